@@ -21,7 +21,7 @@ void C3DEdgeMap::Build(C3DTriangleArray& triangles, int32_t midpointKeys)
     m_points.Reset(triangles.GetExtents(box));
     // Room for every edge of the mesh (three a triangle) and some spare.
     m_entries.reserve(triangles.size() * 4 + 50);
-    m_index.reserve(triangles.size() * 3 / 2 + 50);
+    m_index.Reserve(triangles.size() * 3 / 2 + 50);
     for (std::size_t i = 0; i < triangles.size(); ++i)
         if (triangles[i])
             AddTriangle(triangles[i].get(), static_cast<int32_t>(i));
@@ -30,7 +30,7 @@ void C3DEdgeMap::Build(C3DTriangleArray& triangles, int32_t midpointKeys)
 void C3DEdgeMap::Clear()
 {
     m_points.Clear();
-    m_index.clear();
+    m_index.Clear();
     m_entries.clear();
 }
 
@@ -90,10 +90,15 @@ std::string C3DEdgeMap::EdgeKey(const C3DPoint& a, const C3DPoint& b) const
 void C3DEdgeMap::AddEdge(const C3DPoint& a, const C3DPoint& b, C3DTriangle* triangle, int32_t triangleIndex,
                          int32_t edge)
 {
-    const auto [it, added] = m_index.try_emplace(KeyOf(a, b), static_cast<int32_t>(m_entries.size()));
+    AddEdgeKey(KeyOf(a, b), triangle, triangleIndex, edge);
+}
+
+void C3DEdgeMap::AddEdgeKey(uint64_t key, C3DTriangle* triangle, int32_t triangleIndex, int32_t edge)
+{
+    const auto [index, added] = m_index.FindOrInsert(key, static_cast<uint32_t>(m_entries.size()));
     if (added)
         m_entries.emplace_back();
-    C3DEdgeEntry& e = m_entries[static_cast<std::size_t>(it->second)];
+    C3DEdgeEntry& e = m_entries[*index];
     if (!e.first) {
         e.first = triangle, e.firstIndex = triangleIndex, e.firstEdge = edge;
     } else if (!e.second) {
@@ -106,9 +111,20 @@ void C3DEdgeMap::AddEdge(const C3DPoint& a, const C3DPoint& b, C3DTriangle* tria
 void C3DEdgeMap::AddTriangle(C3DTriangle* triangle, int32_t triangleIndex)
 {
     const C3DPoint* v = triangle->vertices;
-    AddEdge(v[0], v[1], triangle, triangleIndex, 0);
-    AddEdge(v[1], v[2], triangle, triangleIndex, 1);
-    AddEdge(v[2], v[0], triangle, triangleIndex, 2);
+    if (m_midpointKeys) {
+        AddEdge(v[0], v[1], triangle, triangleIndex, 0);
+        AddEdge(v[1], v[2], triangle, triangleIndex, 1);
+        AddEdge(v[2], v[0], triangle, triangleIndex, 2);
+        return;
+    }
+    // Each corner keyed once for the two edges it ends.
+    const uint32_t id[3] = {m_points.Intern(v[0].x, v[0].y, v[0].z), m_points.Intern(v[1].x, v[1].y, v[1].z),
+                            m_points.Intern(v[2].x, v[2].y, v[2].z)};
+    for (int32_t k = 0; k < 3; ++k) {
+        const int32_t n = (k + 1) % 3;
+        const uint64_t key = FirstOf(v[k], id[k], v[n], id[n]) ? PairKey(id[k], id[n]) : PairKey(id[n], id[k]);
+        AddEdgeKey(key, triangle, triangleIndex, k);
+    }
 }
 
 int32_t C3DEdgeMap::FindEdge(const C3DPoint& a, const C3DPoint& b) const
@@ -116,8 +132,8 @@ int32_t C3DEdgeMap::FindEdge(const C3DPoint& a, const C3DPoint& b) const
     const std::optional<uint64_t> key = FindKeyOf(a, b);
     if (!key)
         return -1;
-    const auto it = m_index.find(*key);
-    return it == m_index.end() ? -1 : it->second;
+    const uint32_t* index = m_index.Find(*key);
+    return index ? static_cast<int32_t>(*index) : -1;
 }
 
 bool C3DEdgeMap::RemoveEdge(const C3DPoint& a, const C3DPoint& b)
@@ -125,11 +141,11 @@ bool C3DEdgeMap::RemoveEdge(const C3DPoint& a, const C3DPoint& b)
     const std::optional<uint64_t> key = FindKeyOf(a, b);
     if (!key)
         return false;
-    const auto it = m_index.find(*key);
-    if (it == m_index.end())
+    const uint32_t* index = m_index.Find(*key);
+    if (!index)
         return false;
-    m_entries[static_cast<std::size_t>(it->second)] = C3DEdgeEntry();
-    m_index.erase(it);
+    m_entries[*index] = C3DEdgeEntry();
+    m_index.Erase(*key);
     return true;
 }
 
@@ -154,10 +170,9 @@ C3DTriangle* C3DEdgeMap::OtherTriangle(const C3DPoint& a, const C3DPoint& b, con
 
 void C3DEdgeMap::Reindex()
 {
-    m_entries.assign(m_index.size(), C3DEdgeEntry());
-    int32_t next = 0;
-    for (auto& [key, index] : m_index)
-        index = next++;
+    m_entries.assign(m_index.Size(), C3DEdgeEntry());
+    uint32_t next = 0;
+    m_index.ForEach([&next](uint64_t, uint32_t& index) { index = next++; });
 }
 
 C3DEdgeDefects C3DEdgeMap::CountEdgeDefects() const

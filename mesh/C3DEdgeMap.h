@@ -9,6 +9,7 @@
 // Two key modes: ordinary keys write an edge as its two end points in a fixed
 // order; midpoint keys write the sum of the two ends, which no order changes.
 
+#include "mesh/CFlatIdTable.h"
 #include "mesh/CMeshPointKeys.h"
 
 #include "core/geometry/3d/C3DPoint.h"
@@ -16,7 +17,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class C3DTriangle;
@@ -58,7 +58,7 @@ public:
     // Keys from the array's box; then edges 0, 1, 2 of every triangle in order.
     void Build(C3DTriangleArray& triangles, int32_t midpointKeys);
     void Clear();
-    bool IsEmpty() const { return m_index.empty(); }
+    bool IsEmpty() const { return m_index.Empty(); }
     bool UsesMidpointKeys() const { return m_midpointKeys; }
 
     // The text key of the edge a-b (the same for b-a).
@@ -79,7 +79,7 @@ public:
     // Empties the entries and numbers the keys again from 0.
     void Reindex();
 
-    int32_t GetEdgeCount() const { return static_cast<int32_t>(m_index.size()); }
+    int32_t GetEdgeCount() const { return static_cast<int32_t>(m_index.Size()); }
     const C3DEdgeEntry& GetEntry(int32_t index) const { return m_entries[static_cast<std::size_t>(index)]; }
     // The entries in number order (those of removed edges are empty).
     const std::vector<C3DEdgeEntry>& Entries() const { return m_entries; }
@@ -99,12 +99,17 @@ public:
 
 private:
     uint64_t KeyOf(const C3DPoint& a, const C3DPoint& b);
+    void AddEdgeKey(uint64_t key, C3DTriangle* triangle, int32_t triangleIndex, int32_t edge);
     std::optional<uint64_t> FindKeyOf(const C3DPoint& a, const C3DPoint& b) const;
     // True when a is written first in an ordinary key.
     bool FirstOf(const C3DPoint& a, uint32_t ia, const C3DPoint& b, uint32_t ib) const;
 
     bool m_midpointKeys = false;
     CMeshPointKeys m_points;
-    std::unordered_map<uint64_t, int32_t> m_index;
+    struct KeyHash {
+        std::size_t operator()(uint64_t key) const { return static_cast<std::size_t>(MixBits64(key)); }
+    };
+    // Edge key to entry number.
+    CFlatIdTable<uint64_t, KeyHash> m_index;
     std::vector<C3DEdgeEntry> m_entries;
 };

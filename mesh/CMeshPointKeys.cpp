@@ -24,21 +24,20 @@ void AppendNumber(std::string& out, double v, int32_t digits)
     out.append(begin, end);
 }
 
-uint64_t Mix(uint64_t h)
+uint64_t TextHash(std::string_view text)
 {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
+    // FNV-1a, then mixed: texts of one mesh differ in their last digits.
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (char c : text)
+        h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
+    return MixBits64(h);
 }
 
 }  // namespace
 
 std::size_t CMeshPointKeys::CoordinatesHash::operator()(const Coordinates& c) const
 {
-    return static_cast<std::size_t>(Mix(c.x ^ Mix(c.y ^ Mix(c.z))));
+    return static_cast<std::size_t>(MixBits64(c.x ^ MixBits64(c.y ^ MixBits64(c.z))));
 }
 
 CMeshPointKeys::Coordinates CMeshPointKeys::Bits(double x, double y, double z)
@@ -63,9 +62,45 @@ void CMeshPointKeys::Reset(const C3DBox& box)
 
 void CMeshPointKeys::Clear()
 {
-    m_texts.clear();
-    m_ids.clear();
-    m_seen.clear();
+    m_arena.clear();
+    m_offsets.assign(1, 0);
+    m_textSlots.clear();
+    m_seen.Clear();
+}
+
+std::size_t CMeshPointKeys::SlotOf(std::string_view text, uint64_t hash) const
+{
+    const std::size_t mask = m_textSlots.size() - 1;
+    std::size_t i = hash & mask;
+    while (m_textSlots[i].used && !(m_textSlots[i].hash == hash && Text(m_textSlots[i].id) == text))
+        i = (i + 1) & mask;
+    return i;
+}
+
+uint32_t CMeshPointKeys::InternText(std::string_view text)
+{
+    // Kept at most half full, so that every probe ends soon at an empty slot.
+    if ((Count() + 1) * 2 > m_textSlots.size()) {
+        std::vector<HashSlot> old(m_textSlots.empty() ? 64 : m_textSlots.size() * 2);
+        old.swap(m_textSlots);
+        const std::size_t mask = m_textSlots.size() - 1;
+        for (const HashSlot& s : old)
+            if (s.used) {
+                std::size_t i = s.hash & mask;
+                while (m_textSlots[i].used)
+                    i = (i + 1) & mask;
+                m_textSlots[i] = s;
+            }
+    }
+    const uint64_t hash = TextHash(text);
+    HashSlot& slot = m_textSlots[SlotOf(text, hash)];
+    if (slot.used)
+        return slot.id;
+    const uint32_t id = static_cast<uint32_t>(Count());
+    m_arena.append(text);
+    m_offsets.push_back(m_arena.size());
+    slot = {hash, id, true};
+    return id;
 }
 
 std::string CMeshPointKeys::Format(double x, double y, double z) const
@@ -82,23 +117,21 @@ std::string CMeshPointKeys::Format(double x, double y, double z) const
 
 uint32_t CMeshPointKeys::Intern(double x, double y, double z)
 {
-    const Coordinates bits = Bits(x, y, z);
-    if (const auto seen = m_seen.find(bits); seen != m_seen.end())
-        return seen->second;
-    std::string text = Format(x, y, z);
-    auto [it, added] = m_ids.try_emplace(std::move(text), static_cast<uint32_t>(m_texts.size()));
+    const auto [slot, added] = m_seen.FindOrInsert(Bits(x, y, z), 0);
     if (added)
-        m_texts.push_back(it->first);
-    m_seen.emplace(bits, it->second);
-    return it->second;
+        *slot = InternText(Format(x, y, z));
+    return *slot;
 }
 
 std::optional<uint32_t> CMeshPointKeys::Find(double x, double y, double z) const
 {
-    if (const auto seen = m_seen.find(Bits(x, y, z)); seen != m_seen.end())
-        return seen->second;
-    const auto it = m_ids.find(Format(x, y, z));
-    if (it == m_ids.end())
+    if (const uint32_t* seen = m_seen.Find(Bits(x, y, z)))
+        return *seen;
+    if (m_textSlots.empty())
         return std::nullopt;
-    return it->second;
+    const std::string text = Format(x, y, z);
+    const HashSlot& slot = m_textSlots[SlotOf(text, TextHash(text))];
+    if (!slot.used)
+        return std::nullopt;
+    return slot.id;
 }

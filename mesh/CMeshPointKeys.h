@@ -6,12 +6,14 @@
 // dropped. Each distinct text gets a number, in the order the texts are first
 // seen; the edge and vertex maps key on those numbers.
 
+#include "mesh/CFlatIdTable.h"
+
 #include "core/geometry/3d/C3DBox.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 class CMeshPointKeys {
@@ -35,8 +37,11 @@ public:
     // The number of the key of (x, y, z), new when the text is new.
     uint32_t Intern(double x, double y, double z);
     std::optional<uint32_t> Find(double x, double y, double z) const;
-    const std::string& Text(uint32_t id) const { return m_texts[id]; }
-    std::size_t Count() const { return m_texts.size(); }
+    std::string_view Text(uint32_t id) const
+    {
+        return std::string_view(m_arena).substr(m_offsets[id], m_offsets[id + 1] - m_offsets[id]);
+    }
+    std::size_t Count() const { return m_offsets.size() - 1; }
 
 private:
     struct Coordinates {
@@ -47,10 +52,22 @@ private:
         std::size_t operator()(const Coordinates& c) const;
     };
     static Coordinates Bits(double x, double y, double z);
+    // The number of a text, a new one when the text is new.
+    uint32_t InternText(std::string_view text);
+    // The slot holding the text, or the empty slot where it would go.
+    std::size_t SlotOf(std::string_view text, uint64_t hash) const;
 
     int32_t m_digits = kDigitsWithoutSize;
-    std::vector<std::string> m_texts;
-    std::unordered_map<std::string, uint32_t> m_ids;
+    // Every text one after the other; text i runs from offset i to offset i + 1.
+    std::string m_arena;
+    std::vector<std::size_t> m_offsets{0};
+    // Text hash to text number; equal hashes are told apart by the texts.
+    struct HashSlot {
+        uint64_t hash = 0;
+        uint32_t id = 0;
+        bool used = false;
+    };
+    std::vector<HashSlot> m_textSlots;
     // Exact coordinates already formatted: corners repeat, formatting is dear.
-    std::unordered_map<Coordinates, uint32_t, CoordinatesHash> m_seen;
+    CFlatIdTable<Coordinates, CoordinatesHash> m_seen;
 };
