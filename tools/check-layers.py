@@ -40,6 +40,7 @@ FOLDER_ORDER = [
     "exchange/dxf",
     "exchange/hpgl",
     "raster/trace",
+    "mesh",
     "cam/hotwire",
     "cam/parts3d",
     "cad/commands",

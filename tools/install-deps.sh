@@ -17,7 +17,7 @@ PACKAGES=(
   # program falls back to for the fonts drawings name. The tests that need them name them and
   # are skipped, saying which package is missing, without them.
   fonts-liberation2 fonts-wqy-zenhei
-  python3 python3-ezdxf python3-scipy python3-fonttools python3-shapely admesh hp2xx unzip libtiff-tools
+  python3 python3-ezdxf python3-scipy python3-fonttools python3-shapely admesh python3-stl hp2xx unzip libtiff-tools
   # Independent readers of the machine files: G-code (two npm packages run by node), DAT plots.
   nodejs npm gnuplot-nox
   # Reads the settings file in the shell's start-up test.

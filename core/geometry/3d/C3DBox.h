@@ -2,6 +2,8 @@
 // Axis-aligned 3D box of the 3D records. An all-zero box stands for "not
 // computed yet", so a box within 0.00001 of the origin is computed again.
 
+struct C3DPoint;
+
 struct C3DBox {
     double minX = 0.0;
     double maxX = 0.0;
@@ -16,8 +18,23 @@ struct C3DBox {
         return Abs(minX) < kZero && Abs(maxX) < kZero && Abs(minY) < kZero && Abs(maxY) < kZero && Abs(minZ) < kZero &&
                Abs(maxZ) < kZero;
     }
+    bool IsZero() const { return IsUnset(); }
     void Reset() { *this = C3DBox(); }
+    void Clear() { Reset(); }
     void CopyFrom(const C3DBox& other) { *this = other; }
+
+    double SizeX() const { return maxX - minX; }
+    double SizeY() const { return maxY - minY; }
+    double SizeZ() const { return maxZ - minZ; }
+    // The largest of the three sizes.
+    double MaxSize() const;
+
+    // this := the smallest box holding a and b (either may be this).
+    void Union(const C3DBox& a, const C3DBox& b);
+    // Each axis grows on both sides by its size times percent / 100.
+    void Inflate(double percent);
+    // The middle of the three ranges.
+    C3DPoint GetCenter() const;
 
 private:
     static constexpr double Abs(double v) { return v < 0.0 ? -v : v; }

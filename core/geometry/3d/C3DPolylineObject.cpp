@@ -1,5 +1,8 @@
 #include "core/geometry/3d/C3DPolylineObject.h"
 
+#include <algorithm>
+#include <cmath>
+
 std::vector<std::array<C3DPoint, 3>> C3DPolylineObject::Triangles() const
 {
     std::vector<std::array<C3DPoint, 3>> out;
@@ -38,4 +41,220 @@ void C3DPolylineObjectArray::SetAllDrawMirrored(int32_t flag)
 {
     for (auto& o : m_objects)
         o->drawMirrored = flag;
+}
+
+namespace {
+
+struct FloatVector {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+FloatVector ToFloat(const C3DPoint& p)
+{
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+}
+
+FloatVector Minus(FloatVector a, FloatVector b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+// unit(u x v) in single precision, as the device's own face normals; a null
+// product stays null.
+FloatVector UnitCross(FloatVector u, FloatVector v)
+{
+    FloatVector c{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    const float length = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+    if (length > 0.0f)
+        c = {c.x / length, c.y / length, c.z / length};
+    return c;
+}
+
+// unit((b - a) x (c - a)).
+FloatVector FaceNormal(FloatVector a, FloatVector b, FloatVector c)
+{
+    return UnitCross(Minus(b, a), Minus(c, a));
+}
+
+FloatVector Negated(FloatVector v)
+{
+    return {-v.x, -v.y, -v.z};
+}
+
+void SetNormal(C3DSurfaceVertex& v, FloatVector n)
+{
+    v.nx = n.x, v.ny = n.y, v.nz = n.z;
+}
+
+uint8_t Byte(uint32_t colorRef, int shift)
+{
+    return static_cast<uint8_t>((colorRef >> shift) & 0xff);
+}
+
+std::array<float, 4> Rgba(double r, double g, double b, double a)
+{
+    return {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), static_cast<float>(a)};
+}
+
+}  // namespace
+
+uint32_t VertexColor3D(uint32_t colorRef, double brightness, int32_t alpha)
+{
+    const auto scaled = [&](int shift) { return static_cast<uint32_t>(Byte(colorRef, shift) * brightness) & 0xff; };
+    return (static_cast<uint32_t>(alpha) & 0xff) << 24 | scaled(0) << 16 | scaled(8) << 8 | scaled(16);
+}
+
+void C3DPolylineObject::ResetDeviceData()
+{
+    triangleVertexData.clear();
+    triangleVertexData.shrink_to_fit();
+    lineVertexData.clear();
+    lineVertexData.shrink_to_fit();
+    triangleVertexCount = 0;
+    lineCount = 0;
+    emissiveScale = kEmissiveScale;
+    brightness = kBrightness;
+    coloredLines = 0;
+}
+
+int32_t C3DPolylineObject::TriangleBufferBytes()
+{
+    if (triangleVertexCount == 0)
+        triangleVertexCount = points.GetSize();
+    return triangleVertexCount * static_cast<int32_t>(sizeof(C3DSurfaceVertex));
+}
+
+int32_t C3DPolylineObject::LineBufferBytes()
+{
+    if (lineCount == 0)
+        lineCount = lineStarts.GetSize();
+    return lineCount * static_cast<int32_t>(2 * sizeof(C3DLineVertex));
+}
+
+bool C3DPolylineObject::FillTriangleVertices(int32_t opacity)
+{
+    if (TriangleBufferBytes() <= 0) {
+        triangleVertexData.clear();
+        return false;
+    }
+    const std::size_t count = static_cast<std::size_t>(triangleVertexCount);
+    triangleVertexData.assign(count, C3DSurfaceVertex{});
+    const uint32_t diffuse = VertexColor3D(color, brightness, opacity);
+    const std::size_t filled = std::min(count, points.size());
+    std::vector<FloatVector> p(filled);
+    for (std::size_t i = 0; i < filled; ++i)
+        p[i] = ToFloat(*points[i]);
+    for (std::size_t i = 0; i < filled; ++i) {
+        C3DSurfaceVertex& v = triangleVertexData[i];
+        v.x = p[i].x, v.y = p[i].y, v.z = p[i].z;
+        v.diffuse = diffuse;
+        if (flatShaded)
+            continue;
+        if (primitive == Polyline3DPrimitive::TriangleList && i % 3 == 2) {
+            const FloatVector n =
+                flipNormals ? FaceNormal(p[i - 2], p[i - 1], p[i]) : FaceNormal(p[i - 1], p[i - 2], p[i]);
+            for (std::size_t k = i - 2; k <= i; ++k)
+                SetNormal(triangleVertexData[k], n);
+        } else if (primitive == Polyline3DPrimitive::TriangleStripPerVertexNormals && i >= 2) {
+            const FloatVector n =
+                flipNormals ? FaceNormal(p[i - 1], p[i - 2], p[i]) : FaceNormal(p[i - 2], p[i - 1], p[i]);
+            SetNormal(v, i % 2 ? Negated(n) : n);
+            if (i == 2) {
+                SetNormal(triangleVertexData[0], n);
+                SetNormal(triangleVertexData[1], n);
+            }
+        }
+    }
+    const auto setAll = [this](FloatVector n) {
+        for (C3DSurfaceVertex& v : triangleVertexData)
+            SetNormal(v, n);
+    };
+    if (flatShaded) {
+        const FloatVector n = ToFloat(flatNormal);
+        setAll(flipNormals ? n : Negated(n));
+    } else if (primitive == Polyline3DPrimitive::TriangleFan || primitive == Polyline3DPrimitive::TriangleStrip) {
+        // The first triple that is not degenerate gives the one normal.
+        FloatVector n;
+        for (std::size_t j = 2; j < filled; ++j) {
+            const bool reversed = primitive == Polyline3DPrimitive::TriangleStrip && j % 2 == 1;
+            n = reversed ? FaceNormal(p[j - 1], p[j - 2], p[j]) : FaceNormal(p[j - 2], p[j - 1], p[j]);
+            if (std::fabs(n.x) + std::fabs(n.y) + std::fabs(n.z) > 0.5f)
+                break;
+        }
+        setAll(flipNormals ? Negated(n) : n);
+    }
+    return true;
+}
+
+bool C3DPolylineObject::FillLineVertices()
+{
+    if (lineCount == 0)
+        lineCount = lineStarts.GetSize();
+    if (lineCount == 0)
+        return true;
+    LineBufferBytes();
+    lineVertexData.assign(static_cast<std::size_t>(lineCount) * 2, C3DLineVertex{});
+    const std::size_t n = std::min({static_cast<std::size_t>(lineCount), lineStarts.size(), lineEnds.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        const FloatVector a = ToFloat(*lineStarts[i]);
+        const FloatVector b = ToFloat(*lineEnds[i]);
+        lineVertexData[2 * i] = {a.x, a.y, a.z};
+        lineVertexData[2 * i + 1] = {b.x, b.y, b.z};
+    }
+    return true;
+}
+
+void C3DPolylineObject::UpdateMaterials()
+{
+    const double r = Byte(color, 0), g = Byte(color, 8), b = Byte(color, 16);
+    const double s = emissiveScale;
+    material = {};
+    material.diffuse = material.ambient = Rgba(0, 1, 1, 1);
+    material.specular = Rgba(0.7, 0.7, 0.7, 1);
+    material.emissive = Rgba(r * s, g * s, b * s, 1);
+    material.power = 25.0f;
+    highlightMaterial = {};
+    highlightMaterial.diffuse = highlightMaterial.ambient = Rgba(0, 1, 1, 1);
+    highlightMaterial.specular = highlightMaterial.emissive = Rgba(1, 0, 0, 1);
+    highlightMaterial.power = 25.0f;
+    lineMaterial = {};
+    if (coloredLines) {
+        lineMaterial.diffuse = lineMaterial.ambient = lineMaterial.emissive = Rgba(r / 255, g / 255, b / 255, 1);
+        lineMaterial.specular = Rgba(r * s, g * s, b * s, 1);
+    } else {
+        lineMaterial.specular = lineMaterial.emissive = Rgba(0, 0, 0, 1);
+    }
+}
+
+uint32_t C3DPolylineObject::CurrentVertexColor(int32_t opacity) const
+{
+    constexpr uint32_t kPureRed = 0x0000ff;
+    return VertexColor3D(highlighted ? kPureRed : color, brightness, alpha >= 0 ? alpha : opacity);
+}
+
+std::array<float, 16> C3DPolylineObject::TransformMatrix() const
+{
+    std::array<float, 16> m{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j)
+            m[static_cast<std::size_t>(j * 4 + i)] = static_cast<float>(transform.m[i][j]);
+    m[15] = 1.0f;
+    return m;
+}
+
+void C3DPolylineObjectArray::UpdateAllMaterials()
+{
+    for (auto& o : m_objects)
+        o->UpdateMaterials();
+}
+
+std::vector<C3DPolylineObject*> C3DPolylineObjectArray::ObjectsOfPass(int32_t pass, bool reverse) const
+{
+    std::vector<C3DPolylineObject*> out;
+    for (const auto& o : m_objects)
+        if (o->renderPass == pass)
+            out.push_back(o.get());
+    if (reverse)
+        std::reverse(out.begin(), out.end());
+    return out;
 }

@@ -2,9 +2,12 @@
 // A display object of the 3D preview: a surface read from its point list as
 // a triangle list, strip or fan, and an optional set of line segments. The
 // part models and the entities' 3D faces fill it; the 3D scene draws it.
-// This holds what the fillers set; the scene keeps its own device buffers.
+// This holds what the fillers set, the materials and the system-memory vertex
+// blocks built from it; the scene keeps its own device buffers and uploads
+// the blocks into them.
 
 #include "core/geometry/3d/C3DPoint.h"
+#include "core/geometry/3d/CTransform3D.h"
 
 #include <array>
 #include <cstdint>
@@ -20,6 +23,40 @@ inline constexpr int32_t TriangleFan = 2;
 inline constexpr int32_t TriangleStripPerVertexNormals = 3;
 }  // namespace Polyline3DPrimitive
 
+// One surface vertex as the device reads it: position, normal, diffuse colour
+// (alpha in the high byte, then red, green, blue).
+struct C3DSurfaceVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t diffuse;
+};
+static_assert(sizeof(C3DSurfaceVertex) == 28, "the surface vertex layout is 28 bytes");
+
+// One line vertex: position only; a segment is two consecutive vertices.
+struct C3DLineVertex {
+    float x, y, z;
+};
+static_assert(sizeof(C3DLineVertex) == 12, "the line vertex layout is 12 bytes");
+
+// Vertex layouts of the two blocks, as flexible-format bit sets.
+namespace VertexFormat3D {
+inline constexpr uint32_t Surface = 0x52;  // position, normal, diffuse
+inline constexpr uint32_t Line = 0x02;     // position
+}  // namespace VertexFormat3D
+
+// A lit material: colours as red, green, blue, alpha.
+struct C3DMaterial {
+    std::array<float, 4> diffuse{};
+    std::array<float, 4> ambient{};
+    std::array<float, 4> specular{};
+    std::array<float, 4> emissive{};
+    float power = 0.0f;
+};
+
+// The vertex colour of a COLORREF (red in the low byte): each byte times
+// brightness, truncated, under the given alpha.
+uint32_t VertexColor3D(uint32_t colorRef, double brightness, int32_t alpha);
+
 class C3DPolylineObject {
 public:
     C3DPolylineObject() = default;
@@ -29,6 +66,28 @@ public:
 
     // The surface's triangles as point triples, whatever the primitive.
     std::vector<std::array<C3DPoint, 3>> Triangles() const;
+
+    // Forgets both vertex blocks and counts; emissiveScale, brightness and
+    // coloredLines go back to their start values.
+    void ResetDeviceData();
+    // Bytes of the surface block; the vertex count is taken from the points
+    // the first time (while it is 0).
+    int32_t TriangleBufferBytes();
+    // Bytes of the line block; the segment count likewise from lineStarts.
+    int32_t LineBufferBytes();
+    static constexpr uint32_t SurfaceVertexFormat() { return VertexFormat3D::Surface; }
+    // Builds the surface block with the colour under alpha and the normals the
+    // primitive calls for; false when there is nothing to build.
+    bool FillTriangleVertices(int32_t alpha);
+    // Builds the line block; true when there are no lines.
+    bool FillLineVertices();
+    // The three materials from color.
+    void UpdateMaterials();
+    // The colour a vertex takes now: the object's own alpha when set, else
+    // the given one; pure red while highlighted.
+    uint32_t CurrentVertexColor(int32_t alpha) const;
+    // The object's transform as a row-vector 4 x 4 matrix, row-major.
+    std::array<float, 16> TransformMatrix() const;
 
     std::string name = "Unnamed";
     int32_t visible = 1;
@@ -48,6 +107,22 @@ public:
     int32_t coloredLines = 0;
     int32_t highlighted = 0;
     int32_t alpha = -1;
+    CTransform3D transform;
+
+    C3DMaterial material;
+    C3DMaterial highlightMaterial;
+    C3DMaterial lineMaterial;
+    int32_t triangleVertexCount = 0;  // 0: the size of points
+    int32_t lineCount = 0;            // 0: the size of lineStarts
+    double emissiveScale = kEmissiveScale;
+    double brightness = kBrightness;
+    std::vector<C3DSurfaceVertex> triangleVertexData;
+    std::vector<C3DLineVertex> lineVertexData;
+
+    // From a colour byte to emissive intensity, and the share of a colour byte
+    // a vertex colour keeps.
+    static constexpr double kEmissiveScale = 0.7 / 255.0;
+    static constexpr double kBrightness = 0.7;
 };
 
 // The owning array of an object group of the 3D scene.
@@ -59,6 +134,9 @@ public:
     C3DPolylineObject* GetAt(int32_t i) const { return m_objects[static_cast<std::size_t>(i)].get(); }
     void RemoveAll() { m_objects.clear(); }
     void SetAllDrawMirrored(int32_t flag);
+    void UpdateAllMaterials();
+    // The objects a pass draws, in index order or from the last down.
+    std::vector<C3DPolylineObject*> ObjectsOfPass(int32_t pass, bool reverse) const;
 
 private:
     std::vector<std::unique_ptr<C3DPolylineObject>> m_objects;

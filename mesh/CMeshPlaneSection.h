@@ -1,0 +1,64 @@
+#pragma once
+// A solid cut by a plane: the segments where the plane crosses its triangles,
+// delivered as bare crossing points, as polyline entities of a collection, or
+// chained into 3D polylines. A short-lived object: construct, call one
+// output, drop it.
+
+#include "core/geometry/3d/C3DPoint.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class C3DPolylineList;
+class CPointList;
+class CQVKCurves;
+class CStlSolid;
+
+// How cut segments join into 3D polylines.
+enum class SectionChaining {
+    General,  // duplicates dropped, both ends of the chain grown, ends within 0.001
+    Simple,   // only the back grown, ends within 0.01, no duplicate check
+};
+
+class CMeshPlaneSection {
+public:
+    // Ends of segments this close chain (general chaining and curves).
+    static constexpr double kChainGap = 0.001;
+    static constexpr double kSimpleChainGap = 0.01;
+    // Curve output: a later segment this close at both ends repeats an earlier one.
+    static constexpr double kDuplicateGap = 0.0001;
+    // Curve output: a start point this close to one listed already is not listed again.
+    static constexpr double kListedPointGap = 0.1;
+    // A cut needs more segments than this.
+    static constexpr std::size_t kMinSegments = 2;
+
+    CMeshPlaneSection() = default;
+    virtual ~CMeshPlaneSection() = default;
+
+    // Horizontal cuts through point. False (outputs untouched) for a failed cut.
+    bool SectionToPoints(const CStlSolid& solid, C3DPoint point, CPointList& out);
+    bool SectionToCurves(const CStlSolid& solid, C3DPoint point, CQVKCurves& out, CPointList* points);
+    bool SectionToPolylines(const CStlSolid& solid, C3DPoint point, C3DPolylineList& out, bool close,
+                            SectionChaining chaining);
+    // Any plane; out is emptied first and stays empty on a failed cut.
+    bool CutToPolylines(const CStlSolid& solid, C3DPoint point, C3DPoint normal, C3DPolylineList& out, bool close,
+                        SectionChaining chaining);
+
+    // The cut segments of the last output, start and end.
+    const std::vector<std::pair<C3DPoint, C3DPoint>>& Segments() const { return m_segments; }
+
+private:
+    bool ComputeSegments();
+    void RemoveDuplicateSegments();
+    void ChainToCurves(CQVKCurves& out);
+    void ChainSegments(bool close);
+    void ChainSegmentsSimple(bool close);
+    void RemoveSegment(std::size_t index) { m_segments.erase(m_segments.begin() + static_cast<std::ptrdiff_t>(index)); }
+
+    const CStlSolid* m_solid = nullptr;
+    C3DPolylineList* m_output = nullptr;
+    C3DPoint m_point;
+    C3DPoint m_normal;
+    std::vector<std::pair<C3DPoint, C3DPoint>> m_segments;
+};

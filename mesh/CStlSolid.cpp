@@ -1,0 +1,339 @@
+#include "mesh/CStlSolid.h"
+
+#include "mesh/C3DEdgeMap.h"
+
+#include "core/geometry/3d/CTransform3D.h"
+#include "core/settings/FileException.h"
+#include "platform/base/FileIO.h"
+#include "platform/base/Reporter.h"
+
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace {
+
+using namespace stl_format;
+
+bool StartsWithNoCase(std::string_view line, std::string_view keyword)
+{
+    if (line.size() < keyword.size())
+        return false;
+    for (std::size_t i = 0; i < keyword.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(line[i]) != lower(keyword[i]))
+            return false;
+    }
+    return true;
+}
+
+// Reads normalised lines until one that begins with the keyword (case
+// ignored); line becomes the rest after it. False at the end of the text.
+bool FindKeywordLine(CStlTextStream& in, std::string& line, std::string_view keyword)
+{
+    while (in.ReadLine(line)) {
+        if (StartsWithNoCase(line, keyword)) {
+            line.erase(0, keyword.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+// As "%lf %lf %lf" reads: the numbers that convert, up to three, in order.
+int ReadThreeNumbers(std::string_view text, double out[3])
+{
+    int count = 0;
+    std::size_t pos = 0;
+    while (count < 3) {
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+        if (pos < text.size() && text[pos] == '+')
+            ++pos;
+        double v = 0.0;
+        const auto [end, ec] = std::from_chars(text.data() + pos, text.data() + text.size(), v);
+        if (ec != std::errc() && ec != std::errc::result_out_of_range)
+            break;
+        out[count++] = v;
+        pos = static_cast<std::size_t>(end - text.data());
+    }
+    return count;
+}
+
+// The count of the part at the stream, and whether an 80-byte header comes
+// first. A first part has its header read by the file; a further part is
+// taken with or without one, whichever its count fits, an exact fit first.
+bool ChoosePart(const CStlByteStream& in, bool furtherPart, uint32_t& count, bool& header)
+{
+    const auto fits = [&in](std::size_t offset, uint32_t& n) {
+        if (!in.PeekU32(offset, n))
+            return false;
+        const std::size_t left = in.Remaining() - offset - kCountBytes;
+        return static_cast<uint64_t>(n) * kRecordBytes <= left;
+    };
+    const auto exact = [&in](std::size_t offset, uint32_t n) {
+        return offset + kCountBytes + static_cast<uint64_t>(n) * kRecordBytes == in.Remaining();
+    };
+    uint32_t bare = 0, headed = 0;
+    const bool bareFits = fits(0, bare);
+    if (!furtherPart) {
+        count = bare, header = false;
+        return bareFits;
+    }
+    const bool headedFits = fits(kHeaderBytes, headed);
+    if (headedFits && exact(kHeaderBytes, headed))
+        count = headed, header = true;
+    else if (bareFits && exact(0, bare))
+        count = bare, header = false;
+    else if (headedFits)
+        count = headed, header = true;
+    else if (bareFits)
+        count = bare, header = false;
+    else
+        return false;
+    return true;
+}
+
+void AppendU32(std::string& out, uint32_t v)
+{
+    const char b[4] = {static_cast<char>(v & 0xff), static_cast<char>(v >> 8 & 0xff), static_cast<char>(v >> 16 & 0xff),
+                       static_cast<char>(v >> 24 & 0xff)};
+    out.append(b, 4);
+}
+
+void AppendFloat(std::string& out, double v)
+{
+    AppendU32(out, std::bit_cast<uint32_t>(static_cast<float>(v)));
+}
+
+}  // namespace
+
+void CStlSolid::InvalidateCache()
+{
+    triangles.ResetCaches();
+}
+
+void CStlSolid::Reset()
+{
+    InvalidateCache();
+    m_statisticsValid = false;
+    m_statistics = {};
+}
+
+bool CStlSolid::ReadText(CStlTextStream& in)
+{
+    Reset();
+    std::string line;
+    if (!FindKeywordLine(in, line, "solid "))
+        return false;
+    name = line;
+    for (;;) {
+        const std::size_t mark = in.Position();
+        if (!in.ReadLine(line))
+            return false;
+        if (line.starts_with("endsolid"))
+            return true;
+        in.Seek(mark);
+        double v[3];
+        if (!FindKeywordLine(in, line, "facet normal ") || ReadThreeNumbers(line, v) < 3)
+            return false;
+        if (!FindKeywordLine(in, line, "outer loop"))
+            return false;
+        C3DTriangle* t = triangles.AddNewTriangle();
+        for (C3DPoint& corner : t->vertices) {
+            if (!FindKeywordLine(in, line, "vertex ") || ReadThreeNumbers(line, v) < 3)
+                return false;
+            corner = C3DPoint(v[0], v[1], v[2]);
+        }
+        if (!FindKeywordLine(in, line, "endloop") || !FindKeywordLine(in, line, "endfacet"))
+            return false;
+    }
+}
+
+bool CStlSolid::ReadBinary(CStlByteStream& in, bool furtherPart)
+{
+    if (!furtherPart)
+        Reset();
+    const std::size_t before = triangles.size();
+    bool asked = furtherPart;
+    for (;;) {
+        uint32_t count = 0;
+        bool header = false;
+        if (!ChoosePart(in, furtherPart, count, header)) {
+            // Nothing of a refused file is kept.
+            triangles.resize(before);
+            return false;
+        }
+        if (header)
+            in.Skip(kHeaderBytes);
+        in.Skip(kCountBytes);
+        triangles.reserve(triangles.size() + count);
+        for (uint32_t i = 0; i < count; ++i) {
+            auto t = std::make_unique<C3DTriangle>();
+            in.Skip(3 * sizeof(float));  // the stored normal is computed again from the corners
+            for (C3DPoint& corner : t->vertices) {
+                const double x = in.ReadFloat();
+                const double y = in.ReadFloat();
+                const double z = in.ReadFloat();
+                corner = C3DPoint(x, y, z);
+            }
+            in.ReadU16();
+            triangles.push_back(std::move(t));
+        }
+        triangles.extents.Reset();
+        if (in.Remaining() < kFurtherPartBytes)
+            return true;
+        if (!asked) {
+            asked = true;
+            if (!GetReporter().AskYesNo(IDS_STL_MULTIPLE_PARTS, kStlMultiplePartsText))
+                return true;
+        }
+        furtherPart = true;
+    }
+}
+
+void CStlSolid::WriteRecords(std::string& out) const
+{
+    out.reserve(out.size() + triangles.size() * kRecordBytes);
+    for (const auto& t : triangles) {
+        C3DPoint n;
+        t->GetNormal(n);
+        AppendFloat(out, n.x), AppendFloat(out, n.y), AppendFloat(out, n.z);
+        for (const C3DPoint& v : t->vertices)
+            AppendFloat(out, v.x), AppendFloat(out, v.y), AppendFloat(out, v.z);
+        out.append(2, '\0');
+    }
+}
+
+void CStlSolid::WriteBinary(std::string& out) const
+{
+    AppendU32(out, static_cast<uint32_t>(triangles.size()));
+    WriteRecords(out);
+}
+
+bool CStlSolid::ReadSolidFile(const std::filesystem::path& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        ReportFileException(path.string(), FileErrorCauseFromErrno(errno));
+        return false;
+    }
+    CStlByteStream in(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!ReadBinary(in, false)) {
+        ReportFileException(path.string(), FileErrorCause::endOfFile);
+        return false;
+    }
+    return true;
+}
+
+bool CStlSolid::WriteSolidFile(const std::filesystem::path& path) const
+{
+    std::string body;
+    WriteBinary(body);
+    if (!WriteFileAtomic(path, body.data(), body.size())) {
+        ReportFileException(path.string(), FileErrorCauseFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+void CStlSolid::MirrorZ(bool swap)
+{
+    for (auto& t : triangles) {
+        for (C3DPoint& v : t->vertices)
+            v.z = -v.z;
+        if (swap)
+            std::swap(t->vertices[1], t->vertices[2]);
+    }
+    InvalidateCache();
+}
+
+void CStlSolid::Transform(const CTransform3D& transform)
+{
+    for (auto& t : triangles)
+        for (C3DPoint& v : t->vertices)
+            v.Transform(transform);
+    InvalidateCache();
+}
+
+C3DBox CStlSolid::GetExtents()
+{
+    C3DBox box;
+    return triangles.GetExtents(box);
+}
+
+CStlEdgeStatistics CStlSolid::GetStatistics()
+{
+    if (!m_statisticsValid) {
+        C3DEdgeMap map;
+        map.Build(triangles, 0);
+        CStlEdgeStatistics s;
+        s.edges = map.GetEdgeCount();
+        triangles.CountEdgeDefects(map, s.open, s.flipped, s.overused);
+        m_statistics = s;
+        m_statisticsValid = true;
+    }
+    return m_statistics;
+}
+
+void CStlSolid::GetStatistics(int32_t& edges, int32_t& open, int32_t& flipped, int32_t& overused)
+{
+    const CStlEdgeStatistics s = GetStatistics();
+    edges = s.edges, open = s.open, flipped = s.flipped, overused = s.overused;
+}
+
+CStlSolid* CStlSolidArray::AddNewSolid()
+{
+    push_back(std::make_unique<CStlSolid>());
+    return back().get();
+}
+
+CStlSolid* CStlSolidArray::AddSolidCopy(const CStlSolid& solid)
+{
+    CStlSolid* copy = AddNewSolid();
+    copy->name = solid.name;
+    copy->triangles.AppendCopies(solid.triangles);
+    return copy;
+}
+
+void CStlSolidArray::CopyFrom(const CStlSolidArray& other)
+{
+    if (&other == this)
+        return;
+    PtrArrayDeleteAll(*this);
+    for (const auto& s : other)
+        AddSolidCopy(*s);
+}
+
+bool CStlSolidArray::ReadTextSolids(CStlTextStream& in)
+{
+    while (AddNewSolid()->ReadText(in)) {
+    }
+    // The last solid is the one whose parse failed.
+    pop_back();
+    return true;
+}
+
+bool CStlSolidArray::ReadBinarySolid(CStlByteStream& in, const std::string& title)
+{
+    CStlSolid* solid = AddNewSolid();
+    solid->name = title;
+    if (!solid->ReadBinary(in, false)) {
+        PtrArrayDeleteAll(*this);
+        return false;
+    }
+    return true;
+}
+
+void CStlSolidArray::WriteBinaryBodies(std::string& out) const
+{
+    uint64_t total = 0;
+    for (const auto& s : *this)
+        total += s->triangles.size();
+    AppendU32(out, static_cast<uint32_t>(total));
+    for (const auto& s : *this)
+        s->WriteRecords(out);
+}

@@ -1,0 +1,105 @@
+#pragma once
+// A named triangle solid with its cached extents and edge statistics, the
+// owning array of solids, and their STL bodies: the text form, and the binary
+// body (a 32-bit count and 50-byte facet records) that follows the 80-byte
+// header of a binary STL file and stands alone as "Solid.sstl" in part archives.
+//
+// Binary bodies are checked before anything is kept: a count whose records do
+// not fit in the bytes left refuses the body, so a truncated or misread file
+// never leaves half a solid behind.
+
+#include "mesh/StlStreams.h"
+
+#include "core/geometry/3d/C3DBox.h"
+#include "core/geometry/3d/C3DTriangle.h"
+#include "core/geometry/PtrArray.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+class CTransform3D;
+
+// The question asked when a binary file holds more than one part.
+inline constexpr int IDS_STL_MULTIPLE_PARTS = 64801;
+inline constexpr const char* kStlMultiplePartsText =
+    "This is not a regular STL file and includes multimple parts. Will you read all of them?";
+
+namespace stl_format {
+inline constexpr std::size_t kHeaderBytes = 80;
+inline constexpr std::size_t kCountBytes = 4;
+inline constexpr std::size_t kRecordBytes = 50;
+// At least this many bytes after a part mean a further part follows.
+inline constexpr std::size_t kFurtherPartBytes = 6;
+}  // namespace stl_format
+
+// The edge counts of a solid's mesh.
+struct CStlEdgeStatistics {
+    int32_t edges = 0;     // distinct edges
+    int32_t open = 0;      // edges of one triangle
+    int32_t flipped = 0;   // edges whose two triangles run it the same way
+    int32_t overused = 0;  // edges of more than two triangles
+};
+
+class CStlSolid {
+public:
+    CStlSolid() { Reset(); }
+    virtual ~CStlSolid() = default;
+    CStlSolid(const CStlSolid&) = delete;
+    CStlSolid& operator=(const CStlSolid&) = delete;
+
+    // Marks every triangle's derived data and the array's extents out of date.
+    void InvalidateCache();
+    // InvalidateCache, and the statistics are computed again when next asked.
+    void Reset();
+
+    // One text solid from a "solid " line to its "endsolid" line; false (and
+    // what was read of it is the caller's to drop) when the text ends or a
+    // keyword or number is missing before that.
+    bool ReadText(CStlTextStream& in);
+    // A binary body. A first part asks once whether further parts are read;
+    // those are appended, each with or without an 80-byte header, whichever
+    // its count fits. False, with nothing added, when a count does not fit in
+    // the bytes left.
+    bool ReadBinary(CStlByteStream& in, bool furtherPart);
+    // Appends the body: the count and the records.
+    void WriteBinary(std::string& out) const;
+    // Appends the 50-byte records only.
+    void WriteRecords(std::string& out) const;
+
+    // "Solid.sstl": the body alone. Failures are reported with the file message.
+    bool ReadSolidFile(const std::filesystem::path& path);
+    bool WriteSolidFile(const std::filesystem::path& path) const;
+
+    // Negates every z; with swap also exchanges the second and third corner,
+    // which keeps a mirrored mesh facing outward.
+    void MirrorZ(bool swap);
+    void Transform(const CTransform3D& transform);
+    C3DBox GetExtents();
+    // Computed on the first request after Reset.
+    CStlEdgeStatistics GetStatistics();
+    void GetStatistics(int32_t& edges, int32_t& open, int32_t& flipped, int32_t& overused);
+
+    std::string name;
+    C3DTriangleArray triangles;
+
+private:
+    bool m_statisticsValid = false;
+    CStlEdgeStatistics m_statistics;
+};
+
+class CStlSolidArray : public OwningPtrArray<CStlSolid> {
+public:
+    int32_t GetSize() const { return static_cast<int32_t>(size()); }
+    CStlSolid* AddNewSolid();
+    // A new solid with the name and copies of the triangles.
+    CStlSolid* AddSolidCopy(const CStlSolid& solid);
+    void CopyFrom(const CStlSolidArray& other);
+    // Every complete text solid; one cut off before its end is dropped whole.
+    bool ReadTextSolids(CStlTextStream& in);
+    // One solid named title read from a binary body; false (and no solid
+    // left) when the body is refused.
+    bool ReadBinarySolid(CStlByteStream& in, const std::string& title);
+    // One body for all solids: the total count, then every solid's records.
+    void WriteBinaryBodies(std::string& out) const;
+};
