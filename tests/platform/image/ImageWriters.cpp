@@ -341,36 +341,20 @@ Bytes EncodeOneSampleTiff(const std::vector<uint8_t>& samples, int32_t width, in
     if (layout.photometric == PHOTOMETRIC_PALETTE)
         TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
     // Rows of samples packed from the high bit down.
-    const auto packedRow = [&](int32_t y, int32_t x0, int32_t count) {
-        Bytes row(static_cast<std::size_t>((count * layout.bits + 7) / 8), 0);
-        for (int32_t x = 0; x < count; ++x) {
-            const int32_t c = x0 + x;
-            const uint8_t v = c < width && y < height ? samples[static_cast<std::size_t>(y * width + c)] : 0;
+    const auto packedRow = [&](int32_t y) {
+        Bytes row(static_cast<std::size_t>((width * layout.bits + 7) / 8), 0);
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t v = samples[static_cast<std::size_t>(y * width + x)];
             const int bit = x * layout.bits;
             row[static_cast<std::size_t>(bit / 8)] |= static_cast<uint8_t>(v << (8 - layout.bits - bit % 8));
         }
         return row;
     };
-    if (layout.tiled) {
-        constexpr int32_t kTile = 16;
-        TIFFSetField(tif, TIFFTAG_TILEWIDTH, kTile);
-        TIFFSetField(tif, TIFFTAG_TILELENGTH, kTile);
-        for (int32_t ty = 0; ty < height; ty += kTile)
-            for (int32_t tx = 0; tx < width; tx += kTile) {
-                Bytes tile;
-                for (int32_t y = 0; y < kTile; ++y) {
-                    const Bytes row = packedRow(ty + y, tx, kTile);
-                    tile.insert(tile.end(), row.begin(), row.end());
-                }
-                TIFFWriteTile(tif, tile.data(), static_cast<uint32_t>(tx), static_cast<uint32_t>(ty), 0, 0);
-            }
-    } else {
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
-                     layout.rowsPerStrip == 0 ? static_cast<uint32_t>(height) : layout.rowsPerStrip);
-        for (int32_t y = 0; y < height; ++y) {
-            Bytes row = packedRow(y, 0, width);
-            TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0);
-        }
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
+                 layout.rowsPerStrip == 0 ? static_cast<uint32_t>(height) : layout.rowsPerStrip);
+    for (int32_t y = 0; y < height; ++y) {
+        Bytes row = packedRow(y);
+        TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0);
     }
     TIFFClose(tif);
     return ReadAndRemove(file);

@@ -50,7 +50,6 @@ struct OneSampleTiff {
     bool lowBitFirst = false;   // fill order
     bool eightBitMap = false;   // colour map entries below 256
     uint16_t orientation = 1;   // ORIENTATION_TOPLEFT
-    bool tiled = false;         // 16 x 16 tiles instead of strips
 };
 Bytes EncodeOneSampleTiff(const std::vector<uint8_t>& samples, int32_t width, int32_t height,
                           const OneSampleTiff& layout);
