@@ -2,7 +2,9 @@
 // pixel page beside potrace on the same PBM file, and the K3M skeleton beside
 // skimage's skeletonize. Counters: our time and the peer's, on the wall clock
 // and in processor time (the fairer figure on a loaded machine), and the
-// ratios ours / peer of both.
+// ratios ours / peer of both. Beside the trace, the time of loading the page
+// into the drawing and into the tracer's result drawing, which should cost
+// no more than tracing it.
 
 #include "BenchProcess.h"
 #include "core/model/collection/CQVKCurves.h"
@@ -143,14 +145,23 @@ void BM_PreprocessAndTraceAllPage(benchmark::State& state)
     drawing.Attach("", nullptr);
     drawing.rasterFile = "page.tif";
     drawing.rasterBytes = EncodePaletteTiff(page.image.indexes, page.width, page.height, page.image.palette, 254.0);
+    const Stopwatch load;
     if (!drawing.LoadRaster(true)) {
         state.SkipWithError("the page did not load");
         return;
     }
+    const Times loaded = load.Elapsed();
     CAutotracer engine(Scratch("settings.ini"));
     engine.SetSource(&drawing);
     engine.enhanceMode = EnhanceMode::Borders;
-    engine.ResetResultDrawing();
+    const Stopwatch reset;
+    if (!engine.ResetResultDrawing()) {
+        state.SkipWithError("the result drawing was not made");
+        return;
+    }
+    const Times resetTimes = reset.Elapsed();
+    state.counters["load_cpu_ms"] = loaded.cpu * 1000.0;
+    state.counters["reset_cpu_ms"] = resetTimes.cpu * 1000.0;
     int traced = 0;
     Times total, preprocess;
     int rounds = 0;
@@ -171,8 +182,10 @@ void BM_PreprocessAndTraceAllPage(benchmark::State& state)
         ++rounds;
     }
     state.counters["elements"] = traced;
-    if (rounds > 0)
+    if (rounds > 0) {
         state.counters["preprocess_cpu_ms"] = preprocess.cpu / rounds * 1000.0;
+        state.counters["trace_cpu_ms"] = (total.cpu - preprocess.cpu) / rounds * 1000.0;
+    }
     const fs::path pbm = Scratch("page.pbm"), out = Scratch("page.geojson");
     WritePbm(page, pbm);
     const Times peer = CommandTimes("potrace -b geojson '" + pbm.string() + "' -o '" + out.string() + "'");

@@ -3,11 +3,16 @@
 #include "platform/image/ImageDecoders.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
 namespace {
 constexpr std::size_t kMaxPaletteEntries = 256;
+// Slots of the colours a palette lookup remembers (a power of two), and the
+// mark of an empty one (not a colour: colours have 24 bits).
+constexpr std::size_t kSeenColours = 1024;
+constexpr uint32_t kNoColour = 0xffffffffu;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xffffff;
 }  // namespace
@@ -19,15 +24,30 @@ std::vector<uint8_t> PaletteIndexes(const CRgbaBitmap& bitmap, const std::vector
     std::unordered_map<uint32_t, uint8_t> index;
     for (std::size_t i = 0; i < palette.size(); ++i)
         index.emplace(palette[i], static_cast<uint8_t>(i));
-    std::vector<uint8_t> out;
-    out.reserve(static_cast<std::size_t>(bitmap.Width()) * static_cast<std::size_t>(bitmap.Height()));
-    for (int32_t y = 0; y < bitmap.Height(); ++y)
-        for (int32_t x = 0; x < bitmap.Width(); ++x) {
-            const auto it = index.find(PackRgb(bitmap.At(x, y)));
-            if (it == index.end())
-                return {};
-            out.push_back(it->second);
+    // Colours seen lately, by a few bits of each channel: scans repeat a few
+    // colours, so the table is asked once for each colour a slot holds.
+    struct Seen {
+        uint32_t colour = kNoColour;
+        uint8_t index = 0;
+    };
+    std::array<Seen, kSeenColours> seen{};
+    const int32_t w = bitmap.Width(), h = bitmap.Height();
+    std::vector<uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    uint8_t* to = out.data();
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* p = bitmap.Row(y);
+        for (int32_t x = 0; x < w; ++x, p += 4) {
+            const uint32_t colour = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+            Seen& slot = seen[((colour >> 12) ^ (colour >> 6) ^ colour) & (kSeenColours - 1)];
+            if (slot.colour != colour) {
+                const auto it = index.find(colour);
+                if (it == index.end())
+                    return {};
+                slot = Seen{colour, it->second};
+            }
+            *to++ = slot.index;
         }
+    }
     return out;
 }
 
@@ -87,10 +107,12 @@ PaletteImage ThresholdToTwoColours(const CRgbaBitmap& bitmap, int threshold)
     PaletteImage out;
     out.palette = {kBlack, kWhite};
     out.indexes.resize(static_cast<std::size_t>(bitmap.Width()) * bitmap.Height());
-    std::size_t i = 0;
-    for (int32_t y = 0; y < bitmap.Height(); ++y)
-        for (int32_t x = 0; x < bitmap.Width(); ++x)
-            out.indexes[i++] = MeanByte(bitmap.At(x, y)) >= threshold ? 1 : 0;
+    uint8_t* to = out.indexes.data();
+    for (int32_t y = 0; y < bitmap.Height(); ++y) {
+        const uint8_t* p = bitmap.Row(y);
+        for (int32_t x = 0; x < bitmap.Width(); ++x, p += 4)
+            *to++ = MeanByte(RgbaPixel{p[0], p[1], p[2], p[3]}) >= threshold ? 1 : 0;
+    }
     return out;
 }
 

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <numeric>
+#include <span>
 #include <vector>
 
 namespace {
@@ -103,6 +105,70 @@ void AppendPath(CCurve& entity, CCurve& source)
         entity.AddSegment(s);
 }
 
+// The source raster as indexes with the table that takes each to its index in
+// the two-colour form (0 light, 1 dark): a palette raster's own indexes, or
+// those of a true-colour raster thresholded here.
+struct TwoColourIndexes {
+    int32_t width = 0;
+    int32_t height = 0;
+    const std::vector<uint8_t>* raster = nullptr;
+    std::vector<uint8_t> own;
+    CPixelMap::IndexTable toTwoColour{};
+
+    std::span<const uint8_t> Indexes() const { return raster ? std::span<const uint8_t>(*raster) : own; }
+};
+
+// None without a raster. The palette's steps (reduced to two colours at the
+// threshold, the lighter entry first) are taken on its 256 entries once, and
+// not on every pixel.
+std::optional<TwoColourIndexes> TwoColourSource(const CCadDrawing& d, int threshold)
+{
+    if (!d.rasterImage || d.rasterImage->IsEmpty())
+        return std::nullopt;
+    TwoColourIndexes out;
+    out.width = d.rasterImage->Width();
+    out.height = d.rasterImage->Height();
+    const int level = std::clamp(threshold, 0, 255);
+    // Pixel i of this picture has index i: its indexes at the end are the table.
+    PaletteImage entries;
+    entries.indexes.resize(out.toTwoColour.size());
+    std::iota(entries.indexes.begin(), entries.indexes.end(), uint8_t{0});
+    const bool indexed =
+        !d.rasterPalette.empty() && d.rasterIndexes.size() == static_cast<std::size_t>(out.width) * out.height;
+    if (indexed) {
+        entries.palette = d.rasterPalette;
+        if (entries.palette.size() != 2)
+            ReducePaletteToTwoColours(entries, level);
+        out.raster = &d.rasterIndexes;
+    } else {
+        PaletteImage two = ThresholdToTwoColours(*d.rasterImage, level);
+        entries.palette = std::move(two.palette);
+        out.own = std::move(two.indexes);
+    }
+    if (ByteSum(entries.palette[0]) < ByteSum(entries.palette[1]))
+        SwapPaletteIndexes(entries, 0, 1);
+    std::copy(entries.indexes.begin(), entries.indexes.end(), out.toTwoColour.begin());
+    return out;
+}
+
+CTraceImage TwoColourImage(TwoColourIndexes&& source)
+{
+    CTraceImage out;
+    out.width = source.width;
+    out.height = source.height;
+    out.image.palette = {kWhite, kBlack};
+    const auto& table = source.toTwoColour;
+    const auto toTwoColour = [&table](uint8_t i) { return table[i]; };
+    if (source.raster) {
+        out.image.indexes.resize(source.raster->size());
+        std::transform(source.raster->begin(), source.raster->end(), out.image.indexes.begin(), toTwoColour);
+    } else {
+        out.image.indexes = std::move(source.own);
+        std::transform(out.image.indexes.begin(), out.image.indexes.end(), out.image.indexes.begin(), toTwoColour);
+    }
+    return out;
+}
+
 }  // namespace
 
 CAutotracer::CAutotracer()
@@ -163,26 +229,12 @@ bool CAutotracer::ResetResultDrawing()
 
 std::optional<CTraceImage> CAutotracer::SourceTwoColourImage() const
 {
-    if (!m_source || !m_source->rasterImage || m_source->rasterImage->IsEmpty())
+    if (!m_source)
         return std::nullopt;
-    const CCadDrawing& d = *m_source;
-    CTraceImage out;
-    out.width = d.rasterImage->Width();
-    out.height = d.rasterImage->Height();
-    const int level = std::clamp(threshold, 0, 255);
-    const bool indexed =
-        !d.rasterPalette.empty() && d.rasterIndexes.size() == static_cast<std::size_t>(out.width) * out.height;
-    if (indexed) {
-        out.image = PaletteImage{d.rasterPalette, d.rasterIndexes};
-        if (out.image.palette.size() != 2)
-            ReducePaletteToTwoColours(out.image, level);
-    } else {
-        out.image = ThresholdToTwoColours(*d.rasterImage, level);
-    }
-    if (ByteSum(out.image.palette[0]) < ByteSum(out.image.palette[1]))
-        SwapPaletteIndexes(out.image, 0, 1);
-    out.image.palette = {kWhite, kBlack};
-    return out;
+    std::optional<TwoColourIndexes> source = TwoColourSource(*m_source, threshold);
+    if (!source)
+        return std::nullopt;
+    return TwoColourImage(std::move(*source));
 }
 
 bool CAutotracer::PreprocessAll(const CPixelMapThinner::AbortHooks& hooks)
@@ -196,45 +248,66 @@ bool CAutotracer::Preprocess(const PixelZone& pixelZone, const CPixelMapThinner:
 {
     resultState = -1;
     preprocessed = false;
-    std::optional<CTraceImage> image = SourceTwoColourImage();
-    if (!image)
+    if (!m_source)
+        return false;
+    std::optional<TwoColourIndexes> source = TwoColourSource(*m_source, threshold);
+    if (!source)
         return false;
     UpdatePixelSize();
-    const PixelZone z{std::clamp(pixelZone.x0, 0, image->width), std::clamp(pixelZone.y0, 0, image->height),
-                      std::clamp(pixelZone.x1, 0, image->width), std::clamp(pixelZone.y1, 0, image->height)};
-    m_working = *image;
-    if (erodeOn && erodeSteps != 0) {
-        if (erodeSteps > 0)
-            CPixelMap::Erode(*image, erodeSteps, z);
-        else
-            CPixelMap::Dilate(*image, -erodeSteps, z);
-    }
-    switch (enhanceMode) {
-    case EnhanceMode::Borders:
-    case EnhanceMode::ExternalBorders:
-        CPixelMap::Borders(*image, z, enhanceMode == EnhanceMode::ExternalBorders);
-        resultState = static_cast<int32_t>(enhanceMode);
-        break;
-    case EnhanceMode::AllMeanLines:
-    case EnhanceMode::ClosedMeanLines: {
-        CPixelMapThinner thinner;
-        bool aborted = false;
-        if (!thinner.Skeletonize(*image, z, enhanceMode == EnhanceMode::ClosedMeanLines, aborted, hooks))
+    const int32_t w = source->width, h = source->height;
+    const PixelZone z{std::clamp(pixelZone.x0, 0, w), std::clamp(pixelZone.y0, 0, h), std::clamp(pixelZone.x1, 0, w),
+                      std::clamp(pixelZone.y1, 0, h)};
+    const bool borders = enhanceMode == EnhanceMode::Borders || enhanceMode == EnhanceMode::ExternalBorders;
+    if (borders && !(erodeOn && erodeSteps != 0)) {
+        // Borders alone are found in one pass over the raster's indexes,
+        // with no two-colour copy of the picture. The map and the picture
+        // it shows keep their blocks from one run to the next.
+        CPixelMap::IndexTable dark{};
+        for (std::size_t i = 0; i < dark.size(); ++i)
+            dark[i] = source->toTwoColour[i] == 1 ? 1 : 0;
+        if (!m_map.BordersFromIndexes(w, h, source->Indexes(), dark, z, enhanceMode == EnhanceMode::ExternalBorders))
             return false;
-        resultState = aborted ? static_cast<int32_t>(EnhanceMode::None) : static_cast<int32_t>(enhanceMode);
-        break;
+        resultState = static_cast<int32_t>(enhanceMode);
+        // The two-colour picture of the map: black (index 1) where it is set.
+        m_resultImage.width = w;
+        m_resultImage.height = h;
+        m_resultImage.image.palette = {kWhite, kBlack};
+        m_resultImage.image.indexes.assign(m_map.Data().begin(), m_map.Data().end());
+    } else {
+        CTraceImage image = TwoColourImage(std::move(*source));
+        if (erodeOn && erodeSteps != 0) {
+            if (erodeSteps > 0)
+                CPixelMap::Erode(image, erodeSteps, z);
+            else
+                CPixelMap::Dilate(image, -erodeSteps, z);
+        }
+        switch (enhanceMode) {
+        case EnhanceMode::Borders:
+        case EnhanceMode::ExternalBorders:
+            CPixelMap::Borders(image, z, enhanceMode == EnhanceMode::ExternalBorders);
+            resultState = static_cast<int32_t>(enhanceMode);
+            break;
+        case EnhanceMode::AllMeanLines:
+        case EnhanceMode::ClosedMeanLines: {
+            CPixelMapThinner thinner;
+            bool aborted = false;
+            if (!thinner.Skeletonize(image, z, enhanceMode == EnhanceMode::ClosedMeanLines, aborted, hooks))
+                return false;
+            resultState = aborted ? static_cast<int32_t>(EnhanceMode::None) : static_cast<int32_t>(enhanceMode);
+            break;
+        }
+        case EnhanceMode::None: resultState = static_cast<int32_t>(EnhanceMode::None); break;
+        }
+        if (!m_map.FromImage(image))
+            return false;
+        m_resultImage = std::move(image);
     }
-    case EnhanceMode::None: resultState = static_cast<int32_t>(EnhanceMode::None); break;
-    }
-    if (!m_map.FromImage(*image))
-        return false;
-    m_resultImage = std::move(*image);
     preprocessed = true;
-    const double h = m_source->rasterHeight;
+    const double rows = m_source->rasterHeight;
     zone.left = rasterFrame.left + z.x0 * m_pixelSize;
     zone.right = rasterFrame.left + z.x1 * m_pixelSize;
-    zone.bottom = rasterFrame.bottom + (h - z.y1 - 1) * m_pixelSizeY;
-    zone.top = rasterFrame.bottom + (h - z.y0 - 1) * m_pixelSizeY;
+    zone.bottom = rasterFrame.bottom + (rows - z.y1 - 1) * m_pixelSizeY;
+    zone.top = rasterFrame.bottom + (rows - z.y0 - 1) * m_pixelSizeY;
     return true;
 }
 

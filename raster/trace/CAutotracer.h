@@ -58,7 +58,6 @@ public:
     CCadDrawing* Result() const { return m_result.get(); }
     double PixelSize() const { return m_pixelSize; }
     CPixelMap& Map() { return m_map; }
-    const CTraceImage& WorkingImage() const { return m_working; }
     // The preprocessed image (the map's picture before tracing marks).
     const CTraceImage& ResultImage() const { return m_resultImage; }
 
@@ -106,7 +105,6 @@ private:
     CCadDrawing* m_source = nullptr;
     std::unique_ptr<CCadDrawing> m_result;
     CPixelMap m_map;
-    CTraceImage m_working;
     CTraceImage m_resultImage;
     double m_pixelSize = 1.0;
     double m_pixelSizeY = 1.0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -26,6 +27,71 @@ bool Contains(const int (&codes)[8], int code)
 uint32_t Red(uint32_t colour)
 {
     return (colour >> 16) & 0xff;
+}
+
+// The foreground entry of a two-colour palette: the smaller red component,
+// index 1 on a tie.
+int32_t ForegroundEntry(const std::vector<uint32_t>& palette)
+{
+    return Red(palette[0]) < Red(palette[1]) ? 0 : 1;
+}
+
+CPixelMap::IndexTable OnlyIndex(int32_t index)
+{
+    CPixelMap::IndexTable t{};
+    t[static_cast<std::size_t>(index)] = 1;
+    return t;
+}
+
+// The table with every non-zero value made 1.
+CPixelMap::IndexTable ZeroOrOne(const CPixelMap::IndexTable& table)
+{
+    CPixelMap::IndexTable t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = table[i] != 0 ? 1 : 0;
+    return t;
+}
+
+// Borders are found eight pixels at a time, one byte lane each: the map
+// values are 0 or 1, so that a sum of eight neighbours (at most 8) never
+// carries into the next lane.
+constexpr int32_t kLanes = 8;
+constexpr uint64_t kLaneOnes = 0x0101010101010101ull;
+constexpr uint64_t kLaneLowSevenBits = 0x7f7f7f7f7f7f7f7full;
+constexpr uint64_t kLaneHighBits = 0x8080808080808080ull;
+
+uint64_t Lanes(const uint8_t* p)
+{
+    uint64_t v = 0;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Columns c0 to c1 - 1 of a row of borders from the rows above, at and below
+// it (map values, columns c0 - 1 to c1 read): 1 where the pixel is of the
+// kind bordered (set, or clear for outer borders) and 1 to 7 of its eight
+// neighbours are set.
+void BorderRow(const uint8_t* up, const uint8_t* row, const uint8_t* down, uint8_t* out, int32_t c0, int32_t c1,
+               bool outer)
+{
+    int32_t c = c0;
+    for (; c + kLanes <= c1; c += kLanes) {
+        const uint64_t n = Lanes(up + c - 1) + Lanes(up + c) + Lanes(up + c + 1) + Lanes(row + c - 1) +
+                           Lanes(row + c + 1) + Lanes(down + c - 1) + Lanes(down + c) + Lanes(down + c + 1);
+        const uint64_t self = Lanes(row + c);
+        const uint64_t kind = outer ? self ^ kLaneOnes : self;
+        // Bit 7 of a lane: some neighbour is set (n + 127 reaches 128), and
+        // not all eight are (bit 3, set only in 8, moved up to bit 7).
+        const uint64_t some = (n + kLaneLowSevenBits) & kLaneHighBits;
+        const uint64_t notAll = ~(n << 4) & kLaneHighBits;
+        const uint64_t marked = ((some & notAll) >> 7) & kind;
+        std::memcpy(out + c, &marked, sizeof marked);
+    }
+    const uint8_t wanted = outer ? 0 : 1;
+    for (; c < c1; ++c) {
+        const int n = up[c - 1] + up[c] + up[c + 1] + row[c - 1] + row[c + 1] + down[c - 1] + down[c] + down[c + 1];
+        out[c] = row[c] == wanted && n >= 1 && n <= 7 ? 1 : 0;
+    }
 }
 
 // The zone's visited rows and columns, clipped to the map.
@@ -59,20 +125,76 @@ void CPixelMap::Clear()
     m_width = m_height = 0;
 }
 
+bool CPixelMap::Resize(int32_t width, int32_t height, std::size_t indexes)
+{
+    if (width <= 0 || height <= 0 || indexes != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return false;
+    m_width = width;
+    m_height = height;
+    // A map of the same size keeps its block: nothing is allocated again.
+    m_data.resize(indexes);
+    m_foreground = 1;
+    m_background = 0;
+    ComputeOffsets();
+    return true;
+}
+
 bool CPixelMap::FromImage(const CTraceImage& image)
 {
     if (!image.IsTwoColour() || image.width <= 0 || image.height <= 0)
         return false;
-    const auto& pal = image.image.palette;
-    m_foreground = Red(pal[0]) < Red(pal[1]) ? 0 : 1;
-    m_background = 1 - m_foreground;
-    m_width = image.width;
-    m_height = image.height;
-    m_data.resize(image.image.indexes.size());
-    const uint8_t fg = static_cast<uint8_t>(m_foreground);
-    std::transform(image.image.indexes.begin(), image.image.indexes.end(), m_data.begin(),
-                   [fg](uint8_t i) { return static_cast<uint8_t>(i == fg ? 1 : 0); });
-    ComputeOffsets();
+    const int32_t foreground = ForegroundEntry(image.image.palette);
+    if (!FromIndexes(image.width, image.height, image.image.indexes, OnlyIndex(foreground)))
+        return false;
+    m_foreground = foreground;
+    m_background = 1 - foreground;
+    return true;
+}
+
+bool CPixelMap::FromIndexes(int32_t width, int32_t height, std::span<const uint8_t> indexes, const IndexTable& table)
+{
+    if (!Resize(width, height, indexes.size()))
+        return false;
+    const IndexTable marks = ZeroOrOne(table);
+    std::transform(indexes.begin(), indexes.end(), m_data.begin(), [&marks](uint8_t i) { return marks[i]; });
+    return true;
+}
+
+bool CPixelMap::BordersFromIndexes(int32_t width, int32_t height, std::span<const uint8_t> indexes,
+                                   const IndexTable& table, const PixelZone& zone, bool outer)
+{
+    if (!Resize(width, height, indexes.size()))
+        return false;
+    const IndexTable marks = ZeroOrOne(table);
+    const Span s = InnerSpan(zone, width, height);
+    uint8_t* const data = m_data.data();
+    const auto w = static_cast<std::size_t>(width);
+    if (s.c0 >= s.c1 || s.r0 >= s.r1) {
+        std::fill(m_data.begin(), m_data.end(), uint8_t{0});
+        return true;
+    }
+    std::fill(data, data + static_cast<std::size_t>(s.r0) * w, uint8_t{0});
+    std::fill(data + static_cast<std::size_t>(s.r1) * w, data + m_data.size(), uint8_t{0});
+    // Three rows of the picture in map values, each written over by the row
+    // three further down; only the columns that the zone reads.
+    const auto first = static_cast<std::size_t>(s.c0 - 1), last = static_cast<std::size_t>(s.c1 + 1);
+    std::vector<uint8_t> rows(3 * w);
+    const auto rowOf = [&rows, w](int32_t r) { return rows.data() + static_cast<std::size_t>(r % 3) * w; };
+    const auto convert = [&](int32_t r) {
+        const uint8_t* from = indexes.data() + static_cast<std::size_t>(r) * w;
+        uint8_t* to = rowOf(r);
+        for (std::size_t c = first; c < last; ++c)
+            to[c] = marks[from[c]];
+    };
+    convert(s.r0 - 1);
+    convert(s.r0);
+    for (int32_t r = s.r0; r < s.r1; ++r) {
+        convert(r + 1);
+        uint8_t* out = data + static_cast<std::size_t>(r) * w;
+        std::fill(out, out + s.c0, uint8_t{0});
+        std::fill(out + s.c1, out + w, uint8_t{0});
+        BorderRow(rowOf(r - 1), rowOf(r), rowOf(r + 1), out, s.c0, s.c1, outer);
+    }
     return true;
 }
 
@@ -199,21 +321,14 @@ std::optional<PixelPoint> CPixelMap::FindNearestSet(int32_t c, int32_t r, int32_
 
 bool CPixelMap::Borders(CTraceImage& image, const PixelZone& zone, bool outer)
 {
-    CPixelMap in;
-    if (!in.FromImage(image))
+    if (!image.IsTwoColour() || image.width <= 0 || image.height <= 0)
         return false;
-    CPixelMap out = in;
-    std::fill(out.m_data.begin(), out.m_data.end(), uint8_t{0});
-    const Span s = InnerSpan(zone, in.m_width, in.m_height);
-    const uint8_t wanted = outer ? 0 : 1;
-    for (int32_t r = s.r0; r < s.r1; ++r)
-        for (int32_t c = s.c0; c < s.c1; ++c) {
-            if (in.Get(c, r) != wanted)
-                continue;
-            const int n = in.CountNeighbours(c, r);
-            if (n >= 1 && n <= 7)
-                out.Set(c, r, 1);
-        }
+    const int32_t foreground = ForegroundEntry(image.image.palette);
+    CPixelMap out;
+    if (!out.BordersFromIndexes(image.width, image.height, image.image.indexes, OnlyIndex(foreground), zone, outer))
+        return false;
+    out.m_foreground = foreground;
+    out.m_background = 1 - foreground;
     return out.ToImageZone(image, zone);
 }
 

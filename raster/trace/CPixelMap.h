@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 // A palette image with its size: the form of the pictures that are traced.
@@ -49,11 +50,21 @@ public:
     // A 256-entry table of neighbour codes (1 where the code is listed).
     using CodeTable = std::array<uint8_t, 256>;
     static CodeTable MakeTable(std::initializer_list<int> codes);
+    // Palette index to map value: 1 for the foreground's indexes, 0 for the others.
+    using IndexTable = std::array<uint8_t, 256>;
 
     // False (the map as it was) unless the image has exactly two palette
     // colours; the foreground is the entry with the smaller red component
     // (index 1 on a tie).
     bool FromImage(const CTraceImage& image);
+    // The map of the pixels the table takes to 1, foreground index 1; false
+    // (the map as it was) when there are not width x height indexes.
+    bool FromIndexes(int32_t width, int32_t height, std::span<const uint8_t> indexes, const IndexTable& table);
+    // The borders of that picture inside the zone, as Borders finds them, and
+    // 0 outside the zone's inner pixels: one pass over the indexes, with no
+    // copy of the picture.
+    bool BordersFromIndexes(int32_t width, int32_t height, std::span<const uint8_t> indexes, const IndexTable& table,
+                            const PixelZone& zone, bool outer);
     // Foreground where the value is 1 (ToImageAll: any non-zero value); false
     // unless the image has two colours and the map's size.
     bool ToImage(CTraceImage& image) const;
@@ -125,6 +136,8 @@ private:
     bool Inside(int32_t c, int32_t r) const { return c >= 0 && r >= 0 && c < m_width && r < m_height; }
     bool Walkable(PixelPoint p) const { return (GetChecked(p.col, p.row) & 1) != 0; }
     void ComputeOffsets();
+    // The size taken and the data sized to it, its bytes left as they were.
+    bool Resize(int32_t width, int32_t height, std::size_t indexes);
     int EraseBranch(int32_t c, int32_t r, int& steps);
     // Writes the map into the image with the value test given.
     template <class Test>

@@ -310,6 +310,91 @@ Bytes EncodeTiff(const CRgbaBitmap& image, bool deflate)
     return ReadAndRemove(file);
 }
 
+Bytes EncodeOneSampleTiff(const std::vector<uint8_t>& samples, int32_t width, int32_t height,
+                          const OneSampleTiff& layout)
+{
+    const std::filesystem::path file = TempFile(".tif");
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    if (tif == nullptr)
+        throw std::runtime_error("cannot write TIFF");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, layout.orientation);
+    if (layout.lowBitFirst)
+        TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+    const std::size_t entries = std::size_t{1} << layout.bits;
+    std::vector<uint16_t> red(entries), green(entries), blue(entries);
+    for (std::size_t v = 0; v < entries; ++v) {
+        // Distinct colours whose low bytes differ from their high ones.
+        const auto wide = [&layout](std::size_t level, std::size_t low) {
+            return static_cast<uint16_t>(layout.eightBitMap ? level % 256 : (level % 256) * 256 + low % 256);
+        };
+        red[v] = wide(v * 37 + 11, v * 5);
+        green[v] = wide(255 - v * 3, v * 91 + 7);
+        blue[v] = wide(v * v + 40, 255 - v);
+    }
+    if (layout.photometric == PHOTOMETRIC_PALETTE)
+        TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    // Rows of samples packed from the high bit down.
+    const auto packedRow = [&](int32_t y) {
+        Bytes row(static_cast<std::size_t>((width * layout.bits + 7) / 8), 0);
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t v = samples[static_cast<std::size_t>(y * width + x)];
+            const int bit = x * layout.bits;
+            row[static_cast<std::size_t>(bit / 8)] |= static_cast<uint8_t>(v << (8 - layout.bits - bit % 8));
+        }
+        return row;
+    };
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
+                 layout.rowsPerStrip == 0 ? static_cast<uint32_t>(height) : layout.rowsPerStrip);
+    for (int32_t y = 0; y < height; ++y) {
+        Bytes row = packedRow(y);
+        TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0);
+    }
+    TIFFClose(tif);
+    return ReadAndRemove(file);
+}
+
+std::optional<CRgbaBitmap> ReadThroughLibtiffRgba(const Bytes& tiff)
+{
+    const std::filesystem::path file = TempFile(".tif");
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(tiff.data()), static_cast<std::streamsize>(tiff.size()));
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tif = TIFFOpen(file.c_str(), "r");
+    std::optional<CRgbaBitmap> out;
+    uint32_t w = 0, h = 0;
+    if (tif != nullptr && TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) == 1 &&
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) == 1) {
+        std::vector<uint32_t> raster(static_cast<std::size_t>(w) * h);
+        if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+            out = CRgbaBitmap::Create(static_cast<int32_t>(w), static_cast<int32_t>(h));
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const uint32_t v = raster[static_cast<std::size_t>(y) * w + x];
+                    const uint32_t a = TIFFGetA(v);
+                    const auto straight = [a](uint32_t c) {
+                        return static_cast<uint8_t>(
+                            a == 0 || a == 255 ? c : std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+                    };
+                    out->Set(static_cast<int32_t>(x), static_cast<int32_t>(y),
+                             RgbaPixel{straight(TIFFGetR(v)), straight(TIFFGetG(v)), straight(TIFFGetB(v)),
+                                       static_cast<uint8_t>(a)});
+                }
+        }
+    }
+    if (tif != nullptr)
+        TIFFClose(tif);
+    std::filesystem::remove(file);
+    return out;
+}
+
 Bytes EncodeGif(const CRgbaBitmap& image, int transparentIndex, bool interlaced)
 {
     const std::vector<RgbaPixel> palette = PaletteOf(image);

@@ -5,6 +5,7 @@
 #include "platform/gdi/RgbaBitmap.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,23 @@ Bytes ExifResolution(bool bigEndian, uint32_t numerator, uint32_t denominator, u
 // A one-sample grey TIFF of 1 or 8 bits, black or white counting as 0.
 Bytes EncodeGreyTiff(const std::vector<uint8_t>& samples, int32_t width, int32_t height, int bits, bool minIsWhite);
 Bytes EncodeTiff(const CRgbaBitmap& image, bool deflate);
+
+// One sample per pixel (a palette index or a grey level) in a TIFF of the
+// layout given, written by libtiff.
+struct OneSampleTiff {
+    uint16_t photometric = 3;  // PHOTOMETRIC_PALETTE
+    int bits = 8;
+    uint16_t compression = 1;   // COMPRESSION_NONE
+    uint32_t rowsPerStrip = 0;  // 0: one strip
+    bool lowBitFirst = false;   // fill order
+    bool eightBitMap = false;   // colour map entries below 256
+    uint16_t orientation = 1;   // ORIENTATION_TOPLEFT
+};
+Bytes EncodeOneSampleTiff(const std::vector<uint8_t>& samples, int32_t width, int32_t height,
+                          const OneSampleTiff& layout);
+// What libtiff's RGBA reader makes of the file, alpha straight (as the
+// decoder gives it); none when the reader fails.
+std::optional<CRgbaBitmap> ReadThroughLibtiffRgba(const Bytes& tiff);
 // Palette of the picture's colours; the colour at transparentIndex (or none for -1) is transparent.
 Bytes EncodeGif(const CRgbaBitmap& image, int transparentIndex, bool interlaced);
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
+
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 
 namespace {
@@ -86,6 +89,68 @@ TEST(ImageDecoders, EveryLayoutDecodesToThePictureWritten)
         ASSERT_EQ(decoded.bitmap->Width(), picture.Width());
         ASSERT_EQ(decoded.bitmap->Height(), picture.Height());
         EXPECT_LE(MaxDifference(*decoded.bitmap, picture, c.alpha), c.tolerance);
+    }
+}
+
+// One-sample pictures, unpacked from their strips by the decoder itself,
+// come out as libtiff's RGBA reader gives them: every bit depth, codec and
+// strip height, both fill orders, colour maps of 16 and of 8 bits, grey
+// counted from black and from white; and a layout left to the reader
+// (another orientation) and damaged files give what the reader gives.
+TEST(ImageDecoders, OneSampleTiffsDecodeAsTheRgbaReaderGivesThem)
+{
+    constexpr int32_t kWidth = 21, kHeight = 11;
+    const struct {
+        const char* name;
+        OneSampleTiff layout;
+        std::size_t garbled;  // bytes of the strips written over, up to the directory
+    } cases[] = {
+        {"palette 1 bit", {PHOTOMETRIC_PALETTE, 1}, 0},
+        {"palette 2 bits", {PHOTOMETRIC_PALETTE, 2}, 0},
+        {"palette 4 bits", {PHOTOMETRIC_PALETTE, 4}, 0},
+        {"palette 8 bits", {PHOTOMETRIC_PALETTE, 8}, 0},
+        {"palette 8 bits lzw, 3 rows a strip", {PHOTOMETRIC_PALETTE, 8, COMPRESSION_LZW, 3}, 0},
+        {"palette 4 bits packbits, a row a strip", {PHOTOMETRIC_PALETTE, 4, COMPRESSION_PACKBITS, 1}, 0},
+        {"palette 1 bit deflate, 5 rows a strip", {PHOTOMETRIC_PALETTE, 1, COMPRESSION_ADOBE_DEFLATE, 5}, 0},
+        {"palette 2 bits lzw, 2 rows a strip", {PHOTOMETRIC_PALETTE, 2, COMPRESSION_LZW, 2}, 0},
+        {"palette 1 bit, low bit first", {PHOTOMETRIC_PALETTE, 1, COMPRESSION_NONE, 4, true}, 0},
+        {"palette 8 bits, 8-bit map", {PHOTOMETRIC_PALETTE, 8, COMPRESSION_NONE, 0, false, true}, 0},
+        {"palette 4 bits, 8-bit map", {PHOTOMETRIC_PALETTE, 4, COMPRESSION_LZW, 4, false, true}, 0},
+        {"grey from black 1 bit", {PHOTOMETRIC_MINISBLACK, 1}, 0},
+        {"grey from black 2 bits", {PHOTOMETRIC_MINISBLACK, 2}, 0},
+        {"grey from black 4 bits", {PHOTOMETRIC_MINISBLACK, 4, COMPRESSION_PACKBITS, 3}, 0},
+        {"grey from black 8 bits", {PHOTOMETRIC_MINISBLACK, 8, COMPRESSION_ADOBE_DEFLATE, 2}, 0},
+        {"grey from white 1 bit, group 4 fax", {PHOTOMETRIC_MINISWHITE, 1, COMPRESSION_CCITTFAX4}, 0},
+        {"grey from white 2 bits", {PHOTOMETRIC_MINISWHITE, 2}, 0},
+        {"grey from white 4 bits", {PHOTOMETRIC_MINISWHITE, 4, COMPRESSION_LZW, 6}, 0},
+        {"grey from white 8 bits", {PHOTOMETRIC_MINISWHITE, 8}, 0},
+        {"bottom row first", {PHOTOMETRIC_PALETTE, 4, COMPRESSION_NONE, 0, false, false, ORIENTATION_BOTLEFT}, 0},
+        {"palette 8 bits lzw, the last strip garbled", {PHOTOMETRIC_PALETTE, 8, COMPRESSION_LZW, 4}, 30},
+        {"palette 4 bits deflate, garbled", {PHOTOMETRIC_PALETTE, 4, COMPRESSION_ADOBE_DEFLATE, 0}, 12},
+        {"grey 1 bit fax, garbled", {PHOTOMETRIC_MINISWHITE, 1, COMPRESSION_CCITTFAX4}, 6},
+    };
+    std::mt19937 random(73);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> samples(static_cast<std::size_t>(kWidth) * kHeight);
+        for (uint8_t& v : samples)
+            v = static_cast<uint8_t>(random() % (1u << c.layout.bits));
+        Bytes tiff = EncodeOneSampleTiff(samples, kWidth, kHeight, c.layout);
+        if (c.garbled != 0) {
+            // libtiff writes the strips before the directory.
+            const uint32_t directory = static_cast<uint32_t>(tiff[4]) | static_cast<uint32_t>(tiff[5]) << 8 |
+                                       static_cast<uint32_t>(tiff[6]) << 16 | static_cast<uint32_t>(tiff[7]) << 24;
+            ASSERT_EQ(tiff[0], 'I');
+            ASSERT_GT(directory, 8 + c.garbled);
+            for (std::size_t i = directory - c.garbled; i < directory; ++i)
+                tiff[i] = i % 2 ? 0xff : 0x5a;
+        }
+        const std::optional<CRgbaBitmap> expected = ReadThroughLibtiffRgba(tiff);
+        const DecodedImage decoded = DecodeTiff(tiff);
+        ASSERT_EQ(decoded.Ok(), expected.has_value()) << decoded.error;
+        if (expected) {
+            EXPECT_EQ(decoded.bitmap->Bytes(), expected->Bytes());
+        }
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 
 namespace {
@@ -38,6 +40,38 @@ TEST(PaletteImage, IndexesAreFoundThroughTheColours)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PaletteIndexes(Row(c.pixels), c.palette), c.expected) << c.name;
+}
+
+TEST(PaletteImage, IndexesOfManyColoursOverManyRows)
+{
+    // A full palette of colours that share the low bits of their channels
+    // (so that remembered colours push each other out), one entry given
+    // twice, pixels of every alpha in runs and alone, rows of odd length;
+    // each index is the first entry of the pixel's colour, alpha aside.
+    std::mt19937 random(73);
+    std::vector<uint32_t> palette;
+    while (palette.size() < 255) {
+        const uint32_t c = (random() & 0xf0f0f0) | 0x010203;
+        if (std::find(palette.begin(), palette.end(), c) == palette.end())
+            palette.push_back(c);
+    }
+    palette.push_back(palette[17]);
+    const int32_t w = 37, h = 29;
+    CRgbaBitmap image = *CRgbaBitmap::Create(w, h);
+    std::vector<uint8_t> expected;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const std::size_t entry = x % 5 == 0 ? random() % palette.size() : (y * 7 + x / 5) % palette.size();
+            const uint32_t c = palette[entry];
+            image.Set(x, y,
+                      RgbaPixel{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
+                                static_cast<uint8_t>(random())});
+            expected.push_back(static_cast<uint8_t>(std::find(palette.begin(), palette.end(), c) - palette.begin()));
+        }
+    EXPECT_EQ(PaletteIndexes(image, palette), expected);
+    // One pixel of a colour not in the palette, in the last row, refuses all.
+    image.Set(w - 2, h - 1, RgbaPixel{1, 2, 4, 255});
+    EXPECT_TRUE(PaletteIndexes(image, palette).empty());
 }
 
 TEST(PaletteImage, SwappingTwoIndexesKeepsThePicture)

@@ -272,6 +272,54 @@ TEST(Autotracer, ThresholdSplitsGreyRasters)
     }
 }
 
+TEST(Autotracer, PreprocessingAgainGivesWhatAFreshEngineGives)
+{
+    // One engine keeps its map and preprocessed picture from run to run, and
+    // traces in between (which marks and clears the map); each run must give
+    // what a new engine gives for it alone.
+    const CTraceImage image = tracefix::FromShape(90, 70, [](double x, double y) {
+        return std::hypot(x - 30, y - 35) < 20 || (x > 55 && x < 80 && y > 10 && y < 60 && !(x > 62 && y > 20));
+    });
+    auto drawing = tracefix::DrawingWithRaster(image, kDpi);
+    const struct {
+        EnhanceMode mode;
+        int32_t erodeSteps;
+        PixelZone zone;
+    } runs[] = {
+        {EnhanceMode::Borders, 0, {0, 0, 90, 70}},
+        {EnhanceMode::ExternalBorders, 0, {20, 5, 75, 50}},
+        {EnhanceMode::AllMeanLines, 0, {0, 0, 90, 70}},
+        {EnhanceMode::Borders, 0, {30, 30, 60, 65}},
+        {EnhanceMode::None, 0, {0, 0, 90, 70}},
+        {EnhanceMode::Borders, 1, {0, 0, 90, 70}},
+        {EnhanceMode::ExternalBorders, 0, {0, 0, 90, 70}},
+    };
+    CAutotracer kept(TestHome() / "settings.ini");
+    kept.SetSource(drawing.get());
+    ASSERT_TRUE(kept.ResetResultDrawing());
+    for (const auto& run : runs) {
+        CAutotracer fresh(TestHome() / "settings.ini");
+        fresh.SetSource(drawing.get());
+        ASSERT_TRUE(fresh.ResetResultDrawing());
+        for (CAutotracer* e : {&kept, &fresh}) {
+            e->enhanceMode = run.mode;
+            e->erodeOn = run.erodeSteps != 0;
+            e->erodeSteps = run.erodeSteps;
+            ASSERT_TRUE(e->Preprocess(run.zone));
+        }
+        const int mode = static_cast<int>(run.mode);
+        EXPECT_EQ(kept.Map().Data(), fresh.Map().Data()) << mode;
+        EXPECT_EQ(kept.Map().ForegroundIndex(), fresh.Map().ForegroundIndex()) << mode;
+        EXPECT_EQ(kept.ResultImage().image.indexes, fresh.ResultImage().image.indexes) << mode;
+        EXPECT_EQ(kept.ResultImage().image.palette, fresh.ResultImage().image.palette) << mode;
+        EXPECT_EQ(kept.resultState, fresh.resultState) << mode;
+        EXPECT_EQ(std::vector<double>({kept.zone.left, kept.zone.bottom, kept.zone.right, kept.zone.top}),
+                  std::vector<double>({fresh.zone.left, fresh.zone.bottom, fresh.zone.right, fresh.zone.top}))
+            << mode;
+        EXPECT_GT(kept.TraceAll(), 0) << mode;
+    }
+}
+
 TEST(AutotraceParams, KeysDefaultsAndTheSaveSwitchThatIsNeverWritten)
 {
     const std::filesystem::path file = TestHome() / "settings.ini";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 
 using tracefix::FromRows;
@@ -52,7 +53,81 @@ int CountComponents(const CTraceImage& image)
     return groups;
 }
 
+// Borders as their rule reads, pixel by pixel: inside the zone's inner
+// pixels, a pixel of the kind bordered (set, or clear for outer borders) with
+// one to seven of its eight neighbours set; every other pixel clear.
+std::vector<uint8_t> BordersByRule(const std::vector<uint8_t>& set, int32_t w, int32_t h, const PixelZone& z,
+                                   bool outer)
+{
+    std::vector<uint8_t> out(set.size(), 0);
+    const auto at = [&](int32_t c, int32_t r) { return set[static_cast<std::size_t>(r) * w + c]; };
+    for (int32_t r = std::max(z.y0 + 1, 1); r < std::min(z.y1 - 1, h - 1); ++r)
+        for (int32_t c = std::max(z.x0 + 1, 1); c < std::min(z.x1 - 1, w - 1); ++c) {
+            int n = 0;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc)
+                    n += (dr != 0 || dc != 0) && at(c + dc, r + dr) == 1 ? 1 : 0;
+            if (at(c, r) == (outer ? 0 : 1) && n >= 1 && n <= 7)
+                out[static_cast<std::size_t>(r) * w + c] = 1;
+        }
+    return out;
+}
+
 }  // namespace
+
+TEST(PixelMap, BordersFromIndexesFollowTheRuleInOnePass)
+{
+    // Palette pictures of noise of several densities (so that every count of
+    // neighbours occurs, in runs of eight pixels and in the tails of rows),
+    // some indexes marked as foreground by a table; zones whole, inside,
+    // crossing the edges and too small to have inner pixels.
+    std::mt19937 random(73);
+    const struct {
+        int32_t w, h;
+        int density;  // per cent of pixels with a marked index
+    } pictures[] = {{1, 1, 50}, {3, 3, 90}, {9, 4, 50}, {17, 11, 20}, {64, 23, 50}, {67, 31, 85}, {101, 7, 97}};
+    const auto zones = [](int32_t w, int32_t h) {
+        return std::vector<PixelZone>{{0, 0, w, h}, {1, 2, w - 3, h - 1}, {w / 3, -5, w + 9, h / 2},
+                                      {5, 1, 7, h}, {w, h, w, h},         {2, 2, 1, 1}};
+    };
+    CPixelMap::IndexTable table{};
+    for (int i : {1, 4, 200})
+        table[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);  // any value other than 0 marks
+    const uint8_t marked[] = {1, 4, 200}, unmarked[] = {0, 2, 3, 255};
+    CPixelMap map;  // one map for all: its block is used again
+    for (const auto& p : pictures) {
+        std::vector<uint8_t> indexes(static_cast<std::size_t>(p.w) * p.h), set(indexes.size());
+        for (std::size_t i = 0; i < indexes.size(); ++i) {
+            set[i] = static_cast<int>(random() % 100) < p.density ? 1 : 0;
+            indexes[i] = set[i] ? marked[random() % 3] : unmarked[random() % 4];
+        }
+        for (const PixelZone& z : zones(p.w, p.h))
+            for (bool outer : {false, true}) {
+                const std::string name = std::to_string(p.w) + "x" + std::to_string(p.h) + " zone " +
+                                         std::to_string(z.x0) + "," + std::to_string(z.y0) + "-" +
+                                         std::to_string(z.x1) + "," + std::to_string(z.y1) + (outer ? " outer" : "");
+                ASSERT_TRUE(map.BordersFromIndexes(p.w, p.h, indexes, table, z, outer)) << name;
+                EXPECT_EQ(map.Data(), BordersByRule(set, p.w, p.h, z, outer)) << name;
+                EXPECT_EQ(map.Width(), p.w);
+                EXPECT_EQ(map.ForegroundIndex(), 1);
+                // The same on a two-colour image.
+                CTraceImage image;
+                image.width = p.w;
+                image.height = p.h;
+                image.image.palette = {0xffffff, 0x000000};
+                image.image.indexes = set;
+                ASSERT_TRUE(CPixelMap::Borders(image, z, outer)) << name;
+                EXPECT_EQ(image.image.indexes, map.Data()) << name;
+            }
+        ASSERT_TRUE(map.FromIndexes(p.w, p.h, indexes, table));
+        EXPECT_EQ(map.Data(), set);
+    }
+    // Indexes that are not width x height leave the map as it was.
+    const std::vector<uint8_t> before = map.Data();
+    EXPECT_FALSE(map.BordersFromIndexes(4, 4, std::vector<uint8_t>(15, 1), table, PixelZone{0, 0, 4, 4}, false));
+    EXPECT_FALSE(map.FromIndexes(0, 4, {}, table));
+    EXPECT_EQ(map.Data(), before);
+}
 
 TEST(PixelMap, ImagesConvertBothWaysWithTheDarkerEntryAsForeground)
 {
