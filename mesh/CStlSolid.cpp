@@ -278,12 +278,8 @@ C3DBox CStlSolid::GetExtents()
 CStlEdgeStatistics CStlSolid::GetStatistics()
 {
     if (!m_statisticsValid) {
-        C3DEdgeMap map;
-        map.Build(triangles, 0);
-        CStlEdgeStatistics s;
-        s.edges = map.GetEdgeCount();
-        triangles.CountEdgeDefects(map, s.open, s.flipped, s.overused);
-        m_statistics = s;
+        const C3DEdgeCounts counts = C3DEdgeMap::CountEdges(triangles);
+        m_statistics = {counts.edges, counts.defects.open, counts.defects.flipped, counts.defects.crowded};
         m_statisticsValid = true;
     }
     return m_statistics;

@@ -5,6 +5,43 @@
 #include "core/geometry/GeometryTolerances.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Below this a block is left to operator new.
+constexpr std::size_t kLargeBlock = 2 * kHugePage;
+
+std::size_t RoundedToHugePages(std::size_t bytes)
+{
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+}  // namespace
+
+void* AllocateMeshBlock(std::size_t bytes)
+{
+    if (bytes < kLargeBlock)
+        return ::operator new(bytes);
+    const std::size_t size = RoundedToHugePages(bytes);
+    void* block = std::aligned_alloc(kHugePage, size);
+    if (!block)
+        throw std::bad_alloc();
+    // Only advice: without huge pages the block works the same.
+    madvise(block, size, MADV_HUGEPAGE);
+    return block;
+}
+
+void FreeMeshBlock(void* block, std::size_t bytes) noexcept
+{
+    if (bytes < kLargeBlock)
+        ::operator delete(block);
+    else
+        std::free(block);
+}
 
 void C3DTriangle::ResetCaches()
 {

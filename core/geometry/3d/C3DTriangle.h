@@ -64,6 +64,30 @@ public:
     mutable int32_t normalValid = 0;
 };
 
+// Storage of large mesh arrays: blocks of some megabytes start on a huge-page
+// boundary and are offered to the system as huge pages, since first touching a
+// mesh of a million triangles page by page costs a hundred thousand page
+// faults. Smaller blocks come from operator new.
+void* AllocateMeshBlock(std::size_t bytes);
+void FreeMeshBlock(void* block, std::size_t bytes) noexcept;
+
+template <class T>
+struct CMeshBlockAllocator {
+    using value_type = T;
+    CMeshBlockAllocator() = default;
+    template <class U>
+    CMeshBlockAllocator(const CMeshBlockAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateMeshBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeMeshBlock(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const CMeshBlockAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
 // One triangle of a C3DTriangleArray, handed out the way an owning pointer
 // would be: t->vertices, *t, t.get(). It owns nothing.
 template <class T>
@@ -137,7 +161,7 @@ public:
     void resize(std::size_t n) { m_triangles.resize(n); }
     void clear() { m_triangles.clear(); }
     // Empties the array and frees its block.
-    void ReleaseAll() { std::vector<C3DTriangle>().swap(m_triangles); }
+    void ReleaseAll() { Storage().swap(m_triangles); }
 
     C3DTriangleRef<C3DTriangle> operator[](std::size_t i) { return C3DTriangleRef<C3DTriangle>(&m_triangles[i]); }
     C3DTriangleRef<const C3DTriangle> operator[](std::size_t i) const
@@ -203,7 +227,8 @@ public:
     C3DBox extents;  // all zero: not computed
 
 private:
-    std::vector<C3DTriangle> m_triangles;
+    using Storage = std::vector<C3DTriangle, CMeshBlockAllocator<C3DTriangle>>;
+    Storage m_triangles;
 };
 
 // Emptying a triangle array as every owning array is emptied.
