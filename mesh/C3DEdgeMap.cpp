@@ -1,7 +1,10 @@
 #include "mesh/C3DEdgeMap.h"
 
+#include "mesh/CMeshVertexIds.h"
+
 #include "core/geometry/3d/C3DTriangle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -11,7 +14,84 @@ uint64_t PairKey(uint32_t first, uint32_t second)
     return static_cast<uint64_t>(first) << 32 | second;
 }
 
+// The counts of a mesh numbered with every number exact. An edge is the pair (lower, higher number) of
+// its ends, as the map's ordinary key is one key for either direction; its
+// triangles are taken in the map's order (by triangle, then edge).
+C3DEdgeCounts CountNumberedEdges(const CMeshVertexIds& ids)
+{
+    const std::span<const uint32_t> corner = ids.CornerIds();
+    const std::size_t codes = corner.size();
+    const auto ends = [&corner](uint32_t code) {
+        const uint32_t a = corner[code];
+        const uint32_t b = corner[code % 3 == 2 ? code - 2 : code + 1];
+        return std::pair<uint32_t, uint32_t>(std::min(a, b), std::max(a, b));
+    };
+    // Bucket the edges by their lower end (a counting sort), each record the
+    // higher end over the edge's code, so that sorting a bucket groups each
+    // edge with its triangles in order.
+    std::vector<uint32_t, CMeshBlockAllocator<uint32_t>> start(ids.Count() + 1, 0);
+    for (uint32_t code = 0; code < codes; ++code)
+        ++start[ends(code).first + 1];
+    for (std::size_t v = 1; v < start.size(); ++v)
+        start[v] += start[v - 1];
+    std::vector<uint64_t, CMeshBlockAllocator<uint64_t>> records(codes);
+    {
+        std::vector<uint32_t, CMeshBlockAllocator<uint32_t>> next(start.begin(), start.end() - 1);
+        for (uint32_t code = 0; code < codes; ++code) {
+            const auto [low, high] = ends(code);
+            records[next[low]++] = static_cast<uint64_t>(high) << 32 | code;
+        }
+    }
+    C3DEdgeCounts counts;
+    for (std::size_t v = 0; v + 1 < start.size(); ++v) {
+        const auto begin = records.begin() + start[v], end = records.begin() + start[v + 1];
+        // Codes go in rising order: a bucket is sorted but for its higher ends.
+        if (end - begin > 16) {
+            std::sort(begin, end);
+        } else {
+            for (auto i = begin + 1; i < end; ++i)
+                for (auto j = i; j > begin && *(j - 1) > *j; --j)
+                    std::swap(*(j - 1), *j);
+        }
+        for (auto group = begin; group != end;) {
+            auto last = group + 1;
+            while (last != end && *last >> 32 == *group >> 32)
+                ++last;
+            ++counts.edges;
+            const auto n = last - group;
+            if (n == 1)
+                ++counts.defects.open;
+            if (n > 2)
+                ++counts.defects.crowded;
+            if (n >= 2) {
+                const uint32_t first = static_cast<uint32_t>(*group), second = static_cast<uint32_t>(*(group + 1));
+                // The two start corners, as the map compares them.
+                if (ids.Position(corner[first]).ManhattanDistance(ids.Position(corner[second])) <
+                    C3DEdgeMap::kSameCorner)
+                    ++counts.defects.flipped;
+            }
+            group = last;
+        }
+    }
+    return counts;
+}
+
 }  // namespace
+
+C3DEdgeCounts C3DEdgeMap::CountEdges(C3DTriangleArray& triangles)
+{
+    C3DBox box;
+    CMeshVertexIds ids;
+    // A number joining distinct coordinates could order an edge's ends one way
+    // in one triangle and the other way in the next, as the map does: such a
+    // mesh goes through the map.
+    if (triangles.size() < 0xffffffffu / 3 &&
+        ids.Build(triangles.Triangles(), CMeshPointKeys::DigitsForBox(triangles.GetExtents(box))) && ids.AllExact())
+        return CountNumberedEdges(ids);
+    C3DEdgeMap map;
+    map.Build(triangles, 0);
+    return {map.GetEdgeCount(), map.CountEdgeDefects()};
+}
 
 void C3DEdgeMap::Build(C3DTriangleArray& triangles, int32_t midpointKeys)
 {

@@ -6,6 +6,9 @@
 // triangles), the repair of needle triangles by edge flips, and the sharp-edge
 // lines of display meshes.
 //
+// The solid check of a large mesh of floats needs no map: CountEdges gets the
+// same counts from the corners' bits.
+//
 // Two key modes: ordinary keys write an edge as its two end points in a fixed
 // order; midpoint keys write the sum of the two ends, which no order changes.
 
@@ -40,6 +43,12 @@ struct C3DEdgeDefects {
     int32_t flipped = 0;  // two triangles that run the edge the same way
     int32_t crowded = 0;  // more than two triangles
     bool None() const { return open == 0 && flipped == 0 && crowded == 0; }
+};
+
+// A mesh's edge count and defect counts.
+struct C3DEdgeCounts {
+    int32_t edges = 0;
+    C3DEdgeDefects defects;
 };
 
 class C3DEdgeMap {
@@ -85,6 +94,11 @@ public:
     const std::vector<C3DEdgeEntry>& Entries() const { return m_entries; }
 
     C3DEdgeDefects CountEdgeDefects() const;
+    // The counts that Build (array, 0), GetEdgeCount and CountEdgeDefects give,
+    // with no map kept. A mesh of floats (every binary STL) is counted from its
+    // vertex numbers (CMeshVertexIds) and its edges sorted by those; any other
+    // through the map.
+    static C3DEdgeCounts CountEdges(C3DTriangleArray& triangles);
     // 1 when the mesh is closed: no open, flipped or crowded edge.
     int32_t CheckClosed(int32_t& open, int32_t& flipped, int32_t& crowded) const;
     // The same check under the name the triangle array asks it by.

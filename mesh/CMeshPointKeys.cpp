@@ -11,7 +11,18 @@ namespace {
 // Room for the integer digits of the largest double and the most decimals.
 constexpr std::size_t kNumberRoom = 310 + CMeshPointKeys::kMaxDigits + 8;
 
-void AppendNumber(std::string& out, double v, int32_t digits)
+uint64_t TextHash(std::string_view text)
+{
+    // FNV-1a, then mixed: texts of one mesh differ in their last digits.
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (char c : text)
+        h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
+    return MixBits64(h);
+}
+
+}  // namespace
+
+void CMeshPointKeys::AppendCoordinate(std::string& out, double v, int32_t digits)
 {
     std::array<char, kNumberRoom> buffer;
     const auto result =
@@ -23,17 +34,6 @@ void AppendNumber(std::string& out, double v, int32_t digits)
         ++begin;
     out.append(begin, end);
 }
-
-uint64_t TextHash(std::string_view text)
-{
-    // FNV-1a, then mixed: texts of one mesh differ in their last digits.
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (char c : text)
-        h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
-    return MixBits64(h);
-}
-
-}  // namespace
 
 std::size_t CMeshPointKeys::CoordinatesHash::operator()(const Coordinates& c) const
 {
@@ -107,11 +107,11 @@ std::string CMeshPointKeys::Format(double x, double y, double z) const
 {
     std::string out;
     out.reserve(64);
-    AppendNumber(out, x, m_digits);
+    AppendCoordinate(out, x, m_digits);
     out += ',';
-    AppendNumber(out, y, m_digits);
+    AppendCoordinate(out, y, m_digits);
     out += ',';
-    AppendNumber(out, z, m_digits);
+    AppendCoordinate(out, z, m_digits);
     return out;
 }
 

@@ -32,6 +32,10 @@ public:
     void Clear();
     int32_t Digits() const { return m_digits; }
 
+    // One coordinate of a key: fixed notation with digits decimals, no minus
+    // sign on a value that rounds to zero.
+    static void AppendCoordinate(std::string& out, double v, int32_t digits);
+
     // "x,y,z" with Digits() decimals each.
     std::string Format(double x, double y, double z) const;
     // The number of the key of (x, y, z), new when the text is new.

@@ -162,10 +162,10 @@ void CPolygonTessellator::AddContour(void* tess, const C3DPolyline& contour)
 
 void CPolygonTessellator::AppendTriangle(const C3DPoint& a, const C3DPoint& b, const C3DPoint& c)
 {
-    auto t = std::make_unique<C3DTriangle>(C3DPoint(a.x, a.y, a.z), C3DPoint(b.x, b.y, b.z), C3DPoint(c.x, c.y, c.z));
-    if (t->HasCoincidentVertices())
+    const C3DTriangle t(C3DPoint(a.x, a.y, a.z), C3DPoint(b.x, b.y, b.z), C3DPoint(c.x, c.y, c.z));
+    if (t.HasCoincidentVertices())
         return;
-    triangles.push_back(std::move(t));
+    triangles.AddTriangle(t.vertices[0], t.vertices[1], t.vertices[2]);
     triangles.extents.Reset();
 }
 

@@ -97,6 +97,27 @@ bool ChoosePart(const CStlByteStream& in, bool furtherPart, uint32_t& count, boo
     return true;
 }
 
+// The corners of every 50-byte record of the block, as triangles. The stored
+// normal and the attribute word are skipped: normals are computed again from
+// the corners.
+void AppendRecords(C3DTriangleArray& triangles, std::string_view block)
+{
+    constexpr std::size_t kCornersAt = 3 * sizeof(float);
+    const std::size_t count = block.size() / kRecordBytes;
+    triangles.reserve(triangles.size() + count);
+    const char* record = block.data();
+    for (std::size_t i = 0; i < count; ++i, record += kRecordBytes) {
+        uint32_t bits[9];
+        std::memcpy(bits, record + kCornersAt, sizeof bits);
+        if constexpr (std::endian::native == std::endian::big)
+            for (uint32_t& b : bits)
+                b = b >> 24 | (b >> 8 & 0xff00) | (b << 8 & 0xff0000) | b << 24;
+        const auto at = [&bits](int k) { return static_cast<double>(std::bit_cast<float>(bits[k])); };
+        triangles.AddTriangle(C3DPoint(at(0), at(1), at(2)), C3DPoint(at(3), at(4), at(5)),
+                              C3DPoint(at(6), at(7), at(8)));
+    }
+}
+
 void AppendU32(std::string& out, uint32_t v)
 {
     const char b[4] = {static_cast<char>(v & 0xff), static_cast<char>(v >> 8 & 0xff), static_cast<char>(v >> 16 & 0xff),
@@ -170,19 +191,8 @@ bool CStlSolid::ReadBinary(CStlByteStream& in, bool furtherPart)
         if (header)
             in.Skip(kHeaderBytes);
         in.Skip(kCountBytes);
-        triangles.reserve(triangles.size() + count);
-        for (uint32_t i = 0; i < count; ++i) {
-            auto t = std::make_unique<C3DTriangle>();
-            in.Skip(3 * sizeof(float));  // the stored normal is computed again from the corners
-            for (C3DPoint& corner : t->vertices) {
-                const double x = in.ReadFloat();
-                const double y = in.ReadFloat();
-                const double z = in.ReadFloat();
-                corner = C3DPoint(x, y, z);
-            }
-            in.ReadU16();
-            triangles.push_back(std::move(t));
-        }
+        // ChoosePart has checked that the records are all there.
+        AppendRecords(triangles, in.Take(static_cast<std::size_t>(count) * kRecordBytes));
         triangles.extents.Reset();
         if (in.Remaining() < kFurtherPartBytes)
             return true;
@@ -198,11 +208,11 @@ bool CStlSolid::ReadBinary(CStlByteStream& in, bool furtherPart)
 void CStlSolid::WriteRecords(std::string& out) const
 {
     out.reserve(out.size() + triangles.size() * kRecordBytes);
-    for (const auto& t : triangles) {
+    for (const C3DTriangle& t : triangles.Triangles()) {
         C3DPoint n;
-        t->GetNormal(n);
+        t.GetNormal(n);
         AppendFloat(out, n.x), AppendFloat(out, n.y), AppendFloat(out, n.z);
-        for (const C3DPoint& v : t->vertices)
+        for (const C3DPoint& v : t.vertices)
             AppendFloat(out, v.x), AppendFloat(out, v.y), AppendFloat(out, v.z);
         out.append(2, '\0');
     }
@@ -242,19 +252,19 @@ bool CStlSolid::WriteSolidFile(const std::filesystem::path& path) const
 
 void CStlSolid::MirrorZ(bool swap)
 {
-    for (auto& t : triangles) {
-        for (C3DPoint& v : t->vertices)
+    for (C3DTriangle& t : triangles.Triangles()) {
+        for (C3DPoint& v : t.vertices)
             v.z = -v.z;
         if (swap)
-            std::swap(t->vertices[1], t->vertices[2]);
+            std::swap(t.vertices[1], t.vertices[2]);
     }
     InvalidateCache();
 }
 
 void CStlSolid::Transform(const CTransform3D& transform)
 {
-    for (auto& t : triangles)
-        for (C3DPoint& v : t->vertices)
+    for (C3DTriangle& t : triangles.Triangles())
+        for (C3DPoint& v : t.vertices)
             v.Transform(transform);
     InvalidateCache();
 }
@@ -268,12 +278,8 @@ C3DBox CStlSolid::GetExtents()
 CStlEdgeStatistics CStlSolid::GetStatistics()
 {
     if (!m_statisticsValid) {
-        C3DEdgeMap map;
-        map.Build(triangles, 0);
-        CStlEdgeStatistics s;
-        s.edges = map.GetEdgeCount();
-        triangles.CountEdgeDefects(map, s.open, s.flipped, s.overused);
-        m_statistics = s;
+        const C3DEdgeCounts counts = C3DEdgeMap::CountEdges(triangles);
+        m_statistics = {counts.edges, counts.defects.open, counts.defects.flipped, counts.defects.crowded};
         m_statisticsValid = true;
     }
     return m_statistics;

@@ -51,6 +51,13 @@ bool CStlByteStream::PeekU32(std::size_t offset, uint32_t& value) const
     return true;
 }
 
+std::string_view CStlByteStream::Take(std::size_t n)
+{
+    const std::string_view block = m_bytes.substr(m_pos, n);
+    m_pos += block.size();
+    return block;
+}
+
 uint32_t CStlByteStream::ReadU32()
 {
     uint32_t v = 0;

@@ -32,6 +32,8 @@ public:
     void Skip(std::size_t n) { m_pos += n < Remaining() ? n : Remaining(); }
     // The 32-bit value at an offset from the current position; false past the end.
     bool PeekU32(std::size_t offset, uint32_t& value) const;
+    // The next n bytes (fewer at the end) as one block, stepped over.
+    std::string_view Take(std::size_t n);
     // Callers check Remaining() first.
     uint32_t ReadU32();
     float ReadFloat();

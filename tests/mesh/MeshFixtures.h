@@ -13,7 +13,7 @@ namespace mesh_test {
 
 inline void AddTriangle(C3DTriangleArray& triangles, const C3DPoint& a, const C3DPoint& b, const C3DPoint& c)
 {
-    triangles.push_back(std::make_unique<C3DTriangle>(a, b, c));
+    triangles.AddTriangle(a, b, c);
 }
 
 // The 12 triangles of the box [x0, x1] x [y0, y1] x [z0, z1], counter-clockwise seen from outside.

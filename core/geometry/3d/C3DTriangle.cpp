@@ -5,6 +5,43 @@
 #include "core/geometry/GeometryTolerances.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Below this a block is left to operator new.
+constexpr std::size_t kLargeBlock = 2 * kHugePage;
+
+std::size_t RoundedToHugePages(std::size_t bytes)
+{
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+}  // namespace
+
+void* AllocateMeshBlock(std::size_t bytes)
+{
+    if (bytes < kLargeBlock)
+        return ::operator new(bytes);
+    const std::size_t size = RoundedToHugePages(bytes);
+    void* block = std::aligned_alloc(kHugePage, size);
+    if (!block)
+        throw std::bad_alloc();
+    // Only advice: without huge pages the block works the same.
+    madvise(block, size, MADV_HUGEPAGE);
+    return block;
+}
+
+void FreeMeshBlock(void* block, std::size_t bytes) noexcept
+{
+    if (bytes < kLargeBlock)
+        ::operator delete(block);
+    else
+        std::free(block);
+}
 
 void C3DTriangle::ResetCaches()
 {
@@ -126,56 +163,60 @@ void C3DTriangle::Transform(const CTransform3D& transform)
         vertex.Transform(transform);
 }
 
+C3DTriangleArray::iterator C3DTriangleArray::erase(iterator first, iterator last)
+{
+    const auto at = m_triangles.erase(m_triangles.begin() + (first - begin()), m_triangles.begin() + (last - begin()));
+    return begin() + (at - m_triangles.begin());
+}
+
 C3DTriangle* C3DTriangleArray::AddNewTriangle()
 {
-    push_back(std::make_unique<C3DTriangle>());
-    return back().get();
+    return &m_triangles.emplace_back();
+}
+
+C3DTriangle* C3DTriangleArray::AddTriangle(const C3DPoint& p0, const C3DPoint& p1, const C3DPoint& p2)
+{
+    return &m_triangles.emplace_back(p0, p1, p2);
 }
 
 void C3DTriangleArray::CopyFrom(const C3DTriangleArray& other)
 {
     if (&other == this)
         return;
-    PtrArrayDeleteAll(*this);
+    ReleaseAll();
     AppendCopies(other);
 }
 
 void C3DTriangleArray::AppendCopies(const C3DTriangleArray& other)
 {
-    // Indexed, so that appending an array to itself copies its original triangles once.
+    // Indexed, so that appending an array to itself copies its original triangles
+    // once; room is made first, so that the block never moves under the source.
     const std::size_t n = other.size();
-    if (n > 500 && capacity() < size() + n)
+    if (capacity() < size() + n)
         reserve(std::max(size() + n, 2 * capacity()));
     for (std::size_t i = 0; i < n; ++i) {
-        const C3DTriangle* source = other[i].get();
-        auto copy = std::make_unique<C3DTriangle>();
-        if (source) {
-            for (int k = 0; k < 3; ++k)
-                copy->vertices[k] = source->vertices[k];
-        }
-        push_back(std::move(copy));
+        const C3DTriangle& source = other.m_triangles[i];
+        m_triangles.emplace_back(source.vertices[0], source.vertices[1], source.vertices[2]);
     }
 }
 
 void C3DTriangleArray::RemoveDegenerate()
 {
-    std::erase_if(*this, [](const std::unique_ptr<C3DTriangle>& t) { return t && t->IsDegenerate(); });
+    std::erase_if(m_triangles, [](const C3DTriangle& t) { return t.IsDegenerate(); });
 }
 
 void C3DTriangleArray::Transform(const CTransform3D& transform)
 {
     extents.Reset();
-    for (auto& triangle : *this)
-        if (triangle)
-            triangle->Transform(transform);
+    for (C3DTriangle& triangle : m_triangles)
+        triangle.Transform(transform);
 }
 
 void C3DTriangleArray::ResetCaches()
 {
     extents.Reset();
-    for (auto& triangle : *this)
-        if (triangle)
-            triangle->ResetCaches();
+    for (C3DTriangle& triangle : m_triangles)
+        triangle.ResetCaches();
 }
 
 C3DBox& C3DTriangleArray::GetExtents(C3DBox& out)
@@ -189,10 +230,7 @@ C3DBox& C3DTriangleArray::GetExtents(C3DBox& out)
 void C3DTriangleArray::ComputeExtents()
 {
     bool first = true;
-    for (const auto& triangle : *this) {
-        if (!triangle)
-            continue;
-        const C3DTriangle& t = *triangle;
+    for (const C3DTriangle& t : m_triangles) {
         if (first) {
             extents.minX = t.MinX(), extents.maxX = t.MaxX();
             extents.minY = t.MinY(), extents.maxY = t.MaxY();
@@ -212,9 +250,9 @@ void C3DTriangleArray::ComputeExtents()
 int32_t C3DTriangleArray::CountNeedles() const
 {
     int32_t count = 0;
-    for (const auto& triangle : *this) {
+    for (const C3DTriangle& triangle : m_triangles) {
         int32_t index = 0;
-        if (triangle && triangle->FindNeedleVertex(index))
+        if (triangle.FindNeedleVertex(index))
             ++count;
     }
     return count;

@@ -1,13 +1,19 @@
 #pragma once
-// The facet of every mesh, and the owning triangle array with its cached box and
-// the operations that clean a mesh.
+// The facet of every mesh, and the triangle array with its cached box and the
+// operations that clean a mesh.
 
 #include "core/geometry/3d/C3DBox.h"
 #include "core/geometry/3d/C3DGeometryObject.h"
 #include "core/geometry/3d/C3DPoint.h"
 #include "core/geometry/PtrArray.h"
 
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <vector>
 
 class CTransform3D;
 // The edge map of a triangle mesh, kept with the 3D scene code.
@@ -53,14 +59,93 @@ public:
     // Caches, filled on first request.
     mutable C3DBox extents;  // all zero: not computed
     mutable C3DPoint centroid;
-    mutable int32_t centroidValid = 0;
     mutable C3DPoint normal;
+    mutable int32_t centroidValid = 0;
     mutable int32_t normalValid = 0;
 };
 
-// Owning list of triangles with a cached bounding box.
-class C3DTriangleArray : public OwningPtrArray<C3DTriangle> {
+// Storage of large mesh arrays: blocks of some megabytes start on a huge-page
+// boundary and are offered to the system as huge pages, since first touching a
+// mesh of a million triangles page by page costs a hundred thousand page
+// faults. Smaller blocks come from operator new.
+void* AllocateMeshBlock(std::size_t bytes);
+void FreeMeshBlock(void* block, std::size_t bytes) noexcept;
+
+template <class T>
+struct CMeshBlockAllocator {
+    using value_type = T;
+    CMeshBlockAllocator() = default;
+    template <class U>
+    CMeshBlockAllocator(const CMeshBlockAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateMeshBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeMeshBlock(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const CMeshBlockAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
+// One triangle of a C3DTriangleArray, handed out the way an owning pointer
+// would be: t->vertices, *t, t.get(). It owns nothing.
+template <class T>
+class C3DTriangleRef {
 public:
+    C3DTriangleRef() = default;
+    explicit C3DTriangleRef(T* triangle) : m_triangle(triangle) {}
+    T* get() const { return m_triangle; }
+    T* operator->() const { return m_triangle; }
+    T& operator*() const { return *m_triangle; }
+    explicit operator bool() const { return m_triangle != nullptr; }
+
+private:
+    T* m_triangle = nullptr;
+};
+
+// Random-access iterator over the array's triangles yielding C3DTriangleRef.
+template <class T>
+class C3DTriangleIterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = C3DTriangleRef<T>;
+    using difference_type = std::ptrdiff_t;
+    using reference = C3DTriangleRef<T>;
+    using pointer = void;
+
+    C3DTriangleIterator() = default;
+    explicit C3DTriangleIterator(T* at) : m_at(at) {}
+    T* get() const { return m_at; }
+
+    reference operator*() const { return reference(m_at); }
+    reference operator[](difference_type n) const { return reference(m_at + n); }
+    C3DTriangleIterator& operator++() { return ++m_at, *this; }
+    C3DTriangleIterator operator++(int) { return C3DTriangleIterator(m_at++); }
+    C3DTriangleIterator& operator--() { return --m_at, *this; }
+    C3DTriangleIterator operator--(int) { return C3DTriangleIterator(m_at--); }
+    C3DTriangleIterator& operator+=(difference_type n) { return m_at += n, *this; }
+    C3DTriangleIterator& operator-=(difference_type n) { return m_at -= n, *this; }
+    friend C3DTriangleIterator operator+(C3DTriangleIterator i, difference_type n) { return i += n; }
+    friend C3DTriangleIterator operator+(difference_type n, C3DTriangleIterator i) { return i += n; }
+    friend C3DTriangleIterator operator-(C3DTriangleIterator i, difference_type n) { return i -= n; }
+    friend difference_type operator-(C3DTriangleIterator a, C3DTriangleIterator b) { return a.m_at - b.m_at; }
+    friend auto operator<=>(C3DTriangleIterator, C3DTriangleIterator) = default;
+
+private:
+    T* m_at = nullptr;
+};
+
+// The triangles of a mesh, held one after the other in one block (a mesh of a
+// million triangles is one allocation, and walking it walks memory in order),
+// with a cached bounding box. Element access reads like the owning pointer
+// array it once was; a pointer to a triangle stays valid until the array
+// grows or shrinks.
+class C3DTriangleArray {
+public:
+    using iterator = C3DTriangleIterator<C3DTriangle>;
+    using const_iterator = C3DTriangleIterator<const C3DTriangle>;
+
     C3DTriangleArray() = default;
     C3DTriangleArray(const C3DTriangleArray&) = delete;
     C3DTriangleArray& operator=(const C3DTriangleArray&) = delete;
@@ -68,8 +153,43 @@ public:
     C3DTriangleArray& operator=(C3DTriangleArray&&) = default;
 
     int32_t GetSize() const { return static_cast<int32_t>(size()); }
+    std::size_t size() const { return m_triangles.size(); }
+    bool empty() const { return m_triangles.empty(); }
+    std::size_t capacity() const { return m_triangles.capacity(); }
+    void reserve(std::size_t n) { m_triangles.reserve(n); }
+    // Shrinking drops the last triangles; growing appends default ones.
+    void resize(std::size_t n) { m_triangles.resize(n); }
+    void clear() { m_triangles.clear(); }
+    // Empties the array and frees its block.
+    void ReleaseAll() { Storage().swap(m_triangles); }
+
+    C3DTriangleRef<C3DTriangle> operator[](std::size_t i) { return C3DTriangleRef<C3DTriangle>(&m_triangles[i]); }
+    C3DTriangleRef<const C3DTriangle> operator[](std::size_t i) const
+    {
+        return C3DTriangleRef<const C3DTriangle>(&m_triangles[i]);
+    }
+    C3DTriangleRef<C3DTriangle> front() { return (*this)[0]; }
+    C3DTriangleRef<C3DTriangle> back() { return (*this)[size() - 1]; }
+    iterator begin() { return iterator(m_triangles.data()); }
+    iterator end() { return iterator(m_triangles.data() + m_triangles.size()); }
+    const_iterator begin() const { return const_iterator(m_triangles.data()); }
+    const_iterator end() const { return const_iterator(m_triangles.data() + m_triangles.size()); }
+    // The triangles as one block, for the loops that walk a whole mesh.
+    std::span<C3DTriangle> Triangles() { return m_triangles; }
+    std::span<const C3DTriangle> Triangles() const { return m_triangles; }
+
+    // Appends a copy of the triangle; a null pointer appends nothing.
+    void push_back(const std::unique_ptr<C3DTriangle>& triangle)
+    {
+        if (triangle)
+            m_triangles.push_back(*triangle);
+    }
+    void pop_back() { m_triangles.pop_back(); }
+    iterator erase(iterator at) { return erase(at, at + 1); }
+    iterator erase(iterator first, iterator last);
 
     C3DTriangle* AddNewTriangle();
+    C3DTriangle* AddTriangle(const C3DPoint& p0, const C3DPoint& p1, const C3DPoint& p2);
     // Replaces the triangles by copies of the other's; the cached box is not touched.
     void CopyFrom(const C3DTriangleArray& other);
     // Appends one triangle per triangle of other, carrying its vertices only.
@@ -105,7 +225,17 @@ public:
     }
 
     C3DBox extents;  // all zero: not computed
+
+private:
+    using Storage = std::vector<C3DTriangle, CMeshBlockAllocator<C3DTriangle>>;
+    Storage m_triangles;
 };
+
+// Emptying a triangle array as every owning array is emptied.
+inline void PtrArrayDeleteAll(C3DTriangleArray& array)
+{
+    array.ReleaseAll();
+}
 
 // The section of the triangle with the plane through c with normal n: true with
 // the two ends when it is a segment; false (outputs untouched) for no crossing, a

@@ -1,0 +1,190 @@
+// Corner numbers from the bits of float coordinates: the same grouping as the
+// text keys at every size of mesh, and edge counts equal to the edge map's on
+// meshes with faults, tiny and signed-zero coordinates, and on meshes whose
+// coordinates are not floats (which the map counts).
+
+#include "MeshFixtures.h"
+
+#include "mesh/C3DEdgeMap.h"
+#include "mesh/CMeshPointKeys.h"
+#include "mesh/CMeshVertexIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+using mesh_test::AddBox;
+using mesh_test::AddTriangle;
+
+namespace {
+
+// Floats around the places where rounding to a key could join two of them:
+// zeros of both signs, tiny values, the magnitude from which bits are keys and
+// its neighbours, halves of the rounding step, large values and infinities.
+std::vector<float> BoundaryFloats(int32_t digits)
+{
+    const double q = std::pow(10.0, -digits);
+    const float from = static_cast<float>(CMeshVertexIds::BitsKeyMagnitude(digits));
+    std::vector<float> values = {0.0f,     -0.0f, std::numeric_limits<float>::denorm_min(), 1e-30f, 1e-13f, 1.0f,
+                                 123.456f, 1e7f,  std::numeric_limits<float>::infinity()};
+    for (const double base : {q, q / 2, 1.5 * q, 2.5 * q, 0.7 * q, static_cast<double>(from), 3.0 * from})
+        for (float f = static_cast<float>(base), k = 0; k < 4; ++k) {
+            values.push_back(f);
+            f = std::nextafter(f, 0.0f);
+        }
+    for (float f = from, k = 0; k < 4; ++k) {
+        values.push_back(f);
+        f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    }
+    const std::size_t n = values.size();
+    for (std::size_t i = 0; i < n; ++i)
+        values.push_back(-values[i]);
+    return values;
+}
+
+C3DEdgeCounts MapCounts(C3DTriangleArray& triangles)
+{
+    C3DEdgeMap map;
+    map.Build(triangles, 0);
+    return {map.GetEdgeCount(), map.CountEdgeDefects()};
+}
+
+}  // namespace
+
+TEST(MeshVertexIds, NumbersJoinExactlyWhatTheTextKeysJoin)
+{
+    for (const int32_t digits : {0, 4, 9, 12, 20, CMeshPointKeys::kMaxDigits}) {
+        SCOPED_TRACE(digits);
+        const std::vector<float> values = BoundaryFloats(digits);
+        // One corner per value on x, and one per value on z beside a fixed x.
+        C3DTriangleArray triangles;
+        std::vector<C3DPoint> corners;
+        for (const float v : values) {
+            corners.emplace_back(v, 1.0f, 2.0f);
+            corners.emplace_back(3.0f, -0.0f, v);
+        }
+        while (corners.size() % 3 != 0)
+            corners.push_back(corners.front());
+        for (std::size_t i = 0; i < corners.size(); i += 3)
+            triangles.AddTriangle(corners[i], corners[i + 1], corners[i + 2]);
+        CMeshVertexIds ids;
+        ASSERT_TRUE(ids.Build(triangles.Triangles(), digits));
+        CMeshPointKeys keys;
+        keys.Reset({});
+        std::vector<std::string> texts;
+        for (const C3DPoint& c : corners) {
+            std::string text;
+            for (const double v : {c.x, c.y, c.z}) {
+                CMeshPointKeys::AppendCoordinate(text, v, digits);
+                text += ',';
+            }
+            texts.push_back(text);
+        }
+        const auto id = ids.CornerIds();
+        for (std::size_t a = 0; a < corners.size(); ++a)
+            for (std::size_t b = a + 1; b < corners.size(); ++b)
+                ASSERT_EQ(id[a] == id[b], texts[a] == texts[b]) << texts[a] << " / " << texts[b];
+    }
+}
+
+TEST(MeshVertexIds, OnlyFloatsAreNumbered)
+{
+    C3DTriangleArray triangles;
+    AddTriangle(triangles, {0, 0, 0}, {1, 0, 0}, {0, 0.1, 0});  // 0.1 is no float
+    CMeshVertexIds ids;
+    EXPECT_FALSE(ids.Build(triangles.Triangles(), 12));
+    EXPECT_EQ(ids.Count(), 0u);
+    C3DTriangleArray notANumber;
+    AddTriangle(notANumber, {0, 0, 0}, {1, 0, 0}, {0, std::nan(""), 0});
+    EXPECT_FALSE(ids.Build(notANumber.Triangles(), 12));
+}
+
+TEST(MeshVertexIds, TinyCoordinatesSharingAKeyAreNotExact)
+{
+    C3DTriangleArray triangles;
+    AddTriangle(triangles, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    AddTriangle(triangles, {1e-13f, 0, 0}, {0, 1, 0}, {-1, 0, 0});
+    AddTriangle(triangles, {1, 0, 0}, {0, 1, 0}, {1, 1, 0});
+    CMeshVertexIds ids;
+    ASSERT_TRUE(ids.Build(triangles.Triangles(), 12));
+    const auto id = ids.CornerIds();
+    EXPECT_EQ(id[0], id[3]);  // (0, 0, 0) and (1e-13, 0, 0) share "0.000000000000,..."
+    EXPECT_FALSE(ids.IsExact(id[0]));
+    EXPECT_TRUE(ids.IsExact(id[1]));
+    EXPECT_FALSE(ids.AllExact());
+    EXPECT_EQ(id[1], id[6]);
+    EXPECT_EQ(ids.Count(), 5u);
+}
+
+TEST(MeshVertexIds, EdgeCountsEqualTheMapsOnFaultyMeshes)
+{
+    struct Case {
+        const char* name;
+        void (*make)(C3DTriangleArray&);
+    };
+    const Case cases[] = {
+        {"closed cube", [](C3DTriangleArray& t) { AddBox(t, 0, 0, 0, 100, 50, 10); }},
+        {"one triangle reversed",
+         [](C3DTriangleArray& t) {
+             AddBox(t, 0, 0, 0, 1, 1, 1);
+             std::swap(t[5]->vertices[1], t[5]->vertices[2]);
+         }},
+        {"one facet removed",
+         [](C3DTriangleArray& t) {
+             AddBox(t, 0, 0, 0, 1, 1, 1);
+             t.erase(t.begin() + 4);
+         }},
+        {"three triangles on an edge",
+         [](C3DTriangleArray& t) {
+             AddBox(t, 0, 0, 0, 1, 1, 1);
+             AddTriangle(t, {0, 0, 0}, {0, 1, 1}, {-1, 0.5f, 0.5f});
+         }},
+        {"two boxes and a needle",
+         [](C3DTriangleArray& t) {
+             AddBox(t, 0, 0, 0, 2, 2, 2);
+             AddBox(t, 2, 0, 0, 4, 2, 2);
+             AddTriangle(t, {0, 0, 0}, {1, 0, 0}, {2, 0, 0});
+             AddTriangle(t, {5, 5, 5}, {5, 5, 5}, {6, 5, 5});
+         }},
+        {"signed zeros and tiny coordinates",
+         [](C3DTriangleArray& t) {
+             AddBox(t, -0.0, 0, 0, 1, 1, 1);
+             for (int k = 0; k < 3; ++k)
+                 if (t[1]->vertices[k].x == 0.0)
+                     t[1]->vertices[k].x = -0.0;
+             AddTriangle(t, {1e-20f, 3, 0}, {1, 3, 0}, {0, 4, 1e-30f});
+             AddTriangle(t, {1e-20f, 3, 0}, {0, 4, 1e-30f}, {-1, 3, 0});
+         }},
+        {"tiny coordinates that share keys",
+         [](C3DTriangleArray& t) {
+             AddBox(t, 0, 0, 0, 1, 1, 1);
+             AddTriangle(t, {1e-13f, 0, 0}, {0, -1, 0}, {0, 0, -1});
+         }},
+        {"coordinates that are no floats",
+         [](C3DTriangleArray& t) {
+             AddBox(t, 0, 0, 0, 0.1, 0.2, 0.3);
+             t.erase(t.begin());
+         }},
+        {"an edge shorter than one corner's reach",
+         [](C3DTriangleArray& t) {
+             AddTriangle(t, {0, 0, 0}, {1e-8f, 0, 0}, {0, 1, 0});
+             AddTriangle(t, {1e-8f, 0, 0}, {0, 0, 0}, {0, -1, 0});
+             AddTriangle(t, {100, 0, 0}, {0, 1, 0}, {0, -1, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        C3DTriangleArray triangles;
+        c.make(triangles);
+        triangles.extents.Reset();
+        const C3DEdgeCounts expected = MapCounts(triangles);
+        const C3DEdgeCounts counts = C3DEdgeMap::CountEdges(triangles);
+        EXPECT_EQ(counts.edges, expected.edges);
+        EXPECT_EQ(counts.defects.open, expected.defects.open);
+        EXPECT_EQ(counts.defects.flipped, expected.defects.flipped);
+        EXPECT_EQ(counts.defects.crowded, expected.defects.crowded);
+    }
+}
