@@ -23,6 +23,7 @@
 #include <vector>
 
 class CandidatePairIndex;
+class ExitRouteMemo;
 class CCadDrawing;
 class CCurve;
 class CDialCutFile;
@@ -413,6 +414,8 @@ private:
     // Brings the kept search of FindNextBubbleInline up to the bubbles cut, the
     // junctions used and the path candidates added since its last step.
     void SyncInlineIndex();
+    // FindExitRoute's search, with the memo of the walks when there is one.
+    bool SearchExitRoute(int bubble);
 
     std::string m_pathName;
     double m_materialOriginX = 0.0;
@@ -456,6 +459,9 @@ private:
     // Built at the first step of a search and kept to its end (CreatePathInline
     // and OrderBubbles drop it when they start over).
     std::unique_ptr<CandidatePairIndex> m_inlineIndex;
+    // The indexed search's memo of the exit-route walks, kept while
+    // FindExitRoutes (or one FindExitRoute) runs.
+    std::unique_ptr<ExitRouteMemo> m_routeMemo;
     std::function<bool(CDialCutFile&)> m_cutFileDialogHost;
 };
 

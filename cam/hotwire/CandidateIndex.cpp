@@ -326,3 +326,41 @@ std::optional<CandidatePairIndex::Pair> CandidatePairIndex::FindNearestPair()
     }
     return std::nullopt;
 }
+
+ExitRouteMemo::ExitRouteMemo(std::vector<Part> parts) : m_parts(std::move(parts))
+{
+    m_first.reserve(m_parts.size() + 1);
+    int32_t total = 0;
+    for (const Part& part : m_parts) {
+        m_first.push_back(total);
+        total += part.candidates;
+    }
+    m_first.push_back(total);
+    m_blocked.assign(static_cast<std::size_t>(total), std::nullopt);
+    m_landings.assign(3 * static_cast<std::size_t>(total), std::nullopt);
+}
+
+std::size_t ExitRouteMemo::Slot(int bubble, int candidate) const
+{
+    return static_cast<std::size_t>(m_first[static_cast<std::size_t>(bubble)] + candidate);
+}
+
+std::optional<bool> ExitRouteMemo::BlockedAbove(int bubble, int candidate) const
+{
+    return m_blocked[Slot(bubble, candidate)];
+}
+
+void ExitRouteMemo::SetBlockedAbove(int bubble, int candidate, bool blocked)
+{
+    m_blocked[Slot(bubble, candidate)] = blocked;
+}
+
+const std::optional<ExitRouteMemo::Landing>& ExitRouteMemo::LandingOf(int bubble, int candidate, int side) const
+{
+    return m_landings[3 * Slot(bubble, candidate) + static_cast<std::size_t>(side + 1)];
+}
+
+void ExitRouteMemo::SetLanding(int bubble, int candidate, int side, const Landing& landing)
+{
+    m_landings[3 * Slot(bubble, candidate) + static_cast<std::size_t>(side + 1)] = landing;
+}

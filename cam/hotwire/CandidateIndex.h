@@ -13,6 +13,7 @@
 // again only then. Distances are PointDistance's, the same bits as the scan's.
 
 #include "core/geometry/CPoint2D.h"
+#include "core/geometry/CRect2D.h"
 
 #include <cstdint>
 #include <optional>
@@ -142,4 +143,46 @@ private:
     std::vector<int32_t> m_ownerFirst;
     std::vector<int32_t> m_ownerOrders;
     std::priority_queue<Queued, std::vector<Queued>, Later> m_queue;
+};
+
+// The answers the exit-route walks of modes 1 and 2 ask for again and again.
+// Each walk, and each of the many random trials from an entry, steps from a
+// safe candidate of a bubble up its outline and then drops from a candidate to
+// the first other part below (or to the level); whether the way up from a
+// candidate meets its own part, and where the drop from a candidate (moved one
+// unit to the left, not moved or moved one unit to the right) lands, depend
+// only on the bubble, the candidate and that shift while the routes are
+// searched: the safe regions, their candidates and the levels stay. So each is
+// found once.
+// Beside them the boxes of the parts' outer safe regions and contours, taken
+// once, for the searches' skips.
+class ExitRouteMemo {
+public:
+    // Where a drop lands: on the outer safe region of a bubble, or the level
+    // when bubble is -1 (hit is then unused).
+    struct Landing {
+        int32_t bubble = -1;
+        CPoint2D hit;
+    };
+    struct Part {
+        int32_t candidates = 0;
+        std::optional<CRect2D> outerSafeBox;  // none: no outer safe region
+        std::optional<CRect2D> contourBox;    // none: no contour
+    };
+    explicit ExitRouteMemo(std::vector<Part> parts);
+
+    const Part& PartAt(int bubble) const { return m_parts[static_cast<std::size_t>(bubble)]; }
+    std::optional<bool> BlockedAbove(int bubble, int candidate) const;
+    void SetBlockedAbove(int bubble, int candidate, bool blocked);
+    // side: the drop's shift along x, -1, 0 or 1.
+    const std::optional<Landing>& LandingOf(int bubble, int candidate, int side) const;
+    void SetLanding(int bubble, int candidate, int side, const Landing& landing);
+
+private:
+    std::size_t Slot(int bubble, int candidate) const;
+
+    std::vector<Part> m_parts;
+    std::vector<int32_t> m_first;                    // of each bubble's candidates in the flat tables
+    std::vector<std::optional<bool>> m_blocked;      // none: not asked yet
+    std::vector<std::optional<Landing>> m_landings;  // three sides a candidate
 };

@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -116,6 +118,60 @@ std::vector<double> MergeLanes(const std::vector<double>& lanes)
         i = j + 1;
     }
     return merged;
+}
+
+// The memo of the exit-route walks over the bubbles as they are now.
+std::unique_ptr<ExitRouteMemo> MakeExitRouteMemo(const CCuttingBubbleArray& bubbles)
+{
+    std::vector<ExitRouteMemo::Part> parts;
+    parts.reserve(static_cast<std::size_t>(bubbles.GetSize()));
+    for (int i = 0; i < bubbles.GetSize(); ++i) {
+        const CCuttingBubble& b = *bubbles.GetAt(i);
+        ExitRouteMemo::Part part;
+        part.candidates = b.m_candidates.GetSize();
+        if (b.m_outerSafeRegion)
+            part.outerSafeBox = b.m_outerSafeRegion->GetExtents();
+        if (b.m_contour)
+            part.contourBox = b.m_contour->GetExtents();
+        parts.push_back(part);
+    }
+    return std::make_unique<ExitRouteMemo>(std::move(parts));
+}
+
+// Where the drop along ab from a bubble lands: the lowest hit on another
+// part's outer safe region, ties to the first part and its first hit as the
+// plain scan has them. Only the parts whose boxes the segment passes are
+// intersected, lowest box first, until a box begins above the lowest hit found.
+ExitRouteMemo::Landing FindLanding(const CCuttingBubbleArray& bubbles, const ExitRouteMemo& memo, int bubble,
+                                   const CPoint2D& a, const CPoint2D& b)
+{
+    std::vector<std::pair<double, int>> passed;
+    for (int i = 0; i < bubbles.GetSize(); ++i) {
+        const std::optional<CRect2D>& box = memo.PartAt(i).outerSafeBox;
+        if (i == bubble || !bubbles.GetAt(i)->m_outer || !box)
+            continue;
+        if (SegmentMayMeet(*box, a, b))
+            passed.emplace_back(box->bottom - kHitRoom, i);
+    }
+    std::sort(passed.begin(), passed.end());
+    ExitRouteMemo::Landing landing;
+    double lowest = 1e30;
+    for (const auto& [bottom, i] : passed) {
+        if (bottom > lowest)
+            break;
+        CCurve line(-1);
+        line.MakeLinePath(a, b);
+        CPointList hits;
+        GetIntersections(line, *bubbles.GetAt(i)->m_outerSafeRegion, hits, IntersectMode::Plain);
+        for (const auto& h : hits) {
+            if (h->y < lowest || (h->y == lowest && i < landing.bubble)) {
+                lowest = h->y;
+                landing.hit = CPoint2D(h->x, h->y);
+                landing.bubble = i;
+            }
+        }
+    }
+    return landing;
 }
 
 }  // namespace
@@ -423,11 +479,23 @@ bool CCuttingPath::RouteIsClear(const CPointList& route)
     if (route.GetSize() < 3)
         return false;
     const bool indexed = m_inlineSearch == InlineSearch::SpatialIndex;
+    // The corners of the box of the segments tested: a part far from it is
+    // far from each of them.
+    CPoint2D low = *route.GetAt(1), high = low;
+    for (int i = 2; i < route.GetSize(); ++i) {
+        const CPoint2D& p = *route.GetAt(i);
+        low = CPoint2D(std::min(low.x, p.x), std::min(low.y, p.y));
+        high = CPoint2D(std::max(high.x, p.x), std::max(high.y, p.y));
+    }
     for (int i = 0; i < m_bubbles.GetSize(); ++i) {
         CCuttingBubble& b = *m_bubbles.GetAt(i);
         if (!b.m_outer || !b.m_contour)
             continue;
-        const CRect2D box = indexed ? b.m_contour->GetExtents() : CRect2D();
+        const CRect2D box = m_routeMemo ? *m_routeMemo->PartAt(i).contourBox
+                            : indexed   ? b.m_contour->GetExtents()
+                                        : CRect2D();
+        if (indexed && !SegmentMayMeet(box, low, high))
+            continue;
         if (CrossesPolyline(*b.m_contour, route, 1, indexed ? &box : nullptr))
             return false;
     }
@@ -467,11 +535,18 @@ bool CCuttingPath::WalkRouteStep(int bubble, const CPoint2D& p, bool random, CPo
     const bool firstStep = route.GetSize() == 1;
     route.AddCopy(*k.m_candidates.GetAt(f));
     auto blockedAt = [&](int i) {
+        if (m_routeMemo)
+            if (const std::optional<bool> known = m_routeMemo->BlockedAbove(bubble, i))
+                return *known;
         const CPoint2D& c = *k.m_candidates.GetAt(i);
-        return SegmentHitsInnerRegion(CPoint2D(c.x, c.y + 1.0), CPoint2D(c.x, level), bubble);
+        const bool hit = SegmentHitsInnerRegion(CPoint2D(c.x, c.y + 1.0), CPoint2D(c.x, level), bubble);
+        if (m_routeMemo)
+            m_routeMemo->SetBlockedAbove(bubble, i, hit);
+        return hit;
     };
     const bool blocked = blockedAt(f);
     int d = 1;
+    int last = f;  // the candidate the drop starts from
     if (blocked) {
         if (random) {
             d = NextRandom() <= 16383 ? -1 : 1;
@@ -501,42 +576,21 @@ bool CCuttingPath::WalkRouteStep(int bubble, const CPoint2D& p, bool random, CPo
             if (!blockedAt(i))
                 break;
         }
+        last = i;
     }
     const CPoint2D q = *route.GetAt(-1);
     const double shift = !blocked ? 0.0 : d == 1 ? -1.0 : 1.0;
     const CPoint2D a(q.x + shift, q.y - 0.1), b(q.x + shift, level);
-    double lowest = 1e30;
     CPoint2D hit;
-    if (m_inlineSearch == InlineSearch::SpatialIndex) {
-        // The lowest hit, ties to the first part and its first hit as the scan
-        // below has them: the parts the segment passes, lowest box first, until
-        // a box begins above the lowest hit found.
-        std::vector<std::pair<double, int>> passed;
-        for (int i = 0; i < m_bubbles.GetSize(); ++i) {
-            CCuttingBubble& other = *m_bubbles.GetAt(i);
-            if (i == bubble || !other.m_outer || !other.m_outerSafeRegion)
-                continue;
-            const CRect2D box = other.m_outerSafeRegion->GetExtents();
-            if (SegmentMayMeet(box, a, b))
-                passed.emplace_back(box.bottom - kHitRoom, i);
-        }
-        std::sort(passed.begin(), passed.end());
-        for (const auto& [bottom, i] : passed) {
-            if (bottom > lowest)
-                break;
-            CCurve line(-1);
-            line.MakeLinePath(a, b);
-            CPointList hits;
-            GetIntersections(line, *m_bubbles.GetAt(i)->m_outerSafeRegion, hits, IntersectMode::Plain);
-            for (const auto& h : hits) {
-                if (h->y < lowest || (h->y == lowest && i < nextBubble)) {
-                    lowest = h->y;
-                    hit = CPoint2D(h->x, h->y);
-                    nextBubble = i;
-                }
-            }
-        }
+    if (m_routeMemo) {
+        const int side = static_cast<int>(shift);
+        if (!m_routeMemo->LandingOf(bubble, last, side))
+            m_routeMemo->SetLanding(bubble, last, side, FindLanding(m_bubbles, *m_routeMemo, bubble, a, b));
+        const ExitRouteMemo::Landing& landing = *m_routeMemo->LandingOf(bubble, last, side);
+        nextBubble = landing.bubble;
+        hit = landing.hit;
     } else {
+        double lowest = 1e30;
         for (int i = 0; i < m_bubbles.GetSize(); ++i) {
             CCuttingBubble& other = *m_bubbles.GetAt(i);
             if (i == bubble || !other.m_outer || !other.m_outerSafeRegion)
@@ -651,6 +705,19 @@ void CCuttingPath::ShortenRoute(CPointList& route)
 
 bool CCuttingPath::FindExitRoute(int bubble)
 {
+    // The indexed search keeps what the walks find for the whole search (see
+    // FindExitRoutes), or for this one.
+    const bool own = m_inlineSearch == InlineSearch::SpatialIndex && !m_routeMemo;
+    if (own)
+        m_routeMemo = MakeExitRouteMemo(m_bubbles);
+    const bool found = SearchExitRoute(bubble);
+    if (own)
+        m_routeMemo.reset();
+    return found;
+}
+
+bool CCuttingPath::SearchExitRoute(int bubble)
+{
     CCuttingBubble& b = *m_bubbles.GetAt(bubble);
     b.m_exitRoutePoints.RemoveAll();
     b.m_exitRoute.reset();
@@ -686,15 +753,17 @@ bool CCuttingPath::FindExitRoutes()
     const int n = m_bubbles.GetSize();
     m_progress = OpenProgress({ProgressKind::Working, "", HotwireText(IDS_PATH_STEP_4), CancelToken()});
     Progress(0, n);
-    for (int i = 0; i < n; ++i) {
-        if (Cancelled() || !FindExitRoute(i)) {
-            m_progress.reset();
-            return false;
-        }
-        Progress(i + 1, n);
+    if (m_inlineSearch == InlineSearch::SpatialIndex)
+        m_routeMemo = MakeExitRouteMemo(m_bubbles);
+    bool found = true;
+    for (int i = 0; i < n && found; ++i) {
+        found = !Cancelled() && SearchExitRoute(i);
+        if (found)
+            Progress(i + 1, n);
     }
+    m_routeMemo.reset();
     m_progress.reset();
-    return true;
+    return found;
 }
 
 bool CCuttingPath::AppendContourAt(int bubble, const CPoint2D& point)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
@@ -189,4 +190,48 @@ TEST(CandidateIndex, NearPointSetTestsStrictlyWithinTheDistance)
     for (const Case& c : cases)
         EXPECT_EQ(set.HasPointNear(c.x, c.y), c.near) << c.x << ", " << c.y;
     EXPECT_EQ(set.Size(), 2);
+}
+
+// Every bubble, candidate and shift has its own answer: filled in a scattered
+// order, each is read back as set and the others stay unasked.
+TEST(CandidateIndex, ExitRouteMemoKeepsEachAnswerApart)
+{
+    std::vector<ExitRouteMemo::Part> parts(4);
+    const int counts[] = {3, 0, 1, 5};
+    for (std::size_t b = 0; b < parts.size(); ++b)
+        parts[b].candidates = counts[b];
+    parts[2].outerSafeBox = CRect2D{1, 2, 3, 4};
+    ExitRouteMemo memo(parts);
+    EXPECT_FALSE(memo.PartAt(0).outerSafeBox);
+    ASSERT_TRUE(memo.PartAt(2).outerSafeBox);
+    EXPECT_EQ(memo.PartAt(2).outerSafeBox->right, 3);
+    struct Slot {
+        int bubble, candidate, side;
+    };
+    std::vector<Slot> slots;
+    for (int b = 0; b < 4; ++b)
+        for (int c = 0; c < counts[b]; ++c)
+            for (int side = -1; side <= 1; ++side)
+                slots.push_back({b, c, side});
+    std::mt19937 rng(5);
+    std::shuffle(slots.begin(), slots.end(), rng);
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        const Slot& s = slots[k];
+        EXPECT_FALSE(memo.LandingOf(s.bubble, s.candidate, s.side)) << k;
+        memo.SetLanding(s.bubble, s.candidate, s.side,
+                        {static_cast<int32_t>(k), CPoint2D(s.bubble, 10.0 * s.candidate + s.side)});
+        if (s.side == 0) {
+            EXPECT_FALSE(memo.BlockedAbove(s.bubble, s.candidate)) << k;
+            memo.SetBlockedAbove(s.bubble, s.candidate, (s.bubble + s.candidate) % 2 == 0);
+        }
+    }
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        const Slot& s = slots[k];
+        const std::optional<ExitRouteMemo::Landing>& landing = memo.LandingOf(s.bubble, s.candidate, s.side);
+        ASSERT_TRUE(landing) << k;
+        EXPECT_EQ(landing->bubble, static_cast<int32_t>(k));
+        EXPECT_EQ(landing->hit.x, s.bubble);
+        EXPECT_EQ(landing->hit.y, 10.0 * s.candidate + s.side);
+        EXPECT_EQ(memo.BlockedAbove(s.bubble, s.candidate), (s.bubble + s.candidate) % 2 == 0) << k;
+    }
 }

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -324,6 +326,25 @@ struct SearchCase {
     bool apart = true;
 };
 
+// Rows of parts of random sizes and shifts: the exit routes of modes 1 and 2
+// drop onto the parts below, straight and to either side, and their random
+// trials walk the same candidates again and again.
+SearchCase StaggeredParts()
+{
+    SearchCase staggered{"staggered parts of random sizes", {}, {}, {-10, -10}, 0.5};
+    std::mt19937 rng(73);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            const double x = col * 24.0 + (row % 2) * 11.0 + 3 * unit(rng), y = row * 22.0 + 3 * unit(rng);
+            if ((row + col) % 3 == 0)
+                staggered.outlines.push_back(PolygonPoints(x + 7, y + 7, 5 + 2 * unit(rng), 5 + (row + col) % 4));
+            else
+                staggered.outlines.push_back(RectanglePoints(x, y, 8 + 6 * unit(rng), 8 + 6 * unit(rng)));
+        }
+    return staggered;
+}
+
 std::vector<SearchCase> SearchCases()
 {
     std::vector<SearchCase> cases;
@@ -386,6 +407,7 @@ std::vector<SearchCase> SearchCases()
         frames.holes.push_back({});
     }
     cases.push_back(frames);
+    cases.push_back(StaggeredParts());
     return cases;
 }
 
@@ -416,6 +438,47 @@ TEST_F(CuttingPathSearch, ScanAndSpatialIndexGiveTheSamePathInEveryMode)
             EXPECT_EQ(scan.created, mode == PathMode::Inline || c.apart) << name;
             ExpectSamePath(scan, index, name);
         }
+    }
+}
+
+// A new entry point of a part: its exit route is searched alone, for each
+// part and a few points along its top.
+TEST_F(CuttingPathSearch, ScanAndSpatialIndexGiveTheSameRouteFromANewEntryPoint)
+{
+    const SearchCase c = StaggeredParts();
+    CQVKCurves parts;
+    for (const CPointList& outline : c.outlines)
+        AddRegion(parts, outline, {});
+    for (const int mode : {PathMode::TopDown, PathMode::SmartGrid}) {
+        std::vector<std::pair<bool, std::vector<std::pair<double, double>>>> routes[2];
+        for (const InlineSearch search : {InlineSearch::Scan, InlineSearch::SpatialIndex}) {
+            CCuttingPath path;
+            path.SetMode(mode);
+            path.SetSeed(11);
+            path.SetHomePoint(c.home);
+            path.SetKerf(c.kerf);
+            path.SetInlineSearch(search);
+            ASSERT_TRUE(path.AddParts(parts, 1, 0) && path.CreatePath()) << mode;
+            for (int bubble = 0; bubble < path.GetBubbles().GetSize(); ++bubble) {
+                const CCuttingBubble& b = *path.GetBubbles().GetAt(bubble);
+                const CRect2D box = b.m_contour->GetExtents();
+                for (const double along : {0.2, 0.5, 0.8}) {
+                    CPoint2D entry;
+                    ASSERT_TRUE(path.GetDescentEnd(bubble, entry)) << mode;
+                    const bool found =
+                        path.SetEntryPoint(bubble, entry, CPoint2D(box.left + along * (box.right - box.left), box.top));
+                    std::vector<std::pair<double, double>> points;
+                    for (const auto& p : b.m_exitRoutePoints)
+                        points.emplace_back(p->x, p->y);
+                    routes[search == InlineSearch::Scan ? 0 : 1].emplace_back(found, points);
+                }
+            }
+        }
+        EXPECT_EQ(routes[0], routes[1]) << mode;
+        // Not a vacuous match: most new entries find a route.
+        EXPECT_GT(std::count_if(routes[0].begin(), routes[0].end(), [](const auto& r) { return r.first; }),
+                  static_cast<long>(routes[0].size() / 2))
+            << mode;
     }
 }
 
