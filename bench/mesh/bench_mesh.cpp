@@ -4,6 +4,7 @@
 // clock and in processor time (the fairer figure on a loaded machine), and the
 // ratios ours / admesh of both.
 
+#include "BenchTimes.h"
 #include "mesh/CStlFile.h"
 
 #include <benchmark/benchmark.h>
@@ -76,36 +77,6 @@ void WriteTorus(const fs::path& path)
     std::ofstream(path, std::ios::binary).write(out.data(), static_cast<std::streamsize>(out.size()));
 }
 
-struct Times {
-    double wall = 0.0;
-    double cpu = 0.0;
-};
-
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double ChildrenCpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-Times CommandTimes(const std::string& command)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu = ChildrenCpuSeconds();
-    if (std::system(command.c_str()) != 0)
-        return {};
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-            ChildrenCpuSeconds() - cpu};
-}
-
 void BM_ReadStlAndStatistics(benchmark::State& state)
 {
     const fs::path file = Scratch("torus.stl");
@@ -114,8 +85,7 @@ void BM_ReadStlAndStatistics(benchmark::State& state)
     int rounds = 0;
     CStlEdgeStatistics stats;
     for (auto _ : state) {
-        const auto wall = std::chrono::steady_clock::now();
-        const double cpu = ThreadCpuSeconds();
+        const Stopwatch round;
         CStlFile stl;
         if (!stl.Read(file) || stl.solids.size() != 1) {
             state.SkipWithError("the file was not read");
@@ -123,8 +93,9 @@ void BM_ReadStlAndStatistics(benchmark::State& state)
         }
         stats = stl.solids[0]->GetStatistics();
         benchmark::DoNotOptimize(stats);
-        ours.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
-        ours.cpu += ThreadCpuSeconds() - cpu;
+        const Times took = round.Elapsed();
+        ours.wall += took.wall;
+        ours.cpu += took.cpu;
         ++rounds;
     }
     if (stats.open != 0 || stats.flipped != 0 || stats.overused != 0 || stats.edges != 3 * kRing * kTube) {
@@ -138,12 +109,8 @@ void BM_ReadStlAndStatistics(benchmark::State& state)
         return;
     state.counters["triangles"] = 2.0 * kRing * kTube;
     state.counters["edges"] = stats.edges;
-    state.counters["ms"] = ours.wall / rounds * 1000.0;
-    state.counters["cpu_ms"] = ours.cpu / rounds * 1000.0;
-    state.counters["admesh_ms"] = peer.wall * 1000.0;
-    state.counters["admesh_cpu_ms"] = peer.cpu * 1000.0;
-    state.counters["ratio"] = peer.wall > 0.0 ? ours.wall / rounds / peer.wall : 0.0;
-    state.counters["cpu_ratio"] = peer.cpu > 0.0 ? ours.cpu / rounds / peer.cpu : 0.0;
+    // The peer is admesh --exact.
+    ReportAgainstPeer(state, ours, rounds, peer);
 }
 BENCHMARK(BM_ReadStlAndStatistics)->Unit(benchmark::kMillisecond)->Iterations(3);
 
