@@ -78,7 +78,6 @@ void WritePbm(const CTraceImage& image, const fs::path& file)
     }
 }
 
-
 void BM_PreprocessAndTraceAllPage(benchmark::State& state)
 {
     const CTraceImage page = Page(kPage);
