@@ -491,6 +491,7 @@ void C3DObjectGroup::SetAlpha(int32_t alpha, bool alphaOnPictures)
         const uint32_t colour = o->CurrentVertexColor(objectAlpha);
         for (C3DSurfaceVertex& v : o->triangleVertexData)
             v.diffuse = colour;
+        ++o->blockVersion;
     }
     for (auto& m : meshes)
         m->SetAlpha(objectAlpha);

@@ -246,6 +246,8 @@ void CDati3DView::RebuildGrids()
         add(yz, {xOff, y, low[2]}, {xOff, y, high[2]});
     for (double z : lines[2])
         add(yz, {xOff, low[1], z}, {xOff, high[1], z});
+    for (auto& g : m_grids)
+        g->FillLineVertices();
     SetPicturesZ((linkPicturesToGrid ? gridOffset[2] : displayExtents.minZ) - 1.0);
 }
 
@@ -396,8 +398,6 @@ void CDati3DView::RestoreDeviceObjects()
 {
     ComputeAxisLength();
     RebuildGrids();
-    for (auto& g : m_grids)
-        g->FillLineVertices();
     for (int32_t g = 0; g < groups.GetSize(); ++g)
         groups.GetAt(g)->BuildBlocks(alpha);
 }

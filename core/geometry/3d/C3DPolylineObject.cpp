@@ -121,6 +121,7 @@ void C3DPolylineObject::ResetDeviceData()
     emissiveScale = kEmissiveScale;
     brightness = kBrightness;
     coloredLines = 0;
+    ++blockVersion;
 }
 
 int32_t C3DPolylineObject::TriangleBufferBytes()
@@ -139,6 +140,7 @@ int32_t C3DPolylineObject::LineBufferBytes()
 
 bool C3DPolylineObject::FillTriangleVertices(int32_t opacity)
 {
+    ++blockVersion;
     if (TriangleBufferBytes() <= 0) {
         triangleVertexData.clear();
         return false;
@@ -194,6 +196,7 @@ bool C3DPolylineObject::FillTriangleVertices(int32_t opacity)
 
 bool C3DPolylineObject::FillLineVertices()
 {
+    ++blockVersion;
     if (lineCount == 0)
         lineCount = lineStarts.GetSize();
     if (lineCount == 0)

@@ -123,6 +123,9 @@ public:
     double brightness = kBrightness;
     std::vector<C3DSurfaceVertex> triangleVertexData;
     std::vector<C3DLineVertex> lineVertexData;
+    // Grows whenever a block is built, changed or forgotten, so that a device
+    // copy knows when to load it again.
+    uint32_t blockVersion = 0;
 
     // From a colour byte to emissive intensity, and the share of a colour byte
     // a vertex colour keeps.
