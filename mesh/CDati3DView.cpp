@@ -20,9 +20,9 @@ constexpr double kFitSize = 1e-7;
 
 // The unscaled axes: the three axes, then two barbs at each tip.
 constexpr float kAxes[18][3] = {
-    {0, 0, 0},       {0.5f, 0, 0},      {0, 0, 0},          {0, 0.5f, 0},      {0, 0, 0},        {0, 0, 0.5f},
-    {0.5f, 0, 0},    {0.45f, -0.05f, 0}, {0.5f, 0, 0},       {0.45f, 0.05f, 0}, {0, 0.5f, 0},     {0.05f, 0.45f, 0},
-    {0, 0.5f, 0},    {-0.05f, 0.45f, 0}, {0, 0, 0.5f},       {-0.05f, 0, 0.45f}, {0, 0, 0.5f},    {0.05f, 0, 0.45f},
+    {0, 0, 0},    {0.5f, 0, 0},       {0, 0, 0},    {0, 0.5f, 0},       {0, 0, 0},    {0, 0, 0.5f},
+    {0.5f, 0, 0}, {0.45f, -0.05f, 0}, {0.5f, 0, 0}, {0.45f, 0.05f, 0},  {0, 0.5f, 0}, {0.05f, 0.45f, 0},
+    {0, 0.5f, 0}, {-0.05f, 0.45f, 0}, {0, 0, 0.5f}, {-0.05f, 0, 0.45f}, {0, 0, 0.5f}, {0.05f, 0, 0.45f},
 };
 
 void Widen(C3DSceneExtents& e, bool& seen, double x, double y, double z)
@@ -50,9 +50,7 @@ float C3DSceneExtents::LargestSize() const
     return std::max({SizeX(), SizeY(), SizeZ()});
 }
 
-CDati3DView::CDati3DView() : CDati3DView(IniFilePath())
-{
-}
+CDati3DView::CDati3DView() : CDati3DView(IniFilePath()) {}
 
 CDati3DView::CDati3DView(const IniFilePath& store) : m_store(std::make_unique<IniFilePath>(store))
 {
@@ -86,8 +84,8 @@ void CDati3DView::ReadSettings(const IniFilePath& store)
     for (std::size_t i = 0; i < 3; ++i) {
         gridStep[i] = store.IniReadDouble(kSection, kStepKeys[i], kDefaultGridStep);
         gridOffset[i] = store.IniReadDouble(kSection, kOffsetKeys[i], 0.0);
-        gridColor[i] = static_cast<uint32_t>(
-            store.IniReadInt(kSection, kColorKeys[i], static_cast<int32_t>(kDefaultGridColor)));
+        gridColor[i] =
+            static_cast<uint32_t>(store.IniReadInt(kSection, kColorKeys[i], static_cast<int32_t>(kDefaultGridColor)));
     }
     KeepUsableSteps();
 }

@@ -93,7 +93,8 @@ bool BuildConeSolid(CStlSolid& solid, const CPointList& base, double cx, double 
     for (int i = 0; i + 1 < n; ++i) {
         const CPoint2D* a = base.GetAt(i);
         const CPoint2D* b = base.GetAt(i + 1);
-        solid.triangles.push_back(std::make_unique<C3DTriangle>(C3DPoint(a->x, a->y, zLow), C3DPoint(b->x, b->y, zLow), apex));
+        solid.triangles.push_back(
+            std::make_unique<C3DTriangle>(C3DPoint(a->x, a->y, zLow), C3DPoint(b->x, b->y, zLow), apex));
     }
     AddPolygonCap(solid, base, zLow, true);
     solid.triangles.extents.Reset();
@@ -101,8 +102,7 @@ bool BuildConeSolid(CStlSolid& solid, const CPointList& base, double cx, double 
     return true;
 }
 
-bool AddConeSolidFromPoints(CStlSolidArray& solids, const CPointList& base, double cx, double cy, double z1,
-                            double z2)
+bool AddConeSolidFromPoints(CStlSolidArray& solids, const CPointList& base, double cx, double cy, double z1, double z2)
 {
     CStlSolid* solid = solids.AddNewSolid();
     if (BuildConeSolid(*solid, base, cx, cy, z1, z2))
@@ -111,8 +111,8 @@ bool AddConeSolidFromPoints(CStlSolidArray& solids, const CPointList& base, doub
     return false;
 }
 
-bool AddConeSolidFromContour(CStlSolidArray& solids, const CCurve& contour, double cx, double cy, double z1,
-                             double z2, double tolerance)
+bool AddConeSolidFromContour(CStlSolidArray& solids, const CCurve& contour, double cx, double cy, double z1, double z2,
+                             double tolerance)
 {
     CPointList base;
     if (!ContourToPointList(contour, base, tolerance, true))

@@ -15,10 +15,9 @@ class CStlSolidArray;
 // keeps within tolerance of it.
 bool AddConeSolid(CStlSolidArray& solids, double cx, double cy, double radius, double z1, double z2, double tolerance);
 // A cone over a closed polyline or region (its islands dropped).
-bool AddConeSolidFromContour(CStlSolidArray& solids, const CCurve& contour, double cx, double cy, double z1,
-                             double z2, double tolerance);
-bool AddConeSolidFromPoints(CStlSolidArray& solids, const CPointList& base, double cx, double cy, double z1,
-                            double z2);
+bool AddConeSolidFromContour(CStlSolidArray& solids, const CCurve& contour, double cx, double cy, double z1, double z2,
+                             double tolerance);
+bool AddConeSolidFromPoints(CStlSolidArray& solids, const CPointList& base, double cx, double cy, double z1, double z2);
 // Replaces the solid's triangles by the cone's; false with fewer than 3 base points.
 bool BuildConeSolid(CStlSolid& solid, const CPointList& base, double cx, double cy, double z1, double z2);
 // The polygon of the points at height z, closed and tessellated, appended to the solid.

@@ -70,7 +70,8 @@ TEST(ConeSolid, CircleConeIsClosedWithTheConeVolume)
         int atApex = 0;
         for (const auto& t : cone.triangles)
             atApex += std::fabs(t->vertices[2].x - 5.0) + std::fabs(t->vertices[2].y + 3.0) +
-                              std::fabs(t->vertices[2].z - 30.0) < 1e-12;
+                          std::fabs(t->vertices[2].z - 30.0) <
+                      1e-12;
         EXPECT_GT(atApex, 8);
         // The base runs clockwise seen from above, so the whole cone faces in.
         const double exact = std::numbers::pi * 100.0 * 30.0 / 3.0;

@@ -79,8 +79,10 @@ TEST(Scene3D, GridLinesSnapToTheSteps)
     const C3DPolylineObject& xz = scene.Grid(GridPlane::XZ);
     double lowZ = 1e9, highZ = -1e9;
     for (int32_t i = 0; i < xz.lineStarts.GetSize(); ++i) {
-        lowZ = std::min({lowZ, xz.lineStarts[static_cast<std::size_t>(i)]->z, xz.lineEnds[static_cast<std::size_t>(i)]->z});
-        highZ = std::max({highZ, xz.lineStarts[static_cast<std::size_t>(i)]->z, xz.lineEnds[static_cast<std::size_t>(i)]->z});
+        lowZ = std::min(
+            {lowZ, xz.lineStarts[static_cast<std::size_t>(i)]->z, xz.lineEnds[static_cast<std::size_t>(i)]->z});
+        highZ = std::max(
+            {highZ, xz.lineStarts[static_cast<std::size_t>(i)]->z, xz.lineEnds[static_cast<std::size_t>(i)]->z});
     }
     EXPECT_EQ(lowZ, -50.0);
     EXPECT_EQ(highZ, 50.0);

@@ -95,15 +95,15 @@ bool C3DArcBall::Move(int x, int y)
         }
         break;
     case Button::Right:
-        m_translation = glm::translate(glm::mat4(1.0f),
-                                       {kPanFactor * (x - m_lastX) * m_translationRadius / m_width,
-                                        kPanFactor * (y - m_lastY) * m_translationRadius / m_height, 0.0f}) *
-                        m_translation;
+        m_translation =
+            glm::translate(glm::mat4(1.0f), {kPanFactor * (x - m_lastX) * m_translationRadius / m_width,
+                                             kPanFactor * (y - m_lastY) * m_translationRadius / m_height, 0.0f}) *
+            m_translation;
         break;
     case Button::Middle:
-        m_translation =
-            glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, kDollyFactor * (y - m_lastY) * m_translationRadius / m_height}) *
-            m_translation;
+        m_translation = glm::translate(glm::mat4(1.0f),
+                                       {0.0f, 0.0f, kDollyFactor * (y - m_lastY) * m_translationRadius / m_height}) *
+                        m_translation;
         break;
     }
     m_lastX = x;

@@ -175,8 +175,8 @@ bool C3DPreviewWnd::Is3DAvailable()
         QOffscreenSurface surface;
         surface.setFormat(format);
         surface.create();
-        const bool made = context.create() && context.format().version() >= qMakePair(3, 3) &&
-                          surface.isValid() && context.makeCurrent(&surface);
+        const bool made = context.create() && context.format().version() >= qMakePair(3, 3) && surface.isValid() &&
+                          context.makeCurrent(&surface);
         if (made)
             context.doneCurrent();
         ProbeResult() = made;
@@ -297,8 +297,8 @@ void C3DPreviewWnd::ApplyPreset(ViewMode mode, bool lock)
     const glm::vec3 c(m_scene->center[0], m_scene->center[1], m_scene->center[2]);
     glm::mat4 translation = glm::translate(glm::mat4(1.0f), -c);
     if (mode == ViewMode::Free)
-        translation = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, m_scene->displayExtents.maxX / 2.0f)) *
-                      translation;
+        translation =
+            glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, m_scene->displayExtents.maxX / 2.0f)) * translation;
     else
         m_camera.lockRotation = lock;
     m_camera.SetTranslation(translation);
@@ -457,7 +457,8 @@ void C3DPreviewWnd::paintGL()
     // The eye in the frame the lighting runs in (world).
     const glm::vec4 eye = glm::inverse(m_view) * glm::vec4(0, 0, 0, 1);
     m_program->setUniformValue("uEye", QVector3D(eye.x, eye.y, eye.z));
-    m_program->setUniformValue("uLightDirection", QVector3D(m_lightDirection.x, m_lightDirection.y, m_lightDirection.z));
+    m_program->setUniformValue("uLightDirection",
+                               QVector3D(m_lightDirection.x, m_lightDirection.y, m_lightDirection.z));
     const glm::vec4 ambient = FromArgb(kSceneAmbient);
     m_program->setUniformValue("uAmbientLight", QVector4D(ambient.r, ambient.g, ambient.b, 1.0f));
     m_program->setUniformValue("uImage", 0);
@@ -574,9 +575,9 @@ void C3DPreviewWnd::DrawItem(int kind, void* object, int alpha)
             SetCull(cullNone ? kCullNone : o.cullCounterClockwise ? kCullCounterClockwise : kCullClockwise);
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(1.0f, 0.0f);
-            const GLenum mode = o.primitive == Polyline3DPrimitive::TriangleList ? GL_TRIANGLES
+            const GLenum mode = o.primitive == Polyline3DPrimitive::TriangleList  ? GL_TRIANGLES
                                 : o.primitive == Polyline3DPrimitive::TriangleFan ? GL_TRIANGLE_FAN
-                                                                                   : GL_TRIANGLE_STRIP;
+                                                                                  : GL_TRIANGLE_STRIP;
             const bool drawable = o.primitive >= Polyline3DPrimitive::TriangleList &&
                                   o.primitive <= Polyline3DPrimitive::TriangleStripPerVertexNormals;
             glBindVertexArray(b.vao);
@@ -681,8 +682,8 @@ void C3DPreviewWnd::DrawItem(int kind, void* object, int alpha)
                 texture->setMagnificationFilter(QOpenGLTexture::Linear);
                 texture->setWrapMode(QOpenGLTexture::ClampToEdge);
             }
-            DeviceBlock& b = Upload(p.get(), p->version, p->vertices.data(), static_cast<int>(p->vertices.size()),
-                                    Layout::Picture);
+            DeviceBlock& b =
+                Upload(p.get(), p->version, p->vertices.data(), static_cast<int>(p->vertices.size()), Layout::Picture);
             UseMaterial(p->material, true, false, true, false);
             m_program->setUniformValue("uTextured", true);
             blend(alpha);
@@ -755,8 +756,8 @@ void C3DPreviewWnd::WriteCoordinates(const glm::vec3& p)
     std::string out = std::string(1, names[0]) + ": " + text(u) + " - " + names[1] + ": " + text(v);
     if (m_measuring) {
         const double du = u - m_reference[a], dv = v - m_reference[b];
-        out += " - Dist: " + text(std::hypot(du, dv)) + " d" + names[0] + ": " + text(du) + " - d" + names[1] +
-               ": " + text(dv);
+        out += " - Dist: " + text(std::hypot(du, dv)) + " d" + names[0] + ": " + text(du) + " - d" + names[1] + ": " +
+               text(dv);
     } else {
         m_reference = glm::dvec3(p);
     }

@@ -127,8 +127,7 @@ private:
 
     DeviceBlock& Upload(const void* key, uint32_t version, const void* data, int count, Layout layout);
     void ReleaseDeviceBlocks();
-    void UseMaterial(const C3DMaterial& material, bool lighting, bool specular, bool vertexColor,
-                     bool vertexSpecular);
+    void UseMaterial(const C3DMaterial& material, bool lighting, bool specular, bool vertexColor, bool hasNormal);
     void SetWorld(const glm::mat4& world);
     void SetCull(int mode);
     void DrawScene();

@@ -52,8 +52,8 @@ CDial3DPreview::CDial3DPreview(QWidget* parent) : CContextDialog(kTemplateId, pa
         int id;
         const char* text;
         void (C3DPreviewWnd::*preset)(bool);
-    } plans[] = {{1307, "XY - Top", &C3DPreviewWnd::ViewTop},      {1308, "XZ - Left", &C3DPreviewWnd::ViewLeft},
-                 {1309, "YZ - Front", &C3DPreviewWnd::ViewFront},  {1311, "XY - Bottom", &C3DPreviewWnd::ViewBottom},
+    } plans[] = {{1307, "XY - Top", &C3DPreviewWnd::ViewTop},     {1308, "XZ - Left", &C3DPreviewWnd::ViewLeft},
+                 {1309, "YZ - Front", &C3DPreviewWnd::ViewFront}, {1311, "XY - Bottom", &C3DPreviewWnd::ViewBottom},
                  {1312, "XZ - Right", &C3DPreviewWnd::ViewRight}, {1313, "YZ - Rear", &C3DPreviewWnd::ViewRear}};
     int n = 0;
     for (const auto& p : plans) {
@@ -199,9 +199,9 @@ void CDial3DPreview::OnInitDialog()
     m_window = new C3DPreviewWnd(scene, m_frame);
     m_window->SetMirroredZ(mirroredZ);
     m_frame->layout()->addWidget(m_window);
-    const uint32_t background =
-        static_cast<uint32_t>(IniFilePath().IniReadInt(CDialGridBackground::kSection, CDialGridBackground::kBackgroundKey,
-                                                       static_cast<int32_t>(m_window->backgroundColor)));
+    const uint32_t background = static_cast<uint32_t>(
+        IniFilePath().IniReadInt(CDialGridBackground::kSection, CDialGridBackground::kBackgroundKey,
+                                 static_cast<int32_t>(m_window->backgroundColor)));
     m_window->backgroundColor = background & 0x00FFFFFF;
     scene->Refresh();
     scene->SetMirror(mirror ? 1 : 0);
@@ -240,12 +240,18 @@ void CDial3DPreview::ApplyTree()
     std::vector<C3DObjectTreeItem> tree;
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* group = m_tree->topLevelItem(i);
-        C3DObjectTreeItem root{group->text(0).toStdString(), 0, group->data(0, Qt::UserRole).toInt(),
-                               CCheckTreeCtrl::IsChecked(group), {}};
+        C3DObjectTreeItem root{group->text(0).toStdString(),
+                               0,
+                               group->data(0, Qt::UserRole).toInt(),
+                               CCheckTreeCtrl::IsChecked(group),
+                               {}};
         for (int k = 0; k < group->childCount(); ++k) {
             QTreeWidgetItem* child = group->child(k);
-            root.children.push_back({child->text(0).toStdString(), 1, child->data(0, Qt::UserRole).toInt(),
-                                     CCheckTreeCtrl::IsChecked(child), {}});
+            root.children.push_back({child->text(0).toStdString(),
+                                     1,
+                                     child->data(0, Qt::UserRole).toInt(),
+                                     CCheckTreeCtrl::IsChecked(child),
+                                     {}});
         }
         tree.push_back(std::move(root));
     }
