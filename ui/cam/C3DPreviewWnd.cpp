@@ -5,11 +5,12 @@
 
 #include "ui/cam/C3DPreviewWnd.h"
 
+#include <QApplication>
 #include <QEnterEvent>
-#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMatrix4x4>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -27,6 +29,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -118,6 +121,12 @@ glm::vec4 FromArgb(uint32_t argb)
             ((argb >> 24) & 0xff) / 255.0f};
 }
 
+// QMatrix4x4 takes its values row by row.
+QMatrix4x4 ToQt(const glm::mat4& m)
+{
+    return QMatrix4x4(glm::value_ptr(glm::transpose(m)));
+}
+
 glm::mat4 FromRowVector(const std::array<float, 16>& m)
 {
     // A row-vector matrix read column-major is its column-vector form.
@@ -200,6 +209,7 @@ C3DPreviewWnd::C3DPreviewWnd(CDati3DView* scene, QWidget* parent) : QOpenGLWidge
 
 C3DPreviewWnd::~C3DPreviewWnd()
 {
+    disconnect(m_contextGoing);
     if (m_ready && context() != nullptr) {
         makeCurrent();
         ReleaseDeviceBlocks();
@@ -221,15 +231,19 @@ void C3DPreviewWnd::initializeGL()
         return;
     }
     m_ready = true;
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+    m_contextGoing = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
         makeCurrent();
         ReleaseDeviceBlocks();
         m_program.reset();
         m_ready = false;
         doneCurrent();
     });
-    InitDeviceObjects();
-    RestoreDeviceObjects();
+    // A window whose host has not prepared the scene yet starts in the free view.
+    if (!m_sceneBuilt) {
+        InitDeviceObjects();
+        RestoreDeviceObjects();
+        ViewFree();
+    }
 }
 
 void C3DPreviewWnd::InitDeviceObjects()
@@ -420,7 +434,7 @@ void C3DPreviewWnd::UseMaterial(const C3DMaterial& material, bool lighting, bool
 
 void C3DPreviewWnd::SetWorld(const glm::mat4& world)
 {
-    m_program->setUniformValueArray("uWorld", reinterpret_cast<const GLfloat*>(glm::value_ptr(world)), 1, 16);
+    m_program->setUniformValue("uWorld", ToQt(world));
 }
 
 void C3DPreviewWnd::SetCull(int mode)
@@ -453,7 +467,7 @@ void C3DPreviewWnd::paintGL()
     glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
     m_program->bind();
     const glm::mat4 viewProjection = m_projection * m_view;
-    m_program->setUniformValueArray("uViewProjection", glm::value_ptr(viewProjection), 1, 16);
+    m_program->setUniformValue("uViewProjection", ToQt(viewProjection));
     // The eye in the frame the lighting runs in (world).
     const glm::vec4 eye = glm::inverse(m_view) * glm::vec4(0, 0, 0, 1);
     m_program->setUniformValue("uEye", QVector3D(eye.x, eye.y, eye.z));

@@ -67,6 +67,8 @@ public:
     void ViewRight(bool lock) { ApplyPreset(ViewMode::Right, lock); }
     void ViewRear(bool lock) { ApplyPreset(ViewMode::Rear, lock); }
     void ViewFree() { ApplyPreset(ViewMode::Free, false); }
+    // One of the views above by its mode.
+    void ApplyPreset(ViewMode mode, bool lock);
     ViewMode GetViewMode() const { return m_viewMode; }
 
     void SetHorizontalView(bool on);
@@ -117,7 +119,6 @@ private:
     };
     enum class Layout { Surface, Mesh, Line, Picture };
 
-    void ApplyPreset(ViewMode mode, bool lock);
     void ComputeWorld();
     glm::mat4 ComputeProjection() const;
     // The world point under a cursor position, at the depth of the origin.
@@ -150,6 +151,7 @@ private:
     glm::vec3 m_lightDirection{0.0f};
     glm::mat4 m_sceneWorld{1.0f};
     std::unique_ptr<QOpenGLShaderProgram> m_program;
+    QMetaObject::Connection m_contextGoing;
     std::unordered_map<const void*, DeviceBlock> m_blocks;
     std::unordered_map<std::string, std::unique_ptr<QOpenGLTexture>> m_textures;
     // Where the window and the parent were before the full size.

@@ -48,16 +48,17 @@ CDial3DPreview::CDial3DPreview(QWidget* parent) : CContextDialog(kTemplateId, pa
     SetControlId(m_tree, kTreeId);
     side->addWidget(m_tree, 1);
     auto* views = new QGridLayout;
+    using Mode = C3DPreviewWnd::ViewMode;
     const struct {
         int id;
         const char* text;
-        void (C3DPreviewWnd::*preset)(bool);
-    } plans[] = {{1307, "XY - Top", &C3DPreviewWnd::ViewTop},     {1308, "XZ - Left", &C3DPreviewWnd::ViewLeft},
-                 {1309, "YZ - Front", &C3DPreviewWnd::ViewFront}, {1311, "XY - Bottom", &C3DPreviewWnd::ViewBottom},
-                 {1312, "XZ - Right", &C3DPreviewWnd::ViewRight}, {1313, "YZ - Rear", &C3DPreviewWnd::ViewRear}};
+        Mode mode;
+    } plans[] = {{1307, "XY - Top", Mode::Top},     {1308, "XZ - Left", Mode::Left},
+                 {1309, "YZ - Front", Mode::Front}, {1311, "XY - Bottom", Mode::Bottom},
+                 {1312, "XZ - Right", Mode::Right}, {1313, "YZ - Rear", Mode::Rear}};
     int n = 0;
     for (const auto& p : plans) {
-        AddViewButton(p.id, p.text, p.preset);
+        AddViewButton(p.id, p.text, static_cast<int>(p.mode));
         views->addWidget(Button(p.id), n % 3, n / 3);
         ++n;
     }
@@ -160,15 +161,15 @@ CDial3DPreview::CDial3DPreview(QWidget* parent) : CContextDialog(kTemplateId, pa
 
 CDial3DPreview::~CDial3DPreview() = default;
 
-void CDial3DPreview::AddViewButton(int id, const char* text, void (C3DPreviewWnd::*preset)(bool))
+void CDial3DPreview::AddViewButton(int id, const char* text, int mode)
 {
     auto* button = new QPushButton(QString::fromLatin1(text), this);
     SetControlId(button, id);
-    connect(button, &QPushButton::clicked, this, [this, preset] {
+    connect(button, &QPushButton::clicked, this, [this, mode] {
         if (m_window == nullptr || scene == nullptr)
             return;
         scene->UpdateCenter(false);
-        (m_window->*preset)(Check(kLockId)->isChecked());
+        m_window->ApplyPreset(static_cast<C3DPreviewWnd::ViewMode>(mode), Check(kLockId)->isChecked());
     });
 }
 

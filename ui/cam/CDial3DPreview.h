@@ -48,7 +48,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void AddViewButton(int id, const char* text, void (C3DPreviewWnd::*preset)(bool));
+    void AddViewButton(int id, const char* text, int mode);
     void FillTree();
     void ApplyTree();
     void OnTreeSelection();

@@ -11,6 +11,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/cam/C3DPreviewWnd.h"
 #include "ui/cam/CDial3DPreview.h"
+#include "ui/framework/CCheckTreeCtrl.h"
 
 #include <QAction>
 #include <QTest>

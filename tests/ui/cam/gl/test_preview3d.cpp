@@ -12,6 +12,7 @@
 #include "ui/cam/C3DPreviewWnd.h"
 #include "ui/cam/CDial3DPreview.h"
 #include "ui/cam/CDialGridBackground.h"
+#include "ui/framework/CCheckTreeCtrl.h"
 #include "ui/framework/EditControls.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -46,9 +48,11 @@ struct CubeScene {
 };
 
 // Shows the dialog on the scene and waits until its window has drawn.
-void Open(CDial3DPreview& dialog, CDati3DView& scene)
+// Right-handed (mirrored Z) unless told, as STL files are shown.
+void Open(CDial3DPreview& dialog, CDati3DView& scene, bool mirroredZ = true)
 {
     dialog.scene = &scene;
+    dialog.mirroredZ = mirroredZ;
     dialog.resize(900, 700);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -124,23 +128,27 @@ TEST(Preview3D, TopViewReadsOutCoordinatesAndMeasures)
 TEST(Preview3D, AWheelNotchMovesSixty)
 {
     C3DPreviewWnd::Disable3DSwitch() = false;
-    CubeScene cube;
-    CDial3DPreview dialog;
-    Open(dialog, cube.scene);
-    C3DPreviewWnd* window = dialog.Window();
-    ASSERT_NE(window, nullptr);
-    const float before = window->Camera().TranslationMatrix()[3][2];
-    const QPointF at(window->width() / 2.0, window->height() / 2.0);
-    QWheelEvent notch(at, window->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(window, &notch);
-    EXPECT_FLOAT_EQ(window->Camera().TranslationMatrix()[3][2] - before, 60.0f);
+    // Along the view axis: towards the eye, which mirroring Z turns round.
+    for (const bool mirroredZ : {false, true}) {
+        CubeScene cube;
+        CDial3DPreview dialog;
+        Open(dialog, cube.scene, mirroredZ);
+        C3DPreviewWnd* window = dialog.Window();
+        ASSERT_NE(window, nullptr);
+        const float before = window->Camera().TranslationMatrix()[3][2];
+        const QPointF at(window->width() / 2.0, window->height() / 2.0);
+        QWheelEvent notch(at, window->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window, &notch);
+        EXPECT_FLOAT_EQ(window->Camera().TranslationMatrix()[3][2] - before, mirroredZ ? -60.0f : 60.0f);
+    }
 }
 
 TEST(Preview3D, GridDialogClampsStepsAndStoresTheBackground)
 {
     C3DPreviewWnd::Disable3DSwitch() = false;
     CubeScene cube;
+    std::filesystem::create_directories(IniFilePath().GetPath().parent_path());
     CDial3DPreview dialog;
     Open(dialog, cube.scene);
     C3DPreviewWnd* window = dialog.Window();
