@@ -2,11 +2,13 @@
 // opens in the 3D preview with its solid, tree, axes and letters; and the
 // check mark of "Disable 3D" follows the program-wide switch.
 
-// The model's headers first: one of their members is named like a Qt keyword macro.
+// The model's headers first (the shell helpers bring them): one of their
+// members is named like a Qt keyword macro.
+#include "tests/app/ShellTestSupport.h"
+#include "core/settings/IniFilePath.h"
 #include "mesh/CStlFile.h"
 
 #include "app/CMainFrame.h"
-#include "tests/app/ShellTestSupport.h"
 #include "tests/mesh/MeshFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/C3DPreviewWnd.h"
