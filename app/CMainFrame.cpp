@@ -100,6 +100,12 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent)
                                             DialogFilter(kOpenFilter))
             .toStdString();
     };
+    chooseStlFile = [this] {
+        return QFileDialog::getOpenFileName(this, tr("3D Preview of an STL file"),
+                                            QString::fromStdString(GetDocumentsFolder().string()),
+                                            tr("STL files (*.stl);;All files (*)"))
+            .toStdString();
+    };
     chooseSaveFile = [this](const std::string& proposed, const std::string& filter) {
         const QString start = QString::fromStdString((GetDocumentsFolder() / proposed).string());
         return QFileDialog::getSaveFileName(this, tr("Save as"), start, DialogFilter(filter)).toStdString();
@@ -122,10 +128,13 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent)
     add("FileClose", tr("&Close"), QKeySequence::Close, [this] { FileClose(); });
     CreateShell();
     BuildCadWindowBars();
-    AddCuttingMenu(*this, [this]() -> CDocCad* {
-        CChildFrameCad* frame = ActiveCadFrame();
-        return frame != nullptr ? frame->GetDocument() : nullptr;
-    });
+    AddCuttingMenu(
+        *this,
+        [this]() -> CDocCad* {
+            CChildFrameCad* frame = ActiveCadFrame();
+            return frame != nullptr ? frame->GetDocument() : nullptr;
+        },
+        [this] { return chooseStlFile ? chooseStlFile() : std::string(); });
     InstallFoamCutPorts(*this);
     InstallRasterPorts(*this);
     InstallRasterWalkPort();

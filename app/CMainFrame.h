@@ -59,6 +59,7 @@ public:
     // The file dialogs (tests answer them): the chosen path, empty when cancelled.
     std::function<std::string()> chooseOpenFile;
     std::function<std::string(const std::string& proposed, const std::string& filter)> chooseSaveFile;
+    std::function<std::string()> chooseStlFile;
 
     // --- tool bars, tabs, status bar, drops and hand-over (MainFrameShell.cpp) ------------
     // The frame's own commands that bars carry.

@@ -39,6 +39,7 @@
 #include "platform/base/RegistryFile.h"
 #include "scripting/CAliasTable.h"
 #include "scripting/CCommandCatalogue.h"
+#include "ui/cam/C3DPreviewWnd.h"
 #include "ui/framework/CContextDialog.h"
 #include "ui/framework/ContextHelpTopics.h"
 
@@ -281,6 +282,9 @@ bool COmbrixApp::InitInstance()
     }
     m_frame->showMaximized();
     LoadTables();
+    // The switch that keeps every 3D window off, kept as the last run left it.
+    C3DPreviewWnd::Disable3DSwitch() =
+        IniFilePath().IniReadInt(kSettingsSection, kDisable3DKey, C3DPreviewWnd::Disable3DSwitch() ? 1 : 0) != 0;
     m_scripts = std::make_unique<CScriptPorts>(*m_frame);
 
     const IniFilePath registry(GetRegistryFile());
@@ -410,6 +414,7 @@ void COmbrixApp::LoadTables()
 void COmbrixApp::ExitInstance()
 {
     GetOptions().Save();
+    IniFilePath().IniWriteInt(kSettingsSection, kDisable3DKey, C3DPreviewWnd::Disable3DSwitch() ? 1 : 0);
     m_scripts.reset();
     if (m_cadDialogMode)
         SetToolBarShown(539, m_savedBar539);

@@ -36,6 +36,9 @@ class COmbrixApp {
 public:
     static constexpr int kLanguageEnglish = 1;
     static constexpr const char* kVersionText = "Ombrix 3DM 3.03c";
+    // The settings value of the switch that keeps 3D off.
+    static constexpr const char* kSettingsSection = "Settings";
+    static constexpr const char* kDisable3DKey = "DISABILITA_3D";
 
     explicit COmbrixApp(ShellOptions options);
     ~COmbrixApp();

@@ -11,12 +11,16 @@
 #include "core/model/parts/PartExtraction.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/settings/IniFilePath.h"
+#include "mesh/CDati3DView.h"
+#include "mesh/CStlFile.h"
 
 #include "app/CuttingMenu.h"
 #include "app/FoamCutPorts.h"
 #include "app/RasterPorts.h"
 #include "ui/cam/CDialCutText.h"
 #include "ui/cam/CDialLaminatedCut.h"
+#include "ui/cam/C3DPreviewWnd.h"
+#include "ui/cam/CDial3DPreview.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
 
 #include <QAction>
@@ -128,6 +132,35 @@ bool MakeCuttingPath(CDocCad& document, int mode)
     return true;
 }
 
+namespace {
+// The solids of a previewed file: a light grey-blue, their sharp edges black.
+constexpr uint32_t kStlSolidColor = 0xD0B090;
+constexpr const char* kStlGroup = "STL";
+}  // namespace
+
+bool PreviewStlFile(QWidget* parent, const std::string& path)
+{
+    CStlFile file;
+    if (!file.Read(path))
+        return false;
+    CDati3DView scene;
+    C3DObjectGroup& group = *scene.groups.FindOrAdd(kStlGroup, true);
+    for (const auto& solid : file.solids) {
+        C3DMeshObject& mesh = *group.AddMesh();
+        mesh.name = solid->name.empty() ? std::string("Unnamed") : solid->name;
+        mesh.color = kStlSolidColor;
+        mesh.SetMesh(solid->triangles, true, true);
+    }
+    scene.ComputeExtents();
+    scene.Refresh();
+    CDial3DPreview dialog(parent);
+    dialog.scene = &scene;
+    // STL files are right-handed.
+    dialog.mirroredZ = true;
+    dialog.exec();
+    return true;
+}
+
 void RunCutTextDialog(QWidget* parent)
 {
     CDialCutText dialog(parent);
@@ -140,7 +173,8 @@ void RunLaminatedCutDialog(QWidget* parent)
     dialog.exec();
 }
 
-QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument)
+QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument,
+                      std::function<std::string()> chooseStlFile)
 {
     SetHotwireBeep([] { QApplication::beep(); });
     QMenu* menu = frame.menuBar()->addMenu(QObject::tr("&Cutting"));
@@ -171,14 +205,23 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
     QAction* laminated = menu->addAction(QObject::tr("Cut Laminated Parts"));
     laminated->setObjectName("CutLaminatedParts");
     QObject::connect(laminated, &QAction::triggered, &frame, [&frame] { RunLaminatedCutDialog(&frame); });
-    // The importers' switches; the dialogs themselves may switch them off.
+    QAction* stlPreview = menu->addAction(QObject::tr("3D Preview of an STL file..."));
+    stlPreview->setObjectName("Preview3DStlFile");
+    QObject::connect(stlPreview, &QAction::triggered, &frame, [&frame, chooseStlFile] {
+        const std::string path = chooseStlFile ? chooseStlFile() : std::string();
+        if (!path.empty())
+            PreviewStlFile(&frame, path);
+    });
+    // The importers' switches (the dialogs themselves may switch them off) and
+    // the one that keeps 3D off.
     menu->addSeparator();
     const struct {
         int id;
         const char* text;
         bool& (*on)();
     } switches[] = {{34233, "Show selection dialog when you import Vectorial elements...", ShowVectorSelectionDialog},
-                    {34234, "Show advanced dialog when you import Raster elements...", ShowAdvancedRasterDialog}};
+                    {34234, "Show advanced dialog when you import Raster elements...", ShowAdvancedRasterDialog},
+                    {32820, "Disable 3D (DirectX9 not available)", C3DPreviewWnd::Disable3DSwitch}};
     for (const auto& s : switches) {
         QAction* action = menu->addAction(QString::fromUtf8(s.text));
         action->setObjectName(QString("Cmd%1").arg(s.id));

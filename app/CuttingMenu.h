@@ -3,6 +3,7 @@
 // in each path mode, and the user defaults of the advanced path settings.
 
 #include <functional>
+#include <string>
 
 class CDocCad;
 class QMainWindow;
@@ -15,8 +16,14 @@ inline constexpr int kCutColour = 1;
 inline constexpr int kMoveColour = 3;
 
 // Adds the menu (object name "CuttingMenu") to the frame's menu bar; its
-// commands work on the document that activeDocument gives (none: nothing).
-QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument);
+// commands work on the document that activeDocument gives (none: nothing);
+// chooseStlFile asks for the file of the STL preview (empty: cancelled).
+QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument,
+                      std::function<std::string()> chooseStlFile);
+
+// The solids of an STL file in the 3D preview dialog. False, after the
+// reader's message, when the file gives no solid.
+bool PreviewStlFile(QWidget* parent, const std::string& path);
 
 // The parts of the document's selected closed entities (all of them when
 // none is selected) become a path in that mode, added to the drawing as one

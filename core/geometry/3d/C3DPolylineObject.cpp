@@ -104,6 +104,12 @@ uint32_t VertexColor3D(uint32_t colorRef, double brightness, int32_t alpha)
     return (static_cast<uint32_t>(alpha) & 0xff) << 24 | scaled(0) << 16 | scaled(8) << 8 | scaled(16);
 }
 
+C3DPoint FaceNormal3D(const C3DPoint& d, const C3DPoint& p, const C3DPoint& e)
+{
+    const FloatVector n = FaceNormal(ToFloat(d), ToFloat(p), ToFloat(e));
+    return C3DPoint(n.x, n.y, n.z);
+}
+
 void C3DPolylineObject::ResetDeviceData()
 {
     triangleVertexData.clear();
@@ -115,6 +121,7 @@ void C3DPolylineObject::ResetDeviceData()
     emissiveScale = kEmissiveScale;
     brightness = kBrightness;
     coloredLines = 0;
+    ++blockVersion;
 }
 
 int32_t C3DPolylineObject::TriangleBufferBytes()
@@ -133,6 +140,7 @@ int32_t C3DPolylineObject::LineBufferBytes()
 
 bool C3DPolylineObject::FillTriangleVertices(int32_t opacity)
 {
+    ++blockVersion;
     if (TriangleBufferBytes() <= 0) {
         triangleVertexData.clear();
         return false;
@@ -188,6 +196,7 @@ bool C3DPolylineObject::FillTriangleVertices(int32_t opacity)
 
 bool C3DPolylineObject::FillLineVertices()
 {
+    ++blockVersion;
     if (lineCount == 0)
         lineCount = lineStarts.GetSize();
     if (lineCount == 0)
@@ -232,7 +241,7 @@ uint32_t C3DPolylineObject::CurrentVertexColor(int32_t opacity) const
     return VertexColor3D(highlighted ? kPureRed : color, brightness, alpha >= 0 ? alpha : opacity);
 }
 
-std::array<float, 16> C3DPolylineObject::TransformMatrix() const
+std::array<float, 16> TransformMatrix3D(const CTransform3D& transform)
 {
     std::array<float, 16> m{};
     for (int i = 0; i < 3; ++i)
@@ -240,6 +249,11 @@ std::array<float, 16> C3DPolylineObject::TransformMatrix() const
             m[static_cast<std::size_t>(j * 4 + i)] = static_cast<float>(transform.m[i][j]);
     m[15] = 1.0f;
     return m;
+}
+
+std::array<float, 16> C3DPolylineObject::TransformMatrix() const
+{
+    return TransformMatrix3D(transform);
 }
 
 void C3DPolylineObjectArray::UpdateAllMaterials()

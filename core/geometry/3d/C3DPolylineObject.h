@@ -56,6 +56,11 @@ struct C3DMaterial {
 // The vertex colour of a COLORREF (red in the low byte): each byte times
 // brightness, truncated, under the given alpha.
 uint32_t VertexColor3D(uint32_t colorRef, double brightness, int32_t alpha);
+// unit((p - d) x (e - d)) computed in single precision, as the device's own
+// face normals; a null product stays null.
+C3DPoint FaceNormal3D(const C3DPoint& d, const C3DPoint& p, const C3DPoint& e);
+// A placement as a row-vector 4 x 4 matrix, row-major.
+std::array<float, 16> TransformMatrix3D(const CTransform3D& transform);
 
 class C3DPolylineObject {
 public:
@@ -118,6 +123,9 @@ public:
     double brightness = kBrightness;
     std::vector<C3DSurfaceVertex> triangleVertexData;
     std::vector<C3DLineVertex> lineVertexData;
+    // Grows whenever a block is built, changed or forgotten, so that a device
+    // copy knows when to load it again.
+    uint32_t blockVersion = 0;
 
     // From a colour byte to emissive intensity, and the share of a colour byte
     // a vertex colour keeps.
