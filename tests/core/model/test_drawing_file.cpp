@@ -1301,16 +1301,17 @@ TEST_F(DrawingFile, OpenedCurvesMakeTheirPathsWhenFirstUsed)
     EXPECT_NEAR(values->centre.y, 19, 1e-9);
 }
 
-// A file of several megabytes reads whole while the bytes already read go
-// back to the system: every entity arrives and saves as it was.
+// A file of more than a step of hand-back reads whole while the bytes
+// already read go back to the system: every entity arrives and saves as it
+// was.
 TEST_F(DrawingFile, LargeFileReadsWhileItsBytesAreHandedBack)
 {
-    constexpr int kLines = 40000;
+    constexpr int kLines = 200000;
     for (int i = 0; i < kLines; ++i)
         AddLine(*d.curves, i, 0, i + 1, 2);
     const fs::path p = TestHome() / "large.vk1";
     ASSERT_TRUE(d.SaveFile(p.string(), false));
-    ASSERT_GT(fs::file_size(p), 2u << 20);
+    ASSERT_GT(fs::file_size(p), CReleasableFileBytes::kReleaseStep + (1u << 20));
     CCadDrawing r;
     ASSERT_EQ(r.ReadFile(p.string(), false), 1);
     ASSERT_EQ(r.curves->GetSize(), kLines);
