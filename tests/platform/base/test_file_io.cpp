@@ -457,7 +457,7 @@ TEST(ReleasableFileBytes, ReadsRegularFilesOnlyAndHandsPagesBackFromTheStart)
     const uint64_t gone = bytes.Release(kStep + 5);
     EXPECT_EQ(gone, kStep + 5 - (kStep + 5) % page);
     EXPECT_EQ(bytes.Release(gone + kStep - 1), gone);  // again a whole step first
-    EXPECT_EQ(bytes.Release(100), gone);                // never backwards
+    EXPECT_EQ(bytes.Release(100), gone);               // never backwards
     // What lies above stays as read.
     EXPECT_EQ(std::memcmp(bytes.Data() + gone, content.data() + gone, content.size() - gone), 0);
     // Moved, the bytes go with the new owner.
