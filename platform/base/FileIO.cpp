@@ -579,6 +579,11 @@ bool CReleasableFileBytes::Read(const std::filesystem::path& path, uint64_t maxS
         ::close(fd);
         return false;
     }
+    // Large pages where the system gives them, all placed before the read:
+    // a fault at every small page costs a file of some megabytes more than
+    // reading it. Either advice may be refused; the memory is the same.
+    ::madvise(memory, static_cast<std::size_t>(size), MADV_HUGEPAGE);
+    ::madvise(memory, static_cast<std::size_t>(size), MADV_POPULATE_WRITE);
     auto* bytes = static_cast<uint8_t*>(memory);
     std::size_t done = 0;
     bool ok = true;
@@ -606,11 +611,9 @@ bool CReleasableFileBytes::Read(const std::filesystem::path& path, uint64_t maxS
 
 uint64_t CReleasableFileBytes::Release(uint64_t offset)
 {
-    // A step of pages at a time: each hand-back is a call to the system.
-    constexpr uint64_t kStep = 16u << 10;
-    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
     const uint64_t end = std::min(offset, m_size) / page * page;
-    if (!m_data || end < m_released + kStep)
+    if (!m_data || end < m_released + kReleaseStep)
         return m_released;
     if (::madvise(m_data + m_released, static_cast<std::size_t>(end - m_released), MADV_DONTNEED) == 0)
         m_released = end;

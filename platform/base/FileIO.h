@@ -157,6 +157,14 @@ public:
     // the offset below which the bytes are gone (0 while none are).
     uint64_t Release(uint64_t offset);
 
+    // The least a hand-back gives: each is a call to the system that empties
+    // the address caches of every processor the program ran on, which at
+    // some kilobytes a step costs a reader more than the bytes themselves.
+    // A step of some megabytes keeps at most that much beside what the
+    // reader made of the bytes, and a file smaller than one step is held
+    // whole until the reader is done.
+    static constexpr uint64_t kReleaseStep = uint64_t{8} << 20;
+
 private:
     void Free();
 

@@ -354,11 +354,13 @@ namespace {
 // records, so that no drawn polyline of a curve is built only to say yes.
 bool HasGeometry(CCurve& c)
 {
-    // A path still to be made is not made to answer this.
-    if (c.PathWaits() || c.GetPath(1))
-        return true;
-    const CSmartShapeData* shape = c.kind == CurveKind::SmartShape ? c.GetSmartShapeData() : nullptr;
-    return shape && shape->corners.GetSize() == 4;
+    // Neither a path still to be made nor a smart shape's outline is made to
+    // answer this: a shape has one when it has its four corners.
+    if (c.kind == CurveKind::SmartShape) {
+        const CSmartShapeData* shape = c.GetSmartShapeData();
+        return c.path.Peek() != nullptr || (shape && shape->corners.GetSize() == 4);
+    }
+    return c.PathWaits() || c.GetPath(1);
 }
 
 bool IsAllZero(const CRect2D& r)

@@ -320,7 +320,8 @@ public:
     bool PathWaits() const { return pathWaits; }
     PathObjPtr NewPathFromRecord() const;
     // Mode 0: drawable path (derived path of kinds 2, 3, 7, 8, 9 built on
-    // demand, smart-shape outline built on demand); 1: main path; 2: derived path.
+    // demand, smart-shape outline built on demand); 1: main path (a smart
+    // shape's outline, built on demand as well); 2: derived path.
     PathObj* GetPath(int mode = 0);
     // Stores the path (or a clone), sets the kind unless -1, keeps the derived
     // path. The previous main path is freed unless it is the one given.

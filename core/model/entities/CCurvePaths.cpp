@@ -99,17 +99,19 @@ std::vector<PathPoint> PlainPoints(const CSplinePoints& list)
 
 PathObj* CCurve::GetPath(int mode)
 {
-    if (mode == 1)
-        return path.get();
     if (mode == 2)
         return derivedPath.get();
+    // A smart shape's main path is its outline, made when first asked for
+    // (its extents do without it).
+    if (kind == CurveKind::SmartShape && !path)
+        path.reset(BuildSmartShapePath());
+    if (mode == 1)
+        return path.get();
     if (IsDerivedKind(kind)) {
         if (!derivedPath)
             BuildDerivedPath();
         return derivedPath.get();
     }
-    if (kind == CurveKind::SmartShape && !path)
-        path.reset(BuildSmartShapePath());
     return path.get();
 }
 
@@ -656,6 +658,26 @@ CPoint2D CCurve::GetSmartShapeCenter() const
 }
 
 namespace {
+// The most vertices AppendPathToPath adds to a polyline for the source: its
+// start point, one for each straight segment and two for each arc (through
+// its middle point). The arcs are told by their bulges where the source is
+// one block of vertices, else every segment is taken for one.
+int64_t AppendedVertexBound(const PathObj* source)
+{
+    if (!source)
+        return 0;
+    if (source->kind != PATH_POLYLINE)
+        return 2;
+    const int64_t segments = std::max(path_vertex_count(source) - 1, 0);
+    const PathPolyBody* body = path_poly_body_of(source);
+    if (!body || body->more || body->count - 1 != segments)
+        return 1 + 2 * segments;
+    int64_t arcs = 0;
+    for (int32_t i = 0; i + 1 < body->count; ++i)
+        arcs += body->vertices[i].bulge != 0.0 ? 1 : 0;
+    return 1 + segments + arcs;
+}
+
 // Walks a smart shape's outline: from corner 0's out-point, for corners 1, 2,
 // 3 and 0 in turn, the corner's in-point (onPoint), its smoothing curve when
 // one can be built (onCorner, a temporary spline entity) and its out-point.
@@ -712,29 +734,42 @@ bool WalkSmartShape(const CSmartShapeData* data, OnPoint onPoint, OnCorner onCor
 
 PathObj* CCurve::BuildSmartShapePath() const
 {
-    PathObj* outline = nullptr;
+    // The walk first, the outline after: its points and flattened corners are
+    // counted before the outline is made with room for all of them, so that
+    // an outline of thousands of points is never copied to grow.
+    struct Piece {
+        CPoint2D point;
+        PathObjPtr corner;  // a flattened corner, or null for the point
+    };
+    std::vector<Piece> pieces;
+    int64_t room = 0;
     const bool walked = WalkSmartShape(
         GetSmartShapeData(),
         [&](const CPoint2D& p) {
-            if (!outline)
-                outline = path_poly_start({p.x, p.y}, kInitialPolylineRoom);
-            else
-                AddVertexIfNew(outline, {p.x, p.y});
+            pieces.push_back({p, nullptr});
+            ++room;
         },
         [&](CCurve& corner) {
             // The corner's own spline, flattened once at the drawing's tolerance
             // but no finer than its size needs: a huge shape must not turn into
             // billions of chords.
-            const PathObj* smooth = outline ? corner.GetPath(1) : nullptr;
-            if (PathObj* flat =
-                    smooth ? PathToPolylinePath(smooth, ChordToleranceFor(smooth, kKeptChordShare)) : nullptr) {
-                AppendPathToPath(flat, outline);
-                path_free(flat);
-            }
+            const PathObj* smooth = corner.GetPath(1);
+            PathObjPtr flat(smooth ? PathToPolylinePath(smooth, ChordToleranceFor(smooth, kKeptChordShare)) : nullptr);
+            if (!flat)
+                return;
+            room += AppendedVertexBound(flat.get());
+            pieces.push_back({CPoint2D(), std::move(flat)});
         });
-    if (!walked || !outline) {
-        path_free(outline);
+    if (!walked || pieces.empty() || pieces.front().corner || room > INT32_MAX)
         return nullptr;
+    PathObj* outline = path_poly_start({pieces.front().point.x, pieces.front().point.y}, static_cast<int32_t>(room));
+    if (!outline)
+        return nullptr;
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        if (pieces[i].corner)
+            AppendPathToPath(pieces[i].corner.get(), outline);
+        else
+            AddVertexIfNew(outline, {pieces[i].point.x, pieces[i].point.y});
     }
     path_update_box(outline);
     return outline;
@@ -806,9 +841,10 @@ void CCurve::AppendPathToPath(const PathObj* source, PathObj*& target)
     if (source->kind != PATH_POLYLINE)
         return;
     const int32_t segments = path_vertex_count(source) - 1;
-    // Arcs add two vertices each; room for all at once keeps long sources linear.
+    // Room for all at once keeps long sources linear; no more than they need,
+    // so that a target made with room for its sources never grows.
     if (segments > 0)
-        path_reserve_points(target, 2 * segments);
+        path_reserve_points(target, static_cast<int32_t>(std::min<int64_t>(AppendedVertexBound(source), INT32_MAX)));
     for (int32_t i = 0; i < segments; ++i) {
         bool isArc = false;
         PathPoint centre{};

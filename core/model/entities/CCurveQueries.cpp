@@ -63,10 +63,10 @@ std::optional<PathBox> CurveGeometryBox(CCurve& c)
             return box;
         break;
     case SmartShape:
-        // The outline is the shape's own main path, built on demand and kept
-        // (callers take it as the main path afterwards); its box is taken from
-        // the corner curves themselves.
-        if (c.GetPath() && SmartShapeTightBox(c, &box))
+        // The box of the corner curves themselves: the outline, a polyline of
+        // thousands of points a shape, is built when something draws or
+        // works on it, never for the box alone.
+        if (SmartShapeTightBox(c, &box))
             return box;
         break;
     default: break;

@@ -8,9 +8,13 @@
 #include "core/model/styles/CTextStyle.h"
 #include "tests/support/TestSupport.h"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace model_test {
 
@@ -153,6 +157,49 @@ CCurve* AppendSquareRegion(CQVKCurves& c, double x, double y, double side)
     CCurve* r = c.AddNewCurve(nullptr);
     MakeRegion(*r, outline, true, false, false);
     return r;
+}
+
+int AppendSmartShapesOfEveryKind(CQVKCurves& c)
+{
+    struct Outline {
+        std::vector<CPoint2D> corners;
+        std::array<double, 4> dx, dy;
+    };
+    const auto turned = [](double x, double y, double w, double h, double angle) {
+        const double cs = std::cos(angle), sn = std::sin(angle);
+        std::vector<CPoint2D> out;
+        for (const auto& [u, v] : {std::pair{0.0, 0.0}, {w, 0.0}, {w, h}, {0.0, h}})
+            out.emplace_back(x + u * cs - v * sn, y + u * sn + v * cs);
+        return out;
+    };
+    const Outline outlines[] = {
+        {turned(0, 0, 20, 10, 0.0), {3, 3, 3, 3}, {2, 2, 2, 2}},
+        {turned(30, 0, 24, 14, kPi / 6.0), {4, 2, 3, 1}, {1, 3, 2, 4}},
+        {{{0, 30}, {20, 33}, {24, 44}, {2, 40}}, {3, 3, 4, 2}, {2, 3, 2, 3}},
+        {{{30, 30}, {50, 50}, {50, 30}, {30, 50}}, {2, 2, 2, 2}, {2, 2, 2, 2}},
+        {turned(60, 0, 18, 12, 0.0), {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {turned(60, 30, 18, 12, 0.0), {40, 40, 40, 40}, {30, 30, 30, 30}},
+        {turned(90, 0, 1.5, 1.2, 0.3), {1, 1, 1, 1}, {1, 1, 1, 1}},
+        {turned(-3e6, -2e6, 2e6, 1.5e6, -0.2), {2e4, 1e4, 3e4, 1e4}, {1e4, 2e4, 1e4, 3e4}},
+    };
+    int added = 0;
+    for (int symmetry = 0; symmetry < 4; ++symmetry) {
+        for (const Outline& o : outlines) {
+            CSmartShapeData shape;
+            for (const CPoint2D& p : o.corners)
+                shape.corners.AddPoint(p.x + 100 * symmetry, p.y);
+            shape.shapeWord = symmetry;
+            shape.cornerDx = o.dx;
+            shape.cornerDy = o.dy;
+            Add(c).SetSmartShape(shape);
+            ++added;
+        }
+    }
+    CSmartShapeData three;
+    for (const auto& [x, y] : {std::pair{0.0, -20.0}, {10.0, -20.0}, {10.0, -10.0}})
+        three.corners.AddPoint(x, y);
+    Add(c).SetSmartShape(three);
+    return added + 1;
 }
 
 }  // namespace model_test

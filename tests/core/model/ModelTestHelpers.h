@@ -29,6 +29,12 @@ std::filesystem::path KindsFixturePath();
 // side from (x, y); the new entity.
 CCurve* AppendSquareRegion(CQVKCurves& c, double x, double y, double side);
 
+// Appends smart shapes of every symmetry and of the outlines that matter to
+// their boxes: upright, turned, skewed and crossed corners; corners round,
+// sharp, unequal and larger than the sides allow; shapes tiny and huge; and
+// a record of three corners that makes no shape. The number appended.
+int AppendSmartShapesOfEveryKind(CQVKCurves& c);
+
 // Raw little-endian pieces for hand-made blocks.
 class Bytes {
 public:

@@ -7,13 +7,18 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CCurveRecords.h"
+#include "core/model/entities/CurveBoxes.h"
 #include "core/model/entities/EntityGeometryOps.h"
 
+#include "tests/core/model/ModelTestHelpers.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -199,4 +204,92 @@ TEST_F(CurveExtents, SavingCurvesKeepsNoPolylines)
     EXPECT_NEAR(read.right, saved.right, kNear);
     EXPECT_NEAR(read.bottom, saved.bottom, kNear);
     EXPECT_NEAR(read.top, saved.top, kNear);
+}
+
+namespace {
+// A smart shape's extents as they were taken with its outline built first as
+// its main path: the box of the corner curves when the outline builds, else
+// none.
+CRect2D ExtentsThroughTheOutline(const CCurve& c)
+{
+    const PathObjPtr outline(c.BuildSmartShapePath());
+    if (!outline)
+        return CRect2D();
+    PathBox box = outline->box;
+    if (!SmartShapeTightBox(c, &box))
+        box = outline->box;
+    return CRect2D(box.xmin, box.ymax, box.xmax, box.ymin);
+}
+
+// The vertex count and a hash of the vertices' bytes of a polyline, one line
+// of the outlines fixture.
+std::string VerticesDigest(const PathObj* p)
+{
+    const PathPolyBody* body = p ? path_poly_body_of(p) : nullptr;
+    if (!body)
+        return "none\n";
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    const auto* bytes = reinterpret_cast<const unsigned char*>(body->vertices);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(body->count) * sizeof(PathVertex); ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return std::to_string(body->count) + " " + std::to_string(hash) + "\n";
+}
+
+std::filesystem::path OutlinesFixturePath()
+{
+    return TestDataFolder() / "model" / "smart_shape_outlines.txt";
+}
+
+void ExpectSameRect(const CRect2D& a, const CRect2D& b)
+{
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.top, b.top);
+    EXPECT_EQ(a.right, b.right);
+    EXPECT_EQ(a.bottom, b.bottom);
+}
+}  // namespace
+
+// Smart shapes of every kind answer the very extents they answered with their
+// outline built, without building it; the outline made later has the very
+// vertices it always had, in one block whose room was taken once, for the
+// vertices it holds and the few the sides and corners share.
+TEST_F(CurveExtents, SmartShapesAnswerTheirExtentsWithoutTheirOutline)
+{
+    // The points where a side meets a corner, each counted for both and
+    // placed once.
+    constexpr int kSharedPoints = 8;
+    CQVKCurves shapes;
+    const int n = model_test::AppendSmartShapesOfEveryKind(shapes);
+    ASSERT_EQ(n, shapes.GetSize());
+    std::string digests;
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE("shape " + std::to_string(i));
+        CCurve& c = *shapes.GetAt(i);
+        const CRect2D expected = ExtentsThroughTheOutline(c);
+        ExpectSameRect(c.GetExtents(), expected);
+        EXPECT_EQ(c.path.Peek(), nullptr);
+        // With the outline built, the same box.
+        const PathObj* outline = c.GetPath();
+        EXPECT_EQ(outline != nullptr, !expected.IsEmpty());
+        ExpectSameRect(c.GetExtents(), expected);
+        digests += VerticesDigest(outline);
+        if (!outline)
+            continue;
+        const PathPolyBody* body = path_poly_body_of(outline);
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->more, nullptr);
+        EXPECT_LE(body->count, body->capacity);
+        EXPECT_LE(body->capacity, body->count + kSharedPoints);
+    }
+    if (std::getenv("OMBRIX_WRITE_FIXTURES"))
+        std::ofstream(OutlinesFixturePath(), std::ios::binary) << digests;
+    EXPECT_EQ(digests, ReadBytes(OutlinesFixturePath()));
+    // A collection of them takes its extents without an outline either, and
+    // they are those of the shapes whose outlines are built now.
+    CQVKCurves again;
+    model_test::AppendSmartShapesOfEveryKind(again);
+    shapes.RecalcExtents(false);
+    ExpectSameRect(again.GetExtents(false), shapes.GetExtents(false));
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(again.GetAt(i)->path.Peek(), nullptr) << i;
 }

@@ -15,6 +15,7 @@
 #include "platform/base/ZipImage.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "platform/image/TiffEncoder.h"
+#include "tests/core/model/ModelTestHelpers.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ZipBomb.h"
 
@@ -232,6 +233,41 @@ TEST_F(DrawingFile, PartialReadersTakeUnitsAndTablesOnly)
     EXPECT_FALSE(none.ReadUnitsFromFile(text.string()));
     EXPECT_FALSE(none.ReadTablesFromFile(text.string()));
     EXPECT_FALSE(none.ReadTablesFromFile((TestHome() / "missing.vk1").string()));
+}
+
+// A drawing of smart shapes of every kind saves the bytes it always saved
+// (the extents block from their boxes, their records as they are) without
+// building one outline, and the file read back saves them again.
+TEST_F(DrawingFile, SmartShapesSaveTheirBytesWithoutTheirOutlines)
+{
+    const int n = model_test::AppendSmartShapesOfEveryKind(*d.curves);
+    d.fileHistory.m_time = kClockA;  // stamped when the drawing is made
+    const fs::path fixture = TestDataFolder() / "model" / "smart_shapes.vk1";
+    const fs::path saved = TestHome() / "shapes.vk1";
+    ASSERT_TRUE(d.SaveFile(saved.string(), false));
+    if (std::getenv("OMBRIX_WRITE_FIXTURES"))
+        fs::copy_file(saved, fixture, fs::copy_options::overwrite_existing);
+    const std::vector<uint8_t> expected = Bytes(fixture);
+    ASSERT_FALSE(expected.empty());
+    const std::vector<uint8_t> bytes = Bytes(saved);
+    const auto diff = std::mismatch(bytes.begin(), bytes.end(), expected.begin(), expected.end());
+    EXPECT_EQ(diff.first - bytes.begin(), static_cast<std::ptrdiff_t>(expected.size())) << "first difference";
+    EXPECT_EQ(bytes.size(), expected.size());
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(d.curves->GetAt(i)->path.Peek(), nullptr) << i;
+
+    CCadDrawing r;
+    UseClock(r, kClockA);
+    ASSERT_EQ(r.ReadFile(fixture.string(), false), 1);
+    ASSERT_TRUE(r.SaveFile((TestHome() / "again.vk1").string(), false));
+    CMioMemFile original, reread;
+    original.m_nFileForm = reread.m_nFileForm = 1;
+    ASSERT_TRUE(d.curves->WriteToMemFile(original, false, false));
+    ASSERT_TRUE(r.curves->WriteToMemFile(reread, false, false));
+    ASSERT_EQ(reread.GetLength(), original.GetLength());
+    EXPECT_EQ(std::memcmp(reread.Data(), original.Data(), original.GetLength()), 0);
+    for (int i = 0; i < r.curves->GetSize(); ++i)
+        EXPECT_EQ(r.curves->GetAt(i)->path.Peek(), nullptr) << i;
 }
 
 TEST_F(DrawingFile, CompressedSaveHoldsThePlainStream)
@@ -1301,16 +1337,17 @@ TEST_F(DrawingFile, OpenedCurvesMakeTheirPathsWhenFirstUsed)
     EXPECT_NEAR(values->centre.y, 19, 1e-9);
 }
 
-// A file of several megabytes reads whole while the bytes already read go
-// back to the system: every entity arrives and saves as it was.
+// A file of more than a step of hand-back reads whole while the bytes
+// already read go back to the system: every entity arrives and saves as it
+// was.
 TEST_F(DrawingFile, LargeFileReadsWhileItsBytesAreHandedBack)
 {
-    constexpr int kLines = 40000;
+    constexpr int kLines = 200000;
     for (int i = 0; i < kLines; ++i)
         AddLine(*d.curves, i, 0, i + 1, 2);
     const fs::path p = TestHome() / "large.vk1";
     ASSERT_TRUE(d.SaveFile(p.string(), false));
-    ASSERT_GT(fs::file_size(p), 2u << 20);
+    ASSERT_GT(fs::file_size(p), CReleasableFileBytes::kReleaseStep + (1u << 20));
     CCadDrawing r;
     ASSERT_EQ(r.ReadFile(p.string(), false), 1);
     ASSERT_EQ(r.curves->GetSize(), kLines);

@@ -440,7 +440,8 @@ TEST(Folders, StoredWindowsPathsAreNormalised)
 TEST(ReleasableFileBytes, ReadsRegularFilesOnlyAndHandsPagesBackFromTheStart)
 {
     const auto path = TestHome() / "big.bin";
-    std::string content(3 << 20, '\0');
+    constexpr uint64_t kStep = CReleasableFileBytes::kReleaseStep;
+    std::string content(2 * kStep + (1 << 20), '\0');
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<char>(i * 7 + 3);
     Spit(path, content);
@@ -451,11 +452,12 @@ TEST(ReleasableFileBytes, ReadsRegularFilesOnlyAndHandsPagesBackFromTheStart)
     EXPECT_EQ(std::memcmp(bytes.Data(), content.data(), content.size()), 0);
     // Nothing goes back for less than a step; then whole pages below the offset.
     EXPECT_EQ(bytes.Release(1000), 0u);
-    EXPECT_EQ(bytes.Release((16u << 10) - 1), 0u);
+    EXPECT_EQ(bytes.Release(kStep - 1), 0u);
     const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-    const uint64_t gone = bytes.Release((2u << 20) + 5);
-    EXPECT_EQ(gone, (2u << 20) + 5 - ((2u << 20) + 5) % page);
-    EXPECT_EQ(bytes.Release(100), gone);  // never backwards
+    const uint64_t gone = bytes.Release(kStep + 5);
+    EXPECT_EQ(gone, kStep + 5 - (kStep + 5) % page);
+    EXPECT_EQ(bytes.Release(gone + kStep - 1), gone);  // again a whole step first
+    EXPECT_EQ(bytes.Release(100), gone);               // never backwards
     // What lies above stays as read.
     EXPECT_EQ(std::memcmp(bytes.Data() + gone, content.data() + gone, content.size() - gone), 0);
     // Moved, the bytes go with the new owner.
