@@ -530,6 +530,20 @@ void C3DPreviewWnd::DrawItem(int kind, void* object, int alpha)
             glBlendEquation(GL_FUNC_ADD);
         }
     };
+    // An object's line block, unlit, with its mirrored copy when it has one.
+    const auto drawLines = [&](const std::vector<C3DLineVertex>& lines, uint32_t version, const C3DMaterial& material,
+                               const glm::mat4& own, bool mirrored) {
+        DeviceBlock& b = Upload(&lines, version, lines.data(), static_cast<int>(lines.size()), Layout::Line);
+        UseMaterial(material, true, false, false, false);
+        SetCull(kCullNone);
+        glBindVertexArray(b.vao);
+        SetWorld(m_sceneWorld * own);
+        glDrawArrays(GL_LINES, 0, b.count);
+        if (mirrored) {
+            SetWorld(m_sceneWorld * mirrorX * own);
+            glDrawArrays(GL_LINES, 0, b.count);
+        }
+    };
     switch (static_cast<C3DDrawItem::Kind>(kind)) {
     case C3DDrawItem::Kind::Surface: {
         auto& s = *static_cast<C3DSurfaceObject*>(object);
@@ -558,19 +572,8 @@ void C3DPreviewWnd::DrawItem(int kind, void* object, int alpha)
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
         glDisable(GL_BLEND);
-        if (!s.lineVertices.empty()) {
-            DeviceBlock& b = Upload(&s.lineVertices, s.version, s.lineVertices.data(),
-                                    static_cast<int>(s.lineVertices.size()), Layout::Line);
-            UseMaterial(s.lineMaterial, true, false, false, false);
-            SetCull(kCullNone);
-            glBindVertexArray(b.vao);
-            SetWorld(m_sceneWorld * own);
-            glDrawArrays(GL_LINES, 0, b.count);
-            if (s.mirror) {
-                SetWorld(m_sceneWorld * mirrorX * own);
-                glDrawArrays(GL_LINES, 0, b.count);
-            }
-        }
+        if (!s.lineVertices.empty())
+            drawLines(s.lineVertices, s.version, s.lineMaterial, own, s.mirror);
         break;
     }
     case C3DDrawItem::Kind::Polyline: {
@@ -606,19 +609,8 @@ void C3DPreviewWnd::DrawItem(int kind, void* object, int alpha)
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
         glDisable(GL_BLEND);
-        if (hasLines) {
-            DeviceBlock& b = Upload(&o.lineVertexData, o.blockVersion, o.lineVertexData.data(),
-                                    static_cast<int>(o.lineVertexData.size()), Layout::Line);
-            UseMaterial(o.lineMaterial, true, false, false, false);
-            SetCull(kCullNone);
-            glBindVertexArray(b.vao);
-            SetWorld(m_sceneWorld * own);
-            glDrawArrays(GL_LINES, 0, b.count);
-            if (o.drawMirrored) {
-                SetWorld(m_sceneWorld * mirrorX * own);
-                glDrawArrays(GL_LINES, 0, b.count);
-            }
-        }
+        if (hasLines)
+            drawLines(o.lineVertexData, o.blockVersion, o.lineMaterial, own, o.drawMirrored);
         break;
     }
     case C3DDrawItem::Kind::Mesh: {
