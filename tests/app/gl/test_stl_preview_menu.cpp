@@ -1,6 +1,7 @@
 // Cutting > "3D Preview of an STL file..." through the mouse: the file chosen
 // opens in the 3D preview with its solid, tree, axes and letters; and the
-// check mark of "Disable 3D" follows the program-wide switch.
+// check mark of "Disable 3D" follows the program-wide switch, which the
+// program reads at its start and keeps at its exit.
 
 // The model's headers first (the shell helpers bring them): one of their
 // members is named like a Qt keyword macro.
@@ -9,6 +10,8 @@
 #include "mesh/CStlFile.h"
 
 #include "app/CMainFrame.h"
+#include "app/COmbrixApp.h"
+#include "app/UiLanguage.h"
 #include "tests/mesh/MeshFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/C3DPreviewWnd.h"
@@ -94,4 +97,39 @@ TEST(StlPreviewMenu, DisableThreeDTogglesWithACheckMark)
     frame.findChild<QMenu*>("CuttingMenu")->close();
     shell_test::ChooseCommand(frame, {"CuttingMenu"}, 32820);
     EXPECT_FALSE(C3DPreviewWnd::Disable3DSwitch());
+}
+
+// The switch as the last run left it: read from the settings at the start,
+// turned by the menu, written back at the exit and read again by the next run.
+TEST(StlPreviewMenu, DisableThreeDIsKeptFromOneRunToTheNext)
+{
+    std::filesystem::create_directories(IniFilePath().GetPath().parent_path());
+    IniFilePath().IniWriteInt(COmbrixApp::kSettingsSection, COmbrixApp::kDisable3DKey, 1);
+    C3DPreviewWnd::Disable3DSwitch() = false;
+    ASSERT_TRUE(StoreLanguage(1));  // the language is asked once, before the frame
+    ShellOptions options;
+    options.startupPanel = false;
+    {
+        COmbrixApp shell(options);
+        ASSERT_TRUE(shell.InitInstance());
+        CMainFrame& frame = *shell.MainFrame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        EXPECT_TRUE(C3DPreviewWnd::Disable3DSwitch()) << "read at the start";
+        shell_test::ChooseCommand(frame, {"CuttingMenu"}, 32820);
+        EXPECT_FALSE(C3DPreviewWnd::Disable3DSwitch());
+        frame.close();
+        shell.ExitInstance();
+    }
+    EXPECT_EQ(IniFilePath().IniReadInt(COmbrixApp::kSettingsSection, COmbrixApp::kDisable3DKey, -1), 0);
+
+    C3DPreviewWnd::Disable3DSwitch() = true;  // the next run takes the stored 0
+    COmbrixApp shell(options);
+    ASSERT_TRUE(shell.InitInstance());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.MainFrame()));
+    EXPECT_FALSE(C3DPreviewWnd::Disable3DSwitch());
+    shell_test::ChooseCommand(*shell.MainFrame(), {"CuttingMenu"}, 32820);
+    shell.MainFrame()->close();
+    shell.ExitInstance();
+    EXPECT_EQ(IniFilePath().IniReadInt(COmbrixApp::kSettingsSection, COmbrixApp::kDisable3DKey, -1), 1);
+    C3DPreviewWnd::Disable3DSwitch() = false;
 }
