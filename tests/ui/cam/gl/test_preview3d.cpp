@@ -1,6 +1,7 @@
 // The 3D preview window and its dialogs on a real OpenGL context: a cube
 // drawn in dialog 593, the plan view's read-out and distance, the wheel, the
-// grid and background dialog 215, and no context at all while 3D is off.
+// grid and background dialog 215, a picture set textured on its rectangle, and
+// no context at all while 3D is off.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "mesh/CDati3DView.h"
@@ -16,6 +17,7 @@
 #include "ui/framework/EditControls.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QCheckBox>
 #include <QOpenGLWidget>
 #include <QPushButton>
@@ -189,6 +191,52 @@ TEST(Preview3D, GridDialogClampsStepsAndStoresTheBackground)
         EXPECT_EQ(cube.scene.gridStep[1], 50.0);
     }
     CDialGridBackground::SetColourChooser(previous);
+}
+
+// A picture of a set is its image laid on two triangles: seen from the top,
+// the middle of the view takes the image's colour, and nothing of it once the
+// set is hidden.
+TEST(Preview3D, APictureSetShowsItsImageOnItsRectangle)
+{
+    C3DPreviewWnd::Disable3DSwitch() = false;
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    const std::filesystem::path imagePath = TestHome() / "red.png";
+    ASSERT_TRUE(red.save(QString::fromStdString(imagePath.string())));
+
+    CDati3DView scene;
+    C3DPictureSet& set = *scene.groups.FindOrAdd("Images", true)->AddPictureSet();
+    C3DPicture& picture = *set.AddNew();
+    picture.imagePath = imagePath.string();
+    const C3DPoint a(0, 0, 0), b(100, 0, 0), c(100, 100, 0), d(0, 100, 0);
+    picture.halves[0].vertices[0] = a;
+    picture.halves[0].vertices[1] = b;
+    picture.halves[0].vertices[2] = c;
+    picture.halves[1].vertices[0] = a;
+    picture.halves[1].vertices[1] = c;
+    picture.halves[1].vertices[2] = d;
+    picture.vertexCount = 6;
+    scene.SetExtents(0, 100, 0, 100, -1, 1);
+    scene.Refresh();
+
+    CDial3DPreview dialog;
+    Open(dialog, scene);
+    C3DPreviewWnd* window = dialog.Window();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(dialog.Button(kTopViewId), Qt::LeftButton);
+    const auto middle = [window] {
+        const QImage frame = window->grabFramebuffer();
+        return frame.pixelColor(frame.width() / 2, frame.height() / 2);
+    };
+    const QColor shown = middle();
+    EXPECT_GT(shown.red(), 120) << shown.name().toStdString();
+    EXPECT_LT(shown.green(), 60) << shown.name().toStdString();
+    EXPECT_LT(shown.blue(), 60) << shown.name().toStdString();
+
+    set.visible = 0;
+    window->update();
+    const QColor hidden = middle();
+    EXPECT_FALSE(hidden.red() > 120 && hidden.green() < 60) << hidden.name().toStdString();
 }
 
 TEST(Preview3D, NoContextWhileThreeDIsOff)
