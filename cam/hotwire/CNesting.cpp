@@ -43,13 +43,15 @@ void ReadRing(GEOSContextHandle_t h, const GEOSGeometry* ring, Polygon& out)
     unsigned size = 0;
     if (!seq || !GEOSCoordSeq_getSize_r(h, seq, &size) || size < 3)
         return;
+    // All coordinates in one call: grown outlines hold thousands of points.
+    thread_local std::vector<double> xy;
+    xy.resize(std::size_t{2} * size);
+    if (!GEOSCoordSeq_copyToBuffer_r(h, seq, xy.data(), 0, 0))
+        return;
     Ring pts;
     pts.reserve(size);
-    for (unsigned i = 0; i < size; ++i) {
-        double x = 0.0, y = 0.0;
-        if (GEOSCoordSeq_getXY_r(h, seq, i, &x, &y))
-            pts.emplace_back(x, y);
-    }
+    for (std::size_t i = 0; i < size; ++i)
+        pts.emplace_back(xy[2 * i], xy[2 * i + 1]);
     out.push_back(std::move(pts));
 }
 
@@ -83,13 +85,22 @@ void CollectPolygons(CQVKCurves& curves, std::vector<Polygon>& out)
     }
 }
 
+// floor() for the grid's coordinates (far inside the 64-bit range): the same
+// value, without the library call that costs more than the rest of a short
+// edge's work.
+inline double FloorOf(double v)
+{
+    const auto whole = static_cast<double>(static_cast<int64_t>(v));
+    return whole > v ? whole - 1.0 : whole;
+}
+
 // Marks every cell that the segment (grid coordinates) passes through.
 void MarkSegment(CNestingRaster& r, double u0, double v0, double u1, double v1)
 {
-    auto ix = static_cast<int64_t>(std::floor(u0));
-    auto iy = static_cast<int64_t>(std::floor(v0));
-    const auto ex = static_cast<int64_t>(std::floor(u1));
-    const auto ey = static_cast<int64_t>(std::floor(v1));
+    auto ix = static_cast<int64_t>(FloorOf(u0));
+    auto iy = static_cast<int64_t>(FloorOf(v0));
+    const auto ex = static_cast<int64_t>(FloorOf(u1));
+    const auto ey = static_cast<int64_t>(FloorOf(v1));
     const double du = u1 - u0, dv = v1 - v0;
     const int stepX = du > 0 ? 1 : (du < 0 ? -1 : 0);
     const int stepY = dv > 0 ? 1 : (dv < 0 ? -1 : 0);
@@ -116,33 +127,74 @@ void MarkSegment(CNestingRaster& r, double u0, double v0, double u1, double v1)
     }
 }
 
+// What the fill reads of one outline point, worked out once for both edges
+// that meet there.
+struct GridPoint {
+    double u = 0.0;  // grid coordinates
+    double v = 0.0;
+    int64_t column = 0;  // the cell the point lies in
+    int64_t row = 0;
+    // The rows whose centre line lies strictly below the point: an edge
+    // crosses the centre line of exactly the rows between its two ends' counts.
+    int32_t rowsBelow = 0;
+};
+
 void FillPolygon(CNestingRaster& r, const Polygon& polygon, double cell)
 {
-    // The crossings of each row's centre line with the edges, gathered edge by
-    // edge over only the rows an edge spans (a row by all edges would cost
-    // rows times edges, and grown outlines have many short edges).
-    const auto rowCentre = [&](int32_t y) { return r.origin.y + (y + 0.5) * cell; };
+    // The centre line of each row, as every crossing test reads it.
+    thread_local std::vector<double> centres;
+    centres.resize(static_cast<std::size_t>(r.rows));
+    for (int32_t y = 0; y < r.rows; ++y)
+        centres[static_cast<std::size_t>(y)] = r.origin.y + (y + 0.5) * cell;
+    // A point's count of rows below: a guess from its height, held to the
+    // centre lines themselves, so that rounding moves no crossing.
+    const auto rowsBelow = [&](double y) {
+        double guess = FloorOf((y - r.origin.y) / cell - 0.5) + 1.0;
+        guess = std::min(std::max(guess, 0.0), static_cast<double>(r.rows));
+        auto k = static_cast<int32_t>(guess);
+        while (k > 0 && !(centres[static_cast<std::size_t>(k) - 1] < y))
+            --k;
+        while (k < r.rows && centres[static_cast<std::size_t>(k)] < y)
+            ++k;
+        return k;
+    };
+    thread_local std::vector<GridPoint> points;
     thread_local std::vector<std::pair<int32_t, double>> crossings;
     crossings.clear();
-    for (const Ring& ring : polygon)
+    for (const Ring& ring : polygon) {
+        points.resize(ring.size());
         for (std::size_t i = 0; i < ring.size(); ++i) {
-            const CPoint2D& a = ring[i];
-            const CPoint2D& b = ring[(i + 1) % ring.size()];
-            const double low = std::min(a.y, b.y), high = std::max(a.y, b.y);
-            if (!(low < high))
-                continue;
-            // A first guess of the rows, widened by one and then held to the
-            // exact test, so that rounding takes no crossing in or out.
-            const double from = std::floor((low - r.origin.y) / cell - 0.5);
-            const double to = std::ceil((high - r.origin.y) / cell - 0.5);
-            const auto y0 = static_cast<int32_t>(std::max(0.0, from - 1.0));
-            const auto y1 = static_cast<int32_t>(std::min(static_cast<double>(r.rows - 1), to + 1.0));
-            for (int32_t y = y0; y <= y1; ++y) {
-                const double yc = rowCentre(y);
-                if ((a.y <= yc) != (b.y <= yc))
+            GridPoint& g = points[i];
+            g.u = (ring[i].x - r.origin.x) / cell;
+            g.v = (ring[i].y - r.origin.y) / cell;
+            g.column = static_cast<int64_t>(FloorOf(g.u));
+            g.row = static_cast<int64_t>(FloorOf(g.v));
+            g.rowsBelow = rowsBelow(ring[i].y);
+        }
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const std::size_t j = i + 1 < ring.size() ? i + 1 : 0;
+            const GridPoint& ga = points[i];
+            const GridPoint& gb = points[j];
+            // The crossings of the rows' centre lines, in world coordinates.
+            if (ga.rowsBelow != gb.rowsBelow) {
+                const CPoint2D& a = ring[i];
+                const CPoint2D& b = ring[j];
+                for (int32_t y = std::min(ga.rowsBelow, gb.rowsBelow); y < std::max(ga.rowsBelow, gb.rowsBelow); ++y) {
+                    const double yc = centres[static_cast<std::size_t>(y)];
                     crossings.emplace_back(y, a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y));
+                }
+            }
+            // The cells the edge passes through; most edges of a grown
+            // outline stay in one cell.
+            if (ga.column == gb.column && ga.row == gb.row) {
+                if (ga.column >= 0 && ga.row >= 0 && ga.column < r.columns && ga.row < r.rows)
+                    r.cells[static_cast<std::size_t>(ga.row) * static_cast<std::size_t>(r.columns) +
+                            static_cast<std::size_t>(ga.column)] = 1;
+            } else {
+                MarkSegment(r, ga.u, ga.v, gb.u, gb.v);
             }
         }
+    }
     std::sort(crossings.begin(), crossings.end());
     for (std::size_t k = 0; k + 1 < crossings.size();) {
         const int32_t y = crossings[k].first;
@@ -159,13 +211,6 @@ void FillPolygon(CNestingRaster& r, const Polygon& polygon, double cell)
         }
         k = end;
     }
-    for (const Ring& ring : polygon)
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const CPoint2D& a = ring[i];
-            const CPoint2D& b = ring[(i + 1) % ring.size()];
-            MarkSegment(r, (a.x - r.origin.x) / cell, (a.y - r.origin.y) / cell, (b.x - r.origin.x) / cell,
-                        (b.y - r.origin.y) / cell);
-        }
 }
 
 // Over one row's column heights (the cells of the run upwards from it), the
@@ -260,15 +305,7 @@ void PackRuns(CNestingRaster& r)
 
 void ListOccupied(CNestingRaster& r)
 {
-    r.xs.clear();
-    r.ys.clear();
     r.runs.assign(static_cast<std::size_t>(r.rows), {});
-    for (int32_t x = 0; x < r.columns; ++x)
-        for (int32_t y = 0; y < r.rows; ++y)
-            if (r.At(x, y)) {
-                r.xs.push_back(x);
-                r.ys.push_back(y);
-            }
     for (int32_t y = 0; y < r.rows; ++y)
         for (int32_t x = 0; x < r.columns;) {
             if (!r.At(x, y)) {
@@ -343,8 +380,6 @@ void CNestingRaster::DropCellLists()
 {
     // Swapped with empty ones: clear() would keep the memory.
     std::vector<uint8_t>().swap(cells);
-    std::vector<int32_t>().swap(xs);
-    std::vector<int32_t>().swap(ys);
     std::vector<std::vector<std::pair<int32_t, int32_t>>>().swap(runs);
 }
 
@@ -384,10 +419,11 @@ bool CNestingPart::Init(const CQVKCurves& part, double rotation, double scale, c
     return true;
 }
 
-bool CNestingPart::BuildRasters(const std::array<bool, 4>& enabled, double cell)
+bool CNestingPart::BuildRasters(const std::array<bool, 4>& enabled, double cell, double* outlineSeconds)
 {
     auto rasters = std::make_shared<std::array<CNestingRaster, 4>>();
     m_rasters = rasters;
+    const auto start = std::chrono::steady_clock::now();
     // The grown regions' outlines, made once for all orientations.
     NestingPolygons polygons;
     if (offsetDistance > kNoChange) {
@@ -402,6 +438,8 @@ bool CNestingPart::BuildRasters(const std::array<bool, 4>& enabled, double cell)
         // No space between parts: the regions themselves.
         CollectPolygons(*m_entities, polygons);
     }
+    if (outlineSeconds)
+        *outlineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (polygons.empty())
         return false;
     (*rasters)[0] = RasteriseRings(polygons, cell, m_centre, kOrientationAngles[0]);
@@ -831,7 +869,7 @@ bool CNesting::ObtainRasters(std::size_t index, const std::array<bool, 4>& enabl
     const auto group = static_cast<std::size_t>(part.group);
     if (m_groupUsable[group] < 0) {
         const auto start = std::chrono::steady_clock::now();
-        m_groupUsable[group] = part.BuildRasters(enabled, m_cell) ? 1 : 0;
+        m_groupUsable[group] = part.BuildRasters(enabled, m_cell, &counters.outlineSeconds) ? 1 : 0;
         counters.gridSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         m_groupRasters[group] = part.SharedRasters();
     } else if (!part.HasRasters()) {

@@ -39,9 +39,6 @@ struct CNestingRaster {
     // coordinates after the orientation's turn.
     CPoint2D origin;
     std::vector<uint8_t> cells;
-    // The occupied cells, by column then row.
-    std::vector<int32_t> xs;
-    std::vector<int32_t> ys;
     // Per row, the occupied runs [first, last] of that row, in column order.
     std::vector<std::vector<std::pair<int32_t, int32_t>>> runs;
     // The same runs packed, as the placement reads them: those of row dy are
@@ -93,7 +90,8 @@ public:
     // The occupancy grids of the enabled orientations (0, 90, 180, 270
     // degrees); false when orientation 0 cannot be made (the copy then stays
     // unplaced, and no other orientation is made).
-    bool BuildRasters(const std::array<bool, 4>& enabled, double cell);
+    // outlineSeconds, when given, grows by the time spent on the outlines.
+    bool BuildRasters(const std::array<bool, 4>& enabled, double cell, double* outlineSeconds = nullptr);
     void FreeRasters();
     bool HasRasters() const { return m_rasters != nullptr; }
     // The rasters are alike for every copy of a part: they are shared.
@@ -132,8 +130,10 @@ struct NestingCounters {
     // often the table was made.
     uint64_t rectangleRefusals = 0;
     uint64_t rectangleTables = 0;
-    // Seconds spent making the parts' grids (grown outlines and rasters).
+    // Seconds spent making the parts' grids (grown outlines and rasters),
+    // and of those, growing the outlines and reading their points.
     double gridSeconds = 0.0;
+    double outlineSeconds = 0.0;
 };
 
 class CNesting {

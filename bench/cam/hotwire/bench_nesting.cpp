@@ -9,7 +9,12 @@
 // 10,000 parts, and beside them, for 1,000, the plain scan that tries every
 // place in turn (placements compared as above). grid_s is the part of the
 // time spent making the parts' grids (grown outlines turned into cells),
-// rect_refusals the copies the free-rectangle table refused without a scan.
+// outline_s the part of that spent growing the outlines and reading their
+// points, rect_refusals the copies the free-rectangle table refused without a scan.
+// Last, the grids alone: the grown outlines of 300 distinct parts made into
+// grids of the four turns by the nesting's scanline fill, beside the grid as
+// first written (the tests' reference) on the same outlines; the bench stops
+// with an error when a cell differs.
 #include <benchmark/benchmark.h>
 
 #include "cam/hotwire/CNesting.h"
@@ -17,6 +22,7 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CRegion.h"
+#include "tests/cam/hotwire/NestingGridReference.h"
 
 #include <sys/resource.h>
 
@@ -157,6 +163,7 @@ void BM_NestingDistinctParts(benchmark::State& state)
         state.counters["every_place_s"] = cells.seconds;
     state.counters["fit_tests"] = static_cast<double>(runs.counters.fitTests);
     state.counters["grid_s"] = runs.counters.gridSeconds;
+    state.counters["outline_s"] = runs.counters.outlineSeconds;
     state.counters["rect_refusals"] = static_cast<double>(runs.counters.rectangleRefusals);
     state.counters["peak_MB"] = PeakMegabytes();
 }
@@ -167,5 +174,60 @@ BENCHMARK(BM_NestingDistinctParts)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+void BM_NestingPartGrids(benchmark::State& state)
+{
+    const auto shapes = MakeShapes(300, 8, 60);
+    constexpr double kCell = 1.0;
+    constexpr double kGrowth = 5.0;
+    constexpr double kAngles[4] = {0.0, kNestAngle90, kNestAngle180, kNestAngle270};
+    std::vector<NestingPolygons> outlines;
+    std::vector<CPoint2D> centres;
+    std::size_t points = 0;
+    const auto o0 = std::chrono::steady_clock::now();
+    for (const auto& shape : shapes) {
+        outlines.push_back(nesting_reference::GrownOutlines(*shape, kGrowth));
+        shape->RecalcExtents(false);
+        const CRect2D box = shape->GetExtentsRect();
+        centres.push_back(box.Center());
+        for (const auto& polygon : outlines.back())
+            for (const auto& ring : polygon)
+                points += ring.size();
+    }
+    const double outlineSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - o0).count();
+    double scanline = 0.0, first = 0.0;
+    for (auto _ : state) {
+        std::vector<CNestingRaster> made;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < outlines.size(); ++i)
+            for (double angle : kAngles)
+                made.push_back(RasteriseRings(outlines[i], kCell, centres[i], angle));
+        const auto t1 = std::chrono::steady_clock::now();
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < outlines.size(); ++i)
+            for (std::size_t k = 0; k < 4; ++k) {
+                const CNestingRaster& r = made[i * 4 + k];
+                const std::vector<uint8_t> cells =
+                    nesting_reference::ReferenceCells(outlines[i], kCell, centres[i], kAngles[k], r);
+                for (std::size_t c = 0; c < cells.size(); ++c)
+                    differing += (cells[c] != 0) != (r.cells[c] != 0) ? 1 : 0;
+            }
+        const auto t2 = std::chrono::steady_clock::now();
+        if (differing != 0) {
+            state.SkipWithError("the scanline grids differ from the first grids");
+            return;
+        }
+        scanline = std::chrono::duration<double>(t1 - t0).count();
+        // The reference's time includes the comparison, a small part of it.
+        first = std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(scanline);
+    }
+    const double parts = static_cast<double>(outlines.size());
+    state.counters["points_per_part"] = static_cast<double>(points) / parts;
+    state.counters["outline_us_per_part"] = outlineSeconds * 1e6 / parts;
+    state.counters["grids_us_per_part"] = scanline * 1e6 / parts;
+    state.counters["first_grids_us_per_part"] = first * 1e6 / parts;
+}
+BENCHMARK(BM_NestingPartGrids)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

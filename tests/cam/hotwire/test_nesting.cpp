@@ -7,6 +7,7 @@
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/styles/CTextStyle.h"
 #include "tests/cam/hotwire/HotwireFixtures.h"
+#include "tests/cam/hotwire/NestingGridReference.h"
 #include "tests/support/TestSupport.h"
 
 #include <geos_c.h>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <sstream>
@@ -116,13 +118,13 @@ TEST(Nesting, RasterHoldsInsideAndOutline)
     EXPECT_TRUE(r.At(2, 5));
     EXPECT_TRUE(r.At(3, 5));   // the hole's outline
     EXPECT_FALSE(r.At(5, 5));  // inside the hole
-    EXPECT_EQ(r.xs.size(), r.ys.size());
-    // The run lists and the cell list agree.
+    // The run lists and the cells agree.
     std::size_t inRuns = 0;
     for (const auto& row : r.runs)
         for (const auto& [a, b] : row)
             inRuns += static_cast<std::size_t>(b - a + 1);
-    EXPECT_EQ(inRuns, r.xs.size());
+    EXPECT_EQ(inRuns, static_cast<std::size_t>(std::count(r.cells.begin(), r.cells.end(), 1)));
+    EXPECT_EQ(static_cast<int64_t>(inRuns), r.occupied);
 
     // A quarter turn of a 10 x 2 bar gives a 2 x 10 raster.
     const std::vector<std::vector<std::vector<CPoint2D>>> bar = {{{{0, 0}, {10, 0}, {10, 2}, {0, 2}}}};
@@ -397,6 +399,79 @@ TEST(Nesting, RasterOfManyEdgesHoldsInsideAndOnlyWhatTouchesIt)
                     ++wrong;
             }
         EXPECT_EQ(wrong, 0) << "angle " << angle;
+    }
+}
+
+// The scanline fill marks the cells the first grid marked, in every turn:
+// outlines on the cells' centre lines and edges, grown outlines of thousands
+// of points, random stars of many short edges, cells of several sizes.
+TEST(Nesting, ScanlineGridsEqualTheFirstGrids)
+{
+    struct Case {
+        std::string name;
+        NestingPolygons polygons;
+        double cell;
+    };
+    std::vector<Case> cases;
+    // Edges along the centre lines and the cell edges.
+    cases.push_back(
+        {"square with hole", {{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{3, 3}, {7, 3}, {7, 7}, {3, 7}}}}, 1.0});
+    cases.push_back({"half cells", {{{{0, 0}, {10.5, 0}, {10.5, 7.5}, {5, 7.5}, {5, 3}, {0, 3}}}}, 0.5});
+    // Grown parts of the benchmark's kinds: rectangle, L shape, ring.
+    std::vector<std::unique_ptr<CQVKCurves>> parts;
+    AddRegion(Part(parts), RectanglePoints(0, 0, 37.3, 21.9));
+    {
+        CPointList l;
+        for (auto [x, y] :
+             {std::pair{0.0, 0.0}, {44.0, 0.0}, {44.0, 11.0}, {15.0, 11.0}, {15.0, 52.0}, {0.0, 52.0}, {0.0, 0.0}})
+            l.AddPoint(x, y);
+        AddRegion(Part(parts), l);
+    }
+    AddRegion(Part(parts), RectanglePoints(0, 0, 50, 30), {RectanglePoints(12.5, 7.5, 25, 15)});
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const NestingPolygons grown = nesting_reference::GrownOutlines(*parts[k], 5.0);
+        ASSERT_FALSE(grown.empty());
+        cases.push_back({"grown part " + std::to_string(k), grown, 1.0});
+        cases.push_back({"grown part " + std::to_string(k) + " fine", grown, 0.37});
+    }
+    // Random stars with holes, many short edges, at odd places.
+    std::mt19937 random(7171);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int k = 0; k < 12; ++k) {
+        const double cx = 100 * unit(random) - 50, cy = 100 * unit(random) - 50;
+        const int points = 50 + static_cast<int>(3000 * unit(random));
+        std::vector<CPoint2D> outer, hole;
+        for (int i = 0; i < points; ++i) {
+            const double t = 2 * std::numbers::pi * i / points;
+            const double radius = 10 + 8 * unit(random);
+            outer.emplace_back(cx + radius * std::cos(t), cy + radius * std::sin(t));
+            hole.emplace_back(cx + 3 * std::cos(-t), cy + 3 * std::sin(-t));
+        }
+        cases.push_back({"star " + std::to_string(k), {{outer, hole}}, 0.2 + 1.3 * unit(random)});
+    }
+    for (const Case& c : cases) {
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        for (const auto& polygon : c.polygons)
+            for (const auto& ring : polygon)
+                for (const CPoint2D& q : ring) {
+                    x0 = std::min(x0, q.x);
+                    y0 = std::min(y0, q.y);
+                    x1 = std::max(x1, q.x);
+                    y1 = std::max(y1, q.y);
+                }
+        const CPoint2D centre((x0 + x1) / 2, (y0 + y1) / 2);
+        for (double angle : {0.0, kNestAngle90, kNestAngle180, kNestAngle270, 0.4}) {
+            const CNestingRaster r = RasteriseRings(c.polygons, c.cell, centre, angle);
+            ASSERT_FALSE(r.Empty()) << c.name;
+            const std::vector<uint8_t> expected =
+                nesting_reference::ReferenceCells(c.polygons, c.cell, centre, angle, r);
+            ASSERT_EQ(r.cells.size(), expected.size()) << c.name;
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                differing += (r.cells[i] != 0) != (expected[i] != 0) ? 1 : 0;
+            EXPECT_EQ(differing, 0u) << c.name << " angle " << angle;
+            EXPECT_GT(r.occupied, 0) << c.name;
+        }
     }
 }
 
