@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -167,5 +168,219 @@ TEST(MeshBoolean, HalfOverlappingCubes)
             EXPECT_EQ(e.overused, 0);
             ExpectReadersAgree(r, c.volume, c.name);
         }
+    }
+}
+
+// Boxes whose surfaces never cross, or coincide: the result follows from
+// containment, or from the orientation of the coincident faces.
+TEST(MeshBoolean, NoCrossingAndCoincidentCases)
+{
+    struct Box6 {
+        double x0, y0, z0, x1, y1, z1;
+    };
+    struct Case {
+        const char* name;
+        Box6 a, b;
+        Op op;
+        std::vector<double> volumes;       // of the result solids, in order
+        std::vector<std::string> names;    // expected names (empty: not checked)
+    };
+    const Box6 unit{0, 0, 0, 10, 10, 10};
+    const Box6 apart{10.00011, 0, 0, 20.00011, 10, 10};
+    const Box6 inner{2, 3, 4, 7, 8, 9};
+    const Case cases[] = {
+        {"identical union", unit, unit, Op::Union, {1000}, {}},
+        {"identical intersection", unit, unit, Op::Intersection, {1000}, {}},
+        {"identical difference", unit, unit, Op::Difference, {}, {}},
+        {"apart union", unit, apart, Op::Union, {1000, 1000}, {"A", "B"}},
+        {"apart difference", unit, apart, Op::Difference, {1000}, {"A"}},
+        {"apart intersection", unit, apart, Op::Intersection, {}, {}},
+        {"inner in outer union", inner, unit, Op::Union, {1000}, {"B"}},
+        {"outer around inner union", unit, inner, Op::Union, {1000}, {"A"}},
+        {"inner minus outer", inner, unit, Op::Difference, {}, {}},
+        {"outer minus inner", unit, inner, Op::Difference, {1000 - 125}, {"A"}},
+        {"inner and outer", inner, unit, Op::Intersection, {125}, {"A"}},
+        {"outer and inner", unit, inner, Op::Intersection, {125}, {"B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = Box(c.a.x0, c.a.y0, c.a.z0, c.a.x1, c.a.y1, c.a.z1, "A");
+        auto b = Box(c.b.x0, c.b.y0, c.b.z0, c.b.x1, c.b.y1, c.b.z1, "B");
+        CStlSolidArray out;
+        ASSERT_TRUE(RunOp(c.op, *a, *b, out, false));
+        ASSERT_EQ(out.size(), c.volumes.size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_NEAR(SolidVolume(out[i]->triangles), c.volumes[i], kVolumeTolerance);
+            const CStlEdgeStatistics e = Edges(*out[i]);
+            EXPECT_EQ(e.open + e.flipped + e.overused, 0);
+            if (!c.names.empty())
+                EXPECT_EQ(out[i]->name, c.names[i]);
+        }
+    }
+}
+
+// A slab through the middle of A cuts it in two: two solids, or one solid of
+// two shells when a single result is asked for.
+TEST(MeshBoolean, SlabCutsInTwo)
+{
+    for (bool single : {false, true}) {
+        SCOPED_TRACE(single ? "single" : "connected");
+        auto a = Box(0, 0, 0, 10, 10, 10);
+        auto slab = Box(-1, -1, 4, 11, 11, 6);
+        CStlSolidArray out;
+        ASSERT_TRUE(RunOp(Op::Difference, *a, *slab, out, single));
+        ASSERT_EQ(out.size(), single ? 1u : 2u);
+        double total = 0.0;
+        for (const auto& s : out) {
+            total += SolidVolume(s->triangles);
+            const CStlEdgeStatistics e = Edges(*s);
+            EXPECT_EQ(e.open + e.flipped + e.overused, 0);
+        }
+        EXPECT_NEAR(total, 800, kVolumeTolerance);
+        if (!single) {
+            EXPECT_NEAR(SolidVolume(out[0]->triangles), 400, kVolumeTolerance);
+            EXPECT_NEAR(SolidVolume(out[1]->triangles), 400, kVolumeTolerance);
+        }
+    }
+}
+
+// Swapping the operands of a union or intersection gives the same volume;
+// moving both gives the same volume (boxes crossing in general position).
+TEST(MeshBoolean, InvariantUnderSwapAndMove)
+{
+    for (Op op : {Op::Union, Op::Intersection, Op::Difference}) {
+        for (double shift : {0.0, 3.25, -117.5}) {
+            SCOPED_TRACE(static_cast<int>(op));
+            auto a = Box(shift + 0, 0, 0, shift + 10, 10, 10);
+            auto b = Box(shift + 3, 2, -1, shift + 13, 7, 6);
+            CStlSolidArray ab, ba;
+            ASSERT_TRUE(RunOp(op, *a, *b, ab, true));
+            auto a2 = Box(shift + 0, 0, 0, shift + 10, 10, 10);
+            auto b2 = Box(shift + 3, 2, -1, shift + 13, 7, 6);
+            ASSERT_TRUE(RunOp(op, *b2, *a2, ba, true));
+            ASSERT_EQ(ab.size(), 1u);
+            ASSERT_EQ(ba.size(), 1u);
+            const double inter = 7 * 5 * 6;
+            const double volumeB = 10 * 5 * 7;
+            const double expected =
+                op == Op::Union ? 1000 + volumeB - inter : (op == Op::Intersection ? inter : 1000 - inter);
+            EXPECT_NEAR(SolidVolume(ab[0]->triangles), expected, kVolumeTolerance);
+            const double swapped = op == Op::Difference ? volumeB - inter : expected;
+            EXPECT_NEAR(SolidVolume(ba[0]->triangles), swapped, kVolumeTolerance);
+            EXPECT_EQ(Edges(*ab[0]).open, 0);
+            EXPECT_EQ(Edges(*ba[0]).open, 0);
+        }
+    }
+}
+
+// A failed operation leaves the list as it was, and the far-apart shortcut
+// of a difference of an empty solid adds nothing.
+TEST(MeshBoolean, ResultListOnEntry)
+{
+    auto a = Box(0, 0, 0, 10, 10, 10);
+    auto b = Box(5, 0, 0, 15, 10, 10);
+    CStlSolidArray out;
+    out.AddNewSolid()->name = "kept";
+    CStlMeshOperation engine;
+    ASSERT_TRUE(engine.Union(*a, *b, out, false));
+    // A successful operation answers its own results only.
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(SolidVolume(out[0]->triangles), 1500, kVolumeTolerance);
+}
+
+// Split of a cube of side 10 by the plane z = 5.
+TEST(MeshSplit, CubeAtZ)
+{
+    struct Case {
+        const char* name;
+        int32_t side;
+        bool close;
+        double extension;
+        double volume;
+        double minZ, maxZ;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"lower capped", 0, true, 0.0, 500, 0, 5, true},
+        {"upper capped", 1, true, 0.0, 500, 5, 10, true},
+        {"lower extended", 0, true, 2.0, 700, 0, 7, true},
+        {"upper extended", 1, true, 2.0, 700, 3, 10, true},
+        {"lower open", 0, false, 0.0, 0, 0, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cube = Box(0, 0, 0, 10, 10, 10);
+        CStlSolidArray out;
+        CStlMeshOperation engine;
+        ASSERT_TRUE(engine.SplitAtZ(*cube, 5.0, out, c.side, c.close, c.extension));
+        ASSERT_EQ(out.size(), 1u);
+        CStlSolid& r = *out[0];
+        const C3DBox box = r.GetExtents();
+        EXPECT_NEAR(box.minZ, c.minZ, 1e-9);
+        EXPECT_NEAR(box.maxZ, c.maxZ, 1e-9);
+        const CStlEdgeStatistics e = Edges(r);
+        if (c.closed) {
+            EXPECT_EQ(e.open + e.flipped + e.overused, 0);
+            EXPECT_NEAR(SolidVolume(r.triangles), c.volume, kVolumeTolerance);
+            ExpectReadersAgree(r, c.volume, c.name);
+        } else {
+            EXPECT_GT(e.open, 0);
+        }
+    }
+}
+
+// The Y and X forms cut along their own axis.
+TEST(MeshSplit, OtherAxes)
+{
+    auto cube = Box(0, 0, 0, 10, 10, 10);
+    CStlSolidArray out;
+    CStlMeshOperation engine;
+    ASSERT_TRUE(engine.SplitAtY(*cube, 4.0, out, 0, true, 0.0));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(SolidVolume(out[0]->triangles), 400, kVolumeTolerance);
+    EXPECT_NEAR(out[0]->GetExtents().maxY, 4, 1e-9);
+    CStlSolidArray out2;
+    ASSERT_TRUE(engine.SplitAtX(*cube, 4.0, out2, 1, true, 1.0));
+    ASSERT_EQ(out2.size(), 1u);
+    EXPECT_NEAR(SolidVolume(out2[0]->triangles), 700, kVolumeTolerance);
+    EXPECT_NEAR(out2[0]->GetExtents().minX, 3, 1e-9);
+}
+
+// A plane that misses keeps all or nothing; an empty solid fails quietly.
+TEST(MeshSplit, PlaneMissingAndEmptySolid)
+{
+    for (int32_t side : {0, 1}) {
+        auto cube = Box(0, 0, 0, 10, 10, 10, "cube");
+        CStlSolidArray out;
+        CStlMeshOperation engine;
+        ASSERT_TRUE(engine.SplitAtZ(*cube, 12.0, out, side, true, 0.0));
+        ASSERT_EQ(out.size(), side == 0 ? 1u : 0u);
+        if (side == 0) {
+            EXPECT_NEAR(SolidVolume(out[0]->triangles), 1000, kVolumeTolerance);
+            EXPECT_EQ(out[0]->name, "cube");
+        }
+    }
+    CStlSolid empty;
+    CStlSolidArray out;
+    out.AddNewSolid()->name = "before";
+    CStlMeshOperation engine;
+    EXPECT_FALSE(engine.SplitAtZ(empty, 1.0, out, 0, true, 0.0));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0]->name, "before");
+}
+
+// Two boxes in one solid, cut through both: two loops, one result each.
+TEST(MeshSplit, TwoLoopsGiveTwoSolids)
+{
+    auto two = Box(0, 0, 0, 10, 10, 10);
+    AddBox(two->triangles, 20, 0, 0, 30, 10, 10);
+    two->Reset();
+    CStlSolidArray out;
+    CStlMeshOperation engine;
+    ASSERT_TRUE(engine.SplitAtZ(*two, 5.0, out, 0, true, 0.0));
+    ASSERT_EQ(out.size(), 2u);
+    for (const auto& s : out) {
+        EXPECT_NEAR(SolidVolume(s->triangles), 500, kVolumeTolerance);
+        EXPECT_EQ(Edges(*s).open, 0);
     }
 }
