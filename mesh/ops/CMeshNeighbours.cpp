@@ -1,46 +1,44 @@
 #include "mesh/ops/CMeshNeighbours.h"
 
-void CMeshNeighbours::Build(std::size_t count, const std::function<const C3DTriangle&(std::size_t)>& triangle,
+#include "mesh/ops/MeshOpsGeometry.h"
+
+#include <algorithm>
+
+void CMeshNeighbours::Build(std::size_t count, const std::function<C3DTriangle*(std::size_t)>& triangle,
                             const std::function<bool(std::size_t)>& take)
 {
-    Clear();
-    m_copyOfItem.assign(count, -1);
+    // The keys' decimals follow the box of the entered triangles; an empty
+    // array carrying that box sets them.
+    C3DTriangleArray keysOnly;
+    bool first = true;
     for (std::size_t i = 0; i < count; ++i) {
         if (!take(i))
             continue;
-        const C3DTriangle& t = triangle(i);
-        m_copyOfItem[i] = static_cast<int32_t>(m_copies.size());
-        m_itemOfCopy.push_back(static_cast<int32_t>(i));
-        m_copies.AddTriangle(t.vertices[0], t.vertices[1], t.vertices[2]);
+        const C3DBox b = TriangleBox(*triangle(i));
+        if (first)
+            keysOnly.extents = b;
+        else
+            keysOnly.extents.Union(keysOnly.extents, b);
+        first = false;
     }
-    m_copies.extents.Reset();
-    m_map.Build(m_copies, 0);
+    m_map.Build(keysOnly, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        if (take(i))
+            m_map.AddTriangle(triangle(i), static_cast<int32_t>(i));
 }
 
-void CMeshNeighbours::Build(const C3DTriangleArray& triangles)
+void CMeshNeighbours::Build(C3DTriangleArray& triangles)
 {
-    const auto all = triangles.Triangles();
-    Build(
-        all.size(), [&all](std::size_t i) -> const C3DTriangle& { return all[i]; }, [](std::size_t) { return true; });
+    m_map.Build(triangles, 0);
 }
 
-void CMeshNeighbours::Clear()
+int32_t CMeshNeighbours::Across(std::size_t i, const C3DTriangle& t, int e) const
 {
-    m_map.Clear();
-    m_copies.ReleaseAll();
-    m_itemOfCopy.clear();
-    m_copyOfItem.clear();
-}
-
-int32_t CMeshNeighbours::Across(std::size_t i, int e) const
-{
-    if (i >= m_copyOfItem.size() || m_copyOfItem[i] < 0)
+    const int32_t entry = m_map.FindEdge(t.vertices[e], t.vertices[(e + 1) % 3]);
+    if (entry < 0)
         return -1;
-    const auto copies = m_copies.Triangles();
-    const C3DTriangle* t = &copies[static_cast<std::size_t>(m_copyOfItem[i])];
-    int32_t edge = -1;
-    const C3DTriangle* other = m_map.OtherTriangle(t->vertices[e], t->vertices[(e + 1) % 3], t, edge);
-    if (!other || other == t)
+    const C3DEdgeEntry& ee = m_map.GetEntry(entry);
+    if (ee.further > 0 || !ee.second)
         return -1;
-    return m_itemOfCopy[static_cast<std::size_t>(other - copies.data())];
+    return ee.firstIndex == static_cast<int32_t>(i) ? ee.secondIndex : ee.firstIndex;
 }

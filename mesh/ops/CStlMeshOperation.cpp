@@ -25,7 +25,7 @@ void FloodClassification(CutTriangleList& list, const CMeshNeighbours& map, std:
         const std::size_t ti = static_cast<std::size_t>(indices[k]);
         const CStlCutTriangle& t = *list[ti];
         for (int e = 0; e < 3; ++e) {
-            const int32_t ni = map.Across(ti, e);
+            const int32_t ni = map.Across(ti, t, e);
             if (ni < 0)
                 continue;
             CStlCutTriangle& n = *list[static_cast<std::size_t>(ni)];
@@ -199,7 +199,7 @@ void CStlMeshOperation::ClassifyCoplanar(const int (&table)[2][2][2])
     for (int k = 0; k < 2; ++k) {
         CutTriangleList& list = *lists[k];
         maps[k].Build(
-            list.size(), [&list](std::size_t i) -> const C3DTriangle& { return *list[i]; },
+            list.size(), [&list](std::size_t i) -> C3DTriangle* { return list[i].get(); },
             [&list](std::size_t i) { return list[i]->coplanar; });
     }
     for (int pass = 0; pass < 2; ++pass) {
@@ -240,7 +240,7 @@ void CStlMeshOperation::CollectKept(CutTriangleList& list, CStlSolid& other, boo
 {
     CMeshNeighbours map;
     map.Build(
-        list.size(), [&list](std::size_t i) -> const C3DTriangle& { return *list[i]; },
+        list.size(), [&list](std::size_t i) -> C3DTriangle* { return list[i].get(); },
         [](std::size_t) { return true; });
     const C3DBox otherBox = other.GetExtents();
     std::vector<C3DBox> boxes;
@@ -391,7 +391,8 @@ bool CStlMeshOperation::BuildConnectedResults()
         taken[seed] = 1;
         for (std::size_t k = 0; k < members.size(); ++k)
             for (int e = 0; e < 3; ++e) {
-                const int32_t n = map.Across(static_cast<std::size_t>(members[k]), e);
+                const std::size_t mk = static_cast<std::size_t>(members[k]);
+                const int32_t n = map.Across(mk, all[mk], e);
                 if (n >= 0 && !taken[static_cast<std::size_t>(n)]) {
                     taken[static_cast<std::size_t>(n)] = 1;
                     members.push_back(n);
