@@ -241,24 +241,45 @@ std::optional<std::pair<C3DPoint, C3DPoint>> TriangleTriangleSegment(const C3DTr
     return std::make_pair(*lo, *hi);
 }
 
-bool RayHitsTriangle(const C3DTriangle& t, const C3DPoint& origin, const C3DPoint& direction)
+namespace {
+
+enum class RayHit { Miss, Hit, Grazing };
+
+// A hit within the barycentric margin of an edge or a vertex grazes: the
+// neighbour across that edge may count the same crossing again.
+RayHit RayMeetsTriangle(const C3DTriangle& t, const C3DPoint& origin, const C3DPoint& direction)
 {
     const C3DPoint e1 = t.vertices[1] - t.vertices[0];
     const C3DPoint e2 = t.vertices[2] - t.vertices[0];
     const C3DPoint pv = Cross(direction, e2);
     const double det = Dot3D(e1, pv);
     if (std::fabs(det) < kRayParallel)
-        return false;
+        return RayHit::Miss;
     const double inv = 1.0 / det;
     const C3DPoint tv = origin - t.vertices[0];
     const double u = Dot3D(tv, pv) * inv;
     if (u < -kOnEdge || u > 1.0 + kOnEdge)
-        return false;
+        return RayHit::Miss;
     const C3DPoint qv = Cross(tv, e1);
     const double v = Dot3D(direction, qv) * inv;
     if (v < -kOnEdge || u + v > 1.0 + kOnEdge)
-        return false;
-    return Dot3D(e2, qv) * inv >= 0.0;
+        return RayHit::Miss;
+    if (Dot3D(e2, qv) * inv < 0.0)
+        return RayHit::Miss;
+    if (u < kOnEdge || v < kOnEdge || u + v > 1.0 - kOnEdge)
+        return RayHit::Grazing;
+    return RayHit::Hit;
+}
+
+// Turns of a ray that grazed an edge: tried in order until one meets only faces.
+constexpr int kRayRetries = 4;
+const C3DPoint kRayTurn(0.0137, -0.0291, 0.0213);
+
+}  // namespace
+
+bool RayHitsTriangle(const C3DTriangle& t, const C3DPoint& origin, const C3DPoint& direction)
+{
+    return RayMeetsTriangle(t, origin, direction) != RayHit::Miss;
 }
 
 bool IsPointInsideSolid(const CStlSolid& solid, const C3DBox& solidBox, const CMeshBoxTree* tree, const C3DPoint& p)
@@ -268,15 +289,39 @@ bool IsPointInsideSolid(const CStlSolid& solid, const C3DBox& solidBox, const CM
     const auto triangles = solid.triangles.Triangles();
     int inside = 0;
     std::vector<int32_t> candidates;
-    for (const C3DPoint& d : kRays) {
+    for (const C3DPoint& main : kRays) {
+        // A ray through an edge counts both its triangles; such a ray is cast
+        // again a little turned, and only when every turn grazes its first count stands.
+        int firstHits = -1;
         int hits = 0;
-        if (tree) {
-            tree->QueryRay(p, d, kOnEdge, candidates);
-            for (int32_t i : candidates)
-                hits += RayHitsTriangle(triangles[static_cast<std::size_t>(i)], p, d);
-        } else {
-            for (const C3DTriangle& t : triangles)
-                hits += RayHitsTriangle(t, p, d);
+        for (int attempt = 0; attempt <= kRayRetries; ++attempt) {
+            C3DPoint d = main;
+            if (attempt > 0) {
+                d = C3DPoint(main.x + attempt * kRayTurn.x, main.y + attempt * kRayTurn.y,
+                             main.z + attempt * kRayTurn.z);
+                Normalize3D(d);
+            }
+            hits = 0;
+            bool grazing = false;
+            const auto count = [&](const C3DTriangle& t) {
+                const RayHit h = RayMeetsTriangle(t, p, d);
+                hits += h != RayHit::Miss;
+                grazing = grazing || h == RayHit::Grazing;
+            };
+            if (tree) {
+                tree->QueryRay(p, d, kOnEdge, candidates);
+                for (int32_t i : candidates)
+                    count(triangles[static_cast<std::size_t>(i)]);
+            } else {
+                for (const C3DTriangle& t : triangles)
+                    count(t);
+            }
+            if (firstHits < 0)
+                firstHits = hits;
+            if (!grazing)
+                break;
+            if (attempt == kRayRetries)
+                hits = firstHits;
         }
         inside += hits % 2;
     }

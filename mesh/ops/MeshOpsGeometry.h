@@ -58,13 +58,15 @@ int32_t FindEdgeThrough(const C3DTriangle& t, const C3DPoint& a, const C3DPoint&
 // meet or meet in one point only.
 std::optional<std::pair<C3DPoint, C3DPoint>> TriangleTriangleSegment(const C3DTriangle& p, const C3DTriangle& q);
 
-// The three skew rays of the point-in-solid test, each direction counting the
-// triangles it hits from the point on (barycentric margin kOnEdge). With a
-// tree over the solid's triangles only its candidates are tried; the count is
-// the same.
+// A hit of the ray from origin (at any distance on) within the barycentric margin kOnEdge.
 bool RayHitsTriangle(const C3DTriangle& t, const C3DPoint& origin, const C3DPoint& direction);
-// Point-in-solid by the majority of the three rays; false outside the solid's
-// box grown by kBoxContains. tree may be null (every triangle is tried).
+// Point-in-solid by the majority of three skew rays, each counting the
+// triangles it hits (odd: inside); false outside the solid's box grown by
+// kBoxContains. A ray that passes through an edge or a vertex (where two
+// triangles would count one crossing) is cast again slightly turned, so that
+// a point on a symmetry line, such as a cube's centre, is still judged right.
+// With a tree over the solid's triangles only its candidates are tried; the
+// answer is the same. tree may be null (every triangle is tried).
 bool IsPointInsideSolid(const CStlSolid& solid, const C3DBox& solidBox, const CMeshBoxTree* tree, const C3DPoint& p);
 bool IsPointInsideSolid(CStlSolid& solid, const C3DPoint& p);
 

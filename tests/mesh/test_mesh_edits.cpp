@@ -7,6 +7,8 @@
 #include "mesh/CMeshPlaneSection.h"
 #include "mesh/CStlFile.h"
 #include "mesh/CStlSolid.h"
+#include "mesh/ops/CMeshBoxTree.h"
+#include "mesh/ops/CMeshNeighbours.h"
 #include "mesh/ops/CStlCutTriangle.h"
 #include "mesh/ops/CStlMeshOperation.h"
 #include "mesh/ops/CutHeight.h"
@@ -250,4 +252,86 @@ TEST(MeshCutTriangle, RetriangulationCases)
         }
         EXPECT_NEAR(area, 50, 1e-9);
     }
+}
+
+// The box tree answers what the plain loop over every box answers, in index order.
+TEST(MeshBoxTree, QueriesMatchThePlainLoop)
+{
+    CStlSolid solid;
+    for (int i = 0; i < 7; ++i)
+        mesh_test::AddBox(solid.triangles, i * 3.0, (i % 3) * 2.5, i * 0.5, i * 3.0 + 4, (i % 3) * 2.5 + 4, i * 0.5 + 4);
+    solid.Reset();
+    std::vector<C3DBox> boxes;
+    for (const C3DTriangle& t : solid.triangles.Triangles())
+        boxes.push_back(TriangleBox(t));
+    CMeshBoxTree tree;
+    tree.Build(boxes);
+    std::vector<int32_t> found;
+    for (int q = 0; q < 40; ++q) {
+        C3DBox probe;
+        probe.minX = q * 0.7 - 1;
+        probe.maxX = probe.minX + 1.5;
+        probe.minY = (q % 5) * 1.3;
+        probe.maxY = probe.minY + 0.5;
+        probe.minZ = (q % 7) * 0.9;
+        probe.maxZ = probe.minZ + 0.2;
+        std::vector<int32_t> plain;
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (BoxesOverlapWithin(probe, boxes[i]))
+                plain.push_back(static_cast<int32_t>(i));
+        tree.Query(probe, mesh_ops_tol::kBoxOverlap, found);
+        std::vector<int32_t> kept;
+        for (int32_t i : found)
+            if (BoxesOverlapWithin(probe, boxes[static_cast<std::size_t>(i)]))
+                kept.push_back(i);
+        EXPECT_EQ(kept, plain) << "probe " << q;
+        // Point in solid, with and without the tree.
+        const C3DPoint p(probe.minX, probe.minY + 0.1, probe.minZ + 0.1);
+        const C3DBox solidBox = solid.GetExtents();
+        EXPECT_EQ(IsPointInsideSolid(solid, solidBox, &tree, p), IsPointInsideSolid(solid, solidBox, nullptr, p))
+            << "probe " << q;
+    }
+}
+
+// Two edges that cross at their middles are different edges: neighbours are
+// found by the edges' end points, never by their midpoints.
+TEST(MeshNeighbours, CrossingEdgesDoNotJoin)
+{
+    C3DTriangleArray t;
+    t.AddTriangle(C3DPoint(0, 0, 0), C3DPoint(2, 2, 0), C3DPoint(0, 2, 1));
+    t.AddTriangle(C3DPoint(0, 2, 0), C3DPoint(2, 0, 0), C3DPoint(2, 2, 1));
+    // A true neighbour of the first across (0,0,0)-(2,2,0).
+    t.AddTriangle(C3DPoint(2, 2, 0), C3DPoint(0, 0, 0), C3DPoint(2, 0, -1));
+    t.extents.Reset();
+    CMeshNeighbours map;
+    map.Build(t);
+    EXPECT_EQ(map.Across(0, *t[0], 0), 2);
+    EXPECT_EQ(map.Across(1, *t[1], 0), -1);
+    EXPECT_EQ(map.Across(2, *t[2], 0), 0);
+}
+
+// Points on a box side: the grown containment is strict, 0.001 out.
+TEST(MeshBoxTests, OverlapAndContainmentMargins)
+{
+    C3DBox a;
+    a.maxX = a.maxY = a.maxZ = 1;
+    const struct {
+        double gap;
+        bool overlaps;
+    } cases[] = {{0.0, true}, {0.0001, true}, {0.00011, false}, {-0.5, true}};
+    for (const auto& c : cases) {
+        C3DBox b = a;
+        b.minX = 1 + c.gap;
+        b.maxX = 2 + c.gap;
+        EXPECT_EQ(BoxesOverlapWithin(a, b), c.overlaps) << c.gap;
+        EXPECT_EQ(BoxesOverlapWithin(b, a), c.overlaps) << c.gap;
+    }
+    EXPECT_TRUE(BoxContainsPointGrown(a, C3DPoint(1.0005, 0.5, 0.5)));
+    EXPECT_FALSE(BoxContainsPointGrown(a, C3DPoint(1.002, 0.5, 0.5)));
+    auto cube = std::make_unique<CStlSolid>();
+    mesh_test::AddBox(cube->triangles, 0, 0, 0, 10, 10, 10);
+    cube->Reset();
+    EXPECT_TRUE(IsPointInsideSolid(*cube, C3DPoint(5, 5, 5)));
+    EXPECT_FALSE(IsPointInsideSolid(*cube, C3DPoint(10.0005, 5, 5)));
+    EXPECT_FALSE(IsPointInsideSolid(*cube, C3DPoint(11, 5, 5)));
 }

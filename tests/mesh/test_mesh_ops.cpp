@@ -3,6 +3,7 @@
 // its cap and wall, and the stages the engine is built from.
 
 #include "MeshFixtures.h"
+#include "tests/support/TestSupport.h"
 
 #include "mesh/CStlFile.h"
 #include "mesh/CStlSolid.h"
@@ -382,5 +383,35 @@ TEST(MeshSplit, TwoLoopsGiveTwoSolids)
     for (const auto& s : out) {
         EXPECT_NEAR(SolidVolume(s->triangles), 500, kVolumeTolerance);
         EXPECT_EQ(Edges(*s).open, 0);
+    }
+}
+
+// A faceted cylinder and a block, both made by OpenSCAD, combined here and
+// there: our volumes match OpenSCAD's results (read from its files).
+TEST(MeshBoolean, MatchesOpenScadResults)
+{
+    const fs::path folder = TestDataFolder() / "mesh";
+    const struct {
+        Op op;
+        const char* result;
+    } cases[] = {
+        {Op::Union, "ops_cylinder_block_union.stl"},
+        {Op::Difference, "ops_cylinder_block_difference.stl"},
+        {Op::Intersection, "ops_cylinder_block_intersection.stl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        CStlFile cylinder, block, reference;
+        ASSERT_TRUE(cylinder.Read(folder / "ops_cylinder.stl"));
+        ASSERT_TRUE(block.Read(folder / "ops_block.stl"));
+        ASSERT_TRUE(reference.Read(folder / c.result));
+        CStlSolidArray out;
+        ASSERT_TRUE(RunOp(c.op, *cylinder.solids[0], *block.solids[0], out, false));
+        ASSERT_EQ(out.size(), 1u);
+        const double expected = SolidVolume(reference.solids[0]->triangles);
+        EXPECT_NEAR(SolidVolume(out[0]->triangles), expected, 1e-4 * expected);
+        const CStlEdgeStatistics e = Edges(*out[0]);
+        EXPECT_EQ(e.open + e.flipped + e.overused, 0);
+        ExpectReadersAgree(*out[0], expected, "openscad");
     }
 }
