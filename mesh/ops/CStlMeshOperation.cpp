@@ -173,17 +173,10 @@ bool CStlMeshOperation::Classify()
     static constexpr int kDifference[2][2][2] = {{{2, 2}, {1, 2}}, {{2, 2}, {2, 1}}};
     static constexpr int kIntersection[2][2][2] = {{{1, 2}, {2, 2}}, {{2, 1}, {2, 2}}};
     switch (m_type) {
-    case MeshOperationType::Union:
-        ClassifyCoplanar(kUnion);
-        break;
-    case MeshOperationType::Difference:
-        ClassifyCoplanar(kDifference);
-        break;
-    case MeshOperationType::Intersection:
-        ClassifyCoplanar(kIntersection);
-        break;
-    default:
-        return false;
+    case MeshOperationType::Union: ClassifyCoplanar(kUnion); break;
+    case MeshOperationType::Difference: ClassifyCoplanar(kDifference); break;
+    case MeshOperationType::Intersection: ClassifyCoplanar(kIntersection); break;
+    default: return false;
     }
     CollectKept(workingA, *m_b, m_type != MeshOperationType::Intersection);
     CollectKept(workingB, *m_a, m_type == MeshOperationType::Union);
@@ -343,8 +336,7 @@ void CStlMeshOperation::AddContainmentResult()
         else if (bInA())
             out.AddSolidCopy(b);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

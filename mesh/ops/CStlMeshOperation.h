@@ -88,8 +88,8 @@ public:
 
 private:
     bool RunBoolean(MeshOperationType type, CStlSolid& a, CStlSolid& b, CStlSolidArray& results, bool single);
-    bool RunSplit(MeshOperationType type, CStlSolid& solid, double c, CStlSolidArray& results, int32_t side,
-                  bool close, double extension);
+    bool RunSplit(MeshOperationType type, CStlSolid& solid, double c, CStlSolidArray& results, int32_t side, bool close,
+                  double extension);
     void ReportFailure() const;
 
     bool PrepareBoolean();

@@ -118,8 +118,7 @@ bool CStlVertexOffsetter::Apply(CStlSolid& solid, double distance)
     return true;
 }
 
-bool SplitIntoShells(CStlSolid& solid, std::vector<std::unique_ptr<CStlFile>>& files,
-                     const std::filesystem::path& path)
+bool SplitIntoShells(CStlSolid& solid, std::vector<std::unique_ptr<CStlFile>>& files, const std::filesystem::path& path)
 {
     C3DTriangleArray& triangles = solid.triangles;
     CMeshNeighbours map;

@@ -212,7 +212,7 @@ TEST(MeshCutTriangle, AcceptsAndRefuses)
     EXPECT_EQ(t.GetCutSegmentCount(), 2);  // along an edge
     t.AddCutPoint(C3DPoint(3, 0, 0));
     EXPECT_EQ(t.GetCutSegmentCount(), 3);
-    t.AddCutPoint(C3DPoint(2, 2, 0));  // the end of a segment
+    t.AddCutPoint(C3DPoint(2, 2, 0));   // the end of a segment
     t.AddCutPoint(C3DPoint(0, 10, 0));  // a vertex
     EXPECT_EQ(t.GetCutSegmentCount(), 3);
 }
@@ -229,8 +229,11 @@ TEST(MeshCutTriangle, RetriangulationCases)
     const Case cases[] = {
         {"edge to edge", {{C3DPoint(5, 0, 0), C3DPoint(0, 5, 0)}}, 3},
         {"vertex to edge", {{C3DPoint(0, 0, 0), C3DPoint(5, 5, 0)}}, 2},
-        {"hole", {{C3DPoint(1, 1, 0), C3DPoint(3, 1, 0)}, {C3DPoint(3, 1, 0), C3DPoint(1, 3, 0)},
-                  {C3DPoint(1, 3, 0), C3DPoint(1, 1, 0)}}, 0},
+        {"hole",
+         {{C3DPoint(1, 1, 0), C3DPoint(3, 1, 0)},
+          {C3DPoint(3, 1, 0), C3DPoint(1, 3, 0)},
+          {C3DPoint(1, 3, 0), C3DPoint(1, 1, 0)}},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +262,8 @@ TEST(MeshBoxTree, QueriesMatchThePlainLoop)
 {
     CStlSolid solid;
     for (int i = 0; i < 7; ++i)
-        mesh_test::AddBox(solid.triangles, i * 3.0, (i % 3) * 2.5, i * 0.5, i * 3.0 + 4, (i % 3) * 2.5 + 4, i * 0.5 + 4);
+        mesh_test::AddBox(solid.triangles, i * 3.0, (i % 3) * 2.5, i * 0.5, i * 3.0 + 4, (i % 3) * 2.5 + 4,
+                          i * 0.5 + 4);
     solid.Reset();
     std::vector<C3DBox> boxes;
     for (const C3DTriangle& t : solid.triangles.Triangles())

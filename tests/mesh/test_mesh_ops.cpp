@@ -47,12 +47,9 @@ bool RunOp(Op op, CStlSolid& a, CStlSolid& b, CStlSolidArray& out, bool single)
 {
     CStlMeshOperation engine;
     switch (op) {
-    case Op::Union:
-        return engine.Union(a, b, out, single);
-    case Op::Difference:
-        return engine.Difference(a, b, out, single);
-    case Op::Intersection:
-        return engine.Intersection(a, b, out, single);
+    case Op::Union: return engine.Union(a, b, out, single);
+    case Op::Difference: return engine.Difference(a, b, out, single);
+    case Op::Intersection: return engine.Intersection(a, b, out, single);
     }
     return false;
 }
@@ -183,8 +180,8 @@ TEST(MeshBoolean, NoCrossingAndCoincidentCases)
         const char* name;
         Box6 a, b;
         Op op;
-        std::vector<double> volumes;       // of the result solids, in order
-        std::vector<std::string> names;    // expected names (empty: not checked)
+        std::vector<double> volumes;     // of the result solids, in order
+        std::vector<std::string> names;  // expected names (empty: not checked)
     };
     const Box6 unit{0, 0, 0, 10, 10, 10};
     const Box6 apart{10.00011, 0, 0, 20.00011, 10, 10};
@@ -302,10 +299,8 @@ TEST(MeshSplit, CubeAtZ)
         bool closed;
     };
     const Case cases[] = {
-        {"lower capped", 0, true, 0.0, 500, 0, 5, true},
-        {"upper capped", 1, true, 0.0, 500, 5, 10, true},
-        {"lower extended", 0, true, 2.0, 700, 0, 7, true},
-        {"upper extended", 1, true, 2.0, 700, 3, 10, true},
+        {"lower capped", 0, true, 0.0, 500, 0, 5, true},   {"upper capped", 1, true, 0.0, 500, 5, 10, true},
+        {"lower extended", 0, true, 2.0, 700, 0, 7, true}, {"upper extended", 1, true, 2.0, 700, 3, 10, true},
         {"lower open", 0, false, 0.0, 0, 0, 5, false},
     };
     for (const Case& c : cases) {
