@@ -1,7 +1,7 @@
 // Union and difference of two overlapping spheres of 100,000 triangles each,
 // beside manifold-3d (npm, run by node) doing the same on the same spheres.
 // The peer times itself inside its process, so node's start and the loading
-// of its module are not counted. Counters: our time per operation, the
+// of its module are not counted; both sides run one untimed round first. Counters: our time per operation, the
 // peer's, and the ratio ours / peer's.
 
 #include "BenchProcess.h"
@@ -67,6 +67,8 @@ std::unique_ptr<CStlSolid> Sphere(double cx, double cy, double cz)
 struct PeerFigures {
     double unionMs = 0.0;
     double differenceMs = 0.0;
+    double unionCpuMs = 0.0;
+    double differenceCpuMs = 0.0;
 };
 
 PeerFigures RunPeer()
@@ -78,23 +80,36 @@ PeerFigures RunPeer()
             << kDy << ' ' << kDz << ' ' << kPeerRounds << " 2>/dev/null";
     std::istringstream out(RunForOutput(command.str()));
     PeerFigures f;
-    out >> f.unionMs >> f.differenceMs;
+    out >> f.unionMs >> f.differenceMs >> f.unionCpuMs >> f.differenceCpuMs;
     return f;
 }
 
-void Report(benchmark::State& state, double oursMs, double peerMs)
+// Wall clock and processor time (the fairer figure on a loaded machine) of both.
+void Report(benchmark::State& state, Times ours, Times peer)
 {
-    state.counters["ms"] = oursMs;
-    state.counters["peer_ms"] = peerMs;
-    state.counters["ratio"] = peerMs > 0.0 ? oursMs / peerMs : 0.0;
+    state.counters["ms"] = ours.wall;
+    state.counters["cpu_ms"] = ours.cpu;
+    state.counters["peer_ms"] = peer.wall;
+    state.counters["peer_cpu_ms"] = peer.cpu;
+    state.counters["ratio"] = peer.wall > 0.0 ? ours.wall / peer.wall : 0.0;
+    state.counters["cpu_ratio"] = peer.cpu > 0.0 ? ours.cpu / peer.cpu : 0.0;
 }
 
 template <bool kUnion>
 void BM_SphereBoolean(benchmark::State& state)
 {
-    double total = 0.0;
+    Times total;
     int rounds = 0;
     std::size_t triangles = 0;
+    {
+        // A first round, untimed, as the peer has: the process's first large
+        // allocations fault their pages in once.
+        auto a = Sphere(0, 0, 0);
+        auto b = Sphere(kDx, kDy, kDz);
+        CStlSolidArray out;
+        CStlMeshOperation engine;
+        benchmark::DoNotOptimize(kUnion ? engine.Union(*a, *b, out, false) : engine.Difference(*a, *b, out, false));
+    }
     for (auto _ : state) {
         state.PauseTiming();
         auto a = Sphere(0, 0, 0);
@@ -104,7 +119,9 @@ void BM_SphereBoolean(benchmark::State& state)
         const Stopwatch round;
         CStlMeshOperation engine;
         const bool ok = kUnion ? engine.Union(*a, *b, out, false) : engine.Difference(*a, *b, out, false);
-        total += round.Elapsed().wall;
+        const Times took = round.Elapsed();
+        total.wall += took.wall;
+        total.cpu += took.cpu;
         ++rounds;
         if (!ok || out.size() != 1) {
             state.SkipWithError("the operation gave no single solid");
@@ -114,7 +131,9 @@ void BM_SphereBoolean(benchmark::State& state)
     }
     const PeerFigures peer = RunPeer();
     state.counters["triangles"] = static_cast<double>(triangles);
-    Report(state, total / rounds * 1000.0, kUnion ? peer.unionMs : peer.differenceMs);
+    const Times ours{total.wall / rounds * 1000.0, total.cpu / rounds * 1000.0};
+    const Times theirs = kUnion ? Times{peer.unionMs, peer.unionCpuMs} : Times{peer.differenceMs, peer.differenceCpuMs};
+    Report(state, ours, theirs);
 }
 
 void BM_SphereUnion(benchmark::State& state)

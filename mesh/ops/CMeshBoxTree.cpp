@@ -145,5 +145,5 @@ void CMeshBoxTree::QueryRay(const C3DPoint& origin, const C3DPoint& direction, d
         stack[top++] = n.left;
         stack[top++] = n.right;
     }
-    std::sort(out.begin(), out.end());
+    // Ray tests count hits: the order of the candidates does not change a count.
 }

@@ -22,8 +22,8 @@ public:
 
     // Indices (ascending) of the boxes that overlap box, apart by at most margin on every axis.
     void Query(const C3DBox& box, double margin, std::vector<int32_t>& out) const;
-    // Indices (ascending) of the boxes the ray from origin along direction may
-    // meet (a slab test grown by margin).
+    // Indices (in no particular order) of the boxes the ray from origin along
+    // direction may meet (a slab test grown by margin).
     void QueryRay(const C3DPoint& origin, const C3DPoint& direction, double margin, std::vector<int32_t>& out) const;
 
 private:

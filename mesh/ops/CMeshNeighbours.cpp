@@ -25,20 +25,33 @@ void CMeshNeighbours::Build(std::size_t count, const std::function<C3DTriangle*(
     for (std::size_t i = 0; i < count; ++i)
         if (take(i))
             m_map.AddTriangle(triangle(i), static_cast<int32_t>(i));
+    m_count = count;
+    FillAcross();
 }
 
 void CMeshNeighbours::Build(C3DTriangleArray& triangles)
 {
     m_map.Build(triangles, 0);
+    m_count = triangles.size();
+    FillAcross();
 }
 
-int32_t CMeshNeighbours::Across(std::size_t i, const C3DTriangle& t, int e) const
+void CMeshNeighbours::Clear()
 {
-    const int32_t entry = m_map.FindEdge(t.vertices[e], t.vertices[(e + 1) % 3]);
-    if (entry < 0)
-        return -1;
-    const C3DEdgeEntry& ee = m_map.GetEntry(entry);
-    if (ee.further > 0 || !ee.second)
-        return -1;
-    return ee.firstIndex == static_cast<int32_t>(i) ? ee.secondIndex : ee.firstIndex;
+    m_map.Clear();
+    m_count = 0;
+    m_across.clear();
+}
+
+void CMeshNeighbours::FillAcross()
+{
+    m_across.assign(m_count * 3, -1);
+    for (const C3DEdgeEntry& e : m_map.Entries()) {
+        if (!e.first || !e.second || e.further > 0)
+            continue;
+        m_across[static_cast<std::size_t>(e.firstIndex) * 3 + static_cast<std::size_t>(e.firstEdge)] = e.secondIndex;
+        m_across[static_cast<std::size_t>(e.secondIndex) * 3 + static_cast<std::size_t>(e.secondEdge)] = e.firstIndex;
+    }
+    // The keys are not needed any more.
+    m_map.Clear();
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class CMeshNeighbours {
 public:
@@ -19,10 +20,18 @@ public:
                const std::function<bool(std::size_t)>& take);
     // Over a whole triangle array.
     void Build(C3DTriangleArray& triangles);
-    void Clear() { m_map.Clear(); }
+    void Clear();
     // The list index of the triangle across edge e (0: V0-V1, 1: V1-V2, 2: V2-V0) of item i, or -1.
-    int32_t Across(std::size_t i, const C3DTriangle& t, int e) const;
+    int32_t Across(std::size_t i, int e) const
+    {
+        return i < m_count ? m_across[i * 3 + static_cast<std::size_t>(e)] : -1;
+    }
 
 private:
+    // Reads every edge of two triangles off the map once, so that lookups need no keys.
+    void FillAcross();
+
     C3DEdgeMap m_map;
+    std::size_t m_count = 0;
+    std::vector<int32_t> m_across;
 };

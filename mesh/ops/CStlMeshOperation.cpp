@@ -25,7 +25,7 @@ void FloodClassification(CutTriangleList& list, const CMeshNeighbours& map, std:
         const std::size_t ti = static_cast<std::size_t>(indices[k]);
         const CStlCutTriangle& t = *list[ti];
         for (int e = 0; e < 3; ++e) {
-            const int32_t ni = map.Across(ti, t, e);
+            const int32_t ni = map.Across(ti, e);
             if (ni < 0)
                 continue;
             CStlCutTriangle& n = *list[static_cast<std::size_t>(ni)];
@@ -136,6 +136,9 @@ bool CStlMeshOperation::CopyInputs()
     workingA.clear();
     workingB.clear();
     kept.ReleaseAll();
+    // Room for every input triangle and the pieces of a tenth of them cut in three.
+    const std::size_t inputs = m_a->triangles.size() + m_b->triangles.size();
+    kept.reserve(inputs + inputs / 5);
     const bool difference = m_type == MeshOperationType::Difference;
     const bool intersection = m_type == MeshOperationType::Intersection;
     CopySolidTriangles(*m_a, workingA, *m_b, !intersection, false);
@@ -147,7 +150,6 @@ void CStlMeshOperation::CopySolidTriangles(CStlSolid& solid, CutTriangleList& li
                                            bool reverse)
 {
     const C3DBox otherBox = other.GetExtents();
-    kept.reserve(kept.size() + solid.triangles.size());
     list.reserve(list.size() + solid.triangles.size());
     for (const C3DTriangle& t : solid.triangles.Triangles()) {
         if (!BoxesOverlapWithin(TriangleBox(t), otherBox)) {
@@ -384,7 +386,7 @@ bool CStlMeshOperation::BuildConnectedResults()
         for (std::size_t k = 0; k < members.size(); ++k)
             for (int e = 0; e < 3; ++e) {
                 const std::size_t mk = static_cast<std::size_t>(members[k]);
-                const int32_t n = map.Across(mk, all[mk], e);
+                const int32_t n = map.Across(mk, e);
                 if (n >= 0 && !taken[static_cast<std::size_t>(n)]) {
                     taken[static_cast<std::size_t>(n)] = 1;
                     members.push_back(n);

@@ -135,7 +135,7 @@ bool SplitIntoShells(CStlSolid& solid, std::vector<std::unique_ptr<CStlFile>>& f
         for (std::size_t k = 0; k < members.size(); ++k) {
             const std::size_t m = static_cast<std::size_t>(members[k]);
             for (int e = 0; e < 3; ++e) {
-                const int32_t n = map.Across(m, all[m], e);
+                const int32_t n = map.Across(m, e);
                 if (n >= 0 && !taken[static_cast<std::size_t>(n)]) {
                     taken[static_cast<std::size_t>(n)] = 1;
                     members.push_back(n);

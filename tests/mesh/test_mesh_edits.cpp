@@ -309,9 +309,9 @@ TEST(MeshNeighbours, CrossingEdgesDoNotJoin)
     t.extents.Reset();
     CMeshNeighbours map;
     map.Build(t);
-    EXPECT_EQ(map.Across(0, *t[0], 0), 2);
-    EXPECT_EQ(map.Across(1, *t[1], 0), -1);
-    EXPECT_EQ(map.Across(2, *t[2], 0), 0);
+    EXPECT_EQ(map.Across(0, 0), 2);
+    EXPECT_EQ(map.Across(1, 0), -1);
+    EXPECT_EQ(map.Across(2, 0), 0);
 }
 
 // Points on a box side: the grown containment is strict, 0.001 out.

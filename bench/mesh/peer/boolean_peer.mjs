@@ -1,7 +1,8 @@
 // The peer of the Boolean benchmark: union and difference of the same two
-// spheres in manifold-3d, timed inside the process (loading the module and
-// building the inputs are left out). Prints "union_ms difference_ms
-// union_triangles difference_triangles".
+// spheres in manifold-3d, timed inside the process (loading the module,
+// building the inputs and a first warming round are left out). Prints
+// "union_ms difference_ms union_cpu_ms difference_cpu_ms union_triangles
+// difference_triangles" (processor time of the whole node process).
 import Module from 'manifold-3d';
 
 const [segments, rings, radius, dx, dy, dz, rounds] = process.argv.slice(2).map(Number);
@@ -38,16 +39,25 @@ const make = (s) => new wasm.Manifold(new wasm.Mesh({numProp: 3, vertProperties:
 const a = make(sphere(0, 0, 0));
 const b = make(sphere(dx, dy, dz));
 let unionMs = 0, differenceMs = 0, unionTris = 0, differenceTris = 0;
-for (let r = 0; r < rounds; ++r) {
+let unionCpuMs = 0, differenceCpuMs = 0;
+const cpuMs = () => { const u = process.cpuUsage(); return (u.user + u.system) / 1000; };
+// One round first, untimed: the engine's code is compiled on its first use.
+for (let r = -1; r < rounds; ++r) {
   let t = performance.now();
+  let c = cpuMs();
   const u = a.add(b);
   unionTris = u.numTri();
   unionMs += performance.now() - t;
+  unionCpuMs += cpuMs() - c;
   t = performance.now();
+  c = cpuMs();
   const d = a.subtract(b);
   differenceTris = d.numTri();
   differenceMs += performance.now() - t;
+  differenceCpuMs += cpuMs() - c;
   u.delete();
   d.delete();
+  if (r < 0) unionMs = differenceMs = unionCpuMs = differenceCpuMs = 0;
 }
-console.log(unionMs / rounds, differenceMs / rounds, unionTris, differenceTris);
+console.log(unionMs / rounds, differenceMs / rounds, unionCpuMs / rounds, differenceCpuMs / rounds, unionTris,
+            differenceTris);
