@@ -24,21 +24,21 @@ bool Overlap(const C3DBox& a, const C3DBox& b, double margin)
            std::max(a.minZ, b.minZ) - std::min(a.maxZ, b.maxZ) <= margin;
 }
 
-// The ray's parameter range inside the box grown by margin; false when it misses
-// or the box lies wholly behind the origin.
-bool RayMeetsBox(const C3DBox& b, const double o[3], const double d[3], double margin)
+// The ray meets the box grown by margin somewhere from its origin on. inv
+// holds 1 / direction per axis (infinite along an axis the ray does not move on).
+bool RayMeetsBox(const C3DBox& b, const double o[3], const double inv[3], double margin)
 {
     const double lo[3] = {b.minX - margin, b.minY - margin, b.minZ - margin};
     const double hi[3] = {b.maxX + margin, b.maxY + margin, b.maxZ + margin};
     double t0 = 0.0, t1 = INFINITY;
     for (int k = 0; k < 3; ++k) {
-        if (d[k] == 0.0) {
+        if (std::isinf(inv[k])) {
             if (o[k] < lo[k] || o[k] > hi[k])
                 return false;
             continue;
         }
-        double a = (lo[k] - o[k]) / d[k];
-        double c = (hi[k] - o[k]) / d[k];
+        double a = (lo[k] - o[k]) * inv[k];
+        double c = (hi[k] - o[k]) * inv[k];
         if (a > c)
             std::swap(a, c);
         t0 = std::max(t0, a);
@@ -129,13 +129,15 @@ void CMeshBoxTree::QueryRay(const C3DPoint& origin, const C3DPoint& direction, d
     if (m_nodes.empty())
         return;
     const double o[3] = {origin.x, origin.y, origin.z};
-    const double d[3] = {direction.x, direction.y, direction.z};
+    const double inv[3] = {direction.x != 0.0 ? 1.0 / direction.x : INFINITY,
+                           direction.y != 0.0 ? 1.0 / direction.y : INFINITY,
+                           direction.z != 0.0 ? 1.0 / direction.z : INFINITY};
     int32_t stack[128];
     int32_t top = 0;
     stack[top++] = 0;
     while (top > 0) {
         const Node& n = m_nodes[static_cast<std::size_t>(stack[--top])];
-        if (!RayMeetsBox(n.box, o, d, margin))
+        if (!RayMeetsBox(n.box, o, inv, margin))
             continue;
         if (n.left < 0) {
             for (int32_t i = 0; i < n.count; ++i)
