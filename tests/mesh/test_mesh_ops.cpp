@@ -5,13 +5,17 @@
 #include "MeshFixtures.h"
 #include "tests/support/TestSupport.h"
 
+#include "mesh/CMeshPlaneSection.h"
 #include "mesh/CStlFile.h"
 #include "mesh/CStlSolid.h"
 #include "mesh/ops/CStlMeshOperation.h"
 #include "mesh/ops/MeshOpsGeometry.h"
 
+#include "core/geometry/3d/C3DPolyline.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -409,4 +413,104 @@ TEST(MeshBoolean, MatchesOpenScadResults)
         EXPECT_EQ(e.open + e.flipped + e.overused, 0);
         ExpectReadersAgree(*out[0], expected, "openscad");
     }
+}
+
+namespace {
+
+// A sphere of rings of latitude and segments of longitude, poles on z.
+std::unique_ptr<CStlSolid> Sphere(double cx, double cy, double cz, double r, int segments, int rings)
+{
+    auto solid = std::make_unique<CStlSolid>();
+    std::vector<C3DPoint> v;
+    v.emplace_back(cx, cy, cz + r);
+    for (int i = 1; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            const double phi = M_PI * i / rings, theta = 2 * M_PI * j / segments;
+            v.emplace_back(cx + r * std::sin(phi) * std::cos(theta), cy + r * std::sin(phi) * std::sin(theta),
+                           cz + r * std::cos(phi));
+        }
+    v.emplace_back(cx, cy, cz - r);
+    const auto ring = [segments](int i, int j) {
+        return static_cast<std::size_t>(1 + (i - 1) * segments + j % segments);
+    };
+    const std::size_t south = v.size() - 1;
+    for (int j = 0; j < segments; ++j)
+        solid->triangles.AddTriangle(v[0], v[ring(1, j)], v[ring(1, j + 1)]);
+    for (int i = 1; i < rings - 1; ++i)
+        for (int j = 0; j < segments; ++j) {
+            solid->triangles.AddTriangle(v[ring(i, j)], v[ring(i + 1, j)], v[ring(i + 1, j + 1)]);
+            solid->triangles.AddTriangle(v[ring(i, j)], v[ring(i + 1, j + 1)], v[ring(i, j + 1)]);
+        }
+    for (int j = 0; j < segments; ++j)
+        solid->triangles.AddTriangle(v[south], v[ring(rings - 1, j + 1)], v[ring(rings - 1, j)]);
+    solid->triangles.extents.Reset();
+    solid->Reset();
+    return solid;
+}
+
+}  // namespace
+
+// Two faceted spheres in general position: every result is closed, and the
+// volumes agree with each other: union = A + B - intersection, difference =
+// A - intersection.
+TEST(MeshBoolean, SpheresInGeneralPosition)
+{
+    const auto make = [](int which) {
+        return which == 0 ? Sphere(0, 0, 0, 10, 40, 21) : Sphere(6.1, 3.7, 2.3, 8, 36, 19);
+    };
+    double volume[3] = {0, 0, 0};
+    const Op ops[3] = {Op::Union, Op::Difference, Op::Intersection};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        auto a = make(0);
+        auto b = make(1);
+        CStlSolidArray out;
+        ASSERT_TRUE(RunOp(ops[k], *a, *b, out, false));
+        ASSERT_EQ(out.size(), 1u);
+        const CStlEdgeStatistics e = Edges(*out[0]);
+        EXPECT_EQ(e.open + e.flipped + e.overused, 0);
+        volume[k] = SolidVolume(out[0]->triangles);
+    }
+    auto a = make(0);
+    auto b = make(1);
+    const double va = SolidVolume(a->triangles), vb = SolidVolume(b->triangles);
+    EXPECT_NEAR(volume[0], va + vb - volume[2], 1e-6);
+    EXPECT_NEAR(volume[1], va - volume[2], 1e-6);
+    EXPECT_GT(volume[2], 0.0);
+}
+
+// A faceted sphere cut off its equator: each side closed by a many-sided cap,
+// the two volumes adding up to the sphere's; an extension adds its prism.
+TEST(MeshSplit, SphereCapsAddUp)
+{
+    auto sphere = Sphere(0, 0, 0, 10, 40, 21);
+    const double whole = SolidVolume(sphere->triangles);
+    double parts = 0.0;
+    for (int32_t side : {0, 1}) {
+        SCOPED_TRACE(side);
+        auto s = Sphere(0, 0, 0, 10, 40, 21);
+        CStlSolidArray out;
+        CStlMeshOperation engine;
+        ASSERT_TRUE(engine.SplitAtZ(*s, 1.3, out, side, true, 0.0));
+        ASSERT_EQ(out.size(), 1u);
+        const CStlEdgeStatistics e = Edges(*out[0]);
+        EXPECT_EQ(e.open + e.flipped + e.overused, 0);
+        parts += SolidVolume(out[0]->triangles);
+    }
+    EXPECT_NEAR(parts, whole, 1e-6);
+    // The wall adds the cut area times the extension.
+    auto s = Sphere(0, 0, 0, 10, 40, 21);
+    CStlSolidArray lower, extended;
+    CStlMeshOperation engine;
+    ASSERT_TRUE(engine.SplitAtZ(*s, 1.3, lower, 0, true, 0.0));
+    ASSERT_TRUE(engine.SplitAtZ(*s, 1.3, extended, 0, true, 2.0));
+    ASSERT_EQ(extended.size(), 1u);
+    EXPECT_EQ(Edges(*extended[0]).open, 0);
+    EXPECT_NEAR(extended[0]->GetExtents().maxZ, 3.3, 1e-9);
+    CMeshPlaneSection section;
+    C3DPolylineList loops;
+    ASSERT_TRUE(section.SectionAtZ(*s, C3DPoint(0, 0, 1.3), loops));
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_NEAR(SolidVolume(extended[0]->triangles) - SolidVolume(lower[0]->triangles), 2.0 * loops[0]->GetAbsArea(),
+                1e-6);
 }
