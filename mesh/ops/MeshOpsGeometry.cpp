@@ -288,8 +288,13 @@ bool IsPointInsideSolid(const CStlSolid& solid, const C3DBox& solidBox, const CM
         return false;
     const auto triangles = solid.triangles.Triangles();
     int inside = 0;
+    int cast = 0;
     std::vector<int32_t> candidates;
     for (const C3DPoint& main : kRays) {
+        // Two rays that agree decide the vote of three.
+        if (cast == 2 && (inside == 0 || inside == 2))
+            break;
+        ++cast;
         // A ray through an edge counts both its triangles; such a ray is cast
         // again a little turned, and only when every turn grazes its first count stands.
         int firstHits = -1;
