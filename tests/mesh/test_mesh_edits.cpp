@@ -242,8 +242,9 @@ TEST(MeshCutTriangle, RetriangulationCases)
         for (const auto& s : c.cuts)
             list[0]->AddCutSegment(s.first, s.second, true);
         ASSERT_TRUE(CStlMeshOperation::Retriangulate(list));
-        if (c.pieces > 0)
+        if (c.pieces > 0) {
             EXPECT_EQ(list.size(), c.pieces);
+        }
         double area = 0.0;
         for (const auto& p : list) {
             const C3DPoint n = UnitNormal(*p);

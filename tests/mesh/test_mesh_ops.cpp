@@ -215,8 +215,9 @@ TEST(MeshBoolean, NoCrossingAndCoincidentCases)
             EXPECT_NEAR(SolidVolume(out[i]->triangles), c.volumes[i], kVolumeTolerance);
             const CStlEdgeStatistics e = Edges(*out[i]);
             EXPECT_EQ(e.open + e.flipped + e.overused, 0);
-            if (!c.names.empty())
+            if (!c.names.empty()) {
                 EXPECT_EQ(out[i]->name, c.names[i]);
+            }
         }
     }
 }
