@@ -340,3 +340,19 @@ TEST(MeshBoxTests, OverlapAndContainmentMargins)
     EXPECT_FALSE(IsPointInsideSolid(*cube, C3DPoint(10.0005, 5, 5)));
     EXPECT_FALSE(IsPointInsideSolid(*cube, C3DPoint(11, 5, 5)));
 }
+
+// The closed sections bridge a gap of any size: a cube missing a side
+// triangle still gives one closed outline (the gap closed straight).
+TEST(MeshSections, GapIsBridged)
+{
+    auto cube = Cube(0, 0, 0, 10);
+    // The fourth face of the fixture box is x = 10; drop its first triangle.
+    cube->triangles.erase(cube->triangles.begin() + 6);
+    cube->Reset();
+    CMeshPlaneSection sectioner;
+    C3DPolylineList loops;
+    ASSERT_TRUE(sectioner.SectionAtZ(*cube, C3DPoint(0, 0, 5), loops));
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_TRUE(loops[0]->front()->ManhattanDistance(*loops[0]->back()) < 1e-7);
+    EXPECT_NEAR(loops[0]->GetAbsArea(), 100, 1e-9);
+}
