@@ -98,9 +98,83 @@ bool CMeshPlaneSection::CutToPolylines(const CStlSolid& solid, C3DPoint point, C
         return false;
     if (chaining == SectionChaining::Simple)
         ChainSegmentsSimple(close);
+    else if (chaining == SectionChaining::Nearest)
+        ChainSegmentsNearest();
     else
         ChainSegments(close);
     return true;
+}
+
+bool CMeshPlaneSection::SectionAtZ(const CStlSolid& solid, C3DPoint point, C3DPolylineList& out)
+{
+    return CutToPolylines(solid, point, C3DPoint(0.0, 0.0, 1.0), out, true, SectionChaining::Nearest);
+}
+
+bool CMeshPlaneSection::SectionAtY(const CStlSolid& solid, C3DPoint point, C3DPolylineList& out)
+{
+    return CutToPolylines(solid, point, C3DPoint(0.0, 1.0, 0.0), out, true, SectionChaining::Nearest);
+}
+
+bool CMeshPlaneSection::SectionAtX(const CStlSolid& solid, C3DPoint point, C3DPolylineList& out)
+{
+    return CutToPolylines(solid, point, C3DPoint(1.0, 0.0, 0.0), out, true, SectionChaining::Nearest);
+}
+
+void CMeshPlaneSection::ChainSegmentsNearest()
+{
+    const auto same = [](const C3DPoint& a, const C3DPoint& b) { return a.ManhattanDistance(b) < kSamePoint; };
+    // A segment met twice (by two triangles sharing a face, either way round) counts once.
+    for (std::size_t i = 0; i < m_segments.size(); ++i)
+        for (std::size_t j = i + 1; j < m_segments.size();) {
+            const auto& a = m_segments[i];
+            const auto& b = m_segments[j];
+            if ((same(a.first, b.first) && same(a.second, b.second)) ||
+                (same(a.first, b.second) && same(a.second, b.first)))
+                RemoveSegment(j);
+            else
+                ++j;
+        }
+    while (!m_segments.empty()) {
+        C3DPolyline* line = m_output->AddNewPolyline();
+        line->AddPointCopy(m_segments[0].first);
+        line->AddPointCopy(m_segments[0].second);
+        RemoveSegment(0);
+        while (true) {
+            if (m_segments.empty()) {
+                // Open at the end: no outline.
+                m_output->RemoveLast();
+                break;
+            }
+            const C3DPoint last = *line->back();
+            double best = kNoMatch;
+            std::size_t bestIndex = 0;
+            bool bestIsStart = true;
+            for (std::size_t i = 0; i < m_segments.size(); ++i) {
+                const double ds = last.Distance(m_segments[i].first);
+                const double de = last.Distance(m_segments[i].second);
+                if (ds < best) {
+                    best = ds;
+                    bestIndex = i;
+                    bestIsStart = true;
+                }
+                if (de < best) {
+                    best = de;
+                    bestIndex = i;
+                    bestIsStart = false;
+                }
+            }
+            const auto& s = m_segments[bestIndex];
+            line->AddPointCopy(bestIsStart ? s.second : s.first);
+            RemoveSegment(bestIndex);
+            if (same(*line->front(), *line->back())) {
+                if (line->size() <= 3)
+                    m_output->RemoveLast();
+                else
+                    line->InvalidateCache();
+                break;
+            }
+        }
+    }
 }
 
 void CMeshPlaneSection::RemoveDuplicateSegments()

@@ -19,6 +19,7 @@ class CStlSolid;
 enum class SectionChaining {
     General,  // duplicates dropped, both ends of the chain grown, ends within 0.001
     Simple,   // only the back grown, ends within 0.01, no duplicate check
+    Nearest,  // duplicates either way dropped, the nearest end taken at any gap, closed loops only
 };
 
 class CMeshPlaneSection {
@@ -32,6 +33,8 @@ public:
     static constexpr double kListedPointGap = 0.1;
     // A cut needs more segments than this.
     static constexpr std::size_t kMinSegments = 2;
+    // Nearest chaining: ends this close (Manhattan) are one point.
+    static constexpr double kSamePoint = 1e-7;
 
     CMeshPlaneSection() = default;
     virtual ~CMeshPlaneSection() = default;
@@ -45,6 +48,12 @@ public:
     bool CutToPolylines(const CStlSolid& solid, C3DPoint point, C3DPoint normal, C3DPolylineList& out, bool close,
                         SectionChaining chaining);
 
+    // The closed outlines of the solid in the axis plane through point (nearest
+    // chaining): false, with out empty, when the plane meets two triangles or fewer.
+    bool SectionAtZ(const CStlSolid& solid, C3DPoint point, C3DPolylineList& out);
+    bool SectionAtY(const CStlSolid& solid, C3DPoint point, C3DPolylineList& out);
+    bool SectionAtX(const CStlSolid& solid, C3DPoint point, C3DPolylineList& out);
+
     // The cut segments of the last output, start and end.
     const std::vector<std::pair<C3DPoint, C3DPoint>>& Segments() const { return m_segments; }
 
@@ -54,6 +63,7 @@ private:
     void ChainToCurves(CQVKCurves& out);
     void ChainSegments(bool close);
     void ChainSegmentsSimple(bool close);
+    void ChainSegmentsNearest();
     void RemoveSegment(std::size_t index) { m_segments.erase(m_segments.begin() + static_cast<std::ptrdiff_t>(index)); }
 
     const CStlSolid* m_solid = nullptr;

@@ -38,7 +38,19 @@ install_gcode_readers() {
     (cd "$dir" && npm install --no-audit --no-fund --silent) || echo "The G-code readers could not be installed"
   fi
 }
-trap install_gcode_readers EXIT
+# The Boolean peer of the mesh benchmark lives beside it (bench/mesh/peer/package.json).
+install_mesh_peer() {
+  local dir
+  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/bench/mesh/peer"
+  if [ -f "$dir/package.json" ] && [ ! -d "$dir/node_modules/manifold-3d" ] && command -v npm >/dev/null 2>&1; then
+    (cd "$dir" && npm install --no-audit --no-fund --silent) || echo "The mesh Boolean peer could not be installed"
+  fi
+}
+install_npm_packages() {
+  install_gcode_readers
+  install_mesh_peer
+}
+trap install_npm_packages EXIT
 
 missing=()
 for p in "${PACKAGES[@]}"; do
