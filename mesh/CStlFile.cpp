@@ -25,15 +25,18 @@ bool CStlFile::Read(const std::filesystem::path& path)
 {
     PtrArrayDeleteAll(solids);
     m_readFailure.clear();
-    std::vector<uint8_t> bytes;
+    // Memory placed in large pages before the read: a file of a million
+    // triangles is read with a few faults, not thousands.
+    CReleasableFileBytes bytes;
     errno = 0;
-    if (!ReadWholeFile(path, bytes)) {
+    if (!bytes.Read(path, UINT64_MAX)) {
         m_readFailure = "the file cannot be opened";
         ReportFileException(path.string(), FileErrorCauseFromErrno(errno == 0 ? EIO : errno));
         return false;
     }
-    return ReadBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path.stem().string(),
-                     path.string());
+    return ReadBytes(
+        std::string_view(reinterpret_cast<const char*>(bytes.Data()), static_cast<std::size_t>(bytes.Size())),
+        path.stem().string(), path.string());
 }
 
 bool CStlFile::ReadBytes(std::string_view bytes, const std::string& title, const std::string& fileName)

@@ -137,6 +137,9 @@ bool CloseHolesPass(C3DTriangleArray& triangles, C3DEdgeMap& map)
 
 bool CloseHoles(C3DTriangleArray& triangles)
 {
+    // A closed mesh is told without building the map.
+    if (C3DEdgeMap::CountEdges(triangles).defects.None())
+        return true;
     C3DEdgeMap map;
     map.Build(triangles, 0);
     CMeshEdgeCheck reference = CheckMeshEdges(map);
