@@ -177,6 +177,8 @@ void CStlSolid::InvalidateCache()
     triangles.ResetCaches();
     m_volume.reset();
     m_area.reset();
+    m_tree.Clear();
+    m_treeValid = false;
 }
 
 void CStlSolid::Reset()
@@ -408,17 +410,36 @@ bool CStlSolid::IsPointInside(const C3DPoint& point)
     constexpr double kSide = 0.055384877562171135;
     const C3DPoint directions[3] = {C3DPoint(kMain, kSide, kSide), C3DPoint(kSide, kMain, kSide),
                                     C3DPoint(kSide, kSide, kMain)};
+    const std::span<const C3DTriangle> all = triangles.Triangles();
+    const bool useTree = all.size() > kBoxTreeFrom;
+    std::vector<uint32_t> along;
     int inside = 0;
     for (const C3DPoint& direction : directions) {
         const C3DRay ray{point, direction, nullptr};
         int hits = 0;
-        for (const C3DTriangle& t : triangles.Triangles())
-            if (t.IntersectRay(ray))
-                ++hits;
+        if (useTree) {
+            GetBoxTree().FindAlongRay(point, direction, along);
+            for (uint32_t i : along)
+                if (all[i].IntersectRay(ray))
+                    ++hits;
+        } else {
+            for (const C3DTriangle& t : all)
+                if (t.IntersectRay(ray))
+                    ++hits;
+        }
         if (hits % 2)
             ++inside;
     }
     return inside >= 2;
+}
+
+const CTriangleBoxTree& CStlSolid::GetBoxTree()
+{
+    if (!m_treeValid) {
+        m_tree.Build(triangles.Triangles());
+        m_treeValid = true;
+    }
+    return m_tree;
 }
 
 CStlSolid* CStlSolidArray::AddNewSolid()

@@ -8,6 +8,7 @@
 // not fit in the bytes left refuses the body, so a truncated or misread file
 // never leaves half a solid behind.
 
+#include "mesh/CTriangleBoxTree.h"
 #include "mesh/StlStreams.h"
 
 #include "core/geometry/3d/C3DBox.h"
@@ -104,8 +105,13 @@ public:
     int32_t GetPointCount();
     // Inside by the majority of three rays cast slightly off the axes, each
     // voting by the parity of the triangles it passes through; false at once
-    // outside the box grown by kInsideBoxSlack.
+    // outside the box grown by kInsideBoxSlack. A larger mesh finds the
+    // triangles along each ray through a box tree kept until InvalidateCache.
     bool IsPointInside(const C3DPoint& point);
+    // The box tree over the triangles, built on first request after InvalidateCache.
+    const CTriangleBoxTree& GetBoxTree();
+    // Meshes of at most this many triangles are searched by the plain loop.
+    static constexpr std::size_t kBoxTreeFrom = 64;
 
     std::string name;
     C3DTriangleArray triangles;
@@ -116,6 +122,8 @@ private:
     std::optional<double> m_volume;
     std::optional<double> m_area;
     std::optional<int32_t> m_pointCount;
+    CTriangleBoxTree m_tree;
+    bool m_treeValid = false;
 };
 
 class CStlSolidArray : public OwningPtrArray<CStlSolid> {
