@@ -2,6 +2,7 @@
 
 #include "mesh/C3DEdgeMap.h"
 #include "mesh/CMeshVertexIds.h"
+#include "mesh/MeshRepair.h"
 
 #include "core/geometry/3d/CTransform3D.h"
 #include "core/settings/FileException.h"
@@ -362,6 +363,16 @@ void CStlSolid::GetStatistics(int32_t& edges, int32_t& open, int32_t& flipped, i
 {
     const CStlEdgeStatistics s = GetStatistics();
     edges = s.edges, open = s.open, flipped = s.flipped, overused = s.overused;
+}
+
+bool CStlSolid::CloseHoles()
+{
+    const CStlEdgeStatistics s = GetStatistics();
+    if (s.open == 0 && s.flipped == 0 && s.overused == 0)
+        return true;
+    const bool closed = ::CloseHoles(triangles);
+    Reset();
+    return closed;
 }
 
 double CStlSolid::GetVolume(bool absolute)

@@ -94,6 +94,10 @@ public:
     // Computed on the first request after Reset.
     CStlEdgeStatistics GetStatistics();
     void GetStatistics(int32_t& edges, int32_t& open, int32_t& flipped, int32_t& overused);
+    // The hole closing of the check-and-repair tool on this solid's mesh
+    // (CloseHoles, MeshRepair.h); a solid whose edge statistics already show
+    // no defect is left as it is. Ends with Reset when the mesh changed.
+    bool CloseHoles();
     // Sum of V0 . (V1 x V2) / 6: positive for a closed mesh wound
     // counter-clockwise seen from outside; its magnitude with absolute.
     // Computed on the first request after InvalidateCache.

@@ -8,7 +8,6 @@
 
 #include "BenchTimes.h"
 #include "mesh/CStlFile.h"
-#include "mesh/MeshRepair.h"
 
 #include <benchmark/benchmark.h>
 
@@ -135,7 +134,7 @@ void BM_ReadCheckCloseHolesVolume(benchmark::State& state)
         }
         CStlSolid& solid = *stl.solids[0];
         stats = solid.GetStatistics();
-        closed = CloseHoles(solid.triangles);
+        closed = solid.CloseHoles();
         volume = solid.GetVolume(false);
         benchmark::DoNotOptimize(volume);
         const Times took = round.Elapsed();

@@ -2,7 +2,6 @@
 // file, check its edges, close its holes, write it, and read the result back.
 
 #include "mesh/CStlFile.h"
-#include "mesh/MeshRepair.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -43,8 +42,7 @@ DoctorResult RunDoctor(const fs::path& input, const fs::path& output)
     EXPECT_EQ(file.solids.size(), 1u);
     CStlSolid& solid = *file.solids[0];
     r.before = solid.GetStatistics();
-    r.repaired = CloseHoles(solid.triangles);
-    solid.Reset();
+    r.repaired = solid.CloseHoles();
     EXPECT_TRUE(file.WriteBinary(output));
     CStlFile back;
     EXPECT_TRUE(back.Read(output));
