@@ -184,9 +184,6 @@ bool InsideByBarycentric(const C3DPoint (&v)[3], const C3DPoint& p)
            s + t <= geometry_tol::kParamEnd;
 }
 
-// A box grown by this holds what lies on its border.
-constexpr double kBoxSlack = 0.001;
-
 }  // namespace
 
 bool C3DTriangle::ContainsPoint(const C3DPoint& point) const
