@@ -270,6 +270,26 @@ C3DEdgeDefects C3DEdgeMap::CountEdgeDefects() const
     return d;
 }
 
+void C3DEdgeMap::GetEdgePoints(const C3DTriangle& triangle, int32_t edge, C3DPoint& start, C3DPoint& end)
+{
+    start = triangle.vertices[edge];
+    end = triangle.vertices[(edge + 1) % 3];
+}
+
+void C3DEdgeMap::CollectOpenEdges(C3DPointArray& starts, C3DPointArray& ends) const
+{
+    for (const C3DEdgeEntry& e : m_entries) {
+        if (!e.first || e.second)
+            continue;
+        C3DPoint start, end;
+        GetEdgePoints(*e.first, e.firstEdge, start, end);
+        if (start.ManhattanDistance(end) < kSameCorner)
+            continue;
+        starts.AddPointCopy(start);
+        ends.AddPointCopy(end);
+    }
+}
+
 int32_t C3DEdgeMap::CheckClosed(int32_t& open, int32_t& flipped, int32_t& crowded) const
 {
     const C3DEdgeDefects d = CountEdgeDefects();

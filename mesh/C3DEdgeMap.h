@@ -94,6 +94,12 @@ public:
     const std::vector<C3DEdgeEntry>& Entries() const { return m_entries; }
 
     C3DEdgeDefects CountEdgeDefects() const;
+    // The two ends of an edge of a triangle, in the triangle's direction.
+    static void GetEdgePoints(const C3DTriangle& triangle, int32_t edge, C3DPoint& start, C3DPoint& end);
+    // Appends, for every edge of one triangle only, in entry order, its start
+    // and its end as its triangle runs it; an edge whose ends coincide
+    // (within kSameCorner) is left out.
+    void CollectOpenEdges(C3DPointArray& starts, C3DPointArray& ends) const;
     // The counts that Build (array, 0), GetEdgeCount and CountEdgeDefects give,
     // with no map kept. A mesh of floats (every binary STL) is counted from its
     // vertex numbers (CMeshVertexIds) and its edges sorted by those; any other

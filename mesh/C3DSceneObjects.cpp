@@ -114,8 +114,7 @@ void C3DSurfaceObject::BuildBlocks(int32_t alpha)
         const uint32_t diffuse = VertexColor3D(color, brightness, alpha);
         for (const auto& t : triangles)
             for (int k = 0; k < 3; ++k) {
-                t->vertexNormals[k] = sums[indexOf(t->vertices[k])];
-                const C3DPoint n = Normalized(t->vertexNormals[k]);
+                const C3DPoint n = Normalized(sums[indexOf(t->vertices[k])]);
                 const C3DPoint& p = t->vertices[k];
                 faceVertices.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
                                         static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z),

@@ -1,6 +1,8 @@
 #include "mesh/CStlSolid.h"
 
 #include "mesh/C3DEdgeMap.h"
+#include "mesh/CMeshVertexIds.h"
+#include "mesh/MeshRepair.h"
 
 #include "core/geometry/3d/CTransform3D.h"
 #include "core/settings/FileException.h"
@@ -8,6 +10,8 @@
 #include "platform/base/Reporter.h"
 
 #include <bit>
+#include <cmath>
+#include <optional>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -44,6 +48,7 @@ bool FindKeywordLine(CStlTextStream& in, std::string& line, std::string_view key
 }
 
 // As "%lf %lf %lf" reads: the numbers that convert, up to three, in order.
+// A number that is not finite ends the reading.
 int ReadThreeNumbers(std::string_view text, double out[3])
 {
     int count = 0;
@@ -55,7 +60,7 @@ int ReadThreeNumbers(std::string_view text, double out[3])
             ++pos;
         double v = 0.0;
         const auto [end, ec] = std::from_chars(text.data() + pos, text.data() + text.size(), v);
-        if (ec != std::errc() && ec != std::errc::result_out_of_range)
+        if ((ec != std::errc() && ec != std::errc::result_out_of_range) || !std::isfinite(v))
             break;
         out[count++] = v;
         pos = static_cast<std::size_t>(end - text.data());
@@ -97,6 +102,42 @@ bool ChoosePart(const CStlByteStream& in, bool furtherPart, uint32_t& count, boo
     return true;
 }
 
+// The next line that is not empty, and where it starts; false at the end of the text.
+bool ReadContentLine(CStlTextStream& in, std::string& line, std::size_t& start)
+{
+    do {
+        start = in.Position();
+        if (!in.ReadLine(line))
+            return false;
+    } while (line.empty());
+    return true;
+}
+
+// Whether a 32-bit float's bits hold infinity or NaN (all exponent bits set).
+constexpr bool IsNotFinite(uint32_t bits)
+{
+    return (bits & 0x7f800000u) == 0x7f800000u;
+}
+
+// The number (from 0) of the first record of the block with a coordinate that
+// is not finite; none when all are.
+std::optional<std::size_t> FindNotFiniteRecord(std::string_view block)
+{
+    constexpr std::size_t kCornersAt = 3 * sizeof(float);
+    const std::size_t count = block.size() / kRecordBytes;
+    const char* record = block.data();
+    for (std::size_t i = 0; i < count; ++i, record += kRecordBytes) {
+        uint32_t bits[9];
+        std::memcpy(bits, record + kCornersAt, sizeof bits);
+        bool bad = false;
+        for (uint32_t b : bits)
+            bad |= IsNotFinite(b);
+        if (bad)
+            return i;
+    }
+    return std::nullopt;
+}
+
 // The corners of every 50-byte record of the block, as triangles. The stored
 // normal and the attribute word are skipped: normals are computed again from
 // the corners.
@@ -135,6 +176,10 @@ void AppendFloat(std::string& out, double v)
 void CStlSolid::InvalidateCache()
 {
     triangles.ResetCaches();
+    m_volume.reset();
+    m_area.reset();
+    m_tree.Clear();
+    m_treeValid = false;
 }
 
 void CStlSolid::Reset()
@@ -142,59 +187,88 @@ void CStlSolid::Reset()
     InvalidateCache();
     m_statisticsValid = false;
     m_statistics = {};
+    m_pointCount.reset();
 }
 
-bool CStlSolid::ReadText(CStlTextStream& in)
+bool CStlSolid::ReadText(CStlTextStream& in, std::string* failure)
 {
     Reset();
     std::string line;
     if (!FindKeywordLine(in, line, "solid "))
         return false;
     name = line;
+    const auto fail = [&in, failure](std::size_t at, const char* what) {
+        if (failure)
+            *failure = "line " + std::to_string(in.LineAt(at)) + ": " + what;
+        return false;
+    };
     for (;;) {
         const std::size_t mark = in.Position();
         if (!in.ReadLine(line))
-            return false;
+            return fail(mark, "the text ends before \"endsolid\"");
         if (line.starts_with("endsolid"))
             return true;
         in.Seek(mark);
         double v[3];
-        if (!FindKeywordLine(in, line, "facet normal ") || ReadThreeNumbers(line, v) < 3)
-            return false;
+        if (!FindKeywordLine(in, line, "facet normal "))
+            return fail(mark, "no \"facet normal\" follows");
+        if (ReadThreeNumbers(line, v) < 3)
+            return fail(in.Position() - 1, "the facet normal needs three finite numbers");
         if (!FindKeywordLine(in, line, "outer loop"))
-            return false;
+            return fail(in.Position(), "no \"outer loop\" follows the facet normal");
         C3DTriangle* t = triangles.AddNewTriangle();
         for (C3DPoint& corner : t->vertices) {
-            if (!FindKeywordLine(in, line, "vertex ") || ReadThreeNumbers(line, v) < 3)
-                return false;
+            std::size_t start = 0;
+            if (!ReadContentLine(in, line, start))
+                return fail(start, "the text ends inside a facet");
+            if (!StartsWithNoCase(line, "vertex "))
+                return fail(start, "a facet needs three \"vertex\" lines");
+            if (ReadThreeNumbers(std::string_view(line).substr(7), v) < 3)
+                return fail(start, "a vertex needs three finite numbers");
             corner = C3DPoint(v[0], v[1], v[2]);
         }
         if (!FindKeywordLine(in, line, "endloop") || !FindKeywordLine(in, line, "endfacet"))
-            return false;
+            return fail(in.Position(), "the facet is not closed by \"endloop\" and \"endfacet\"");
     }
 }
 
-bool CStlSolid::ReadBinary(CStlByteStream& in, bool furtherPart)
+bool CStlSolid::ReadBinary(CStlByteStream& in, bool furtherPart, bool firstPartOnly, std::string* failure)
 {
     if (!furtherPart)
         Reset();
     const std::size_t before = triangles.size();
-    bool asked = furtherPart;
+    bool asked = furtherPart || firstPartOnly;
     for (;;) {
         uint32_t count = 0;
         bool header = false;
-        if (!ChoosePart(in, furtherPart, count, header)) {
+        const auto refuse = [&](std::string why) {
             // Nothing of a refused file is kept.
             triangles.resize(before);
+            triangles.extents.Reset();
+            if (failure)
+                *failure = std::move(why);
             return false;
+        };
+        if (!ChoosePart(in, furtherPart, count, header)) {
+            if (in.Remaining() < kCountBytes)
+                return refuse("the triangle count is cut short");
+            uint32_t n = 0;
+            in.PeekU32(0, n);
+            return refuse("the triangle count " + std::to_string(n) + " needs " +
+                          std::to_string(static_cast<uint64_t>(n) * kRecordBytes) + " bytes, " +
+                          std::to_string(in.Remaining() - kCountBytes) + " are left");
         }
         if (header)
             in.Skip(kHeaderBytes);
         in.Skip(kCountBytes);
         // ChoosePart has checked that the records are all there.
-        AppendRecords(triangles, in.Take(static_cast<std::size_t>(count) * kRecordBytes));
+        const std::string_view block = in.Take(static_cast<std::size_t>(count) * kRecordBytes);
+        if (const auto bad = FindNotFiniteRecord(block))
+            return refuse("triangle " + std::to_string(triangles.size() - before + *bad + 1) +
+                          " has a coordinate that is not a finite number");
+        AppendRecords(triangles, block);
         triangles.extents.Reset();
-        if (in.Remaining() < kFurtherPartBytes)
+        if (in.Remaining() < kFurtherPartBytes || firstPartOnly)
             return true;
         if (!asked) {
             asked = true;
@@ -291,6 +365,94 @@ void CStlSolid::GetStatistics(int32_t& edges, int32_t& open, int32_t& flipped, i
     edges = s.edges, open = s.open, flipped = s.flipped, overused = s.overused;
 }
 
+bool CStlSolid::CloseHoles()
+{
+    const CStlEdgeStatistics s = GetStatistics();
+    if (s.open == 0 && s.flipped == 0 && s.overused == 0)
+        return true;
+    const bool closed = ::CloseHoles(triangles);
+    Reset();
+    return closed;
+}
+
+double CStlSolid::GetVolume(bool absolute)
+{
+    if (!m_volume) {
+        constexpr double kSixth = 0.16666666666666666;
+        double sum = 0.0;
+        for (const C3DTriangle& t : triangles.Triangles()) {
+            C3DPoint c;
+            CrossProduct3D(c, t.vertices[1], t.vertices[2]);
+            sum += Dot3D(t.vertices[0], c);
+        }
+        m_volume = sum * kSixth;
+    }
+    return absolute ? std::fabs(*m_volume) : *m_volume;
+}
+
+double CStlSolid::GetArea()
+{
+    if (!m_area) {
+        double sum = 0.0;
+        for (const C3DTriangle& t : triangles.Triangles())
+            sum += t.GetArea();
+        m_area = std::fabs(sum);
+    }
+    return *m_area;
+}
+
+int32_t CStlSolid::GetPointCount()
+{
+    if (!m_pointCount) {
+        CMeshVertexIds ids;
+        C3DBox box;
+        ids.Build(triangles.Triangles(), CMeshPointKeys::DigitsForBox(triangles.GetExtents(box)));
+        m_pointCount = static_cast<int32_t>(ids.Count());
+    }
+    return *m_pointCount;
+}
+
+bool CStlSolid::IsPointInside(const C3DPoint& point)
+{
+    if (!GetExtents().ContainsPoint(point))
+        return false;
+    // Slightly off the axes, so that they seldom run along an edge or a face of an axis-aligned model.
+    constexpr double kMain = 0.9969277961190803;
+    constexpr double kSide = 0.055384877562171135;
+    const C3DPoint directions[3] = {C3DPoint(kMain, kSide, kSide), C3DPoint(kSide, kMain, kSide),
+                                    C3DPoint(kSide, kSide, kMain)};
+    const std::span<const C3DTriangle> all = triangles.Triangles();
+    const bool useTree = all.size() > kBoxTreeFrom;
+    std::vector<uint32_t> along;
+    int inside = 0;
+    for (const C3DPoint& direction : directions) {
+        const C3DRay ray{point, direction, nullptr};
+        int hits = 0;
+        if (useTree) {
+            GetBoxTree().FindAlongRay(point, direction, along);
+            for (uint32_t i : along)
+                if (all[i].IntersectRay(ray))
+                    ++hits;
+        } else {
+            for (const C3DTriangle& t : all)
+                if (t.IntersectRay(ray))
+                    ++hits;
+        }
+        if (hits % 2)
+            ++inside;
+    }
+    return inside >= 2;
+}
+
+const CTriangleBoxTree& CStlSolid::GetBoxTree()
+{
+    if (!m_treeValid) {
+        m_tree.Build(triangles.Triangles());
+        m_treeValid = true;
+    }
+    return m_tree;
+}
+
 CStlSolid* CStlSolidArray::AddNewSolid()
 {
     push_back(std::make_unique<CStlSolid>());
@@ -314,24 +476,40 @@ void CStlSolidArray::CopyFrom(const CStlSolidArray& other)
         AddSolidCopy(*s);
 }
 
-bool CStlSolidArray::ReadTextSolids(CStlTextStream& in)
+bool CStlSolidArray::ReadTextSolids(CStlTextStream& in, std::string* failure)
 {
-    while (AddNewSolid()->ReadText(in)) {
+    while (AddNewSolid()->ReadText(in, failure)) {
     }
     // The last solid is the one whose parse failed.
     pop_back();
     return true;
 }
 
-bool CStlSolidArray::ReadBinarySolid(CStlByteStream& in, const std::string& title)
+bool CStlSolidArray::ReadBinarySolid(CStlByteStream& in, const std::string& title, bool firstPartOnly,
+                                     std::string* failure)
 {
     CStlSolid* solid = AddNewSolid();
     solid->name = title;
-    if (!solid->ReadBinary(in, false)) {
+    if (!solid->ReadBinary(in, false, firstPartOnly, failure)) {
         PtrArrayDeleteAll(*this);
         return false;
     }
     return true;
+}
+
+C3DBox CStlSolidArray::GetExtents()
+{
+    C3DBox box;
+    bool first = true;
+    for (const auto& s : *this) {
+        const C3DBox b = s->GetExtents();
+        if (first)
+            box = b;
+        else
+            box.Union(box, b);
+        first = false;
+    }
+    return box;
 }
 
 void CStlSolidArray::WriteBinaryBodies(std::string& out) const

@@ -8,6 +8,7 @@
 // not fit in the bytes left refuses the body, so a truncated or misread file
 // never leaves half a solid behind.
 
+#include "mesh/CTriangleBoxTree.h"
 #include "mesh/StlStreams.h"
 
 #include "core/geometry/3d/C3DBox.h"
@@ -16,9 +17,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class CTransform3D;
+
+// The information shown when one file per solid is written (count, then the path asked for).
+inline constexpr int IDS_STL_NUMBERED_FILES = 64673;
+inline constexpr const char* kStlNumberedFilesText =
+    "This operation produced %i solids, the output files will be enumerated automatically adding the number to the "
+    "just specified file name:\n%s ";
 
 // The question asked when a binary file holds more than one part.
 inline constexpr int IDS_STL_MULTIPLE_PARTS = 64801;
@@ -43,25 +51,32 @@ struct CStlEdgeStatistics {
 
 class CStlSolid {
 public:
+    // Slack of the point-in-solid box test.
+    static constexpr double kInsideBoxSlack = 0.001;
+
     CStlSolid() { Reset(); }
     virtual ~CStlSolid() = default;
     CStlSolid(const CStlSolid&) = delete;
     CStlSolid& operator=(const CStlSolid&) = delete;
 
-    // Marks every triangle's derived data and the array's extents out of date.
+    // Marks the array's extents out of date, and the volume and the area.
     void InvalidateCache();
-    // InvalidateCache, and the statistics are computed again when next asked.
+    // InvalidateCache, and the edge statistics and the point count are computed again when next asked.
     void Reset();
 
     // One text solid from a "solid " line to its "endsolid" line; false (and
     // what was read of it is the caller's to drop) when the text ends or a
-    // keyword or number is missing before that.
-    bool ReadText(CStlTextStream& in);
-    // A binary body. A first part asks once whether further parts are read;
-    // those are appended, each with or without an 80-byte header, whichever
-    // its count fits. False, with nothing added, when a count does not fit in
-    // the bytes left.
-    bool ReadBinary(CStlByteStream& in, bool furtherPart);
+    // keyword or number is missing before that. Inside a facet the three
+    // "vertex" lines follow "outer loop" with nothing between; a coordinate
+    // that is not a finite number refuses the solid. On a failure after the
+    // "solid" line, failure (when given) names the line and what is wrong.
+    bool ReadText(CStlTextStream& in, std::string* failure = nullptr);
+    // A binary body. A first part asks once whether further parts are read
+    // (never with firstPartOnly); those are appended, each with or without an
+    // 80-byte header, whichever its count fits. False, with nothing added,
+    // when a count does not fit in the bytes left or a coordinate is not a
+    // finite number; failure (when given) then says which.
+    bool ReadBinary(CStlByteStream& in, bool furtherPart, bool firstPartOnly = false, std::string* failure = nullptr);
     // Appends the body: the count and the records.
     void WriteBinary(std::string& out) const;
     // Appends the 50-byte records only.
@@ -79,6 +94,28 @@ public:
     // Computed on the first request after Reset.
     CStlEdgeStatistics GetStatistics();
     void GetStatistics(int32_t& edges, int32_t& open, int32_t& flipped, int32_t& overused);
+    // The hole closing of the check-and-repair tool on this solid's mesh
+    // (CloseHoles, MeshRepair.h); a solid whose edge statistics already show
+    // no defect is left as it is. Ends with Reset when the mesh changed.
+    bool CloseHoles();
+    // Sum of V0 . (V1 x V2) / 6: positive for a closed mesh wound
+    // counter-clockwise seen from outside; its magnitude with absolute.
+    // Computed on the first request after InvalidateCache.
+    double GetVolume(bool absolute);
+    // Sum of the triangles' areas, kept as the volume is.
+    double GetArea();
+    // Distinct corners (positions equal to the key precision of the mesh),
+    // computed on the first request after Reset.
+    int32_t GetPointCount();
+    // Inside by the majority of three rays cast slightly off the axes, each
+    // voting by the parity of the triangles it passes through; false at once
+    // outside the box grown by kInsideBoxSlack. A larger mesh finds the
+    // triangles along each ray through a box tree kept until InvalidateCache.
+    bool IsPointInside(const C3DPoint& point);
+    // The box tree over the triangles, built on first request after InvalidateCache.
+    const CTriangleBoxTree& GetBoxTree();
+    // Meshes of at most this many triangles are searched by the plain loop.
+    static constexpr std::size_t kBoxTreeFrom = 64;
 
     std::string name;
     C3DTriangleArray triangles;
@@ -86,6 +123,11 @@ public:
 private:
     bool m_statisticsValid = false;
     CStlEdgeStatistics m_statistics;
+    std::optional<double> m_volume;
+    std::optional<double> m_area;
+    std::optional<int32_t> m_pointCount;
+    CTriangleBoxTree m_tree;
+    bool m_treeValid = false;
 };
 
 class CStlSolidArray : public OwningPtrArray<CStlSolid> {
@@ -95,11 +137,15 @@ public:
     // A new solid with the name and copies of the triangles.
     CStlSolid* AddSolidCopy(const CStlSolid& solid);
     void CopyFrom(const CStlSolidArray& other);
-    // Every complete text solid; one cut off before its end is dropped whole.
-    bool ReadTextSolids(CStlTextStream& in);
+    // Every complete text solid; one cut off before its end is dropped whole
+    // (failure, when given, then says where).
+    bool ReadTextSolids(CStlTextStream& in, std::string* failure = nullptr);
     // One solid named title read from a binary body; false (and no solid
     // left) when the body is refused.
-    bool ReadBinarySolid(CStlByteStream& in, const std::string& title);
+    bool ReadBinarySolid(CStlByteStream& in, const std::string& title, bool firstPartOnly = false,
+                         std::string* failure = nullptr);
+    // The union of the solids' boxes; the all-zero box for no solid.
+    C3DBox GetExtents();
     // One body for all solids: the total count, then every solid's records.
     void WriteBinaryBodies(std::string& out) const;
 };

@@ -21,6 +21,17 @@ bool CStlTextStream::ReadLine(std::string& line)
     return true;
 }
 
+std::size_t CStlTextStream::LineAt(std::size_t position) const
+{
+    std::size_t line = 1;
+    const std::size_t end = position < m_text.size() ? position : m_text.size();
+    for (std::size_t i = 0; i < end; ++i) {
+        if (m_text[i] == '\n' || (m_text[i] == '\r' && (i + 1 >= m_text.size() || m_text[i + 1] != '\n')))
+            ++line;
+    }
+    return line;
+}
+
 std::string NormalizeStlLine(std::string_view line)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };

@@ -15,6 +15,8 @@ public:
     void Seek(std::size_t position) { m_pos = position < m_text.size() ? position : m_text.size(); }
     // The next line (ended by CR LF, LF or CR), normalised; false at the end.
     bool ReadLine(std::string& line);
+    // The number (from 1) of the line that starts at or holds the position.
+    std::size_t LineAt(std::size_t position) const;
 
 private:
     std::string_view m_text;

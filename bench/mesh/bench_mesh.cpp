@@ -1,8 +1,10 @@
 // Reading a closed binary STL of 1,000,000 triangles and computing its edge
 // statistics (edges, open, flipped, overused), beside admesh --exact reading
-// and checking the same file. Counters: our time and admesh's, on the wall
-// clock and in processor time (the fairer figure on a loaded machine), and the
-// ratios ours / admesh of both.
+// and checking the same file; and the check-and-repair run (read, edge check,
+// hole closing, volume) beside admesh --exact --fill-holes, which reads,
+// checks, fills and reports the volume. Counters: our time and admesh's, on
+// the wall clock and in processor time (the fairer figure on a loaded
+// machine), and the ratios ours / admesh of both.
 
 #include "BenchTimes.h"
 #include "mesh/CStlFile.h"
@@ -113,5 +115,49 @@ void BM_ReadStlAndStatistics(benchmark::State& state)
     ReportAgainstPeer(state, ours, rounds, peer);
 }
 BENCHMARK(BM_ReadStlAndStatistics)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadCheckCloseHolesVolume(benchmark::State& state)
+{
+    const fs::path file = Scratch("torus_repair.stl");
+    WriteTorus(file);
+    Times ours;
+    int rounds = 0;
+    CStlEdgeStatistics stats;
+    bool closed = false;
+    double volume = 0.0;
+    for (auto _ : state) {
+        const Stopwatch round;
+        CStlFile stl;
+        if (!stl.Read(file) || stl.solids.size() != 1) {
+            state.SkipWithError("the file was not read");
+            return;
+        }
+        CStlSolid& solid = *stl.solids[0];
+        stats = solid.GetStatistics();
+        closed = solid.CloseHoles();
+        volume = solid.GetVolume(false);
+        benchmark::DoNotOptimize(volume);
+        const Times took = round.Elapsed();
+        ours.wall += took.wall;
+        ours.cpu += took.cpu;
+        ++rounds;
+    }
+    // The torus of radii 100 and 30 holds 2 pi^2 100 30^2, less what its flat facets cut off.
+    const double expected = 2 * M_PI * M_PI * 100 * 30 * 30;
+    if (!closed || stats.open != 0 || std::fabs(std::fabs(volume) - expected) > expected * 1e-3) {
+        state.SkipWithError("the torus did not come out closed");
+        return;
+    }
+    const Times peer = CommandTimes("admesh --exact --fill-holes '" + file.string() + "' >/dev/null 2>&1");
+    std::error_code ec;
+    fs::remove(file, ec);
+    if (rounds == 0)
+        return;
+    state.counters["triangles"] = 2.0 * kRing * kTube;
+    state.counters["volume"] = volume;
+    // The peer is admesh --exact --fill-holes.
+    ReportAgainstPeer(state, ours, rounds, peer);
+}
+BENCHMARK(BM_ReadCheckCloseHolesVolume)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -19,6 +19,7 @@ struct C3DBox {
                Abs(maxZ) < kZero;
     }
     bool IsZero() const { return IsUnset(); }
+    bool IsEmpty() const { return IsUnset(); }
     void Reset() { *this = C3DBox(); }
     void Clear() { Reset(); }
     void CopyFrom(const C3DBox& other) { *this = other; }
@@ -35,6 +36,18 @@ struct C3DBox {
     void Inflate(double percent);
     // The middle of the three ranges.
     C3DPoint GetCenter() const;
+
+    // Slack of the overlap test: boxes this far apart still overlap.
+    static constexpr double kOverlapSlack = 0.0001;
+    // Slack of the containment tests: the box grown by this on every side.
+    static constexpr double kContainSlack = 0.001;
+    // The boxes share a point or lie at most kOverlapSlack apart on every axis.
+    bool Overlaps(const C3DBox& other) const;
+    // Strictly inside the box grown by kContainSlack.
+    bool ContainsPoint(double x, double y, double z) const;
+    bool ContainsPoint(const C3DPoint& p) const;
+    // Both ends inside the grown box (given two corners of a box: that box inside this one).
+    bool ContainsSegment(const C3DPoint& a, const C3DPoint& b) const;
 
 private:
     static constexpr double Abs(double v) { return v < 0.0 ? -v : v; }

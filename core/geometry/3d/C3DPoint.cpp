@@ -1,6 +1,8 @@
 #include "core/geometry/3d/C3DPoint.h"
 
 #include "core/geometry/GeometryTolerances.h"
+#include "platform/base/CMioMemFile.h"
+#include "platform/base/RecordVersion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,4 +191,61 @@ void C3DPointArray::SortByY(int32_t ascending)
             break;
         gap /= 2;
     }
+}
+
+bool C3DPoint::Write(CMemFile* file, bool withMark) const
+{
+    if (!file)
+        return false;
+    file->WriteDouble(x);
+    file->WriteDouble(y);
+    file->WriteDouble(z);
+    if (withMark)
+        file->WriteUInt8(mark);
+    return true;
+}
+
+bool C3DPoint::Read(CMemFile* file, bool withMark)
+{
+    if (!file)
+        return false;
+    double px = 0.0, py = 0.0, pz = 0.0;
+    uint8_t m = mark;
+    if (!file->ReadDouble(px) || !file->ReadDouble(py) || !file->ReadDouble(pz) || (withMark && !file->ReadUInt8(m)))
+        return false;
+    x = px, y = py, z = pz, mark = m;
+    return true;
+}
+
+bool C3DPointArray::Write(CMemFile* file, bool withMarks) const
+{
+    if (!file)
+        return false;
+    WriteStringToMemFile(*file, kVersion);
+    file->WriteInt32(GetSize());
+    for (const auto& point : *this)
+        if (!point->Write(file, withMarks))
+            return false;
+    return true;
+}
+
+bool C3DPointArray::Read(CMemFile* file, bool withMarks)
+{
+    if (!file)
+        return false;
+    std::string version;
+    if (!ReadRecordVersion(*file, kVersion, version))
+        return false;
+    int32_t count = 0;
+    const std::size_t pointBytes = 3 * sizeof(double) + (withMarks ? 1 : 0);
+    if (!file->ReadInt32(count) || !file->CheckCount(count, pointBytes))
+        return false;
+    // Read whole before the list changes: a short record leaves it as it was.
+    C3DPointArray read;
+    read.reserve(static_cast<std::size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        if (!read.AddNewPoint()->Read(file, withMarks))
+            return false;
+    *this = std::move(read);
+    return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <type_traits>
 
+class CMemFile;
 class CTransform3D;
 
 // A flat record: large arrays of these (mesh vertices, cutting paths) are copied
@@ -40,6 +41,11 @@ struct C3DPoint {
     void SnapToStep(double step);
     // Image of (x, y, z); w, mark and state start again (0, 0, 1).
     void Transform(const CTransform3D& transform);
+
+    // x, y, z as three doubles, then with withMark the mark as one byte.
+    // False without a file; Read also when the bytes are not all there.
+    bool Write(CMemFile* file, bool withMark) const;
+    bool Read(CMemFile* file, bool withMark);
 };
 
 static_assert(std::is_trivially_copyable_v<C3DPoint>, "C3DPoint is copied as a block");
@@ -114,4 +120,13 @@ public:
     void CopyCoordinatesFrom(const C3DPointArray& other);
     // By y, ascending when the flag is nonzero. Equal values keep no particular order.
     void SortByY(int32_t ascending);
+
+    // The version text of the list record that this program writes and the newest it reads.
+    static constexpr const char* kVersion = "v1.00";
+    // "v1.00", the 32-bit count, then every point (C3DPoint::Write with withMarks).
+    bool Write(CMemFile* file, bool withMarks) const;
+    // The record Write writes. A newer version (message 64033), a count that
+    // is negative or larger than the bytes left, or a short point refuse the
+    // record: false, and the list keeps the points it had.
+    bool Read(CMemFile* file, bool withMarks);
 };

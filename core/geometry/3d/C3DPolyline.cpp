@@ -435,3 +435,84 @@ bool C3DPolylineList::SplitConvex(C3DTriangleArray& triangles)
     }
     return true;
 }
+
+bool C3DPolyline::IsPointOnBoundary(const C3DPoint& point) const
+{
+    for (std::size_t i = 0; i + 1 < size(); ++i)
+        if (IsPointOnSegment3D(point, *(*this)[i], *(*this)[i + 1]))
+            return true;
+    return false;
+}
+
+bool C3DPolyline::ContainsPoint(const C3DPoint& point, bool onBoundary)
+{
+    if (size() <= 3)
+        return false;
+    if (IsPointOnBoundary(point))
+        return onBoundary;
+    const std::optional<C3DPoint> n = GetNormal();
+    if (!n)
+        return false;
+    constexpr double kPi = 3.141592653589793;
+    double sum = 0.0;
+    for (std::size_t i = 0; i + 1 < size(); ++i) {
+        const C3DPoint& a = *(*this)[i];
+        const C3DPoint& b = *(*this)[i + 1];
+        C3DPoint u = a - point;
+        C3DPoint v = b - point;
+        Normalize3D(u);
+        Normalize3D(v);
+        const double angle = std::acos(std::clamp(Dot3D(u, v), -1.0, 1.0));
+        C3DPoint turn;
+        CrossProduct3D(turn, point - a, b - point);
+        sum += Dot3D(turn, *n) > 0.0 ? angle : -angle;
+    }
+    return std::fabs(sum) > kPi;
+}
+
+bool C3DPolyline::ContainsPolyline(C3DPolyline& other)
+{
+    const C3DBox mine = GetExtents();
+    const C3DBox theirs = other.GetExtents();
+    if (!mine.ContainsSegment(C3DPoint(theirs.minX, theirs.minY, theirs.minZ),
+                              C3DPoint(theirs.maxX, theirs.maxY, theirs.maxZ)))
+        return false;
+    for (const auto& p : other)
+        if (!ContainsPoint(*p, false))
+            return false;
+    return true;
+}
+
+void C3DPolylineList::RemoveFacingAway(const C3DPoint& direction)
+{
+    if (direction.IsZeroVector())
+        return;
+    std::erase_if(*this, [&direction](const std::unique_ptr<C3DPolyline>& polyline) {
+        const std::optional<C3DPoint> n = polyline->GetNormal();
+        return n && Dot3D(*n, direction) < polyline3d_tol::kNormal;
+    });
+}
+
+void C3DPolylineList::ExtractLoneContours(C3DPolylineList& target)
+{
+    if (size() == 1) {
+        target.push_back(std::move(front()));
+        clear();
+        return;
+    }
+    SortByArea(false);
+    for (std::size_t i = 0; i < size();) {
+        C3DPolyline& q = *(*this)[i];
+        bool nested = false;
+        for (std::size_t j = 0; j < i && !nested; ++j)
+            nested = (*this)[j]->ContainsPolyline(q);
+        for (std::size_t j = i + 1; j < size() && !nested; ++j)
+            nested = q.ContainsPolyline(*(*this)[j]);
+        if (nested) {
+            ++i;
+            continue;
+        }
+        target.push_back(std::move((*this)[i]));
+        erase(begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}

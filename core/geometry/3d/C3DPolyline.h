@@ -69,6 +69,16 @@ public:
     // Copies of source[first..last], then Close; true when more than 3 points result.
     bool AppendRangeAndClose(const C3DPointArray& source, int32_t first, int32_t last);
 
+    // On one of the segments (IsPointOnSegment3D).
+    bool IsPointOnBoundary(const C3DPoint& point) const;
+    // Inside the closed loop by the sum of the angles its segments subtend at
+    // the point, signed about the plane normal. A point on the boundary gets
+    // onBoundary; a loop of 3 points or fewer, or without a normal, holds nothing.
+    bool ContainsPoint(const C3DPoint& point, bool onBoundary);
+    // Every point of other strictly inside this loop, and its box inside this
+    // one's grown by C3DBox::kContainSlack.
+    bool ContainsPolyline(C3DPolyline& other);
+
     // Triangles (p[i], p[i+1], centroid); a polyline of at most 4 points gives
     // the one triangle of its first three. With check, a fan that would turn
     // against the normal anywhere appends nothing and fails.
@@ -102,6 +112,12 @@ public:
     void RemoveAllPolylines() { PtrArrayDeleteAll(*this); }
     // By |area|, smallest first when ascending.
     void SortByArea(bool ascending);
+    // Deletes every polyline whose normal faces away from direction (n . d
+    // below 1e-7); polylines without a normal stay. Nothing for a zero direction.
+    void RemoveFacingAway(const C3DPoint& direction);
+    // Moves to target the loops that neither lie in another loop nor hold
+    // one (largest first); loops with holes and their holes stay.
+    void ExtractLoneContours(C3DPolylineList& target);
     // Each polyline either fans into triangles (and leaves the list) or is cut
     // at its first reflex corner into pieces appended to the list and visited
     // later. False when a polyline has no normal, a cut leaves a piece of

@@ -3,8 +3,11 @@
 #include "core/geometry/3d/CTransform3D.h"
 #include "core/geometry/3d/Segment3D.h"
 #include "core/geometry/GeometryTolerances.h"
+#include "platform/base/CMioMemFile.h"
+#include "platform/base/RecordVersion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <sys/mman.h>
@@ -43,23 +46,12 @@ void FreeMeshBlock(void* block, std::size_t bytes) noexcept
         std::free(block);
 }
 
-void C3DTriangle::ResetCaches()
-{
-    centroidValid = 0;
-    normalValid = 0;
-    extents.Reset();
-}
-
 C3DPoint& C3DTriangle::GetNormal(C3DPoint& out) const
 {
-    if (!normalValid) {
-        C3DPoint n;
-        CrossProduct3D(n, vertices[1] - vertices[0], vertices[2] - vertices[0]);
-        Normalize3D(n);
-        normal = n;
-        normalValid = 1;
-    }
-    out = normal;
+    C3DPoint n;
+    CrossProduct3D(n, vertices[1] - vertices[0], vertices[2] - vertices[0]);
+    Normalize3D(n);
+    out = n;
     return out;
 }
 
@@ -125,29 +117,35 @@ double C3DTriangle::MaxZ() const
 
 C3DBox& C3DTriangle::GetExtents(C3DBox& out) const
 {
-    if (extents.IsUnset()) {
-        extents.minX = MinX();
-        extents.maxX = MaxX();
-        extents.minY = MinY();
-        extents.maxY = MaxY();
-        extents.minZ = MinZ();
-        extents.maxZ = MaxZ();
-    }
-    out = extents;
+    out.minX = MinX();
+    out.maxX = MaxX();
+    out.minY = MinY();
+    out.maxY = MaxY();
+    out.minZ = MinZ();
+    out.maxZ = MaxZ();
     return out;
 }
 
 C3DPoint& C3DTriangle::GetCentroid(C3DPoint& out) const
 {
-    if (!centroidValid) {
-        constexpr double kThird = 0.3333333333333333;
-        centroid = C3DPoint((vertices[0].x + vertices[1].x + vertices[2].x) * kThird,
-                            (vertices[0].y + vertices[1].y + vertices[2].y) * kThird,
-                            (vertices[0].z + vertices[1].z + vertices[2].z) * kThird);
-        centroidValid = 1;
-    }
-    out = centroid;
+    constexpr double kThird = 0.3333333333333333;
+    out = C3DPoint((vertices[0].x + vertices[1].x + vertices[2].x) * kThird,
+                   (vertices[0].y + vertices[1].y + vertices[2].y) * kThird,
+                   (vertices[0].z + vertices[1].z + vertices[2].z) * kThird);
     return out;
+}
+
+double C3DTriangle::GetSize() const
+{
+    const C3DBox box = GetExtents();
+    return std::sqrt(box.SizeX() * box.SizeX() + box.SizeY() * box.SizeY() + box.SizeZ() * box.SizeZ());
+}
+
+double C3DTriangle::GetArea() const
+{
+    C3DPoint n;
+    CrossProduct3D(n, vertices[1] - vertices[0], vertices[2] - vertices[0]);
+    return 0.5 * Length3D(n);
 }
 
 bool C3DTriangle::IsPointOnEdge(const C3DPoint& point) const
@@ -156,11 +154,179 @@ bool C3DTriangle::IsPointOnEdge(const C3DPoint& point) const
            IsPointOnSegment3D(point, vertices[2], vertices[0]);
 }
 
+std::optional<int32_t> C3DTriangle::FindEdgeThrough(const C3DPoint& p, const C3DPoint& q) const
+{
+    for (int32_t k = 0; k < 3; ++k) {
+        const C3DPoint& a = vertices[k];
+        const C3DPoint& b = vertices[(k + 1) % 3];
+        if (IsPointOnSegment3D(p, a, b) && IsPointOnSegment3D(q, a, b))
+            return k;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The barycentric coordinates' test shared by ContainsPoint and IntersectRay.
+bool InsideByBarycentric(const C3DPoint (&v)[3], const C3DPoint& p)
+{
+    const C3DPoint e1 = v[1] - v[0];
+    const C3DPoint e2 = v[2] - v[0];
+    const C3DPoint w = p - v[0];
+    const double uu = Dot3D(e1, e1), uv = Dot3D(e1, e2), vv = Dot3D(e2, e2);
+    const double wu = Dot3D(w, e1), wv = Dot3D(w, e2);
+    const double d = uv * uv - uu * vv;
+    if (d == 0.0)
+        return false;
+    const double s = (uv * wv - vv * wu) / d;
+    const double t = (uv * wu - uu * wv) / d;
+    return s >= -geometry_tol::kOnSegment && s <= geometry_tol::kParamEnd && t >= -geometry_tol::kOnSegment &&
+           s + t <= geometry_tol::kParamEnd;
+}
+
+}  // namespace
+
+bool C3DTriangle::ContainsPoint(const C3DPoint& point) const
+{
+    return InsideByBarycentric(vertices, point);
+}
+
+bool C3DTriangle::IsPointInPlane(const C3DPoint& point) const
+{
+    if (point.ManhattanDistance(vertices[0]) < geometry_tol::kLength)
+        return true;
+    return std::fabs(Dot3D(GetNormal(), point - vertices[0])) < geometry_tol::kLength;
+}
+
+bool C3DTriangle::Covers(const C3DTriangle& other, bool strict) const
+{
+    const C3DBox mine = GetExtents();
+    const C3DBox theirs = other.GetExtents();
+    if (!mine.ContainsSegment(C3DPoint(theirs.minX, theirs.minY, theirs.minZ),
+                              C3DPoint(theirs.maxX, theirs.maxY, theirs.maxZ)))
+        return false;
+    for (const C3DPoint& v : other.vertices)
+        if (!ContainsPoint(v) || (strict && IsPointOnEdge(v)))
+            return false;
+    return true;
+}
+
+bool C3DTriangle::IsSameAs(const C3DTriangle& other) const
+{
+    C3DPoint a, b;
+    if (GetCentroid(a).ManhattanDistance(other.GetCentroid(b)) > geometry_tol::kLength)
+        return false;
+    for (const C3DPoint& v : vertices)
+        if (!v.IsEqual(other.vertices[0]) && !v.IsEqual(other.vertices[1]) && !v.IsEqual(other.vertices[2]))
+            return false;
+    return true;
+}
+
+bool C3DTriangle::IntersectRay(const C3DRay& ray) const
+{
+    // Far from the box's sphere and passing it by: no plane is computed.
+    const C3DPoint centre = GetExtents().GetCenter();
+    const double radius = GetSize();
+    const double d = centre.Distance(ray.origin);
+    if (d > radius) {
+        const C3DPoint ahead(ray.origin.x + d * ray.direction.x, ray.origin.y + d * ray.direction.y,
+                             ray.origin.z + d * ray.direction.z);
+        if (ahead.Distance(centre) > radius)
+            return false;
+    }
+    C3DPoint n;
+    CrossProduct3D(n, vertices[1] - vertices[0], vertices[2] - vertices[0]);
+    if (std::fabs(n.x) + std::fabs(n.y) + std::fabs(n.z) < geometry_tol::kLength)
+        return false;
+    const double denominator = Dot3D(n, ray.direction);
+    if (std::fabs(denominator) < geometry_tol::kLength)
+        return false;
+    const double t = -Dot3D(n, ray.origin - vertices[0]) / denominator;
+    if (t < 0.0)
+        return false;
+    const C3DPoint hit(ray.origin.x + t * ray.direction.x, ray.origin.y + t * ray.direction.y,
+                       ray.origin.z + t * ray.direction.z);
+    if (ray.hit)
+        *ray.hit = hit;
+    return InsideByBarycentric(vertices, hit);
+}
+
+void C3DTriangle::RoundCoordinates(double step)
+{
+    for (C3DPoint& v : vertices)
+        v.SnapToStep(step);
+}
+
 void C3DTriangle::Transform(const CTransform3D& transform)
 {
     ResetCaches();
     for (C3DPoint& vertex : vertices)
         vertex.Transform(transform);
+}
+
+bool C3DTriangle::Write(CMemFile* file) const
+{
+    if (!file)
+        return false;
+    for (const C3DPoint& v : vertices)
+        v.Write(file, false);
+    return true;
+}
+
+bool C3DTriangle::Read(CMemFile* file)
+{
+    if (!file)
+        return false;
+    for (C3DPoint& v : vertices)
+        if (!v.Read(file, false))
+            return false;
+    return true;
+}
+
+void ThinDuplicatePoints3D(C3DPointArray& points)
+{
+    bool removed = true;
+    while (removed && points.GetSize() > 2) {
+        removed = false;
+        for (int32_t i = 0; i < points.GetSize() && !removed; ++i)
+            for (int32_t j = i + 1; j < points.GetSize(); ++j)
+                if (points[i]->ManhattanDistance(*points[j]) < geometry_tol::kLength) {
+                    points.RemovePointAt(j);
+                    removed = true;
+                    break;
+                }
+    }
+}
+
+bool TriangleTriangleIntersection3D(const C3DTriangle& a, const C3DTriangle& b, C3DPoint& start, C3DPoint& end)
+{
+    if (!a.GetExtents().Overlaps(b.GetExtents()))
+        return false;
+    const C3DPoint na = a.GetNormal();
+    const C3DPoint nb = b.GetNormal();
+    C3DPointArray onA, onB;
+    for (int k = 0; k < 3; ++k)
+        IntersectEdgePlane3D(a.vertices[k], a.vertices[(k + 1) % 3], b.vertices[0], nb, onA);
+    for (int k = 0; k < 3; ++k)
+        IntersectEdgePlane3D(b.vertices[k], b.vertices[(k + 1) % 3], a.vertices[0], na, onB);
+    ThinDuplicatePoints3D(onA);
+    ThinDuplicatePoints3D(onB);
+    if (onA.GetSize() != 2 || onB.GetSize() != 2)
+        return false;
+    C3DPoint q = *onA[0], r = *onA[1], s = *onB[0], u = *onB[1];
+    const double ex = std::fabs(q.x - r.x) + std::fabs(s.x - u.x);
+    const double ey = std::fabs(q.y - r.y) + std::fabs(s.y - u.y);
+    const double ez = std::fabs(q.z - r.z) + std::fabs(s.z - u.z);
+    const double m = std::max({ex, ey, ez});
+    const int axis = ex > m - geometry_tol::kLength ? 0 : ey > m - geometry_tol::kLength ? 1 : 2;
+    const auto along = [axis](const C3DPoint& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+    if (along(q) > along(r))
+        std::swap(q, r);
+    if (along(s) > along(u))
+        std::swap(s, u);
+    start = along(q) > along(s) ? q : s;
+    end = along(r) >= along(u) ? u : r;
+    return along(end) - along(start) > -geometry_tol::kLength;
 }
 
 C3DTriangleArray::iterator C3DTriangleArray::erase(iterator first, iterator last)
@@ -256,6 +422,45 @@ int32_t C3DTriangleArray::CountNeedles() const
             ++count;
     }
     return count;
+}
+
+void C3DTriangleArray::RoundCoordinates(int32_t decimals)
+{
+    const double step = std::pow(10.0, -decimals);
+    for (C3DTriangle& triangle : m_triangles)
+        triangle.RoundCoordinates(step);
+}
+
+bool C3DTriangleArray::Write(CMemFile* file) const
+{
+    if (!file)
+        return false;
+    WriteStringToMemFile(*file, kVersion);
+    file->WriteInt32(GetSize());
+    for (const C3DTriangle& triangle : m_triangles)
+        triangle.Write(file);
+    return true;
+}
+
+bool C3DTriangleArray::Read(CMemFile* file)
+{
+    if (!file)
+        return false;
+    std::string version;
+    if (!ReadRecordVersion(*file, kVersion, version))
+        return false;
+    constexpr std::size_t kTriangleBytes = 9 * sizeof(double);
+    int32_t count = 0;
+    if (!file->ReadInt32(count) || !file->CheckCount(count, kTriangleBytes))
+        return false;
+    // Read whole before the array changes: a short record leaves it as it was.
+    Storage read(static_cast<std::size_t>(count));
+    for (C3DTriangle& triangle : read)
+        if (!triangle.Read(file))
+            return false;
+    m_triangles.swap(read);
+    extents.Reset();
+    return true;
 }
 
 bool IntersectTrianglePlane3D(const C3DTriangle& triangle, C3DPoint c, C3DPoint n, C3DPoint& first, C3DPoint& second)

@@ -12,13 +12,28 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
+class CMemFile;
 class CTransform3D;
 // The edge map of a triangle mesh, kept with the 3D scene code.
 class C3DEdgeMap;
 
+// A ray of the point-in-solid test: where it starts, its direction (unit
+// length) and where a hit point is written (may be null).
+struct C3DRay {
+    C3DPoint origin;
+    C3DPoint direction;
+    C3DPoint* hit = nullptr;
+};
+
+// One facet: three corners and an integer mark, nothing else. A mesh of a
+// million triangles is a block of these, so the record stays small: normal,
+// centroid, box, size and area are computed from the corners when asked (each
+// is a handful of operations), and per-corner display normals live with the
+// display object that smooths them.
 class C3DTriangle : public C3DGeometryObject {
 public:
     C3DTriangle() = default;
@@ -26,12 +41,17 @@ public:
     C3DTriangle& operator=(const C3DTriangle&) = default;
     C3DTriangle(const C3DPoint& p0, const C3DPoint& p1, const C3DPoint& p2) : vertices{p0, p1, p2} {}
 
-    // Marks normal, centroid and box out of date. Code that writes vertices
-    // directly calls it afterwards.
-    void ResetCaches();
+    // Clears the mark. Nothing else is derived and kept, so code that writes
+    // vertices directly may call it or not: every measure follows the corners.
+    void ResetCaches() { mark = 0; }
 
     // Unit normal of (P1 - P0) x (P2 - P0); the zero vector for a triangle without area.
     C3DPoint& GetNormal(C3DPoint& out) const;
+    C3DPoint GetNormal() const
+    {
+        C3DPoint n;
+        return GetNormal(n);
+    }
     bool HasZeroNormal() const;
     bool HasCoincidentVertices() const;
     bool IsDegenerate() const { return HasCoincidentVertices() || HasZeroNormal(); }
@@ -46,23 +66,58 @@ public:
     double MinZ() const;
     double MaxZ() const;
     C3DBox& GetExtents(C3DBox& out) const;
+    C3DBox GetExtents() const
+    {
+        C3DBox box;
+        return GetExtents(box);
+    }
     C3DPoint& GetCentroid(C3DPoint& out) const;
+    // Length of the box diagonal.
+    double GetSize() const;
+    // Half the length of (P1 - P0) x (P2 - P0).
+    double GetArea() const;
 
     // On one of the edges P0-P1, P1-P2, P2-P0 (IsPointOnSegment3D).
     bool IsPointOnEdge(const C3DPoint& point) const;
+    // The first of the edges P0-P1, P1-P2, P2-P0 holding both points; its
+    // number 0, 1 or 2, none when no edge holds both.
+    std::optional<int32_t> FindEdgeThrough(const C3DPoint& p, const C3DPoint& q) const;
+    // Barycentric test with a slack of 1e-9; the distance from the plane is not looked at.
+    bool ContainsPoint(const C3DPoint& point) const;
+    // Within 1e-7 of P0, or of the plane.
+    bool IsPointInPlane(const C3DPoint& point) const;
+    // Other lies inside this one: boxes (this one grown by 0.001), then every
+    // corner by ContainsPoint; strict also refuses a corner on an edge of this one.
+    bool Covers(const C3DTriangle& other, bool strict) const;
+    // The same corners (within 1e-7, Manhattan) in any order.
+    bool IsSameAs(const C3DTriangle& other) const;
+    // Where the ray meets the plane (written through ray.hit when it meets it
+    // ahead, also when the point is outside) and whether the triangle holds it.
+    bool IntersectRay(const C3DRay& ray) const;
 
-    // Moves the vertices; the corner normals are left as they are.
+    // Every corner coordinate to the nearest multiple of step.
+    void RoundCoordinates(double step);
+    // Moves the vertices.
     void Transform(const CTransform3D& transform);
 
-    C3DPoint vertices[3];       // in winding order
-    C3DPoint vertexNormals[3];  // written by the mesh smoothing
-    // Caches, filled on first request.
-    mutable C3DBox extents;  // all zero: not computed
-    mutable C3DPoint centroid;
-    mutable C3DPoint normal;
-    mutable int32_t centroidValid = 0;
-    mutable int32_t normalValid = 0;
+    // The nine corner coordinates as doubles; false without a file. Read does
+    // not touch the mark.
+    bool Write(CMemFile* file) const;
+    bool Read(CMemFile* file);
+
+    C3DPoint vertices[3];  // in winding order
+    int32_t mark = 0;      // free for the mesh operations; 0 when made and after ResetCaches
 };
+
+// Removes, while more than two points are left, the later point of the first
+// pair closer than 1e-7 (Manhattan), scanning again after each removal.
+void ThinDuplicatePoints3D(C3DPointArray& points);
+
+// The common segment of two triangles in general position: each one's edges
+// cut with the other's plane must give two points apiece, and the two segments
+// must overlap along the axis on which they extend most. start and end are
+// written whenever both cuts give two points; true when they overlap or touch.
+bool TriangleTriangleIntersection3D(const C3DTriangle& a, const C3DTriangle& b, C3DPoint& start, C3DPoint& end);
 
 // Storage of large mesh arrays: blocks of some megabytes start on a huge-page
 // boundary and are offered to the system as huge pages, since first touching a
@@ -201,6 +256,19 @@ public:
     C3DBox& GetExtents(C3DBox& out);
     void ComputeExtents();
     int32_t CountNeedles() const;
+    // Every corner coordinate rounded to the given number of decimals (a step
+    // of 10 to the minus decimals).
+    void RoundCoordinates(int32_t decimals);
+
+    // The version text of the array record that this program writes and the newest it reads.
+    static constexpr const char* kVersion = "v1.00";
+    // "v1.00", the 32-bit count, then every triangle's nine doubles; false without a file.
+    bool Write(CMemFile* file) const;
+    // The record Write writes, replacing the triangles. A newer version
+    // (message 64033), a count that is negative or larger than the bytes
+    // left, or a short triangle refuse the record: false, and the array keeps
+    // the triangles it had.
+    bool Read(CMemFile* file);
 
     // Makes needle triangles disappear by edge flips, through a temporary edge map
     // (Build (array, 0), then RepairNeedles (array, count)). True when none is left.

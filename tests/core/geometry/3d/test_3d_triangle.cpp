@@ -30,14 +30,13 @@ void AddTriangle(C3DTriangleArray& array, C3DPoint a, C3DPoint b, C3DPoint c)
 
 }  // namespace
 
-TEST(Triangle3D, NormalIsCachedUntilReset)
+TEST(Triangle3D, NormalFollowsTheCorners)
 {
     C3DTriangle t = Tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
     C3DPoint n;
     ExpectXYZ(t.GetNormal(n), 0, 0, 1);
-    EXPECT_EQ(t.normalValid, 1);
-    t.vertices[2] = C3DPoint(0, -1, 0);  // written directly: the cache stays
-    ExpectXYZ(t.GetNormal(n), 0, 0, 1);
+    t.vertices[2] = C3DPoint(0, -1, 0);  // written directly: nothing stale is kept
+    ExpectXYZ(t.GetNormal(n), 0, 0, -1);
     t.ResetCaches();
     ExpectXYZ(t.GetNormal(n), 0, 0, -1);
 
@@ -87,18 +86,18 @@ TEST(Triangle3D, ExtremesBoxAndCentroid)
     EXPECT_EQ(box.minX, 0.0);
     EXPECT_EQ(box.maxY, 5.0);
     EXPECT_EQ(box.minZ, -1.0);
-    EXPECT_FALSE(t.extents.IsUnset());
+    EXPECT_EQ(t.GetExtents().maxX, 3.0);
 
     C3DTriangle c = Tri({0, 0, 0}, {3, 0, 0}, {0, 3, 0});
     C3DPoint centroid;
     ExpectXYZ(c.GetCentroid(centroid), 1, 1, 0);
     EXPECT_EQ(centroid.w, 0.0);
     EXPECT_EQ(centroid.state, 1);
-    EXPECT_EQ(c.centroidValid, 1);
+    c.mark = 7;
+    c.vertices[0].x = 3;  // the centroid follows the corners
+    ExpectXYZ(c.GetCentroid(centroid), 2, 1, 0);
     c.ResetCaches();
-    EXPECT_EQ(c.centroidValid, 0);
-    EXPECT_EQ(c.normalValid, 0);
-    EXPECT_TRUE(c.extents.IsUnset());
+    EXPECT_EQ(c.mark, 0);
 }
 
 TEST(Triangle3D, PointOnEdge)
@@ -112,10 +111,10 @@ TEST(Triangle3D, PointOnEdge)
     EXPECT_FALSE(t.IsPointOnEdge(C3DPoint(1, 0, 0.001)));
 }
 
-TEST(Triangle3D, TransformKeepsCornerNormals)
+TEST(Triangle3D, TransformMovesCornersAndClearsTheMark)
 {
     C3DTriangle t = Tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
-    t.vertexNormals[1] = C3DPoint(0, 0, 1);
+    t.mark = 3;
     C3DPoint n;
     t.GetNormal(n);
     CTransform3D flip;
@@ -123,14 +122,14 @@ TEST(Triangle3D, TransformKeepsCornerNormals)
     flip.Translate(0, 0, 4, 0);
     t.Transform(flip);
     ExpectXYZ(t.vertices[2], 0, -1, 4);
-    ExpectXYZ(t.vertexNormals[1], 0, 0, 1);
-    EXPECT_EQ(t.normalValid, 0);
+    EXPECT_EQ(t.mark, 0);
     ExpectXYZ(t.GetNormal(n), 0, 0, -1);
 
+    t.mark = 5;
     const C3DTriangle copy(t);
-    EXPECT_EQ(copy.normalValid, 1);
-    ExpectXYZ(copy.normal, 0, 0, -1);
-    ExpectXYZ(copy.vertexNormals[1], 0, 0, 1);
+    EXPECT_EQ(copy.mark, 5);
+    ExpectXYZ(copy.GetNormal(n), 0, 0, -1);
+    ExpectXYZ(copy.vertices[2], 0, -1, 4);
 }
 
 TEST(TriangleArray3D, ExtentsAreCachedAndRecomputed)
@@ -182,7 +181,7 @@ TEST(TriangleArray3D, AppendCopiesCarriesVerticesOnly)
         C3DTriangleArray source;
         for (int i = 0; i < count; ++i) {
             AddTriangle(source, {double(i), 0, 0}, {double(i), 1, 0}, {double(i), 0, 1});
-            source[i]->vertexNormals[0] = C3DPoint(1, 1, 1);
+            source[i]->mark = 9;
             C3DPoint n;
             source[i]->GetNormal(n);
         }
@@ -193,8 +192,7 @@ TEST(TriangleArray3D, AppendCopiesCarriesVerticesOnly)
         for (int i = 0; i < count; ++i) {
             const C3DTriangle& t = *target[i + 1];
             EXPECT_EQ(t.vertices[0].x, double(i));
-            EXPECT_EQ(t.normalValid, 0);
-            ExpectXYZ(t.vertexNormals[0], 0, 0, 0);
+            EXPECT_EQ(t.mark, 0);
             EXPECT_NE(&t, source[i].get());
         }
     }
