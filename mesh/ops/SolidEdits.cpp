@@ -111,7 +111,6 @@ bool CStlVertexOffsetter::Apply(CStlSolid& solid, double distance)
     for (std::size_t i = 0; i < all.size(); ++i)
         for (int c = 0; c < 3; ++c) {
             const C3DPoint& n = cornerNormal[i * 3 + static_cast<std::size_t>(c)];
-            all[i].vertexNormals[c] = n;
             C3DPoint& v = all[i].vertices[c];
             v = C3DPoint(v.x + distance * n.x, v.y + distance * n.y, v.z + distance * n.z);
         }
