@@ -4,12 +4,14 @@
 // and in processor time (the fairer figure on a loaded machine), and the
 // ratios ours / peer of both. Beside the trace, the time of loading the page
 // into the drawing and into the tracer's result drawing, which should cost
-// no more than tracing it.
+// no more than tracing it, and of the first paint of the loaded page (where
+// a palette page's screen form gets its RGBA).
 
 #include "BenchProcess.h"
 #include "BenchTimes.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "platform/gdi/RecordingDevice.h"
 #include "platform/image/TiffEncoder.h"
 #include "raster/trace/CAutotracer.h"
 #include "raster/trace/CPixelMapThinner.h"
@@ -100,8 +102,13 @@ void BM_PreprocessAndTraceAllPage(benchmark::State& state)
         return;
     }
     const Times resetTimes = reset.Elapsed();
+    CRecordingDevice device;
+    const Stopwatch paint;
+    drawing.DrawRaster(device, DeviceRect{0, 0, 1000, 1000}, 0);
+    const Times painted = paint.Elapsed();
     state.counters["load_cpu_ms"] = loaded.cpu * 1000.0;
     state.counters["reset_cpu_ms"] = resetTimes.cpu * 1000.0;
+    state.counters["first_paint_cpu_ms"] = painted.cpu * 1000.0;
     int traced = 0;
     Times total, preprocess;
     int rounds = 0;

@@ -11,14 +11,13 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/SmartGuides.h"
+#include "platform/image/RasterPage.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-class CRgbaBitmap;
 
 // A window client position in pixels.
 struct ViewPixel {
@@ -219,4 +218,4 @@ inline constexpr int kRasterSnapMaxRadius = 20;
 // whose neighbourhood is darkest, weighted towards its centre, with a bonus
 // for dark neighbours meeting at a corner. The image's rows run top-down over
 // the world frame. False, p unchanged, when no pixel there is dark.
-bool SnapToRaster(CPoint2D& p, const CRgbaBitmap& image, const CRect2D& frame, double pickDistance);
+bool SnapToRaster(CPoint2D& p, const CRasterPage& image, const CRect2D& frame, double pickDistance);

@@ -5,7 +5,7 @@
 #include "cad/commands/PointerInput.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
-#include "platform/gdi/RgbaBitmap.h"
+#include "platform/image/RasterPage.h"
 
 #include <array>
 #include <cstdint>
@@ -135,7 +135,7 @@ constexpr int kWhiteSum = 3 * 255;
 
 class DarknessGrid {
 public:
-    explicit DarknessGrid(const CRgbaBitmap& image) : m_image(image) {}
+    explicit DarknessGrid(const CRasterPage& image) : m_image(image) {}
     // 765 less the sum of the colour values; nothing outside the image.
     int operator()(int x, int y) const
     {
@@ -147,7 +147,7 @@ public:
     bool Dark(int x, int y) const { return (*this)(x, y) > 0; }
 
 private:
-    const CRgbaBitmap& m_image;
+    const CRasterPage& m_image;
 };
 
 int64_t RasterScore(const DarknessGrid& dark, int x, int y)
@@ -166,7 +166,7 @@ int64_t RasterScore(const DarknessGrid& dark, int x, int y)
 
 }  // namespace
 
-bool SnapToRaster(CPoint2D& p, const CRgbaBitmap& image, const CRect2D& frame, double pickDistance)
+bool SnapToRaster(CPoint2D& p, const CRasterPage& image, const CRect2D& frame, double pickDistance)
 {
     if (image.IsEmpty() || !(frame.Width() > 0.0) || !(frame.Height() > 0.0))
         return false;

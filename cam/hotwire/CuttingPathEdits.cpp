@@ -12,6 +12,8 @@
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/entities/EntityProjection.h"
 
+#include <limits>
+
 namespace {
 
 bool StartOf(CCurve& c, CPoint2D& p)
@@ -39,8 +41,10 @@ bool IsLink(int32_t role)
 constexpr int32_t kAnyContour = 99999;
 constexpr int32_t kContourOfBubble = 99998;
 
-// The element of the pool that the chain continues with: see ReorderPath.
-int FindChainElement(const CQVKCurves& pool, const CPoint2D& point, int32_t request, int32_t bubble, bool atOnce)
+// The element of the pool that the chain continues with, its start within
+// reach of the point: see ReorderPath.
+int FindChainElement(const CQVKCurves& pool, const CPoint2D& point, int32_t request, int32_t bubble, bool atOnce,
+                     double reach = hotwire_tol::kChain)
 {
     int found = -1;
     double best = 1e30;
@@ -66,7 +70,7 @@ int FindChainElement(const CQVKCurves& pool, const CPoint2D& point, int32_t requ
             found = i;
         }
     }
-    return found >= 0 && best < hotwire_tol::kChain ? found : -1;
+    return found >= 0 && best < reach ? found : -1;
 }
 
 // Moves the first (which 0) or last vertex of a polyline element.
@@ -226,6 +230,10 @@ bool CCuttingPath::ReorderPath()
             return false;
         const int32_t role = RoleOf(last);
         int found = -1;
+        // Routes down and up meet their contour off it, on the part's safe
+        // region, unless the entry was moved onto the contour: those steps are
+        // found by part, not by distance, and stay as they were made.
+        bool byPart = false;
         if (role == PathRole::Ascent) {
             int32_t nextBubble = -1;
             for (std::size_t k = 0; k + 1 < m_order.size(); ++k)
@@ -234,6 +242,11 @@ bool CCuttingPath::ReorderPath()
             found = FindChainElement(pool, e, PathRole::Descent, nextBubble, true);
             if (found < 0)
                 return false;
+        } else if (role == PathRole::Descent) {
+            // The part's contour: of its pieces, the one that starts nearest.
+            found = FindChainElement(pool, e, kContourOfBubble, BubbleOf(last), false,
+                                     std::numeric_limits<double>::infinity());
+            byPart = true;
         } else if (role < 0) {
             found = FindChainElement(pool, e, kAnyContour, 0, false);
         } else {
@@ -244,21 +257,27 @@ bool CCuttingPath::ReorderPath()
                 found = FindChainElement(pool, e, PathRole::Ascent, 0, false);
             if (found < 0) {
                 const int same = FindChainElement(pool, e, kContourOfBubble, BubbleOf(last), false);
-                if (same < 0)
-                    return false;
-                PathObj* joined = last.GetPath(1);
-                CCurve::AppendPathToPath(pool.GetAt(same)->GetPath(1), joined);
-                last.SetPath(joined, false, -1);
-                last.UpdatePathBox();
-                last.InvalidateCache();
-                pool.RemoveCurveAt(same);
-                continue;
+                if (same < 0) {
+                    // The contour cut whole: up the part's own route.
+                    found = FindChainElement(pool, e, PathRole::Ascent, BubbleOf(last), true);
+                    if (found < 0)
+                        return false;
+                    byPart = true;
+                } else {
+                    PathObj* joined = last.GetPath(1);
+                    CCurve::AppendPathToPath(pool.GetAt(same)->GetPath(1), joined);
+                    last.SetPath(joined, false, -1);
+                    last.UpdatePathBox();
+                    last.InvalidateCache();
+                    pool.RemoveCurveAt(same);
+                    continue;
+                }
             }
         }
         if (found < 0)
             return false;
         CCurve& next = *pool.GetAt(found);
-        if (m_options.mode != PathMode::Inline && role != PathRole::Ascent) {
+        if (m_options.mode != PathMode::Inline && role != PathRole::Ascent && !byPart) {
             CPoint2D s;
             if (StartOf(next, s) && PointDistance(s, e) > hotwire_tol::kSamePoint) {
                 if (role < 0)

@@ -4,13 +4,27 @@
 
 std::optional<CRgbaBitmap> CRgbaBitmap::Create(int32_t width, int32_t height)
 {
+    return Make(width, height, true);
+}
+
+std::optional<CRgbaBitmap> CRgbaBitmap::CreateForWriting(int32_t width, int32_t height)
+{
+    return Make(width, height, false);
+}
+
+std::optional<CRgbaBitmap> CRgbaBitmap::Make(int32_t width, int32_t height, bool clear)
+{
     if (width <= 0 || height <= 0)
         return std::nullopt;
     if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxBitmapPixels)
         return std::nullopt;
     CRgbaBitmap bitmap;
     try {
-        bitmap.m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+        const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        if (clear)
+            bitmap.m_pixels.assign(bytes, 0);
+        else
+            bitmap.m_pixels.resize(bytes);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 // whose strips do not all read, goes through that reader.
 
 #include "platform/image/ImageDecoders.h"
+#include "platform/image/PageDecoders.h"
 #include "platform/image/TiffEncoder.h"
 
 #include <tiffio.h>
@@ -101,7 +102,10 @@ struct Opened {
     bool noMemory = false;  // for the open's options
 };
 
-Opened OpenMemoryFile(MemoryFile& file)
+// Tiled files are opened mapped: read through the callbacks, the library
+// refuses uncompressed tiles ("Invalid tile byte count"). The mapping is the
+// bytes themselves, which the library only reads.
+Opened OpenMemoryFile(MemoryFile& file, bool mapped = false)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr)
@@ -109,7 +113,8 @@ Opened OpenMemoryFile(MemoryFile& file)
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAlloc);
     TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &file);
     TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &file);
-    TIFF* tif = TIFFClientOpenExt("memory", "rm", &file, Read, Write, Seek, Close, Size, Map, Unmap, options);
+    TIFF* tif =
+        TIFFClientOpenExt("memory", mapped ? "r" : "rm", &file, Read, Write, Seek, Close, Size, Map, Unmap, options);
     TIFFOpenOptionsFree(options);
     return Opened{tif, false};
 }
@@ -166,29 +171,51 @@ std::optional<IndexedStrips> IndexedStripLayout(TIFF* tif)
     }
 }
 
-// The strips unpacked into the bitmap, each byte of samples through a table
-// of the RGBA bytes of its pixels; false as soon as a strip does not read
-// whole.
-bool ReadIndexedStrips(TIFF* tif, const IndexedStrips& layout, uint32_t width, uint32_t height, CRgbaBitmap& bitmap)
+// Bytes of samples unpacked into pixels, span bytes of pixels a byte of
+// samples; a known span copies as a word rather than through a call.
+template <std::size_t Span>
+void ExpandBytes(const uint8_t* in, uint32_t n, const uint8_t* expand, uint8_t* out)
+{
+    for (uint32_t i = 0; i < n; ++i, out += Span)
+        std::memcpy(out, expand + std::size_t{in[i]} * Span, Span);
+}
+
+void ExpandBytes(std::size_t span, const uint8_t* in, uint32_t n, const uint8_t* expand, uint8_t* out)
+{
+    switch (span) {
+    case 1: ExpandBytes<1>(in, n, expand, out); return;
+    case 2: ExpandBytes<2>(in, n, expand, out); return;
+    case 4: ExpandBytes<4>(in, n, expand, out); return;
+    case 8: ExpandBytes<8>(in, n, expand, out); return;
+    case 16: ExpandBytes<16>(in, n, expand, out); return;
+    case 32: ExpandBytes<32>(in, n, expand, out); return;
+    default:
+        for (uint32_t i = 0; i < n; ++i, out += span)
+            std::memcpy(out, expand + std::size_t{in[i]} * span, span);
+    }
+}
+
+// The strips unpacked row by row into rows of pixels of pixelBytes bytes:
+// each byte of samples goes through a table of the bytes of its pixels, the
+// bytes of sample value v being valueBytes[v * pixelBytes ...]. False as
+// soon as a strip does not read whole.
+template <class RowOf>
+bool UnpackStrips(TIFF* tif, uint32_t bits, uint32_t width, uint32_t height, std::size_t pixelBytes,
+                  std::span<const uint8_t> valueBytes, RowOf rowOf)
 {
     uint32_t rowsPerStrip = 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     rowsPerStrip = std::min(rowsPerStrip, height);
-    const auto rowBytes = static_cast<std::size_t>((uint64_t{width} * layout.bits + 7) / 8);
+    const auto rowBytes = static_cast<std::size_t>((uint64_t{width} * bits + 7) / 8);
     if (rowsPerStrip == 0 || TIFFScanlineSize64(tif) != rowBytes)
         return false;
-    const uint32_t perByte = 8 / layout.bits, mask = (1u << layout.bits) - 1;
-    const std::size_t byteSpan = std::size_t{perByte} * 4;
+    const uint32_t perByte = 8 / bits, mask = (1u << bits) - 1;
+    const std::size_t byteSpan = std::size_t{perByte} * pixelBytes;
     std::vector<uint8_t> expand(256 * byteSpan);
     for (uint32_t b = 0; b < 256; ++b)
-        for (uint32_t k = 0; k < perByte; ++k) {
-            const RgbaPixel& p = layout.colours[(b >> (8 - layout.bits * (k + 1))) & mask];
-            uint8_t* to = expand.data() + b * byteSpan + k * 4;
-            to[0] = p.r;
-            to[1] = p.g;
-            to[2] = p.b;
-            to[3] = p.a;
-        }
+        for (uint32_t k = 0; k < perByte; ++k)
+            std::memcpy(expand.data() + b * byteSpan + k * pixelBytes,
+                        valueBytes.data() + ((b >> (8 - bits * (k + 1))) & mask) * pixelBytes, pixelBytes);
     const uint32_t wholeBytes = width / perByte, rest = width % perByte;
     std::vector<uint8_t> strip(rowBytes * rowsPerStrip);
     for (uint32_t row = 0; row < height; row += rowsPerStrip) {
@@ -198,14 +225,29 @@ bool ReadIndexedStrips(TIFF* tif, const IndexedStrips& layout, uint32_t width, u
             return false;
         for (uint32_t r = 0; r < rows; ++r) {
             const uint8_t* in = strip.data() + r * rowBytes;
-            uint8_t* out = bitmap.Row(static_cast<int32_t>(row + r));
-            for (uint32_t i = 0; i < wholeBytes; ++i, out += byteSpan)
-                std::memcpy(out, expand.data() + in[i] * byteSpan, byteSpan);
+            uint8_t* out = rowOf(row + r);
+            ExpandBytes(byteSpan, in, wholeBytes, expand.data(), out);
+            out += std::size_t{wholeBytes} * byteSpan;
             if (rest != 0)
-                std::memcpy(out, expand.data() + in[wholeBytes] * byteSpan, std::size_t{rest} * 4);
+                std::memcpy(out, expand.data() + in[wholeBytes] * byteSpan, std::size_t{rest} * pixelBytes);
         }
     }
     return true;
+}
+
+// The strips unpacked into the bitmap, with the colours of the layout.
+bool ReadIndexedStrips(TIFF* tif, const IndexedStrips& layout, uint32_t width, uint32_t height, CRgbaBitmap& bitmap)
+{
+    std::array<uint8_t, 256 * 4> colours{};
+    for (std::size_t v = 0; v < layout.colours.size(); ++v) {
+        const RgbaPixel& p = layout.colours[v];
+        colours[v * 4] = p.r;
+        colours[v * 4 + 1] = p.g;
+        colours[v * 4 + 2] = p.b;
+        colours[v * 4 + 3] = p.a;
+    }
+    return UnpackStrips(tif, layout.bits, width, height, 4, colours,
+                        [&bitmap](uint32_t y) { return bitmap.Row(static_cast<int32_t>(y)); });
 }
 
 // Through the RGBA reader: every layout it knows.
@@ -253,12 +295,21 @@ DecodedImage DecodeTiff(std::span<const uint8_t> bytes)
         TIFFClose(tif);
         return DecodedImage::Failure(e);
     }
+    if (TIFFIsTiled(tif)) {
+        TIFFClose(tif);
+        file.pos = 0;
+        tif = OpenMemoryFile(file, true).tif;
+        if (tif == nullptr)
+            return fail("the file cannot be opened");
+    }
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif, message)) {
         TIFFClose(tif);
         return fail(message);
     }
-    std::optional<CRgbaBitmap> bitmap = CRgbaBitmap::Create(static_cast<int32_t>(width), static_cast<int32_t>(height));
+    // Every pixel is written by the reader that succeeds.
+    std::optional<CRgbaBitmap> bitmap =
+        CRgbaBitmap::CreateForWriting(static_cast<int32_t>(width), static_cast<int32_t>(height));
     if (!bitmap) {
         TIFFClose(tif);
         return DecodedImage::Failure("TIFF: no memory for the pixels");
@@ -286,4 +337,61 @@ DecodedImage DecodeTiff(std::span<const uint8_t> bytes)
     out.dpi = ReadTiffDpi(bytes);
     out.palette = ReadTiffPalette(bytes);
     return out;
+}
+
+DecodedPage DecodeTiffPage(std::span<const uint8_t> bytes)
+{
+    // Palette and grey pictures in strips go straight from their samples to
+    // palette indexes; every other file, and one whose strips do not all
+    // read, is decoded to RGBA and its indexes found from the colours.
+    std::vector<uint32_t> palette = ReadTiffPalette(bytes);
+    if (!palette.empty() && palette.size() <= 256) {
+        MemoryFile file{bytes, 0, {}};
+        TIFF* tif = OpenMemoryFile(file).tif;
+        if (tif != nullptr) {
+            uint32_t width = 0, height = 0;
+            TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+            TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+            char message[1024] = {};
+            IndexedStrips layout;
+            bool indexable =
+                CheckPixelBudget("TIFF", width, height, bytes.size()).empty() && TIFFRGBAImageOK(tif, message);
+            if (indexable) {
+                const std::optional<IndexedStrips> strips = IndexedStripLayout(tif);
+                indexable = strips.has_value();
+                if (indexable)
+                    layout = *strips;
+            }
+            // Each sample value's index: the first entry of its colour, as
+            // the indexes of the decoded colours would be.
+            std::array<uint8_t, 256> toIndex{};
+            for (uint32_t v = 0; indexable && v < (1u << layout.bits); ++v) {
+                const uint32_t colour = PackRgb(layout.colours[v]);
+                const auto at = std::find(palette.begin(), palette.end(), colour);
+                indexable = at != palette.end();
+                if (indexable)
+                    toIndex[v] = static_cast<uint8_t>(at - palette.begin());
+            }
+            PageIndexes indexes;
+            bool read = false;
+            if (indexable) {
+                indexes.resize(static_cast<std::size_t>(width) * height);
+                read = UnpackStrips(tif, layout.bits, width, height, 1, toIndex, [&indexes, width](uint32_t y) {
+                    return indexes.data() + static_cast<std::size_t>(y) * width;
+                });
+            }
+            TIFFClose(tif);
+            if (read) {
+                DecodedPage out;
+                out.indexed = CRasterPage::Indexed(static_cast<int32_t>(width), static_cast<int32_t>(height), palette,
+                                                   std::move(indexes));
+                if (out.indexed) {
+                    out.palette = std::move(palette);
+                    out.dpi = ReadTiffDpi(bytes);
+                    return out;
+                }
+            }
+        }
+    }
+    return PageFromImage(DecodeTiff(bytes));
 }

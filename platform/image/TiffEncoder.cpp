@@ -134,7 +134,7 @@ std::vector<uint8_t> EncodeRgbTiff(const CRgbaBitmap& bitmap, double dpi)
     return EncodeDirectTiff(bitmap, dpi, 3);
 }
 
-std::vector<uint8_t> EncodePaletteTiff(const std::vector<uint8_t>& indexes, int32_t width, int32_t height,
+std::vector<uint8_t> EncodePaletteTiff(std::span<const uint8_t> indexes, int32_t width, int32_t height,
                                        const std::vector<uint32_t>& palette, double dpi)
 {
     if (width <= 0 || height <= 0 || palette.empty() || palette.size() > 256 ||

@@ -16,8 +16,13 @@ std::vector<uint8_t> EncodeRgbTiff(const CRgbaBitmap& bitmap, double dpi);
 
 // An 8-bit palette image: one index per pixel, rows top-down; palette
 // entries 0x00RRGGBB (at most 256). Empty when the sizes do not fit.
-std::vector<uint8_t> EncodePaletteTiff(const std::vector<uint8_t>& indexes, int32_t width, int32_t height,
+std::vector<uint8_t> EncodePaletteTiff(std::span<const uint8_t> indexes, int32_t width, int32_t height,
                                        const std::vector<uint32_t>& palette, double dpi);
+inline std::vector<uint8_t> EncodePaletteTiff(const std::vector<uint8_t>& indexes, int32_t width, int32_t height,
+                                              const std::vector<uint32_t>& palette, double dpi)
+{
+    return EncodePaletteTiff(std::span<const uint8_t>(indexes), width, height, palette, dpi);
+}
 
 // The colour map of a palette image (0x00RRGGBB entries, 2 to the bits per
 // sample of them); empty for other images or a file that cannot be read.

@@ -111,11 +111,11 @@ void AppendPath(CCurve& entity, CCurve& source)
 struct TwoColourIndexes {
     int32_t width = 0;
     int32_t height = 0;
-    const std::vector<uint8_t>* raster = nullptr;
+    std::span<const uint8_t> raster;  // the drawing's own indexes; empty when own holds them
     std::vector<uint8_t> own;
     CPixelMap::IndexTable toTwoColour{};
 
-    std::span<const uint8_t> Indexes() const { return raster ? std::span<const uint8_t>(*raster) : own; }
+    std::span<const uint8_t> Indexes() const { return raster.empty() ? std::span<const uint8_t>(own) : raster; }
 };
 
 // None without a raster. The palette's steps (reduced to two colours at the
@@ -133,15 +133,15 @@ std::optional<TwoColourIndexes> TwoColourSource(const CCadDrawing& d, int thresh
     PaletteImage entries;
     entries.indexes.resize(out.toTwoColour.size());
     std::iota(entries.indexes.begin(), entries.indexes.end(), uint8_t{0});
-    const bool indexed =
-        !d.rasterPalette.empty() && d.rasterIndexes.size() == static_cast<std::size_t>(out.width) * out.height;
+    const std::span<const uint8_t> indexes = d.RasterIndexes();
+    const bool indexed = !d.rasterPalette.empty() && indexes.size() == static_cast<std::size_t>(out.width) * out.height;
     if (indexed) {
         entries.palette = d.rasterPalette;
         if (entries.palette.size() != 2)
             ReducePaletteToTwoColours(entries, level);
-        out.raster = &d.rasterIndexes;
+        out.raster = indexes;
     } else {
-        PaletteImage two = ThresholdToTwoColours(*d.rasterImage, level);
+        PaletteImage two = ThresholdToTwoColours(d.rasterImage->Rgba(), level);
         entries.palette = std::move(two.palette);
         out.own = std::move(two.indexes);
     }
@@ -159,9 +159,9 @@ CTraceImage TwoColourImage(TwoColourIndexes&& source)
     out.image.palette = {kWhite, kBlack};
     const auto& table = source.toTwoColour;
     const auto toTwoColour = [&table](uint8_t i) { return table[i]; };
-    if (source.raster) {
-        out.image.indexes.resize(source.raster->size());
-        std::transform(source.raster->begin(), source.raster->end(), out.image.indexes.begin(), toTwoColour);
+    if (!source.raster.empty()) {
+        out.image.indexes.resize(source.raster.size());
+        std::transform(source.raster.begin(), source.raster.end(), out.image.indexes.begin(), toTwoColour);
     } else {
         out.image.indexes = std::move(source.own);
         std::transform(out.image.indexes.begin(), out.image.indexes.end(), out.image.indexes.begin(), toTwoColour);
@@ -212,12 +212,12 @@ bool CAutotracer::ResetResultDrawing()
     result->Attach("", nullptr);
     if (!result->ReadFromMemFile(file, false))
         return false;
-    // The stream keeps the image's bytes; the picture is decoded here, on the
-    // source's frame.
+    // The stream keeps the image's bytes; the picture is placed here, on the
+    // source's frame, sharing the source's page.
     if (m_source->rasterImage) {
         result->rasterFile = m_source->rasterFile;
         result->rasterFrame = m_source->rasterFrame;
-        if (!result->LoadRaster(false))
+        if (!result->LoadRasterOf(*m_source))
             return false;
     }
     result->GetCurves()->RemoveAllCurves();

@@ -21,7 +21,7 @@ constexpr int kWrongWidth = 64007;
 constexpr int kWrongHeight = 64008;
 }  // namespace
 
-AutotraceStart AutotraceStartValues(const CRgbaBitmap& image)
+AutotraceStart AutotraceStartValues(const CRasterPage& image)
 {
     AutotraceStart s;
     s.threshold = static_cast<int32_t>(std::trunc(kThresholdShare * MeanGreyLevel(image)));

@@ -3,6 +3,7 @@
 // threshold of the AutoTrace dialog, the size preview and checks of the
 // background image dialog, and the rescale factor of the element dialogs.
 
+#include "platform/image/RasterPage.h"
 #include "raster/trace/CAutotracer.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ struct AutotraceStart {
     int32_t threshold = 128;
     EnhanceMode mode = EnhanceMode::Borders;
 };
-AutotraceStart AutotraceStartValues(const CRgbaBitmap& image);
+AutotraceStart AutotraceStartValues(const CRasterPage& image);
 
 // The background image dialog's preview: the image's size in drawing units
 // from its stored calibration or resolution; none with the image layer's reason

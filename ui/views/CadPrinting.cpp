@@ -46,7 +46,7 @@ void DrawRasterInPieces(IRenderDevice& device, CCadDrawing& drawing, const Print
     const CDeviceRect r = view.mapping.WorldToDevice(drawing.rasterFrame);
     const DeviceRect target{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
                             std::max(r.top, r.bottom)};
-    const CRgbaBitmap& image = drawing.rasterBitmap ? *drawing.rasterBitmap : *drawing.rasterImage;
+    const CRgbaBitmap& image = (drawing.rasterBitmap ? *drawing.rasterBitmap : *drawing.rasterImage).Rgba();
     const int32_t w = target.right - target.left, h = target.bottom - target.top;
     if (w <= 0 || h <= 0 || image.IsEmpty())
         return;

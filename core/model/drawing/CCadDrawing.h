@@ -19,6 +19,7 @@
 
 #include "platform/gdi/RenderDevice.h"
 #include "platform/gdi/RgbaBitmap.h"
+#include "platform/image/RasterPage.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -225,6 +226,15 @@ public:
     // --- raster background ------------------------------------------------------------------
     // 1 when the image of rasterFile loaded; 0 and no raster otherwise.
     int LoadRaster(bool placeAtOrigin);
+    // LoadRaster(false) for a drawing read from source's stream (the same
+    // image bytes, name and frame): a palette page is shared with source, not
+    // decoded again. 1 when the image loaded.
+    int LoadRasterOf(const CCadDrawing& source);
+    // The palette index of every pixel of a palette image; empty otherwise.
+    std::span<const uint8_t> RasterIndexes() const;
+    // After an image loaded: no saved palette, the screen form, the frame
+    // copies and extents, and the tint.
+    void PlaceLoadedRaster();
     void ClearRaster();
     // Tints the screen form of a palette image: 0 gives grey by luminance,
     // white gives white. The image's own palette never changes; an image
@@ -258,12 +268,13 @@ public:
     CRect2D rasterFrame;
     CRect2D rasterFrameCopy;
     uint32_t rasterTint = 0;
-    std::optional<CRgbaBitmap> rasterImage;  // the decoded image
-    std::vector<uint8_t> rasterIndexes;      // palette index of every pixel of a palette image
+    std::optional<CRasterPage> rasterImage;  // the decoded image, opaque
     std::vector<uint32_t> rasterPalette;     // the image's palette, 0x00RRGGBB
     std::vector<uint32_t> savedPalette;
     int32_t paletteSaved = 0;
-    std::optional<CRgbaBitmap> rasterBitmap;  // the screen form, tinted
+    // The screen form, tinted: a palette image's indexes through the tinted
+    // palette, its RGBA made when first drawn.
+    std::optional<CRasterPage> rasterBitmap;
     int32_t rasterGreyLevel = -1;
     CSymbolLibrary symbols;
     CColorPalette palette;

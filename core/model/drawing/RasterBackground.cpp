@@ -7,7 +7,7 @@
 #include "core/settings/CRasterCalibration.h"
 #include "platform/base/FileIO.h"
 #include "platform/image/ImageDecoders.h"
-#include "platform/image/PaletteImage.h"
+#include "platform/image/PageDecoders.h"
 #include "platform/image/TiffEncoder.h"
 
 #include <algorithm>
@@ -29,35 +29,40 @@ int ByteSum(uint32_t c)
 
 int CCadDrawing::LoadRaster(bool placeAtOrigin)
 {
-    std::vector<uint8_t> bytes = rasterBytes;
-    if (bytes.empty() && !rasterFile.empty()) {
+    std::vector<uint8_t> fileBytes;
+    if (rasterBytes.empty() && !rasterFile.empty()) {
         std::string error;
-        if (!ReadWholeFile(rasterFile, bytes, &error))
-            bytes.clear();
+        if (!ReadWholeFile(rasterFile, fileBytes, &error))
+            fileBytes.clear();
     }
+    const std::span<const uint8_t> bytes = rasterBytes.empty() ? std::span<const uint8_t>(fileBytes) : rasterBytes;
     ImageFormat format = SniffImageFormat(bytes);
     if (format == ImageFormat::Unknown)
         format = ImageFormatFromExtension(rasterFile);
-    DecodedImage image = bytes.empty() ? DecodedImage::Failure("no image") : DecodeImage(bytes, format);
+    DecodedPage image;
+    if (!bytes.empty())
+        image = DecodePage(bytes, format);
     // An image that does not load leaves no raster: nothing is placed or
     // divided by its (zero) width, and the drawing itself still opens.
-    if (!image.Ok() || image.bitmap->IsEmpty()) {
+    if (!image.Ok() || image.Width() == 0 || image.Height() == 0) {
         ClearRaster();
         return 0;
     }
     rasterDpi = image.dpi;
     rasterPalette = std::move(image.palette);
-    rasterIndexes = PaletteIndexes(*image.bitmap, rasterPalette);
-    if (rasterIndexes.empty())
-        rasterPalette.clear();
     // The drawing file stores the image as a TIFF file, a palette image with
     // its palette so that it tints again when the drawing is read back.
+    std::vector<uint8_t> stored;
     if (format != ImageFormat::Tiff)
-        bytes = rasterPalette.empty() ? EncodeTiff(*image.bitmap, rasterDpi)
-                                      : EncodePaletteTiff(rasterIndexes, image.bitmap->Width(), image.bitmap->Height(),
-                                                          rasterPalette, rasterDpi);
-    rasterWidth = image.bitmap->Width();
-    rasterHeight = image.bitmap->Height();
+        stored = image.indexed ? EncodePaletteTiff(image.indexed->Indexes(), image.Width(), image.Height(),
+                                                   rasterPalette, rasterDpi)
+                               : EncodeTiff(*image.bitmap, rasterDpi);
+    else if (rasterBytes.empty())
+        stored = std::move(fileBytes);
+    else
+        stored = std::move(rasterBytes);
+    rasterWidth = image.Width();
+    rasterHeight = image.Height();
     const double mmPerPixel =
         CRasterCalibration().GetPixelDimension(rasterFile, rasterDpi > 0.0 ? kMillimetresPerInch / rasterDpi : 1.0);
     const double unitFactor = curves && curves->unitFactor > 0.0 ? curves->unitFactor : 1.0;
@@ -69,17 +74,43 @@ int CCadDrawing::LoadRaster(bool placeAtOrigin)
     } else {
         rasterUnitsPerPixel = (rasterFrame.right - rasterFrame.left) / rasterWidth;
     }
-    rasterBytes = std::move(bytes);
-    rasterImage = std::move(image.bitmap);
-    // No transparency under a drawing: the transparent colour is drawn as it is.
-    for (int32_t y = 0; y < rasterImage->Height(); ++y)
-        for (int32_t x = 0; x < rasterImage->Width(); ++x) {
-            RgbaPixel p = rasterImage->At(x, y);
-            if (p.a != 255) {
-                p.a = 255;
-                rasterImage->Set(x, y, p);
-            }
+    rasterBytes = std::move(stored);
+    if (image.indexed) {
+        rasterImage = std::move(image.indexed);
+    } else {
+        // No transparency under a drawing: the transparent colour is drawn as it is.
+        CRgbaBitmap& bitmap = *image.bitmap;
+        for (int32_t y = 0; y < bitmap.Height(); ++y) {
+            uint8_t* p = bitmap.Row(y);
+            for (int32_t x = 0; x < bitmap.Width(); ++x)
+                p[4 * x + 3] = 255;
         }
+        rasterImage.emplace(std::move(bitmap));
+    }
+    PlaceLoadedRaster();
+    return 1;
+}
+
+int CCadDrawing::LoadRasterOf(const CCadDrawing& source)
+{
+    // A true-colour image decoded again from its stored TIFF form may differ
+    // from the source's in pixels that were not opaque: only palette pages,
+    // whose stored form keeps their indexes and palette, are shared.
+    if (!source.rasterImage || !source.rasterImage->IsIndexed() || rasterBytes != source.rasterBytes ||
+        rasterFile != source.rasterFile)
+        return LoadRaster(false);
+    rasterDpi = ReadTiffDpi(rasterBytes);
+    rasterImage = source.rasterImage;
+    rasterPalette = source.rasterPalette;
+    rasterWidth = source.rasterWidth;
+    rasterHeight = source.rasterHeight;
+    rasterUnitsPerPixel = (rasterFrame.right - rasterFrame.left) / rasterWidth;
+    PlaceLoadedRaster();
+    return 1;
+}
+
+void CCadDrawing::PlaceLoadedRaster()
+{
     savedPalette.clear();
     paletteSaved = 0;
     rasterBitmap = rasterImage;
@@ -92,7 +123,11 @@ int CCadDrawing::LoadRaster(bool placeAtOrigin)
     extents.bottom = std::min(extents.bottom, rasterFrame.bottom);
     extents.top = std::max(extents.top, rasterFrame.top);
     TintRaster(rasterTint);
-    return 1;
+}
+
+std::span<const uint8_t> CCadDrawing::RasterIndexes() const
+{
+    return rasterImage ? rasterImage->Indexes() : std::span<const uint8_t>();
 }
 
 void CCadDrawing::ClearRaster()
@@ -101,7 +136,6 @@ void CCadDrawing::ClearRaster()
     rasterBytes.clear();
     rasterImage.reset();
     rasterBitmap.reset();
-    rasterIndexes.clear();
     rasterPalette.clear();
     savedPalette.clear();
     paletteSaved = 0;
@@ -116,10 +150,21 @@ void CCadDrawing::NormalizeBilevelPalette()
 {
     if (rasterPalette.size() != 2 || ByteSum(rasterPalette[0]) >= ByteSum(rasterPalette[1]))
         return;
-    PaletteImage image{std::move(rasterPalette), std::move(rasterIndexes)};
-    SwapPaletteIndexes(image, 0, 1);
-    rasterPalette = std::move(image.palette);
-    rasterIndexes = std::move(image.indexes);
+    std::swap(rasterPalette[0], rasterPalette[1]);
+    if (rasterImage && rasterImage->IsIndexed()) {
+        // The screen form shares the image's indexes: it is let go while they
+        // are swapped and comes back through its palette swapped the same way,
+        // looking as it did.
+        std::optional<std::vector<uint32_t>> screen;
+        if (rasterBitmap && rasterBitmap->IsIndexed() && rasterBitmap->Palette().size() == 2)
+            screen = rasterBitmap->Palette();
+        rasterBitmap.reset();
+        rasterImage->SwapEntries(0, 1);
+        if (screen) {
+            std::swap((*screen)[0], (*screen)[1]);
+            rasterBitmap = rasterImage->WithPalette(std::move(*screen));
+        }
+    }
     if (paletteSaved && savedPalette.size() == 2)
         std::swap(savedPalette[0], savedPalette[1]);
 }
@@ -136,22 +181,16 @@ void CCadDrawing::TintRaster(uint32_t colour)
     if (!paletteSaved)
         savedPalette = rasterPalette;
     paletteSaved = 1;
-    std::vector<RgbaPixel> tinted(savedPalette.size());
+    std::vector<uint32_t> tinted(savedPalette.size());
     for (std::size_t i = 0; i < savedPalette.size(); ++i) {
         const int lum = ByteSum(savedPalette[i]) / 3;
         const double v = 255.0 - (grey + (static_cast<int>(std::trunc(lum * k)) & 0xff));
-        tinted[i] = RgbaPixel{static_cast<uint8_t>(std::trunc(255.0 - (1.0 - r / 255.0) * v)),
-                              static_cast<uint8_t>(std::trunc(255.0 - (1.0 - g / 255.0) * v)),
-                              static_cast<uint8_t>(std::trunc(255.0 - (1.0 - b / 255.0) * v)), 255};
+        const auto channel = [v](double c) { return static_cast<uint32_t>(std::trunc(255.0 - (1.0 - c / 255.0) * v)); };
+        tinted[i] = (channel(r) << 16) | (channel(g) << 8) | channel(b);
     }
-    // Only the screen form changes; the image keeps its own palette.
-    rasterBitmap = CRgbaBitmap::Create(rasterWidth, rasterHeight);
-    if (!rasterBitmap)
-        return;
-    std::size_t n = 0;
-    for (int32_t y = 0; y < rasterHeight; ++y)
-        for (int32_t x = 0; x < rasterWidth; ++x)
-            rasterBitmap->Set(x, y, tinted[rasterIndexes[n++]]);
+    // Only the screen form changes; the image keeps its own palette. The
+    // pixels stay the image's indexes, seen through the tinted palette.
+    rasterBitmap = rasterImage->WithPalette(std::move(tinted));
 }
 
 std::vector<CCadDrawing::RasterTile> CCadDrawing::ComputeRasterTiles(int32_t pw, int32_t ph, const DeviceRect& target)
@@ -192,7 +231,9 @@ void CCadDrawing::DrawRaster(IRenderDevice& device, const DeviceRect& target, in
         TintRaster(level | (level << 8) | (level << 16));
         rasterGreyLevel = greyLevel;
     }
-    const CRgbaBitmap& bitmap = rasterBitmap ? *rasterBitmap : *rasterImage;
+    // A palette image's RGBA is made at its first paint and kept for the
+    // next ones, until the tint changes or the screen form is let go.
+    const CRgbaBitmap& bitmap = (rasterBitmap ? *rasterBitmap : *rasterImage).Rgba();
     const StretchMode old = device.SetStretchBltMode(StretchMode::Halftone);
     const DeviceRect whole{0, 0, bitmap.Width(), bitmap.Height()};
     if (target.right < kLargestDeviceCoordinate && target.bottom < kLargestDeviceCoordinate) {

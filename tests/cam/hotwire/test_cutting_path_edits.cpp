@@ -192,3 +192,116 @@ TEST(CuttingPathEdits, TheEntryPointOfAPartMovesWithItsRoute)
     EXPECT_LT(PointDistance(contourStart, to), 1e-6);
     ASSERT_TRUE(path.CanUndo());
 }
+
+// Parts side by side and one above another, cut top down: the entry of any
+// part moves (its route down, contour and route up start from the new
+// entry), the parts are cut in the same order, and every element of the
+// other parts stays as it was, routes that end off their contour included.
+TEST(CuttingPathEdits, TheEntryPointMovesOnALayoutOfSeveralParts)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> corners;  // of 20 x 20 squares
+    };
+    const Case cases[] = {
+        {"two side by side", {{0, 0}, {40, 0}}},
+        {"three in a row", {{0, 0}, {40, 0}, {80, 0}}},
+        {"three, one above", {{0, 0}, {40, 0}, {20, 40}}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t moved = 0; moved < c.corners.size(); ++moved) {
+            SCOPED_TRACE(std::string(c.name) + ", part " + std::to_string(moved));
+            CQVKCurves parts;
+            for (const auto& [x, y] : c.corners)
+                AddSquare(parts, x, y, 20);
+            CCuttingPath path;
+            path.SetMode(1);
+            path.SetSeed(3);
+            path.SetHomePoint(CPoint2D(-30, 0));
+            ASSERT_TRUE(path.AddParts(parts, 1, 0));
+            ASSERT_TRUE(path.CreatePath());
+            const int bubbles = path.GetBubbles().GetSize();
+            ASSERT_EQ(bubbles, static_cast<int>(c.corners.size()));
+            // The bubbles in the order the path meets them.
+            const auto cutOrder = [&path] {
+                std::vector<int32_t> order;
+                const CQVKCurves& raw = path.GetRawPath();
+                for (int i = 0; i < raw.GetSize(); ++i)
+                    if (raw.GetAt(i)->GetCutAttributes().role == PathRole::Descent)
+                        order.push_back(raw.GetAt(i)->GetCutAttributes().bubble);
+                return order;
+            };
+            const std::vector<int32_t> before = cutOrder();
+            ASSERT_EQ(before.size(), c.corners.size());
+            const int b = before[moved];
+            // Each element of the other parts, and how much of each part is cut.
+            const auto otherElements = [&path](int bubble) {
+                std::vector<double> out;
+                const CQVKCurves& raw = path.GetRawPath();
+                for (int i = 0; i < raw.GetSize(); ++i) {
+                    CCurve& e = *raw.GetAt(i);
+                    if (e.GetCutAttributes().bubble == bubble)
+                        continue;
+                    out.push_back(e.GetCutAttributes().role < 0 ? e.GetCutAttributes().role : 0);
+                    CPointList v;
+                    e.GetVertices(v);
+                    for (const auto& q : v) {
+                        out.push_back(q->x);
+                        out.push_back(q->y);
+                    }
+                }
+                return out;
+            };
+            const auto cutLength = [&path](int bubble) {
+                double cut = 0.0;
+                const CQVKCurves& raw = path.GetRawPath();
+                for (int i = 0; i < raw.GetSize(); ++i)
+                    if (PathRole::IsCut(raw.GetAt(i)->GetCutAttributes().role) &&
+                        raw.GetAt(i)->GetCutAttributes().bubble == bubble)
+                        cut += raw.GetAt(i)->GetMeasure();
+                return cut;
+            };
+            const std::vector<double> others = otherElements(b);
+            std::vector<double> lengths;
+            for (int k = 0; k < bubbles; ++k)
+                lengths.push_back(cutLength(k));
+            const CRect2D box = path.GetBubbles().GetAt(b)->m_contour->GetExtents();
+            CPoint2D entry;
+            ASSERT_TRUE(path.GetDescentEnd(b, entry));
+            // A point on the part's top side, away from the entry.
+            const double midX = (box.left + box.right) / 2.0;
+            const CPoint2D to(entry.x < midX ? box.right - 2.0 : box.left + 2.0, box.top);
+            ASSERT_TRUE(path.MoveEntryPoint(entry, to, 0));
+            EXPECT_TRUE(path.GetBubbles().GetAt(b)->m_entryFixed);
+            EXPECT_EQ(cutOrder(), before);
+            EXPECT_EQ(otherElements(b), others);
+            // The moved part: down to the new entry, round the whole contour
+            // from there in one piece, and up again from it.
+            const CQVKCurves& raw = path.GetRawPath();
+            CPoint2D newEntry;
+            ASSERT_TRUE(path.GetDescentEnd(b, newEntry));
+            EXPECT_LT(PointDistance(newEntry, to), 1e-6);
+            int pieces = 0;
+            for (int i = 0; i < raw.GetSize(); ++i) {
+                const CCurve& e = *raw.GetAt(i);
+                if (e.GetCutAttributes().bubble != b)
+                    continue;
+                const int32_t role = e.GetCutAttributes().role;
+                if (PathRole::IsCut(role)) {
+                    ++pieces;
+                    EXPECT_LT(PointDistance(Start(raw, i), to), 1e-6);
+                    EXPECT_LT(PointDistance(End(raw, i), to), 1e-6);
+                    ASSERT_GT(i, 0);
+                    EXPECT_EQ(raw.GetAt(i - 1)->GetCutAttributes().role, PathRole::Descent);
+                    ASSERT_LT(i + 1, raw.GetSize());
+                    EXPECT_EQ(raw.GetAt(i + 1)->GetCutAttributes().role, PathRole::Ascent);
+                    EXPECT_LT(PointDistance(Start(raw, i + 1), to), 1e-6);
+                }
+            }
+            EXPECT_EQ(pieces, 1);
+            for (int k = 0; k < bubbles; ++k)
+                EXPECT_NEAR(cutLength(k), lengths[static_cast<std::size_t>(k)], 1e-6) << "part " << k;
+            EXPECT_TRUE(path.CanUndo());
+        }
+    }
+}

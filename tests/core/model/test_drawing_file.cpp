@@ -723,7 +723,8 @@ TEST_F(DrawingFile, PaletteAndResolutionOfOtherImageKinds)
         EXPECT_NEAR(drawing.rasterFrame.right, c.frameWidth, 1e-9);
         // The lighter colour comes first; black stays black on screen.
         EXPECT_EQ(drawing.rasterPalette, (std::vector<uint32_t>{0xffffff, 0x000000}));
-        EXPECT_EQ(drawing.rasterIndexes, (std::vector<uint8_t>{1, 0, 0}));
+        const std::span<const uint8_t> indexes = drawing.RasterIndexes();
+        EXPECT_EQ(std::vector<uint8_t>(indexes.begin(), indexes.end()), (std::vector<uint8_t>{1, 0, 0}));
         drawing.TintRaster(0x8080ff);
         ASSERT_TRUE(drawing.rasterBitmap);
         const RgbaPixel dark = drawing.rasterBitmap->At(0, 0);

@@ -1,5 +1,6 @@
 #include "ImageWriters.h"
 #include "platform/image/ImageDecoders.h"
+#include "platform/image/PageDecoders.h"
 #include "platform/image/RasterImage.h"
 #include "tests/support/TestSupport.h"
 
@@ -151,6 +152,54 @@ TEST(ImageDecoders, OneSampleTiffsDecodeAsTheRgbaReaderGivesThem)
         if (expected) {
             EXPECT_EQ(decoded.bitmap->Bytes(), expected->Bytes());
         }
+    }
+}
+
+// Tiled files, 40 x 24 pixels in tiles of 16 x 16 (the last column and row
+// of tiles partly outside the picture), uncompressed: a palette picture of
+// four colours in blocks of 10 x 12 and a true-colour ramp. Both read whole,
+// as the RGBA reader reading the file itself gives them, and as pages.
+TEST(ImageDecoders, TiledTiffsDecodeWhole)
+{
+    const struct {
+        const char* file;
+        std::function<RgbaPixel(int32_t, int32_t)> pixel;
+        bool indexed;  // a page keeps it as palette indexes
+    } cases[] = {
+        {"tiled_palette.tif",
+         [](int32_t x, int32_t y) {
+             static const RgbaPixel colours[] = {
+                 {255, 255, 255, 255}, {0, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255}};
+             return colours[(x / 10 + y / 12) % 4];
+         },
+         true},
+        {"tiled_rgb.tif",
+         [](int32_t x, int32_t y) {
+             return RgbaPixel{static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 10),
+                              static_cast<uint8_t>((x + y) * 3), 255};
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text = ReadBytes(TestDataFolder() / "raster" / c.file);
+        const Bytes tiff(text.begin(), text.end());
+        ASSERT_FALSE(tiff.empty());
+        const DecodedImage decoded = DecodeTiff(tiff);
+        ASSERT_TRUE(decoded.Ok()) << decoded.error;
+        ASSERT_EQ(decoded.bitmap->Width(), 40);
+        ASSERT_EQ(decoded.bitmap->Height(), 24);
+        for (int32_t y = 0; y < 24; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                ASSERT_EQ(decoded.bitmap->At(x, y), c.pixel(x, y)) << x << ", " << y;
+        const std::optional<CRgbaBitmap> expected = ReadThroughLibtiffRgba(tiff);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(decoded.bitmap->Bytes(), expected->Bytes());
+        const DecodedPage page = DecodePage(tiff, ImageFormat::Tiff);
+        ASSERT_TRUE(page.Ok()) << page.error;
+        EXPECT_EQ(page.indexed.has_value(), c.indexed);
+        const CRasterPage whole = page.indexed ? *page.indexed : CRasterPage(*page.bitmap);
+        EXPECT_EQ(whole.Rgba().Bytes(), decoded.bitmap->Bytes());
     }
 }
 

@@ -78,16 +78,16 @@ void AddRaster(Digest& d, const CCadDrawing& drawing)
     d.Rect(drawing.rasterFrame);
     d.Rect(drawing.rasterFrameCopy);
     d.Bytes(drawing.rasterBytes);
-    d.Bytes(drawing.rasterIndexes);
+    d.Bytes(drawing.RasterIndexes());
     d.Count(drawing.rasterPalette.size());
     for (uint32_t c : drawing.rasterPalette)
         d.Count(c);
     d.Count(drawing.rasterImage ? 1 : 0);
     if (drawing.rasterImage)
-        d.Bytes(drawing.rasterImage->Bytes());
+        d.Bytes(drawing.rasterImage->Rgba().Bytes());
     d.Count(drawing.rasterBitmap ? 1 : 0);
     if (drawing.rasterBitmap)
-        d.Bytes(drawing.rasterBitmap->Bytes());
+        d.Bytes(drawing.rasterBitmap->Rgba().Bytes());
 }
 
 void AddSegments(Digest& d, CCurve& curve)
