@@ -7,7 +7,9 @@
 // point, a typed value, one of its option words, an Enter on an empty line and
 // Escape. A handler returns true when it used the input; false leaves the
 // engine's own handling of that input. A command whose steps build an edit
-// does it in BuildEdit, once for the rubber band and once for the commit.
+// does it in BuildEdit: the engine shows that edit as the rubber band while
+// the cursor moves, and the step that ends commits the edit built at its
+// point as one undo step (CommitAt).
 
 #include "core/geometry/CPoint2D.h"
 
@@ -15,12 +17,13 @@
 #include <string>
 
 class CadViewCore;
+class StagedEdit;
 struct KeywordStarter;
 
-// What BuildEdit builds for.
-enum class EditUse {
-    Preview,  // the rubber band while the cursor moves
-    Commit,   // the change made to the drawing
+// The message printed and the undo caption of a committed edit.
+struct EditCaption {
+    const char* message = "";
+    const char* caption = "";
 };
 
 class CadCommand {
@@ -45,8 +48,9 @@ public:
     virtual bool OnEnter(CadViewCore& /*core*/) { return false; }
     // Escape, before the engine's own cancel: true when the command ended itself.
     virtual bool OnEscape(CadViewCore& /*core*/) { return false; }
-    // The cursor moved to point: true when the command showed its rubber band.
-    virtual bool OnMove(CadViewCore& core, const CPoint2D& point) { return BuildEdit(core, point, EditUse::Preview); }
+    // The cursor moved to point: true when the command showed its rubber band
+    // (by default the edit that BuildEdit builds there).
+    virtual bool OnMove(CadViewCore& core, const CPoint2D& point);
     // The last point of a step that keeps its own base for relative entry
     // while the cursor moves (a vertex, or a point far along a direction the
     // command keeps); set before the step's preview. None by default.
@@ -56,7 +60,11 @@ public:
     }
 
 protected:
-    // The pending edit at point: the rubber band for a preview, the change to
-    // the drawing for a commit. False where the current step has none.
-    virtual bool BuildEdit(CadViewCore& /*core*/, const CPoint2D& /*point*/, EditUse /*use*/) { return false; }
+    // The pending edit with the cursor at point, as the current step builds
+    // it: the preview while the cursor moves and the change CommitAt makes.
+    // False where the current step has none.
+    virtual bool BuildEdit(CadViewCore& /*core*/, const CPoint2D& /*point*/, StagedEdit& /*edit*/) { return false; }
+    // Builds the edit at point and commits it as one undo step: true when the
+    // drawing changed. Nothing changes when the step builds nothing there.
+    bool CommitAt(CadViewCore& core, const CPoint2D& point, const EditCaption& caption);
 };

@@ -5,9 +5,10 @@
 #include "cad/commands/CommandKeywords.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/CommandStrings.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/TypedValues.h"
-#include "cad/commands/draw/DoubleLine.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "core/model/drawing/CDrawingCommit.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/UndoHistory.h"
 #include "core/geometry/GeometryTolerances.h"
@@ -368,7 +369,6 @@ int CadViewCore::ResetCommand(int recalcExtents, int redraw, int redrawNow, int 
     if (printEmptyLine)
         Print(std::string());
     m_state.selectionState = SelectionState::Selecting;
-    m_state.doubleLineMode = 0;
     m_state.valueCancelled = 0;
     // Whatever dialog the command ran is closed by now.
     SetInteractionOn(true);
@@ -700,31 +700,9 @@ int CadViewCore::InsertPreviewCurve(const std::string& message, const std::strin
     if (!CheckLayerStates(std::string()))
         return 0;
     curves->SetAllGeometryChanged(false);
-    int inserted = 0;
-    d->BeginRead();
-    try {
-        if (m_state.doubleLineMode) {
-            CQVKCurves sides;
-            const CommandDefaults& d = m_state.defaults;
-            BuildDoubleLine(CurvaDin1,
-                            {d.dlineLeftOffset, d.dlineRightOffset, d.dlineTerminators, d.dlineTerminatorType,
-                             d.breakIntersecting != 0},
-                            sides);
-            for (int i = 0; i < sides.GetSize(); ++i)
-                if (sides.GetAt(i)->path && curves->InsertCurveCopy(sides.GetAt(i), nullptr, kCurrentLayerCode) >= 0)
-                    inserted = 1;
-        } else {
-            curves->InsertCurveCopy(&CurvaDin1, nullptr, kCurrentLayerCode);
-            inserted = 1;
-        }
-    } catch (...) {
-        d->EndRead();
-        throw;
-    }
-    d->EndRead();
-    if (!inserted) {
-        Print(kImpossibleToGenerate);
-        return 0;
+    {
+        CCadDrawing::ReadScope gate(*d);
+        curves->InsertCurveCopy(&CurvaDin1, nullptr, kCurrentLayerCode);
     }
     if (withUndo)
         SaveUndoText(message, caption, print);
@@ -737,6 +715,76 @@ int CadViewCore::InsertPreviewCurve(const std::string& message, const std::strin
 int CadViewCore::InsertPreviewCurveById(int messageId, int captionId, int withUndo, int print)
 {
     return InsertPreviewCurve(LoadString(messageId), LoadString(captionId), withUndo, print);
+}
+
+void CadViewCore::ShowEdit(const StagedEdit& edit)
+{
+    const std::vector<std::unique_ptr<CCurve>>& added = edit.Added();
+    if (added.empty()) {
+        CurvaDin1.Clear(false, false);
+    } else {
+        // The rubber band keeps the style of new entities.
+        CCurve style;
+        style.CopyStyle(CurvaDin1);
+        CurvaDin1.Copy(*added.front());
+        CurvaDin1.CopyStyle(style);
+    }
+    CCurve* guides[] = {&CurvaDin2, &CurvaDin3};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (i < edit.Guides().size())
+            guides[i]->Copy(*edit.Guides()[i]);
+        else
+            guides[i]->Clear(false, false);
+    }
+    movePreview1.RemoveAllCurves();
+    for (std::size_t i = 1; i < added.size(); ++i)
+        movePreview1.InsertCurveCopy(added[i].get(), nullptr, CDrawingCommit::kKeepLayer);
+    for (const auto& [id, record] : edit.Modified())
+        movePreview1.InsertCurveCopy(record.get(), nullptr, CDrawingCommit::kKeepLayer);
+}
+
+bool CadViewCore::CommitEdit(const StagedEdit& edit, const std::string& message, const std::string& caption)
+{
+    CCadDrawing* d = m_host.GetDrawing();
+    if (!d || !GetCurves())
+        return false;
+    CDrawingCommit commit(*d);
+    if (!StageEdit(edit, commit))
+        return false;
+    PushCommit(commit, message, caption);
+    return true;
+}
+
+bool CadViewCore::StageEdit(const StagedEdit& edit, CDrawingCommit& commit, bool checkLayers)
+{
+    if (!GetCurves())
+        return false;
+    if (!edit.HasChanges()) {
+        Print(kImpossibleToGenerate);
+        return false;
+    }
+    if (checkLayers && !CheckLayerStates(std::string()))
+        return false;
+    GetCurves()->SetAllGeometryChanged(false);
+    if (!edit.StageInto(commit, CurvaDin1)) {
+        commit.Revert();
+        Print(kImpossibleToGenerate);
+        return false;
+    }
+    return true;
+}
+
+void CadViewCore::PushCommit(CDrawingCommit& commit, const std::string& message, const std::string& caption)
+{
+    // A script that folds its commands into one undo step keeps adding to it.
+    if (m_state.scriptRunning && FullUndoScript()) {
+        commit.Keep();
+    } else {
+        commit.Push(caption);
+        m_host.SetModified();
+    }
+    Print(message);
+    ClearDynamicElements();
 }
 
 void CadViewCore::StartPointRotation(const CPoint2D& point, bool mpoint)

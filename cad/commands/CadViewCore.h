@@ -32,6 +32,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 
 class CCadDrawing;
 class CLighteningHoleArray;
@@ -40,6 +42,8 @@ class CUndoStep;
 class COpzioni;
 class CadViewCore;
 class CadCommand;
+class StagedEdit;
+class CDrawingCommit;
 struct KeywordStarter;
 struct BlockInsertion;
 struct XrefInsertion;
@@ -350,15 +354,10 @@ struct CadCommandState {
     int32_t repeat = 0;
     int32_t layerMessageArmed = 1;
     int32_t atExtents = 0;
-    int32_t linesInserted = 0;  // lines appended by the running LINE
-    int32_t doubleLineMode = 0;
     double lastSegmentDirection = 0.0;
     int32_t currentRegionId = -1;
     int32_t showPrintArea = 0;
     int32_t showTilingGrid = 0;
-    // Changes of the running trim, extend, chamfer or fillet that its Undo
-    // option may take back.
-    int32_t changeCounter = 0;
 
     // Points, in drawing units.
     CPoint2D cursorPoint;
@@ -417,13 +416,6 @@ struct CadCommandState {
     // FROM: a temporary base point that relative entry counts from.
     bool fromBaseActive = false;
     CPoint2D fromBase;
-    // TEXT and TEXTC: the placement the next text takes (kept between
-    // commands). A height of 0 stands for the default text height option.
-    int32_t textMode = 2;  // Left
-    double textAngle = 0.0;
-    double textHeight = 0.0;
-    double textLength = 0.0;
-    std::string textStyleName = "Standard";
 };
 
 // The distance between a point record and (x, y).
@@ -465,6 +457,43 @@ public:
 
     int32_t GetCommandId() const { return m_state.commandId; }
     int32_t GetStep() const { return m_state.step; }
+    // The shared values the commands read and set: the defaults of their
+    // prompts, the points of the running step and the preview's read-out.
+    CommandDefaults& Defaults() { return m_state.defaults; }
+    TransformDefaults& Transforms() { return m_state.transforms; }
+    const CPoint2D& PickedPoint() const { return m_state.pickedPoint; }
+    const CPoint2D& CursorPoint() const { return m_state.cursorPoint; }
+    void SetSelectionState(SelectionState state) { m_state.selectionState = state; }
+    void SetPreviewStatus(std::string text) { m_state.previewStatus = std::move(text); }
+    void SetSelectionFilter(int32_t filter) { m_state.selectionFilter = filter; }
+    void SetClickPoint(const CPoint2D& point) { m_state.clickPoint = point; }
+    // The running command: its id, and the keyword its repeat and help go by.
+    void SetCommandId(int32_t id) { m_state.commandId = id; }
+    void SetRunningKeyword(std::string keyword) { m_state.runningKeyword = std::move(keyword); }
+    void ClearPendingCommand() { m_state.pendingCommandId = 0; }
+    // MULTIPLE is on: the command starts again when it ends.
+    bool IsRepeating() const { return m_state.repeat != 0; }
+    // A record a command family keeps on this view from one run to the next
+    // (TEXT's placement, ...): made with its defaults when first asked for.
+    template <typename Record>
+    Record& KeptRecord()
+    {
+        std::shared_ptr<void>& slot = m_keptRecords[std::type_index(typeid(Record))];
+        if (!slot)
+            slot = std::make_shared<Record>();
+        return *static_cast<Record*>(slot.get());
+    }
+    // Only the object snap kinds of mask stay on (grid, polar, radial and
+    // ortho off), as the status bar then shows.
+    void ForceObjectSnap(int32_t mask)
+    {
+        m_state.gridSnap = 0;
+        m_state.polarSnap = 0;
+        m_state.radialSnap = 0;
+        m_state.ortho = 0;
+        m_state.snapMask = mask;
+        m_host.RefreshStatusBar();
+    }
     const std::string& GetCurrentPrompt() const { return m_state.currentPrompt; }
 
     // --- plugging in ---------------------------------------------------------------------------
@@ -529,9 +558,26 @@ public:
     // caption. 1 when an entity was inserted.
     int InsertPreviewCurve(const std::string& message, const std::string& caption, int withUndo, int print);
     int InsertPreviewCurveById(int messageId, int captionId, int withUndo, int print);
-    // Inserts CurvaDin1 (with double-line mode on, the double line about it)
-    // on the current layer under the drawing's reader gate; "Impossible to
-    // generate the object" without a path. 1 when something was inserted.
+    // A command's staged edit as its rubber band: the first new entity in
+    // CurvaDin1 (in the style of new entities), the guides in CurvaDin2 and
+    // CurvaDin3, further new entities and the modified records in movePreview1.
+    void ShowEdit(const StagedEdit& edit);
+    // Commits edit through a transaction on the drawing as one undo step with
+    // caption (message printed) and clears the rubber band: true when the
+    // drawing changed. An edit that changes nothing prints "Impossible to
+    // generate the object"; one that fails half-way leaves the drawing as it was.
+    bool CommitEdit(const StagedEdit& edit, const std::string& message, const std::string& caption);
+    // The same in two halves, for a command whose edit grows over several
+    // steps: stages edit in the command's open commit (false, with the
+    // commit reverted, when it fails), and later closes the commit as one
+    // undo step.
+    // checkLayers: the current layer's states are checked first (a command
+    // whose start checked them already does without).
+    bool StageEdit(const StagedEdit& edit, CDrawingCommit& commit, bool checkLayers = true);
+    void PushCommit(CDrawingCommit& commit, const std::string& message, const std::string& caption);
+    // Inserts CurvaDin1 on the current layer under the drawing's reader gate
+    // and makes its region offer; "Impossible to generate the object" without
+    // a path. 1 when something was inserted.
     int InsertDrawnPolyline(const std::string& message, const std::string& caption, int withUndo, int print);
     int InsertPasteBuffer(const std::string& message, const std::string& caption);
     // --- smart region offers (after drawing, typing text and importing) ---------------------------
@@ -802,4 +848,5 @@ private:
     bool SharedRubberBand(const CPoint2D& cursor);
     std::unique_ptr<PointerInput> m_pointer;
     std::unique_ptr<ViewDialogRecords> m_dialogRecords;  // made when first asked for
+    std::map<std::type_index, std::shared_ptr<void>> m_keptRecords;
 };

@@ -2,6 +2,26 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/StagedEdit.h"
+
+// The default rubber band and the commit of CadCommand: the engine shows and
+// commits the edit BuildEdit builds.
+bool CadCommand::OnMove(CadViewCore& core, const CPoint2D& point)
+{
+    StagedEdit edit;
+    if (!BuildEdit(core, point, edit))
+        return false;
+    core.ShowEdit(edit);
+    return true;
+}
+
+bool CadCommand::CommitAt(CadViewCore& core, const CPoint2D& point, const EditCaption& caption)
+{
+    StagedEdit edit;
+    if (!BuildEdit(core, point, edit))
+        return false;
+    return core.CommitEdit(edit, caption.message, caption.caption);
+}
 
 int StepCommand::Start(CadViewCore& core, const std::string& keyword, const KeywordStarter& row)
 {

@@ -6,6 +6,7 @@
 // of CadCommand.
 
 #include "cad/commands/CadCommand.h"
+#include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandKeywords.h"
 #include "cad/commands/CCommandStepHistory.h"
 
@@ -68,6 +69,20 @@ struct NotYetAvailable {
     const char* selectionFirst = nullptr;
     bool selectionPromptWhole = false;
 };
+
+// A command's steps are an enum class whose values are the engine's step
+// numbers (prompts, the step history and scripts know the numbers).
+template <typename Step>
+Step CurrentStep(const CadViewCore& core)
+{
+    return static_cast<Step>(core.GetStep());
+}
+
+template <typename Step>
+int EnterStep(CadViewCore& core, Step step, const std::string& prompt, int32_t selecting = 0)
+{
+    return core.SetStepPromptText(static_cast<int32_t>(step), prompt, selecting);
+}
 
 class CommandRegistry;
 void RegisterNotYetAvailable(CommandRegistry& registry, std::initializer_list<NotYetAvailable> rows);

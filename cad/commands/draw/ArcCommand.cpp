@@ -4,6 +4,7 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/DrawCommands.h"
 #include "cad/commands/draw/DrawSupport.h"
@@ -17,267 +18,338 @@
 namespace {
 
 constexpr int32_t kCommandArc = 12;
-constexpr int32_t kStepStartOrCenter = 24;
-constexpr int32_t kStepStartCenterEnd = 38;
-constexpr int32_t kStepStartCenterAngle = 41;
-constexpr int32_t kStepStartCenterLength = 44;
-constexpr int32_t kStepStartEndAngle = 47;
-constexpr int32_t kStepStartEndDirection = 50;
-constexpr int32_t kStepStartEndRadius = 53;
-constexpr int32_t kStepCenterStartEnd = 56;
-constexpr int32_t kStepCenterStartAngle = 59;
-constexpr int32_t kStepCenterStartLength = 62;
-constexpr int32_t kStepContinued = 373;
+
+// The steps of each entry order: the start, centre and end points, then the
+// angle, chord length, direction or radius that completes the arc.
+enum class ArcStep : int32_t {
+    StartOrCenter = 24,
+    SecondPoint = 25,
+    ThirdPoint = 26,
+    CenterAfterStart = 27,
+    EndAfterCenter = 28,
+    AngleAfterCenter = 29,
+    ChordAfterCenter = 30,
+    EndAfterStart = 31,
+    CenterAfterEnd = 32,
+    AngleAfterEnd = 33,
+    DirectionAfterEnd = 34,
+    RadiusAfterEnd = 35,
+    CenterFirst = 36,
+    StartAfterCenterFirst = 37,
+    SceStart = 38,
+    SceCenter = 39,
+    SceEnd = 40,
+    ScaStart = 41,
+    ScaCenter = 42,
+    ScaAngle = 43,
+    SclStart = 44,
+    SclCenter = 45,
+    SclChord = 46,
+    SeaStart = 47,
+    SeaEnd = 48,
+    SeaAngle = 49,
+    SedStart = 50,
+    SedEnd = 51,
+    SedDirection = 52,
+    SerStart = 53,
+    SerEnd = 54,
+    SerRadius = 55,
+    CseCenter = 56,
+    CseStart = 57,
+    CseEnd = 58,
+    CsaCenter = 59,
+    CsaStart = 60,
+    CsaAngle = 61,
+    CslCenter = 62,
+    CslStart = 63,
+    CslChord = 64,
+    Continued = 373,
+};
+
+// The first steps, as the registration rows name them.
+constexpr int32_t kStepStartOrCenter = static_cast<int32_t>(ArcStep::StartOrCenter);
+constexpr int32_t kStepStartCenterEnd = static_cast<int32_t>(ArcStep::SceStart);
+constexpr int32_t kStepStartCenterAngle = static_cast<int32_t>(ArcStep::ScaStart);
+constexpr int32_t kStepStartCenterLength = static_cast<int32_t>(ArcStep::SclStart);
+constexpr int32_t kStepStartEndAngle = static_cast<int32_t>(ArcStep::SeaStart);
+constexpr int32_t kStepStartEndDirection = static_cast<int32_t>(ArcStep::SedStart);
+constexpr int32_t kStepStartEndRadius = static_cast<int32_t>(ArcStep::SerStart);
+constexpr int32_t kStepCenterStartEnd = static_cast<int32_t>(ArcStep::CseCenter);
+constexpr int32_t kStepCenterStartAngle = static_cast<int32_t>(ArcStep::CsaCenter);
+constexpr int32_t kStepCenterStartLength = static_cast<int32_t>(ArcStep::CslCenter);
+constexpr int32_t kStepContinued = static_cast<int32_t>(ArcStep::Continued);
 
 constexpr const char* kArcStart = "Specify start point of arc: ";
 constexpr const char* kArcCenter = "Specify center point of arc: ";
 constexpr const char* kArcEnd = "Specify end point of arc: ";
+constexpr const char* kEndAngleLength = "Specify end point of arc or [Angle/chord Length]: ";
+constexpr const char* kTangentDirection = "Specify tangent direction for the start point of arc: ";
+constexpr EditCaption kNewArc{"New arc inserted", "Inserting a new arc"};
+
+// The step that follows step in its entry order.
+constexpr ArcStep After(ArcStep step)
+{
+    return static_cast<ArcStep>(static_cast<int32_t>(step) + 1);
+}
 
 class ArcCommand : public StepCommand {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        const int32_t step = core.GetStep();
+        using S = ArcStep;
+        const ArcStep step = CurrentStep<ArcStep>(core);
         switch (step) {
-        case 24: m_start = point; return Next(core, 25, "Specify second point of arc or [Center/End]: ");
-        case 25: m_second = point; return Next(core, 26, kArcEnd);
-        case 27: m_centre = point; return Next(core, 28, "Specify end point of arc or [Angle/chord Length]: ");
-        case 29:
-        case 30: return true;  // a value is asked
-        case 31: m_end = point; return Next(core, 32, "Specify center point of arc or [Angle/Direction/Radius]: ");
-        case 36: m_centre = point; return Next(core, 37, kArcStart);
-        case 37:
+        case S::StartOrCenter:
+            m_start = point;
+            return Next(core, S::SecondPoint, "Specify second point of arc or [Center/End]: ");
+        case S::SecondPoint: m_second = point; return Next(core, S::ThirdPoint, kArcEnd);
+        case S::CenterAfterStart: m_centre = point; return Next(core, S::EndAfterCenter, kEndAngleLength);
+        case S::AngleAfterCenter:
+        case S::ChordAfterCenter: return true;  // a value is asked
+        case S::EndAfterStart:
+            m_end = point;
+            return Next(core, S::CenterAfterEnd, "Specify center point of arc or [Angle/Direction/Radius]: ");
+        case S::CenterFirst: m_centre = point; return Next(core, S::StartAfterCenterFirst, kArcStart);
+        case S::StartAfterCenterFirst:
             core.SetLastPoint(m_centre);
             m_start = point;
-            return Next(core, 28, "Specify end point of arc or [Angle/chord Length]: ");
+            return Next(core, S::EndAfterCenter, kEndAngleLength);
         // The other entry orders: two points given, then the last step.
-        case 38:
-        case 41:
-        case 44: m_start = point; return Next(core, step + 1, kArcCenter);
-        case 39: m_centre = point; return Next(core, 40, kArcEnd);
-        case 42: m_centre = point; return AngleStep(core, 43);
-        case 45: m_centre = point; return ChordStep(core, 46);
-        case 47:
-        case 50:
-        case 53: m_start = point; return Next(core, step + 1, kArcEnd);
-        case 48: m_end = point; return AngleStep(core, 49);
-        case 51: m_end = point; return Next(core, 52, "Specify tangent direction for the start point of arc: ");
-        case 54: m_end = point; return RadiusStep(core, 55);
-        case 56:
-        case 59:
-        case 62: m_centre = point; return Next(core, step + 1, kArcStart);
-        case 57:
-        case 60:
-        case 63:
+        case S::SceStart:
+        case S::ScaStart:
+        case S::SclStart: m_start = point; return Next(core, After(step), kArcCenter);
+        case S::SceCenter: m_centre = point; return Next(core, S::SceEnd, kArcEnd);
+        case S::ScaCenter: m_centre = point; return AngleStep(core, S::ScaAngle);
+        case S::SclCenter: m_centre = point; return ChordStep(core, S::SclChord);
+        case S::SeaStart:
+        case S::SedStart:
+        case S::SerStart: m_start = point; return Next(core, After(step), kArcEnd);
+        case S::SeaEnd: m_end = point; return AngleStep(core, S::SeaAngle);
+        case S::SedEnd: m_end = point; return Next(core, S::SedDirection, kTangentDirection);
+        case S::SerEnd: m_end = point; return RadiusStep(core, S::SerRadius);
+        case S::CseCenter:
+        case S::CsaCenter:
+        case S::CslCenter: m_centre = point; return Next(core, After(step), kArcStart);
+        case S::CseStart:
+        case S::CsaStart:
+        case S::CslStart:
             core.SetLastPoint(m_centre);
             m_start = point;
-            if (step == 57)
-                return Next(core, 58, kArcEnd);
-            return step == 60 ? AngleStep(core, 61) : ChordStep(core, 64);
-        case 26:
-        case 28:
-        case 32:
-        case 33:
-        case 34:
-        case 35:
-        case 40:
-        case 43:
-        case 46:
-        case 49:
-        case 52:
-        case 55:
-        case 58:
-        case 61:
-        case 64:
-        case kStepContinued:
-            Insert(core);
+            if (step == S::CseStart)
+                return Next(core, S::CseEnd, kArcEnd);
+            return step == S::CsaStart ? AngleStep(core, S::CsaAngle) : ChordStep(core, S::CslChord);
+        case S::ThirdPoint:
+        case S::EndAfterCenter:
+        case S::CenterAfterEnd:
+        case S::AngleAfterEnd:
+        case S::DirectionAfterEnd:
+        case S::RadiusAfterEnd:
+        case S::SceEnd:
+        case S::ScaAngle:
+        case S::SclChord:
+        case S::SeaAngle:
+        case S::SedDirection:
+        case S::SerRadius:
+        case S::CseEnd:
+        case S::CsaAngle:
+        case S::CslChord:
+        case S::Continued:
+            CommitAt(core, point, kNewArc);
             draw::EndAndRepeat(core);
             return true;
         default: return false;
         }
     }
 
-    bool OnMove(CadViewCore& core, const CPoint2D& cursor) override
-    {
-        CadCommandState& s = core.State();
-        const int32_t step = core.GetStep();
-        switch (step) {
-        case 25:
-        case 27:
-        case 31:
-        case 37:
-        case 39:
-        case 42:
-        case 45:
-        case 48:
-        case 51:
-        case 54:
-        case 57:
-        case 60:
-        case 63: core.CurvaDin1.MakeSegment(s.pickedPoint, cursor, CurveKind::Line); return true;
-        case 26: {
-            m_end = cursor;
-            double chord = 0.0, radius = 0.0, sweep = 0.0;
-            if (core.CurvaDin1.MakeArc3Points(m_start, m_second, m_end, &chord, &radius, &sweep)) {
-                const CPoint2D centre = ArcCentre(core.CurvaDin1);
-                core.CurvaDin2.MakeSegment(centre, cursor, CurveKind::Line);
-                core.SetPickedPoint(centre);
-                draw::SetArcStatus(core, radius, sweep, chord);
-            }
-            return true;
-        }
-        case 28:
-        case 29:
-        case 30:
-        case 40:
-        case 43:
-        case 46:
-        case 58:
-        case 61:
-        case 64: {
-            core.SetPickedPoint(m_centre);
-            m_end = cursor;
-            double radius = 0.0, sweep = 0.0, chord = 0.0;
-            if (core.CurvaDin1.MakeArcStartCenterEnd(m_start, m_centre, m_end, &radius, &sweep, &chord))
-                draw::SetArcStatus(core, radius, sweep, chord);
-            core.CurvaDin2.MakeSegment(m_centre, cursor, CurveKind::Ray);
-            return true;
-        }
-        case 32:
-            m_centre = cursor;
-            core.SetPickedPoint(m_start);
-            core.CurvaDin2.MakeSegment(m_start, cursor, CurveKind::Line);
-            core.CurvaDin1.MakeArcStartCenterEnd(m_start, m_centre, m_end);
-            draw::SetArcStatusFromPreview(core);
-            return true;
-        case 33:
-        case 49: {
-            double a = draw::Direction(m_start, cursor);
-            if (a < 0.0)
-                a += 2.0 * std::numbers::pi;
-            core.CurvaDin1.MakeArcStartEndAngle(m_start, m_end, a);
-            core.CurvaDin2.MakeSegment(m_start, cursor, CurveKind::Line);
-            draw::SetArcStatusFromPreview(core);
-            core.SetPickedPoint(m_start);
-            return true;
-        }
-        case 34:
-        case 52:
-            core.CurvaDin2.MakeSegment(m_start, cursor, CurveKind::Line);
-            core.CurvaDin1.MakeArcStartEndDirection(m_start, m_end, cursor);
-            draw::SetArcStatusFromPreview(core);
-            core.SetPickedPoint(m_start);
-            return true;
-        case 35:
-        case 55:
-            core.CurvaDin1.MakeArcStartEndRadius(m_start, m_end, PointDistance(m_end, cursor));
-            core.CurvaDin2.MakeSegment(m_end, cursor, CurveKind::Line);
-            draw::SetArcStatusFromPreview(core);
-            core.SetPickedPoint(m_end);
-            return true;
-        case kStepContinued: ContinuedPreview(core, cursor); return true;
-        default: return false;
-        }
-    }
-
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
-        CommandDefaults& d = core.State().defaults;
-        switch (core.GetStep()) {
-        case 24:
+        using S = ArcStep;
+        CommandDefaults& d = core.Defaults();
+        StagedEdit edit;
+        switch (CurrentStep<ArcStep>(core)) {
+        case S::StartOrCenter:
             if (text != "C")
                 return false;
-            return Next(core, 36, kArcCenter);
-        case 25:
+            return Next(core, S::CenterFirst, kArcCenter);
+        case S::SecondPoint:
             if (text == "C")
-                return Next(core, 27, kArcCenter);
+                return Next(core, S::CenterAfterStart, kArcCenter);
             if (text == "E")
-                return Next(core, 31, kArcEnd);
+                return Next(core, S::EndAfterStart, kArcEnd);
             return false;
-        case 28:
+        case S::EndAfterCenter:
             if (text == "A")
-                return AngleStep(core, 29);
+                return AngleStep(core, S::AngleAfterCenter);
             if (text == "L")
-                return ChordStep(core, 30);
+                return ChordStep(core, S::ChordAfterCenter);
             return false;
-        case 32:
+        case S::CenterAfterEnd:
             if (text == "A")
-                return AngleStep(core, 33);
+                return AngleStep(core, S::AngleAfterEnd);
             if (text == "D")
-                return Next(core, 34, "Specify tangent direction for the start point of arc: ");
+                return Next(core, S::DirectionAfterEnd, kTangentDirection);
             if (text == "R")
-                return RadiusStep(core, 35);
+                return RadiusStep(core, S::RadiusAfterEnd);
             return false;
-        case 29:
-        case 43:
-        case 61:
+        case S::AngleAfterCenter:
+        case S::ScaAngle:
+        case S::CsaAngle:
             draw::ReadAngle(core, text, d.constructionAngle);
-            BuildAndInsert(core, core.CurvaDin1.MakeArcStartCenterAngle(m_start, m_centre, d.constructionAngle));
+            CommitBuilt(core, edit, edit.Add().MakeArcStartCenterAngle(m_start, m_centre, d.constructionAngle));
             return true;
-        case 30:
-        case 46:
-        case 64:
+        case S::ChordAfterCenter:
+        case S::SclChord:
+        case S::CslChord:
             draw::ReadLength(core, text, d.chordLength);
-            BuildAndInsert(core, core.CurvaDin1.MakeArcStartCenterChord(m_start, m_centre, d.chordLength));
+            CommitBuilt(core, edit, edit.Add().MakeArcStartCenterChord(m_start, m_centre, d.chordLength));
             return true;
-        case 33:
-        case 49:
+        case S::AngleAfterEnd:
+        case S::SeaAngle:
             draw::ReadAngle(core, text, d.constructionAngle);
-            BuildAndInsert(core, core.CurvaDin1.MakeArcStartEndAngle(m_start, m_end, d.constructionAngle));
+            CommitBuilt(core, edit, edit.Add().MakeArcStartEndAngle(m_start, m_end, d.constructionAngle));
             return true;
-        case 34:
-        case 52:
+        case S::DirectionAfterEnd:
+        case S::SedDirection:
             if (text.empty())
                 return false;
             draw::ReadAngle(core, text, d.constructionAngle);
-            BuildAndInsert(core, core.CurvaDin1.MakeArcStartEndTangent(m_start, m_end, d.constructionAngle));
+            CommitBuilt(core, edit, edit.Add().MakeArcStartEndTangent(m_start, m_end, d.constructionAngle));
             return true;
-        case 35:
-        case 55:
+        case S::RadiusAfterEnd:
+        case S::SerRadius:
             draw::ReadLength(core, text, d.radius);
-            BuildAndInsert(core, core.CurvaDin1.MakeArcStartEndRadius(m_start, m_end, d.radius));
+            CommitBuilt(core, edit, edit.Add().MakeArcStartEndRadius(m_start, m_end, d.radius));
             return true;
         default: return false;
         }
     }
 
 protected:
-    bool Next(CadViewCore& core, int32_t step, const char* prompt)
+    // The arc with the cursor at cursor (or the line to the next point of
+    // its entry order), and the line that shows how it is made.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& cursor, StagedEdit& edit) override
     {
-        core.SetStepPromptText(step, prompt, 0);
+        using S = ArcStep;
+        switch (CurrentStep<ArcStep>(core)) {
+        case S::SecondPoint:
+        case S::CenterAfterStart:
+        case S::EndAfterStart:
+        case S::StartAfterCenterFirst:
+        case S::SceCenter:
+        case S::ScaCenter:
+        case S::SclCenter:
+        case S::SeaEnd:
+        case S::SedEnd:
+        case S::SerEnd:
+        case S::CseStart:
+        case S::CsaStart:
+        case S::CslStart: edit.Add().MakeSegment(core.PickedPoint(), cursor, CurveKind::Line); return true;
+        case S::ThirdPoint: {
+            m_end = cursor;
+            double chord = 0.0, radius = 0.0, sweep = 0.0;
+            CCurve& arc = edit.Add();
+            if (arc.MakeArc3Points(m_start, m_second, m_end, &chord, &radius, &sweep)) {
+                const CPoint2D centre = ArcCentre(arc);
+                edit.Guide().MakeSegment(centre, cursor, CurveKind::Line);
+                core.SetPickedPoint(centre);
+                draw::SetArcStatus(core, radius, sweep, chord);
+            }
+            return true;
+        }
+        case S::EndAfterCenter:
+        case S::AngleAfterCenter:
+        case S::ChordAfterCenter:
+        case S::SceEnd:
+        case S::ScaAngle:
+        case S::SclChord:
+        case S::CseEnd:
+        case S::CsaAngle:
+        case S::CslChord: {
+            core.SetPickedPoint(m_centre);
+            m_end = cursor;
+            double radius = 0.0, sweep = 0.0, chord = 0.0;
+            if (edit.Add().MakeArcStartCenterEnd(m_start, m_centre, m_end, &radius, &sweep, &chord))
+                draw::SetArcStatus(core, radius, sweep, chord);
+            edit.Guide().MakeSegment(m_centre, cursor, CurveKind::Ray);
+            return true;
+        }
+        case S::CenterAfterEnd: {
+            m_centre = cursor;
+            core.SetPickedPoint(m_start);
+            CCurve& arc = edit.Add();
+            edit.Guide().MakeSegment(m_start, cursor, CurveKind::Line);
+            arc.MakeArcStartCenterEnd(m_start, m_centre, m_end);
+            draw::SetArcStatusOf(core, arc);
+            return true;
+        }
+        case S::AngleAfterEnd:
+        case S::SeaAngle: {
+            double a = draw::Direction(m_start, cursor);
+            if (a < 0.0)
+                a += 2.0 * std::numbers::pi;
+            CCurve& arc = edit.Add();
+            arc.MakeArcStartEndAngle(m_start, m_end, a);
+            edit.Guide().MakeSegment(m_start, cursor, CurveKind::Line);
+            draw::SetArcStatusOf(core, arc);
+            core.SetPickedPoint(m_start);
+            return true;
+        }
+        case S::DirectionAfterEnd:
+        case S::SedDirection: {
+            CCurve& arc = edit.Add();
+            edit.Guide().MakeSegment(m_start, cursor, CurveKind::Line);
+            arc.MakeArcStartEndDirection(m_start, m_end, cursor);
+            draw::SetArcStatusOf(core, arc);
+            core.SetPickedPoint(m_start);
+            return true;
+        }
+        case S::RadiusAfterEnd:
+        case S::SerRadius: {
+            CCurve& arc = edit.Add();
+            arc.MakeArcStartEndRadius(m_start, m_end, PointDistance(m_end, cursor));
+            edit.Guide().MakeSegment(m_end, cursor, CurveKind::Line);
+            draw::SetArcStatusOf(core, arc);
+            core.SetPickedPoint(m_end);
+            return true;
+        }
+        case S::Continued: ContinuedArc(core, cursor, edit); return true;
+        default: return false;
+        }
+    }
+
+    bool Next(CadViewCore& core, ArcStep step, const char* prompt)
+    {
+        EnterStep(core, step, prompt);
         return true;
     }
-    bool AngleStep(CadViewCore& core, int32_t step)
+    bool AngleStep(CadViewCore& core, ArcStep step)
     {
-        core.SetStepPromptText(step,
-                               FormatText("Specify included angle <%.2f\xC2\xB0>: ",
-                                          {MessageArg{core.State().defaults.constructionAngle * draw::kDegrees}}),
-                               0);
+        EnterStep(core, step,
+                  FormatText("Specify included angle <%.2f\xC2\xB0>: ",
+                             {MessageArg{core.Defaults().constructionAngle * draw::kDegrees}}));
         return true;
     }
-    bool ChordStep(CadViewCore& core, int32_t step)
+    bool ChordStep(CadViewCore& core, ArcStep step)
     {
-        core.SetStepPromptText(
-            step, FormatText("Specify arc chord length <%.4f>: ", {MessageArg{core.State().defaults.chordLength}}), 0);
+        EnterStep(core, step,
+                  FormatText("Specify arc chord length <%.4f>: ", {MessageArg{core.Defaults().chordLength}}));
         return true;
     }
-    bool RadiusStep(CadViewCore& core, int32_t step)
+    bool RadiusStep(CadViewCore& core, ArcStep step)
     {
-        core.SetStepPromptText(
-            step, FormatText("Specify radius of arc <%.4f>: ", {MessageArg{core.State().defaults.radius}}), 0);
+        EnterStep(core, step, FormatText("Specify radius of arc <%.4f>: ", {MessageArg{core.Defaults().radius}}));
         return true;
     }
-    static void Insert(CadViewCore& core) { core.InsertPreviewCurve("New arc inserted", "Inserting a new arc", 1, 1); }
     // A typed value built the arc: inserted and done, or the step stays.
-    static void BuildAndInsert(CadViewCore& core, bool built)
+    static void CommitBuilt(CadViewCore& core, const StagedEdit& edit, bool built)
     {
         if (!built) {
             core.CurvaDin1.Clear(false, false);
             core.ReprintPrompt();
             return;
         }
-        draw::SetArcStatusFromPreview(core);
-        if (core.InsertPreviewCurve("New arc inserted", "Inserting a new arc", 1, 1))
+        draw::SetArcStatusOf(core, *edit.Added().front());
+        if (core.CommitEdit(edit, kNewArc.message, kNewArc.caption))
             draw::EndAndRepeat(core);
     }
     static CPoint2D ArcCentre(CCurve& arc)
@@ -288,7 +360,7 @@ protected:
         return CPoint2D();
     }
     // The arc that leaves the continued entity's end along its direction.
-    void ContinuedPreview(CadViewCore& core, const CPoint2D& cursor)
+    void ContinuedArc(CadViewCore& core, const CPoint2D& cursor, StagedEdit& edit)
     {
         CQVKCurves* curves = core.GetCurves();
         CCurve* from = curves ? curves->FindCurveById(m_continuedId) : nullptr;
@@ -299,11 +371,12 @@ protected:
         if (!from->GetEndPoint(1, start) || !from->GetEndAngle(1, direction))
             return;
         double radius = 0.0, sweep = 0.0, chord = 0.0;
-        if (!core.CurvaDin1.MakeArcStartEndTangent(start, cursor, direction, &radius, &sweep, &chord))
+        CCurve& arc = edit.Add();
+        if (!arc.MakeArcStartEndTangent(start, cursor, direction, &radius, &sweep, &chord))
             return;
         draw::SetArcStatus(core, radius, sweep, chord);
-        const CPoint2D centre = ArcCentre(core.CurvaDin1);
-        core.CurvaDin2.MakeSegment(centre, cursor, CurveKind::Line);
+        const CPoint2D centre = ArcCentre(arc);
+        edit.Guide().MakeSegment(centre, cursor, CurveKind::Line);
         core.SetPickedPoint(centre);
     }
 
@@ -340,9 +413,9 @@ public:
             return -1;
         }
         m_continuedId = chosen->id;
-        core.State().runningKeyword = "ARC";
-        core.State().commandId = kCommandArc;
-        core.SetStepPromptText(kStepContinued, kArcEnd, 0);
+        core.SetRunningKeyword("ARC");
+        core.SetCommandId(kCommandArc);
+        EnterStep(core, ArcStep::Continued, kArcEnd);
         return 1;
     }
 };

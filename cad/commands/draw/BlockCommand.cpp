@@ -231,7 +231,7 @@ public:
         }
         BuildPreview(core);
         if (*step != PlacementStep::Insertion)
-            core.CurvaDin1.MakeSegment(core.State().pickedPoint, cursor, CurveKind::Line);
+            core.CurvaDin1.MakeSegment(core.PickedPoint(), cursor, CurveKind::Line);
         return true;
     }
 
@@ -341,7 +341,7 @@ public:
         }
         core.UnselectAll(0);
         core.ResetCommand(0, 1, 1, 0);
-        core.State().runningKeyword = keyword;
+        core.SetRunningKeyword(keyword);
         BlockInsertion& s = core.BlockInsertionSettings();
         CQVKCurves* curves = core.GetCurves();
         const bool ok = m_fromLibrary ? dialogs.insertPartBlock(core, s, curves ? curves->globalPatternScale : 1.0)
@@ -363,7 +363,7 @@ protected:
     {
         m_settings = &core.BlockInsertionSettings();
         core.ClearRubberBands();
-        core.State().commandId = kCommandInsertBlock;
+        core.SetCommandId(kCommandInsertBlock);
     }
     bool ScaleStepMovesPickedPoint() const override { return true; }
     void BuildPreview(CadViewCore& core) override
@@ -439,7 +439,7 @@ protected:
     void BeginContinue(CadViewCore& core) override
     {
         m_settings = &core.XrefInsertionSettings();
-        core.State().commandId = kCommandInsertXref;
+        core.SetCommandId(kCommandInsertXref);
     }
     bool ScaleStepMovesPickedPoint() const override { return false; }
     XrefPlacement Where() const

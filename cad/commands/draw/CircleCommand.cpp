@@ -3,6 +3,7 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/DrawCommands.h"
 #include "cad/commands/draw/DrawSupport.h"
@@ -11,26 +12,38 @@
 namespace {
 
 constexpr int32_t kCommandCircle = 16;
-constexpr int32_t kStepCenter = 67;
-constexpr int32_t kStepRadius = 68;
-constexpr int32_t kStepDiameter = 69;
-constexpr int32_t kStepThreePoints = 70;
-constexpr int32_t kStepSecondPoint = 71;
-constexpr int32_t kStepThirdPoint = 72;
-constexpr int32_t kStepTwoPoints = 73;
-constexpr int32_t kStepSecondEnd = 74;
-constexpr int32_t kStepTangentTangentRadius = 75;
-constexpr int32_t kStepSecondTangent = 76;
-constexpr int32_t kStepTangentRadius = 77;
-constexpr int32_t kStepCenterDiameter = 78;
-constexpr int32_t kStepDiameterOnly = 79;
-constexpr int32_t kStepThreeTangents = 80;
-constexpr int32_t kStepSecondOfThree = 81;
-constexpr int32_t kStepThirdOfThree = 82;
+
+enum class CircleStep : int32_t {
+    Center = 67,
+    Radius = 68,
+    Diameter = 69,
+    ThreePoints = 70,
+    SecondPoint = 71,
+    ThirdPoint = 72,
+    TwoPoints = 73,
+    SecondEnd = 74,
+    TangentTangentRadius = 75,
+    SecondTangent = 76,
+    TangentRadius = 77,
+    CenterDiameter = 78,
+    DiameterOnly = 79,
+    ThreeTangents = 80,
+    SecondOfThree = 81,
+    ThirdOfThree = 82,
+};
+
+// The first steps, as the registration rows name them.
+constexpr int32_t kStepCenter = static_cast<int32_t>(CircleStep::Center);
+constexpr int32_t kStepCenterDiameter = static_cast<int32_t>(CircleStep::CenterDiameter);
+constexpr int32_t kStepTwoPoints = static_cast<int32_t>(CircleStep::TwoPoints);
+constexpr int32_t kStepThreePoints = static_cast<int32_t>(CircleStep::ThreePoints);
+constexpr int32_t kStepTangentTangentRadius = static_cast<int32_t>(CircleStep::TangentTangentRadius);
+constexpr int32_t kStepThreeTangents = static_cast<int32_t>(CircleStep::ThreeTangents);
 
 constexpr const char* kCircle = "Specify center point of circle or [3P/2P/Ttr (tang tang radius)]: ";
 constexpr const char* kFirstTangent = "Specify a point on object for the first tangent of circle: ";
 constexpr const char* kSecondTangent = "Specify a point on object for the second tangent of circle: ";
+constexpr EditCaption kNewCircle{"New circle inserted", "Inserting a new circle"};
 
 // An entity picked for a tangent: its id, the piece hit and the pick point.
 struct TangentPick {
@@ -44,120 +57,73 @@ class CircleCommand : public StepCommand {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        CommandDefaults& d = core.State().defaults;
-        switch (core.GetStep()) {
-        case kStepCenter:
+        const CommandDefaults& d = core.Defaults();
+        const CircleStep step = CurrentStep<CircleStep>(core);
+        switch (step) {
+        case CircleStep::Center:
             m_centre = point;
-            core.SetStepPromptText(
-                kStepRadius, FormatText("Specify radius of circle <%.4f> or [Diameter]: ", {MessageArg{d.radius}}), 0);
+            EnterStep(core, CircleStep::Radius,
+                      FormatText("Specify radius of circle <%.4f> or [Diameter]: ", {MessageArg{d.radius}}));
             return true;
-        case kStepCenterDiameter:
+        case CircleStep::CenterDiameter:
             m_centre = point;
-            DiameterPrompt(core, kStepDiameterOnly);
+            DiameterPrompt(core, CircleStep::DiameterOnly);
             return true;
-        case kStepThreePoints:
+        case CircleStep::ThreePoints:
             m_first = point;
-            core.SetStepPromptText(kStepSecondPoint, "Specify second point of circle: ", 0);
+            EnterStep(core, CircleStep::SecondPoint, "Specify second point of circle: ");
             return true;
-        case kStepSecondPoint:
+        case CircleStep::SecondPoint:
             m_second = point;
-            core.SetStepPromptText(kStepThirdPoint, "Specify third point of circle: ", 0);
+            EnterStep(core, CircleStep::ThirdPoint, "Specify third point of circle: ");
             return true;
-        case kStepTwoPoints:
+        case CircleStep::TwoPoints:
             m_first = point;
-            core.SetStepPromptText(kStepSecondEnd, "Specify second end point of circle's diameter: ", 0);
+            EnterStep(core, CircleStep::SecondEnd, "Specify second end point of circle's diameter: ");
             return true;
-        case kStepTangentTangentRadius:
-        case kStepThreeTangents:
+        case CircleStep::TangentTangentRadius:
+        case CircleStep::ThreeTangents:
             if (!Pick(core, point, m_tangents[0]))
                 return true;
             core.RefreshView(false);
-            core.SetStepPromptText(core.GetStep() + 1, kSecondTangent, core.GetStep() == kStepTangentTangentRadius);
+            EnterStep(core,
+                      step == CircleStep::TangentTangentRadius ? CircleStep::SecondTangent : CircleStep::SecondOfThree,
+                      kSecondTangent, step == CircleStep::TangentTangentRadius);
             return true;
-        case kStepSecondTangent:
-        case kStepSecondOfThree: {
+        case CircleStep::SecondTangent:
+        case CircleStep::SecondOfThree: {
             TangentPick second;
             if (!Pick(core, point, second) || second.SameAs(m_tangents[0]))
                 return true;
             m_tangents[1] = second;
             core.RefreshView(false);
             core.SetPickedPoint(point);
-            if (core.GetStep() == kStepSecondTangent)
-                core.SetStepPromptText(kStepTangentRadius,
-                                       FormatText("Specify radius of circle <%.4f>: ", {MessageArg{d.radius}}), 0);
+            if (step == CircleStep::SecondTangent)
+                EnterStep(core, CircleStep::TangentRadius,
+                          FormatText("Specify radius of circle <%.4f>: ", {MessageArg{d.radius}}));
             else
-                core.SetStepPromptText(kStepThirdOfThree,
-                                       "Specify a point on object for the third tangent of circle: ", 0);
+                EnterStep(core, CircleStep::ThirdOfThree,
+                          "Specify a point on object for the third tangent of circle: ");
             return true;
         }
-        case kStepThirdOfThree: {
+        case CircleStep::ThirdOfThree: {
             TangentPick third;
             if (!Pick(core, point, third) || third.SameAs(m_tangents[0]) || third.SameAs(m_tangents[1]))
                 return true;
             m_tangents[2] = third;
             core.UnselectAll(0);
-            CCurve* a = Entity(core, m_tangents[0]);
-            CCurve* b = Entity(core, m_tangents[1]);
-            CCurve* c = Entity(core, m_tangents[2]);
-            if (a && b && c &&
-                core.CurvaDin1.MakeCircleTangentTangentTangent(a, m_tangents[0].part, Param(*a, m_tangents[0]), b,
-                                                               m_tangents[1].part, Param(*b, m_tangents[1]), c,
-                                                               m_tangents[2].part, Param(*c, m_tangents[2])))
-                Insert(core);
-            else
-                core.Print(draw::kImpossibleToGenerate);
+            CommitAt(core, point, kNewCircle);
             draw::EndAndRepeat(core);
             return true;
         }
-        case kStepRadius:
-        case kStepDiameter:
-        case kStepThirdPoint:
-        case kStepSecondEnd:
-        case kStepTangentRadius:
-        case kStepDiameterOnly:
-            Insert(core);
+        case CircleStep::Radius:
+        case CircleStep::Diameter:
+        case CircleStep::ThirdPoint:
+        case CircleStep::SecondEnd:
+        case CircleStep::TangentRadius:
+        case CircleStep::DiameterOnly:
+            CommitAt(core, point, kNewCircle);
             draw::EndAndRepeat(core);
-            return true;
-        default: return false;
-        }
-    }
-
-    bool OnMove(CadViewCore& core, const CPoint2D& cursor) override
-    {
-        CadCommandState& s = core.State();
-        switch (core.GetStep()) {
-        case kStepRadius:
-        case kStepDiameter:
-        case kStepDiameterOnly: {
-            const double r = PointDistance(m_centre, cursor) * (core.GetStep() == kStepRadius ? 1.0 : 0.5);
-            core.CurvaDin1.MakeCircleCenterRadius(m_centre, r);
-            core.CurvaDin2.MakeSegment(m_centre, cursor, CurveKind::Line);
-            draw::SetCircleStatus(core, r);
-            return true;
-        }
-        case kStepThirdPoint: {
-            double r = 0.0;
-            if (core.CurvaDin1.MakeCircle3Points(m_first, m_second, cursor, &r))
-                draw::SetCircleStatus(core, r);
-            core.CurvaDin3.BeginPolyline(m_first.x, m_first.y);
-            core.CurvaDin3.AddPoint(m_second.x, m_second.y);
-            core.CurvaDin3.AddPoint(cursor.x, cursor.y);
-            core.CurvaDin3.AddPoint(m_first.x, m_first.y);
-            return true;
-        }
-        case kStepSecondEnd: {
-            m_centre = CPoint2D((m_first.x + cursor.x) * 0.5, (m_first.y + cursor.y) * 0.5);
-            s.defaults.radius = PointDistance(m_centre, cursor);
-            core.CurvaDin1.MakeCircleCenterRadius(m_centre, s.defaults.radius);
-            core.CurvaDin2.MakeSegment(m_first, cursor, CurveKind::Line);
-            draw::SetCircleStatus(core, s.defaults.radius);
-            return true;
-        }
-        case kStepTangentRadius:
-            s.defaults.radius = PointDistance(m_tangents[1].point, cursor);
-            core.CurvaDin2.MakeSegment(s.pickedPoint, cursor, CurveKind::Line);
-            if (MakeTanTanRadiusCircle(core, s.defaults.radius))
-                draw::SetCircleStatus(core, s.defaults.radius);
             return true;
         default: return false;
         }
@@ -165,71 +131,122 @@ public:
 
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
-        CommandDefaults& d = core.State().defaults;
-        const int32_t step = core.GetStep();
-        if (step == kStepCenter || step == kStepThreePoints || step == kStepTwoPoints || step == kStepCenterDiameter ||
-            step == kStepThreeTangents) {
+        CommandDefaults& d = core.Defaults();
+        const CircleStep step = CurrentStep<CircleStep>(core);
+        if (step == CircleStep::Center || step == CircleStep::ThreePoints || step == CircleStep::TwoPoints ||
+            step == CircleStep::CenterDiameter || step == CircleStep::ThreeTangents) {
             if (text == "3P") {
-                core.SetStepPromptText(kStepThreePoints, "Specify start point of circle: ", 0);
+                EnterStep(core, CircleStep::ThreePoints, "Specify start point of circle: ");
                 return true;
             }
             if (text == "2P") {
-                core.SetStepPromptText(kStepTwoPoints, "Specify first end point of circle's diameter: ", 0);
+                EnterStep(core, CircleStep::TwoPoints, "Specify first end point of circle's diameter: ");
                 return true;
             }
             if (text == "T") {
                 core.UnselectAll(0);
-                core.SetStepPromptText(kStepTangentTangentRadius, kFirstTangent, 1);
+                EnterStep(core, CircleStep::TangentTangentRadius, kFirstTangent, 1);
                 return true;
             }
             return false;
         }
+        StagedEdit edit;
         switch (step) {
-        case kStepRadius:
+        case CircleStep::Radius:
             if (text == "D") {
-                DiameterPrompt(core, kStepDiameter);
+                DiameterPrompt(core, CircleStep::Diameter);
                 return true;
             }
             draw::ReadLength(core, text, d.radius);
-            BuildAndInsert(core, core.CurvaDin1.MakeCircleCenterRadius(m_centre, d.radius));
+            CommitBuilt(core, edit, edit.Add().MakeCircleCenterRadius(m_centre, d.radius));
             return true;
-        case kStepDiameter:
-        case kStepDiameterOnly: {
+        case CircleStep::Diameter:
+        case CircleStep::DiameterOnly: {
             double diameter = 2.0 * d.radius;
             if (draw::ReadLength(core, text, diameter))
                 d.radius = diameter * 0.5;
-            BuildAndInsert(core, core.CurvaDin1.MakeCircleCenterRadius(m_centre, d.radius));
+            CommitBuilt(core, edit, edit.Add().MakeCircleCenterRadius(m_centre, d.radius));
             return true;
         }
-        case kStepTangentRadius:
+        case CircleStep::TangentRadius:
             core.UnselectAll(0);
             draw::ReadLength(core, text, d.radius);
-            BuildAndInsert(core, MakeTanTanRadiusCircle(core, d.radius));
+            CommitBuilt(core, edit, MakeTanTanRadiusCircle(core, edit.Add(), d.radius));
             return true;
         default: return false;
         }
     }
 
 protected:
-    static void Insert(CadViewCore& core)
+    // The circle with the cursor at cursor, and the lines that show how it is made.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& cursor, StagedEdit& edit) override
     {
-        core.InsertPreviewCurve("New circle inserted", "Inserting a new circle", 1, 1);
+        CommandDefaults& d = core.Defaults();
+        const CircleStep step = CurrentStep<CircleStep>(core);
+        switch (step) {
+        case CircleStep::Radius:
+        case CircleStep::Diameter:
+        case CircleStep::DiameterOnly: {
+            const double r = PointDistance(m_centre, cursor) * (step == CircleStep::Radius ? 1.0 : 0.5);
+            edit.Add().MakeCircleCenterRadius(m_centre, r);
+            edit.Guide().MakeSegment(m_centre, cursor, CurveKind::Line);
+            draw::SetCircleStatus(core, r);
+            return true;
+        }
+        case CircleStep::ThirdPoint: {
+            double r = 0.0;
+            if (edit.Add().MakeCircle3Points(m_first, m_second, cursor, &r))
+                draw::SetCircleStatus(core, r);
+            CCurve& triangle = edit.Guide();
+            triangle.BeginPolyline(m_first.x, m_first.y);
+            triangle.AddPoint(m_second.x, m_second.y);
+            triangle.AddPoint(cursor.x, cursor.y);
+            triangle.AddPoint(m_first.x, m_first.y);
+            return true;
+        }
+        case CircleStep::SecondEnd:
+            m_centre = CPoint2D((m_first.x + cursor.x) * 0.5, (m_first.y + cursor.y) * 0.5);
+            d.radius = PointDistance(m_centre, cursor);
+            edit.Add().MakeCircleCenterRadius(m_centre, d.radius);
+            edit.Guide().MakeSegment(m_first, cursor, CurveKind::Line);
+            draw::SetCircleStatus(core, d.radius);
+            return true;
+        case CircleStep::TangentRadius:
+            d.radius = PointDistance(m_tangents[1].point, cursor);
+            if (MakeTanTanRadiusCircle(core, edit.Add(), d.radius))
+                draw::SetCircleStatus(core, d.radius);
+            edit.Guide().MakeSegment(m_tangents[1].point, cursor, CurveKind::Line);
+            return true;
+        case CircleStep::ThirdOfThree: {
+            CCurve* a = Entity(core, m_tangents[0]);
+            CCurve* b = Entity(core, m_tangents[1]);
+            CCurve* c = Entity(core, m_tangents[2]);
+            // Built only once the third tangent is picked.
+            if (a && b && c && m_tangents[2].id >= 0)
+                edit.Add().MakeCircleTangentTangentTangent(a, m_tangents[0].part, Param(*a, m_tangents[0]), b,
+                                                           m_tangents[1].part, Param(*b, m_tangents[1]), c,
+                                                           m_tangents[2].part, Param(*c, m_tangents[2]));
+            return m_tangents[2].id >= 0;
+        }
+        default: return false;
+        }
     }
-    static void BuildAndInsert(CadViewCore& core, bool built)
+
+    // A typed value built the circle: inserted and done, or the step stays.
+    static void CommitBuilt(CadViewCore& core, const StagedEdit& edit, bool built)
     {
         if (!built) {
             core.CurvaDin1.Clear(false, false);
             core.ReprintPrompt();
             return;
         }
-        if (core.InsertPreviewCurve("New circle inserted", "Inserting a new circle", 1, 1))
+        if (core.CommitEdit(edit, kNewCircle.message, kNewCircle.caption))
             draw::EndAndRepeat(core);
     }
-    static void DiameterPrompt(CadViewCore& core, int32_t step)
+    static void DiameterPrompt(CadViewCore& core, CircleStep step)
     {
-        core.SetStepPromptText(
-            step, FormatText("Specify diameter of circle <%.4f>: ", {MessageArg{2.0 * core.State().defaults.radius}}),
-            0);
+        EnterStep(core, step,
+                  FormatText("Specify diameter of circle <%.4f>: ", {MessageArg{2.0 * core.Defaults().radius}}));
     }
     static bool Pick(CadViewCore& core, const CPoint2D& point, TangentPick& pick)
     {
@@ -250,14 +267,14 @@ protected:
         return PathParam{t, segment};
     }
     // The circle of radius r tangent to both picked entities near their picks.
-    bool MakeTanTanRadiusCircle(CadViewCore& core, double r)
+    bool MakeTanTanRadiusCircle(CadViewCore& core, CCurve& circle, double r)
     {
         CCurve* a = Entity(core, m_tangents[0]);
         CCurve* b = Entity(core, m_tangents[1]);
         if (!a || !b)
             return false;
-        return core.CurvaDin1.MakeCircleTangentTangentRadius(a, m_tangents[0].part, Param(*a, m_tangents[0]), b,
-                                                             m_tangents[1].part, Param(*b, m_tangents[1]), r);
+        return circle.MakeCircleTangentTangentRadius(a, m_tangents[0].part, Param(*a, m_tangents[0]), b,
+                                                     m_tangents[1].part, Param(*b, m_tangents[1]), r);
     }
 
     CPoint2D m_centre;

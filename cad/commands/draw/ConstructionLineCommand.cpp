@@ -41,7 +41,6 @@ class XlineCommand : public StepCommand {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        CadCommandState& s = core.State();
         switch (core.GetStep()) {
         case kStepXlinePoint:
             m_first = point;
@@ -103,7 +102,7 @@ public:
         case 16:
             core.ClearDynamicElements();
             core.SetLastPoint(m_first);
-            s.defaults.offsetDistance = PointDistance(m_first, point);
+            core.Defaults().offsetDistance = PointDistance(m_first, point);
             core.SetStepPromptText(17, kSelectLine, 1);
             return true;
         case 20:
@@ -117,7 +116,7 @@ public:
             return true;
         case 84:
             Insert(core);
-            SetAtAngle(core, point, s.defaults.constructionAngle);
+            SetAtAngle(core, point, core.Defaults().constructionAngle);
             core.RefreshView(false);
             return true;
         case 85:
@@ -127,7 +126,7 @@ public:
             core.RefreshView(false);
             core.SetStepPromptText(86,
                                    FormatText("Specify angle <%.2f\xC2\xB0>: ",
-                                              {MessageArg{s.defaults.constructionAngle * draw::kDegrees}}),
+                                              {MessageArg{core.Defaults().constructionAngle * draw::kDegrees}}),
                                    0);
             return true;
         case 87:
@@ -170,10 +169,9 @@ public:
 
     bool OnMove(CadViewCore& core, const CPoint2D& cursor) override
     {
-        CadCommandState& s = core.State();
         switch (core.GetStep()) {
         case 7:
-        case 16: core.CurvaDin1.MakeSegment(s.pickedPoint, cursor, CurveKind::ConstructionLine); return true;
+        case 16: core.CurvaDin1.MakeSegment(core.PickedPoint(), cursor, CurveKind::ConstructionLine); return true;
         case 8:
             core.CurvaDin1.MakeSegment(CPoint2D(cursor.x - kHalfLength, cursor.y),
                                        CPoint2D(cursor.x + kHalfLength, cursor.y), CurveKind::ConstructionLine);
@@ -193,7 +191,7 @@ public:
             core.CurvaDin2.MakeSegment(v, cursor, CurveKind::Line);
             return true;
         }
-        case 84: SetAtAngle(core, cursor, s.defaults.constructionAngle); return true;
+        case 84: SetAtAngle(core, cursor, core.Defaults().constructionAngle); return true;
         case 87: SetReferenceAngle(core, cursor); return true;
         default: return false;
         }
@@ -212,25 +210,24 @@ public:
 
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
-        CadCommandState& s = core.State();
         switch (core.GetStep()) {
         case kStepXlinePoint:
             // Options are whole words: "HOR" is no "H".
             if (text == "H") {
-                BeginHorizontal(core, s.cursorPoint);
+                BeginHorizontal(core, core.CursorPoint());
             } else if (text == "V") {
-                BeginVertical(core, s.cursorPoint);
+                BeginVertical(core, core.CursorPoint());
             } else if (text == "A") {
                 core.SetStepPromptText(83,
                                        FormatText("Specify angle <%.2f\xC2\xB0> or [Reference]: ",
-                                                  {MessageArg{s.defaults.constructionAngle * draw::kDegrees}}),
+                                                  {MessageArg{core.Defaults().constructionAngle * draw::kDegrees}}),
                                        0);
             } else if (text == "B") {
                 core.SetStepPromptText(10, "Specify angle vertex point: ", 0);
             } else if (text == "O") {
                 core.SetStepPromptText(13,
                                        FormatText("Specify offset distance <%.4f> or [Through]: ",
-                                                  {MessageArg{s.defaults.offsetDistance}}),
+                                                  {MessageArg{core.Defaults().offsetDistance}}),
                                        0);
             } else if (text == "M" || text == "P" || text == "T") {
                 core.UnselectAll(0);
@@ -254,7 +251,7 @@ public:
             }
             if (!text.empty() && text.find(',') != std::string::npos)
                 return false;  // a point: the distance by two points
-            draw::ReadLength(core, text, s.defaults.offsetDistance);
+            draw::ReadLength(core, text, core.Defaults().offsetDistance);
             core.UnselectAll(0);
             core.SetStepPromptText(14, kSelectLine, 1);
             return true;
@@ -266,14 +263,14 @@ public:
             }
             if (!text.empty() && text.find(',') != std::string::npos)
                 return false;
-            draw::ReadAngle(core, text, s.defaults.constructionAngle);
-            SetAtAngle(core, s.cursorPoint, s.defaults.constructionAngle);
+            draw::ReadAngle(core, text, core.Defaults().constructionAngle);
+            SetAtAngle(core, core.CursorPoint(), core.Defaults().constructionAngle);
             core.SetStepPromptText(84, kThrough, 0);
             core.RefreshView(false);
             return true;
         case 86:
-            draw::ReadAngle(core, text, s.defaults.constructionAngle);
-            SetReferenceAngle(core, s.cursorPoint);
+            draw::ReadAngle(core, text, core.Defaults().constructionAngle);
+            SetReferenceAngle(core, core.CursorPoint());
             core.SetStepPromptText(87, kThrough, 0);
             core.RefreshView(false);
             return true;
@@ -339,7 +336,7 @@ private:
         const std::optional<PathPointAngle> hit = Project(core, m_firstId, m_first);
         if (!hit)
             return false;
-        m_referenceAngle = hit->angle + core.State().defaults.constructionAngle;
+        m_referenceAngle = hit->angle + core.Defaults().constructionAngle;
         SetAtAngle(core, point, m_referenceAngle);
         return true;
     }
@@ -353,7 +350,7 @@ private:
         const double m = PointDistance(side, m_first);
         if (m < draw::kSamePoint)
             return false;
-        const double d = core.State().defaults.offsetDistance;
+        const double d = core.Defaults().offsetDistance;
         const double n = hit->angle + std::numbers::pi / 2.0;
         const CPoint2D p(hit->x, hit->y);
         const CPoint2D c1 = Along(p, n, d);
@@ -444,7 +441,7 @@ public:
         }
         if (text.find(',') != std::string::npos)
             return true;  // no point is taken here: only an angle
-        double& a = core.State().defaults.constructionAngle;
+        double& a = core.Defaults().constructionAngle;
         draw::ReadAngle(core, text, a);
         const double reach = 0.1 * core.Host().GetVisibleWindow().Width();
         core.CurvaDin1.MakeSegment(m_start, Along(m_start, a, reach > 0.0 ? reach : 1.0), CurveKind::Ray);

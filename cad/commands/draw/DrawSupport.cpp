@@ -5,11 +5,11 @@
 
 namespace draw {
 
-void SetArcStatusFromPreview(CadViewCore& core)
+void SetArcStatusOf(CadViewCore& core, CCurve& arc)
 {
     CSegment s;
-    if (!core.CurvaDin1.path || !core.CurvaDin1.GetSegment(s, 0, true) || !s.arc) {
-        core.State().previewStatus.clear();
+    if (!arc.path || !arc.GetSegment(s, 0, true) || !s.arc) {
+        core.SetPreviewStatus({});
         return;
     }
     SetArcStatus(core, s.radius, s.sweep, PointDistance(s.sx, s.sy, s.ex, s.ey));

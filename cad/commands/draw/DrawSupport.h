@@ -44,19 +44,25 @@ inline bool ReadAngle(CadViewCore& core, const std::string& text, double& radian
 
 inline void SetArcStatus(CadViewCore& core, double radius, double sweep, double chord)
 {
-    core.State().previewStatus = FormatText(
+    core.SetPreviewStatus(FormatText(
         " - Arc: radius = %.2f, angle = %.2f\xC2\xB0, chord %.2f, length %.2f",
-        {MessageArg{radius}, MessageArg{sweep * kDegrees}, MessageArg{chord}, MessageArg{std::fabs(radius * sweep)}});
+        {MessageArg{radius}, MessageArg{sweep * kDegrees}, MessageArg{chord}, MessageArg{std::fabs(radius * sweep)}}));
 }
 
 inline void SetCircleStatus(CadViewCore& core, double radius)
 {
-    core.State().previewStatus = FormatText(" - Circle: radius = %.2f, circumference %.2f",
-                                            {MessageArg{radius}, MessageArg{2.0 * std::numbers::pi * radius}});
+    core.SetPreviewStatus(FormatText(" - Circle: radius = %.2f, circumference %.2f",
+                                     {MessageArg{radius}, MessageArg{2.0 * std::numbers::pi * radius}}));
 }
 
-// The status of the arc in CurvaDin1 (radius, sweep and chord from its path).
-void SetArcStatusFromPreview(CadViewCore& core);
+// The status of an arc (radius, sweep and chord from its path); none for
+// anything else.
+void SetArcStatusOf(CadViewCore& core, CCurve& arc);
+// The same for the arc in CurvaDin1.
+inline void SetArcStatusFromPreview(CadViewCore& core)
+{
+    SetArcStatusOf(core, core.CurvaDin1);
+}
 
 // The command is done: it ends, and starts again under MULTIPLE.
 inline void EndAndRepeat(CadViewCore& core)

@@ -2,6 +2,7 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/DrawCommands.h"
 #include "cad/commands/draw/DrawSupport.h"
@@ -20,12 +21,13 @@ constexpr int32_t kStepArcAxisEndpoint = 99;
 constexpr const char* kSecondAxis = "Specify length of second axis or [Rotation]: ";
 constexpr const char* kAxisEnd = "Specify axis endpoint of ellipse: ";
 constexpr const char* kOtherEnd = "Specify other endpoint of axis: ";
+constexpr EditCaption kNewEllipse{"New ellipse inserted", "Inserting a new ellipse"};
+constexpr EditCaption kNewEllipticalArc{"New elliptical arc inserted", "Inserting a new elliptical arc"};
 
 class EllipseCommand : public StepCommand {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        CadCommandState& s = core.State();
         const int32_t step = core.GetStep();
         switch (step) {
         case 91:
@@ -61,10 +63,7 @@ public:
             return true;
         case 93:
         case 94:
-        case 97:
-            if (core.CurvaDin1.path)
-                InsertEllipse(core);
-            return true;
+        case 97: InsertAt(core, point, kNewEllipse); return true;
         case 101:
         case 108:
             m_b = PointDistance(m_centre, point);
@@ -81,58 +80,14 @@ public:
             core.SetPickedPoint(m_centre);
             EndAnglePrompt(core);
             return true;
-        case 104:
-            m_end = draw::Direction(m_centre, point) - m_angle;
-            if (core.CurvaDin1.path)
-                InsertArc(core);
-            return true;
-        default: (void)s; return false;
-        }
-    }
-
-    bool OnMove(CadViewCore& core, const CPoint2D& cursor) override
-    {
-        CadCommandState& s = core.State();
-        switch (core.GetStep()) {
-        case 92:
-        case 96:
-        case 100:
-        case 107: core.CurvaDin1.MakeSegment(s.pickedPoint, cursor, CurveKind::Line); return true;
-        case 93:
-        case 94:
-        case 97:
-        case 101:
-        case 102:
-        case 108:
-            core.CurvaDin2.MakeSegment(s.pickedPoint, cursor, CurveKind::Line);
-            m_b = PointDistance(m_centre, cursor);
-            if (m_b > draw::UnitTolerance(core))
-                core.CurvaDin1.MakeEllipse(m_centre.x, m_centre.y, m_a, m_b, m_angle);
-            s.previewStatus = FormatText(" - Ellipse: Axis1 = %.2f,  Axis2 = %.2f, rotation = %.2f\xC2\xB0",
-                                         {MessageArg{m_a}, MessageArg{m_b}, MessageArg{m_angle * draw::kDegrees}});
-            return true;
-        case 103:
-        case 104:
-        case 105:
-            if (core.GetStep() == 103)
-                m_start = draw::Direction(m_centre, cursor) - m_angle;
-            else
-                m_end = draw::Direction(m_centre, cursor) - m_angle;
-            core.CurvaDin2.MakeSegment(s.pickedPoint, cursor, CurveKind::Line);
-            BuildArc(core);
-            s.previewStatus = FormatText(
-                " - Elliptical arc: Axis1 = %.2f,  Axis2 = %.2f, rotation = %.2f\xC2\xB0, from %.2f\xC2\xB0 to "
-                "%.2f\xC2\xB0",
-                {MessageArg{m_a}, MessageArg{m_b}, MessageArg{m_angle * draw::kDegrees},
-                 MessageArg{m_start * draw::kDegrees}, MessageArg{m_end * draw::kDegrees}});
-            return true;
+        case 104: InsertAt(core, point, kNewEllipticalArc); return true;
         default: return false;
         }
     }
 
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
-        CadCommandState& s = core.State();
+        CommandDefaults& d = core.Defaults();
         const bool point = !text.empty() && text.find(',') != std::string::npos;
         switch (core.GetStep()) {
         case 95:
@@ -158,29 +113,27 @@ public:
             if (text == "R") {
                 core.SetStepPromptText(
                     core.GetStep() >= 101 ? 102 : 94,
-                    FormatText("Specify rotation around major axis <%.2f>: ", {MessageArg{s.defaults.ellipseRotation}}),
-                    0);
+                    FormatText("Specify rotation around major axis <%.2f>: ", {MessageArg{d.ellipseRotation}}), 0);
                 return true;
             }
             if (point || core.GetStep() >= 101 || text.empty())
                 return false;
             if (!draw::ReadLength(core, text, m_b) || m_b <= draw::UnitTolerance(core))
                 return true;
-            core.CurvaDin1.MakeEllipse(m_centre.x, m_centre.y, m_a, m_b, m_angle);
             InsertEllipse(core);
             return true;
         case 94:
         case 102: {
-            double rotation = s.defaults.ellipseRotation * draw::kRadians;
+            double rotation = d.ellipseRotation * draw::kRadians;
             if (draw::ReadAngle(core, text, rotation))
-                s.defaults.ellipseRotation = rotation * draw::kDegrees;
+                d.ellipseRotation = rotation * draw::kDegrees;
             m_b = m_a * std::cos(rotation);
             if (m_b <= draw::UnitTolerance(core))
                 return true;
-            core.CurvaDin1.MakeEllipse(m_centre.x, m_centre.y, m_a, m_b, m_angle);
             if (core.GetStep() == 94) {
                 InsertEllipse(core);
             } else {
+                core.CurvaDin1.MakeEllipse(m_centre.x, m_centre.y, m_a, m_b, m_angle);
                 m_startParametric = m_endParametric = false;
                 core.SetPickedPoint(m_centre);
                 StartAnglePrompt(core);
@@ -199,7 +152,7 @@ public:
             if (point)
                 return false;
             draw::ReadAngle(core, text, m_start);
-            BuildArc(core);
+            BuildArc(core.CurvaDin1);
             core.SetPickedPoint(m_centre);
             EndAnglePrompt(core);
             return true;
@@ -226,7 +179,6 @@ public:
             if (point)
                 return false;
             draw::ReadAngle(core, text, m_end);
-            BuildArc(core);
             InsertArc(core);
             return true;
         case 105:
@@ -234,8 +186,50 @@ public:
                 return false;
             draw::ReadAngle(core, text, m_included);
             m_end = m_start + m_included;
-            BuildArc(core);
             InsertArc(core);
+            return true;
+        default: return false;
+        }
+    }
+
+protected:
+    // The ellipse or elliptical arc with the cursor at cursor (or the line to
+    // the next point of an axis), and the line from the centre.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& cursor, StagedEdit& edit) override
+    {
+        const int32_t step = core.GetStep();
+        switch (step) {
+        case 92:
+        case 96:
+        case 100:
+        case 107: edit.Add().MakeSegment(core.PickedPoint(), cursor, CurveKind::Line); return true;
+        case 93:
+        case 94:
+        case 97:
+        case 101:
+        case 102:
+        case 108:
+            edit.Guide().MakeSegment(core.PickedPoint(), cursor, CurveKind::Line);
+            m_b = PointDistance(m_centre, cursor);
+            if (m_b > draw::UnitTolerance(core))
+                edit.Add().MakeEllipse(m_centre.x, m_centre.y, m_a, m_b, m_angle);
+            core.SetPreviewStatus(FormatText(" - Ellipse: Axis1 = %.2f,  Axis2 = %.2f, rotation = %.2f\xC2\xB0",
+                                             {MessageArg{m_a}, MessageArg{m_b}, MessageArg{m_angle * draw::kDegrees}}));
+            return true;
+        case 103:
+        case 104:
+        case 105:
+            if (step == 103)
+                m_start = draw::Direction(m_centre, cursor) - m_angle;
+            else
+                m_end = draw::Direction(m_centre, cursor) - m_angle;
+            edit.Guide().MakeSegment(core.PickedPoint(), cursor, CurveKind::Line);
+            BuildArc(edit.Add());
+            core.SetPreviewStatus(FormatText(
+                " - Elliptical arc: Axis1 = %.2f,  Axis2 = %.2f, rotation = %.2f\xC2\xB0, from %.2f\xC2\xB0 to "
+                "%.2f\xC2\xB0",
+                {MessageArg{m_a}, MessageArg{m_b}, MessageArg{m_angle * draw::kDegrees},
+                 MessageArg{m_start * draw::kDegrees}, MessageArg{m_end * draw::kDegrees}}));
             return true;
         default: return false;
         }
@@ -259,19 +253,34 @@ private:
                        {MessageArg{m_end * draw::kDegrees}}),
             0);
     }
-    void BuildArc(CadViewCore& core)
+    void BuildArc(CCurve& arc) const
     {
-        core.CurvaDin1.MakeEllipticalArc(m_centre.x, m_centre.y, m_a, m_b, m_angle, m_start, m_end, m_startParametric,
-                                         m_endParametric);
+        arc.MakeEllipticalArc(m_centre.x, m_centre.y, m_a, m_b, m_angle, m_start, m_end, m_startParametric,
+                              m_endParametric);
     }
-    static void InsertEllipse(CadViewCore& core)
+    // The click's edit as built at point, when it makes the entity.
+    bool InsertAt(CadViewCore& core, const CPoint2D& point, const EditCaption& caption)
     {
-        if (core.InsertPreviewCurve("New ellipse inserted", "Inserting a new ellipse", 1, 1))
+        StagedEdit edit;
+        if (!BuildEdit(core, point, edit) || !edit.HasChanges() ||
+            !core.CommitEdit(edit, caption.message, caption.caption))
+            return false;
+        draw::EndAndRepeat(core);
+        return true;
+    }
+    // The ellipse and the arc of the values typed.
+    void InsertEllipse(CadViewCore& core)
+    {
+        StagedEdit edit;
+        edit.Add().MakeEllipse(m_centre.x, m_centre.y, m_a, m_b, m_angle);
+        if (core.CommitEdit(edit, kNewEllipse.message, kNewEllipse.caption))
             draw::EndAndRepeat(core);
     }
-    static void InsertArc(CadViewCore& core)
+    void InsertArc(CadViewCore& core)
     {
-        if (core.InsertPreviewCurve("New elliptical arc inserted", "Inserting a new elliptical arc", 1, 1))
+        StagedEdit edit;
+        BuildArc(edit.Add());
+        if (core.CommitEdit(edit, kNewEllipticalArc.message, kNewEllipticalArc.caption))
             draw::EndAndRepeat(core);
     }
 

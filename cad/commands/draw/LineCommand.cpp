@@ -5,11 +5,16 @@
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/CommandStrings.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/DrawCommands.h"
 #include "cad/commands/draw/DrawSupport.h"
 #include "core/geometry/PointDistance.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "core/model/drawing/CDrawingCommit.h"
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -25,43 +30,53 @@ constexpr int32_t kStepTangentPerpendicularVertex = 419;
 constexpr int32_t kStepPerpendicularTangentVertex = 421;
 constexpr int32_t kStepPerpendicularPerpendicularVertex = 423;
 
-constexpr int kCurrentLayer = -998;  // the copy goes onto the current layer
 constexpr int32_t kSnapTangent = 0x40;
 constexpr int32_t kSnapPerpendicular = 0x20;
 
 constexpr const char* kTangentVertex = "Specify the first line vertex on object, near the tangent point: ";
 constexpr const char* kPerpendicularVertex = "Specify the first line vertex on object, near the perpendicular point:";
 
-constexpr int32_t kStepNextPoint = 5;
+enum class LineStep : int32_t {
+    FirstPoint = kStepFirstPoint,
+    NextPoint = 5,
+};
 
 class LineCommand : public StepCommand {
 public:
+    // A run the engine drops without Enter or Escape (another command
+    // started) leaves its lines in the step being recorded, which the next
+    // undo step closes.
+    ~LineCommand() override
+    {
+        if (m_commit)
+            m_commit->Keep();
+    }
+
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        if (core.GetStep() == kStepFirstPoint) {
-            core.State().linesInserted = 0;
-            core.Punti.AddPoint(point.x, point.y);
+        const LineStep step = CurrentStep<LineStep>(core);
+        if (step == LineStep::FirstPoint) {
+            m_inserted = 0;
+            m_vertices = {point};
             BeginLineSegment(core, point);
             return true;
         }
-        if (core.GetStep() != kStepNextPoint || core.Punti.IsEmpty())
+        if (step != LineStep::NextPoint || m_vertices.empty())
             return false;
-        const CPoint2D last = *core.Punti.GetLast();
-        if (PointDistance(last, point) <= draw::kSamePoint)
+        if (PointDistance(m_vertices.back(), point) <= draw::kSamePoint)
             return true;  // a click on the last vertex adds nothing
-        core.CurvaDin1.MakeSegment(last, point, CurveKind::Line);
-        AppendUnderGate(core);
-        ++core.State().linesInserted;
-        core.Punti.AddPoint(point.x, point.y, 1);
+        AddSegment(core, point);
+        ++m_inserted;
+        m_vertices.push_back(point);
         BeginLineSegment(core, point);
-        core.State().selectionState = SelectionState::NextPoint;
+        core.SetSelectionState(SelectionState::NextPoint);
         core.ClearDynamicElements();
         core.RefreshView(false);
         return true;
     }
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
-        if (core.GetStep() != kStepNextPoint)
+        if (CurrentStep<LineStep>(core) != LineStep::NextPoint)
             return false;
         if (text == "U") {
             Undo(core);
@@ -86,71 +101,93 @@ public:
     }
 
 protected:
-    void Prepare(CadViewCore& core, const std::string&, int) override
+    void Prepare(CadViewCore&, const std::string&, int) override
     {
-        core.State().linesInserted = 0;
-        core.Punti.RemoveAll();
+        m_inserted = 0;
+        m_vertices.clear();
+    }
+    // The segment from the last vertex to the cursor.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& cursor, StagedEdit& edit) override
+    {
+        if (CurrentStep<LineStep>(core) != LineStep::NextPoint || m_vertices.empty())
+            return false;
+        edit.Add().MakeSegment(m_vertices.back(), cursor, CurveKind::Line);
+        return true;
     }
 
 private:
-    static void BeginLineSegment(CadViewCore& core, const CPoint2D& point)
+    void BeginLineSegment(CadViewCore& core, const CPoint2D& point)
     {
         core.SetPickedPoint(point);
         core.SetLastPoint(point);
-        core.SetStepPromptText(
-            kStepNextPoint,
-            core.Punti.GetSize() < 3 ? "Specify next point or [Undo]: " : "Specify next point or [Close/Undo]: ", 0);
+        EnterStep(core, LineStep::NextPoint,
+                  m_vertices.size() < 3 ? "Specify next point or [Undo]: " : "Specify next point or [Close/Undo]: ");
     }
-    // Each segment goes into the drawing at once; the undo step that covers
-    // them all is taken when the command ends.
-    static void AppendUnderGate(CadViewCore& core)
+    // Each segment goes into the drawing at once, in the run's open commit;
+    // the commit becomes one undo step when the command ends.
+    void AddSegment(CadViewCore& core, const CPoint2D& to)
     {
         CCadDrawing* d = core.Host().GetDrawing();
-        CQVKCurves* curves = core.GetCurves();
-        if (!d || !curves)
+        if (!d || !core.GetCurves())
             return;
-        d->BeginRead();
-        curves->InsertCurveCopy(&core.CurvaDin1, nullptr, kCurrentLayer);
-        d->EndRead();
+        if (!m_commit)
+            m_commit = std::make_unique<CDrawingCommit>(*d);
+        StagedEdit edit;
+        BuildEdit(core, to, edit);
+        const std::size_t before = d->curves->GetSize();
+        if (core.StageEdit(edit, *m_commit, false) && d->curves->GetSize() > static_cast<int>(before))
+            m_segments.push_back(d->curves->GetAt(d->curves->GetSize() - 1)->id);
     }
-    static void Undo(CadViewCore& core)
+    void Undo(CadViewCore& core)
     {
-        core.Punti.RemoveLast();
-        if (core.Punti.IsEmpty()) {
+        m_vertices.pop_back();
+        if (m_vertices.empty()) {
             core.CurvaDin1.Clear(false, false);
-            core.SetStepPromptText(kStepFirstPoint, "Specify first point: ", 0);
+            EnterStep(core, LineStep::FirstPoint, "Specify first point: ");
             core.Host().RedrawNow();
             return;
         }
-        CCadDrawing* d = core.Host().GetDrawing();
-        CQVKCurves* curves = core.GetCurves();
-        if (d && curves && curves->GetSize() > 0) {
-            d->BeginRead();
-            curves->RemoveCurveAt(curves->GetSize() - 1);
-            d->EndRead();
+        if (m_commit && !m_segments.empty()) {
+            m_commit->Drop(m_segments.back());
+            m_segments.pop_back();
         }
-        const CPoint2D last = *core.Punti.GetLast();
-        core.State().clickPoint = last;
-        BeginLineSegment(core, last);
+        BeginLineSegment(core, m_vertices.back());
         core.RefreshView(false);
     }
-    static void Close(CadViewCore& core)
+    void Close(CadViewCore& core)
     {
-        if (core.Punti.GetSize() <= 2) {
-            BeginLineSegment(core, core.State().clickPoint);
+        if (m_vertices.size() <= 2) {
+            BeginLineSegment(core, core.GetClickPoint());
             return;
         }
-        core.CurvaDin1.MakeSegment(*core.Punti.GetLast(), *core.Punti.GetAt(0), CurveKind::Line);
-        AppendUnderGate(core);
-        core.SaveUndo(IDS_NEW_LINE_INSERTED, IDS_INSERTING_NEW_LINES, 1);
+        AddSegment(core, m_vertices.front());
+        PushLines(core);
         core.ResetCommand(1, 1, 0, 1);
     }
     // The lines of one run are one undo step.
-    static void SaveInsertedLines(CadViewCore& core)
+    void SaveInsertedLines(CadViewCore& core)
     {
-        if (core.State().linesInserted > 0)
-            core.SaveUndo(IDS_NEW_LINE_INSERTED, IDS_INSERTING_NEW_LINES, 1);
+        if (m_inserted > 0)
+            PushLines(core);
     }
+    void PushLines(CadViewCore& core)
+    {
+        if (!m_commit) {
+            CCadDrawing* d = core.Host().GetDrawing();
+            if (!d)
+                return;
+            m_commit = std::make_unique<CDrawingCommit>(*d);
+        }
+        core.PushCommit(*m_commit, core.LoadString(IDS_NEW_LINE_INSERTED), core.LoadString(IDS_INSERTING_NEW_LINES));
+        m_commit.reset();
+        m_segments.clear();
+        m_inserted = 0;
+    }
+
+    std::vector<CPoint2D> m_vertices;
+    std::vector<int32_t> m_segments;  // the ids of the run's lines, oldest first
+    std::unique_ptr<CDrawingCommit> m_commit;
+    int m_inserted = 0;  // segments added by the run (an Undo does not count back)
 };
 
 // A line that starts tangent or perpendicular to an object and ends so on
@@ -160,14 +197,13 @@ class SnappedLineCommand : public StepCommand {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        CadCommandState& s = core.State();
         const int32_t step = core.GetStep();
         if (step == kStepTangentTangentVertex || step == kStepTangentPerpendicularVertex ||
             step == kStepPerpendicularTangentVertex || step == kStepPerpendicularPerpendicularVertex) {
             if (core.SelezionaEx(point, false, 1, &m_firstId) != 1)
                 return true;
             core.RefreshView(false);
-            ForceSnaps(core, SecondSnapMask);
+            core.ForceObjectSnap(SecondSnapMask);
             const bool tangent = SecondSnapMask == kSnapTangent;
             const int32_t next = step == kStepTangentTangentVertex || step == kStepTangentPerpendicularVertex
                                      ? (tangent ? 418 : 420)
@@ -178,7 +214,7 @@ public:
                                    0);
             return true;
         }
-        if (step != 418 && step != 420 && step != 422)
+        if (!IsSecondVertexStep(step))
             return false;
         int32_t secondId = -1;
         if (core.SelezionaEx(point, false, 1, &secondId) != 1) {
@@ -186,26 +222,24 @@ public:
             return true;
         }
         core.UnselectAll(0);
-        core.CurvaDin1.MakeSegment(s.pickedPoint, point, CurveKind::Line);
-        core.InsertPreviewCurve("New line inserted", "Inserting a new line", 1, 1);
+        CommitAt(core, point, {"New line inserted", "Inserting a new line"});
         draw::EndAndRepeat(core);
         return true;
     }
 
 protected:
-    void Prepare(CadViewCore& core, const std::string&, int) override { ForceSnaps(core, SnapMask); }
+    void Prepare(CadViewCore& core, const std::string&, int) override { core.ForceObjectSnap(SnapMask); }
+    // The line from the first vertex on its object to the cursor.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& cursor, StagedEdit& edit) override
+    {
+        if (!IsSecondVertexStep(core.GetStep()))
+            return false;
+        edit.Add().MakeSegment(core.PickedPoint(), cursor, CurveKind::Line);
+        return true;
+    }
 
 private:
-    static void ForceSnaps(CadViewCore& core, int32_t mask)
-    {
-        CadCommandState& s = core.State();
-        s.gridSnap = 0;
-        s.polarSnap = 0;
-        s.radialSnap = 0;
-        s.ortho = 0;
-        s.snapMask = mask;
-        core.Host().RefreshStatusBar();
-    }
+    static bool IsSecondVertexStep(int32_t step) { return step == 418 || step == 420 || step == 422; }
 
     int32_t m_firstId = -1;
     bool m_deferred = false;

@@ -48,7 +48,7 @@ public:
             return 1;
         }
         job.PrepareForPlacement(StyleHeight(core));
-        core.State().runningKeyword = keyword;
+        core.SetRunningKeyword(keyword);
         NextRow(core);
         return 1;
     }
@@ -107,7 +107,7 @@ public:
         }
         BuildRows(core);
         if (step != kStepInsertionPoint)
-            core.CurvaDin1.MakeSegment(core.State().pickedPoint, cursor, CurveKind::Line);
+            core.CurvaDin1.MakeSegment(core.PickedPoint(), cursor, CurveKind::Line);
         return true;
     }
     bool OnValue(CadViewCore& core, const std::string& text) override
@@ -179,7 +179,7 @@ private:
     static void NextRow(CadViewCore& core)
     {
         MultilineTextJob& job = core.MultilineText();
-        core.State().commandId = kCommandMultilineText;
+        core.SetCommandId(kCommandMultilineText);
         int inserted = 0;
         if (core.pasteBuffer.GetSize() > 0) {
             inserted = core.pasteBuffer.GetSize();

@@ -70,7 +70,7 @@ public:
         if (core.SelezionaEx(point, false, 1, &m_id) != 1)
             return true;
         core.RefreshView(false);
-        const CommandDefaults& d = core.State().defaults;
+        const CommandDefaults& d = core.Defaults();
         if (step == kStepDivideObject)
             core.SetStepPromptText(
                 kStepDivideCount,
@@ -83,7 +83,7 @@ public:
     }
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
-        CommandDefaults& d = core.State().defaults;
+        CommandDefaults& d = core.Defaults();
         if (core.GetStep() == kStepDivideCount) {
             if (core.GetIntValue(text, d.segmentCount) < 0 || d.segmentCount <= 1) {
                 core.ReprintPrompt();

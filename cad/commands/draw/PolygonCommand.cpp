@@ -3,6 +3,7 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/DrawCommands.h"
 #include "cad/commands/draw/DrawSupport.h"
@@ -20,12 +21,13 @@ constexpr int32_t kStepInscribed = 143;
 constexpr int32_t kStepRadius = 144;
 constexpr int32_t kStepFirstEdgeEnd = 145;
 constexpr int32_t kStepSecondEdgeEnd = 146;
+constexpr EditCaption kNewPolygon{"New polygon inserted", "Inserting a new polygon"};
 
 class PolygonCommand : public StepCommand {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        CommandDefaults& d = core.State().defaults;
+        CommandDefaults& d = core.Defaults();
         switch (core.GetStep()) {
         case kStepCenter:
             m_centre = point;
@@ -39,30 +41,17 @@ public:
             core.SetStepPromptText(kStepSecondEdgeEnd, "Specify second endpoint of edge: ", 0);
             return true;
         case kStepRadius:
-        case kStepSecondEdgeEnd: Insert(core); return true;
+        case kStepSecondEdgeEnd:
+            CommitAt(core, point, kNewPolygon);
+            draw::EndAndRepeat(core);
+            return true;
         default: return false;
         }
     }
 
-    bool OnMove(CadViewCore& core, const CPoint2D& cursor) override
-    {
-        const CommandDefaults& d = core.State().defaults;
-        if (core.GetStep() == kStepRadius) {
-            core.CurvaDin1.MakeRegularPolygon(d.polygonSides, m_centre, PointDistance(m_centre, cursor),
-                                              d.polygonCircumscribed != 0, draw::Direction(m_centre, cursor));
-            core.CurvaDin2.MakeSegment(m_centre, cursor, CurveKind::Line);
-            return true;
-        }
-        if (core.GetStep() == kStepSecondEdgeEnd) {
-            core.CurvaDin1.MakeRegularPolygonFromEdge(d.polygonSides, m_first, cursor);
-            return true;
-        }
-        return false;
-    }
-
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
-        CommandDefaults& d = core.State().defaults;
+        CommandDefaults& d = core.Defaults();
         switch (core.GetStep()) {
         case kStepSides:
             if (core.GetIntValue(text, d.polygonSides) < 0) {
@@ -95,8 +84,10 @@ public:
                 start += std::numbers::pi / n;
             if (n > 0 && d.polygonCircumscribed)
                 start += std::numbers::pi / n;
-            core.CurvaDin1.MakeRegularPolygon(n, m_centre, d.radius, d.polygonCircumscribed != 0, start);
-            Insert(core);
+            StagedEdit edit;
+            edit.Add().MakeRegularPolygon(n, m_centre, d.radius, d.polygonCircumscribed != 0, start);
+            core.CommitEdit(edit, kNewPolygon.message, kNewPolygon.caption);
+            draw::EndAndRepeat(core);
             return true;
         }
         default: return false;
@@ -106,22 +97,28 @@ public:
 protected:
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {
-        return {FormatText(row.prompt, {MessageArg{static_cast<long long>(core.State().defaults.polygonSides)}}),
+        return {FormatText(row.prompt, {MessageArg{static_cast<long long>(core.Defaults().polygonSides)}}),
                 CommandStepKind::IntDefault};
     }
 
-private:
-    static void Insert(CadViewCore& core)
+    // The polygon with the cursor at cursor: on the radius, or on the edge.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& cursor, StagedEdit& edit) override
     {
-        if (!core.CurvaDin1.path) {
-            core.Print(draw::kImpossibleToGenerate);
-            draw::EndAndRepeat(core);
-            return;
+        const CommandDefaults& d = core.Defaults();
+        if (core.GetStep() == kStepRadius) {
+            edit.Add().MakeRegularPolygon(d.polygonSides, m_centre, PointDistance(m_centre, cursor),
+                                          d.polygonCircumscribed != 0, draw::Direction(m_centre, cursor));
+            edit.Guide().MakeSegment(m_centre, cursor, CurveKind::Line);
+            return true;
         }
-        core.InsertPreviewCurve("New polygon inserted", "Inserting a new polygon", 1, 1);
-        draw::EndAndRepeat(core);
+        if (core.GetStep() == kStepSecondEdgeEnd) {
+            edit.Add().MakeRegularPolygonFromEdge(d.polygonSides, m_first, cursor);
+            return true;
+        }
+        return false;
     }
 
+private:
     CPoint2D m_centre;
     CPoint2D m_first;
 };

@@ -7,6 +7,7 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/DoubleLine.h"
 #include "cad/commands/draw/DrawCommands.h"
@@ -106,12 +107,12 @@ public:
             return true;
         case 128:
             core.CurvaDin2.Clear(false, false);
-            core.State().defaults.arcTangentDirection = draw::Direction(Last(), point);
+            core.Defaults().arcTangentDirection = draw::Direction(Last(), point);
             core.SetStepPromptText(129, "Specify end point of arc: ", 0);
             return true;
         case 130:
             core.CurvaDin2.Clear(false, false);
-            core.State().defaults.radius = PointDistance(Last(), point);
+            core.Defaults().radius = PointDistance(Last(), point);
             core.SetStepPromptText(131, "Specify end point of arc or [Angle]: ", 0);
             return true;
         case 134:
@@ -141,7 +142,7 @@ public:
 
     bool OnMove(CadViewCore& core, const CPoint2D& cursor) override
     {
-        const CommandDefaults& d = core.State().defaults;
+        const CommandDefaults& d = core.Defaults();
         if (m_vertices.empty())
             return false;
         const CPoint2D last = Last();
@@ -183,7 +184,7 @@ public:
         }
         case 123:
         case 133:
-            core.State().defaults.arcChordDirection = draw::Direction(last, cursor);
+            core.Defaults().arcChordDirection = draw::Direction(last, cursor);
             core.CurvaDin2.MakeSegment(last, cursor, CurveKind::Ray);
             PreviewArc(core, ChordArc(core));
             return true;
@@ -208,7 +209,7 @@ public:
 
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
-        CommandDefaults& d = core.State().defaults;
+        CommandDefaults& d = core.Defaults();
         switch (core.GetStep()) {
         case kStepLeftOffset:
             draw::ReadLength(core, text, d.dlineLeftOffset);
@@ -230,7 +231,7 @@ public:
                                    FormatText("Specify terminators option [Both/End/None/Start] <%s>: ",
                                               {MessageArg{std::string(1, "NSEB"[d.dlineTerminators & 3])}}),
                                    0);
-            core.State().selectionState = SelectionState::FirstPoint;
+            core.SetSelectionState(SelectionState::FirstPoint);
             return true;
         case kStepTerminators:
             if (!ParseOptionLetter(text, "NSEB", d.dlineTerminators))
@@ -242,14 +243,14 @@ public:
                                        FormatText("Specify terminators type (Line/Arc] <%s>: ",
                                                   {MessageArg{std::string(d.dlineTerminatorType ? "A" : "L")}}),
                                        0);
-            core.State().selectionState = SelectionState::FirstPoint;
+            core.SetSelectionState(SelectionState::FirstPoint);
             return true;
         case kStepTerminatorType:
-            core.State().selectionState = SelectionState::FirstPoint;
+            core.SetSelectionState(SelectionState::FirstPoint);
             if (!ParseOptionLetter(text, "LA", d.dlineTerminatorType))
                 return false;
             core.SetStepPromptText(kStepStartPoint, "Specify start point of polyline: ", 0);
-            core.State().selectionState = SelectionState::FirstPoint;
+            core.SetSelectionState(SelectionState::FirstPoint);
             return true;
         case kStepNextPoint:
             if (text == "A") {
@@ -402,7 +403,7 @@ public:
         if (m_vertices.size() < 2)
             return false;
         m_escaping = true;
-        core.InsertDrawnPolyline("New polyline inserted", "Inserting a new polyline", 1, 1);
+        InsertPolyline(core);
         core.ResetCommand(1, 1, 0, 1);
         core.ReplayMouseMove();
         m_escaping = false;
@@ -414,7 +415,6 @@ protected:
     {
         core.Punti.RemoveAll();
         core.CurvaDin1.Clear(false, false);
-        core.State().doubleLineMode = DoubleLineMode;
         m_vertices.clear();
         m_temp.reset();
     }
@@ -434,21 +434,21 @@ protected:
     }
     void RadiusPrompt(CadViewCore& core, int32_t step)
     {
-        core.SetStepPromptText(
-            step, FormatText("Specify radius of arc <%.4f>: ", {MessageArg{core.State().defaults.radius}}), 0);
+        core.SetStepPromptText(step, FormatText("Specify radius of arc <%.4f>: ", {MessageArg{core.Defaults().radius}}),
+                               0);
     }
     void AnglePrompt(CadViewCore& core, int32_t step)
     {
         core.SetStepPromptText(step,
                                FormatText("Specify included angle <%.2f\xC2\xB0>: ",
-                                          {MessageArg{core.State().defaults.arcIncludedAngle * draw::kDegrees}}),
+                                          {MessageArg{core.Defaults().arcIncludedAngle * draw::kDegrees}}),
                                0);
     }
     void ChordDirectionPrompt(CadViewCore& core, int32_t step)
     {
         core.SetStepPromptText(step,
                                FormatText("Specify direction of chord for arc <%.2f>: ",
-                                          {MessageArg{core.State().defaults.arcChordDirection * draw::kDegrees}}),
+                                          {MessageArg{core.Defaults().arcChordDirection * draw::kDegrees}}),
                                0);
     }
 
@@ -476,7 +476,7 @@ protected:
             SetTemp(core, std::nullopt);
             core.SetStepPromptText(128,
                                    FormatText("Specify the tangent direction for the start point of arc <%.2f>: ",
-                                              {MessageArg{core.State().defaults.arcTangentDirection * draw::kDegrees}}),
+                                              {MessageArg{core.Defaults().arcTangentDirection * draw::kDegrees}}),
                                    0);
         } else if (text == "L") {
             SetTemp(core, std::nullopt);
@@ -545,7 +545,7 @@ protected:
     // The arc of the included angle and radius whose chord runs in the chord direction.
     std::optional<Vertex> ChordArc(CadViewCore& core)
     {
-        const CommandDefaults& d = core.State().defaults;
+        const CommandDefaults& d = core.Defaults();
         const double chord = 2.0 * d.radius * std::sin(d.arcIncludedAngle / 2.0);
         CCurve arc;
         if (!arc.MakeArcStartEndAngle(Last(), Along(Last(), d.arcChordDirection, chord), d.arcIncludedAngle))
@@ -574,7 +574,7 @@ protected:
         m_temp.reset();
         m_vertices.push_back(v);
         core.Punti.AddPoint(v.point.x, v.point.y);
-        core.State().clickPoint = v.point;
+        core.SetClickPoint(v.point);
         core.SetLastPoint(v.point);
         core.SetPickedPoint(v.point);
         Rebuild(core);
@@ -586,7 +586,7 @@ protected:
         m_temp.reset();
         m_vertices.pop_back();
         core.Punti.RemoveLast();
-        core.State().clickPoint = Last();
+        core.SetClickPoint(Last());
         core.SetLastPoint(Last());
         core.SetPickedPoint(Last());
         Rebuild(core);
@@ -618,18 +618,39 @@ protected:
             return;
         Build(core.CurvaDin1, true);
         if (DoubleLineMode && core.CurvaDin1.get_num_tratti_curve() > 0) {
-            const CommandDefaults& d = core.State().defaults;
+            const CommandDefaults& d = core.Defaults();
             m_doubleLine.Build(core.CurvaDin1,
                                {d.dlineLeftOffset, d.dlineRightOffset, d.dlineTerminators, d.dlineTerminatorType,
                                 d.breakIntersecting != 0},
                                core.movePreview1);
         }
     }
+    // The drawn polyline, or under DLINE the double line about it, as one
+    // undo step; then its island or region offer.
+    static void InsertPolyline(CadViewCore& core)
+    {
+        StagedEdit edit;
+        if (DoubleLineMode && core.CurvaDin1.GetPath()) {
+            const CommandDefaults& d = core.Defaults();
+            CQVKCurves sides;
+            BuildDoubleLine(core.CurvaDin1,
+                            {d.dlineLeftOffset, d.dlineRightOffset, d.dlineTerminators, d.dlineTerminatorType,
+                             d.breakIntersecting != 0},
+                            sides);
+            for (int i = 0; i < sides.GetSize(); ++i)
+                if (sides.GetAt(i)->GetPath())
+                    edit.Add().Copy(*sides.GetAt(i));
+        } else if (core.CurvaDin1.GetPath()) {
+            edit.Add().Copy(core.CurvaDin1);
+        }
+        if (core.CommitEdit(edit, "New polyline inserted", "Inserting a new polyline"))
+            core.OfferRegionForLastEntity();
+    }
     void Finish(CadViewCore& core)
     {
         m_temp.reset();
         Rebuild(core);
-        core.InsertDrawnPolyline("New polyline inserted", "Inserting a new polyline", 1, 1);
+        InsertPolyline(core);
         draw::EndAndRepeat(core);
     }
 
@@ -646,8 +667,7 @@ class DoubleLineCommand : public PolylineCommand<1> {
 protected:
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {
-        return {FormatText(row.prompt, {MessageArg{core.State().defaults.dlineLeftOffset}}),
-                CommandStepKind::RealDefault};
+        return {FormatText(row.prompt, {MessageArg{core.Defaults().dlineLeftOffset}}), CommandStepKind::RealDefault};
     }
 };
 

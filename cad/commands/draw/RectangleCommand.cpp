@@ -3,6 +3,7 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/DrawCommands.h"
 #include "cad/commands/draw/DrawSupport.h"
@@ -30,6 +31,8 @@ constexpr int32_t kStepFilletX = 159;
 constexpr int32_t kStepFilletY = 160;
 
 constexpr const char* kOtherCorner = "Specify other corner point or  [Dimension]";
+constexpr EditCaption kNewRectangle{"New rectangle inserted", "Inserting a new rectangle"};
+constexpr EditCaption kNewShape{"New smart shape inserted", "Inserting a new smart shape"};
 
 double Sign(double v)
 {
@@ -42,14 +45,12 @@ protected:
     void WidthPrompt(CadViewCore& core, int32_t step)
     {
         core.SetStepPromptText(
-            step, FormatText("Specify width of rectangle <%.4f>: ", {MessageArg{core.State().defaults.rectangleWidth}}),
-            0);
+            step, FormatText("Specify width of rectangle <%.4f>: ", {MessageArg{core.Defaults().rectangleWidth}}), 0);
     }
     void HeightPrompt(CadViewCore& core, int32_t step)
     {
         core.SetStepPromptText(
-            step,
-            FormatText("Specify height of rectangle <%.4f>: ", {MessageArg{core.State().defaults.rectangleHeight}}), 0);
+            step, FormatText("Specify height of rectangle <%.4f>: ", {MessageArg{core.Defaults().rectangleHeight}}), 0);
     }
     // A typed size: false (asked again) while it is below the length tolerance.
     static bool ReadSize(CadViewCore& core, const std::string& text, double& value)
@@ -57,12 +58,16 @@ protected:
         draw::ReadLength(core, text, value);
         return std::fabs(value) >= ModelLengthTolerance();
     }
-    void Insert(CadViewCore& core, const char* message, const char* caption)
+    // The edit of the click at point, or of the typed sizes: inserted, and
+    // the command ends either way.
+    void InsertAt(CadViewCore& core, const CPoint2D& point, const EditCaption& caption)
     {
-        if (!core.CurvaDin1.path)
-            core.Print(draw::kImpossibleToGenerate);
-        else
-            core.InsertPreviewCurve(message, caption, 1, 1);
+        CommitAt(core, point, caption);
+        draw::EndAndRepeat(core);
+    }
+    static void Insert(CadViewCore& core, const StagedEdit& edit, const EditCaption& caption)
+    {
+        core.CommitEdit(edit, caption.message, caption.caption);
         draw::EndAndRepeat(core);
     }
 
@@ -80,23 +85,13 @@ public:
             core.SetStepPromptText(kStepOtherCorner, kOtherCorner, 0);
             return true;
         case kStepOtherCorner:
-        case kStepHeight: Insert(core, "New rectangle inserted", "Inserting a new rectangle"); return true;
-        default: return false;
-        }
-    }
-    bool OnMove(CadViewCore& core, const CPoint2D& cursor) override
-    {
-        const CommandDefaults& d = core.State().defaults;
-        switch (core.GetStep()) {
-        case kStepOtherCorner:
-        case kStepWidth: Build(core, cursor.x - m_first.x, cursor.y - m_first.y); return true;
-        case kStepHeight: Build(core, Sign(cursor.x - m_first.x) * d.rectangleWidth, cursor.y - m_first.y); return true;
+        case kStepHeight: InsertAt(core, point, kNewRectangle); return true;
         default: return false;
         }
     }
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
-        CommandDefaults& d = core.State().defaults;
+        CommandDefaults& d = core.Defaults();
         switch (core.GetStep()) {
         case kStepFirstCorner:
             if (text == "C") {
@@ -145,14 +140,16 @@ public:
             else
                 HeightPrompt(core, kStepHeight);
             return true;
-        case kStepHeight:
+        case kStepHeight: {
             if (!ReadSize(core, text, d.rectangleHeight)) {
                 HeightPrompt(core, kStepHeight);
                 return true;
             }
-            Build(core, d.rectangleWidth, d.rectangleHeight);
-            Insert(core, "New rectangle inserted", "Inserting a new rectangle");
+            StagedEdit edit;
+            Build(core, edit.Add(), d.rectangleWidth, d.rectangleHeight);
+            Insert(core, edit, kNewRectangle);
             return true;
+        }
         default: return false;
         }
     }
@@ -161,20 +158,34 @@ protected:
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {
         static const char letters[] = {'N', 'C', 'F'};
-        const int32_t mode = core.State().defaults.rectangleCornerMode;
+        const int32_t mode = core.Defaults().rectangleCornerMode;
         const int m = mode >= 0 && mode <= 2 ? mode : 0;
         return {FormatText(row.prompt, {MessageArg{static_cast<long long>(letters[m])}}), CommandStepKind::IntDefault};
     }
 
+    // The rectangle from the first corner to the cursor, or of the typed width.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& cursor, StagedEdit& edit) override
+    {
+        const CommandDefaults& d = core.Defaults();
+        switch (core.GetStep()) {
+        case kStepOtherCorner:
+        case kStepWidth: Build(core, edit.Add(), cursor.x - m_first.x, cursor.y - m_first.y); return true;
+        case kStepHeight:
+            Build(core, edit.Add(), Sign(cursor.x - m_first.x) * d.rectangleWidth, cursor.y - m_first.y);
+            return true;
+        default: return false;
+        }
+    }
+
 private:
     // The rectangle of the corner mode from the first corner.
-    void Build(CadViewCore& core, double w, double h)
+    void Build(CadViewCore& core, CCurve& rectangle, double w, double h)
     {
-        const CommandDefaults& d = core.State().defaults;
+        const CommandDefaults& d = core.Defaults();
         switch (d.rectangleCornerMode) {
-        case 1: core.CurvaDin1.MakeRectangle(m_first, w, h, d.chamferDistance1, d.chamferDistance2); break;
-        case 2: core.CurvaDin1.MakeRoundedRectangle(m_first, w, h, d.filletRadius); break;
-        default: core.CurvaDin1.MakeRectangle(m_first, w, h, 0.0, 0.0); break;
+        case 1: rectangle.MakeRectangle(m_first, w, h, d.chamferDistance1, d.chamferDistance2); break;
+        case 2: rectangle.MakeRoundedRectangle(m_first, w, h, d.filletRadius); break;
+        default: rectangle.MakeRectangle(m_first, w, h, 0.0, 0.0); break;
         }
     }
 };
@@ -188,34 +199,13 @@ public:
             m_first = point;
             core.SetStepPromptText(kStepShapeCorner, kOtherCorner, 0);
             return true;
-        case kStepShapeCorner: Insert(core, "New smart shape inserted", "Inserting a new smart shape"); return true;
+        case kStepShapeCorner: InsertAt(core, point, kNewShape); return true;
         default: return false;
         }
     }
-    bool OnMove(CadViewCore& core, const CPoint2D& cursor) override
-    {
-        if (core.GetStep() != kStepShapeCorner)
-            return false;
-        const CommandDefaults& d = core.State().defaults;
-        const double dx = cursor.x - m_first.x;
-        const double dy = cursor.y - m_first.y;
-        const bool centred = d.shapeCentreMode != 0;
-        double w = centred ? 2.0 * dx : dx;
-        double h = centred ? 2.0 * dy : dy;
-        if (m_dimensions) {
-            w = Sign(dx) * d.rectangleWidth;
-            h = Sign(dy) * d.rectangleHeight;
-        }
-        const double tol = ModelLengthTolerance();
-        if (std::fabs(w) <= tol || std::fabs(h) <= tol)
-            return true;
-        const CPoint2D corner = centred ? CPoint2D(m_first.x - w / 2.0, m_first.y - h / 2.0) : m_first;
-        core.CurvaDin1.MakeSmartShapeRect(corner, w, h, d.shapeSymmetry, d.shapeFilletX, d.shapeFilletY);
-        return true;
-    }
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
-        CommandDefaults& d = core.State().defaults;
+        CommandDefaults& d = core.Defaults();
         switch (core.GetStep()) {
         case kStepSymmetry: {
             static const std::string letters = "NHVB";
@@ -224,7 +214,7 @@ public:
             if (text.size() == 1)
                 d.shapeSymmetry = static_cast<int32_t>(letters.find(text[0]));
             FirstPointPrompt(core);
-            core.State().selectionState = SelectionState::FirstPoint;
+            core.SetSelectionState(SelectionState::FirstPoint);
             return true;
         }
         case kStepShapeFirst:
@@ -272,10 +262,32 @@ public:
     }
 
 protected:
+    // The shape from its first point to the cursor.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& cursor, StagedEdit& edit) override
+    {
+        if (core.GetStep() != kStepShapeCorner)
+            return false;
+        const CommandDefaults& d = core.Defaults();
+        const double dx = cursor.x - m_first.x;
+        const double dy = cursor.y - m_first.y;
+        const bool centred = d.shapeCentreMode != 0;
+        double w = centred ? 2.0 * dx : dx;
+        double h = centred ? 2.0 * dy : dy;
+        if (m_dimensions) {
+            w = Sign(dx) * d.rectangleWidth;
+            h = Sign(dy) * d.rectangleHeight;
+        }
+        const double tol = ModelLengthTolerance();
+        if (std::fabs(w) <= tol || std::fabs(h) <= tol)
+            return true;
+        const CPoint2D corner = centred ? CPoint2D(m_first.x - w / 2.0, m_first.y - h / 2.0) : m_first;
+        edit.Add().MakeSmartShapeRect(corner, w, h, d.shapeSymmetry, d.shapeFilletX, d.shapeFilletY);
+        return true;
+    }
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {
         static const char* const letters[] = {"N", "H", "V", "B"};
-        const int32_t symmetry = core.State().defaults.shapeSymmetry;
+        const int32_t symmetry = core.Defaults().shapeSymmetry;
         const int m = symmetry >= 0 && symmetry <= 3 ? symmetry : 0;
         return {FormatText(row.prompt, {MessageArg{std::string(letters[m])}}), CommandStepKind::TextDefault};
     }
@@ -284,8 +296,8 @@ private:
     static void FirstPointPrompt(CadViewCore& core)
     {
         core.SetStepPromptText(kStepShapeFirst,
-                               core.State().defaults.shapeCentreMode ? "Specify the center point or [Vertex/Fillet]: "
-                                                                     : "Specify first vertex or [Center/Fillet]: ",
+                               core.Defaults().shapeCentreMode ? "Specify the center point or [Vertex/Fillet]: "
+                                                               : "Specify first vertex or [Center/Fillet]: ",
                                0);
     }
 };

@@ -70,9 +70,14 @@ bool TakesFinalPoint(int mode)
     return mode == 0 || mode == 1 || mode == 6;
 }
 
-std::string BuildTextPrompt(const CadCommandState& s)
+TextPlacement& Placement(CadViewCore& core)
 {
-    const PlacementMode& m = kModes[static_cast<std::size_t>(s.textMode)];
+    return core.KeptRecord<TextPlacement>();
+}
+
+std::string BuildTextPrompt(const TextPlacement& s)
+{
+    const PlacementMode& m = kModes[static_cast<std::size_t>(s.mode)];
     return FormatText("Specify the %s point of the text or the placement mode "
                       "[Align/Fit/Left/Center/Middle/Right/Expand/TL/TC/TR/ML/MC/MR/BL/BC/BR] <%s>: ",
                       {MessageArg{std::string(m.pointName)}, MessageArg{std::string(m.word)}});
@@ -86,7 +91,7 @@ double DefaultHeight(CadViewCore& core)
 // The height last given, else the program's default.
 double CurrentHeight(CadViewCore& core)
 {
-    const double h = core.State().textHeight;
+    const double h = Placement(core).height;
     return h > geometry_tol::kLength ? h : DefaultHeight(core);
 }
 
@@ -94,7 +99,7 @@ const CTextStyle* CurrentStyle(CadViewCore& core)
 {
     CQVKCurves* curves = core.GetCurves();
     // The format bar's text style, where the window has one.
-    const std::string name = core.Host().GetCurrentTextStyle().value_or(core.State().textStyleName);
+    const std::string name = core.Host().GetCurrentTextStyle().value_or(Placement(core).styleName);
     return curves ? curves->FindTextStyle(name) : nullptr;
 }
 
@@ -103,12 +108,12 @@ const CTextStyle* CurrentStyle(CadViewCore& core)
 // at heightStep from the first point, and true.
 bool AskHeightUnlessFixed(CadViewCore& core, const CPoint2D& first, int32_t heightStep)
 {
-    CadCommandState& s = core.State();
+    TextPlacement& s = Placement(core);
     const CTextStyle* style = CurrentStyle(core);
     const bool fixed = style && style->height > geometry_tol::kLength;
-    if (fixed || s.textMode == 0) {
-        if (fixed && s.textMode != 0)
-            s.textHeight = style->height;
+    if (fixed || s.mode == 0) {
+        if (fixed && s.mode != 0)
+            s.height = style->height;
         return false;
     }
     core.SetPickedPoint(first);
@@ -125,18 +130,18 @@ public:
     }
     bool OnOption(CadViewCore& core, const std::string& option) override
     {
-        core.State().textMode = ModeOfEntry(option);
-        core.SetStepPromptText(kStepFirstPoint, BuildTextPrompt(core.State()), 0);
+        Placement(core).mode = ModeOfEntry(option);
+        core.SetStepPromptText(kStepFirstPoint, BuildTextPrompt(Placement(core)), 0);
         return true;
     }
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        CadCommandState& s = core.State();
+        TextPlacement& s = Placement(core);
         switch (core.GetStep()) {
         case kStepFirstPoint:
             m_first = point;
             core.SetPickedPoint(point);
-            if (TakesFinalPoint(s.textMode))
+            if (TakesFinalPoint(s.mode))
                 core.SetStepPromptText(kStepFinalPoint, "Specify final point of text: ", 0);
             else
                 AskAngle(core);
@@ -145,8 +150,8 @@ public:
         case kStepAngle:
             if (PointDistance(m_first, point) <= geometry_tol::kLength)
                 return true;  // no direction: the step stays
-            s.textAngle = std::atan2(point.y - m_first.y, point.x - m_first.x);
-            s.textLength = PointDistance(m_first, point);
+            s.angle = std::atan2(point.y - m_first.y, point.x - m_first.x);
+            s.length = PointDistance(m_first, point);
             core.ClearRubberBands();
             ApplyHeightRule(core);
             return true;
@@ -154,7 +159,7 @@ public:
             if (PointDistance(m_first, point) <= geometry_tol::kLength)
                 return true;
             core.ClearRubberBands();
-            s.textHeight = PointDistance(m_first, point);
+            s.height = PointDistance(m_first, point);
             AskText(core);
             return true;
         case kStepText:
@@ -178,13 +183,13 @@ public:
     }
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
-        CadCommandState& s = core.State();
+        TextPlacement& s = Placement(core);
         switch (core.GetStep()) {
         case kStepAngle: {
-            double angle = s.textAngle;
+            double angle = s.angle;
             if (text.empty() || core.GetAngleValue(text, angle))
-                s.textAngle = angle;
-            s.textLength = 0.0;
+                s.angle = angle;
+            s.length = 0.0;
             core.ClearRubberBands();
             ApplyHeightRule(core);
             return true;
@@ -192,7 +197,7 @@ public:
         case kStepHeight: {
             double height = CurrentHeight(core);
             if (!text.empty() && core.GetValue(text, height, 1.0))
-                s.textHeight = height < geometry_tol::kLength ? DefaultHeight(core) : height;
+                s.height = height < geometry_tol::kLength ? DefaultHeight(core) : height;
             AskText(core);
             return true;
         }
@@ -217,7 +222,7 @@ public:
 protected:
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter&) override
     {
-        return {BuildTextPrompt(core.State()), CommandStepKind::Text};
+        return {BuildTextPrompt(Placement(core)), CommandStepKind::Text};
     }
 
 private:
@@ -225,7 +230,7 @@ private:
     {
         core.SetStepPromptText(kStepAngle,
                                FormatText("Specify rotation angle of text <%.2f°>: ",
-                                          {MessageArg{core.State().textAngle * 180.0 / std::numbers::pi}}),
+                                          {MessageArg{Placement(core).angle * 180.0 / std::numbers::pi}}),
                                0);
     }
     void ApplyHeightRule(CadViewCore& core)
@@ -236,7 +241,7 @@ private:
     // The text is taken as typed: one entry, its case and blanks kept.
     void AskText(CadViewCore& core)
     {
-        core.State().commandId = kCommandText;
+        core.SetCommandId(kCommandText);
         core.SetMultiTokenMode(0);
         core.SetStepPromptText(kStepText, "Insert the Text: ", 0);
     }
@@ -246,11 +251,10 @@ private:
         CQVKCurves* curves = core.GetCurves();
         if (!d || !curves)
             return;
-        CadCommandState& s = core.State();
+        TextPlacement& s = Placement(core);
         curves->SetAllGeometryChanged(false);
         d->BeginRead();
-        const TextRow row{CurrentStyle(core), s.textAngle, s.textLength, CurrentHeight(core),
-                          s.textMode,         kRowSpacing, m_nextLine};
+        const TextRow row{CurrentStyle(core), s.angle, s.length, CurrentHeight(core), s.mode, kRowSpacing, m_nextLine};
         MakeTextLine(text, m_first, row, *curves);
         d->EndRead();
         core.SaveUndoText("New text line inserted", "Inserting a new text line", 1);
@@ -273,11 +277,11 @@ constexpr int32_t kStepReverse = 245;
 // Lines, arcs, circles, polylines, splines, ellipses, regions, texts and the like.
 constexpr int32_t kCurvedTextBaseFilter = 0x7DF9;
 
-std::string BuildCurvedTextPrompt(const CadCommandState& s)
+std::string BuildCurvedTextPrompt(const TextPlacement& s)
 {
     return FormatText("Specify text placement option "
                       "[Align/Fit/Left/Center/Middle/Right/Expand/TL/TC/TR/ML/MC/MR/BL/BC/BR] <%s>: ",
-                      {MessageArg{std::string(kModes[static_cast<std::size_t>(s.textMode)].word)}});
+                      {MessageArg{std::string(kModes[static_cast<std::size_t>(s.mode)].word)}});
 }
 
 class CurvedTextCommand : public StepCommand {
@@ -296,7 +300,7 @@ public:
             Insert(core);
             return true;
         }
-        core.State().textMode = ModeOfEntry(option);
+        Placement(core).mode = ModeOfEntry(option);
         ApplyHeightRule(core);
         return true;
     }
@@ -318,7 +322,7 @@ public:
             return false;
         if (PointDistance(m_first, point) <= geometry_tol::kLength)
             return true;
-        core.State().textHeight = PointDistance(m_first, point);
+        Placement(core).height = PointDistance(m_first, point);
         AskText(core);
         return true;
     }
@@ -341,7 +345,7 @@ public:
         case kStepCurvedHeight: {
             double height = CurrentHeight(core);
             if (!text.empty() && core.GetValue(text, height, 1.0))
-                core.State().textHeight = height < geometry_tol::kLength ? DefaultHeight(core) : height;
+                Placement(core).height = height < geometry_tol::kLength ? DefaultHeight(core) : height;
             AskText(core);
             return true;
         }
@@ -361,7 +365,7 @@ public:
 protected:
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter&) override
     {
-        return {BuildCurvedTextPrompt(core.State()), CommandStepKind::Text};
+        return {BuildCurvedTextPrompt(Placement(core)), CommandStepKind::Text};
     }
     // A selected base of a kind that can carry the text is taken; otherwise one is picked.
     std::optional<int> AskForOneObject(CadViewCore& core, const std::string&, int selected) override
@@ -373,13 +377,16 @@ protected:
             return std::nullopt;
         }
         core.UnselectAll(0);
-        core.State().selectionFilter = kCurvedTextBaseFilter;
+        core.SetSelectionFilter(kCurvedTextBaseFilter);
         core.SetStepPromptText(kStepBase, "Select the base element for curved text", 1);
         return 1;
     }
 
 private:
-    void AskMode(CadViewCore& core) { core.SetStepPromptText(kStepCurvedMode, BuildCurvedTextPrompt(core.State()), 0); }
+    void AskMode(CadViewCore& core)
+    {
+        core.SetStepPromptText(kStepCurvedMode, BuildCurvedTextPrompt(Placement(core)), 0);
+    }
     void ApplyHeightRule(CadViewCore& core)
     {
         if (!AskHeightUnlessFixed(core, m_first, kStepCurvedHeight))
@@ -401,7 +408,7 @@ private:
             core.ResetCommand(0, 1, 1, 1);
             return;
         }
-        CurvedTextParams params{text, CurrentHeight(core), core.State().textMode, CurrentStyle(core), base};
+        CurvedTextParams params{text, CurrentHeight(core), Placement(core).mode, CurrentStyle(core), base};
         if (!MakeCurvedText(core.CurvaDin1, params)) {
             core.ResetCommand(0, 1, 1, 1);
             return;

@@ -20,6 +20,17 @@ struct TextRow {
     bool nextLine = false;  // the point moves one row down first
 };
 
+// The placement the next text of TEXT and TEXTC takes, kept on the view
+// between runs (CadViewCore::KeptRecord). A height of 0 stands for the
+// default text height option.
+struct TextPlacement {
+    int32_t mode = 2;  // Left
+    double angle = 0.0;
+    double height = 0.0;
+    double length = 0.0;
+    std::string styleName = "Standard";
+};
+
 // Builds the row at point and appends it to target on the current layer (an
 // empty text appends nothing but still takes its row); point is left at the
 // row's position.

@@ -5,6 +5,7 @@
 #include "cad/commands/CommandDialogs.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
+#include "cad/commands/draw/TextRows.h"
 #include "cad/commands/edit/EditCommands.h"
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -115,7 +116,8 @@ protected:
         }
         CQVKCurves* curves = core.GetCurves();
         CTextStyleTable* table = curves ? curves->GetTextStyleTable() : nullptr;
-        const std::string current = core.Host().GetCurrentTextStyle().value_or(core.State().textStyleName);
+        const std::string current =
+            core.Host().GetCurrentTextStyle().value_or(core.KeptRecord<TextPlacement>().styleName);
         CTextStyle* style = table ? table->FindByName(current) : nullptr;
         if (style) {
             CTextStyle edited = *style;
@@ -125,7 +127,7 @@ protected:
                     table->MakeUniqueName(edited);
                 *style = edited;
                 table->RebuildIndex();
-                core.State().textStyleName = edited.name;
+                core.KeptRecord<TextPlacement>().styleName = edited.name;
                 core.Host().SetCurrentTextStyle(edited.name);
                 if (CCadDrawing* d = core.Host().GetDrawing())
                     d->SetModified();

@@ -43,7 +43,7 @@ public:
     {
         if (core.GetStep() != kStepScale)
             return false;
-        int32_t& scale = core.State().transforms.alignScale;
+        int32_t& scale = core.Transforms().alignScale;
         if (text == "Y")
             scale = 1;
         else if (text == "N")
@@ -78,7 +78,7 @@ public:
                 AddBandLine(core, m_origin2, m_final2);
                 core.SetStepPromptText(kStepScale,
                                        FormatText("Scale objects based on alignment points <Yes/No> [%s]: ",
-                                                  {MessageArg{core.State().transforms.alignScale ? "Y" : "N"}}),
+                                                  {MessageArg{core.Transforms().alignScale ? "Y" : "N"}}),
                                        0);
             }
             return true;
@@ -111,7 +111,7 @@ private:
                 CCadDrawing::ReadScope reading(*d);
                 CUndoStep* step = copy ? nullptr : d->SetUndoAction(UndoAction::Modify);
                 done = curves->AlignSelection(m_origin1, m_origin2, m_final1, m_final2,
-                                              core.State().transforms.alignScale != 0, step);
+                                              core.Transforms().alignScale != 0, step);
             }
             if (done) {
                 if (copy)

@@ -141,7 +141,7 @@ protected:
         case ArrayDialogAnswer::SelectObjects:
             core.SelectFirstFor(keyword, SelectionFirstPrompt("Array", false));
             return 1;
-        default: core.State().pendingCommandId = 0; return core.ResetCommand(0, 1, 0, 1);
+        default: core.ClearPendingCommand(); return core.ResetCommand(0, 1, 0, 1);
         }
     }
 
@@ -149,7 +149,7 @@ protected:
     static CQVKCurves* Begin(CadViewCore& core, int32_t commandId)
     {
         core.ResetCommand(0, 1, 1, 0);
-        core.State().commandId = commandId;
+        core.SetCommandId(commandId);
         return core.GetCurves();
     }
 };

@@ -64,7 +64,7 @@ class ToArcsCommand : public StepCommand {
 public:
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
-        CommandDefaults& d = core.State().defaults;
+        CommandDefaults& d = core.Defaults();
         if (core.GetStep() == kStepArcsTolerance) {
             double t = d.toArcsTolerance;
             if (!text.empty() && core.ParseLength(text, t))
@@ -94,9 +94,8 @@ public:
 protected:
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {
-        return {
-            FormatText(row.prompt, {MessageArg{std::string(core.State().defaults.toArcsOnlyPolylines ? "Y" : "N")}}),
-            CommandStepKind::TextDefault};
+        return {FormatText(row.prompt, {MessageArg{std::string(core.Defaults().toArcsOnlyPolylines ? "Y" : "N")}}),
+                CommandStepKind::TextDefault};
     }
 };
 
@@ -106,7 +105,7 @@ public:
     {
         if (core.GetStep() != kStepConnectTolerance)
             return false;
-        double& t = core.State().defaults.connectTolerance;
+        double& t = core.Defaults().connectTolerance;
         double typed = t;
         if (!text.empty() && core.ParseLength(text, typed))
             t = std::fabs(typed);
@@ -118,8 +117,7 @@ public:
 protected:
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {
-        return {FormatText(row.prompt, {MessageArg{core.State().defaults.connectTolerance}}),
-                CommandStepKind::RealDefault};
+        return {FormatText(row.prompt, {MessageArg{core.Defaults().connectTolerance}}), CommandStepKind::RealDefault};
     }
 };
 
@@ -129,7 +127,7 @@ public:
     {
         if (core.GetStep() != kStepSegmentTolerance)
             return false;
-        double& last = core.State().defaults.toSegmentsTolerance;
+        double& last = core.Defaults().toSegmentsTolerance;
         double value = last;
         if (core.GetValue(text, value, 1.0))
             last = value;
@@ -147,14 +145,14 @@ public:
 protected:
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {
-        return {FormatText(row.prompt, {MessageArg{core.State().defaults.toSegmentsTolerance}}),
+        return {FormatText(row.prompt, {MessageArg{core.Defaults().toSegmentsTolerance}}),
                 CommandStepKind::RealDefault};
     }
 
 private:
     static void Run(CadViewCore& core)
     {
-        double& last = core.State().defaults.toSegmentsTolerance;
+        double& last = core.Defaults().toSegmentsTolerance;
         last = std::fabs(last);
         if (!(last > kFinestSegmentTolerance))
             last = kFinestSegmentTolerance;
@@ -170,7 +168,7 @@ public:
     {
         if (core.GetStep() != kStepSegmentCount)
             return false;
-        int32_t& last = core.State().defaults.toSegmentsCount;
+        int32_t& last = core.Defaults().toSegmentsCount;
         int32_t value = last;
         if (core.GetIntValue(text, value) < 0)
             return true;  // out of range: the message was shown, the prompt stays
@@ -189,14 +187,14 @@ public:
 protected:
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {
-        return {FormatText(row.prompt, {MessageArg{static_cast<long long>(core.State().defaults.toSegmentsCount)}}),
+        return {FormatText(row.prompt, {MessageArg{static_cast<long long>(core.Defaults().toSegmentsCount)}}),
                 CommandStepKind::IntDefault};
     }
 
 private:
     static void Run(CadViewCore& core)
     {
-        int32_t& last = core.State().defaults.toSegmentsCount;
+        int32_t& last = core.Defaults().toSegmentsCount;
         last = last == INT32_MIN ? INT32_MAX : std::abs(last);
         if (last <= 1)
             last = 1;
@@ -219,13 +217,13 @@ protected:
         core.ResetCommand(0, 0, 0, 0);
         if (c->CountSelectedOfKind(CurveKind::Polyline) == 0) {
             core.UnselectAll(0);
-            core.State().selectionFilter = kPolylineFilter;
+            core.SetSelectionFilter(kPolylineFilter);
             core.SelectFirstFor(keyword, SelectionFirstPrompt("Select Polylines to convert to Splines, then press "
                                                               "'Enter' or 'Esc' to cancel the action....",
                                                               true));
             return 1;
         }
-        core.State().selectionFilter = -1;
+        core.SetSelectionFilter(-1);
         CUndoStep* step = d->SetUndoAction(UndoAction::EraseModify);
         d->BeginRead();
         int converted = 0;

@@ -87,8 +87,8 @@ public:
             return false;
         if (text.empty())
             return OnEnter(core);
-        double x = core.State().cursorPoint.x;
-        double y = core.State().cursorPoint.y;
+        double x = core.CursorPoint().x;
+        double y = core.CursorPoint().y;
         if (core.ParseCoordinate(text, x, y) != TypedPoint::NotAPoint)
             return false;
         core.ReprintPrompt();
@@ -98,7 +98,7 @@ public:
 protected:
     void Prepare(CadViewCore& core, const std::string&, int) override
     {
-        core.State().defaults.copyOption = 0;
+        core.Defaults().copyOption = 0;
         m_multiple = false;
         HideGrips(core);
     }
@@ -143,7 +143,7 @@ private:
     // otherwise the command ends: false.
     bool Continues(CadViewCore& core)
     {
-        if (m_multiple || core.State().repeat) {
+        if (m_multiple || core.IsRepeating()) {
             core.SetStepPromptText(kStepDisplacement, kDisplacementPrompt, 0);
             return true;
         }

@@ -54,7 +54,7 @@ public:
         core.guideCollection.RemoveAllCurves();
         if (startPoint) {
             core.SetStepPromptText(kStepNewStartPoint, kStartPointPrompt, 0);
-            core.State().selectionState = SelectionState::Selecting;
+            core.SetSelectionState(SelectionState::Selecting);
         } else {
             core.SetStepPromptText(kStepPickCurve, kInvertPrompt, 1);
         }
@@ -64,7 +64,7 @@ public:
 protected:
     void Prepare(CadViewCore& core, const std::string&, int) override { core.UnselectAll(0); }
     // The curve is picked with the point: the view keeps selecting.
-    void AfterFirstStep(CadViewCore& core) override { core.State().selectionState = SelectionState::Selecting; }
+    void AfterFirstStep(CadViewCore& core) override { core.SetSelectionState(SelectionState::Selecting); }
 };
 
 }  // namespace

@@ -16,7 +16,7 @@ bool DisplacementSteps::OnOption(CadViewCore& core, const std::string&)
 
 void DisplacementSteps::AskDisplacement(CadViewCore& core)
 {
-    const CPoint2D& last = core.State().transforms.lastDisplacement;
+    const CPoint2D& last = core.Transforms().lastDisplacement;
     // The displacement is read as a point from the origin.
     core.SetPickedPoint(CPoint2D(0, 0));
     core.SetLastPoint(CPoint2D(0, 0));
@@ -28,8 +28,8 @@ bool DisplacementSteps::OnValue(CadViewCore& core, const std::string& text)
 {
     if (core.GetStep() != m_first + 1 || text.empty())
         return false;
-    double x = core.State().cursorPoint.x;
-    double y = core.State().cursorPoint.y;
+    double x = core.CursorPoint().x;
+    double y = core.CursorPoint().y;
     if (core.ParseCoordinate(text, x, y) != TypedPoint::Point || core.RefuseBeyondRange(CPoint2D(x, y), text)) {
         // An unreadable displacement ends the command without change.
         core.ResetCommand(1, 1, 0, 1);
@@ -45,7 +45,7 @@ bool DisplacementSteps::OnEnter(CadViewCore& core)
     if (step == m_first) {
         AskDisplacement(core);
     } else if (step == m_first + 1) {
-        const CPoint2D last = core.State().transforms.lastDisplacement;
+        const CPoint2D last = core.Transforms().lastDisplacement;
         Finish(core, last.x, last.y);
     } else if (step == m_first + 2) {
         // The base point taken as the displacement.
@@ -91,7 +91,7 @@ bool DisplacementSteps::OnMove(CadViewCore& core, const CPoint2D& point)
 
 void DisplacementSteps::Finish(CadViewCore& core, double dx, double dy)
 {
-    core.State().transforms.lastDisplacement = CPoint2D(dx, dy);
+    core.Transforms().lastDisplacement = CPoint2D(dx, dy);
     Apply(core, dx, dy);
     core.ResetCommand(1, 1, 0, 1);
 }

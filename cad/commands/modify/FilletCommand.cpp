@@ -100,7 +100,7 @@ public:
 
     bool OnOption(CadViewCore& core, const std::string& option) override
     {
-        CommandDefaults& v = core.State().defaults;
+        CommandDefaults& v = core.Defaults();
         switch (core.GetStep()) {
         case kStepChamferTrim:
         case kStepFilletTrim:
@@ -119,7 +119,7 @@ public:
         }
         const bool chamfer = IsChamfer(core);
         if (option == "P") {
-            core.State().selectionFilter = kPolylineFilter;
+            core.SetSelectionFilter(kPolylineFilter);
             core.SetStepPromptText(chamfer ? kStepChamferPolyline : kStepFilletPolyline, "Select polyline: ", 1);
         } else if (option == "D" || option == "A") {
             v.chamferMethod = option == "A" ? 1 : 0;
@@ -146,9 +146,8 @@ public:
             ShowFirstPrompt(core);
         } else if (option == "U") {
             CCadDrawing* d = core.Host().GetDrawing();
-            CadCommandState& s = core.State();
-            if (d && s.changeCounter > 0 && d->GetUndoHistory().CanUndo()) {
-                --s.changeCounter;
+            if (d && m_changes > 0 && d->GetUndoHistory().CanUndo()) {
+                --m_changes;
                 d->Undo();
             }
             core.UnselectAll(0);
@@ -159,7 +158,7 @@ public:
 
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
-        CommandDefaults& v = core.State().defaults;
+        CommandDefaults& v = core.Defaults();
         const int32_t step = core.GetStep();
         if (step == kStepChamferAngle) {
             double radians = 0.0;
@@ -206,7 +205,7 @@ public:
         case kStepFilletRadius:
         case kStepFilletTrim: ShowFirstPrompt(core); return true;
         default:
-            core.State().selectionFilter = kAllKinds;
+            core.SetSelectionFilter(kAllKinds);
             core.UnselectAll(0);
             core.ResetCommand(1, 1, 0, 1);
             return true;
@@ -242,14 +241,14 @@ public:
                 return true;
             }
             HideGrips(core);
-            core.State().selectionFilter = kAllKinds;
+            core.SetSelectionFilter(kAllKinds);
             bool done = false;
             if (polyline)
                 done = PolylineCorners(core, hit->id, chamfer);
             else
                 done = Pair(core, m_first, *hit, chamfer);
             if (done)
-                ++core.State().changeCounter;
+                ++m_changes;
             else
                 core.Print(kRefused);
             Continue(core);
@@ -270,7 +269,7 @@ protected:
     {
         core.UnselectAll(0);
         m_multiple = false;
-        core.State().changeCounter = 0;
+        m_changes = 0;
     }
 
 private:
@@ -291,7 +290,7 @@ private:
 
     static void AskNextValue(CadViewCore& core, int32_t step)
     {
-        const CommandDefaults& v = core.State().defaults;
+        const CommandDefaults& v = core.Defaults();
         if (step == kStepFirstDistance)
             core.SetStepPromptText(
                 kStepSecondDistance,
@@ -326,11 +325,11 @@ private:
     {
         core.UnselectAll(0);
         if (m_multiple) {
-            core.State().commandId = IsChamfer(core) ? kCommandChamfer : kCommandFillet;
-            core.State().selectionFilter = IsChamfer(core) ? kChamferSelectionFilter : kAllKinds;
+            core.SetCommandId(IsChamfer(core) ? kCommandChamfer : kCommandFillet);
+            core.SetSelectionFilter(IsChamfer(core) ? kChamferSelectionFilter : kAllKinds);
             ShowFirstPrompt(core);
         } else {
-            core.State().selectionFilter = kAllKinds;
+            core.SetSelectionFilter(kAllKinds);
             core.ResetCommand(1, 1, 0, 1);
         }
     }
@@ -341,6 +340,7 @@ private:
     bool PolylineCorners(CadViewCore& core, int32_t id, bool chamfer);
 
     bool m_multiple = false;
+    int m_changes = 0;  // changes of this run that its Undo option may take back
     Hit m_first;
 };
 
@@ -348,7 +348,7 @@ private:
 bool FilletCommand::MakeCorner(CadViewCore& core, CCurve& a, CCurve& b, const Hit& first, const Hit& second,
                                bool chamfer, Corner& corner)
 {
-    const CommandDefaults& v = core.State().defaults;
+    const CommandDefaults& v = core.Defaults();
     const double tol = ModelLengthTolerance();
     if (chamfer) {
         ChamferRequest r;
@@ -404,7 +404,7 @@ bool FilletCommand::Pair(CadViewCore& core, const Hit& first, const Hit& second,
     if (!MakeCorner(core, a, b, first, second, chamfer, corner))
         return false;
     const char* nullMessage = chamfer ? "Null chamferring" : "Null fillet";
-    const CommandDefaults& v = core.State().defaults;
+    const CommandDefaults& v = core.Defaults();
 
     if (!v.trimMode) {
         if (corner.null) {
@@ -498,7 +498,7 @@ bool FilletCommand::Pair(CadViewCore& core, const Hit& first, const Hit& second,
 
 bool FilletCommand::PolylineCorners(CadViewCore& core, int32_t id, bool chamfer)
 {
-    const CommandDefaults& v = core.State().defaults;
+    const CommandDefaults& v = core.Defaults();
     const double tol = ModelLengthTolerance();
     const bool nothing = chamfer ? !v.trimMode || v.chamferDistance1 < tol ||
                                        (v.chamferMethod == 0 && v.chamferDistance2 < tol) ||

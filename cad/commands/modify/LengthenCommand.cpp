@@ -61,7 +61,7 @@ public:
 
     bool OnOption(CadViewCore& core, const std::string& option) override
     {
-        const TransformDefaults& t = core.State().transforms;
+        const TransformDefaults& t = core.Transforms();
         switch (core.GetStep()) {
         case kStepSelect:
             if (option == "DE")
@@ -89,7 +89,7 @@ public:
 
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
-        TransformDefaults& t = core.State().transforms;
+        TransformDefaults& t = core.Transforms();
         const int32_t step = core.GetStep();
         if (step < kStepDeltaLength || step > kStepTotalAngle)
             return false;
@@ -211,7 +211,7 @@ private:
             core.UnselectAll(0);
             return false;
         }
-        const TransformDefaults& t = core.State().transforms;
+        const TransformDefaults& t = core.Transforms();
         curves->SetAllGeometryChanged(false);
         bool done = true;
         {

@@ -36,7 +36,7 @@ public:
         }
         m_second = point;
         core.movePreview2.RemoveAllCurves();
-        const char* answer = core.State().defaults.mirrorCopy ? "Y" : "N";
+        const char* answer = core.Defaults().mirrorCopy ? "Y" : "N";
         core.SetStepPromptText(kStepCopy, FormatText("Copy to new objects? [Yes/No] <%s>: ", {MessageArg{answer}}), 0);
         return true;
     }
@@ -56,7 +56,7 @@ public:
     }
     bool OnOption(CadViewCore& core, const std::string& option) override
     {
-        core.State().defaults.mirrorCopy = option == "Y" ? 1 : 0;
+        core.Defaults().mirrorCopy = option == "Y" ? 1 : 0;
         Finish(core);
         return true;
     }
@@ -87,7 +87,7 @@ protected:
 private:
     void Finish(CadViewCore& core)
     {
-        MirrorSelected(core, m_first, m_second, core.State().defaults.mirrorCopy != 0);
+        MirrorSelected(core, m_first, m_second, core.Defaults().mirrorCopy != 0);
         core.ResetCommand(1, 1, 0, 1);
         core.RepeatIfMultiple();
     }

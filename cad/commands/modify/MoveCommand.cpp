@@ -19,7 +19,7 @@ public:
 protected:
     void Prepare(CadViewCore& core, const std::string&, int) override
     {
-        core.State().selectionState = SelectionState::PressRelative;
+        core.SetSelectionState(SelectionState::PressRelative);
         HideGrips(core);
     }
     void FillPreviews(CadViewCore& core) override { FillRubberBand(core); }

@@ -49,7 +49,7 @@ public:
     bool OnOption(CadViewCore& core, const std::string& option) override
     {
         if (core.GetStep() == kStepBreak) {
-            core.State().defaults.breakIntersecting = option == "Y" ? 1 : 0;
+            core.Defaults().breakIntersecting = option == "Y" ? 1 : 0;
             AskDistance(core);
         } else if (option == "T") {
             core.SetStepPromptText(kStepThrough, "Specify through point: ", 0);
@@ -68,9 +68,9 @@ public:
             return false;
         double value = 0.0;
         if (!text.empty() && core.GetValue(text, value, 1.0))
-            core.State().defaults.offsetDistance = std::fabs(value);
+            core.Defaults().offsetDistance = std::fabs(value);
         // A distance that is no distance at all is asked for again.
-        if (core.State().defaults.offsetDistance < core.UnitTolerance()) {
+        if (core.Defaults().offsetDistance < core.UnitTolerance()) {
             AskDistance(core);
             return true;
         }
@@ -94,8 +94,7 @@ protected:
     }
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {
-        return {FormatText(row.prompt, {MessageArg{core.State().defaults.offsetDistance}}),
-                CommandStepKind::RealDefault};
+        return {FormatText(row.prompt, {MessageArg{core.Defaults().offsetDistance}}), CommandStepKind::RealDefault};
     }
     // One selected object is the one to offset; otherwise one is picked first.
     std::optional<int> AskForOneObject(CadViewCore& core, const std::string& keyword, int selected) override
@@ -112,12 +111,12 @@ protected:
 private:
     static void AskDistance(CadViewCore& core)
     {
-        core.SetStepPromptText(kStepDistance,
-                               FormatText(kDistancePrompt, {MessageArg{core.State().defaults.offsetDistance}}), 0);
+        core.SetStepPromptText(kStepDistance, FormatText(kDistancePrompt, {MessageArg{core.Defaults().offsetDistance}}),
+                               0);
     }
     static void AskBreak(CadViewCore& core)
     {
-        const char* answer = core.State().defaults.breakIntersecting ? "Y" : "N";
+        const char* answer = core.Defaults().breakIntersecting ? "Y" : "N";
         core.SetStepPromptText(
             kStepBreak, FormatText("Will you break intersecting lines [Yes/No] <%s>: ", {MessageArg{answer}}), 0);
     }
@@ -130,11 +129,11 @@ private:
         CCurve* source = curves ? curves->GetFirstSelected() : nullptr;
         CQVKCurves& result = core.pasteBuffer;
         result.RemoveAllCurves();
-        const bool breaking = core.State().defaults.breakIntersecting != 0;
+        const bool breaking = core.Defaults().breakIntersecting != 0;
         const bool made =
             source && d &&
             (through ? source->OffsetToClickPoint(result, point, breaking)
-                     : source->OffsetToClickSide(result, core.State().defaults.offsetDistance, point, breaking));
+                     : source->OffsetToClickSide(result, core.Defaults().offsetDistance, point, breaking));
         if (made && result.GetSize() > 0) {
             d->BeginRead();
             const int first = curves->GetSize();

@@ -30,7 +30,7 @@ public:
 
     bool OnOption(CadViewCore& core, const std::string& option) override
     {
-        TransformDefaults& t = core.State().transforms;
+        TransformDefaults& t = core.Transforms();
         if (option == "C") {
             m_copy = true;
             core.Print("Rotate a copy of selected objects");
@@ -52,7 +52,7 @@ public:
     {
         if (IsPointEntry(text))
             return false;
-        TransformDefaults& t = core.State().transforms;
+        TransformDefaults& t = core.Transforms();
         switch (core.GetStep()) {
         case kStepAngle:
             core.GetAngleValue(text, t.lastRotationAngle);
@@ -74,7 +74,7 @@ public:
 
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        TransformDefaults& t = core.State().transforms;
+        TransformDefaults& t = core.Transforms();
         switch (core.GetStep()) {
         case kStepCenter:
             m_centre = point;
@@ -136,7 +136,7 @@ public:
 protected:
     void Prepare(CadViewCore& core, const std::string&, int) override
     {
-        core.State().defaults.copyOption = 0;
+        core.Defaults().copyOption = 0;
         HideGrips(core);
     }
 
@@ -147,14 +147,11 @@ private:
         return std::atan2(to.y - from.y, to.x - from.x);
     }
 
-    double ReferenceOffset(const CadViewCore& core) const
-    {
-        return m_reference ? core.State().transforms.referenceAngle : 0.0;
-    }
+    double ReferenceOffset(CadViewCore& core) const { return m_reference ? core.Transforms().referenceAngle : 0.0; }
 
     void AskAngle(CadViewCore& core)
     {
-        const double degrees = core.State().transforms.lastRotationAngle * kRadiansToDegrees;
+        const double degrees = core.Transforms().lastRotationAngle * kRadiansToDegrees;
         const char* format = m_copy ? "Specify rotation angle or [Reference/Points] <%.2f°>: "
                                     : "Specify rotation angle or [Copy/Reference/Points] <%.2f°>: ";
         core.SetStepPromptText(kStepAngle, FormatText(format, {MessageArg{degrees}}), 0);

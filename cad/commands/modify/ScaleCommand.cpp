@@ -48,7 +48,7 @@ public:
 
     bool OnOption(CadViewCore& core, const std::string& option) override
     {
-        TransformDefaults& t = core.State().transforms;
+        TransformDefaults& t = core.Transforms();
         if (core.GetStep() == kStepNewLength) {
             core.SetStepPromptText(kStepNewFirst, "Specify first point: ", 0);
         } else if (option == "C") {
@@ -68,7 +68,7 @@ public:
     {
         if (IsPointEntry(text))
             return false;
-        TransformDefaults& t = core.State().transforms;
+        TransformDefaults& t = core.Transforms();
         double value = 0.0;
         switch (core.GetStep()) {
         case kStepFactor: {
@@ -111,7 +111,7 @@ public:
 
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        TransformDefaults& t = core.State().transforms;
+        TransformDefaults& t = core.Transforms();
         switch (core.GetStep()) {
         case kStepBasePoint:
             m_base = point;
@@ -172,7 +172,7 @@ public:
         }
         if (step == kStepNewSecond) {
             const double d = Distance(m_first, point);
-            const double reference = core.State().transforms.referenceLength;
+            const double reference = core.Transforms().referenceLength;
             if (d <= core.UnitTolerance())
                 return true;
             const double f = d / reference / m_previewFactor;
@@ -186,7 +186,7 @@ public:
 protected:
     void Prepare(CadViewCore& core, const std::string&, int) override
     {
-        core.State().defaults.copyOption = 0;
+        core.Defaults().copyOption = 0;
         HideGrips(core);
     }
 
@@ -194,15 +194,14 @@ private:
     void AskNewLength(CadViewCore& core)
     {
         core.SetStepPromptText(
-            kStepNewLength, WithValue("Specify new length or [Points] <%.3f>: ", core.State().transforms.lastNewLength),
-            0);
+            kStepNewLength, WithValue("Specify new length or [Points] <%.3f>: ", core.Transforms().lastNewLength), 0);
     }
 
     // A refused factor is not kept as the next default.
     void Scale(CadViewCore& core, double factor)
     {
         if (ScaleSelected(core, m_base, factor, m_copy))
-            core.State().transforms.lastScaleFactor = factor;
+            core.Transforms().lastScaleFactor = factor;
         core.ResetCommand(1, 1, 0, 1);
     }
 
@@ -221,7 +220,7 @@ public:
     {
         if (IsPointEntry(text))
             return false;
-        TransformDefaults& t = core.State().transforms;
+        TransformDefaults& t = core.Transforms();
         double value = 0.0;
         switch (core.GetStep()) {
         case kStepScaleX:
@@ -257,7 +256,7 @@ public:
 
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        TransformDefaults& t = core.State().transforms;
+        TransformDefaults& t = core.Transforms();
         switch (core.GetStep()) {
         case kStepScaleXYBasePoint:
             m_base = point;
@@ -316,13 +315,13 @@ private:
     void AskY(CadViewCore& core)
     {
         core.SetPickedPoint(m_base);
-        core.SetStepPromptText(kStepScaleY,
-                               WithValue("Specify Y scale factor <%.2f>: ", core.State().transforms.lastScaleY), 0);
+        core.SetStepPromptText(kStepScaleY, WithValue("Specify Y scale factor <%.2f>: ", core.Transforms().lastScaleY),
+                               0);
     }
 
     void Finish(CadViewCore& core, double y)
     {
-        TransformDefaults& t = core.State().transforms;
+        TransformDefaults& t = core.Transforms();
         if (ScaleSelectedXY(core, m_base, m_xApplied ? 1.0 : t.lastScaleX, y))
             t.lastScaleY = y;
         core.ResetCommand(1, 1, 0, 1);

@@ -100,7 +100,7 @@ public:
     {
         if (IsPointEntry(text))
             return false;
-        TransformDefaults& t = core.State().transforms;
+        TransformDefaults& t = core.Transforms();
         switch (core.GetStep()) {
         case kStepVerticalAngle:
         case kStepHorizontalAngle:
@@ -130,7 +130,7 @@ public:
 
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        TransformDefaults& t = core.State().transforms;
+        TransformDefaults& t = core.Transforms();
         switch (core.GetStep()) {
         case kStepVerticalReference:
         case kStepHorizontalReference:
@@ -173,7 +173,7 @@ public:
             FillRubberBand(core);
             double angle = AngleAt(core, point);
             core.movePreview1.TransformAll(
-                BuildShear(Axis(core), m_axonometric, m_reference, core.State().transforms.shearLineAngle, angle));
+                BuildShear(Axis(core), m_axonometric, m_reference, core.Transforms().shearLineAngle, angle));
         }
         core.CurvaDin1.MakeSegment(m_reference, point, CurveKind::Line);
         return true;
@@ -183,7 +183,7 @@ protected:
     void Prepare(CadViewCore& core, const std::string& keyword, int) override
     {
         m_axonometric = keyword.size() > 2 && keyword.compare(keyword.size() - 2, 2, "_A") == 0;
-        core.State().defaults.shearMode = m_axonometric ? 2 : 1;
+        core.Defaults().shearMode = m_axonometric ? 2 : 1;
         HideGrips(core);
     }
 
@@ -198,13 +198,13 @@ private:
     }
 
     // The shear angle that the cursor at point gives.
-    double AngleAt(const CadViewCore& core, const CPoint2D& point) const
+    double AngleAt(CadViewCore& core, const CPoint2D& point) const
     {
         const double direction = std::atan2(point.y - m_reference.y, point.x - m_reference.x);
         switch (Axis(core)) {
         case ShearAxis::Vertical: return direction;
         case ShearAxis::Horizontal: return direction - kHalfPi;
-        default: return direction - core.State().transforms.shearLineAngle - kHalfPi;
+        default: return direction - core.Transforms().shearLineAngle - kHalfPi;
         }
     }
 
@@ -212,14 +212,14 @@ private:
     {
         core.SetStepPromptText(step,
                                FormatText("Specify shear angle <%.2lf°>: ",
-                                          {MessageArg{core.State().transforms.shearAngle * kRadiansToDegrees}}),
+                                          {MessageArg{core.Transforms().shearAngle * kRadiansToDegrees}}),
                                0);
     }
 
     // The angle actually used (limited) becomes the next default.
     void Apply(CadViewCore& core)
     {
-        TransformDefaults& t = core.State().transforms;
+        TransformDefaults& t = core.Transforms();
         const CTransform2D transform =
             BuildShear(Axis(core), m_axonometric, m_reference, t.shearLineAngle, t.shearAngle);
         ShearSelected(core, transform);

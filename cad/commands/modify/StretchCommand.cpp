@@ -124,8 +124,8 @@ protected:
             core.movePreview1.MoveAll(dx, dy);
             core.movePreview2.MoveGripGroups(dx, dy, core.Pointer().pickedVertices);
         }
-        const CPoint2D& from = core.State().pickedPoint;
-        const CPoint2D& to = core.State().cursorPoint;
+        const CPoint2D& from = core.PickedPoint();
+        const CPoint2D& to = core.CursorPoint();
         core.CurvaDin1.MakeSegment(from, to, CurveKind::Line);
     }
 
@@ -197,7 +197,7 @@ public:
             core.stretchCollection.MoveGripGroups(dx, dy, vertices);
             m_previewAt = cursor;
         }
-        core.CurvaDin1.MakeSegment(core.State().pickedPoint, cursor, CurveKind::Line);
+        core.CurvaDin1.MakeSegment(core.PickedPoint(), cursor, CurveKind::Line);
         return true;
     }
 

@@ -37,7 +37,7 @@ void AfterTransform(CQVKCurves& curves, bool dimensionsFollow)
 
 void Remember(CadViewCore& core, int32_t commandId, const CPoint2D& point, double value)
 {
-    TransformDefaults& t = core.State().transforms;
+    TransformDefaults& t = core.Transforms();
     t.lastTransformId = commandId;
     t.lastTransformPoint = point;
     t.lastTransformValue = value;
@@ -183,7 +183,7 @@ void MirrorSelected(CadViewCore& core, const CPoint2D& a, const CPoint2D& b, boo
                                 [&](CUndoStep& step) { step.SetMirror(a, b); }};
     if (!TransformSelectedEntities(core, copy, mirror))
         return;
-    TransformDefaults& t = core.State().transforms;
+    TransformDefaults& t = core.Transforms();
     t.lastTransformId = 29;
     t.lastTransformPoint = a;
     AfterTransform(*core.GetCurves(), !copy);

@@ -89,14 +89,14 @@ public:
 
     bool OnOption(CadViewCore& core, const std::string& option) override
     {
-        CadCommandState& s = core.State();
+        CommandDefaults& defaults = core.Defaults();
         const int32_t first = FirstStep(core);
         const int32_t step = core.GetStep() - first;
         if (step == kEdgeModeOffset) {
             if (option == "E")
-                s.defaults.impliedExtension = 1;
+                defaults.impliedExtension = 1;
             else if (option == "N")
-                s.defaults.impliedExtension = 0;
+                defaults.impliedExtension = 0;
             ShowFirstPrompt(core);
             return true;
         }
@@ -113,7 +113,7 @@ public:
             core.SetStepPromptText(
                 first + kEdgeModeOffset,
                 FormatText("Enter an implied edge extension mode [Extend/No extend] <%s>: ",
-                           {MessageArg{std::string(s.defaults.impliedExtension ? "Extend" : "No extend")}}),
+                           {MessageArg{std::string(defaults.impliedExtension ? "Extend" : "No extend")}}),
                 0);
         } else if (option == "R") {
             core.UnselectAll(0);
@@ -164,13 +164,13 @@ public:
             return false;
         const std::optional<EditPick> pick = PickForEdit(core, point);
         if (pick && !core.IsCurveOnLockedLayer(pick->id)) {
-            CadCommandState& s = core.State();
-            const int32_t saved = s.defaults.impliedExtension;
+            CommandDefaults& defaults = core.Defaults();
+            const int32_t saved = defaults.impliedExtension;
             if (core.Host().IsCtrlHeld())
-                s.defaults.impliedExtension = 1;
+                defaults.impliedExtension = 1;
             const bool extend = Extending(core) != core.Host().IsShiftHeld();
             const bool changed = extend ? ExtendPicked(core, *pick) : TrimPicked(core, *pick);
-            s.defaults.impliedExtension = saved;
+            defaults.impliedExtension = saved;
             if (!changed)
                 RestorePickedSelection(core, pick->id);
             core.RefreshView(false);
@@ -205,7 +205,7 @@ public:
 protected:
     void Prepare(CadViewCore& core, const std::string&, int) override
     {
-        core.State().changeCounter = 0;
+        m_changes = 0;
         if (CQVKCurves* curves = core.GetCurves())
             curves->CollectIds(m_edgeIds, true, true);
         HideGrips(core);
@@ -251,16 +251,15 @@ private:
             m_edgeIds.erase(std::remove(m_edgeIds.begin(), m_edgeIds.end(), replacedId), m_edgeIds.end());
             m_edgeIds.insert(m_edgeIds.end(), pieceIds.begin(), pieceIds.end());
         }
-        ++core.State().changeCounter;
+        ++m_changes;
     }
 
     void UndoLastChange(CadViewCore& core)
     {
         CCadDrawing* d = core.Host().GetDrawing();
-        CadCommandState& s = core.State();
-        if (!d || s.changeCounter <= 0 || !d->GetUndoHistory().CanUndo())
+        if (!d || m_changes <= 0 || !d->GetUndoHistory().CanUndo())
             return;
-        --s.changeCounter;
+        --m_changes;
         d->Undo();
         SelectEdges(core);
     }
@@ -271,7 +270,7 @@ private:
         CCadDrawing* d = core.Host().GetDrawing();
         if (!pick || !d || core.IsCurveOnLockedLayer(pick->id))
             return;
-        ++core.State().changeCounter;
+        ++m_changes;
         d->SetUndoAction(UndoAction::Erase);
         {
             CCadDrawing::ReadScope gate(*d);
@@ -296,6 +295,7 @@ private:
     std::vector<int32_t> m_edgeIds;
     std::unique_ptr<CQVKCurves> m_edges;
     std::vector<CPoint2D> m_fence;
+    int m_changes = 0;  // changes of this run that its Undo option may take back
 };
 
 void TrimCommand::BuildCuttingEdges(CadViewCore& core, int32_t excluded)
@@ -307,7 +307,7 @@ void TrimCommand::BuildCuttingEdges(CadViewCore& core, int32_t excluded)
         m_edges = CQVKCurves::CreateSharingTables(curves);
     m_edges->RemoveAllCurves();
     const double size = DrawingSize(core);
-    const bool extended = core.State().defaults.impliedExtension != 0;
+    const bool extended = core.Defaults().impliedExtension != 0;
     for (const int32_t id : m_edgeIds) {
         if (id == excluded)
             continue;

@@ -87,7 +87,7 @@ private:
     // the object step with nothing selected.
     void Begin(CadViewCore& core)
     {
-        core.State().commandId = m_adding ? kCommandAddVertex : kCommandDeleteVertex;
+        core.SetCommandId(m_adding ? kCommandAddVertex : kCommandDeleteVertex);
         CQVKCurves* curves = core.GetCurves();
         CCurve* e = curves ? curves->GetFirstSelected() : nullptr;
         if (e && (m_adding ? CanInsertVertex(*e) : CanRemoveVertex(*e))) {

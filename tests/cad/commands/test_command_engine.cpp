@@ -173,11 +173,11 @@ TEST(CommandEngine, EscAtIdleStillCancels)
 TEST(CommandEngine, EscDuringLineKeepsItsLinesInOneStep)
 {
     CommandFixture f;
-    f.core->RunCommandString("LINE");
-    f.AddLine(0, 0, 10, 0);
-    f.AddLine(10, 0, 10, 10);
-    f.State().linesInserted = 2;
     const std::size_t before = f.drawing.GetUndoHistory().UndoCount();
+    f.core->RunCommandString("LINE");
+    f.core->RunCommandString("0,0");
+    f.core->RunCommandString("10,0");
+    f.core->RunCommandString("10,10");
     f.core->CancelCommand(1);
     EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), before + 1);
     EXPECT_EQ(f.drawing.GetUndoHistory().GetUndoCaption(), "Inserting new lines");

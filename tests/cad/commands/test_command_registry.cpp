@@ -117,10 +117,10 @@ TEST(CommandRegistry, ARegisteredActionGoesBeforeTheCommand)
 TEST(CommandRegistry, TheRunningCommandEndsOnEnter)
 {
     CommandFixture f;
-    f.core->RunCommandString("LINE");
-    f.AddLine(0, 0, 10, 0);
-    f.State().linesInserted = 1;
     const std::size_t before = f.drawing.GetUndoHistory().UndoCount();
+    f.core->RunCommandString("LINE");
+    f.core->RunCommandString("0,0");
+    f.core->RunCommandString("10,0");
     f.core->RunCommandString("");
     EXPECT_EQ(f.State().commandId, 0);
     EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), before + 1);
@@ -135,9 +135,9 @@ TEST(CommandRegistry, ATransparentCommandGivesTheRunningOneBack)
     f.core->RunCommandString("ZOOM");
     f.core->CancelCommand(1);
     ASSERT_EQ(f.State().commandId, 9);
-    f.AddLine(0, 0, 10, 0);
-    f.State().linesInserted = 1;
     const std::size_t before = f.drawing.GetUndoHistory().UndoCount();
+    f.core->RunCommandString("0,0");
+    f.core->RunCommandString("10,0");
     f.core->RunCommandString("");
     EXPECT_EQ(f.State().commandId, 0);
     EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), before + 1);

@@ -4,6 +4,8 @@
 
 #include "ModifyTestSupport.h"
 
+#include "cad/commands/draw/TextRows.h"
+
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CTextStyle.h"
@@ -49,7 +51,7 @@ TEST(Text, ModeEntriesChangeThePromptAndLongerWordsAreNoModes)
     }
     // "ALIGN" selects nothing: the mode stays BR.
     f.Run("ALIGN");
-    EXPECT_EQ(f.State().textMode, 15);
+    EXPECT_EQ(f.core->KeptRecord<TextPlacement>().mode, 15);
 }
 
 // The text style of the drawing: no fixed height (the height is asked), or
@@ -185,7 +187,7 @@ TEST(CurvedText, WithoutASuitableSelectionTheBaseIsPicked)
     f.Run("");
     ASSERT_EQ(f.Live().size(), 4u);
     EXPECT_EQ(GetTextContent(*f.Live()[3]), "Middle");
-    EXPECT_EQ(f.State().textMode, 11);  // kept for the next text
+    EXPECT_EQ(f.core->KeptRecord<TextPlacement>().mode, 11);  // kept for the next text
     EXPECT_EQ(f.State().selectionFilter, -1);
 }
 

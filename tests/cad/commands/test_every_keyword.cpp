@@ -67,14 +67,13 @@ std::string Outcome(const std::string& keyword, int selected)
       << "\tpendingCmd=" << s.pendingCommandId << "\tresumeCmd=" << s.resumeCommandId << "\tresumeStep=" << s.resumeStep
       << "\tfilter=" << s.selectionFilter << "\tsavedFilter=" << s.savedSelectionFilter << "\tsnapMask=" << s.snapMask
       << "\tgridSnap=" << s.gridSnap << "\tpolar=" << s.polarSnap << "\tortho=" << s.ortho
-      << "\tradial=" << s.radialSnap << "\traster=" << s.rasterSnap << "\tdline=" << s.doubleLineMode
-      << "\tlines=" << s.linesInserted << "\tcopyOption=" << s.defaults.copyOption << "\tshear=" << s.defaults.shearMode
-      << "\twindowMode=" << s.defaults.polygonWindowMode << "\tinterrupted=" << s.interrupted
-      << "\tsaved=" << s.saved.commandId << "\trepeat=" << s.repeat << "\tselected=" << f.Curves().CountSelected()
-      << "\trefreshes=" << f.host.refreshes - refreshesBefore << "\tredraws=" << f.host.redraws - redrawsBefore
-      << "\thelp=" << f.host.helpOpened.size() << "\tmessages=" << TestReporter().messages.size()
-      << "\thistory=" << f.core->StepHistory().GetSize() << "\tprompt=" << Escaped(s.currentPrompt)
-      << "\tpane=" << Escaped(f.Text());
+      << "\tradial=" << s.radialSnap << "\traster=" << s.rasterSnap << "\tcopyOption=" << s.defaults.copyOption
+      << "\tshear=" << s.defaults.shearMode << "\twindowMode=" << s.defaults.polygonWindowMode
+      << "\tinterrupted=" << s.interrupted << "\tsaved=" << s.saved.commandId << "\trepeat=" << s.repeat
+      << "\tselected=" << f.Curves().CountSelected() << "\trefreshes=" << f.host.refreshes - refreshesBefore
+      << "\tredraws=" << f.host.redraws - redrawsBefore << "\thelp=" << f.host.helpOpened.size()
+      << "\tmessages=" << TestReporter().messages.size() << "\thistory=" << f.core->StepHistory().GetSize()
+      << "\tprompt=" << Escaped(s.currentPrompt) << "\tpane=" << Escaped(f.Text());
     // A step back from a second step shows the first step's prompt again
     // (without its default), read back through the prompt's id where it has one.
     if (f.core->StepHistory().GetSize() > 0) {

@@ -188,7 +188,7 @@ TEST(Trim, UndoTakesBackOnlyThisRunNewestFirst)
     f.Click(9, 0);
     const std::vector<char> afterFirst = f.FileBytes();
     f.Click(1, 0);
-    EXPECT_EQ(f.State().changeCounter, 2);
+    EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps + 2);
     f.Run("U");
     EXPECT_EQ(f.FileBytes(), afterFirst);
     f.Run("U");
@@ -227,6 +227,7 @@ TEST(Trim, FenceTrimsEveryLineItCrosses)
     for (int i = 0; i < 5; ++i)
         lines.push_back(&f.AddLine(0, i, 10, i));
     f.AddLine(5, -1, 5, 6, true);
+    const std::size_t steps = f.drawing.GetUndoHistory().UndoCount();
     f.Run("TRIM");
     f.Run("F");
     EXPECT_EQ(f.core->GetStep(), 276);
@@ -238,7 +239,8 @@ TEST(Trim, FenceTrimsEveryLineItCrosses)
         EXPECT_NEAR(EndOf(*c, 0).x, 0, 1e-9);
         EXPECT_NEAR(EndOf(*c, 1).x, 5, 1e-9);
     }
-    EXPECT_EQ(f.State().changeCounter, 5);
+    // One undo step for each line cut.
+    EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps + 5);
 }
 
 TEST(Trim, LockedLayerIsLeftAsItIs)
