@@ -5,7 +5,7 @@
 #include "cad/commands/SnapSwitchState.h"
 
 #include "ui/views/CViewCad_EditPanel.h"
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 #include "ui/views/MarkerCatalogue.h"
 #include "ui/views/ViewBitmap.h"
 #include "ui/views/previews/RegionEditDialogs.h"

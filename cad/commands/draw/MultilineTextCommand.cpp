@@ -207,5 +207,8 @@ private:
 
 void RegisterMultilineTextCommands(CommandRegistry& registry)
 {
-    registry.Add({.keyword = "TEXTM", .commandId = kCommandMultilineText}, &MakeCommand<MultilineTextCommand>);
+    registry.Add({.keyword = "TEXTM",
+                  .commandId = kCommandMultilineText,
+                  .menu = {.id = 33841, .text = "Multiline text", .send = MenuSend::Run}},
+                 &MakeCommand<MultilineTextCommand>);
 }

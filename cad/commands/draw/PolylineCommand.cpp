@@ -659,12 +659,14 @@ void RegisterPolylineCommands(CommandRegistry& registry)
                   .commandId = kCommandPolyline,
                   .firstStep = kStepStartPoint,
                   .prompt = "Specify start point of polyline: ",
-                  .reset = true},
+                  .reset = true,
+                  .menu = {.id = 33228, .text = "Polyline"}},
                  &MakeCommand<PolylineCommand<0>>);
     registry.Add({.keyword = "DLINE",
                   .commandId = kCommandDoubleLine,
                   .firstStep = kStepLeftOffset,
                   .prompt = "Specify offset of left line from mid line <%.4f>: ",
-                  .reset = true},
+                  .reset = true,
+                  .menu = {.id = 33229, .text = "Double Polyline"}},
                  &MakeCommand<DoubleLineCommand>);
 }

@@ -426,9 +426,19 @@ private:
 
 void RegisterTextCommands(CommandRegistry& registry)
 {
-    registry.Add({.keyword = "TEXT", .commandId = kCommandText, .firstStep = kStepFirstPoint, .prompt = ""},
+    registry.Add({.keyword = "TEXT",
+                  .commandId = kCommandText,
+                  .firstStep = kStepFirstPoint,
+                  .prompt = "",
+                  .menu = {.id = 33839, .text = "Single line text", .send = MenuSend::Run}},
                  &MakeCommand<TextCommand>);
-    registry.Add({.keyword = "TEXTC", .commandId = kCommandCurvedText, .firstStep = kStepCurvedMode, .prompt = ""},
+    registry.Add({.keyword = "TEXTC",
+                  .commandId = kCommandCurvedText,
+                  .firstStep = kStepCurvedMode,
+                  .prompt = "",
+                  .menu = {.id = 33844, .text = "Curved Text on an object", .send = MenuSend::Run}},
                  &MakeCommand<CurvedTextCommand>);
-    RegisterNotYetAvailable(registry, {{"REGEN_TEXT"}});
+    registry.Add({.keyword = "REGEN_TEXT",
+                  .menu = {.id = 33840, .text = "Apply modified styles to Texts", .send = MenuSend::Run}},
+                 &MakeCommand<NotYetAvailableCommand>);
 }

@@ -164,6 +164,7 @@ void RegisterOffsetCommands(CommandRegistry& registry)
                   .commandId = kCommandOffset,
                   .firstStep = kStepDistance,
                   .prompt = kDistancePrompt,
-                  .reset = true},
+                  .reset = true,
+                  .menu = {.id = 33240, .text = "Offset"}},
                  &MakeCommand<OffsetCommand>);
 }

@@ -219,6 +219,7 @@ void RegisterStretchCommands(CommandRegistry& registry)
                   .commandId = kCommandStretch,
                   .firstStep = kStepBasePoint,
                   .prompt = "Specify base point or [Displacement] <Displacement>: ",
-                  .selectionFirst = "stretching "},
+                  .selectionFirst = "stretching ",
+                  .menu = {.id = 33864, .text = "Stretch", .send = MenuSend::Run}},
                  &MakeCommand<StretchCommand>);
 }

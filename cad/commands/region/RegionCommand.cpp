@@ -273,17 +273,26 @@ public:
 void RegisterRegionMakingCommands(CommandRegistry& registry)
 {
     // Selects at step 0 and goes on when Enter ends the selection.
-    registry.Add({.keyword = "REGION",
-                  .commandId = kCommandRegion,
-                  .prompt = kOuterPrompt,
-                  .selecting = 1,
-                  .resumeStep = kStepBoundaryDone},
-                 &MakeCommand<RegionIslandCommand>);
-    for (const char* keyword : {"REGION_AI", "REGION_DI", "REGION_DIP"})
+    registry.Add(
+        {.keyword = "REGION",
+         .commandId = kCommandRegion,
+         .prompt = kOuterPrompt,
+         .selecting = 1,
+         .resumeStep = kStepBoundaryDone,
+         .menu = {.id = 33797, .text = "Create Region (converting outer elements to a region)", .send = MenuSend::Run}},
+        &MakeCommand<RegionIslandCommand>);
+    for (auto [keyword, menu] :
+         {std::pair{"REGION_AI", CommandMenuEntry{.id = 33806,
+                                 .text = "Add Island to Region (converting boundary elements to an island)",
+                                 .send = MenuSend::Run}},
+          {"REGION_DI", CommandMenuEntry{.id = 33807, .text = "Delete Island", .send = MenuSend::Run}},
+          {"REGION_DIP",
+           CommandMenuEntry{.id = 33808, .text = "Delete Island and convert to polyline", .send = MenuSend::Run}}})
         registry.Add({.keyword = keyword,
                       .commandId = kCommandRegion,
                       .firstStep = kStepSelectRegion,
                       .prompt = kSelectRegion,
-                      .selecting = 1},
+                      .selecting = 1,
+                      .menu = menu},
                      &MakeCommand<RegionIslandCommand>);
 }

@@ -4,11 +4,14 @@
 // keywords as its own actions over the rows left here; a core without a
 // window answers that they are not available.
 
+#include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/settings/SettingsCommands.h"
 
 void RegisterStyleCommands(CommandRegistry& registry)
 {
-    RegisterNotYetAvailable(
-        registry, {{"COLOR"}, {"LAYER"}, {"LINETYPE"}, {"STYLE"}, {"LWEIGHT"}, {"LWEIGHT_T"}, {"SNAPS"}, {"AI_MOLC"}});
+    RegisterNotYetAvailable(registry,
+                            {{"COLOR"}, {"LAYER"}, {"LINETYPE"}, {"STYLE"}, {"LWEIGHT"}, {"LWEIGHT_T"}, {"SNAPS"}});
+    registry.Add({.keyword = "AI_MOLC", .menu = {.id = 33751, .text = "Make Object's layer current"}},
+                 &MakeCommand<NotYetAvailableCommand>);
 }

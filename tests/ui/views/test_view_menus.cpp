@@ -5,7 +5,7 @@
 
 #include "tests/ui/views/OpenViewFixture.h"
 
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 #include "ui/views/CadMenus.h"
 #include "ui/views/CadFormatCombos.h"
 #include "ui/views/CadViewDialogs.h"
