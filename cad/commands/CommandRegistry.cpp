@@ -16,12 +16,12 @@ void CommandRegistry::Add(const KeywordStarter& row, CommandFactory make)
     m_index.emplace(row.keyword, m_entries.size());
     if (row.menu.id != 0)
         m_menuIndex.emplace(row.menu.id, m_entries.size());
-    m_entries.push_back(CommandEntry{row, make});
+    m_entries.push_back(CommandEntry{row, std::move(make)});
 }
 
 void CommandRegistry::Add(const char* keyword, CommandFactory make)
 {
-    Add(KeywordStarter{.keyword = keyword}, make);
+    Add(KeywordStarter{.keyword = keyword}, std::move(make));
 }
 
 const CommandEntry* CommandRegistry::Find(const std::string& keyword) const

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -17,16 +18,17 @@
 
 class CadCommand;
 
-using CommandFactory = std::unique_ptr<CadCommand> (*)();
+// Makes a new object of a command each time the keyword starts.
+using CommandFactory = std::function<std::unique_ptr<CadCommand>()>;
 
 struct CommandEntry {
     KeywordStarter row;  // row.keyword is the keyword
-    CommandFactory make = nullptr;
+    CommandFactory make;
 };
 
 class CommandRegistry {
 public:
-    // Registers a keyword with its starter row; a keyword registered again
+    // Registers a keyword with its descriptor row; a keyword registered again
     // keeps its first entry.
     void Add(const KeywordStarter& row, CommandFactory make);
     // An immediate command: a keyword with no starter row of its own.

@@ -11,6 +11,7 @@
 #include "cad/commands/draw/DoubleLine.h"
 #include "cad/commands/draw/DrawCommands.h"
 #include "cad/commands/draw/DrawSupport.h"
+#include "cad/commands/draw/DrawnPolyline.h"
 #include "core/geometry/CSegment.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
@@ -402,7 +403,7 @@ public:
         if (m_vertices.size() < 2)
             return false;
         m_escaping = true;
-        core.InsertDrawnPolyline("New polyline inserted", "Inserting a new polyline", 1, 1);
+        InsertDrawnPolyline(core, "New polyline inserted", "Inserting a new polyline", 1, 1);
         core.ResetCommand(1, 1, 0, 1);
         core.ReplayMouseMove();
         m_escaping = false;
@@ -629,7 +630,7 @@ protected:
     {
         m_temp.reset();
         Rebuild(core);
-        core.InsertDrawnPolyline("New polyline inserted", "Inserting a new polyline", 1, 1);
+        InsertDrawnPolyline(core, "New polyline inserted", "Inserting a new polyline", 1, 1);
         draw::EndAndRepeat(core);
     }
 

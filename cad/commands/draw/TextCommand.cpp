@@ -7,6 +7,7 @@
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/DrawCommands.h"
 #include "cad/commands/draw/TextRows.h"
+#include "cad/commands/region/RegionOffers.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -254,7 +255,7 @@ private:
         MakeTextLine(text, m_first, row, *curves);
         d->EndRead();
         core.SaveUndoText("New text line inserted", "Inserting a new text line", 1);
-        core.OfferTextAsRegions(1);
+        OfferTextAsRegions(core, 1);
         core.RefreshView(false);
         m_nextLine = true;
         AskText(core);

@@ -3,6 +3,7 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/GripCommands.h"
 #include "cad/commands/PointerInput.h"
 #include "cad/commands/modify/DisplacementSteps.h"
 #include "cad/commands/modify/ModifyCommands.h"

@@ -21,6 +21,8 @@ constexpr int32_t kCommandRegion = 55;
 constexpr int32_t kStepBoundaryDone = 213;
 constexpr int32_t kStepIslandDone = 214;
 constexpr int32_t kStepSelectRegion = 217;
+constexpr int32_t kStepBoundaryTolerance = 224;
+constexpr int32_t kStepIslandTolerance = 225;
 constexpr int32_t kStepPickIsland = 218;
 constexpr int32_t kRegionsOnly = 0x800;
 constexpr int32_t kAllButRegions = ~kRegionsOnly;
@@ -49,6 +51,23 @@ CCurve* SingleSelectedRegion(CadViewCore& core)
 
 class RegionBoundaryStepsCommand : public RegionBoundaryCommand {
 public:
+    // While the objects of a boundary are selected, Tolerance asks for the
+    // tolerance that joins them.
+    bool IsOption(const CadViewCore& core, const std::string& token) const override
+    {
+        const int32_t resume = core.State().resumeStep;
+        return core.GetStep() == 0 && (resume == kStepBoundaryDone || resume == kStepIslandDone) && token == "T";
+    }
+
+    bool OnOption(CadViewCore& core, const std::string& /*option*/) override
+    {
+        const double tolerance = core.State().defaults.regionTolerance;
+        core.SetStepPromptText(core.State().resumeStep == kStepBoundaryDone ? kStepBoundaryTolerance
+                                                                            : kStepIslandTolerance,
+                               FormatText("Set tolerance value <%.6lf>: ", {MessageArg{tolerance}}), 0);
+        return true;
+    }
+
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
         if (!text.empty())
