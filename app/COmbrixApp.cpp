@@ -2,7 +2,7 @@
 // named like a Qt keyword macro.
 #include "ui/views/CChildFrameCad.h"
 #include "ui/views/CDocCad.h"
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/collection/CSymbol.h"
 #include "core/model/drawing/CCadDrawing.h"

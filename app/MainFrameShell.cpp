@@ -3,7 +3,7 @@
 #include "ui/views/CChildFrameCad.h"
 #include "ui/views/CDocCad.h"
 #include "ui/views/CViewCad.h"
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 
 #include "app/CMainFrame.h"
 

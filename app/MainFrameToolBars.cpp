@@ -2,7 +2,7 @@
 // named like a Qt keyword macro.
 #include "ui/views/CChildFrameCad.h"
 #include "ui/views/CViewCad.h"
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 
 #include "app/MainFrameToolBars.h"
 

@@ -4,7 +4,7 @@
 #include "cad/commands/CommandDialogs.h"
 #include "cad/commands/SnapSwitchState.h"
 #include "ui/views/CViewCad.h"
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 #include "ui/views/CadViewDialogs.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/settings/COpzioni.h"

@@ -202,7 +202,7 @@ private:
 };
 
 CadViewCore::CadViewCore(ICadViewHost& host)
-    : m_lifeToken(std::make_shared<CadViewCore*>(this)), m_host(host),
+    : m_lifeToken(std::make_shared<CadViewCore*>(this)), m_host(host), m_commands(&Commands()),
       m_historyBridge(std::make_unique<StepHistoryBridge>(*this)), m_pointer(std::make_unique<PointerInput>())
 {
     m_pane.SetTextSink([this](const std::string& text) { m_host.OnPaneTextChanged(text); });
@@ -246,19 +246,9 @@ CQVKCurves* CadViewCore::GetCurves() const
     return d ? d->GetCurves() : nullptr;
 }
 
-void CadViewCore::RegisterCommandSteps(int32_t commandId, CommandStepHandlers handlers)
-{
-    m_steps[commandId] = std::move(handlers);
-}
-
-void CadViewCore::RegisterAction(const std::string& keyword, KeywordAction action)
-{
-    m_actions[keyword] = std::move(action);
-}
-
 std::string CadViewCore::LoadString(int id) const
 {
-    if (const char* prompt = Commands().StarterPromptText(id))
+    if (const char* prompt = m_commands->StarterPromptText(id))
         return prompt;
     return LoadCommandString(id);
 }
@@ -423,9 +413,6 @@ void CadViewCore::CancelCommand(int print)
         m_host.RedrawNow();
     } else {
         m_state.interrupted = false;
-        auto it = m_steps.find(m_state.commandId);
-        if (it != m_steps.end() && it->second.cancel && it->second.cancel(*this))
-            return;
         if (CadCommand* running = RunningCommand(); running && running->OnEscape(*this))
             return;
         if (print)
@@ -676,15 +663,6 @@ void CadViewCore::SaveUndoText(const std::string& message, const std::string& ca
     }
     if (print)
         Print(message);
-}
-
-int CadViewCore::InsertDrawnPolyline(const std::string& message, const std::string& caption, int withUndo, int print)
-{
-    const int inserted = InsertPreviewCurve(message, caption, withUndo, print);
-    // A drawn polyline may become an island or a region at once.
-    if (inserted && withUndo)
-        OfferRegionForLastEntity();
-    return inserted;
 }
 
 int CadViewCore::InsertPreviewCurve(const std::string& message, const std::string& caption, int withUndo, int print)
@@ -1041,12 +1019,7 @@ int CadViewCore::ParseCommand(const std::string& keyword, int echo)
             m_state.lastKeyword = keyword;
             return 1;
         }
-        int result = 0;
-        auto it = m_actions.find(keyword);
-        if (it != m_actions.end())
-            result = it->second(*this, keyword);
-        else
-            result = StartRegistered(keyword);
+        const int result = StartRegistered(keyword);
         if (result == 0)
             return 0;
         if (result > 0)
@@ -1092,7 +1065,7 @@ void CadViewCore::RunUserCommand(const std::string& keyword)
 
 int CadViewCore::StartRegistered(const std::string& keyword)
 {
-    const CommandEntry* entry = Commands().Find(keyword);
+    const CommandEntry* entry = m_commands->Find(keyword);
     if (!entry)
         return 0;
     // What the command draws takes the colour chosen since the last one.
@@ -1118,8 +1091,8 @@ int CadViewCore::StartRegistered(const std::string& keyword)
 
 void CadViewCore::EnterStarterStep(const KeywordStarter& row, const std::string& prompt, CommandStepKind kind)
 {
-    const CommandEntry* entry = Commands().Find(row.keyword);
-    const int id = entry ? Commands().StarterPromptId(*entry) : 0;
+    const CommandEntry* entry = m_commands->Find(row.keyword);
+    const int id = entry ? m_commands->StarterPromptId(*entry) : 0;
     const CPoint2D& picked = m_state.pickedPoint;
     const CPoint2D& last = m_state.lastPoint;
     switch (kind) {
@@ -1235,23 +1208,15 @@ int CadViewCore::InterpretaComandoUtente(const std::string& entry)
 
 bool CadViewCore::ServeTransparent(const std::string& token)
 {
-    CadCommandState& s = m_state;
-    if (token == "LWEIGHT_T") {
-        auto it = m_actions.find(token);
-        if (it != m_actions.end())
-            it->second(*this, token);
-        ReprintPrompt();
-        return true;
-    }
     if (token == "FROM" || token == "M2P") {
-        if (s.selectionState == SelectionState::Selecting) {
+        if (m_state.selectionState == SelectionState::Selecting) {
             Print("Invalid command.... (you must be in editing mode to use it)");
             ResetCommand(0, 1, 0, 1);
             return true;
         }
         // The registered helper takes it from here.
     }
-    const CommandEntry* entry = Commands().Find(token);
+    const CommandEntry* entry = m_commands->Find(token);
     if (!entry)
         return false;
     RunningObject started{entry->make(), entry->row.commandId};
@@ -1279,21 +1244,14 @@ int CadViewCore::DispatchTypedInput(const std::string& typed)
         }
         if (!m_state.interrupted && m_state.commandId != 0 && !token.empty() && ServeTransparent(token))
             return 1;
-        if (m_state.step == 0 && (m_state.resumeStep == 213 || m_state.resumeStep == 214) && token == "T") {
-            const int32_t step = m_state.resumeStep == 213 ? 224 : 225;
-            SetStepPromptText(
-                step, FormatText("Set tolerance value <%.6lf>: ", {MessageArg{m_state.defaults.regionTolerance}}), 0);
+        if (m_state.step == 0 && m_state.resumeCommandId != 0 && m_running.command &&
+            m_running.commandId == m_state.resumeCommandId && !token.empty() &&
+            m_running.command->IsOption(*this, token) && m_running.command->OnOption(*this, token))
             return 1;
-        }
 
         bool consumed = false;
         if (m_state.step >= 5)
             consumed = RunBuiltInStep(token);
-        if (!consumed && m_state.step >= 5) {
-            auto it = m_steps.find(m_state.commandId);
-            if (it != m_steps.end() && it->second.typed)
-                consumed = it->second.typed(*this, token);
-        }
         if (!consumed && m_state.step >= 5) {
             if (CadCommand* running = RunningCommand())
                 consumed =
@@ -1393,9 +1351,6 @@ void CadViewCore::EnterPressed(const std::string& token)
         ReprintPrompt();
         return;
     }
-    auto it = m_steps.find(m_state.commandId);
-    if (it != m_steps.end() && it->second.enter && it->second.enter(*this))
-        return;
     if (CadCommand* running = RunningCommand(); running && running->OnEnter(*this))
         return;
     ReprintPrompt();
@@ -1683,14 +1638,11 @@ void CadViewCore::MouseMove(const CPoint2D& point)
         CurvaDin1.MakeSegment(m_state.valueFirstPoint, point, CurveKind::Line);
         return;
     }
-    auto it = m_steps.find(m_state.commandId);
     CadCommand* running = RunningCommand();
     SetStepBasePoint(point);
-    if ((it != m_steps.end() && it->second.move) || running) {
+    if (running) {
         try {
-            if (it != m_steps.end() && it->second.move)
-                it->second.move(*this, point);
-            else if (!running->OnMove(*this, point))
+            if (!running->OnMove(*this, point))
                 SharedRubberBand(point);
         } catch (const std::exception& e) {
             RecoverFromException("CViewCad::OnMouseMove", e.what());
@@ -1749,10 +1701,7 @@ void CadViewCore::DispatchClick(const CPoint2D& point)
             break;
         default: {
             s.pointGiven = 1;
-            auto it = m_steps.find(s.commandId);
-            if (s.step != 0 && it != m_steps.end() && it->second.click)
-                it->second.click(*this, point);
-            else if (CadCommand* running = RunningCommand(); s.step != 0 && running)
+            if (CadCommand* running = RunningCommand(); s.step != 0 && running)
                 running->OnPoint(*this, point);
             break;
         }

@@ -9,9 +9,9 @@
 // command runs, a step number where it stands, and the prompt on the command
 // line what the user is to enter next. The commands are objects registered by
 // their keywords (CommandRegistry, one folder per family under cad/commands);
-// the engine starts them and hands the running one its input. A view (or a
-// test) may plug in its own handling over them through RegisterCommandSteps
-// (steps of a command id) and RegisterAction (keywords).
+// the engine starts them and hands the running one its input, in the one
+// order DispatchTypedInput writes down. What a command needs of the window
+// beyond the drawing (its dialogs, its combos) it asks through ICadViewHost.
 
 #include "cad/commands/CCommandStepHistory.h"
 #include "cad/commands/CommandPane.h"
@@ -44,6 +44,7 @@ class CadViewCore;
 class CadCommand;
 class StagedEdit;
 class CDrawingCommit;
+class CommandRegistry;
 struct KeywordStarter;
 struct BlockInsertion;
 struct XrefInsertion;
@@ -55,6 +56,19 @@ struct PolarArrayJob;
 
 // The navigation commands of the view's menus that commands run too.
 enum class ViewCommand { ZoomIn, ZoomOut, Extents, Previous, ZoomWindow };
+
+// The window's own settings that typed keywords reach: its dialogs, the
+// switch of line weights and the layer its layer combo shows.
+enum class WindowSetting {
+    Colours,
+    LineTypes,
+    LineWeights,
+    TextStyles,
+    Snaps,
+    Layers,
+    LineWeightDisplay,  // switches the drawing of line weights
+    LayerOfCombo,       // makes the layer the layer combo shows the current one
+};
 
 // The fill and hatch that new regions take: the format bar's current values.
 struct RegionFill {
@@ -159,6 +173,12 @@ public:
     // interaction switch).
     virtual bool IsInteractive() const;
 
+    // --- the window's settings ---------------------------------------------------------------------
+    // Whether the window has the setting (a window without one: the keyword
+    // is not available), and runs it.
+    virtual bool HasWindowSetting(WindowSetting /*setting*/) const { return false; }
+    virtual void RunWindowSetting(WindowSetting /*setting*/) {}
+
     // --- navigation and recovery of the view's menus -----------------------------------------------
     // Runs a navigation command of the view's menus (Extents always refits).
     virtual void RunViewCommand(ViewCommand /*command*/) {}
@@ -189,25 +209,6 @@ public:
 
     static constexpr uint32_t kDefaultDoubleClickMs = 500;
 };
-
-// Handling that a command plugs in for its own steps. Each function may be
-// empty. `typed` gets the token of the current step and returns true when the
-// step consumed it; `click` gets a click (or typed point) at a world point;
-// `move` the cursor while the mouse moves; `enter` the empty entry the step
-// did not consume; `cancel` runs on Esc before the general cancel and returns
-// true when it ended the command itself.
-struct CommandStepHandlers {
-    std::function<bool(CadViewCore&, const std::string& token)> typed;
-    std::function<void(CadViewCore&, const CPoint2D& point)> click;
-    std::function<void(CadViewCore&, const CPoint2D& point)> move;
-    std::function<bool(CadViewCore&)> enter;
-    std::function<bool(CadViewCore&)> cancel;
-};
-
-// A keyword's action. Its result: > 0 accepted (the keyword becomes the last
-// keyword, repeated by Enter at idle); < 0 handled but not to be repeated
-// (refused, or not available); 0 not handled (ParseCommand returns 0).
-using KeywordAction = std::function<int(CadViewCore&, const std::string& keyword)>;
 
 // The program-wide switch that folds the undo steps of a script's commands
 // into one step; off when the program starts.
@@ -497,8 +498,8 @@ public:
     const std::string& GetCurrentPrompt() const { return m_state.currentPrompt; }
 
     // --- plugging in ---------------------------------------------------------------------------
-    void RegisterCommandSteps(int32_t commandId, CommandStepHandlers handlers);
-    void RegisterAction(const std::string& keyword, KeywordAction action);
+    // The registry the engine starts its keywords from (the program's unless set).
+    void UseCommands(const CommandRegistry& commands) { m_commands = &commands; }
     // Alias text to keyword (program-wide in the shell; per engine here).
     void SetAliases(std::map<std::string, std::string> aliases)
     {
@@ -554,8 +555,9 @@ public:
     void SaveUndo(int messageId, int captionId, int print);
     void SaveUndoText(const std::string& message, const std::string& caption, int print);
     // Appends a copy of the rubber-band entity CurvaDin1 (when it has a path)
-    // on the current layer; with undo the step is closed with message and
-    // caption. 1 when an entity was inserted.
+    // on the current layer under the drawing's reader gate; "Impossible to
+    // generate the object" without a path. With undo the step is closed with
+    // message and caption. 1 when an entity was inserted.
     int InsertPreviewCurve(const std::string& message, const std::string& caption, int withUndo, int print);
     int InsertPreviewCurveById(int messageId, int captionId, int withUndo, int print);
     // A command's staged edit as its rubber band: the first new entity in
@@ -575,24 +577,7 @@ public:
     // whose start checked them already does without).
     bool StageEdit(const StagedEdit& edit, CDrawingCommit& commit, bool checkLayers = true);
     void PushCommit(CDrawingCommit& commit, const std::string& message, const std::string& caption);
-    // Inserts CurvaDin1 on the current layer under the drawing's reader gate
-    // and makes its region offer; "Impossible to generate the object" without
-    // a path. 1 when something was inserted.
-    int InsertDrawnPolyline(const std::string& message, const std::string& caption, int withUndo, int print);
     int InsertPasteBuffer(const std::string& message, const std::string& caption);
-    // --- smart region offers (after drawing, typing text and importing) ---------------------------
-    // The n entities just appended as text may become regions: 0 when declined
-    // or when a conversion failed, else 1.
-    int OfferTextAsRegions(int count);
-    // After a drawn polyline or double line: its island or region offer; 1
-    // when an offer was carried out.
-    int OfferRegionForLastEntity();
-    // The last entity as islands of the topmost region that takes them all,
-    // or as regions of its own: 1 when carried out.
-    int OfferIslandForLastEntity();
-    int OfferRegionsFromLastEntity();
-    // After an import of the File menu: 0 when the option or the user declined.
-    int OfferRegionsAfterImport();
     int InsertPasteBufferById(int messageId, int captionId);
     void RefreshView(bool force);
     void ZoomExtents();
@@ -655,6 +640,16 @@ public:
     int RunCommandLine();
     int RunCommandString(const std::string& text);
     int InterpretaComandoUtente(const std::string& entry);
+    // One typed token (empty: Enter), offered in this order until one takes it:
+    //  1. an alias becomes its keyword (not in an answer to a text prompt);
+    //  2. a keyword of a transparent command, served over the running command;
+    //  3. while a command selects its objects first (step 0, resuming under the
+    //     running object's id), an option word of that command;
+    //  4. the engine's own steps (value prompts, switches, two-point values);
+    //  5. the running command: its option words, else a value of its step;
+    //  6. a point (absolute, relative, polar), handed to the step as a click;
+    //  7. a keyword, starting its command (ParseCommand);
+    //  8. what is left is an Enter at the step (Enter at idle repeats the last keyword).
     int DispatchTypedInput(const std::string& token);
     void EnterPressed(const std::string& token);
     // x, y: in the cursor position, out the point (untouched unless Point).
@@ -813,8 +808,7 @@ private:
     CCommandStepHistory m_history;
     CExpressionEvaluator m_evaluator;
     COpzioni* m_options = nullptr;
-    std::map<int32_t, CommandStepHandlers> m_steps;
-    std::map<std::string, KeywordAction> m_actions;
+    const CommandRegistry* m_commands;
     std::map<std::string, std::string> m_aliases;
     const std::map<std::string, std::string>* m_aliasSource = &m_aliases;
     class StepHistoryBridge;

@@ -6,7 +6,7 @@
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CadCommand.h"
 #include "cad/commands/CommandStrings.h"
-#include "cad/commands/modify/ModifyCommands.h"
+#include "cad/commands/GripCommands.h"
 #include "core/geometry/CSnapCandidateList.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"

@@ -14,18 +14,26 @@ void CommandRegistry::Add(const KeywordStarter& row, CommandFactory make)
     if (m_index.count(row.keyword))
         return;
     m_index.emplace(row.keyword, m_entries.size());
-    m_entries.push_back(CommandEntry{row, make});
+    if (row.menu.id != 0)
+        m_menuIndex.emplace(row.menu.id, m_entries.size());
+    m_entries.push_back(CommandEntry{row, std::move(make)});
 }
 
 void CommandRegistry::Add(const char* keyword, CommandFactory make)
 {
-    Add(KeywordStarter{.keyword = keyword}, make);
+    Add(KeywordStarter{.keyword = keyword}, std::move(make));
 }
 
 const CommandEntry* CommandRegistry::Find(const std::string& keyword) const
 {
     auto it = m_index.find(keyword);
     return it == m_index.end() ? nullptr : &m_entries[it->second];
+}
+
+const CommandEntry* CommandRegistry::FindMenu(int32_t id) const
+{
+    auto it = m_menuIndex.find(id);
+    return it == m_menuIndex.end() ? nullptr : &m_entries[it->second];
 }
 
 int CommandRegistry::StarterPromptId(const CommandEntry& entry) const
@@ -69,4 +77,9 @@ std::vector<std::string> RegisteredKeywords()
     for (const CommandEntry& entry : Commands().Entries())
         keywords.emplace_back(entry.row.keyword);
     return keywords;
+}
+
+const char* MenuWords(const CommandEntry& entry)
+{
+    return entry.row.menu.words ? entry.row.menu.words : entry.row.keyword;
 }

@@ -6,7 +6,7 @@
 #include "ui/views/CChildFrameCad.h"
 #include "ui/views/CViewCad.h"
 #include "ui/views/CViewCad_EditPanel.h"
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 #include "ui/views/CadFormatCombos.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"

@@ -5,7 +5,7 @@
 #include "ui/views/CChildFrameCad.h"
 #include "ui/views/CViewCad.h"
 #include "cad/commands/CommandDialogs.h"
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/settings/COpzioni.h"

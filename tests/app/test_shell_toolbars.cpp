@@ -5,7 +5,7 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "tests/app/ShellTestSupport.h"
 #include "ui/views/CViewCad.h"
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 
 #include "app/CMainFrame.h"
 #include "app/MainFrameStatusBar.h"

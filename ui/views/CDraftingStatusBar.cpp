@@ -1,7 +1,7 @@
 #include "ui/views/CViewCad.h"
 
 #include "ui/views/CDraftingStatusBar.h"
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "cad/commands/SnapSwitchState.h"
 
 #include "ui/views/CViewCad_EditPanel.h"
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 #include "ui/views/MarkerCatalogue.h"
 #include "ui/views/ViewBitmap.h"
 #include "ui/views/previews/RegionEditDialogs.h"
@@ -76,6 +76,8 @@ class CViewCadHost final : public ICadViewHost {
 public:
     explicit CViewCadHost(CViewCad& view) : m_view(view) {}
     CCadDrawing* GetDrawing() override { return m_view.GetDrawing(); }
+    bool HasWindowSetting(WindowSetting) const override { return true; }
+    void RunWindowSetting(WindowSetting setting) override { m_view.RunWindowSetting(setting); }
     void RefreshView(bool force) override
     {
         if (!force && m_view.GetDocument())
@@ -287,8 +289,6 @@ CViewCad::CViewCad(CDocCad* document, QWidget* parent)
     snaps.Load();
     TakeSnapSwitches(m_core->State(), snaps);
     m_core->SetAliasSource(&GetAliasTable().Aliases());
-    RegisterLayerKeywords();
-    RegisterStyleKeywords();
     if (m_document)
         m_document->AddView(this);
     m_timer1.setInterval(kTimer1Ms);

@@ -226,9 +226,9 @@ public:
     // The layers manager (LAYER, Format > Layers...., the layer combo): after OK the
     // selection drops what can no longer be selected and the drawing is redrawn.
     bool LayersDialog();
-    void RegisterLayerKeywords();
-    // COLOR, LINETYPE, LWEIGHT, LWEIGHT_T, STYLE, SNAPS and AI_MOLC.
-    void RegisterStyleKeywords();
+    // The settings that the keywords LAYER, COLOR, LINETYPE, LWEIGHT,
+    // LWEIGHT_T, STYLE, SNAPS and AI_MOLC reach.
+    void RunWindowSetting(WindowSetting setting);
 
     // --- menu commands, navigation, hot keys and the context menu --------------------------------
     // Runs a command of the drawing window's menus and tool bars by id.

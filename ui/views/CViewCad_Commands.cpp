@@ -8,7 +8,7 @@
 #include "ui/views/CViewCad.h"
 
 #include "ui/views/CViewCad_EditPanel.h"
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 #include "ui/views/ViewCommandStates.h"
 #include "ui/views/CadViewDialogs.h"
 

@@ -7,6 +7,7 @@
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/region/RegionOffers.h"
 #include "core/geometry/CSegment.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/base/PathObj.h"
@@ -232,7 +233,7 @@ int CViewCad::ImportDxfR12()
     drawing->filePath = ownName;
     if (!loaded)
         return 0;
-    m_core->OfferRegionsAfterImport();
+    OfferRegionsAfterImport(*m_core);
     drawing->ResetUndoStep();
     if (m_document)
         m_document->SetModifiedFlag(true);
@@ -418,7 +419,7 @@ int CViewCad::ImportPolylineFromDat()
     added->SetSelected(true, 1);
     CRect2D grown = added->GetExtents();
     grown.InflatePercent(kZoomMarginPercent);
-    m_core->OfferRegionsAfterImport();
+    OfferRegionsAfterImport(*m_core);
     drawing->ResetUndoStep();
     m_showsExtents = false;
     ZoomExtents();
@@ -468,7 +469,7 @@ int CViewCad::ImportHpgl()
             return 0;
         }
     }
-    m_core->OfferRegionsAfterImport();
+    OfferRegionsAfterImport(*m_core);
     drawing->ResetUndoStep();
     if (m_document)
         m_document->SetModifiedFlag(true);
@@ -502,7 +503,7 @@ int CViewCad::ImportThroughConverter(const std::string& path)
             drawing->filePath = named.string();
             if (GetCadViewDialogs().documentRenamed)
                 GetCadViewDialogs().documentRenamed(*this, named.string());
-            m_core->OfferRegionsAfterImport();
+            OfferRegionsAfterImport(*m_core);
             drawing->ResetUndoStep();
             m_showsExtents = false;
             ZoomExtents();

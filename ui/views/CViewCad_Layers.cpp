@@ -32,12 +32,3 @@ bool CViewCad::LayersDialog()
     RefreshView(false);
     return true;
 }
-
-void CViewCad::RegisterLayerKeywords()
-{
-    m_core->RegisterAction("LAYER", [this](CadViewCore& core, const std::string&) {
-        core.ResetCommand(0, 0, 0, 0);
-        LayersDialog();
-        return 1;
-    });
-}

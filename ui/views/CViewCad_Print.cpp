@@ -6,7 +6,7 @@
 #include "cad/commands/print/PrintCommands.h"
 #include "ui/views/CMultiPagePreview.h"
 #include "ui/views/CPrinterList.h"
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 #include "ui/views/CadPrinting.h"
 #include "ui/views/CadViewDialogs.h"
 #include "ui/views/PrintMessages.h"

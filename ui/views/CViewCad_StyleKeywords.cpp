@@ -1,11 +1,12 @@
-// The typed keywords of the format settings: colour, line type, line weight,
-// text styles and snaps open the same dialogs as the Format and Tools menus;
-// LWEIGHT_T switches the drawing of line weights (also while a command runs)
-// and AI_MOLC makes the layer the layer combo shows the current one.
+// The window's settings that typed keywords reach (their commands are the
+// settings family's): colour, line type, line weight, text styles and snaps
+// open the same dialogs as the Format and Tools menus; the line-weight switch
+// draws line weights or not, and the layer the layer combo shows can become
+// the current one.
 
 #include "cad/commands/CadViewCore.h"
 #include "ui/views/CViewCad.h"
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 #include "ui/views/CadFormatCombos.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -20,44 +21,29 @@ constexpr int kTextStylesMenu = 33833;
 constexpr int kApplyLineweightMenu = 33810;
 }  // namespace
 
-void CViewCad::RegisterStyleKeywords()
+void CViewCad::RunWindowSetting(WindowSetting setting)
 {
-    const std::pair<const char*, int> dialogs[] = {{"COLOR", kColoursMenu},
-                                                   {"LINETYPE", kLinetypesMenu},
-                                                   {"LWEIGHT", kLineweightsMenu},
-                                                   {"STYLE", kTextStylesMenu}};
-    for (const auto& [keyword, id] : dialogs)
-        m_core->RegisterAction(keyword, [this, id = id](CadViewCore& core, const std::string&) {
-            RunDialogCommand(id);
-            core.ResetCommand(0, 1, 0, 1);
-            return 1;
-        });
-    m_core->RegisterAction("SNAPS", [this](CadViewCore&, const std::string&) {
-        RunDialogCommand(cad_cmd::kSnapsManager);
-        return 1;
-    });
-    // Typed during a command it only switches: the command keeps its step.
-    m_core->RegisterAction("LWEIGHT_T", [this](CadViewCore& core, const std::string&) {
-        ToggleSnap(kApplyLineweightMenu);
-        if (core.State().commandId == 0)
-            core.ResetCommand(0, 0, 1, 1);
-        return 1;
-    });
-    m_core->RegisterAction("AI_MOLC", [this](CadViewCore& core, const std::string&) {
-        CCadDrawing* d = GetDrawing();
-        CQVKCurves* curves = d ? d->GetCurves() : nullptr;
-        CLayerTable* layers = curves ? curves->GetLayerTable() : nullptr;
-        ICadFormatCombos* combos = m_formatCombos;
-        if (layers && combos && combos->Has(format_combo::kLayer)) {
-            const int shown = combos->SelectedValue(format_combo::kLayer);
-            if (shown >= 0 && shown < layers->GetSize()) {
-                layers->SetCurrentLayer(shown);
-                FillFormatCombos();
-                d->SetModified();
-                core.Host().SetModified();
-            }
+    switch (setting) {
+    case WindowSetting::Colours: RunDialogCommand(kColoursMenu); return;
+    case WindowSetting::LineTypes: RunDialogCommand(kLinetypesMenu); return;
+    case WindowSetting::LineWeights: RunDialogCommand(kLineweightsMenu); return;
+    case WindowSetting::TextStyles: RunDialogCommand(kTextStylesMenu); return;
+    case WindowSetting::Snaps: RunDialogCommand(cad_cmd::kSnapsManager); return;
+    case WindowSetting::Layers: LayersDialog(); return;
+    case WindowSetting::LineWeightDisplay: ToggleSnap(kApplyLineweightMenu); return;
+    case WindowSetting::LayerOfCombo: break;
+    }
+    CCadDrawing* d = GetDrawing();
+    CQVKCurves* curves = d ? d->GetCurves() : nullptr;
+    CLayerTable* layers = curves ? curves->GetLayerTable() : nullptr;
+    ICadFormatCombos* combos = m_formatCombos;
+    if (layers && combos && combos->Has(format_combo::kLayer)) {
+        const int shown = combos->SelectedValue(format_combo::kLayer);
+        if (shown >= 0 && shown < layers->GetSize()) {
+            layers->SetCurrentLayer(shown);
+            FillFormatCombos();
+            d->SetModified();
+            m_core->Host().SetModified();
         }
-        core.ResetCommand(0, 0, 1, 1);
-        return 1;
-    });
+    }
 }

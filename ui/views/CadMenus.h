@@ -1,6 +1,6 @@
 #pragma once
-// The menus of the drawing window, built from the command table into a menu
-// bar: each item sends its command id to the view that is active when it is
+// The menus of the drawing window, their layout here and their entries from
+// the commands' menu rows (CadMenuCommands.h), built into a menu bar: each item sends its command id to the view that is active when it is
 // chosen, and shows that view's enabling and check marks when its menu opens.
 
 #include <functional>

@@ -16,7 +16,7 @@
 #include "ui/views/previews/CChildCadViewer.h"
 #include "ui/views/previews/CChildViewSplitLines.h"
 #include "core/model/entities/CRegion.h"
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 #include "ui/views/CadFormatCombos.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CDrawContext.h"

@@ -429,31 +429,43 @@ void RegisterArcCommands(CommandRegistry& registry)
                   .firstStep = kStepStartOrCenter,
                   .prompt = "Specify start point of arc or [Center]: ",
                   .reset = true,
-                  .family = "ARC"},
+                  .family = "ARC",
+                  .menu = {.id = 33177, .text = "3 Points"}},
                  &MakeCommand<ArcCommand>);
-    for (auto [keyword, step] : {std::pair{"ARC_SCE", kStepStartCenterEnd},
-                                 {"ARC_SCA", kStepStartCenterAngle},
-                                 {"ARC_SCL", kStepStartCenterLength},
-                                 {"ARC_SEA", kStepStartEndAngle},
-                                 {"ARC_SED", kStepStartEndDirection},
-                                 {"ARC_SER", kStepStartEndRadius}})
-        registry.Add({.keyword = keyword,
+    struct ArcVariant {
+        const char* keyword;
+        int32_t step;
+        CommandMenuEntry menu;
+    };
+    for (const ArcVariant& v : {ArcVariant{"ARC_SCE", kStepStartCenterEnd, {.id = 33182, .text = "Start, Center, End"}},
+                                {"ARC_SCA", kStepStartCenterAngle, {.id = 33183, .text = "Start, Center, Angle"}},
+                                {"ARC_SCL", kStepStartCenterLength, {.id = 33184, .text = "Start, Center, Length"}},
+                                {"ARC_SEA", kStepStartEndAngle, {.id = 33186, .text = "Start, End, Angle"}},
+                                {"ARC_SED", kStepStartEndDirection, {.id = 33187, .text = "Start, End, Direction"}},
+                                {"ARC_SER", kStepStartEndRadius, {.id = 33188, .text = "Start, End, Radius"}}})
+        registry.Add({.keyword = v.keyword,
                       .commandId = kCommandArc,
-                      .firstStep = step,
+                      .firstStep = v.step,
                       .prompt = kArcStart,
                       .reset = true,
-                      .family = "ARC"},
+                      .family = "ARC",
+                      .menu = v.menu},
                      &MakeCommand<ArcCommand>);
-    for (auto [keyword, step] : {std::pair{"ARC_CSE", kStepCenterStartEnd},
-                                 {"ARC_CSA", kStepCenterStartAngle},
-                                 {"ARC_CSL", kStepCenterStartLength}})
-        registry.Add({.keyword = keyword,
+    for (const ArcVariant& v : {ArcVariant{"ARC_CSE", kStepCenterStartEnd, {.id = 33189, .text = "Center, Start, End"}},
+                                {"ARC_CSA", kStepCenterStartAngle, {.id = 33190, .text = "Center, Start, Angle"}},
+                                {"ARC_CSL", kStepCenterStartLength, {.id = 33191, .text = "Center, Start, Length"}}})
+        registry.Add({.keyword = v.keyword,
                       .commandId = kCommandArc,
-                      .firstStep = step,
+                      .firstStep = v.step,
                       .prompt = kArcCenter,
                       .reset = true,
-                      .family = "ARC"},
+                      .family = "ARC",
+                      .menu = v.menu},
                      &MakeCommand<ArcCommand>);
-    registry.Add({.keyword = "ARC_CON", .commandId = kCommandArc, .firstStep = kStepContinued, .prompt = kArcEnd},
+    registry.Add({.keyword = "ARC_CON",
+                  .commandId = kCommandArc,
+                  .firstStep = kStepContinued,
+                  .prompt = kArcEnd,
+                  .menu = {.id = 33990, .text = "Continue"}},
                  &MakeCommand<ContinuedArcCommand>);
 }

@@ -575,9 +575,19 @@ int ContinueXrefInsertion(CadViewCore& core)
 
 void RegisterBlockCommands(CommandRegistry& registry)
 {
-    registry.Add({.keyword = "INSERT", .commandId = kCommandInsertBlock}, &MakeCommand<BlockPlacement>);
-    registry.Add({.keyword = "INSERT_PART", .commandId = kCommandInsertBlock}, &MakeCommand<BlockPlacement>);
-    registry.Add("BLOCKS", &MakeCommand<BlocksManagerCommand>);
-    registry.Add("BLOCK", &MakeCommand<BlockDefinitionCommand>);
-    registry.Add("XATTACH", &MakeCommand<XrefAttachCommand>);
+    registry.Add({.keyword = "INSERT",
+                  .commandId = kCommandInsertBlock,
+                  .menu = {.id = 34007, .text = "Block....", .send = MenuSend::Run}},
+                 &MakeCommand<BlockPlacement>);
+    registry.Add({.keyword = "INSERT_PART",
+                  .commandId = kCommandInsertBlock,
+                  .menu = {.id = 34058, .text = "Block from a Part Library....", .send = MenuSend::Run}},
+                 &MakeCommand<BlockPlacement>);
+    registry.Add({.keyword = "BLOCKS", .menu = {.id = 34013, .text = "Blocks manager...", .send = MenuSend::Run}},
+                 &MakeCommand<BlocksManagerCommand>);
+    registry.Add({.keyword = "BLOCK", .menu = {.id = 33994, .text = "Make Block....", .send = MenuSend::Run}},
+                 &MakeCommand<BlockDefinitionCommand>);
+    registry.Add(
+        {.keyword = "XATTACH", .menu = {.id = 34014, .text = "External Reference (XRef)....", .send = MenuSend::Run}},
+        &MakeCommand<XrefAttachCommand>);
 }

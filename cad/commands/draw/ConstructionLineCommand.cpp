@@ -471,12 +471,14 @@ void RegisterConstructionLineCommands(CommandRegistry& registry)
                   .commandId = kCommandXline,
                   .firstStep = kStepXlinePoint,
                   .prompt = "Specify a point or [Hor/Ver/Ang/Bisect/Offset/Median/Perpendicular/Tangent]: ",
-                  .reset = true},
+                  .reset = true,
+                  .menu = {.id = 33172, .text = "Construction line"}},
                  &MakeCommand<XlineCommand>);
     registry.Add({.keyword = "RAY",
                   .commandId = kCommandRay,
                   .firstStep = kStepRayStart,
                   .prompt = "Specify start point: ",
-                  .reset = true},
+                  .reset = true,
+                  .menu = {.id = 33173, .text = "Ray"}},
                  &MakeCommand<RayCommand>);
 }

@@ -305,19 +305,22 @@ void RegisterEllipseCommands(CommandRegistry& registry)
                   .firstStep = kStepCenter,
                   .prompt = "Specify center point of ellipse: ",
                   .reset = true,
-                  .family = "ELLIPSE"},
+                  .family = "ELLIPSE",
+                  .menu = {.id = 33220, .text = "Center"}},
                  &MakeCommand<EllipseCommand>);
     registry.Add({.keyword = "ELLIPSE",
                   .commandId = kCommandEllipse,
                   .firstStep = kStepAxisEndpoint,
                   .prompt = "Specify axis endpoint of ellipse or [Arc/Center]: ",
-                  .reset = true},
+                  .reset = true,
+                  .menu = {.id = 33221, .text = "Axis, Ends"}},
                  &MakeCommand<EllipseCommand>);
     registry.Add({.keyword = "ELLIPSE_A",
                   .commandId = kCommandEllipticalArc,
                   .firstStep = kStepArcAxisEndpoint,
                   .prompt = "Specify axis endpoint of elliptical arc or [Center]: ",
                   .reset = true,
-                  .family = "ELLIPSE"},
+                  .family = "ELLIPSE",
+                  .menu = {.id = 33222, .text = "Arc"}},
                  &MakeCommand<EllipseCommand>);
 }

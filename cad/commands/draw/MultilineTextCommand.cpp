@@ -10,6 +10,7 @@
 #include "cad/commands/draw/DrawCommands.h"
 #include "cad/commands/draw/TextRows.h"
 #include "cad/commands/modify/TransformSelection.h"
+#include "cad/commands/region/RegionOffers.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
 #include "core/model/styles/CTextStyle.h"
@@ -192,7 +193,7 @@ private:
             job.currentRow.clear();
             core.ResetCommand(1, 1, 0, 1);
             if (inserted > 0)
-                core.OfferTextAsRegions(inserted);
+                OfferTextAsRegions(core, inserted);
             return;
         }
         job.currentRow = job.rows.front();
@@ -207,5 +208,8 @@ private:
 
 void RegisterMultilineTextCommands(CommandRegistry& registry)
 {
-    registry.Add({.keyword = "TEXTM", .commandId = kCommandMultilineText}, &MakeCommand<MultilineTextCommand>);
+    registry.Add({.keyword = "TEXTM",
+                  .commandId = kCommandMultilineText,
+                  .menu = {.id = 33841, .text = "Multiline text", .send = MenuSend::Run}},
+                 &MakeCommand<MultilineTextCommand>);
 }

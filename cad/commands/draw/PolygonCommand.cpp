@@ -131,6 +131,7 @@ void RegisterPolygonCommands(CommandRegistry& registry)
                   .commandId = kCommandPolygon,
                   .firstStep = kStepSides,
                   .prompt = "Enter number of sides <%i>: ",
-                  .reset = true},
+                  .reset = true,
+                  .menu = {.id = 33230, .text = "Polygon"}},
                  &MakeCommand<PolygonCommand>);
 }

@@ -12,6 +12,7 @@
 #include "cad/commands/draw/DoubleLine.h"
 #include "cad/commands/draw/DrawCommands.h"
 #include "cad/commands/draw/DrawSupport.h"
+#include "cad/commands/region/RegionOffers.h"
 #include "core/geometry/CSegment.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
@@ -644,7 +645,7 @@ protected:
             edit.Add().Copy(core.CurvaDin1);
         }
         if (core.CommitEdit(edit, "New polyline inserted", "Inserting a new polyline"))
-            core.OfferRegionForLastEntity();
+            OfferRegionForLastEntity(core);
     }
     void Finish(CadViewCore& core)
     {
@@ -679,12 +680,14 @@ void RegisterPolylineCommands(CommandRegistry& registry)
                   .commandId = kCommandPolyline,
                   .firstStep = kStepStartPoint,
                   .prompt = "Specify start point of polyline: ",
-                  .reset = true},
+                  .reset = true,
+                  .menu = {.id = 33228, .text = "Polyline"}},
                  &MakeCommand<PolylineCommand<0>>);
     registry.Add({.keyword = "DLINE",
                   .commandId = kCommandDoubleLine,
                   .firstStep = kStepLeftOffset,
                   .prompt = "Specify offset of left line from mid line <%.4f>: ",
-                  .reset = true},
+                  .reset = true,
+                  .menu = {.id = 33229, .text = "Double Polyline"}},
                  &MakeCommand<DoubleLineCommand>);
 }

@@ -310,12 +310,14 @@ void RegisterRectangleCommands(CommandRegistry& registry)
                   .commandId = kCommandRectangle,
                   .firstStep = kStepFirstCorner,
                   .prompt = "Specify first corner point or [Chamfer/Fillet/Normal] <%c>: ",
-                  .reset = true},
+                  .reset = true,
+                  .menu = {.id = 33231, .text = "Rectangle"}},
                  &MakeCommand<RectangleCommand>);
     registry.Add({.keyword = "SHAPE1",
                   .commandId = kCommandRectangle,
                   .firstStep = kStepSymmetry,
                   .prompt = "Enter symmetric axis option [Horizontal/Vertical/None/Both] <%s>: ",
-                  .reset = true},
+                  .reset = true,
+                  .menu = {.id = 33232, .text = "Smart Shape"}},
                  &MakeCommand<ShapeCommand>);
 }

@@ -154,6 +154,7 @@ void RegisterSplineCommands(CommandRegistry& registry)
                   .commandId = kCommandSpline,
                   .firstStep = kStepFirstPoint,
                   .prompt = "Specify first point of spline: ",
-                  .reset = true},
+                  .reset = true,
+                  .menu = {.id = 33219, .text = "Spline"}},
                  &MakeCommand<SplineCommand>);
 }

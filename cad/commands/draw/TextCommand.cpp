@@ -7,6 +7,7 @@
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/DrawCommands.h"
 #include "cad/commands/draw/TextRows.h"
+#include "cad/commands/region/RegionOffers.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -258,7 +259,7 @@ private:
         MakeTextLine(text, m_first, row, *curves);
         d->EndRead();
         core.SaveUndoText("New text line inserted", "Inserting a new text line", 1);
-        core.OfferTextAsRegions(1);
+        OfferTextAsRegions(core, 1);
         core.RefreshView(false);
         m_nextLine = true;
         AskText(core);
@@ -433,9 +434,19 @@ private:
 
 void RegisterTextCommands(CommandRegistry& registry)
 {
-    registry.Add({.keyword = "TEXT", .commandId = kCommandText, .firstStep = kStepFirstPoint, .prompt = ""},
+    registry.Add({.keyword = "TEXT",
+                  .commandId = kCommandText,
+                  .firstStep = kStepFirstPoint,
+                  .prompt = "",
+                  .menu = {.id = 33839, .text = "Single line text", .send = MenuSend::Run}},
                  &MakeCommand<TextCommand>);
-    registry.Add({.keyword = "TEXTC", .commandId = kCommandCurvedText, .firstStep = kStepCurvedMode, .prompt = ""},
+    registry.Add({.keyword = "TEXTC",
+                  .commandId = kCommandCurvedText,
+                  .firstStep = kStepCurvedMode,
+                  .prompt = "",
+                  .menu = {.id = 33844, .text = "Curved Text on an object", .send = MenuSend::Run}},
                  &MakeCommand<CurvedTextCommand>);
-    RegisterNotYetAvailable(registry, {{"REGEN_TEXT"}});
+    registry.Add({.keyword = "REGEN_TEXT",
+                  .menu = {.id = 33840, .text = "Apply modified styles to Texts", .send = MenuSend::Run}},
+                 &MakeCommand<NotYetAvailableCommand>);
 }

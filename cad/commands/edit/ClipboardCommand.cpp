@@ -189,15 +189,18 @@ void RegisterClipboardCommands(CommandRegistry& registry)
                   .commandId = kCommandCopyWithBasePoint,
                   .firstStep = kStepInsertionPoint,
                   .prompt = "Specify insertion point",
-                  .storesRunningKeyword = false},
+                  .storesRunningKeyword = false,
+                  .menu = {.id = 33236, .text = "Copy with Base Point"}},
                  &MakeCommand<CopyWithBasePointCommand>);
-    registry.Add("CUTCLIP", &MakeCommand<CutCommand>);
-    registry.Add("COPYCLIP", &MakeCommand<CopyCommand>);
+    registry.Add({.keyword = "CUTCLIP", .menu = {.id = 33235, .text = "Cut"}}, &MakeCommand<CutCommand>);
+    registry.Add({.keyword = "COPYCLIP", .menu = {.id = 33233, .text = "Copy"}}, &MakeCommand<CopyCommand>);
     registry.Add({.keyword = "PASTECLIP",
                   .commandId = kCommandPaste,
                   .firstStep = kStepPastePoint,
                   .prompt = "Specify insertion point",
-                  .reset = true},
+                  .reset = true,
+                  .menu = {.id = 33234, .text = "Paste"}},
                  &MakeCommand<PasteCommand>);
-    registry.Add("PASTEORIG", &MakeCommand<PasteAtStoredPlaceCommand>);
+    registry.Add({.keyword = "PASTEORIG", .menu = {.id = 33571, .text = "Paste to Original Coordinates"}},
+                 &MakeCommand<PasteAtStoredPlaceCommand>);
 }

@@ -19,11 +19,23 @@ namespace {
 
 constexpr const char* kNotAvailable = "Impossible to apply the command";
 
-constexpr std::array<std::pair<const char*, MathPolylineForm>, 4> kMathPolylines{{
-    {"MATH_PLINE_C", MathPolylineForm::Cartesian},
-    {"MATH_PLINE_CP", MathPolylineForm::CartesianParametric},
-    {"MATH_PLINE_P", MathPolylineForm::Polar},
-    {"MATH_PLINE_PP", MathPolylineForm::PolarParametric},
+struct MathPolylineRow {
+    const char* keyword;
+    MathPolylineForm form;
+    CommandMenuEntry menu;
+};
+
+constexpr std::array<MathPolylineRow, 4> kMathPolylines{{
+    {"MATH_PLINE_C", MathPolylineForm::Cartesian, {.id = 34178, .text = "Cartesian: y = f(x)", .send = MenuSend::Run}},
+    {"MATH_PLINE_CP",
+     MathPolylineForm::CartesianParametric,
+     {.id = 34180, .text = "Cartesian parametric: x = f(t) ; y = g(t)", .send = MenuSend::Run}},
+    {"MATH_PLINE_P",
+     MathPolylineForm::Polar,
+     {.id = 34182, .text = "Polar: r = f(a)  with r=radius; a=angle", .send = MenuSend::Run}},
+    {"MATH_PLINE_PP",
+     MathPolylineForm::PolarParametric,
+     {.id = 34183, .text = "Polar parametric: r = f(t) ; a = g(t) with r=radius; a=angle", .send = MenuSend::Run}},
 }};
 
 std::string Counted(const char* format, int count)
@@ -43,9 +55,9 @@ protected:
         }
         core.UnselectAll(0);
         MathPolylineForm form = MathPolylineForm::Cartesian;
-        for (const auto& [word, f] : kMathPolylines)
-            if (keyword == word)
-                form = f;
+        for (const MathPolylineRow& row : kMathPolylines)
+            if (keyword == row.keyword)
+                form = row.form;
         const std::optional<CPointList> points = dialogs.mathPolyline(core, form);
         if (points && points->GetSize() > 1) {
             core.ClearRubberBands();
@@ -143,9 +155,15 @@ protected:
 
 void RegisterDialogCommands(CommandRegistry& registry)
 {
-    for (const auto& [word, form] : kMathPolylines)
-        registry.Add(word, &MakeCommand<MathPolylineCommand>);
-    registry.Add("PROPERTY", &MakeCommand<PropertyCommand>);
-    registry.Add("OPTIONS", &MakeCommand<OptionsCommand>);
-    registry.Add("CSTYLE", &MakeCommand<CurrentTextStyleCommand>);
+    for (const MathPolylineRow& row : kMathPolylines)
+        registry.Add({.keyword = row.keyword, .menu = row.menu}, &MakeCommand<MathPolylineCommand>);
+    registry.Add({.keyword = "PROPERTY",
+                  .menu = {.id = 34071, .text = "Properties....", .send = MenuSend::Run, .enabledByView = true}},
+                 &MakeCommand<PropertyCommand>);
+    registry.Add({.keyword = "OPTIONS", .menu = {.id = 34061, .text = "Options....", .send = MenuSend::Run}},
+                 &MakeCommand<OptionsCommand>);
+    registry.Add(
+        {.keyword = "CSTYLE",
+         .menu = {.id = 34063, .text = "Modify current Text Style", .send = MenuSend::Run, .enabledByView = true}},
+        &MakeCommand<CurrentTextStyleCommand>);
 }

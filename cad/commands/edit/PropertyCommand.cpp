@@ -66,5 +66,7 @@ private:
 
 void RegisterPropertyCommands(CommandRegistry& registry)
 {
-    registry.Add("PURGE", &MakeCommand<PurgeCommand>);
+    registry.Add(
+        {.keyword = "PURGE", .menu = {.id = 34170, .text = "Purge unused and empty elements", .send = MenuSend::Run}},
+        &MakeCommand<PurgeCommand>);
 }

@@ -39,6 +39,7 @@ protected:
 
 void RegisterUndoCommands(CommandRegistry& registry)
 {
-    registry.Add("U", &MakeCommand<UndoCommand<false>>);
-    registry.Add("REDO", &MakeCommand<UndoCommand<true>>);
+    registry.Add({.keyword = "U", .menu = {.id = 33152, .text = "Undo", .send = MenuSend::Run}},
+                 &MakeCommand<UndoCommand<false>>);
+    registry.Add({.keyword = "REDO", .menu = {.id = 33227, .text = "Redo"}}, &MakeCommand<UndoCommand<true>>);
 }

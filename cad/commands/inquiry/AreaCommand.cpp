@@ -194,6 +194,7 @@ void RegisterAreaCommands(CommandRegistry& registry)
     registry.Add({.keyword = "AREA",
                   .commandId = kCommandArea,
                   .firstStep = kStepFirstVertex,
-                  .prompt = "Specify first vertex or [Object/Add/Subtract]: "},
+                  .prompt = "Specify first vertex or [Object/Add/Subtract]: ",
+                  .menu = {.id = 33896, .text = "Area", .send = MenuSend::Run}},
                  &MakeCommand<AreaCommand>);
 }

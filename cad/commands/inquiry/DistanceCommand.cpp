@@ -58,11 +58,16 @@ private:
 
 void RegisterPointInquiryCommands(CommandRegistry& registry)
 {
-    registry.Add({.keyword = "ID", .commandId = kCommandId, .firstStep = kStepPoint, .prompt = "Specify point"},
+    registry.Add({.keyword = "ID",
+                  .commandId = kCommandId,
+                  .firstStep = kStepPoint,
+                  .prompt = "Specify point",
+                  .menu = {.id = 33895, .text = "ID Point", .send = MenuSend::Run}},
                  &MakeCommand<PointInquiryCommand>);
     registry.Add({.keyword = "DIST",
                   .commandId = kCommandDistance,
                   .firstStep = kStepFirstPoint,
-                  .prompt = "Specify first point: "},
+                  .prompt = "Specify first point: ",
+                  .menu = {.id = 33894, .text = "Distance", .send = MenuSend::Run}},
                  &MakeCommand<PointInquiryCommand>);
 }

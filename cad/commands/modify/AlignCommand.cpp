@@ -141,7 +141,8 @@ void RegisterAlignCommands(CommandRegistry& registry)
                   .firstStep = kStepFirstOrigin,
                   .prompt = kAlign,
                   .selectionFirst = "Select objects to align: ",
-                  .selectionPromptWhole = true},
+                  .selectionPromptWhole = true,
+                  .menu = {.id = 33888, .text = "Align", .send = MenuSend::Run}},
                  &MakeCommand<AlignCommand>);
     registry.Add({.keyword = "COPY_ALIGN",
                   .commandId = kCommandCopyAlign,
@@ -149,6 +150,7 @@ void RegisterAlignCommands(CommandRegistry& registry)
                   .prompt = kAlign,
                   .selectionFirst = "Select objects to copy-align: ",
                   .selectionPromptWhole = true,
-                  .checkLayersFirst = true},
+                  .checkLayersFirst = true,
+                  .menu = {.id = 33890, .text = "Copy and Align", .send = MenuSend::Run}},
                  &MakeCommand<AlignCommand>);
 }

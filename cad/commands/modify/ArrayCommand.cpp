@@ -310,6 +310,8 @@ std::optional<ArrayProblem> CheckPolarArray(PolarArrayJob& job)
 
 void RegisterArrayCommands(CommandRegistry& registry)
 {
-    registry.Add("ARRAY", &MakeCommand<GridArrayCommand>);
-    registry.Add("POLAR_ARRAY", &MakeCommand<PolarArrayCommand>);
+    registry.Add({.keyword = "ARRAY", .menu = {.id = 33884, .text = "Grid Array", .send = MenuSend::Run}},
+                 &MakeCommand<GridArrayCommand>);
+    registry.Add({.keyword = "POLAR_ARRAY", .menu = {.id = 33885, .text = "Polar Array", .send = MenuSend::Run}},
+                 &MakeCommand<PolarArrayCommand>);
 }

@@ -329,13 +329,15 @@ void RegisterBreakCommands(CommandRegistry& registry)
     registry.Add({.keyword = "BREAK_P",
                   .commandId = kCommandBreakAtPoint,
                   .firstStep = kStepBreakPoint,
-                  .prompt = kBreakPointPrompt},
+                  .prompt = kBreakPointPrompt,
+                  .menu = {.id = 33873, .text = "Simple Break", .send = MenuSend::Run}},
                  &MakeCommand<BreakAtPointCommand>);
     registry.Add({.keyword = "BREAK",
                   .commandId = kCommandBreak,
                   .firstStep = kStepPickObject,
                   .prompt = "Select object to break: ",
-                  .selecting = 1},
+                  .selecting = 1,
+                  .menu = {.id = 33877, .text = "Break", .send = MenuSend::Run}},
                  &MakeCommand<BreakCommand>);
-    registry.Add("FULLBREAK", &MakeCommand<FullBreakCommand>);
+    registry.Add({.keyword = "FULLBREAK", .menu = {.id = 33151, .text = "Full break"}}, &MakeCommand<FullBreakCommand>);
 }

@@ -272,7 +272,8 @@ void RegisterConvertCommands(CommandRegistry& registry)
                   .firstStep = kStepOnlyPolylines,
                   .prompt = "Apply only to polyline [Yes/No] <%s> or [Tolerance]: ",
                   .reset = true,
-                  .selectionFirst = "conversion to arcs"},
+                  .selectionFirst = "conversion to arcs",
+                  .menu = {.id = 33241, .text = "Polyline: convert little adiacent segments to arcs"}},
                  &MakeCommand<ToArcsCommand>);
     registry.Add({.keyword = "CONNSEL",
                   .commandId = kCommandConnect,
@@ -280,7 +281,8 @@ void RegisterConvertCommands(CommandRegistry& registry)
                   .prompt = "Specify tolerance <%.8f>: ",
                   .reset = true,
                   .selectionFirst = "lines connecting",
-                  .checkLayersFirst = true},
+                  .checkLayersFirst = true,
+                  .menu = {.id = 33243, .text = "Connect lines"}},
                  &MakeCommand<ConnectCommand>);
     registry.Add({.keyword = "TO_SEGMENTS",
                   .commandId = kCommandToSegments,
@@ -289,7 +291,8 @@ void RegisterConvertCommands(CommandRegistry& registry)
                   .reset = true,
                   .selectionFirst = kSegments,
                   .selectionPromptWhole = true,
-                  .needsPolyline = true},
+                  .needsPolyline = true,
+                  .menu = {.id = 34160, .text = "Polyline: approximate arcs to segments", .send = MenuSend::Run}},
                  &MakeCommand<ToSegmentsCommand>);
     registry.Add({.keyword = "TO_N_SEGMENTS",
                   .commandId = kCommandToSegmentCount,
@@ -298,7 +301,12 @@ void RegisterConvertCommands(CommandRegistry& registry)
                   .reset = true,
                   .selectionFirst = kSegments,
                   .selectionPromptWhole = true,
-                  .needsPolyline = true},
+                  .needsPolyline = true,
+                  .menu = {.id = 34161,
+                           .text = "Polyline: approximate to N segments (all with the same length)",
+                           .send = MenuSend::Run}},
                  &MakeCommand<ToSegmentCountCommand>);
-    registry.Add("TO_SPLINE", &MakeCommand<PolylinesToSplinesCommand>);
+    registry.Add(
+        {.keyword = "TO_SPLINE", .menu = {.id = 34173, .text = "Polyline: convert to Spline", .send = MenuSend::Run}},
+        &MakeCommand<PolylinesToSplinesCommand>);
 }

@@ -165,6 +165,7 @@ void RegisterCopyCommands(CommandRegistry& registry)
                   .firstStep = kStepBasePoint,
                   .prompt = "Specify base point or displacement or [Multiple]: ",
                   .reset = true,
-                  .selectionFirst = "copy"},
+                  .selectionFirst = "copy",
+                  .menu = {.id = 33238, .text = "Copy"}},
                  &MakeCommand<CopyCommand>);
 }

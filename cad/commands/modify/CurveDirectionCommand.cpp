@@ -74,12 +74,14 @@ void RegisterCurveDirectionCommands(CommandRegistry& registry)
     registry.Add({.keyword = "MOVE_START_POINT",
                   .commandId = kCommandMoveStartPoint,
                   .firstStep = kStepNewStartPoint,
-                  .prompt = kStartPointPrompt},
+                  .prompt = kStartPointPrompt,
+                  .menu = {.id = 34092, .text = "Move starting point", .send = MenuSend::Run}},
                  &MakeCommand<CurveDirectionCommand>);
     registry.Add({.keyword = "INVERT_ROT",
                   .commandId = kCommandInvertDirection,
                   .firstStep = kStepPickCurve,
                   .prompt = kInvertPrompt,
-                  .selecting = 1},
+                  .selecting = 1,
+                  .menu = {.id = 34093, .text = "Invert sense of rotation", .send = MenuSend::Run}},
                  &MakeCommand<CurveDirectionCommand>);
 }

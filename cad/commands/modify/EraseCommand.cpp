@@ -137,7 +137,9 @@ protected:
 
 void RegisterEraseCommands(CommandRegistry& registry)
 {
-    registry.Add("DELXLINE", &MakeCommand<DeleteConstructionLinesCommand>);
-    registry.Add("ERASE", &MakeCommand<EraseCommand>);
-    registry.Add("EXPLODE", &MakeCommand<ExplodeCommand>);
+    registry.Add({.keyword = "DELXLINE", .menu = {.id = 33585, .text = "Clear construction lines"}},
+                 &MakeCommand<DeleteConstructionLinesCommand>);
+    registry.Add({.keyword = "ERASE", .menu = {.id = 33150, .text = "Clear"}}, &MakeCommand<EraseCommand>);
+    registry.Add({.keyword = "EXPLODE", .menu = {.id = 33892, .text = "Explode", .send = MenuSend::Run}},
+                 &MakeCommand<ExplodeCommand>);
 }

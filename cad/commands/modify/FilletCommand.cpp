@@ -563,12 +563,14 @@ void RegisterFilletCommands(CommandRegistry& registry)
                   .firstStep = kStepChamferFirstLine,
                   .prompt = kChamferPrompt,
                   .selecting = 1,
-                  .selectionFilter = kChamferSelectionFilter},
+                  .selectionFilter = kChamferSelectionFilter,
+                  .menu = {.id = 33878, .text = "Chamfer", .send = MenuSend::Run}},
                  &MakeCommand<FilletCommand>);
     registry.Add({.keyword = "FILLET",
                   .commandId = kCommandFillet,
                   .firstStep = kStepFilletFirstLine,
                   .prompt = kFilletPrompt,
-                  .selecting = 1},
+                  .selecting = 1,
+                  .menu = {.id = 33881, .text = "Fillet", .send = MenuSend::Run}},
                  &MakeCommand<FilletCommand>);
 }

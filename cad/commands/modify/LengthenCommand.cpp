@@ -270,6 +270,7 @@ void RegisterLengthenCommands(CommandRegistry& registry)
                   .commandId = kCommandLengthen,
                   .firstStep = kStepSelect,
                   .prompt = "Select objects or [DElta/Percent/Total/DYnamic]: ",
-                  .reset = true},
+                  .reset = true,
+                  .menu = {.id = 33866, .text = "Lengthen", .send = MenuSend::Run}},
                  &MakeCommand<LengthenCommand>);
 }

@@ -105,6 +105,7 @@ void RegisterMirrorCommands(CommandRegistry& registry)
                   .firstStep = kStepFirstPoint,
                   .prompt = "Specify first point of mirror line: ",
                   .reset = true,
-                  .selectionFirst = "mirror"},
+                  .selectionFirst = "mirror",
+                  .menu = {.id = 33239, .text = "Mirror"}},
                  &MakeCommand<MirrorCommand>);
 }

@@ -31,7 +31,3 @@ void RegisterCurveDirectionCommands(CommandRegistry& registry);
 void RegisterEraseCommands(CommandRegistry& registry);
 void RegisterVertexCommands(CommandRegistry& registry);
 void RegisterArrayCommands(CommandRegistry& registry);
-
-// The vertex stretch of the picked vertices from base (the press on a grip
-// that starts it); it runs under its gesture's command id.
-std::unique_ptr<CadCommand> MakeVertexStretch(const CPoint2D& base);

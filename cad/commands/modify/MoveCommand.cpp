@@ -36,6 +36,7 @@ void RegisterMoveCommands(CommandRegistry& registry)
                   .firstStep = kStepBasePoint,
                   .prompt = "Specify base point or [Displacement] <Displacement>: ",
                   .reset = true,
-                  .selectionFirst = "moving"},
+                  .selectionFirst = "moving",
+                  .menu = {.id = 33848, .text = "Move", .send = MenuSend::Run}},
                  &MakeCommand<MoveCommand>);
 }

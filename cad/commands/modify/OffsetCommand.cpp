@@ -163,6 +163,7 @@ void RegisterOffsetCommands(CommandRegistry& registry)
                   .commandId = kCommandOffset,
                   .firstStep = kStepDistance,
                   .prompt = kDistancePrompt,
-                  .reset = true},
+                  .reset = true,
+                  .menu = {.id = 33240, .text = "Offset"}},
                  &MakeCommand<OffsetCommand>);
 }

@@ -198,6 +198,7 @@ void RegisterRotateCommands(CommandRegistry& registry)
                   .firstStep = kStepCenter,
                   .prompt = "Specify rotation center point: ",
                   .reset = true,
-                  .selectionFirst = "rotating"},
+                  .selectionFirst = "rotating",
+                  .menu = {.id = 33857, .text = "Rotate", .send = MenuSend::Run}},
                  &MakeCommand<RotateCommand>);
 }

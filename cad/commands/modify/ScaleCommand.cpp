@@ -342,13 +342,15 @@ void RegisterScaleCommands(CommandRegistry& registry)
                   .firstStep = kStepBasePoint,
                   .prompt = "Specify base point: ",
                   .reset = true,
-                  .selectionFirst = "scaling"},
+                  .selectionFirst = "scaling",
+                  .menu = {.id = 33862, .text = "Scale", .send = MenuSend::Run}},
                  &MakeCommand<ScaleCommand>);
     registry.Add({.keyword = "NUSCALE",
                   .commandId = kCommandScaleXY,
                   .firstStep = kStepScaleXYBasePoint,
                   .prompt = "Specify base point: ",
                   .reset = true,
-                  .selectionFirst = "scaling"},
+                  .selectionFirst = "scaling",
+                  .menu = {.id = 33996, .text = "Anisotropic Scale", .send = MenuSend::Run}},
                  &MakeCommand<ScaleXYCommand>);
 }

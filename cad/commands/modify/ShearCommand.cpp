@@ -234,28 +234,42 @@ private:
 
 void RegisterShearCommands(CommandRegistry& registry)
 {
-    for (const char* keyword : {"SHEAR_Y", "SHEAR_Y_A"})
+    for (auto [keyword, menu] :
+         {std::pair{"SHEAR_Y",
+                    CommandMenuEntry{.id = 34001, .text = "Shear X axis (constant area)", .send = MenuSend::Run}},
+          {"SHEAR_Y_A", CommandMenuEntry{.id = 34003, .text = "Shear X axis (assonometric)", .send = MenuSend::Run}}})
         registry.Add({.keyword = keyword,
                       .commandId = kCommandShearY,
                       .firstStep = kStepVerticalReference,
                       .prompt = "Specify a point for vertical reference line: ",
                       .reset = true,
-                      .selectionFirst = "scaling"},
+                      .selectionFirst = "scaling",
+                      .menu = menu},
                      &MakeCommand<ShearCommand>);
-    for (const char* keyword : {"SHEAR_X", "SHEAR_X_A"})
+    for (auto [keyword, menu] :
+         {std::pair{"SHEAR_X",
+                    CommandMenuEntry{.id = 33998, .text = "Shear Y axis (constant area)", .send = MenuSend::Run}},
+          {"SHEAR_X_A", CommandMenuEntry{.id = 34004, .text = "Shear Y axis (assonometric)", .send = MenuSend::Run}}})
         registry.Add({.keyword = keyword,
                       .commandId = kCommandShearX,
                       .firstStep = kStepHorizontalReference,
                       .prompt = "Specify a point for horizontal reference line: ",
                       .reset = true,
-                      .selectionFirst = "scaling"},
+                      .selectionFirst = "scaling",
+                      .menu = menu},
                      &MakeCommand<ShearCommand>);
-    for (const char* keyword : {"SHEAR", "SHEAR_A"})
+    for (auto [keyword, menu] :
+         {std::pair{
+              "SHEAR",
+              CommandMenuEntry{.id = 34009, .text = "Shear a specified axis (constant area)", .send = MenuSend::Run}},
+          {"SHEAR_A",
+           CommandMenuEntry{.id = 34010, .text = "Shear a specified axis (assonometric)", .send = MenuSend::Run}}})
         registry.Add({.keyword = keyword,
                       .commandId = kCommandShear,
                       .firstStep = kStepReferenceLine,
                       .prompt = "Specify first point for reference line (perpendicular to shear axis): ",
                       .reset = true,
-                      .selectionFirst = "scaling"},
+                      .selectionFirst = "scaling",
+                      .menu = menu},
                      &MakeCommand<ShearCommand>);
 }

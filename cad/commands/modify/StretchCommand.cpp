@@ -3,6 +3,7 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/GripCommands.h"
 #include "cad/commands/PointerInput.h"
 #include "cad/commands/modify/DisplacementSteps.h"
 #include "cad/commands/modify/ModifyCommands.h"
@@ -219,6 +220,7 @@ void RegisterStretchCommands(CommandRegistry& registry)
                   .commandId = kCommandStretch,
                   .firstStep = kStepBasePoint,
                   .prompt = "Specify base point or [Displacement] <Displacement>: ",
-                  .selectionFirst = "stretching "},
+                  .selectionFirst = "stretching ",
+                  .menu = {.id = 33864, .text = "Stretch", .send = MenuSend::Run}},
                  &MakeCommand<StretchCommand>);
 }

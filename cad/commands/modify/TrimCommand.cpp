@@ -603,7 +603,8 @@ void RegisterTrimCommands(CommandRegistry& registry)
                   .prompt = kTrimPrompt,
                   .selecting = 1,
                   .selectionFirst = "Select cutting objects: ",
-                  .selectionPromptWhole = true},
+                  .selectionPromptWhole = true,
+                  .menu = {.id = 33869, .text = "Trim", .send = MenuSend::Run}},
                  &MakeCommand<TrimCommand>);
     registry.Add({.keyword = "EXTEND",
                   .commandId = kCommandExtend,
@@ -611,6 +612,7 @@ void RegisterTrimCommands(CommandRegistry& registry)
                   .prompt = kExtendPrompt,
                   .selecting = 1,
                   .selectionFirst = "Select boundary edges: ",
-                  .selectionPromptWhole = true},
+                  .selectionPromptWhole = true,
+                  .menu = {.id = 33871, .text = "Extend", .send = MenuSend::Run}},
                  &MakeCommand<TrimCommand>);
 }

@@ -141,8 +141,14 @@ private:
 
 void RegisterVertexCommands(CommandRegistry& registry)
 {
-    registry.Add({.keyword = "DEL_VERTEX", .commandId = kCommandDeleteVertex, .firstStep = kStepDeleteObject},
+    registry.Add({.keyword = "DEL_VERTEX",
+                  .commandId = kCommandDeleteVertex,
+                  .firstStep = kStepDeleteObject,
+                  .menu = {.id = 34081, .text = "Delete vertex", .send = MenuSend::Run}},
                  [] { return std::unique_ptr<CadCommand>(std::make_unique<VertexCommand>(false)); });
-    registry.Add({.keyword = "ADD_VERTEX", .commandId = kCommandAddVertex, .firstStep = kStepAddObject},
+    registry.Add({.keyword = "ADD_VERTEX",
+                  .commandId = kCommandAddVertex,
+                  .firstStep = kStepAddObject,
+                  .menu = {.id = 34080, .text = "Add new vertex", .send = MenuSend::Run}},
                  [] { return std::unique_ptr<CadCommand>(std::make_unique<VertexCommand>(true)); });
 }

@@ -45,10 +45,11 @@ public:
         }
     }
 
+    // The moves of every step are this command's: no shared rubber band.
     bool OnMove(CadViewCore& core, const CPoint2D& point) override
     {
         if (core.GetStep() != kStepSecond)
-            return false;
+            return true;
         core.CurvaDin1.SetColor(1);
         core.CurvaDin1.MakeSegment(m_first, point, CurveKind::Line);
         return true;
@@ -98,6 +99,6 @@ private:
 
 void StartImageCalibration(CadViewCore& core)
 {
-    RunCommandSteps(core, std::make_shared<CalibrationCommand>(), kCommandCalibration, kStepFirst,
+    RunCommandSteps(core, std::make_unique<CalibrationCommand>(), kCommandCalibration, kStepFirst,
                     "Click the first vertex of calibration segment : ");
 }

@@ -55,11 +55,12 @@ public:
         }
     }
 
+    // The moves of every step are this command's: no shared rubber band.
     bool OnMove(CadViewCore& core, const CPoint2D& point) override
     {
         const CPrintSheetData* d = GetPrintSheetData(*m_sheet);
         if (!d)
-            return false;
+            return true;
         if (core.GetStep() == kStepCentre) {
             const double w = d->PaperToDrawing(d->paperWidth), h = d->PaperToDrawing(d->paperHeight);
             core.CurvaDin1.MakeRectangle(CPoint2D(point.x - w * 0.5, point.y - h * 0.5), w, h, 0.0, 0.0);
@@ -68,7 +69,7 @@ public:
         } else if (core.GetStep() == kStepSecondCorner) {
             core.CurvaDin1.MakeRectangle(m_first, point.x - m_first.x, point.y - m_first.y, 0.0, 0.0);
         } else {
-            return false;
+            return true;
         }
         core.CurvaDin1.SetColor(kPreviewColour);
         return true;
@@ -105,22 +106,15 @@ void StartPrintAreaPlacement(CadViewCore& core, std::unique_ptr<CCurve> sheet, b
 {
     if (!sheet || !GetPrintSheetData(*sheet))
         return;
-    RunCommandSteps(core, std::make_shared<PrintAreaCommand>(std::move(sheet)), kCommandPrintArea,
+    RunCommandSteps(core, std::make_unique<PrintAreaCommand>(std::move(sheet)), kCommandPrintArea,
                     byCorners ? kStepFirstCorner : kStepCentre,
                     byCorners ? "Specify first vertex: " : "Pick center point of printing area: ");
 }
 
-void RunCommandSteps(CadViewCore& core, std::shared_ptr<CadCommand> command, int32_t commandId, int32_t step,
+void RunCommandSteps(CadViewCore& core, std::unique_ptr<CadCommand> command, int32_t commandId, int32_t step,
                      const std::string& prompt)
 {
-    CommandStepHandlers steps;
-    steps.typed = [command](CadViewCore& c, const std::string& token) {
-        return command->IsOption(c, token) ? command->OnOption(c, token) : command->OnValue(c, token);
-    };
-    steps.click = [command](CadViewCore& c, const CPoint2D& point) { command->OnPoint(c, point); };
-    steps.move = [command](CadViewCore& c, const CPoint2D& point) { command->OnMove(c, point); };
-    core.RegisterCommandSteps(commandId, std::move(steps));
     core.ResetCommand(0, 0, 0, 0);
-    core.State().commandId = commandId;
+    core.RunCommandObject(std::move(command), commandId);
     core.SetStepPromptText(step, prompt, 0);
 }

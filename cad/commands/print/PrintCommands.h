@@ -12,7 +12,7 @@ class CCurve;
 
 // Runs the steps of command under commandId from step with prompt (steps that
 // a dialog or a menu entry starts rather than a keyword).
-void RunCommandSteps(CadViewCore& core, std::shared_ptr<CadCommand> command, int32_t commandId, int32_t step,
+void RunCommandSteps(CadViewCore& core, std::unique_ptr<CadCommand> command, int32_t commandId, int32_t step,
                      const std::string& prompt);
 
 // Places the new print sheet (a print sheet entity set up by the print

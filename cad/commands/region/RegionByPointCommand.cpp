@@ -284,12 +284,14 @@ void RegisterRegionByPointCommands(CommandRegistry& registry)
                   .commandId = kCommandRegion,
                   .firstStep = kStepPoint,
                   .prompt = kRegionPrompt,
-                  .selecting = 1},
+                  .selecting = 1,
+                  .menu = {.id = 33813, .text = "Create Region by inner point", .send = MenuSend::Run}},
                  &MakeCommand<RegionByPointCommand>);
     registry.Add({.keyword = "REGION_AI_BY_IP",
                   .commandId = kCommandRegion,
                   .firstStep = kStepIslandPoint,
                   .prompt = kIslandPrompt,
-                  .selecting = 1},
+                  .selecting = 1,
+                  .menu = {.id = 33814, .text = "Add Island by inner point", .send = MenuSend::Run}},
                  &MakeCommand<RegionByPointCommand>);
 }

@@ -21,6 +21,8 @@ constexpr int32_t kCommandRegion = 55;
 constexpr int32_t kStepBoundaryDone = 213;
 constexpr int32_t kStepIslandDone = 214;
 constexpr int32_t kStepSelectRegion = 217;
+constexpr int32_t kStepBoundaryTolerance = 224;
+constexpr int32_t kStepIslandTolerance = 225;
 constexpr int32_t kStepPickIsland = 218;
 constexpr int32_t kRegionsOnly = 0x800;
 constexpr int32_t kAllButRegions = ~kRegionsOnly;
@@ -49,6 +51,23 @@ CCurve* SingleSelectedRegion(CadViewCore& core)
 
 class RegionBoundaryStepsCommand : public RegionBoundaryCommand {
 public:
+    // While the objects of a boundary are selected, Tolerance asks for the
+    // tolerance that joins them.
+    bool IsOption(const CadViewCore& core, const std::string& token) const override
+    {
+        const int32_t resume = core.State().resumeStep;
+        return core.GetStep() == 0 && (resume == kStepBoundaryDone || resume == kStepIslandDone) && token == "T";
+    }
+
+    bool OnOption(CadViewCore& core, const std::string& /*option*/) override
+    {
+        const double tolerance = core.State().defaults.regionTolerance;
+        core.SetStepPromptText(core.State().resumeStep == kStepBoundaryDone ? kStepBoundaryTolerance
+                                                                            : kStepIslandTolerance,
+                               FormatText("Set tolerance value <%.6lf>: ", {MessageArg{tolerance}}), 0);
+        return true;
+    }
+
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
         if (!text.empty())
@@ -273,17 +292,26 @@ public:
 void RegisterRegionMakingCommands(CommandRegistry& registry)
 {
     // Selects at step 0 and goes on when Enter ends the selection.
-    registry.Add({.keyword = "REGION",
-                  .commandId = kCommandRegion,
-                  .prompt = kOuterPrompt,
-                  .selecting = 1,
-                  .resumeStep = kStepBoundaryDone},
-                 &MakeCommand<RegionIslandCommand>);
-    for (const char* keyword : {"REGION_AI", "REGION_DI", "REGION_DIP"})
+    registry.Add(
+        {.keyword = "REGION",
+         .commandId = kCommandRegion,
+         .prompt = kOuterPrompt,
+         .selecting = 1,
+         .resumeStep = kStepBoundaryDone,
+         .menu = {.id = 33797, .text = "Create Region (converting outer elements to a region)", .send = MenuSend::Run}},
+        &MakeCommand<RegionIslandCommand>);
+    for (auto [keyword, menu] :
+         {std::pair{"REGION_AI", CommandMenuEntry{.id = 33806,
+                                 .text = "Add Island to Region (converting boundary elements to an island)",
+                                 .send = MenuSend::Run}},
+          {"REGION_DI", CommandMenuEntry{.id = 33807, .text = "Delete Island", .send = MenuSend::Run}},
+          {"REGION_DIP",
+           CommandMenuEntry{.id = 33808, .text = "Delete Island and convert to polyline", .send = MenuSend::Run}}})
         registry.Add({.keyword = keyword,
                       .commandId = kCommandRegion,
                       .firstStep = kStepSelectRegion,
                       .prompt = kSelectRegion,
-                      .selecting = 1},
+                      .selecting = 1,
+                      .menu = menu},
                      &MakeCommand<RegionIslandCommand>);
 }

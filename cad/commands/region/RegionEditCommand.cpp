@@ -123,10 +123,14 @@ private:
 
 void RegisterRegionEditCommands(CommandRegistry& registry)
 {
-    for (const char* keyword : {kSplitKeyword, "REGION_ADD_LH"})
+    for (auto [keyword, menu] :
+         {std::pair{kSplitKeyword,
+                    CommandMenuEntry{.id = 34171, .text = "Split/cut in more parts", .send = MenuSend::Run}},
+          {"REGION_ADD_LH", CommandMenuEntry{.id = 34172, .text = "Add lightening holes", .send = MenuSend::Run}}})
         registry.Add({.keyword = keyword,
                       .commandId = kCommandRegionEdit,
                       .firstStep = kStepPickRegion,
-                      .prompt = kSelectRegion},
+                      .prompt = kSelectRegion,
+                      .menu = menu},
                      &MakeCommand<RegionEditCommand>);
 }

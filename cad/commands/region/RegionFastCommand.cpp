@@ -302,8 +302,14 @@ private:
 
 void RegisterRegionFastCommands(CommandRegistry& registry)
 {
-    registry.Add("F_REGION", &MakeCommand<FastRegionCommand>);
-    registry.Add("F_REGION_AI", &MakeCommand<FastIslandCommand>);
-    for (const char* keyword : {"F_UNION", "F_SUBTRACT", "F_INTERSECT"})
-        registry.Add(keyword, &MakeCommand<FastBooleanCommand>);
+    registry.Add({.keyword = "F_REGION", .menu = {.id = 34238, .text = "Fast Create Region", .send = MenuSend::Run}},
+                 &MakeCommand<FastRegionCommand>);
+    registry.Add(
+        {.keyword = "F_REGION_AI", .menu = {.id = 34239, .text = "Fast Add Island to Region", .send = MenuSend::Run}},
+        &MakeCommand<FastIslandCommand>);
+    for (auto [keyword, menu] :
+         {std::pair{"F_UNION", CommandMenuEntry{.id = 34241, .text = "Fast Union", .send = MenuSend::Run}},
+          {"F_SUBTRACT", CommandMenuEntry{.id = 34242, .text = "Fast Subtract", .send = MenuSend::Run}},
+          {"F_INTERSECT", CommandMenuEntry{.id = 34240, .text = "Fast Intersect", .send = MenuSend::Run}}})
+        registry.Add({.keyword = keyword, .menu = menu}, &MakeCommand<FastBooleanCommand>);
 }

@@ -119,10 +119,13 @@ private:
 
 void RegisterPolygonSelectionCommands(CommandRegistry& registry)
 {
-    for (const char* keyword : {"WPOLYGON", "CPOLYGON"})
+    for (auto [keyword, menu] :
+         {std::pair{"WPOLYGON", CommandMenuEntry{.id = 33586, .text = "Select all objects included in polygon"}},
+          {"CPOLYGON", CommandMenuEntry{.id = 33811, .text = "Select all objects included or clipped by polygon"}}})
         registry.Add({.keyword = keyword,
                       .commandId = kCommandPolygonSelection,
                       .firstStep = kStepVertices,
-                      .prompt = kVerticesPrompt},
+                      .prompt = kVerticesPrompt,
+                      .menu = menu},
                      &MakeCommand<PolygonSelectionCommand>);
 }

@@ -105,11 +105,17 @@ protected:
 
 void RegisterSelectionCommands(CommandRegistry& registry)
 {
-    registry.Add("AI_SELNONE", &MakeCommand<SelectNoneCommand>);
-    registry.Add("AI_SELLAST", &MakeCommand<SelectLastCommand>);
-    registry.Add("AI_SELINV", &MakeCommand<SelectInverseCommand>);
-    registry.Add("AI_SELALL", &MakeCommand<SelectAllCommand>);
-    registry.Add("AI_SELALL_AL", &MakeCommand<SelectCurrentLayerCommand>);
-    registry.Add("SELMODE0", &MakeCommand<SelectionModeCommand>);
-    registry.Add("SELMODE1", &MakeCommand<SelectionModeCommand>);
+    registry.Add({.keyword = "AI_SELNONE", .menu = {.id = 33147, .text = "Unselect all"}},
+                 &MakeCommand<SelectNoneCommand>);
+    registry.Add({.keyword = "AI_SELLAST", .menu = {.id = 33260, .text = "Select last modified objects"}},
+                 &MakeCommand<SelectLastCommand>);
+    registry.Add({.keyword = "AI_SELINV", .menu = {.id = 33149, .text = "Toggle selection"}},
+                 &MakeCommand<SelectInverseCommand>);
+    registry.Add({.keyword = "AI_SELALL", .menu = {.id = 33148, .text = "Select all"}}, &MakeCommand<SelectAllCommand>);
+    registry.Add({.keyword = "AI_SELALL_AL", .menu = {.id = 33823, .text = "Select all objects in current Layer"}},
+                 &MakeCommand<SelectCurrentLayerCommand>);
+    registry.Add({.keyword = "SELMODE0", .menu = {.id = 33587, .text = "Hide Grip points for selected objects"}},
+                 &MakeCommand<SelectionModeCommand>);
+    registry.Add({.keyword = "SELMODE1", .menu = {.id = 33588, .text = "Show Grip points for selected objects"}},
+                 &MakeCommand<SelectionModeCommand>);
 }

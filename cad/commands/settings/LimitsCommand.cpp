@@ -113,6 +113,7 @@ void RegisterLimitsCommands(CommandRegistry& registry)
     registry.Add({.keyword = "LIMITS",
                   .commandId = kCommandLimits,
                   .firstStep = kStepLowerLeft,
-                  .prompt = "Specify left-buttom vertex <%.2lf,%.2lf> or [ON/OFF] <%s>: "},
+                  .prompt = "Specify left-buttom vertex <%.2lf,%.2lf> or [ON/OFF] <%s>: ",
+                  .menu = {.id = 34054, .text = "Drawing limits", .send = MenuSend::Run}},
                  &MakeCommand<LimitsCommand>);
 }

@@ -48,5 +48,6 @@ void RegisterObjectSnapCommands(CommandRegistry& registry)
 {
     for (const ObjectSnapKeyword& snap : ObjectSnapKeywords())
         registry.Add(snap.keyword, &MakeCommand<ObjectSnapCommand>);
-    registry.Add("TT", &MakeCommand<TrackPointCommand>);
+    registry.Add({.keyword = "TT", .menu = {.id = 33815, .text = "Temporary Track point"}},
+                 &MakeCommand<TrackPointCommand>);
 }

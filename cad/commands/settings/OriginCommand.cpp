@@ -70,6 +70,7 @@ void RegisterOriginCommands(CommandRegistry& registry)
     registry.Add({.keyword = "MOVE_UCS_ORIGIN",
                   .commandId = kCommandMoveOrigin,
                   .firstStep = kStepNewOrigin,
-                  .prompt = "Specify new origin point: "},
+                  .prompt = "Specify new origin point: ",
+                  .menu = {.id = 33976, .text = "Move Coordinate Origin", .send = MenuSend::Run}},
                  &MakeCommand<MoveOriginCommand>);
 }

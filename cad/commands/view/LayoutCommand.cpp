@@ -191,8 +191,17 @@ protected:
 
 void RegisterLayoutCommands(CommandRegistry& registry)
 {
-    registry.Add("LAYOUTS", &MakeCommand<LayoutsCommand>);
-    registry.Add("NEW_LAYOUT", &MakeCommand<NewLayoutCommand>);
-    registry.Add("LAYOUT", &MakeCommand<LayoutCommand>);
-    RegisterNotYetAvailable(registry, {{"CLEANSCREENON"}, {"CLEANSCREENOFF"}});
+    registry.Add(
+        {.keyword = "LAYOUTS", .menu = {.id = 34040, .text = "Printing layouts manager....", .send = MenuSend::Run}},
+        &MakeCommand<LayoutsCommand>);
+    registry.Add({.keyword = "NEW_LAYOUT", .menu = {.id = 34043, .text = "New Printing layout", .send = MenuSend::Run}},
+                 &MakeCommand<NewLayoutCommand>);
+    registry.Add(
+        {.keyword = "LAYOUT",
+         .menu = {.id = 34046, .text = "Modify current Printing layout", .send = MenuSend::Run, .enabledByView = true}},
+        &MakeCommand<LayoutCommand>);
+    // The menu entry sends ON or OFF by the mode (the drawing window decides).
+    registry.Add({.keyword = "CLEANSCREENON", .menu = {.id = 33755, .text = "Clean screen"}},
+                 &MakeCommand<NotYetAvailableCommand>);
+    RegisterNotYetAvailable(registry, {{"CLEANSCREENOFF"}});
 }

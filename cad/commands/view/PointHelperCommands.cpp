@@ -115,8 +115,15 @@ private:
 
 void RegisterPointHelperCommands(CommandRegistry& registry)
 {
-    registry.Add({.keyword = "FROM", .commandId = kCommandFrom, .storesRunningKeyword = false},
+    registry.Add({.keyword = "FROM",
+                  .commandId = kCommandFrom,
+                  .storesRunningKeyword = false,
+                  .menu = {.id = 33791, .text = "From...", .send = MenuSend::Run, .enabledByView = true}},
                  &MakeCommand<FromCommand>);
-    registry.Add({.keyword = "M2P", .commandId = kCommandMidpoint, .storesRunningKeyword = false},
-                 &MakeCommand<MidpointCommand>);
+    registry.Add(
+        {.keyword = "M2P",
+         .commandId = kCommandMidpoint,
+         .storesRunningKeyword = false,
+         .menu = {.id = 33804, .text = "Mid between two points...", .send = MenuSend::Run, .enabledByView = true}},
+        &MakeCommand<MidpointCommand>);
 }

@@ -22,5 +22,5 @@ protected:
 
 void RegisterRegenCommands(CommandRegistry& registry)
 {
-    registry.Add("REGEN", &MakeCommand<RegenCommand>);
+    registry.Add({.keyword = "REGEN", .menu = {.id = 33688, .text = "Regenerate"}}, &MakeCommand<RegenCommand>);
 }

@@ -227,6 +227,7 @@ void RegisterZoomCommands(CommandRegistry& registry)
                   .commandId = kCommandZoom,
                   .firstStep = kStepWindow,
                   .prompt = kWindowPrompt,
-                  .storesRunningKeyword = false},
+                  .storesRunningKeyword = false,
+                  .menu = {.id = 33794, .text = "Dynamic", .send = MenuSend::Run, .words = "ZOOM D"}},
                  &MakeCommand<ZoomCommand>);
 }

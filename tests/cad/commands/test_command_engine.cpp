@@ -314,12 +314,12 @@ TEST(CommandEngine, HandlerExceptionTakesBackItsChangeAndResets)
     CommandFixture f;
     f.AddLine(0, 0, 1, 0);
     f.drawing.PushUndo();
-    CommandStepHandlers steps;
+    ScriptedSteps steps;
     steps.click = [](CadViewCore& core, const CPoint2D& p) {
         core.GetCurves()->AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), p, CurveKind::Line);
         throw std::runtime_error("broken step");
     };
-    f.core->RegisterCommandSteps(9, steps);
+    f.ScriptCommand("LINE", steps);
     f.core->RunCommandString("LINE");
     f.core->RunCommandString("5,5");
     EXPECT_EQ(f.Curves().CountLive(), 1);
@@ -331,7 +331,7 @@ TEST(CommandEngine, HandlerExceptionTakesBackItsChangeAndResets)
 TEST(CommandEngine, AnyThrownValueIsRecovered)
 {
     CommandFixture f;
-    f.core->RegisterAction("BAD", [](CadViewCore&, const std::string&) -> int { throw 42; });
+    f.ScriptCommand("BAD", {.start = [](CadViewCore&, const std::string&) -> int { throw 42; }});
     EXPECT_EQ(f.core->RunCommandString("BAD"), 1);
     EXPECT_EQ(f.State().commandId, 0);
     ASSERT_FALSE(TestReporter().messages.empty());
@@ -344,7 +344,7 @@ TEST(CommandEngine, ExceptionAfterAModifyRestoresTheEntity)
     CCurve& line = f.AddLine(0, 0, 1, 0);
     const int32_t id = line.id;
     f.drawing.PushUndo();
-    CommandStepHandlers steps;
+    ScriptedSteps steps;
     steps.click = [id](CadViewCore& core, const CPoint2D&) {
         CUndoStep* step = core.GetCurrentUndoRecord();
         step->SetAction(UndoAction::Modify);
@@ -353,7 +353,7 @@ TEST(CommandEngine, ExceptionAfterAModifyRestoresTheEntity)
         c->MakeSegment(CPoint2D(50, 50), CPoint2D(60, 60), CurveKind::Line);
         throw std::runtime_error("half done");
     };
-    f.core->RegisterCommandSteps(64, steps);
+    f.ScriptCommand("MOVE", steps);
     line.SetSelected(true, 1);
     f.core->RunCommandString("MOVE");
     ASSERT_EQ(f.State().step, 247);

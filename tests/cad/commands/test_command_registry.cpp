@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -102,14 +103,48 @@ TEST(CommandRegistry, EveryEntryMakesItsCommand)
     }
 }
 
-TEST(CommandRegistry, ARegisteredActionGoesBeforeTheCommand)
+// A menu id names one command: the menus and the tool bars find it by its id.
+TEST(CommandRegistry, MenuIdsNameOneEntryEach)
+{
+    std::set<int32_t> ids;
+    for (const CommandEntry& entry : Commands().Entries()) {
+        const CommandMenuEntry& menu = entry.row.menu;
+        if (menu.id == 0)
+            continue;
+        EXPECT_TRUE(ids.insert(menu.id).second) << entry.row.keyword << " repeats menu id " << menu.id;
+        EXPECT_NE(std::string(menu.text), "") << entry.row.keyword;
+        EXPECT_EQ(Commands().FindMenu(menu.id), &entry) << entry.row.keyword;
+    }
+    EXPECT_EQ(Commands().FindMenu(0), nullptr);
+    EXPECT_EQ(Commands().FindMenu(1), nullptr);
+}
+
+TEST(CommandRegistry, AMenuEntrySendsItsWordsOrItsKeyword)
+{
+    struct Case {
+        int32_t id;
+        const char* words;
+        MenuSend send;
+    };
+    for (const Case& c : {Case{33171, "LINE", MenuSend::Parse}, Case{33794, "ZOOM D", MenuSend::Run},
+                          Case{33152, "U", MenuSend::Run}, Case{34001, "SHEAR_Y", MenuSend::Run},
+                          Case{33182, "ARC_SCE", MenuSend::Parse}, Case{34183, "MATH_PLINE_PP", MenuSend::Run}}) {
+        const CommandEntry* entry = Commands().FindMenu(c.id);
+        ASSERT_NE(entry, nullptr) << c.id;
+        EXPECT_STREQ(MenuWords(*entry), c.words);
+        EXPECT_EQ(entry->row.menu.send, c.send) << c.id;
+    }
+}
+
+TEST(CommandRegistry, TheEngineStartsFromTheRegistryItIsGiven)
 {
     CommandFixture f;
     int runs = 0;
-    f.core->RegisterAction("LINE", [&](CadViewCore&, const std::string&) { return ++runs; });
+    f.ScriptCommand("LINE", {.start = [&](CadViewCore&, const std::string&) { return ++runs; }});
     EXPECT_EQ(f.core->ParseCommand("LINE", 0), 1);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(f.State().commandId, 0);
+    EXPECT_EQ(f.State().lastKeyword, "LINE");
 }
 
 // A running command object gets the input of its steps that no plugged-in

@@ -148,16 +148,16 @@ TEST(KeywordTable, UnionFiltersRegionsAndResumesOnEnter)
 {
     CommandFixture f;
     bool resumed = false;
-    f.core->ParseCommand("UNION", 0);
-    EXPECT_EQ(f.State().selectionFilter, 0x800);
-    EXPECT_EQ(f.State().resumeStep, 226);
-    CommandStepHandlers steps;
+    ScriptedSteps steps;
     steps.typed = [&](CadViewCore& core, const std::string&) {
         resumed = core.GetStep() == 226;
         return true;
     };
-    // The booleans resume under the region command, whose object runs the step.
-    f.core->RegisterCommandSteps(55, steps);
+    // The booleans resume under the region command's id, their object running the step.
+    f.ScriptCommand("UNION", steps);
+    f.core->ParseCommand("UNION", 0);
+    EXPECT_EQ(f.State().selectionFilter, 0x800);
+    EXPECT_EQ(f.State().resumeStep, 226);
     f.core->RunCommandString("");
     EXPECT_TRUE(resumed);
 }
@@ -192,14 +192,37 @@ INSTANTIATE_TEST_SUITE_P(
                     LaterCase{"CleanScreen", "CLEANSCREENON", 0, "Impossible to apply the command"}),
     [](const testing::TestParamInfo<LaterCase>& info) { return std::string(info.param.name); });
 
-TEST(KeywordTable, RegisteredActionReplacesTheStandIn)
+TEST(KeywordTable, SettingKeywordsReachTheWindowsSettings)
+{
+    struct Case {
+        const char* keyword;
+        WindowSetting setting;
+    };
+    for (const Case& c :
+         {Case{"LAYER", WindowSetting::Layers}, Case{"COLOR", WindowSetting::Colours},
+          Case{"LINETYPE", WindowSetting::LineTypes}, Case{"LWEIGHT", WindowSetting::LineWeights},
+          Case{"STYLE", WindowSetting::TextStyles}, Case{"SNAPS", WindowSetting::Snaps},
+          Case{"LWEIGHT_T", WindowSetting::LineWeightDisplay}, Case{"AI_MOLC", WindowSetting::LayerOfCombo}}) {
+        CommandFixture f;
+        f.host.hasWindowSettings = true;
+        EXPECT_EQ(f.core->ParseCommand(c.keyword, 0), 1) << c.keyword;
+        EXPECT_EQ(f.host.windowSettings, std::vector<WindowSetting>{c.setting}) << c.keyword;
+        EXPECT_EQ(f.State().lastKeyword, c.keyword);
+        EXPECT_EQ(f.State().commandId, 0) << c.keyword;
+    }
+}
+
+// Typed while a command runs, the line-weight switch leaves the command at its step.
+TEST(KeywordTable, LineWeightSwitchServesOverARunningCommand)
 {
     CommandFixture f;
-    int runs = 0;
-    f.core->RegisterAction("LAYER", [&](CadViewCore&, const std::string&) { return ++runs; });
-    EXPECT_EQ(f.core->ParseCommand("LAYER", 0), 1);
-    EXPECT_EQ(runs, 1);
-    EXPECT_EQ(f.State().lastKeyword, "LAYER");
+    f.host.hasWindowSettings = true;
+    f.core->RunCommandString("LINE");
+    const int32_t id = f.State().commandId, step = f.State().step;
+    f.core->RunCommandString("LWEIGHT_T");
+    EXPECT_EQ(f.host.windowSettings, std::vector<WindowSetting>{WindowSetting::LineWeightDisplay});
+    EXPECT_EQ(f.State().commandId, id);
+    EXPECT_EQ(f.State().step, step);
 }
 
 TEST(KeywordTable, UnknownHelpAndScriptKeywords)
@@ -398,12 +421,12 @@ TEST(KeywordTable, RepeatedImmediateCommandDoesNotStartItselfForever)
 {
     CommandFixture f;
     int runs = 0;
-    f.core->RegisterAction("BEEP", [&](CadViewCore& core, const std::string&) {
-        ++runs;
-        core.ResetCommand(0, 0, 1, 1);
-        core.RepeatIfMultiple();
-        return 1;
-    });
+    f.ScriptCommand("BEEP", {.start = [&](CadViewCore& core, const std::string&) {
+                        ++runs;
+                        core.ResetCommand(0, 0, 1, 1);
+                        core.RepeatIfMultiple();
+                        return 1;
+                    }});
     f.State().lastKeyword = "BEEP";
     f.State().repeat = 1;
     f.core->RepeatIfMultiple();

@@ -332,7 +332,7 @@ TEST(SnapPipeline, RasterSnapNeedsTheSwitchAndTheDrawingsPicture)
 
 void StartLineAt(PointerFixture& f, double x, double y)
 {
-    CommandStepHandlers steps;
+    ScriptedSteps steps;
     steps.click = [](CadViewCore& core, const CPoint2D& p) {
         core.SetLastPoint(p);
         core.SetStep(5, "Specify next point: ", 0);
@@ -341,7 +341,7 @@ void StartLineAt(PointerFixture& f, double x, double y)
         if (core.GetStep() == 5)
             core.CurvaDin1.MakeSegment(core.State().pickedPoint, p, CurveKind::Line);
     };
-    f.core->RegisterCommandSteps(9, steps);
+    f.ScriptCommand("LINE", steps);
     f.core->RunCommandString("LINE");
     f.ClickAt(x, y);
 }

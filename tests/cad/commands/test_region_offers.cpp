@@ -3,6 +3,8 @@
 
 #include "tests/cad/commands/CommandTestHost.h"
 
+#include "cad/commands/region/RegionOffers.h"
+
 #include "core/geometry/CPointList.h"
 #include "core/model/entities/CRegion.h"
 
@@ -28,7 +30,10 @@ struct OfferFixture : CommandFixture {
         core->CurvaDin1.AddPoint(x + side, y + side);
         core->CurvaDin1.AddPoint(x, y + side);
         core->CurvaDin1.AddPoint(x, y);
-        return core->InsertDrawnPolyline("New polyline inserted", "Inserting a new polyline", 1, 1);
+        const int inserted = core->InsertPreviewCurve("New polyline inserted", "Inserting a new polyline", 1, 1);
+        if (inserted)
+            OfferRegionForLastEntity(*core);  // as a drawn polyline gets it
+        return inserted;
     }
     CCurve& AddRegion(double x, double y, double side)
     {
@@ -125,7 +130,7 @@ TEST(RegionOffers, ImportOfOpenElementsChangesNothing)
     f.AddLine(0, 0, 10, 0);
     f.AddLine(20, 0, 20, 10);
     TestReporter().answers = {true, true};
-    EXPECT_EQ(f.core->OfferRegionsAfterImport(), 1);
+    EXPECT_EQ(OfferRegionsAfterImport(*f.core), 1);
     const std::vector<int> ids = f.MessageIds();
     EXPECT_EQ(ids.size(), 1u);
     EXPECT_EQ(std::count(ids.begin(), ids.end(), kQuestionOnlyRegions), 0);
@@ -145,7 +150,7 @@ TEST(RegionOffers, ImportKeepsOnlyRegionsWhenAlways)
     f.AddLine(10, 0, 10, 10);
     f.AddLine(10, 10, 0, 10);
     f.AddLine(0, 10, 0, 0);
-    EXPECT_EQ(f.core->OfferRegionsAfterImport(), 1);
+    EXPECT_EQ(OfferRegionsAfterImport(*f.core), 1);
     EXPECT_TRUE(f.MessageIds().empty());
     EXPECT_EQ(f.Live(CurveKind::Region), 1);
     EXPECT_EQ(f.Curves().CountLive(), 2);

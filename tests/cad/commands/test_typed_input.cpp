@@ -74,9 +74,9 @@ struct RecordingCommand {
     std::vector<CPoint2D> clicks;
     int enters = 0;
 
-    void Install(CadViewCore& core)
+    void Install(CommandFixture& f)
     {
-        CommandStepHandlers steps;
+        ScriptedSteps steps;
         steps.click = [this](CadViewCore& c, const CPoint2D& p) {
             clicks.push_back(p);
             c.SetLastPoint(p);
@@ -87,7 +87,7 @@ struct RecordingCommand {
             c.ResetCommand(1, 1, 0, 1);
             return true;
         };
-        core.RegisterCommandSteps(9, steps);
+        f.ScriptCommand("LINE", steps);
     }
 };
 
@@ -95,7 +95,7 @@ TEST(TypedInput, TokensOfOneEntryRunInTurn)
 {
     CommandFixture f;
     RecordingCommand line;
-    line.Install(*f.core);
+    line.Install(f);
     // The pane trims what is typed; a script's entry keeps its trailing blanks.
     EXPECT_EQ(f.core->InterpretaComandoUtente("LINE 0,0 100,0  "), 1);
     ASSERT_EQ(line.clicks.size(), 2u);
@@ -110,7 +110,7 @@ TEST(TypedInput, EnterTokenEndsTheCommand)
 {
     CommandFixture f;
     RecordingCommand line;
-    line.Install(*f.core);
+    line.Install(f);
     f.core->RunCommandString("LINE 0,0 10,0 ENTER");
     EXPECT_EQ(line.clicks.size(), 2u);
     EXPECT_EQ(line.enters, 1);
@@ -128,7 +128,7 @@ TEST(TypedInput, EscTokenCancelsAndDropsTheRest)
 {
     CommandFixture f;
     RecordingCommand line;
-    line.Install(*f.core);
+    line.Install(f);
     f.core->RunCommandString("LINE ESC 5,5");
     EXPECT_TRUE(line.clicks.empty());
     EXPECT_EQ(f.State().commandId, 0);
@@ -344,7 +344,7 @@ TEST(TypedInput, PointPromptDuringLineGivesLineBack)
 {
     CommandFixture f;
     RecordingCommand line;
-    line.Install(*f.core);
+    line.Install(f);
     f.core->RunCommandString("LINE 0,0");
     ASSERT_EQ(f.State().step, 5);
     f.State().scriptRunning = 1;
@@ -372,7 +372,7 @@ TEST(TypedInput, TemporaryTrackPoint)
 {
     CommandFixture f;
     RecordingCommand line;
-    line.Install(*f.core);
+    line.Install(f);
     f.State().polarSnap = 1;
     f.core->RunCommandString("LINE 0,0");
     f.core->RunCommandString("TT");
@@ -540,7 +540,7 @@ TEST(TypedInput, EntriesBeyondTheStoredRangeAreRefused)
         SCOPED_TRACE(t.name);
         CommandFixture f;
         RecordingCommand line;
-        line.Install(*f.core);
+        line.Install(f);
         f.core->RunCommandString("LINE");
         f.core->MouseMove(CPoint2D(1, 0));
         t.enter(f);

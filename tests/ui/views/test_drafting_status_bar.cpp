@@ -5,7 +5,7 @@
 #include "tests/ui/views/OpenViewFixture.h"
 
 #include "ui/views/CDraftingStatusBar.h"
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 
 #include <QHelpEvent>
 #include <QToolButton>

@@ -5,7 +5,9 @@
 
 #include "tests/ui/views/OpenViewFixture.h"
 
-#include "ui/views/CadCommandTable.h"
+#include "cad/commands/CadCommand.h"
+#include "cad/commands/CommandRegistry.h"
+#include "ui/views/CadMenuCommands.h"
 #include "ui/views/CadMenus.h"
 #include "ui/views/CadFormatCombos.h"
 #include "ui/views/CadViewDialogs.h"
@@ -490,21 +492,30 @@ TEST_F(ViewMenus, AFailingCommandLeavesTheSavedFileAsItWasAndTheViewIdle)
     const std::string before = (folder / "before.vk1").string(), after = (folder / "after.vk1").string();
     CCadDrawing* d = m_doc.GetDrawing();
     ASSERT_TRUE(d->SaveFile(before, false));
-    Core().RegisterAction("FAILING", [](CadViewCore& core, const std::string&) -> int {
-        CCadDrawing* drawing = core.Host().GetDrawing();
-        CQVKCurves* curves = drawing->GetCurves();
-        CUndoStep* step = drawing->SetUndoAction(UndoAction::Modify);
-        for (int i = 0; i < 2; ++i) {
-            CCurve* c = curves->GetAt(i);
-            step->RecordCurve(c, 1);
-            c->MoveCurve(10.0, 5.0);
-            c->SetColor(4);
+    // A command that changes the drawing half-way and then throws.
+    class FailingCommand : public CadCommand {
+    public:
+        int Start(CadViewCore& core, const std::string&, const KeywordStarter&) override
+        {
+            CCadDrawing* drawing = core.Host().GetDrawing();
+            CQVKCurves* curves = drawing->GetCurves();
+            CUndoStep* step = drawing->SetUndoAction(UndoAction::Modify);
+            for (int i = 0; i < 2; ++i) {
+                CCurve* c = curves->GetAt(i);
+                step->RecordCurve(c, 1);
+                c->MoveCurve(10.0, 5.0);
+                c->SetColor(4);
+            }
+            CCurve* added = curves->AddNewCurve(nullptr);
+            added->MakeSegment(CPoint2D(-5, -5), CPoint2D(-50, -50), CurveKind::Line);
+            throw std::runtime_error("failing on purpose");
         }
-        CCurve* added = curves->AddNewCurve(nullptr);
-        added->MakeSegment(CPoint2D(-5, -5), CPoint2D(-50, -50), CurveKind::Line);
-        throw std::runtime_error("failing on purpose");
-    });
+    };
+    CommandRegistry commands = Commands();
+    commands.Add("FAILING", [] { return std::make_unique<FailingCommand>(); });
+    Core().UseCommands(commands);
     Type("FAILING");
+    Core().UseCommands(Commands());
     EXPECT_EQ(Core().GetCommandId(), 0);
     EXPECT_EQ(Core().CurvaDin1.GetPath(), nullptr);
     ASSERT_TRUE(d->SaveFile(after, false));

@@ -5,7 +5,7 @@
 #include "ui/views/CViewCad.h"
 
 #include "ui/dialogs/CDialSelectSingleObject.h"
-#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadMenuCommands.h"
 #include "ui/views/CadViewDialogs.h"
 #include "core/model/collection/ObjectSnap.h"
 #include "tests/ui/views/OpenViewFixture.h"

@@ -1,11 +1,13 @@
 #pragma once
 
 // The commands of the CAD window's menus and tool bars, by command id: the
-// menu text, the keyword sent to the command engine and how it is sent. The
-// menus of the drawing window and the main frame's tool bars are both built
-// from this one table.
+// menu text, the keyword sent to the command engine and how it is sent. A
+// command of the engine is described by its own registry row (its menu entry,
+// beside the command in cad/commands/<family>); the commands the view runs
+// itself (navigation, switches, command-line helpers, dialogs) have their rows
+// here. The menus of the drawing window and the main frame's tool bars are
+// both built from these.
 
-#include <span>
 #include <string_view>
 
 enum class CadCommandKind {
@@ -29,18 +31,8 @@ struct CadCommandEntry {
     CadCommandRule rule = CadCommandRule::None;
 };
 
-std::span<const CadCommandEntry> CadCommandTable();
 // Null when the id has no entry.
 const CadCommandEntry* FindCadCommand(int id);
-
-// Where the commands stand in the drawing window's menus: a menu path
-// ("View/Zoom": the submenu Zoom of the menu View) and the id, 0 for a
-// separator. In menu order.
-struct CadMenuItem {
-    std::string_view menu;
-    int id = 0;
-};
-std::span<const CadMenuItem> CadMenuLayout();
 
 // Command ids the view handles itself (navigation, switches, helpers).
 namespace cad_cmd {

@@ -4,6 +4,8 @@
 // offers ask only when there is something to offer; the import and text
 // offers ask first.
 
+#include "cad/commands/region/RegionOffers.h"
+
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/region/RegionBoundary.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -54,11 +56,11 @@ void ClosedPieces(CCurve& source, CQVKCurves& out)
 
 }  // namespace
 
-int CadViewCore::OfferTextAsRegions(int count)
+int OfferTextAsRegions(CadViewCore& core, int count)
 {
-    CQVKCurves* curves = GetCurves();
+    CQVKCurves* curves = core.GetCurves();
     if (!curves || count <= 0 ||
-        !Gate(Options().SmartRegionTipoTesto, kQuestionText, "Will you create this Text as Regions?"))
+        !Gate(core.Options().SmartRegionTipoTesto, kQuestionText, "Will you create this Text as Regions?"))
         return 0;
     std::vector<int32_t> ids;
     for (int i = curves->GetSize() - count; i < curves->GetSize(); ++i)
@@ -78,44 +80,44 @@ int CadViewCore::OfferTextAsRegions(int count)
                 regions.RemoveLastCurve();
         }
         if (regions.GetSize() == 0) {
-            Print("No Region created");
+            core.Print("No Region created");
             result = 0;
             continue;
         }
-        CCadDrawing* d = m_host.GetDrawing();
+        CCadDrawing* d = core.Host().GetDrawing();
         curves->SetAllGeometryChanged(false);
         d->SetUndoAction(UndoAction::EraseModify);
         {
             CCadDrawing::ReadScope gate(*d);
             d->DeleteCurveById(id);
             for (int i = 0; i < regions.GetSize(); ++i) {
-                ApplyRegionFill(*this, *regions.GetAt(i));
+                ApplyRegionFill(core, *regions.GetAt(i));
                 curves->InsertCurveCopy(regions.GetAt(i), nullptr, kCurrentLayerCode);
             }
         }
         const MessageArg n{static_cast<long long>(regions.GetSize())};
-        SaveUndoText(FormatText("%i Region(s) created", {n}), FormatText("Creating %i Region(s)", {n}), 1);
+        core.SaveUndoText(FormatText("%i Region(s) created", {n}), FormatText("Creating %i Region(s)", {n}), 1);
     }
     return result;
 }
 
-int CadViewCore::OfferRegionForLastEntity()
+int OfferRegionForLastEntity(CadViewCore& core)
 {
-    CQVKCurves* curves = GetCurves();
+    CQVKCurves* curves = core.GetCurves();
     if (!curves || curves->GetSize() == 0)
         return 0;
     CCurve* last = curves->GetAt(curves->GetSize() - 1);
     if (last->GetKind() == CurveKind::Text || last->GetKind() == CurveKind::MultilineText)
-        return OfferTextAsRegions(1);
-    if (OfferIslandForLastEntity())
+        return OfferTextAsRegions(core, 1);
+    if (OfferIslandForLastEntity(core))
         return 1;
-    return OfferRegionsFromLastEntity() ? 1 : 0;
+    return OfferRegionsFromLastEntity(core) ? 1 : 0;
 }
 
-int CadViewCore::OfferIslandForLastEntity()
+int OfferIslandForLastEntity(CadViewCore& core)
 {
-    CQVKCurves* curves = GetCurves();
-    CCadDrawing* d = m_host.GetDrawing();
+    CQVKCurves* curves = core.GetCurves();
+    CCadDrawing* d = core.Host().GetDrawing();
     if (!curves || !d || curves->GetSize() == 0)
         return 0;
     CCurve* source = curves->GetAt(curves->GetSize() - 1);
@@ -141,7 +143,7 @@ int CadViewCore::OfferIslandForLastEntity()
         if (all)
             target = r;
     }
-    if (!target || !Gate(Options().SmartRegionTipoIsola, kQuestionIsland,
+    if (!target || !Gate(core.Options().SmartRegionTipoIsola, kQuestionIsland,
                          "Will you convert this element to an Island of the underlying region\""))
         return 0;
     curves->SetAllGeometryChanged(false);
@@ -151,8 +153,8 @@ int CadViewCore::OfferIslandForLastEntity()
         d->DeleteCurveById(source->id);
     }
     const MessageArg n{static_cast<long long>(candidates.size())};
-    SaveUndoText(FormatText("%i objects converted to island", {n}),
-                 FormatText("Conversion of %i objects to island", {n}), 1);
+    core.SaveUndoText(FormatText("%i objects converted to island", {n}),
+                      FormatText("Conversion of %i objects to island", {n}), 1);
     CUndoStep* step = d->SetUndoAction(UndoAction::Modify);
     step->RecordCurve(target, 1);
     {
@@ -160,15 +162,15 @@ int CadViewCore::OfferIslandForLastEntity()
         for (CCurve* c : candidates)
             AddIsland(*target, *c, false, false, false);
     }
-    SaveUndoText("Added a new Island to Region", "Adding new Island to Region", 1);
-    ResetCommand(0, 1, 0, 1);
+    core.SaveUndoText("Added a new Island to Region", "Adding new Island to Region", 1);
+    core.ResetCommand(0, 1, 0, 1);
     return 1;
 }
 
-int CadViewCore::OfferRegionsFromLastEntity()
+int OfferRegionsFromLastEntity(CadViewCore& core)
 {
-    CQVKCurves* curves = GetCurves();
-    CCadDrawing* d = m_host.GetDrawing();
+    CQVKCurves* curves = core.GetCurves();
+    CCadDrawing* d = core.Host().GetDrawing();
     if (!curves || !d || curves->GetSize() == 0)
         return 0;
     CCurve* source = curves->GetAt(curves->GetSize() - 1);
@@ -183,7 +185,7 @@ int CadViewCore::OfferRegionsFromLastEntity()
             regions.RemoveLastCurve();
     }
     if (regions.GetSize() == 0 ||
-        !Gate(Options().SmartRegionTipoRegione, kQuestionRegion, "Will you convert this element to Region?"))
+        !Gate(core.Options().SmartRegionTipoRegione, kQuestionRegion, "Will you convert this element to Region?"))
         return 0;
     curves->SetAllGeometryChanged(false);
     d->SetUndoAction(UndoAction::EraseModify);
@@ -191,30 +193,30 @@ int CadViewCore::OfferRegionsFromLastEntity()
         CCadDrawing::ReadScope gate(*d);
         d->DeleteCurveById(source->id);
         for (int i = 0; i < regions.GetSize(); ++i) {
-            ApplyRegionFill(*this, *regions.GetAt(i));
+            ApplyRegionFill(core, *regions.GetAt(i));
             curves->InsertCurveCopy(regions.GetAt(i), nullptr, kCurrentLayerCode);
         }
     }
     const MessageArg n{static_cast<long long>(regions.GetSize())};
-    SaveUndoText(FormatText("%i Region(s) created", {n}), FormatText("Creating %i Region(s)", {n}), 1);
-    m_host.ShowSelectionFormat();
-    ResetCommand(0, 1, 0, 1);
+    core.SaveUndoText(FormatText("%i Region(s) created", {n}), FormatText("Creating %i Region(s)", {n}), 1);
+    core.Host().ShowSelectionFormat();
+    core.ResetCommand(0, 1, 0, 1);
     return 1;
 }
 
-int CadViewCore::OfferRegionsAfterImport()
+int OfferRegionsAfterImport(CadViewCore& core)
 {
-    CQVKCurves* curves = GetCurves();
-    CCadDrawing* d = m_host.GetDrawing();
+    CQVKCurves* curves = core.GetCurves();
+    CCadDrawing* d = core.Host().GetDrawing();
     if (!curves || !d ||
-        !Gate(Options().SmartRegionTipoImportazioneCreaRegioni, kQuestionImportRegions,
+        !Gate(core.Options().SmartRegionTipoImportazioneCreaRegioni, kQuestionImportRegions,
               "Will you create Regions from the imported Elements, where possible?"))
         return 0;
     CQVKCurves parts;
     curves->ExtractParts(parts, false, kImportPartTolerance, false, true);
     if (parts.GetSize() == 0)
         return 1;
-    const bool onlyRegions = Gate(Options().SmartRegionTipoImportazioneSoloRegioni, kQuestionOnlyRegions,
+    const bool onlyRegions = Gate(core.Options().SmartRegionTipoImportazioneSoloRegioni, kQuestionOnlyRegions,
                                   "Will you have only Regions and delete other elements?");
     {
         CCadDrawing::ReadScope gate(*d);
@@ -225,7 +227,7 @@ int CadViewCore::OfferRegionsAfterImport()
         curves->AppendCurves(parts, false, nullptr, false);
         for (int i = first; i < curves->GetSize(); ++i)
             if (CCurve* c = curves->GetAt(i); c && c->GetKind() == CurveKind::Region)
-                ApplyRegionFill(*this, *c);
+                ApplyRegionFill(core, *c);
     }
     // Neither the removal nor the regions are an undoable change.
     d->ResetUndoStep();

@@ -1,0 +1,151 @@
+// Every region command run through the engine to its change of the drawing:
+// the change is one undo step with its caption, and that one undo gives back
+// the drawing as it was saved before the command.
+
+#include "tests/cad/commands/CommandTestHost.h"
+
+#include "core/geometry/CPointList.h"
+#include "core/model/collection/UndoHistory.h"
+#include "core/model/entities/CRegion.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CommitFixture : CommandFixture {
+    CCurve& AddSquareRegion(double x, double y, double side)
+    {
+        CPointList p;
+        p.AddPoint(x, y);
+        p.AddPoint(x + side, y);
+        p.AddPoint(x + side, y + side);
+        p.AddPoint(x, y + side);
+        CCurve* c = Curves().AddNewCurve(nullptr);
+        EXPECT_TRUE(MakeRegionFromPoints(*c, p, true, false, false));
+        return *c;
+    }
+    CCurve& AddSquareOutline(double x, double y, double side)
+    {
+        CCurve* c = Curves().AddNewCurve(nullptr);
+        c->BeginPolyline(x, y);
+        c->AddPoint(x + side, y);
+        c->AddPoint(x + side, y + side);
+        c->AddPoint(x, y + side);
+        c->AddPoint(x, y);
+        return *c;
+    }
+};
+
+struct CommitCase {
+    const char* name;
+    std::function<void(CommitFixture&)> setup;  // the drawing before (its undo history reset after)
+    std::function<void(CommitFixture&)> run;    // the input through the engine
+    const char* caption;                        // of the undo step
+};
+
+void SelectAndEnter(CommitFixture& f, const char* keyword, std::vector<int> picks)
+{
+    f.core->RunCommandString(keyword);
+    for (int i : picks)
+        f.Curves().GetAt(i)->SetSelected(true, 1);
+    f.core->RunCommandString("");
+}
+
+void TwoSquares(CommitFixture& f)
+{
+    f.AddSquareRegion(0, 0, 10);
+    f.AddSquareRegion(5, 5, 10);
+}
+
+void SquareWithIsland(CommitFixture& f)
+{
+    CCurve& r = f.AddSquareRegion(0, 0, 100);
+    CCurve hole(-1);
+    hole.BeginPolyline(40, 40);
+    hole.AddPoint(60, 40);
+    hole.AddPoint(60, 60);
+    hole.AddPoint(40, 60);
+    hole.AddPoint(40, 40);
+    ASSERT_TRUE(AddIsland(r, hole, true, false, false));
+    r.SetSelected(true, 1);
+}
+
+// The drawing's file with its extents made afresh: an undo leaves the old
+// ones in the header.
+template <class Fixture>
+std::string Saved(Fixture& f, const std::filesystem::path& path)
+{
+    f.Curves().RecalcExtents(false);
+    return f.SavedBytes(path);
+}
+
+TEST(RegionCommits, EachCommandIsOneUndoStepThatGivesTheDrawingBack)
+{
+    const std::vector<CommitCase> cases{
+        {"union", TwoSquares,
+         [](CommitFixture& f) {
+             SelectAndEnter(f, "UNION", {0, 1});
+         },
+         "Union of 2 Regions in 1 region(s)"},
+        {"intersect", TwoSquares,
+         [](CommitFixture& f) {
+             SelectAndEnter(f, "INTERSECT", {0, 1});
+         },
+         "Intersecating 2 regions to 1 region(s)"},
+        {"subtract", TwoSquares,
+         [](CommitFixture& f) {
+             SelectAndEnter(f, "SUBTRACT", {0});
+             f.Curves().GetAt(1)->SetSelected(true, 1);
+             f.core->RunCommandString("");
+         },
+         "Subtracting 1 regions from 1 region(s)"},
+        {"fast union", TwoSquares, [](CommitFixture& f) { f.core->RunCommandString("F_UNION"); },
+         "Union of 2 Regions in 1 region(s)"},
+        {"fast subtract", TwoSquares, [](CommitFixture& f) { f.core->RunCommandString("F_SUBTRACT"); },
+         "Subtracting 1 regions from 1 region(s)"},
+        {"fast region", [](CommitFixture& f) { f.AddSquareOutline(0, 0, 20); },
+         [](CommitFixture& f) { f.core->RunCommandString("F_REGION"); }, "Creating 1 Region(s)"},
+        {"region of lines",
+         [](CommitFixture& f) {
+             f.AddLine(0, 0, 100, 0);
+             f.AddLine(100, 0, 100, 60);
+             f.AddLine(100, 60, 0, 60);
+             f.AddLine(0, 60, 0, 0);
+         },
+         [](CommitFixture& f) {
+             SelectAndEnter(f, "REGION", {0, 1, 2, 3});
+             f.core->RunCommandString("");  // no island: the loop ends
+         },
+         "Conversion of 4 objects to 1 Region"},
+        {"delete island", SquareWithIsland, [](CommitFixture& f) { f.core->RunCommandString("REGION_DI"); },
+         "Deleting island"},
+    };
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ombrix_region_commits";
+    std::filesystem::create_directories(folder);
+    for (const CommitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommitFixture f;
+        c.setup(f);
+        f.drawing.ResetUndoStep();
+        const std::string before = Saved(f, folder / "before.vk1");
+        const std::size_t steps = f.drawing.GetUndoHistory().UndoCount();
+        c.run(f);
+        EXPECT_EQ(f.core->GetCommandId(), 0) << f.Text();
+        EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps + 1) << f.Text();
+        EXPECT_EQ(f.drawing.GetUndoHistory().GetUndoCaption(), c.caption);
+        EXPECT_TRUE(Saved(f, folder / "changed.vk1") != before);
+        f.drawing.Undo();
+        EXPECT_TRUE(Saved(f, folder / "after.vk1") == before) << "the undone drawing saves differently";
+    }
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
