@@ -205,6 +205,133 @@ bool PairContourPoints(CCutRegionRecord& left, CCutRegionRecord& right, double s
     return true;
 }
 
+// --- entry points --------------------------------------------------------------------------------------
+
+namespace {
+
+// Positions of the same list point.
+constexpr double kSamePoint = 1e-7;
+// Markers farther than this are no candidates.
+constexpr double kFarMarker = 1e20;
+// Path type of one path per part.
+constexpr int kPathPerPart = 1;
+// Placement types above this place the parts in columns.
+constexpr int kLastRowPlacement = 2;
+
+uint8_t Flag(PathPointRole role)
+{
+    return static_cast<uint8_t>(role);
+}
+
+bool Is(const CPoint2D& p, PathPointRole role)
+{
+    return p.flag == Flag(role);
+}
+
+std::vector<CPoint2D> Take(CPointList& list, int from, int count)
+{
+    std::vector<CPoint2D> out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(*list.GetAt(from));
+        list.RemoveAt(from);
+    }
+    return out;
+}
+
+void Put(CPointList& list, int at, const std::vector<CPoint2D>& points)
+{
+    for (const CPoint2D& p : points)
+        list.InsertCopy(at++, p);
+}
+
+}  // namespace
+
+bool RerootLoop(CPointList& list, int a, int b, int n, int pathType, int placementType)
+{
+    const int size = list.GetSize();
+    if (a < 0 || a >= b || b >= size || n < 0 || n >= size || n == a || n == b)
+        return false;
+    if (n > a && n < b) {
+        // The closing duplicate goes; the loop turns round to start at n.
+        list.GetAt(a)->flag = Flag(PathPointRole::OnContour);
+        list.RemoveAt(b);
+        std::vector<CPoint2D> loop = Take(list, a, b - a);
+        std::rotate(loop.begin(), loop.begin() + (n - a), loop.end());
+        CPoint2D closing = loop.front();
+        loop.front().flag = Flag(PathPointRole::Entry);
+        closing.flag = Flag(PathPointRole::Closing);
+        loop.push_back(closing);
+        Put(list, a, loop);
+    } else {
+        // The loop hangs from the departure before it and comes back to the
+        // return after it; both go with it to n.
+        if (a < 1 || b + 1 >= size || !Is(*list.GetAt(a - 1), PathPointRole::Departure) ||
+            !Is(*list.GetAt(b + 1), PathPointRole::Return))
+            return false;
+        const int moved = b - a + 2;
+        std::vector<CPoint2D> loop = Take(list, a, moved);
+        list.GetAt(a - 1)->flag = Flag(PathPointRole::OnContour);
+        const int at = n > b ? n - moved : n;
+        CPoint2D& departure = *list.GetAt(at);
+        departure.flag = Flag(PathPointRole::Departure);
+        CPoint2D back = departure;
+        back.flag = Flag(PathPointRole::Return);
+        back.tag2 = loop.front().tag2;
+        loop.back() = back;
+        Put(list, at + 1, loop);
+        a = at + 1;
+    }
+    if (a == 1 && pathType == kPathPerPart) {
+        const CPoint2D entry = *list.GetAt(1);
+        for (CPoint2D* end : {list.GetAt(0), list.GetLast()}) {
+            if (placementType > kLastRowPlacement)
+                end->y = entry.y;
+            else
+                end->x = entry.x;
+        }
+    }
+    return true;
+}
+
+bool CTaperedPath::MoveEntryPoint(const CPoint2D& oldEntry, const CPoint2D& click, const CPointList& markers,
+                                  double step, int pathType, int placementType)
+{
+    const CPoint2D* marker = nullptr;
+    double nearest = kFarMarker;
+    for (const auto& m : markers) {
+        const double d = Distance(*m, click);
+        if (d < nearest) {
+            nearest = d;
+            marker = m.get();
+        }
+    }
+    if (!marker || !(nearest < step))
+        return false;
+    const CPointList& active = m_lists[m_activeSide];
+    int entry = -1, closing = -1, target = -1;
+    for (int i = 0; i < active.GetSize(); ++i) {
+        const CPoint2D& p = *active.GetAt(i);
+        if (p.flag != Flag(PathPointRole::OnContour) && Manhattan(p, oldEntry) < kSamePoint) {
+            if (entry < 0)
+                entry = i;
+            else
+                closing = i;
+        }
+        if (Manhattan(p, *marker) < kSamePoint)
+            target = i;
+    }
+    if (entry < 0 || closing < 0 || target < 0)
+        return false;
+    // Both lists or neither.
+    std::array<CPointList, 2> lists = m_lists;
+    for (CPointList& list : lists)
+        if (!RerootLoop(list, entry, closing, target, pathType, placementType))
+            return false;
+    m_lists = std::move(lists);
+    m_modified = true;
+    return true;
+}
+
 // --- the path ------------------------------------------------------------------------------------------
 
 CTaperedPath::CTaperedPath() : m_name(Parts3DText(IDS_PATH_NAME)) {}

@@ -60,6 +60,13 @@ public:
     const CPointList& GetSidePoints(int side) const { return m_lists[side == 0 ? 0 : 1]; }
     CCutRegionArray& GetSideRegions(int side) { return m_regions[side == 0 ? 0 : 1]; }
 
+    // The user moved the entry of a loop: the loop entered at the old entry
+    // position is re-entered at the marker nearest the click (it must lie
+    // within step), on both lists. False, nothing changed, when no marker is
+    // near or the points are not found.
+    bool MoveEntryPoint(const CPoint2D& oldEntry, const CPoint2D& click, const CPointList& markers, double step,
+                        int pathType, int placementType);
+
     // Over the paired points of the active side, the highest / leftmost (the
     // first found wins a tie); false without records.
     bool FindTopmostPoint(CPoint2D& out) const;
@@ -107,6 +114,13 @@ struct ContourPiece {
 // Divides both pieces into the same number of points (one per step of the
 // longer, plus 2) and appends them; false when the lists differ in length.
 bool PairPieces(ContourPiece& left, ContourPiece& right, CPointList& leftList, CPointList& rightList, double step);
+// Re-enters the loop that runs from entry a to its closing point b at point
+// n: inside the loop it is rotated to start there; outside it the loop is
+// moved to hang from n, with n as departure and a copy of n as return. The
+// length is kept. With path type 1 (one path per part) and a loop entered at
+// index 1, the first and last points line up with point 1 (in y for column
+// placements, above 2, else in x).
+bool RerootLoop(CPointList& list, int a, int b, int n, int pathType, int placementType);
 // Drops pair k+1 while both its points lie within distance (|dx| + |dy|) of pair k.
 bool RemovePairedDuplicates(CPointList& left, CPointList& right, double distance);
 

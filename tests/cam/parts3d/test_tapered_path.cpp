@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 using namespace parts3d_test;
@@ -426,4 +427,127 @@ TEST(CutRegionRecords, NearestVertexFirstFoundWinsATie)
     EXPECT_EQ(regions.GetSize(), 2);
     regions.DeleteAll();
     EXPECT_TRUE(regions.IsEmpty());
+}
+
+namespace {
+
+// A loop of region 2 entered at index 1, hanging from a departure at index 0
+// of region 1's contour, then more of region 1.
+CPointList HangingLoop()
+{
+    CPointList list;
+    const struct {
+        double x, y;
+        int flag, region;
+    } points[] = {{0, 0, 1, 1}, {1, 0, 2, 2}, {2, 0, 0, 2}, {2, 1, 0, 2},
+                  {1, 0, 3, 2}, {0, 0, 4, 2}, {0, 1, 0, 1}, {0, 2, 0, 1}};
+    for (const auto& p : points) {
+        CPoint2D q(p.x, p.y, static_cast<uint8_t>(p.flag));
+        q.tag2 = p.region;
+        list.AddCopy(q);
+    }
+    return list;
+}
+
+std::vector<std::tuple<double, double, int>> Course(const CPointList& list)
+{
+    std::vector<std::tuple<double, double, int>> out;
+    for (const auto& p : list)
+        out.emplace_back(p->x, p->y, p->flag);
+    return out;
+}
+
+}  // namespace
+
+TEST(TaperedPath, RerootLoopCases)
+{
+    using Points = std::vector<std::tuple<double, double, int>>;
+    struct Case {
+        const char* name;
+        int n, pathType, placement;
+        Points expected;
+    };
+    const std::vector<Case> cases = {
+        {"inside the loop",
+         3,
+         0,
+         0,
+         {{0, 0, 1}, {2, 1, 2}, {1, 0, 0}, {2, 0, 0}, {2, 1, 3}, {0, 0, 4}, {0, 1, 0}, {0, 2, 0}}},
+        {"after the loop",
+         7,
+         0,
+         0,
+         {{0, 0, 0}, {0, 1, 0}, {0, 2, 1}, {1, 0, 2}, {2, 0, 0}, {2, 1, 0}, {1, 0, 3}, {0, 2, 4}}},
+        {"hung from an earlier point",
+         6,
+         1,
+         0,
+         {{0, 0, 0}, {0, 1, 1}, {1, 0, 2}, {2, 0, 0}, {2, 1, 0}, {1, 0, 3}, {0, 1, 4}, {0, 2, 0}}},
+        {"re-entered at 1, lead in x",
+         2,
+         1,
+         0,
+         {{2, 0, 1}, {2, 0, 2}, {2, 1, 0}, {1, 0, 0}, {2, 0, 3}, {0, 0, 4}, {0, 1, 0}, {2, 2, 0}}},
+        {"re-entered at 1, lead in y for columns",
+         2,
+         1,
+         3,
+         {{0, 0, 1}, {2, 0, 2}, {2, 1, 0}, {1, 0, 0}, {2, 0, 3}, {0, 0, 4}, {0, 1, 0}, {0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        CPointList list = HangingLoop();
+        ASSERT_TRUE(RerootLoop(list, 1, 4, c.n, c.pathType, c.placement)) << c.name;
+        EXPECT_EQ(Course(list), c.expected) << c.name;
+        if (c.n == 7) {
+            EXPECT_EQ(list.GetLast()->tag2, 2) << c.name;
+        }
+    }
+    const struct {
+        const char* name;
+        int a, b, n;
+    } refused[] = {{"n is the entry", 1, 4, 1}, {"n is the closing", 1, 4, 4}, {"a after b", 4, 1, 2},
+                   {"n beyond", 1, 4, 8},       {"negative a", -1, 4, 2},      {"no departure", 2, 4, 6}};
+    for (const auto& r : refused) {
+        CPointList list = HangingLoop();
+        EXPECT_FALSE(RerootLoop(list, r.a, r.b, r.n, 0, 0)) << r.name;
+        EXPECT_EQ(Course(list), Course(HangingLoop())) << r.name;
+    }
+}
+
+TEST(TaperedPath, MoveEntryPointKeepsBothListsPaired)
+{
+    Faces f;
+    MakeSquareFace(f.left, 0, 0, 10);
+    MakeSquareFace(f.right, 0, 0, 20);
+    CTaperedPath path;
+    // Entered along the bottom edge: the loop gets its closing point.
+    path.SetStartPoint(CPoint2D(5, -1));
+    ASSERT_TRUE(path.AddSideRegion(f.left, 0));
+    ASSERT_TRUE(path.AddSideRegion(f.right, 1));
+    ASSERT_TRUE(path.PairRegions(1.0));
+    ASSERT_TRUE(path.BuildPoints());
+    const int size = path.GetSidePoints(1).GetSize();
+    const CPoint2D entry = *path.GetSidePoints(1).GetAt(0);
+    ASSERT_EQ(path.GetSidePoints(1).GetLast()->flag, static_cast<uint8_t>(PathPointRole::Closing));
+    CPointList markers;
+    path.GetRegionPoints(1, markers);
+    const CPoint2D target = *markers.GetAt(30);
+    // A click too far from every marker changes nothing.
+    EXPECT_FALSE(path.MoveEntryPoint(entry, CPoint2D(target.x + 5, target.y + 5), markers, 1.0, 0, 0));
+    EXPECT_FALSE(path.IsModified());
+    EXPECT_FALSE(path.MoveEntryPoint(CPoint2D(3, 3), target, markers, 1.0, 0, 0));
+    ASSERT_TRUE(path.MoveEntryPoint(entry, CPoint2D(target.x + 0.1, target.y), markers, 1.0, 0, 0));
+    EXPECT_TRUE(path.IsModified());
+    for (int side = 0; side < 2; ++side) {
+        const CPointList& list = path.GetSidePoints(side);
+        EXPECT_EQ(list.GetSize(), size) << side;
+        EXPECT_EQ(list.GetAt(0)->flag, static_cast<uint8_t>(PathPointRole::Entry)) << side;
+        EXPECT_EQ(list.GetLast()->flag, static_cast<uint8_t>(PathPointRole::Closing)) << side;
+        EXPECT_EQ(list.GetAt(0)->x, list.GetLast()->x) << side;
+        EXPECT_EQ(list.GetAt(0)->y, list.GetLast()->y) << side;
+    }
+    EXPECT_EQ(path.GetSidePoints(1).GetAt(0)->x, target.x);
+    EXPECT_EQ(path.GetSidePoints(1).GetAt(0)->y, target.y);
+    // The left end moved to the matching point of its own face.
+    EXPECT_EQ(Roles(path.GetSidePoints(0)), Roles(path.GetSidePoints(1)));
 }
