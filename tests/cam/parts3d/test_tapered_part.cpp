@@ -224,6 +224,16 @@ TEST(TaperedPart, CenterSidesTogetherKeepsTheOffsetBetweenTheFaces)
         EXPECT_EQ(apart.GetStoredSide(i).GetExtents().Center().x, 0.0) << i;
         EXPECT_EQ(apart.GetStoredSide(i).GetExtents().Center().y, 0.0) << i;
     }
+    // Islands and their synchro points move with their face.
+    CTaperedPart holed;
+    MakeTwoFacePart(holed);
+    ASSERT_TRUE(holed.CenterSides(false));
+    CCurve* island = GetIsland(holed.GetStoredSide(1), 0);
+    island->UpdatePathBox();
+    EXPECT_DOUBLE_EQ(island->GetExtents().left, -1.0);
+    EXPECT_NEAR(island->GetSyncPoints()[0].point.x, 0.0, 1e-12);
+    EXPECT_NEAR(island->GetSyncPoints()[0].point.y, -1.0, 1e-12);
+
     CTaperedPart half;
     MakeSquareFace(half.GetStoredSide(0), 10, 10, 20);
     EXPECT_FALSE(half.CenterSides(true));
