@@ -7,6 +7,7 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathFlatten.h"
@@ -74,89 +75,89 @@ double EccentricAngle(const EllipseGeometry& g, double x, double y)
 
 }  // namespace
 
-bool CKindOps::CanBreak() const
+bool CKindCollectionOps::CanBreak() const
 {
     return false;
 }
 
-bool CLineKindOps::CanBreak() const
+bool CLineCollectionOps::CanBreak() const
 {
     return true;
 }
 
-bool CArcKindOps::CanBreak() const
+bool CArcCollectionOps::CanBreak() const
 {
     return true;
 }
 
-bool CCircleKindOps::CanBreak() const
+bool CCircleCollectionOps::CanBreak() const
 {
     return true;
 }
 
-bool CPolylineKindOps::CanBreak() const
+bool CPolylineCollectionOps::CanBreak() const
 {
     return true;
 }
 
-bool CSplineKindOps::CanBreak() const
+bool CSplineCollectionOps::CanBreak() const
 {
     return true;
 }
 
-bool CEllipseKindOps::CanBreak() const
+bool CEllipseCollectionOps::CanBreak() const
 {
     return true;
 }
 
-bool CEllipticalArcKindOps::CanBreak() const
+bool CEllipticalArcCollectionOps::CanBreak() const
 {
     return true;
 }
 
-bool CSmartShapeKindOps::CanBreak() const
+bool CSmartShapeCollectionOps::CanBreak() const
 {
     return true;
 }
 
 bool CCurve::CanBreak() const
 {
-    return GetKindOps(kind).CanBreak();
+    return GetKindCollectionOps(kind).CanBreak();
 }
 
-bool CKindOps::CanBreakAtPoint(CCurve&) const
+bool CKindCollectionOps::CanBreakAtPoint(CCurve&) const
 {
     return false;
 }
 
-bool CLineKindOps::CanBreakAtPoint(CCurve&) const
+bool CLineCollectionOps::CanBreakAtPoint(CCurve&) const
 {
     return true;
 }
 
-bool CSplineKindOps::CanBreakAtPoint(CCurve&) const
+bool CSplineCollectionOps::CanBreakAtPoint(CCurve&) const
 {
     return true;
 }
 
-bool CEllipticalArcKindOps::CanBreakAtPoint(CCurve&) const
+bool CEllipticalArcCollectionOps::CanBreakAtPoint(CCurve&) const
 {
     return true;
 }
 
-bool CSmartShapeKindOps::CanBreakAtPoint(CCurve&) const
+bool CSmartShapeCollectionOps::CanBreakAtPoint(CCurve&) const
 {
     return true;
 }
 
-bool CPolylineKindOps::CanBreakAtPoint(CCurve& c) const
+bool CPolylineCollectionOps::CanBreakAtPoint(CCurve& c) const
 {
     return !c.IsClosed();
 }
 
 bool CCurve::CanBreakAtPoint()
 {
-    return GetKindOps(kind).CanBreakAtPoint(*this);
+    return GetKindCollectionOps(kind).CanBreakAtPoint(*this);
 }
 
 namespace {
@@ -198,42 +199,42 @@ bool BreakDrawnPath(CCurve& c, CQVKCurves& target, PathObj* drawable, const Path
 
 }  // namespace
 
-bool CKindOps::BreakBetween(CCurve&, CQVKCurves&, PathObj*, const PathParam&, const PathParam&) const
+bool CKindCollectionOps::BreakBetween(CCurve&, CQVKCurves&, PathObj*, const PathParam&, const PathParam&) const
 {
     return false;
 }
 
-bool CLineKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+bool CLineCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                                 const PathParam& p2) const
 {
     return BreakDrawnPath(c, target, drawable, p1, p2);
 }
 
-bool CArcKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+bool CArcCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                                const PathParam& p2) const
 {
     return BreakDrawnPath(c, target, drawable, p1, p2);
 }
 
-bool CPolylineKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+bool CPolylineCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                                     const PathParam& p2) const
 {
     return BreakDrawnPath(c, target, drawable, p1, p2);
 }
 
-bool CSplineKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+bool CSplineCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                                   const PathParam& p2) const
 {
     return BreakDrawnPath(c, target, drawable, p1, p2);
 }
 
-bool CSmartShapeKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+bool CSmartShapeCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                                       const PathParam& p2) const
 {
     return BreakDrawnPath(c, target, drawable, p1, p2);
 }
 
-bool CCircleKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
+bool CCircleCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
                                   const PathParam& p2) const
 {
     auto g = CircleOf(c);
@@ -247,7 +248,7 @@ bool CCircleKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const
     return true;
 }
 
-bool CEllipseKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
+bool CEllipseCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
                                    const PathParam& p2) const
 {
     auto g = EllipseOfCurve(c);
@@ -261,7 +262,7 @@ bool CEllipseKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, cons
     return true;
 }
 
-bool CEllipticalArcKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
+bool CEllipticalArcCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
                                          const PathParam& p2) const
 {
     auto g = EllipseOfCurve(c);
@@ -299,5 +300,5 @@ bool CCurve::BreakBetween(CQVKCurves& target, const CBreakPick& first, const CBr
     PathObj* drawable = GetPath(0);
     if (!drawable)
         return false;
-    return GetKindOps(kind).BreakBetween(*this, target, drawable, p1, p2);
+    return GetKindCollectionOps(kind).BreakBetween(*this, target, drawable, p1, p2);
 }

@@ -15,6 +15,7 @@
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathTolerance.h"
@@ -308,63 +309,63 @@ bool OffsetInfiniteLine(CCurve& c, CQVKCurves& result, double distance)
 
 }  // namespace
 
-bool CKindOps::OffsetsDrawnPath() const
+bool CKindCollectionOps::OffsetsDrawnPath() const
 {
     return false;
 }
 
 // These kinds offset the polyline of their drawn path.
-bool CArcKindOps::OffsetsDrawnPath() const
+bool CArcCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CPolylineKindOps::OffsetsDrawnPath() const
+bool CPolylineCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CSplineKindOps::OffsetsDrawnPath() const
+bool CSplineCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CEllipseKindOps::OffsetsDrawnPath() const
+bool CEllipseCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CEllipticalArcKindOps::OffsetsDrawnPath() const
+bool CEllipticalArcCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CSmartShapeKindOps::OffsetsDrawnPath() const
+bool CSmartShapeCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CTextKindOps::OffsetsDrawnPath() const
+bool CTextCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CTextPictureKindOps::OffsetsDrawnPath() const
+bool CTextPictureCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CRasterImageKindOps::OffsetsDrawnPath() const
+bool CRasterImageCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CAttributeKindOps::OffsetsDrawnPath() const
+bool CAttributeCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CKindCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     if (!OffsetsDrawnPath())
         return false;
@@ -374,22 +375,22 @@ bool CKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) 
     return result.GetSize() > before;
 }
 
-bool CLineKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CLineCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     return OffsetLineAsPolyline(c, result, distance);
 }
 
-bool CConstructionLineKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CConstructionLineCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     return OffsetInfiniteLine(c, result, distance);
 }
 
-bool CRayKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CRayCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     return OffsetInfiniteLine(c, result, distance);
 }
 
-bool CCircleKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CCircleCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     PathPoint centre{};
     double r = 0.0;
@@ -401,7 +402,7 @@ bool CCircleKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double dist
     return result.GetSize() > before;
 }
 
-bool CRegionKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CRegionCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     return c.OffsetRegion(result, -distance);
 }
@@ -410,7 +411,7 @@ bool CCurve::OffsetByDistance(CQVKCurves& result, double distance, bool emptyFir
 {
     if (emptyFirst)
         result.RemoveAllCurves();
-    return GetKindOps(kind).OffsetByDistance(*this, result, distance);
+    return GetKindCollectionOps(kind).OffsetByDistance(*this, result, distance);
 }
 
 bool CCurve::OffsetPathPieces(CQVKCurves& result, double distance, const PathObj* p)
@@ -438,14 +439,14 @@ bool CCurve::OffsetPathPieces(CQVKCurves& result, double distance, const PathObj
     return true;
 }
 
-bool CKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CKindCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     if (!OffsetsDrawnPath())
         return false;
     return c.OffsetPathPieces(result, distance, c.GetPath());
 }
 
-bool CLineKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CLineCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     CPoint2D s, e;
     if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
@@ -456,22 +457,22 @@ bool CLineKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double 
 }
 
 // Kinds whose pieces are the whole offset.
-bool CConstructionLineKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CConstructionLineCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     return c.OffsetByDistance(result, distance, false);
 }
 
-bool CRayKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CRayCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     return c.OffsetByDistance(result, distance, false);
 }
 
-bool CCircleKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CCircleCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     return c.OffsetByDistance(result, distance, false);
 }
 
-bool CRegionKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CRegionCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     if (!c.OffsetPathPieces(result, distance, c.GetPath(1)))
         return false;
@@ -491,7 +492,7 @@ bool CCurve::OffsetPiecesByDistance(CQVKCurves& result, double distance, bool em
 {
     if (emptyFirst)
         result.RemoveAllCurves();
-    return GetKindOps(kind).OffsetPiecesByDistance(*this, result, distance);
+    return GetKindCollectionOps(kind).OffsetPiecesByDistance(*this, result, distance);
 }
 
 bool CCurve::OffsetPathThroughPoint(CQVKCurves& result, const CPoint2D& point, const PathObj* p)
@@ -505,7 +506,7 @@ bool CCurve::OffsetPathThroughPoint(CQVKCurves& result, const CPoint2D& point, c
     return true;
 }
 
-bool CKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
+bool CKindCollectionOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
 {
     if (!OffsetsDrawnPath())
         return false;
@@ -514,7 +515,7 @@ bool CKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D&
     return result.GetSize() > before;
 }
 
-bool CLineKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
+bool CLineCollectionOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
 {
     CPoint2D s, e;
     if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
@@ -526,7 +527,7 @@ bool CLineKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoin
     return result.GetSize() > before;
 }
 
-bool CCircleKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
+bool CCircleCollectionOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
 {
     PathPoint centre{};
     if (!c.GetPath(1) || !path_arc_centre(c.GetPath(1), &centre))
@@ -540,7 +541,7 @@ bool CCircleKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPo
     return result.GetSize() > before;
 }
 
-bool CRegionKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
+bool CRegionCollectionOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
 {
     const int before = result.GetSize();
     c.OffsetPathThroughPoint(result, point, c.GetPath(1));
@@ -551,7 +552,7 @@ bool CCurve::OffsetThroughPoint(CQVKCurves& result, const CPoint2D& point, bool 
 {
     if (emptyFirst)
         result.RemoveAllCurves();
-    return GetKindOps(kind).OffsetThroughPoint(*this, result, point);
+    return GetKindCollectionOps(kind).OffsetThroughPoint(*this, result, point);
 }
 
 bool CCurve::OffsetToClickSide(CQVKCurves& result, double distance, const CPoint2D& click, bool full)

@@ -10,6 +10,7 @@
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 
 #include "core/geometry/path/base/PathMatrix.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -220,12 +221,12 @@ void CCurve::ScalePathXY(const CPoint2D& centre, double sx, double sy, CQVKCurve
 void CCurve::ScaleXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                      int expectedCount)
 {
-    GetKindOps(kind).ScaleXY(*this, centre, sx, sy, target, step, expectedCount);
+    GetKindCollectionOps(kind).ScaleXY(*this, centre, sx, sy, target, step, expectedCount);
     InvalidateCache();
     SetGeometryChanged(true);
 }
 
-void CKindOps::ScaleXY(CCurve&, const CPoint2D&, double, double, CQVKCurves*, CUndoStep*, int) const {}
+void CKindCollectionOps::ScaleXY(CCurve&, const CPoint2D&, double, double, CQVKCurves*, CUndoStep*, int) const {}
 
 namespace {
 void ScaleXYTwoPointLine(CCurve& c, const CPoint2D& centre, double sx, double sy)
@@ -239,23 +240,23 @@ void ScaleXYTwoPointLine(CCurve& c, const CPoint2D& centre, double sx, double sy
 }
 }  // namespace
 
-void CLineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+void CLineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
 {
     ScaleXYTwoPointLine(c, centre, sx, sy);
 }
 
-void CConstructionLineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+void CConstructionLineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
                                        int) const
 {
     ScaleXYTwoPointLine(c, centre, sx, sy);
 }
 
-void CRayKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+void CRayCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
 {
     ScaleXYTwoPointLine(c, centre, sx, sy);
 }
 
-void CArcKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+void CArcCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
 {
     if (IsUniform(sx, sy)) {
         if (PathObj* p = c.GetPath(1)) {
@@ -286,7 +287,7 @@ void CArcKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double s
     }
 }
 
-void CCircleKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+void CCircleCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
                              int) const
 {
     if (auto g = CircleOf(c)) {
@@ -298,13 +299,13 @@ void CCircleKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, doubl
     }
 }
 
-void CPolylineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target,
+void CPolylineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target,
                                CUndoStep* step, int expectedCount) const
 {
     c.ScalePathXY(centre, sx, sy, target, step, expectedCount);
 }
 
-void CSplineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+void CSplineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
                              int) const
 {
     if (CSplineData* d = c.GetSplineData()) {
@@ -325,7 +326,7 @@ void CSplineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, doubl
     }
 }
 
-void CEllipseKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+void CEllipseCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
                               int) const
 {
     if (PathObj* p = c.GetPath(1)) {
@@ -338,7 +339,7 @@ void CEllipseKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, doub
     }
 }
 
-void CEllipticalArcKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+void CEllipticalArcCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
                                     int) const
 {
     PathObj* drawable = c.GetPath(0);
@@ -365,7 +366,7 @@ void CEllipticalArcKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx
                         false);
 }
 
-void CSmartShapeKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+void CSmartShapeCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
                                  int) const
 {
     if (const CSmartShapeData* d = c.GetSmartShapeData()) {
@@ -388,18 +389,18 @@ void ScaleXYSingleLineText(CCurve& c, const CPoint2D& centre, double sx, double 
 }
 }  // namespace
 
-void CTextKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+void CTextCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
 {
     ScaleXYSingleLineText(c, centre, sx, sy);
 }
 
-void CAttributeKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+void CAttributeCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
                                 int) const
 {
     ScaleXYSingleLineText(c, centre, sx, sy);
 }
 
-void CMultilineTextKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+void CMultilineTextCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
                                     int) const
 {
     if (CTextData* d = c.GetTextData())
@@ -409,7 +410,7 @@ void CMultilineTextKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx
     UpdateTextGeometry(c);
 }
 
-void CRegionKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+void CRegionCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
                              int) const
 {
     ScaleOutlineXY(c, centre, sx, sy);
@@ -418,7 +419,7 @@ void CRegionKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, doubl
         CCurve::ScalePointXY(d->referencePoint, centre, sx, sy);
 }
 
-void CTextPictureKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+void CTextPictureCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
                                   int) const
 {
     if (CTextPictureData* d = GetTextPictureData(c)) {
@@ -428,7 +429,7 @@ void CTextPictureKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, 
     }
 }
 
-void CRasterImageKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+void CRasterImageCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
                                   int) const
 {
     if (CRasterImageData* d = GetRasterImageData(c)) {

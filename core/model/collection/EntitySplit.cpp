@@ -7,6 +7,7 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -378,63 +379,63 @@ PathObj* SubPathBetween(const PathObj* path, const PathParam& first, const PathP
     return out.Take();
 }
 
-bool CKindOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+bool CKindCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                                 bool select) const
 {
     return SplitPath(e, target, positions, select);
 }
 
-bool CLineKindOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+bool CLineCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                                     bool select) const
 {
     return SplitLine(e, target, positions, select);
 }
 
-bool CCircleKindOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+bool CCircleCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                                       bool select) const
 {
     return SplitCircle(e, target, positions, select);
 }
 
-bool CEllipseKindOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+bool CEllipseCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                                        bool select) const
 {
     return SplitEllipse(e, target, positions, select);
 }
 
-bool CEllipticalArcKindOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+bool CEllipticalArcCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                                              bool select) const
 {
     return SplitEllipse(e, target, positions, select);
 }
 
 // Texts, pictures and sheets are not split.
-bool CTextKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+bool CTextCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
 {
     return false;
 }
 
-bool CMultilineTextKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+bool CMultilineTextCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
 {
     return false;
 }
 
-bool CTextPictureKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+bool CTextPictureCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
 {
     return false;
 }
 
-bool CRasterImageKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+bool CRasterImageCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
 {
     return false;
 }
 
-bool CAttributeKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+bool CAttributeCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
 {
     return false;
 }
 
-bool CPrintSheetKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+bool CPrintSheetCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
 {
     return false;
 }
@@ -444,5 +445,5 @@ bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam
     const std::size_t n = positions.size();
     if (n == 0 || (n == 1 && e.IsClosed()))
         return false;
-    return GetKindOps(e.GetKind()).SplitAtPositions(e, target, positions, select);
+    return GetKindCollectionOps(e.GetKind()).SplitAtPositions(e, target, positions, select);
 }

@@ -6,6 +6,7 @@
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathFlatten.h"
@@ -130,12 +131,12 @@ int TrimEllipse(CCurve& c, double x, double y, const PathParam&, bool start)
 
 }  // namespace
 
-int CKindOps::TrimAt(CCurve&, double, double, const PathParam&, bool) const
+int CKindCollectionOps::TrimAt(CCurve&, double, double, const PathParam&, bool) const
 {
     return 0;
 }
 
-int CLineKindOps::TrimAt(CCurve& c, double x, double y, const PathParam&, bool start) const
+int CLineCollectionOps::TrimAt(CCurve& c, double x, double y, const PathParam&, bool start) const
 {
     CPoint2D s, e;
     if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
@@ -147,32 +148,32 @@ int CLineKindOps::TrimAt(CCurve& c, double x, double y, const PathParam&, bool s
     return 1;
 }
 
-int CArcKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
+int CArcCollectionOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
 {
     return TrimArcOrCircle(c, x, y, position, start);
 }
 
-int CCircleKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
+int CCircleCollectionOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
 {
     return TrimArcOrCircle(c, x, y, position, start);
 }
 
-int CPolylineKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
+int CPolylineCollectionOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
 {
     return TrimPolylinePath(c, x, y, position, start);
 }
 
-int CRegionKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
+int CRegionCollectionOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
 {
     return TrimPolylinePath(c, x, y, position, start);
 }
 
-int CEllipseKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
+int CEllipseCollectionOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
 {
     return TrimEllipse(c, x, y, position, start);
 }
 
-int CEllipticalArcKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
+int CEllipticalArcCollectionOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
 {
     return TrimEllipse(c, x, y, position, start);
 }
@@ -191,7 +192,7 @@ int Trim(CCurve& c, const PathParam& position, bool start)
     double x = 0.0, y = 0.0;
     if (!c.GetPointAtParam(position, x, y))
         return 0;
-    return GetKindOps(c.GetKind()).TrimAt(c, x, y, position, start);
+    return GetKindCollectionOps(c.GetKind()).TrimAt(c, x, y, position, start);
 }
 }  // namespace
 
@@ -203,59 +204,59 @@ int CanBeTrimBoundary(const CCurve& c)
                : 0;
 }
 
-bool CKindOps::CanBeTrimmed() const
+bool CKindCollectionOps::CanBeTrimmed() const
 {
     return false;
 }
 
-bool CLineKindOps::CanBeTrimmed() const
+bool CLineCollectionOps::CanBeTrimmed() const
 {
     return true;
 }
 
-bool CArcKindOps::CanBeTrimmed() const
+bool CArcCollectionOps::CanBeTrimmed() const
 {
     return true;
 }
 
-bool CCircleKindOps::CanBeTrimmed() const
+bool CCircleCollectionOps::CanBeTrimmed() const
 {
     return true;
 }
 
-bool CPolylineKindOps::CanBeTrimmed() const
+bool CPolylineCollectionOps::CanBeTrimmed() const
 {
     return true;
 }
 
-bool CSplineKindOps::CanBeTrimmed() const
+bool CSplineCollectionOps::CanBeTrimmed() const
 {
     return true;
 }
 
-bool CEllipseKindOps::CanBeTrimmed() const
+bool CEllipseCollectionOps::CanBeTrimmed() const
 {
     return true;
 }
 
-bool CEllipticalArcKindOps::CanBeTrimmed() const
+bool CEllipticalArcCollectionOps::CanBeTrimmed() const
 {
     return true;
 }
 
-bool CSmartShapeKindOps::CanBeTrimmed() const
+bool CSmartShapeCollectionOps::CanBeTrimmed() const
 {
     return true;
 }
 
-bool CRegionKindOps::CanBeTrimmed() const
+bool CRegionCollectionOps::CanBeTrimmed() const
 {
     return true;
 }
 
 int CanBeTrimmed(const CCurve& c)
 {
-    return GetKindOps(c.GetKind()).CanBeTrimmed() ? 1 : 0;
+    return GetKindCollectionOps(c.GetKind()).CanBeTrimmed() ? 1 : 0;
 }
 
 namespace {
@@ -291,23 +292,23 @@ int AddLongerStraightBoundary(CCurve& c, CQVKCurves& boundaries, double e)
 
 }  // namespace
 
-int CKindOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double) const
+int CKindCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double) const
 {
     return AddBoundaryCopy(c, boundaries);
 }
 
-int CLineKindOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const
+int CLineCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const
 {
     return AddLongerStraightBoundary(c, boundaries, e);
 }
 
-int CRayKindOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const
+int CRayCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const
 {
     return AddLongerStraightBoundary(c, boundaries, e);
 }
 
 // An arc bounds as its whole circle.
-int CArcKindOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double) const
+int CArcCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double) const
 {
     PathPoint centre{};
     double r = 0.0;
@@ -318,7 +319,7 @@ int CArcKindOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, doub
 }
 
 // A polyline adds its end pieces run on: straight ones lengthened, arcs as circles.
-int CPolylineKindOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const
+int CPolylineCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const
 {
     AddBoundaryCopy(c, boundaries);
     std::vector<CSegment> segs;
@@ -337,7 +338,7 @@ int CPolylineKindOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries,
 }
 
 // An elliptical arc bounds as its whole ellipse.
-int CEllipticalArcKindOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double) const
+int CEllipticalArcCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double) const
 {
     PathPoint centre{};
     double a = 0.0, b = 0.0, rot = 0.0;
@@ -353,7 +354,7 @@ int AddTrimBoundary(CCurve& c, CQVKCurves& boundaries, bool extend, double e)
         return 0;
     if (!extend)
         return AddBoundaryCopy(c, boundaries);
-    return GetKindOps(c.GetKind()).AddExtendedTrimBoundary(c, boundaries, e);
+    return GetKindCollectionOps(c.GetKind()).AddExtendedTrimBoundary(c, boundaries, e);
 }
 
 int TrimStartTo(CCurve& c, const PathParam& position)

@@ -13,6 +13,7 @@
 #include "core/model/entities/CRegion.h"
 #include "core/model/drawing/DrawingKinds.h"
 #include "core/model/entities/KindOpsClasses.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 #include "core/model/collection/RegionIslandCollection.h"
 #include "core/model/collection/CSymbol.h"
 
@@ -28,6 +29,12 @@ template <class Ops>
 void AddOps(int16_t kind)
 {
     RegisterKindOps(kind, std::make_unique<Ops>());
+}
+
+template <class Ops>
+void AddCollectionOps(int16_t kind)
+{
+    RegisterKindCollectionOps(kind, std::make_unique<Ops>());
 }
 
 void RegisterAll()
@@ -76,6 +83,34 @@ void RegisterAll()
     AddOps<CAttributeKindOps>(Attribute);
     AddOps<CXrefKindOps>(Xref);
     AddOps<CPrintSheetKindOps>(PrintSheet);
+
+    AddCollectionOps<CLineCollectionOps>(Line);
+    AddCollectionOps<CConstructionLineCollectionOps>(ConstructionLine);
+    AddCollectionOps<CRayCollectionOps>(Ray);
+    AddCollectionOps<CArcCollectionOps>(Arc);
+    AddCollectionOps<CCircleCollectionOps>(Circle);
+    AddCollectionOps<CPolylineCollectionOps>(Polyline);
+    AddCollectionOps<CSplineCollectionOps>(Spline);
+    AddCollectionOps<CEllipseCollectionOps>(Ellipse);
+    AddCollectionOps<CEllipticalArcCollectionOps>(EllipticalArc);
+    AddCollectionOps<CPointCollectionOps>(Point);
+    AddCollectionOps<CSmartShapeCollectionOps>(SmartShape);
+    AddCollectionOps<CRegionCollectionOps>(Region);
+    AddCollectionOps<CTextCollectionOps>(Text);
+    AddCollectionOps<CMultilineTextCollectionOps>(MultilineText);
+    AddCollectionOps<CTextPictureCollectionOps>(TextPicture);
+    AddCollectionOps<CRasterImageCollectionOps>(RasterImage);
+    AddCollectionOps<CDimensionCollectionOps>(LinearDim);
+    AddCollectionOps<CDimensionCollectionOps>(ArcLengthDim);
+    AddCollectionOps<CDimensionCollectionOps>(OrdinateDim);
+    AddCollectionOps<CDimensionCollectionOps>(AngularDim);
+    AddCollectionOps<CDimensionCollectionOps>(RadialDim);
+    AddCollectionOps<CDimensionCollectionOps>(Tolerance);
+    AddCollectionOps<CDimensionCollectionOps>(Leader);
+    AddCollectionOps<CInsertCollectionOps>(Insert);
+    AddCollectionOps<CAttributeCollectionOps>(Attribute);
+    AddCollectionOps<CXrefCollectionOps>(Xref);
+    AddCollectionOps<CPrintSheetCollectionOps>(PrintSheet);
 }
 
 // Runs before the initialisers of the program's other objects, so that none

@@ -7,6 +7,7 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 #include "platform/base/Cancellation.h"
 
 #include <vector>
@@ -36,12 +37,7 @@ bool CCurve::AddPathEdges(CEdgeGraph& graph, const PathObj* p)
     return true;
 }
 
-bool CKindOps::AddToEdgeGraph(CCurve&, CEdgeGraph&, bool&) const
-{
-    return true;
-}
-
-bool CLineKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool&) const
+bool CLineCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool&) const
 {
     CPoint2D s, e;
     if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
@@ -80,39 +76,39 @@ bool AddDrawnPathEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
 
 }  // namespace
 
-bool CPolylineKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CPolylineCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     if (HasOnlyStraightSegments(c))
         return c.AddPathEdges(graph, c.GetPath(1));
     return AddApproximatedEdges(c, graph, approximated);
 }
 
-bool CArcKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CArcCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddApproximatedEdges(c, graph, approximated);
 }
 
-bool CCircleKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CCircleCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddApproximatedEdges(c, graph, approximated);
 }
 
-bool CSplineKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CSplineCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddDrawnPathEdges(c, graph, approximated);
 }
 
-bool CEllipseKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CEllipseCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddDrawnPathEdges(c, graph, approximated);
 }
 
-bool CEllipticalArcKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CEllipticalArcCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddDrawnPathEdges(c, graph, approximated);
 }
 
-bool CSmartShapeKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CSmartShapeCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddDrawnPathEdges(c, graph, approximated);
 }
@@ -120,7 +116,7 @@ bool CSmartShapeKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& appr
 bool CCurve::AddToEdgeGraph(CEdgeGraph& graph, bool& approximated)
 {
     approximated = false;
-    return GetKindOps(kind).AddToEdgeGraph(*this, graph, approximated);
+    return GetKindCollectionOps(kind).AddToEdgeGraph(*this, graph, approximated);
 }
 
 bool CQVKCurves::AddToEdgeGraph(CEdgeGraph& graph, bool& approximated)

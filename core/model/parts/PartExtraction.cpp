@@ -18,6 +18,7 @@
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/parts/ContourAssembly.h"
 #include "core/model/parts/PartRunState.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/WaitCursor.h"
 
@@ -89,12 +90,7 @@ void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
 
 }  // namespace
 
-bool CKindOps::ConvertForParts(CCurve&, CQVKCurves&, CQVKCurves&, bool) const
-{
-    return false;
-}
-
-bool CLineKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CLineCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     CPoint2D a, b;
     if (e.GetEndPoint(0, a) && e.GetEndPoint(1, b)) {
@@ -106,19 +102,19 @@ bool CLineKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool)
     return true;
 }
 
-bool CArcKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CArcCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
     return true;
 }
 
-bool CPolylineKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CPolylineCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
     return true;
 }
 
-bool CCircleKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CCircleCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     PathPoint centre{};
     double r = 0.0, start = 0.0, sweep = 0.0;
@@ -133,32 +129,32 @@ bool CCircleKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, boo
     return true;
 }
 
-bool CSplineKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CSplineCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     ConvertCurvedCopy(e, w2);
     return true;
 }
 
-bool CEllipseKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CEllipseCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     ConvertCurvedCopy(e, w2);
     return true;
 }
 
-bool CEllipticalArcKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CEllipticalArcCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     ConvertCurvedCopy(e, w2);
     return true;
 }
 
-bool CSmartShapeKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CSmartShapeCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     ConvertCurvedCopy(e, w2);
     return true;
 }
 
 // Regions are parts already (or give their pieces); they leave regionsOnly as it is.
-bool CRegionKindOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
+bool CRegionCollectionOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
 {
     SetHatchStyle(e, -1);
     if (forParts) {
@@ -172,13 +168,13 @@ bool CRegionKindOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bo
     return false;
 }
 
-bool CTextKindOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
+bool CTextCollectionOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
 {
     ConvertTextCopy(e, out, forParts);
     return true;
 }
 
-bool CMultilineTextKindOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
+bool CMultilineTextCollectionOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
 {
     ConvertTextCopy(e, out, forParts);
     return true;
@@ -190,7 +186,7 @@ namespace {
 // the kinds that are ignored and for regions, which leave regionsOnly as it is.
 bool ConvertCopy(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts)
 {
-    return GetKindOps(e.GetKind()).ConvertForParts(e, w2, out, forParts);
+    return GetKindCollectionOps(e.GetKind()).ConvertForParts(e, w2, out, forParts);
 }
 
 bool IsClosedPolyline(CCurve& e)
