@@ -18,6 +18,7 @@
 #include "core/model/base/ModelIO.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/entities/EntityKindAnswers.h"
 #include "core/settings/CColorPalette.h"
 
 #include <cmath>
@@ -1166,7 +1167,7 @@ void CDimensionKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) 
 }
 
 void CDimensionCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                int) const
+                                      int) const
 {
     ScaleDimensionXY(c, centre, sx, sy);
 }
@@ -1251,4 +1252,9 @@ void CMeasuringDimKindOps::RebindAssociation(CCurve& c, CQVKCurves& curves, int 
 bool CMeasuringDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
 {
     return HitsMeasuringDimension(c, x, y, tol);
+}
+
+bool CDimensionKindOps::CanOffset() const
+{
+    return false;
 }

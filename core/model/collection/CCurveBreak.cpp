@@ -8,6 +8,7 @@
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/CollectionKindAnswers.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathFlatten.h"
@@ -80,11 +81,6 @@ bool CKindCollectionOps::CanBreak() const
     return false;
 }
 
-bool CLineCollectionOps::CanBreak() const
-{
-    return true;
-}
-
 bool CArcCollectionOps::CanBreak() const
 {
     return true;
@@ -130,11 +126,6 @@ bool CKindCollectionOps::CanBreakAtPoint(CCurve&) const
     return false;
 }
 
-bool CLineCollectionOps::CanBreakAtPoint(CCurve&) const
-{
-    return true;
-}
-
 bool CSplineCollectionOps::CanBreakAtPoint(CCurve&) const
 {
     return true;
@@ -169,6 +160,8 @@ void AddBreakPiece(CCurve& c, CQVKCurves& target, CCurve& piece)
     target.InsertCurveCopy(&piece, nullptr, c.layer);
 }
 
+}  // namespace
+
 // Lines and arcs keep their kind; the pieces of the other kinds that break
 // along their drawn path are polylines.
 bool BreakDrawnPath(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1, const PathParam& p2)
@@ -197,45 +190,37 @@ bool BreakDrawnPath(CCurve& c, CQVKCurves& target, PathObj* drawable, const Path
     return a || b;
 }
 
-}  // namespace
-
 bool CKindCollectionOps::BreakBetween(CCurve&, CQVKCurves&, PathObj*, const PathParam&, const PathParam&) const
 {
     return false;
 }
 
-bool CLineCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                                const PathParam& p2) const
-{
-    return BreakDrawnPath(c, target, drawable, p1, p2);
-}
-
 bool CArcCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                               const PathParam& p2) const
+                                     const PathParam& p2) const
 {
     return BreakDrawnPath(c, target, drawable, p1, p2);
 }
 
 bool CPolylineCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                                    const PathParam& p2) const
+                                          const PathParam& p2) const
 {
     return BreakDrawnPath(c, target, drawable, p1, p2);
 }
 
 bool CSplineCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                                  const PathParam& p2) const
+                                        const PathParam& p2) const
 {
     return BreakDrawnPath(c, target, drawable, p1, p2);
 }
 
 bool CSmartShapeCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                                      const PathParam& p2) const
+                                            const PathParam& p2) const
 {
     return BreakDrawnPath(c, target, drawable, p1, p2);
 }
 
 bool CCircleCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
-                                  const PathParam& p2) const
+                                        const PathParam& p2) const
 {
     auto g = CircleOf(c);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -249,7 +234,7 @@ bool CCircleCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*,
 }
 
 bool CEllipseCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
-                                   const PathParam& p2) const
+                                         const PathParam& p2) const
 {
     auto g = EllipseOfCurve(c);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -263,7 +248,7 @@ bool CEllipseCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*
 }
 
 bool CEllipticalArcCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
-                                         const PathParam& p2) const
+                                               const PathParam& p2) const
 {
     auto g = EllipseOfCurve(c);
     const CEllipticalArcData* d = c.GetEllipticalArcData();

@@ -14,6 +14,7 @@
 #include "core/model/entities/TextLayout.h"
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/CollectionKindAnswers.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 #include "platform/base/Encoding.h"
@@ -49,12 +50,16 @@ void BecomePolyline(CCurve& c, PathObj* newPath)
     c.path.reset(newPath);
 }
 
+}  // namespace
+
 int PrimitivesToCurves(CCurve& c, CQVKCurves* target)
 {
     if (target)
         c.GetPrimitives()->ToCurves(*target, c.color, c.layer, c.lineweight);
     return 1;
 }
+
+namespace {
 
 void ExplodePolylineSegments(CCurve& c, CQVKCurves& target)
 {
@@ -76,6 +81,8 @@ void ExplodePolylineSegments(CCurve& c, CQVKCurves& target)
     }
 }
 
+}  // namespace
+
 void AppendBoundaryPiece(CQVKCurves& target, const CCurve& region, const CCurve& boundary)
 {
     CCurve* piece = NewPiece(target, region);
@@ -86,18 +93,7 @@ void AppendBoundaryPiece(CQVKCurves& target, const CCurve& region, const CCurve&
         piece->SyncPoints() = boundary.GetSyncPoints();
 }
 
-int ExplodeRegion(CCurve& c, CQVKCurves* target)
-{
-    if (!target)
-        return 1;
-    AppendBoundaryPiece(*target, c, c);
-    for (int i = 0; i < GetIslandCount(c); ++i)
-        if (const CCurve* island = GetIsland(c, i))
-            AppendBoundaryPiece(*target, c, *island);
-    if (const CRegionData* d = GetRegionData(c); d && d->hatchPrimitives)
-        d->hatchPrimitives->ToCurves(*target, c.color, c.layer, c.lineweight);
-    return 1;
-}
+namespace {
 
 int ExplodeXref(CCurve& c, CQVKCurves* target)
 {
@@ -190,6 +186,8 @@ void ExplodeGlyph(const TextGlyphOutline& g, const CCurve& text, CQVKCurves& tar
 // A letter spacing this near 1 is the font's own.
 constexpr double kLetterSpacingUnchanged = 1e-9;
 
+}  // namespace
+
 // Texts become filled regions of their letters as drawn: 1 when the text
 // had a layout to take them from.
 int ExplodeText(CCurve& c, CQVKCurves* target)
@@ -216,16 +214,9 @@ int ExplodeText(CCurve& c, CQVKCurves* target)
     return 1;
 }
 
-}  // namespace
-
 bool CKindCollectionOps::CanExplode(const CCurve&) const
 {
     return false;
-}
-
-bool CLineCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
 }
 
 bool CArcCollectionOps::CanExplode(const CCurve&) const
@@ -263,16 +254,6 @@ bool CSmartShapeCollectionOps::CanExplode(const CCurve&) const
     return true;
 }
 
-bool CRegionCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
-bool CTextCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
 bool CMultilineTextCollectionOps::CanExplode(const CCurve&) const
 {
     return true;
@@ -298,11 +279,6 @@ bool CCurve::CanExplode() const
 int CKindCollectionOps::Explode(CCurve&, CQVKCurves*, CUndoStep*, int) const
 {
     return 0;
-}
-
-int CLineCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
-{
-    return c.primitives ? PrimitivesToCurves(c, target) : 0;
 }
 
 namespace {
@@ -372,21 +348,9 @@ int CPolylineCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, i
     return 1;
 }
 
-int CRegionCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
-{
-    if (c.primitives)
-        return PrimitivesToCurves(c, target);
-    return ExplodeRegion(c, target);
-}
-
 int CXrefCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
 {
     return ExplodeXref(c, target);
-}
-
-int CTextCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
-{
-    return ExplodeText(c, target);
 }
 
 int CMultilineTextCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
@@ -429,12 +393,6 @@ bool CPolylineCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) c
     return true;
 }
 
-bool CRegionCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
-{
-    target.InsertCurveCopy(&c, nullptr, kCurrentLayerCode);
-    return true;
-}
-
 namespace {
 
 // Curved kinds become their drawn polyline with arcs fitted back in.
@@ -447,14 +405,14 @@ bool ConvertFittingArcs(CCurve& c, CQVKCurves& target)
     return true;
 }
 
+}  // namespace
+
 bool ConvertText(CCurve& c, CQVKCurves& target)
 {
     CCurve temporary(-1);
     temporary.Copy(c);
     return temporary.Explode(&target, nullptr, 1) != 0;
 }
-
-}  // namespace
 
 bool CSplineCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
 {
@@ -469,11 +427,6 @@ bool CEllipseCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) co
 bool CSmartShapeCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
 {
     return ConvertFittingArcs(c, target);
-}
-
-bool CTextCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
-{
-    return ConvertText(c, target);
 }
 
 bool CMultilineTextCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const

@@ -215,12 +215,6 @@ bool CKindCollectionOps::MakeFilletPiece(CCurve&, CCurve&, int) const
     return false;
 }
 
-bool CLineCollectionOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
-{
-    piece.Copy(source);
-    return true;
-}
-
 bool CArcCollectionOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
 {
     piece.Copy(source);

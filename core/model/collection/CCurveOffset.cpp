@@ -276,19 +276,6 @@ bool CCurve::OffsetIntoCollection(CQVKCurves& result, double distance, const Pat
 
 namespace {
 
-// A line offsets as its two-point polyline.
-bool OffsetLineAsPolyline(CCurve& c, CQVKCurves& result, double distance)
-{
-    CPoint2D s, e;
-    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
-        return false;
-    const int before = result.GetSize();
-    CCurve temp(-1);
-    temp.MakeTwoPointPolyline(s, e);
-    c.OffsetIntoCollection(result, distance, temp.GetPath(1));
-    return result.GetSize() > before;
-}
-
 // Infinite lines keep their kind and move sideways.
 bool OffsetInfiniteLine(CCurve& c, CQVKCurves& result, double distance)
 {
@@ -345,11 +332,6 @@ bool CSmartShapeCollectionOps::OffsetsDrawnPath() const
     return true;
 }
 
-bool CTextCollectionOps::OffsetsDrawnPath() const
-{
-    return true;
-}
-
 bool CTextPictureCollectionOps::OffsetsDrawnPath() const
 {
     return true;
@@ -375,11 +357,6 @@ bool CKindCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double 
     return result.GetSize() > before;
 }
 
-bool CLineCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    return OffsetLineAsPolyline(c, result, distance);
-}
-
 bool CConstructionLineCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     return OffsetInfiniteLine(c, result, distance);
@@ -400,11 +377,6 @@ bool CCircleCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, doubl
     if (!result.AddNewCurve(nullptr)->MakeCircleCenterRadius(CPoint2D(centre.x, centre.y), r + distance))
         result.RemoveLastCurve();
     return result.GetSize() > before;
-}
-
-bool CRegionCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    return c.OffsetRegion(result, -distance);
 }
 
 bool CCurve::OffsetByDistance(CQVKCurves& result, double distance, bool emptyFirst)
@@ -446,16 +418,6 @@ bool CKindCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, d
     return c.OffsetPathPieces(result, distance, c.GetPath());
 }
 
-bool CLineCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    CPoint2D s, e;
-    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
-        return false;
-    CCurve temp(-1);
-    temp.MakeTwoPointPolyline(s, e);
-    return c.OffsetPathPieces(result, distance, temp.GetPath(1));
-}
-
 // Kinds whose pieces are the whole offset.
 bool CConstructionLineCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
@@ -470,22 +432,6 @@ bool CRayCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, do
 bool CCircleCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     return c.OffsetByDistance(result, distance, false);
-}
-
-bool CRegionCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    if (!c.OffsetPathPieces(result, distance, c.GetPath(1)))
-        return false;
-    const bool outlineClockwise = CCurve::IsPathClockwise(c.GetPath(1));
-    for (int i = 0; i < GetIslandCount(c); ++i) {
-        CCurve* island = GetIsland(c, i);
-        if (!island)
-            continue;
-        const double d = CCurve::IsPathClockwise(island->GetPath(1)) != outlineClockwise ? distance : -distance;
-        if (!c.OffsetPathPieces(result, d, island->GetPath(1)))
-            return false;
-    }
-    return true;
 }
 
 bool CCurve::OffsetPiecesByDistance(CQVKCurves& result, double distance, bool emptyFirst)
@@ -515,18 +461,6 @@ bool CKindCollectionOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const
     return result.GetSize() > before;
 }
 
-bool CLineCollectionOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
-{
-    CPoint2D s, e;
-    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
-        return false;
-    const int before = result.GetSize();
-    CCurve temp(-1);
-    temp.MakeTwoPointPolyline(s, e);
-    c.OffsetPathThroughPoint(result, point, temp.GetPath(1));
-    return result.GetSize() > before;
-}
-
 bool CCircleCollectionOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
 {
     PathPoint centre{};
@@ -538,13 +472,6 @@ bool CCircleCollectionOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, con
     const int before = result.GetSize();
     if (!result.AddNewCurve(nullptr)->MakeCircleCenterRadius(CPoint2D(centre.x, centre.y), r))
         result.RemoveLastCurve();
-    return result.GetSize() > before;
-}
-
-bool CRegionCollectionOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
-{
-    const int before = result.GetSize();
-    c.OffsetPathThroughPoint(result, point, c.GetPath(1));
     return result.GetSize() > before;
 }
 

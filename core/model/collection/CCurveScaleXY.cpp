@@ -11,6 +11,7 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/CollectionKindAnswers.h"
 
 #include "core/geometry/path/base/PathMatrix.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -57,6 +58,8 @@ PathMatrix ScaleMatrix(const CPoint2D& c, double sx, double sy)
     return m;
 }
 
+}  // namespace
+
 // A closed outline under uneven scaling: its arcs would not stay arcs, so a
 // path with arcs is first replaced by a polyline within the length tolerance.
 // The entity's main path (p, owned by it) is transformed or replaced.
@@ -93,6 +96,8 @@ void ScaleOutlineXY(CCurve& owner, const CPoint2D& centre, double sx, double sy)
     path_transform(p, ScaleMatrix(centre, sx, sy));
     owner.UpdatePathBox(p);
 }
+
+namespace {
 
 // A picture's frame under separate scales: width along its angle, height
 // across it, the angle itself kept.
@@ -151,30 +156,6 @@ void ScaleTextXY(CCurve& c, TextFields f, const CPoint2D& centre, double sx, dou
 }
 }  // namespace
 
-void ReversePolylinePath(CCurve& c)
-{
-    std::vector<CSegment> segs;
-    if (!c.GetSegments(segs, true, c.GetPath(1)) || segs.empty())
-        return;
-    const CSegment& last = segs.back();
-    if (c.GetPath(1)->kind != PATH_POLYLINE) {
-        c.MakeLinePath(CPoint2D(last.ex, last.ey), CPoint2D(segs.front().sx, segs.front().sy));
-        return;
-    }
-    const int16_t kind = c.kind;
-    c.BeginPolyline(last.ex, last.ey);
-    for (auto it = segs.rbegin(); it != segs.rend(); ++it) {
-        if (it->arc) {
-            CSegment arc = *it;
-            arc.startAngle = std::atan2(it->sy - it->cy, it->sx - it->cx);
-            c.AddArcFromSegment(arc, true);
-        } else {
-            c.AddPoint(it->sx, it->sy);
-        }
-    }
-    c.kind = kind;
-}
-
 void CCurve::ScalePointXY(CPoint2D& p, const CPoint2D& centre, double sx, double sy)
 {
     p.x = centre.x + (p.x - centre.x) * sx;
@@ -228,7 +209,6 @@ void CCurve::ScaleXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* t
 
 void CKindCollectionOps::ScaleXY(CCurve&, const CPoint2D&, double, double, CQVKCurves*, CUndoStep*, int) const {}
 
-namespace {
 void ScaleXYTwoPointLine(CCurve& c, const CPoint2D& centre, double sx, double sy)
 {
     CPoint2D s, e;
@@ -238,25 +218,21 @@ void ScaleXYTwoPointLine(CCurve& c, const CPoint2D& centre, double sx, double sy
         RemakeTwoPoint(c, s, e);
     }
 }
-}  // namespace
 
-void CLineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+void CConstructionLineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
+                                             CUndoStep*, int) const
 {
     ScaleXYTwoPointLine(c, centre, sx, sy);
 }
 
-void CConstructionLineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                       int) const
+void CRayCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                int) const
 {
     ScaleXYTwoPointLine(c, centre, sx, sy);
 }
 
-void CRayCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
-{
-    ScaleXYTwoPointLine(c, centre, sx, sy);
-}
-
-void CArcCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+void CArcCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                int) const
 {
     if (IsUniform(sx, sy)) {
         if (PathObj* p = c.GetPath(1)) {
@@ -288,7 +264,7 @@ void CArcCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, do
 }
 
 void CCircleCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                             int) const
+                                   int) const
 {
     if (auto g = CircleOf(c)) {
         CCurve::ScalePointXY(g->centre, centre, sx, sy);
@@ -300,13 +276,13 @@ void CCircleCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx,
 }
 
 void CPolylineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target,
-                               CUndoStep* step, int expectedCount) const
+                                     CUndoStep* step, int expectedCount) const
 {
     c.ScalePathXY(centre, sx, sy, target, step, expectedCount);
 }
 
 void CSplineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                             int) const
+                                   int) const
 {
     if (CSplineData* d = c.GetSplineData()) {
         for (CPoint2D& p : d->points)
@@ -327,7 +303,7 @@ void CSplineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx,
 }
 
 void CEllipseCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                              int) const
+                                    int) const
 {
     if (PathObj* p = c.GetPath(1)) {
         path_transform(p, ScaleMatrix(centre, sx, sy));
@@ -339,8 +315,8 @@ void CEllipseCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx
     }
 }
 
-void CEllipticalArcCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                    int) const
+void CEllipticalArcCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
+                                          CUndoStep*, int) const
 {
     PathObj* drawable = c.GetPath(0);
     CPoint2D s, e;
@@ -367,7 +343,7 @@ void CEllipticalArcCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, dou
 }
 
 void CSmartShapeCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                 int) const
+                                       int) const
 {
     if (const CSmartShapeData* d = c.GetSmartShapeData()) {
         CSmartShapeData copy = *d;
@@ -381,27 +357,20 @@ void CSmartShapeCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double
     }
 }
 
-namespace {
 void ScaleXYSingleLineText(CCurve& c, const CPoint2D& centre, double sx, double sy)
 {
     if (auto f = TextFieldsOf(c))
         ScaleTextXY(c, *f, centre, sx, sy);
 }
-}  // namespace
-
-void CTextCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
-{
-    ScaleXYSingleLineText(c, centre, sx, sy);
-}
 
 void CAttributeCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                int) const
+                                      int) const
 {
     ScaleXYSingleLineText(c, centre, sx, sy);
 }
 
-void CMultilineTextCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                    int) const
+void CMultilineTextCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
+                                          CUndoStep*, int) const
 {
     if (CTextData* d = c.GetTextData())
         d->style.height = static_cast<float>(d->style.height * std::sqrt(std::fabs(sx * sy)));
@@ -410,17 +379,8 @@ void CMultilineTextCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, dou
     UpdateTextGeometry(c);
 }
 
-void CRegionCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                             int) const
-{
-    ScaleOutlineXY(c, centre, sx, sy);
-    ForEachIsland(c, [&](CCurve& island) { ScaleOutlineXY(island, centre, sx, sy); });
-    if (CRegionData* d = GetRegionData(c))
-        CCurve::ScalePointXY(d->referencePoint, centre, sx, sy);
-}
-
-void CTextPictureCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                  int) const
+void CTextPictureCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
+                                        CUndoStep*, int) const
 {
     if (CTextPictureData* d = GetTextPictureData(c)) {
         ScaleFrameXY(d->width, d->height, d->angle, sx, sy);
@@ -429,8 +389,8 @@ void CTextPictureCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, doubl
     }
 }
 
-void CRasterImageCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                  int) const
+void CRasterImageCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
+                                        CUndoStep*, int) const
 {
     if (CRasterImageData* d = GetRasterImageData(c)) {
         ScaleFrameXY(d->width, d->height, d->angle, sx, sy);

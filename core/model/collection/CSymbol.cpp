@@ -91,11 +91,6 @@ bool CKindCollectionOps::DrawsInSymbol() const
     return false;
 }
 
-bool CLineCollectionOps::DrawsInSymbol() const
-{
-    return true;
-}
-
 bool CArcCollectionOps::DrawsInSymbol() const
 {
     return true;
@@ -127,11 +122,6 @@ bool CEllipticalArcCollectionOps::DrawsInSymbol() const
 }
 
 bool CSmartShapeCollectionOps::DrawsInSymbol() const
-{
-    return true;
-}
-
-bool CRegionCollectionOps::DrawsInSymbol() const
 {
     return true;
 }

@@ -153,11 +153,6 @@ bool CKindCollectionOps::PrepareForContour(CCurve&) const
     return false;
 }
 
-bool CLineCollectionOps::PrepareForContour(CCurve&) const
-{
-    return true;
-}
-
 bool CPolylineCollectionOps::PrepareForContour(CCurve&) const
 {
     return true;

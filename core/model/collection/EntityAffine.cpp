@@ -18,6 +18,7 @@
 #include "core/model/entities/TextLayout.h"
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/CollectionKindAnswers.h"
 
 #include "core/geometry/CTransform2D.h"
 #include "core/geometry/path/base/PathMatrix.h"
@@ -109,6 +110,8 @@ void MapEllipticalArc(CCurve& c, const CTransform2D& t)
         MakeArcOnEllipse(c, m, e, s);
 }
 
+}  // namespace
+
 // Replaces a path with arcs by its straight-segment approximation, when the
 // transform bends circles: one that keeps them maps arcs exactly.
 void StraightenPath(CCurve& c, CEntityPath& p, const CTransform2D& t)
@@ -120,23 +123,7 @@ void StraightenPath(CCurve& c, CEntityPath& p, const CTransform2D& t)
         p.reset(flat);
 }
 
-void MapRegion(CCurve& c, const CTransform2D& t)
-{
-    StraightenPath(c, c.path, t);
-    t.ApplyToPath(c.path.get());
-    c.UpdatePathBox();
-    CRegionData* d = GetRegionData(c);
-    if (!d)
-        return;
-    for (int i = 0; i < d->GetIslandCount(); ++i)
-        if (CCurve* island = d->GetIsland(i)) {
-            StraightenPath(*island, island->path, t);
-            t.ApplyToPath(island->path.get());
-            island->UpdatePathBox();
-            island->InvalidateCache();
-        }
-    d->referencePoint.flag = RegionCentroidState::NeverComputed;
-}
+namespace {
 
 void MapText(CCurve& c, const CTransform2D& t)
 {
@@ -333,7 +320,6 @@ bool CCurve::ApplyTransform(const CTransform2D& t, CQVKCurves* collection, CUndo
 
 void CKindCollectionOps::Transform(CCurve&, const CTransform2D&, CQVKCurves*) const {}
 
-namespace {
 void TransformTwoPointLine(CCurve& c, const CTransform2D& t)
 {
     CPoint2D s, e;
@@ -342,12 +328,6 @@ void TransformTwoPointLine(CCurve& c, const CTransform2D& t)
         t.TransformXY(e);
         RemakeTwoPoint(c, s, e);
     }
-}
-}  // namespace
-
-void CLineCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    TransformTwoPointLine(c, t);
 }
 
 void CConstructionLineCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
@@ -434,21 +414,9 @@ void CSmartShapeCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKC
     }
 }
 
-void CRegionCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    MapRegion(c, t);
-}
-
-namespace {
 void TransformSingleLineText(CCurve& c, const CTransform2D& t)
 {
     MapText(c, t);
-}
-}  // namespace
-
-void CTextCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    TransformSingleLineText(c, t);
 }
 
 void CAttributeCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const

@@ -196,11 +196,6 @@ GeosGeometryClass CInsertCollectionOps::GeosClass() const
     return GeosGeometryClass::Point;
 }
 
-GeosGeometryClass CLineCollectionOps::GeosClass() const
-{
-    return GeosGeometryClass::Linear;
-}
-
 GeosGeometryClass CArcCollectionOps::GeosClass() const
 {
     return GeosGeometryClass::Linear;
@@ -234,11 +229,6 @@ GeosGeometryClass CEllipticalArcCollectionOps::GeosClass() const
 GeosGeometryClass CSmartShapeCollectionOps::GeosClass() const
 {
     return GeosGeometryClass::Linear;
-}
-
-GeosGeometryClass CRegionCollectionOps::GeosClass() const
-{
-    return GeosGeometryClass::Polygon;
 }
 
 GeosGeometryClass GetGeosClass(const CCurve& c)

@@ -24,15 +24,3 @@ std::unique_ptr<CKindCollectionOps> RegisterKindCollectionOps(int16_t kind, std:
     CollectionOpsRegistry()[kind] = std::move(ops);
     return previous;
 }
-
-// Kinds without edges of their own add none and let the export go on.
-bool CKindCollectionOps::AddToEdgeGraph(CCurve&, CEdgeGraph&, bool&) const
-{
-    return true;
-}
-
-// Kinds the part builder does not know are left out of the parts.
-bool CKindCollectionOps::ConvertForParts(CCurve&, CQVKCurves&, CQVKCurves&, bool) const
-{
-    return false;
-}

@@ -13,7 +13,6 @@
 #include <vector>
 
 class CCurve;
-class CEdgeGraph;
 class CQVKCurves;
 class CTransform2D;
 class CUndoStep;
@@ -44,11 +43,6 @@ public:
     // The offset of the entity through a point, added to result; true when
     // it added something.
     virtual bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const;
-    // Trims the entity at the position (the point (x, y) on it), keeping the part
-    // after it (start) or before it; 1 when trimmed, 0 when the kind is not.
-    virtual int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const;
-    // Whether the entity can be trimmed.
-    virtual bool CanBeTrimmed() const;
     // Adds the entity to the trim boundaries with its ends run on by about e;
     // 1 when added.
     virtual int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const;
@@ -69,9 +63,6 @@ public:
                               const PathParam& p2) const;
     // Whether the entity is kept when it is added to a symbol.
     virtual bool DrawsInSymbol() const;
-    // Converts a normalised copy of the entity into pieces (w2) or parts
-    // (out); false for the kinds that are ignored and for regions.
-    virtual bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const;
     // What the entity becomes in the geometry engine: a point, a line string or
     // a polygon (none for the kinds it leaves out).
     virtual GeosGeometryClass GeosClass() const;
@@ -79,9 +70,6 @@ public:
     // when it did.
     virtual bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                                   bool select) const;
-    // Adds the entity's edges to the graph, setting approximated when curves
-    // went in as polylines; false when the export must stop.
-    virtual bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const;
     // Turns the entity into the piece a contour around a point is traced
     // through; false when it takes no part and is dropped.
     virtual bool PrepareForContour(CCurve& c) const;

@@ -4,33 +4,6 @@
 
 #include "core/model/collection/KindCollectionOps.h"
 
-class CLineCollectionOps : public CKindCollectionOps {
-public:
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
-    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
-    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
-    bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
-    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
-    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool CanBreak() const override;
-    bool CanBreakAtPoint(CCurve& c) const override;
-    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                      const PathParam& p2) const override;
-    bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    GeosGeometryClass GeosClass() const override;
-    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                          bool select) const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
-    bool PrepareForContour(CCurve& c) const override;
-    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
-};
-
 class CConstructionLineCollectionOps : public CKindCollectionOps {
 public:
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
@@ -56,8 +29,6 @@ public:
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
     bool OffsetsDrawnPath() const override;
-    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
     int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
@@ -65,9 +36,7 @@ public:
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
     bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
     bool PrepareForContour(CCurve& c) const override;
     bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
 };
@@ -80,8 +49,6 @@ public:
     bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
     bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
     bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
-    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
@@ -89,11 +56,9 @@ public:
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
     bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
     bool PrepareForContour(CCurve& c) const override;
 };
 
@@ -102,8 +67,6 @@ public:
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
     bool OffsetsDrawnPath() const override;
-    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
     int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
@@ -113,9 +76,7 @@ public:
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
     bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
     bool PrepareForContour(CCurve& c) const override;
     bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
 };
@@ -126,7 +87,6 @@ public:
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
     bool OffsetsDrawnPath() const override;
-    bool CanBeTrimmed() const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
@@ -135,9 +95,7 @@ public:
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
     bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
     bool PrepareForContour(CCurve& c) const override;
     bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
 };
@@ -148,8 +106,6 @@ public:
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
     bool OffsetsDrawnPath() const override;
-    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
@@ -157,11 +113,9 @@ public:
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
     bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
     bool PrepareForContour(CCurve& c) const override;
 };
 
@@ -171,8 +125,6 @@ public:
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
     bool OffsetsDrawnPath() const override;
-    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
     int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
@@ -181,11 +133,9 @@ public:
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
     bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
     bool PrepareForContour(CCurve& c) const override;
     bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
 };
@@ -202,7 +152,6 @@ public:
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
     bool OffsetsDrawnPath() const override;
-    bool CanBeTrimmed() const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
@@ -211,42 +160,8 @@ public:
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
     bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
     bool PrepareForContour(CCurve& c) const override;
-};
-
-class CRegionCollectionOps : public CKindCollectionOps {
-public:
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
-    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
-    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
-    bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
-    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    GeosGeometryClass GeosClass() const override;
-};
-
-class CTextCollectionOps : public CKindCollectionOps {
-public:
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
-    bool OffsetsDrawnPath() const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                          bool select) const override;
 };
 
 class CMultilineTextCollectionOps : public CKindCollectionOps {
@@ -257,7 +172,6 @@ public:
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
 };

@@ -174,6 +174,11 @@ public:
     virtual std::optional<double> EndDirection(CCurve& c) const;
     // The centre of the entity (of its segment, for kinds of several).
     virtual std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const;
+    // Trims the entity at the position (the point (x, y) on it), keeping the part
+    // after it (start) or before it; 1 when trimmed, 0 when the kind is not.
+    virtual int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const;
+    // Whether the entity can be trimmed.
+    virtual bool CanBeTrimmed() const;
     // Whether the kind draws with its line pattern's runs.
     virtual bool IsPatternable() const;
     // Adds the pattern runs of the entity's geometry to its primitives, the

@@ -6,45 +6,6 @@
 
 #include "core/model/entities/KindOps.h"
 
-class CLineKindOps : public CKindOps {
-public:
-    // --- transforms, grips, pick, snap points and the collection's questions
-    bool GripMoveRebuilds() const override;
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    bool HasSelectableVertices() const override;
-
-    // --- geometry queries and edits
-    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
-    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
-                                              double fy) const override;
-    std::optional<double> EndDirection(CCurve& c) const override;
-    bool IsPatternable() const override;
-    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
-    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
-    void ReverseDirection(CCurve& c) const override;
-    bool ReverseAt(CCurve& c, double x, double y) const override;
-    bool SetStartPoint(CCurve& c, double x, double y) const override;
-    bool CanLengthen(CCurve& c) const override;
-    bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
-    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
-                                             double angle, double ext) const override;
-    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
-                            const CPoint2D& rotationCentre) const override;
-    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
-                         double s) const override;
-    void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
-    void NodePoints(CCurve& c, CPointList& out) const override;
-    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
-    bool IsOpenPath(CCurve& c) const override;
-    bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
-};
-
 class CConstructionLineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
@@ -123,6 +84,8 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
     bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CCircleKindOps : public CKindOps {
@@ -162,6 +125,8 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
     void NodePoints(CCurve& c, CPointList& out) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CPolylineKindOps : public CKindOps {
@@ -203,6 +168,8 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
     bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CSplineKindOps : public CKindOps {
@@ -244,6 +211,7 @@ public:
     void NodePoints(CCurve& c, CPointList& out) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CEllipseKindOps : public CKindOps {
@@ -278,6 +246,8 @@ public:
     bool CanTessellate(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CEllipticalArcKindOps : public CKindOps {
@@ -316,6 +286,8 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
     bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CPointKindOps : public CKindOps {
@@ -371,66 +343,7 @@ public:
     bool CanTessellate(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
-};
-
-class CRegionKindOps : public CKindOps {
-public:
-    // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    int HatchStyle(const CCurve& c) const override;
-    void SetHatchStyle(CCurve& c, int index) const override;
-    void DrawUnderlay(CCurve& c, CDrawContext& dc) const override;
-    bool HasSelectableVertices() const override;
-    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
-
-    // --- geometry queries and edits
-    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
-    bool InsertVertexNear(CCurve& c, const CPoint2D& point) const override;
-    bool CanRemoveVertex(CCurve& c) const override;
-    bool RemoveVertexAt(CCurve& c, int i) const override;
-    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
-    bool ReverseAt(CCurve& c, double x, double y) const override;
-    bool SetStartPoint(CCurve& c, double x, double y) const override;
-    double Area(CCurve& c) const override;
-    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
-                            const CPoint2D& rotationCentre) const override;
-    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
-                         double s) const override;
-    void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
-    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
-    bool CanTessellate(CCurve& c) const override;
-    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
-};
-
-class CTextKindOps : public CKindOps {
-public:
-    // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
-
-    // --- geometry queries and edits
-    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
-    double Measure(CCurve& c) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
-    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CMultilineTextKindOps : public CKindOps {

@@ -14,6 +14,10 @@
 #include "core/model/drawing/DrawingKinds.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/parts/KindPartsOpsClasses.h"
+#include "core/model/kinds/line/LineKind.h"
+#include "core/model/kinds/region/RegionKind.h"
+#include "core/model/kinds/text/TextKind.h"
 #include "core/model/collection/RegionIslandCollection.h"
 #include "core/model/collection/CSymbol.h"
 
@@ -35,6 +39,12 @@ template <class Ops>
 void AddCollectionOps(int16_t kind)
 {
     RegisterKindCollectionOps(kind, std::make_unique<Ops>());
+}
+
+template <class Ops>
+void AddPartsOps(int16_t kind)
+{
+    RegisterKindPartsOps(kind, std::make_unique<Ops>());
 }
 
 void RegisterAll()
@@ -111,6 +121,18 @@ void RegisterAll()
     AddCollectionOps<CAttributeCollectionOps>(Attribute);
     AddCollectionOps<CXrefCollectionOps>(Xref);
     AddCollectionOps<CPrintSheetCollectionOps>(PrintSheet);
+
+    AddPartsOps<CLinePartsOps>(Line);
+    AddPartsOps<CArcPartsOps>(Arc);
+    AddPartsOps<CCirclePartsOps>(Circle);
+    AddPartsOps<CPolylinePartsOps>(Polyline);
+    AddPartsOps<CSplinePartsOps>(Spline);
+    AddPartsOps<CEllipsePartsOps>(Ellipse);
+    AddPartsOps<CEllipticalArcPartsOps>(EllipticalArc);
+    AddPartsOps<CSmartShapePartsOps>(SmartShape);
+    AddPartsOps<CRegionPartsOps>(Region);
+    AddPartsOps<CTextPartsOps>(Text);
+    AddPartsOps<CMultilineTextPartsOps>(MultilineText);
 }
 
 // Runs before the initialisers of the program's other objects, so that none

@@ -8,6 +8,7 @@
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/parts/KindPartsOpsClasses.h"
 #include "platform/base/Cancellation.h"
 
 #include <vector>
@@ -34,18 +35,6 @@ bool CCurve::AddPathEdges(CEdgeGraph& graph, const PathObj* p)
             graph.AddEdge(current->id, next->id);
         current = next;
     }
-    return true;
-}
-
-bool CLineCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool&) const
-{
-    CPoint2D s, e;
-    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
-        return true;
-    CEdgeGraphVertex* a = graph.AddVertex(s.x, s.y, 0.0);
-    CEdgeGraphVertex* b = graph.AddVertex(e.x, e.y, 0.0);
-    if (a && b)
-        graph.AddEdge(a->id, b->id);
     return true;
 }
 
@@ -76,39 +65,39 @@ bool AddDrawnPathEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
 
 }  // namespace
 
-bool CPolylineCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CPolylinePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     if (HasOnlyStraightSegments(c))
         return c.AddPathEdges(graph, c.GetPath(1));
     return AddApproximatedEdges(c, graph, approximated);
 }
 
-bool CArcCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CArcPartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddApproximatedEdges(c, graph, approximated);
 }
 
-bool CCircleCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CCirclePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddApproximatedEdges(c, graph, approximated);
 }
 
-bool CSplineCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CSplinePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddDrawnPathEdges(c, graph, approximated);
 }
 
-bool CEllipseCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CEllipsePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddDrawnPathEdges(c, graph, approximated);
 }
 
-bool CEllipticalArcCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CEllipticalArcPartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddDrawnPathEdges(c, graph, approximated);
 }
 
-bool CSmartShapeCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CSmartShapePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddDrawnPathEdges(c, graph, approximated);
 }
@@ -116,7 +105,7 @@ bool CSmartShapeCollectionOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool
 bool CCurve::AddToEdgeGraph(CEdgeGraph& graph, bool& approximated)
 {
     approximated = false;
-    return GetKindCollectionOps(kind).AddToEdgeGraph(*this, graph, approximated);
+    return GetKindPartsOps(kind).AddToEdgeGraph(*this, graph, approximated);
 }
 
 bool CQVKCurves::AddToEdgeGraph(CEdgeGraph& graph, bool& approximated)

@@ -19,6 +19,8 @@
 #include "core/model/parts/ContourAssembly.h"
 #include "core/model/parts/PartRunState.h"
 #include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/parts/PartsKindAnswers.h"
+#include "core/model/parts/KindPartsOpsClasses.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/WaitCursor.h"
 
@@ -72,6 +74,8 @@ void ConvertCurvedCopy(CCurve& e, CQVKCurves& w2)
     FitArcs(c, ModelLengthTolerance(), nullptr, false);
 }
 
+}  // namespace
+
 // Texts: their letters as parts, or the letters' pieces.
 void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
 {
@@ -88,33 +92,19 @@ void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
     }
 }
 
-}  // namespace
-
-bool CLineCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
-{
-    CPoint2D a, b;
-    if (e.GetEndPoint(0, a) && e.GetEndPoint(1, b)) {
-        CCurve* c = w2.AddNewCurve(nullptr);
-        c->CopyStyle(e);
-        c->BeginPolylineSized(a.x, a.y, 2);
-        c->AddPoint(b.x, b.y);
-    }
-    return true;
-}
-
-bool CArcCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CArcPartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
     return true;
 }
 
-bool CPolylineCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CPolylinePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
     return true;
 }
 
-bool CCircleCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CCirclePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     PathPoint centre{};
     double r = 0.0, start = 0.0, sweep = 0.0;
@@ -129,52 +119,31 @@ bool CCircleCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves
     return true;
 }
 
-bool CSplineCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CSplinePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     ConvertCurvedCopy(e, w2);
     return true;
 }
 
-bool CEllipseCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CEllipsePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     ConvertCurvedCopy(e, w2);
     return true;
 }
 
-bool CEllipticalArcCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CEllipticalArcPartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     ConvertCurvedCopy(e, w2);
     return true;
 }
 
-bool CSmartShapeCollectionOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CSmartShapePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     ConvertCurvedCopy(e, w2);
     return true;
 }
 
-// Regions are parts already (or give their pieces); they leave regionsOnly as it is.
-bool CRegionCollectionOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
-{
-    SetHatchStyle(e, -1);
-    if (forParts) {
-        const int i = out.InsertCurveCopy(&e, nullptr, kCurrentLayer);
-        out.GetAt(i)->CutAttributes().partTag = kPartTakenOver;
-    } else {
-        CCurve copy(-1);
-        copy.Copy(e);
-        copy.Explode(&out, nullptr, 1);
-    }
-    return false;
-}
-
-bool CTextCollectionOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
-{
-    ConvertTextCopy(e, out, forParts);
-    return true;
-}
-
-bool CMultilineTextCollectionOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
+bool CMultilineTextPartsOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
 {
     ConvertTextCopy(e, out, forParts);
     return true;
@@ -186,7 +155,7 @@ namespace {
 // the kinds that are ignored and for regions, which leave regionsOnly as it is.
 bool ConvertCopy(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts)
 {
-    return GetKindCollectionOps(e.GetKind()).ConvertForParts(e, w2, out, forParts);
+    return GetKindPartsOps(e.GetKind()).ConvertForParts(e, w2, out, forParts);
 }
 
 bool IsClosedPolyline(CCurve& e)
