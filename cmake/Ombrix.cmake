@@ -54,7 +54,7 @@ endfunction()
 
 # One library per folder, found again when files are added.
 function(ombrix_folder_library target)
-  cmake_parse_arguments(ARG "OBJECT" "" "LIBS;PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;PUBLIC_LIBS" ${ARGN})
   ombrix_folder_sources(_src)
   if(NOT _src)
     # A folder whose first code has not arrived yet.
@@ -63,12 +63,7 @@ function(ombrix_folder_library target)
     target_link_libraries(${target} INTERFACE ${ARG_PUBLIC_LIBS})
     return()
   endif()
-  if(ARG_OBJECT)
-    # A layer of a folder whose layers are archived together (see core/model).
-    add_library(${target} OBJECT ${_src})
-  else()
-    add_library(${target} STATIC ${_src})
-  endif()
+  add_library(${target} STATIC ${_src})
   ombrix_stage_includes(${target} PUBLIC)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_LIBS})
 endfunction()

@@ -12,6 +12,7 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelIO.h"
 #include "core/model/entities/TextLayout.h"
+#include "core/model/entities/EntityKindAnswers.h"
 #include "platform/base/CMioMemFile.h"
 
 #include <algorithm>
@@ -674,4 +675,14 @@ bool DrawLeader(CCurve& c, CDrawContext& dc)
         CCurve::DrawPath(*dc.device, *dc.mapping, d->TextFramePath.get());
     DrawDimensionGenerated(c, dc);
     return true;
+}
+
+bool CLeaderKindOps::HasSelectableVertices() const
+{
+    return true;
+}
+
+bool CLeaderKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
 }

@@ -7,6 +7,8 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelIO.h"
 #include "core/model/entities/TextLayout.h"
+#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/EntityKindAnswers.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Encoding.h"
 
@@ -574,4 +576,25 @@ void DrawDimensionOwnLines(CCurve& owner, const CDimensionStyle& style, CDrawCon
     dc.primitiveColorOn = savedOn;
     dc.primitiveColor = savedColour;
     dc.lineweightOverride = savedOverride;
+}
+
+void CToleranceKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    AppendPathVertices(c.GetPath(1), list);
+}
+
+double CToleranceKindOps::Measure(CCurve& c) const
+{
+    CSegment seg;
+    return c.GetSegment(seg, 1, false) ? seg.Length() : 0.0;
+}
+
+bool CToleranceKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
+{
+    return HitsInside(c, x, y, tol);
+}
+
+bool CToleranceKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
 }

@@ -17,6 +17,8 @@
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelIO.h"
 #include "core/model/entities/TextLayout.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/entities/EntityKindAnswers.h"
 #include "core/settings/CColorPalette.h"
 
 #include <cmath>
@@ -1164,8 +1166,8 @@ void CDimensionKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) 
     ScaleDimension(c, centre, factor);
 }
 
-void CDimensionKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                int) const
+void CDimensionCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                      int) const
 {
     ScaleDimensionXY(c, centre, sx, sy);
 }
@@ -1175,7 +1177,7 @@ void CDimensionKindOps::MoveRecord(CCurve& c, double dx, double dy) const
     MoveDimension(c, dx, dy);
 }
 
-void CDimensionKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CDimensionCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     TransformDimension(c, t);
 }
@@ -1250,4 +1252,9 @@ void CMeasuringDimKindOps::RebindAssociation(CCurve& c, CQVKCurves& curves, int 
 bool CMeasuringDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
 {
     return HitsMeasuringDimension(c, x, y, tol);
+}
+
+bool CDimensionKindOps::CanOffset() const
+{
+    return false;
 }

@@ -14,6 +14,7 @@
 #include "core/model/collection/KindTransformChain.h"
 #include "core/model/base/ModelIO.h"
 #include "core/model/entities/TextLayout.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -622,13 +623,13 @@ void CInsertKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) con
     TransformInsert(c, ScaleTransform(centre, factor, factor));
 }
 
-void CInsertKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+void CInsertCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
                              int) const
 {
     TransformInsert(c, ScaleTransform(centre, sx, sy));
 }
 
-void CInsertKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CInsertCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     TransformInsert(c, t);
 }
@@ -674,7 +675,7 @@ void CInsertKindOps::ExpandInsert(CCurve& c) const
     ::ExpandInsert(c);
 }
 
-int CInsertKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+int CInsertCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
 {
     // Without its record an insert has nothing to break into.
     if (!target || !GetInsertData(c))

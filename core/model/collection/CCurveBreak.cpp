@@ -7,6 +7,8 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/CollectionKindAnswers.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathFlatten.h"
@@ -74,89 +76,79 @@ double EccentricAngle(const EllipseGeometry& g, double x, double y)
 
 }  // namespace
 
-bool CKindOps::CanBreak() const
+bool CKindCollectionOps::CanBreak() const
 {
     return false;
 }
 
-bool CLineKindOps::CanBreak() const
+bool CArcCollectionOps::CanBreak() const
 {
     return true;
 }
 
-bool CArcKindOps::CanBreak() const
+bool CCircleCollectionOps::CanBreak() const
 {
     return true;
 }
 
-bool CCircleKindOps::CanBreak() const
+bool CPolylineCollectionOps::CanBreak() const
 {
     return true;
 }
 
-bool CPolylineKindOps::CanBreak() const
+bool CSplineCollectionOps::CanBreak() const
 {
     return true;
 }
 
-bool CSplineKindOps::CanBreak() const
+bool CEllipseCollectionOps::CanBreak() const
 {
     return true;
 }
 
-bool CEllipseKindOps::CanBreak() const
+bool CEllipticalArcCollectionOps::CanBreak() const
 {
     return true;
 }
 
-bool CEllipticalArcKindOps::CanBreak() const
-{
-    return true;
-}
-
-bool CSmartShapeKindOps::CanBreak() const
+bool CSmartShapeCollectionOps::CanBreak() const
 {
     return true;
 }
 
 bool CCurve::CanBreak() const
 {
-    return GetKindOps(kind).CanBreak();
+    return GetKindCollectionOps(kind).CanBreak();
 }
 
-bool CKindOps::CanBreakAtPoint(CCurve&) const
+bool CKindCollectionOps::CanBreakAtPoint(CCurve&) const
 {
     return false;
 }
 
-bool CLineKindOps::CanBreakAtPoint(CCurve&) const
+bool CSplineCollectionOps::CanBreakAtPoint(CCurve&) const
 {
     return true;
 }
 
-bool CSplineKindOps::CanBreakAtPoint(CCurve&) const
+bool CEllipticalArcCollectionOps::CanBreakAtPoint(CCurve&) const
 {
     return true;
 }
 
-bool CEllipticalArcKindOps::CanBreakAtPoint(CCurve&) const
+bool CSmartShapeCollectionOps::CanBreakAtPoint(CCurve&) const
 {
     return true;
 }
 
-bool CSmartShapeKindOps::CanBreakAtPoint(CCurve&) const
-{
-    return true;
-}
-
-bool CPolylineKindOps::CanBreakAtPoint(CCurve& c) const
+bool CPolylineCollectionOps::CanBreakAtPoint(CCurve& c) const
 {
     return !c.IsClosed();
 }
 
 bool CCurve::CanBreakAtPoint()
 {
-    return GetKindOps(kind).CanBreakAtPoint(*this);
+    return GetKindCollectionOps(kind).CanBreakAtPoint(*this);
 }
 
 namespace {
@@ -167,6 +159,8 @@ void AddBreakPiece(CCurve& c, CQVKCurves& target, CCurve& piece)
     piece.CopyStyle(c);
     target.InsertCurveCopy(&piece, nullptr, c.layer);
 }
+
+}  // namespace
 
 // Lines and arcs keep their kind; the pieces of the other kinds that break
 // along their drawn path are polylines.
@@ -196,45 +190,37 @@ bool BreakDrawnPath(CCurve& c, CQVKCurves& target, PathObj* drawable, const Path
     return a || b;
 }
 
-}  // namespace
-
-bool CKindOps::BreakBetween(CCurve&, CQVKCurves&, PathObj*, const PathParam&, const PathParam&) const
+bool CKindCollectionOps::BreakBetween(CCurve&, CQVKCurves&, PathObj*, const PathParam&, const PathParam&) const
 {
     return false;
 }
 
-bool CLineKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                                const PathParam& p2) const
+bool CArcCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                                     const PathParam& p2) const
 {
     return BreakDrawnPath(c, target, drawable, p1, p2);
 }
 
-bool CArcKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                               const PathParam& p2) const
+bool CPolylineCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                                          const PathParam& p2) const
 {
     return BreakDrawnPath(c, target, drawable, p1, p2);
 }
 
-bool CPolylineKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                                    const PathParam& p2) const
+bool CSplineCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                                        const PathParam& p2) const
 {
     return BreakDrawnPath(c, target, drawable, p1, p2);
 }
 
-bool CSplineKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                                  const PathParam& p2) const
+bool CSmartShapeCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                                            const PathParam& p2) const
 {
     return BreakDrawnPath(c, target, drawable, p1, p2);
 }
 
-bool CSmartShapeKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                                      const PathParam& p2) const
-{
-    return BreakDrawnPath(c, target, drawable, p1, p2);
-}
-
-bool CCircleKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
-                                  const PathParam& p2) const
+bool CCircleCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
+                                        const PathParam& p2) const
 {
     auto g = CircleOf(c);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -247,8 +233,8 @@ bool CCircleKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const
     return true;
 }
 
-bool CEllipseKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
-                                   const PathParam& p2) const
+bool CEllipseCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
+                                         const PathParam& p2) const
 {
     auto g = EllipseOfCurve(c);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -261,8 +247,8 @@ bool CEllipseKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, cons
     return true;
 }
 
-bool CEllipticalArcKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
-                                         const PathParam& p2) const
+bool CEllipticalArcCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
+                                               const PathParam& p2) const
 {
     auto g = EllipseOfCurve(c);
     const CEllipticalArcData* d = c.GetEllipticalArcData();
@@ -299,5 +285,5 @@ bool CCurve::BreakBetween(CQVKCurves& target, const CBreakPick& first, const CBr
     PathObj* drawable = GetPath(0);
     if (!drawable)
         return false;
-    return GetKindOps(kind).BreakBetween(*this, target, drawable, p1, p2);
+    return GetKindCollectionOps(kind).BreakBetween(*this, target, drawable, p1, p2);
 }

@@ -13,6 +13,8 @@
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/collection/UndoHistory.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/CollectionKindAnswers.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 #include "platform/base/Encoding.h"
@@ -48,12 +50,16 @@ void BecomePolyline(CCurve& c, PathObj* newPath)
     c.path.reset(newPath);
 }
 
+}  // namespace
+
 int PrimitivesToCurves(CCurve& c, CQVKCurves* target)
 {
     if (target)
         c.GetPrimitives()->ToCurves(*target, c.color, c.layer, c.lineweight);
     return 1;
 }
+
+namespace {
 
 void ExplodePolylineSegments(CCurve& c, CQVKCurves& target)
 {
@@ -75,6 +81,8 @@ void ExplodePolylineSegments(CCurve& c, CQVKCurves& target)
     }
 }
 
+}  // namespace
+
 void AppendBoundaryPiece(CQVKCurves& target, const CCurve& region, const CCurve& boundary)
 {
     CCurve* piece = NewPiece(target, region);
@@ -85,18 +93,7 @@ void AppendBoundaryPiece(CQVKCurves& target, const CCurve& region, const CCurve&
         piece->SyncPoints() = boundary.GetSyncPoints();
 }
 
-int ExplodeRegion(CCurve& c, CQVKCurves* target)
-{
-    if (!target)
-        return 1;
-    AppendBoundaryPiece(*target, c, c);
-    for (int i = 0; i < GetIslandCount(c); ++i)
-        if (const CCurve* island = GetIsland(c, i))
-            AppendBoundaryPiece(*target, c, *island);
-    if (const CRegionData* d = GetRegionData(c); d && d->hatchPrimitives)
-        d->hatchPrimitives->ToCurves(*target, c.color, c.layer, c.lineweight);
-    return 1;
-}
+namespace {
 
 int ExplodeXref(CCurve& c, CQVKCurves* target)
 {
@@ -189,6 +186,8 @@ void ExplodeGlyph(const TextGlyphOutline& g, const CCurve& text, CQVKCurves& tar
 // A letter spacing this near 1 is the font's own.
 constexpr double kLetterSpacingUnchanged = 1e-9;
 
+}  // namespace
+
 // Texts become filled regions of their letters as drawn: 1 when the text
 // had a layout to take them from.
 int ExplodeText(CCurve& c, CQVKCurves* target)
@@ -215,93 +214,71 @@ int ExplodeText(CCurve& c, CQVKCurves* target)
     return 1;
 }
 
-}  // namespace
-
-bool CKindOps::CanExplode(const CCurve&) const
+bool CKindCollectionOps::CanExplode(const CCurve&) const
 {
     return false;
 }
 
-bool CLineKindOps::CanExplode(const CCurve&) const
+bool CArcCollectionOps::CanExplode(const CCurve&) const
 {
     return true;
 }
 
-bool CArcKindOps::CanExplode(const CCurve&) const
+bool CCircleCollectionOps::CanExplode(const CCurve&) const
 {
     return true;
 }
 
-bool CCircleKindOps::CanExplode(const CCurve&) const
+bool CPolylineCollectionOps::CanExplode(const CCurve&) const
 {
     return true;
 }
 
-bool CPolylineKindOps::CanExplode(const CCurve&) const
+bool CSplineCollectionOps::CanExplode(const CCurve&) const
 {
     return true;
 }
 
-bool CSplineKindOps::CanExplode(const CCurve&) const
+bool CEllipseCollectionOps::CanExplode(const CCurve&) const
 {
     return true;
 }
 
-bool CEllipseKindOps::CanExplode(const CCurve&) const
+bool CEllipticalArcCollectionOps::CanExplode(const CCurve&) const
 {
     return true;
 }
 
-bool CEllipticalArcKindOps::CanExplode(const CCurve&) const
+bool CSmartShapeCollectionOps::CanExplode(const CCurve&) const
 {
     return true;
 }
 
-bool CSmartShapeKindOps::CanExplode(const CCurve&) const
+bool CMultilineTextCollectionOps::CanExplode(const CCurve&) const
 {
     return true;
 }
 
-bool CRegionKindOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
-bool CTextKindOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
-bool CMultilineTextKindOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
-bool CXrefKindOps::CanExplode(const CCurve&) const
+bool CXrefCollectionOps::CanExplode(const CCurve&) const
 {
     return true;
 }
 
 // Only inserts of blocks marked explodable.
-bool CInsertKindOps::CanExplode(const CCurve& c) const
+bool CInsertCollectionOps::CanExplode(const CCurve& c) const
 {
-    const CBlockDef* block = InsertBlock(c);
+    const CBlockDef* block = GetKindOps(c.kind).InsertBlock(c);
     return block && block->byte1 != 0;
 }
 
 bool CCurve::CanExplode() const
 {
-    return GetKindOps(kind).CanExplode(*this);
+    return GetKindCollectionOps(kind).CanExplode(*this);
 }
 
-int CKindOps::Explode(CCurve&, CQVKCurves*, CUndoStep*, int) const
+int CKindCollectionOps::Explode(CCurve&, CQVKCurves*, CUndoStep*, int) const
 {
     return 0;
-}
-
-int CLineKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
-{
-    return c.primitives ? PrimitivesToCurves(c, target) : 0;
 }
 
 namespace {
@@ -332,37 +309,37 @@ int ExplodeDrawnPathInPlace(CCurve& c, CUndoStep* step, int expectedCount)
 
 }  // namespace
 
-int CArcKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+int CArcCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
 {
     return ExplodeArcInPlace(c, step, expectedCount);
 }
 
-int CCircleKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+int CCircleCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
 {
     return ExplodeArcInPlace(c, step, expectedCount);
 }
 
-int CSplineKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+int CSplineCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
 {
     return ExplodeDrawnPathInPlace(c, step, expectedCount);
 }
 
-int CEllipseKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+int CEllipseCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
 {
     return ExplodeDrawnPathInPlace(c, step, expectedCount);
 }
 
-int CEllipticalArcKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+int CEllipticalArcCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
 {
     return ExplodeDrawnPathInPlace(c, step, expectedCount);
 }
 
-int CSmartShapeKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+int CSmartShapeCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
 {
     return ExplodeDrawnPathInPlace(c, step, expectedCount);
 }
 
-int CPolylineKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+int CPolylineCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
 {
     if (c.primitives)
         return PrimitivesToCurves(c, target);
@@ -371,24 +348,12 @@ int CPolylineKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) co
     return 1;
 }
 
-int CRegionKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
-{
-    if (c.primitives)
-        return PrimitivesToCurves(c, target);
-    return ExplodeRegion(c, target);
-}
-
-int CXrefKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+int CXrefCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
 {
     return ExplodeXref(c, target);
 }
 
-int CTextKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
-{
-    return ExplodeText(c, target);
-}
-
-int CMultilineTextKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+int CMultilineTextCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
 {
     return ExplodeText(c, target);
 }
@@ -397,16 +362,16 @@ int CMultilineTextKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, in
 
 int CCurve::Explode(CQVKCurves* target, CUndoStep* step, int expectedCount)
 {
-    return GetKindOps(kind).Explode(*this, target, step, expectedCount);
+    return GetKindCollectionOps(kind).Explode(*this, target, step, expectedCount);
 }
 
-bool CKindOps::ConvertToPolylines(CCurve&, CQVKCurves&) const
+bool CKindCollectionOps::ConvertToPolylines(CCurve&, CQVKCurves&) const
 {
     return false;
 }
 
 // A circle becomes a closed polyline of two half arcs.
-bool CCircleKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+bool CCircleCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
 {
     PathObj* p = c.GetPath(1);
     PathPoint centre{};
@@ -422,13 +387,7 @@ bool CCircleKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
     return true;
 }
 
-bool CPolylineKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
-{
-    target.InsertCurveCopy(&c, nullptr, kCurrentLayerCode);
-    return true;
-}
-
-bool CRegionKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+bool CPolylineCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
 {
     target.InsertCurveCopy(&c, nullptr, kCurrentLayerCode);
     return true;
@@ -446,6 +405,8 @@ bool ConvertFittingArcs(CCurve& c, CQVKCurves& target)
     return true;
 }
 
+}  // namespace
+
 bool ConvertText(CCurve& c, CQVKCurves& target)
 {
     CCurve temporary(-1);
@@ -453,34 +414,27 @@ bool ConvertText(CCurve& c, CQVKCurves& target)
     return temporary.Explode(&target, nullptr, 1) != 0;
 }
 
-}  // namespace
-
-bool CSplineKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+bool CSplineCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
 {
     return ConvertFittingArcs(c, target);
 }
 
-bool CEllipseKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+bool CEllipseCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
 {
     return ConvertFittingArcs(c, target);
 }
 
-bool CSmartShapeKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+bool CSmartShapeCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
 {
     return ConvertFittingArcs(c, target);
 }
 
-bool CTextKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
-{
-    return ConvertText(c, target);
-}
-
-bool CMultilineTextKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+bool CMultilineTextCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
 {
     return ConvertText(c, target);
 }
 
 bool CCurve::ConvertToPolylines(CQVKCurves& target)
 {
-    return GetKindOps(kind).ConvertToPolylines(*this, target);
+    return GetKindCollectionOps(kind).ConvertToPolylines(*this, target);
 }

@@ -9,6 +9,7 @@
 #include "core/model/entities/EntityIntersect.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 
@@ -209,25 +210,19 @@ void OffsetBothWays(CCurve& copy, double r, CQVKCurves& out)
 
 }  // namespace
 
-bool CKindOps::MakeFilletPiece(CCurve&, CCurve&, int) const
+bool CKindCollectionOps::MakeFilletPiece(CCurve&, CCurve&, int) const
 {
     return false;
 }
 
-bool CLineKindOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
-{
-    piece.Copy(source);
-    return true;
-}
-
-bool CArcKindOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
+bool CArcCollectionOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
 {
     piece.Copy(source);
     return true;
 }
 
 // A polyline's straight segment, as a line.
-bool CPolylineKindOps::MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const
+bool CPolylineCollectionOps::MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const
 {
     CSegment s;
     if (!source.GetSegment(s, segment, true) || s.arc)
@@ -252,19 +247,19 @@ bool DrawnPathFilletPiece(CCurve& piece, CCurve& source)
 
 }  // namespace
 
-bool CSplineKindOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
+bool CSplineCollectionOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
 {
     return DrawnPathFilletPiece(piece, source);
 }
 
-bool CEllipticalArcKindOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
+bool CEllipticalArcCollectionOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
 {
     return DrawnPathFilletPiece(piece, source);
 }
 
 bool CCurve::MakeFilletPiece(CCurve& source, int segment)
 {
-    return GetKindOps(source.kind).MakeFilletPiece(*this, source, segment);
+    return GetKindCollectionOps(source.kind).MakeFilletPiece(*this, source, segment);
 }
 
 bool CCurve::FilletPolylineVertex(CSegmentList& segments, int i, double r)

@@ -15,6 +15,7 @@
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathTolerance.h"
@@ -275,19 +276,6 @@ bool CCurve::OffsetIntoCollection(CQVKCurves& result, double distance, const Pat
 
 namespace {
 
-// A line offsets as its two-point polyline.
-bool OffsetLineAsPolyline(CCurve& c, CQVKCurves& result, double distance)
-{
-    CPoint2D s, e;
-    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
-        return false;
-    const int before = result.GetSize();
-    CCurve temp(-1);
-    temp.MakeTwoPointPolyline(s, e);
-    c.OffsetIntoCollection(result, distance, temp.GetPath(1));
-    return result.GetSize() > before;
-}
-
 // Infinite lines keep their kind and move sideways.
 bool OffsetInfiniteLine(CCurve& c, CQVKCurves& result, double distance)
 {
@@ -308,63 +296,58 @@ bool OffsetInfiniteLine(CCurve& c, CQVKCurves& result, double distance)
 
 }  // namespace
 
-bool CKindOps::OffsetsDrawnPath() const
+bool CKindCollectionOps::OffsetsDrawnPath() const
 {
     return false;
 }
 
 // These kinds offset the polyline of their drawn path.
-bool CArcKindOps::OffsetsDrawnPath() const
+bool CArcCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CPolylineKindOps::OffsetsDrawnPath() const
+bool CPolylineCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CSplineKindOps::OffsetsDrawnPath() const
+bool CSplineCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CEllipseKindOps::OffsetsDrawnPath() const
+bool CEllipseCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CEllipticalArcKindOps::OffsetsDrawnPath() const
+bool CEllipticalArcCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CSmartShapeKindOps::OffsetsDrawnPath() const
+bool CSmartShapeCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CTextKindOps::OffsetsDrawnPath() const
+bool CTextPictureCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CTextPictureKindOps::OffsetsDrawnPath() const
+bool CRasterImageCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CRasterImageKindOps::OffsetsDrawnPath() const
+bool CAttributeCollectionOps::OffsetsDrawnPath() const
 {
     return true;
 }
 
-bool CAttributeKindOps::OffsetsDrawnPath() const
-{
-    return true;
-}
-
-bool CKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CKindCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     if (!OffsetsDrawnPath())
         return false;
@@ -374,22 +357,17 @@ bool CKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) 
     return result.GetSize() > before;
 }
 
-bool CLineKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    return OffsetLineAsPolyline(c, result, distance);
-}
-
-bool CConstructionLineKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CConstructionLineCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     return OffsetInfiniteLine(c, result, distance);
 }
 
-bool CRayKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CRayCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     return OffsetInfiniteLine(c, result, distance);
 }
 
-bool CCircleKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CCircleCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     PathPoint centre{};
     double r = 0.0;
@@ -401,16 +379,11 @@ bool CCircleKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double dist
     return result.GetSize() > before;
 }
 
-bool CRegionKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    return c.OffsetRegion(result, -distance);
-}
-
 bool CCurve::OffsetByDistance(CQVKCurves& result, double distance, bool emptyFirst)
 {
     if (emptyFirst)
         result.RemoveAllCurves();
-    return GetKindOps(kind).OffsetByDistance(*this, result, distance);
+    return GetKindCollectionOps(kind).OffsetByDistance(*this, result, distance);
 }
 
 bool CCurve::OffsetPathPieces(CQVKCurves& result, double distance, const PathObj* p)
@@ -438,60 +411,34 @@ bool CCurve::OffsetPathPieces(CQVKCurves& result, double distance, const PathObj
     return true;
 }
 
-bool CKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CKindCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     if (!OffsetsDrawnPath())
         return false;
     return c.OffsetPathPieces(result, distance, c.GetPath());
 }
 
-bool CLineKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    CPoint2D s, e;
-    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
-        return false;
-    CCurve temp(-1);
-    temp.MakeTwoPointPolyline(s, e);
-    return c.OffsetPathPieces(result, distance, temp.GetPath(1));
-}
-
 // Kinds whose pieces are the whole offset.
-bool CConstructionLineKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CConstructionLineCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     return c.OffsetByDistance(result, distance, false);
 }
 
-bool CRayKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CRayCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     return c.OffsetByDistance(result, distance, false);
 }
 
-bool CCircleKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
+bool CCircleCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     return c.OffsetByDistance(result, distance, false);
-}
-
-bool CRegionKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    if (!c.OffsetPathPieces(result, distance, c.GetPath(1)))
-        return false;
-    const bool outlineClockwise = CCurve::IsPathClockwise(c.GetPath(1));
-    for (int i = 0; i < GetIslandCount(c); ++i) {
-        CCurve* island = GetIsland(c, i);
-        if (!island)
-            continue;
-        const double d = CCurve::IsPathClockwise(island->GetPath(1)) != outlineClockwise ? distance : -distance;
-        if (!c.OffsetPathPieces(result, d, island->GetPath(1)))
-            return false;
-    }
-    return true;
 }
 
 bool CCurve::OffsetPiecesByDistance(CQVKCurves& result, double distance, bool emptyFirst)
 {
     if (emptyFirst)
         result.RemoveAllCurves();
-    return GetKindOps(kind).OffsetPiecesByDistance(*this, result, distance);
+    return GetKindCollectionOps(kind).OffsetPiecesByDistance(*this, result, distance);
 }
 
 bool CCurve::OffsetPathThroughPoint(CQVKCurves& result, const CPoint2D& point, const PathObj* p)
@@ -505,7 +452,7 @@ bool CCurve::OffsetPathThroughPoint(CQVKCurves& result, const CPoint2D& point, c
     return true;
 }
 
-bool CKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
+bool CKindCollectionOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
 {
     if (!OffsetsDrawnPath())
         return false;
@@ -514,19 +461,7 @@ bool CKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D&
     return result.GetSize() > before;
 }
 
-bool CLineKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
-{
-    CPoint2D s, e;
-    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
-        return false;
-    const int before = result.GetSize();
-    CCurve temp(-1);
-    temp.MakeTwoPointPolyline(s, e);
-    c.OffsetPathThroughPoint(result, point, temp.GetPath(1));
-    return result.GetSize() > before;
-}
-
-bool CCircleKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
+bool CCircleCollectionOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
 {
     PathPoint centre{};
     if (!c.GetPath(1) || !path_arc_centre(c.GetPath(1), &centre))
@@ -540,18 +475,11 @@ bool CCircleKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPo
     return result.GetSize() > before;
 }
 
-bool CRegionKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
-{
-    const int before = result.GetSize();
-    c.OffsetPathThroughPoint(result, point, c.GetPath(1));
-    return result.GetSize() > before;
-}
-
 bool CCurve::OffsetThroughPoint(CQVKCurves& result, const CPoint2D& point, bool emptyFirst)
 {
     if (emptyFirst)
         result.RemoveAllCurves();
-    return GetKindOps(kind).OffsetThroughPoint(*this, result, point);
+    return GetKindCollectionOps(kind).OffsetThroughPoint(*this, result, point);
 }
 
 bool CCurve::OffsetToClickSide(CQVKCurves& result, double distance, const CPoint2D& click, bool full)

@@ -10,6 +10,8 @@
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/CollectionKindAnswers.h"
 
 #include "core/geometry/path/base/PathMatrix.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -56,6 +58,8 @@ PathMatrix ScaleMatrix(const CPoint2D& c, double sx, double sy)
     return m;
 }
 
+}  // namespace
+
 // A closed outline under uneven scaling: its arcs would not stay arcs, so a
 // path with arcs is first replaced by a polyline within the length tolerance.
 // The entity's main path (p, owned by it) is transformed or replaced.
@@ -92,6 +96,8 @@ void ScaleOutlineXY(CCurve& owner, const CPoint2D& centre, double sx, double sy)
     path_transform(p, ScaleMatrix(centre, sx, sy));
     owner.UpdatePathBox(p);
 }
+
+namespace {
 
 // A picture's frame under separate scales: width along its angle, height
 // across it, the angle itself kept.
@@ -150,30 +156,6 @@ void ScaleTextXY(CCurve& c, TextFields f, const CPoint2D& centre, double sx, dou
 }
 }  // namespace
 
-void ReversePolylinePath(CCurve& c)
-{
-    std::vector<CSegment> segs;
-    if (!c.GetSegments(segs, true, c.GetPath(1)) || segs.empty())
-        return;
-    const CSegment& last = segs.back();
-    if (c.GetPath(1)->kind != PATH_POLYLINE) {
-        c.MakeLinePath(CPoint2D(last.ex, last.ey), CPoint2D(segs.front().sx, segs.front().sy));
-        return;
-    }
-    const int16_t kind = c.kind;
-    c.BeginPolyline(last.ex, last.ey);
-    for (auto it = segs.rbegin(); it != segs.rend(); ++it) {
-        if (it->arc) {
-            CSegment arc = *it;
-            arc.startAngle = std::atan2(it->sy - it->cy, it->sx - it->cx);
-            c.AddArcFromSegment(arc, true);
-        } else {
-            c.AddPoint(it->sx, it->sy);
-        }
-    }
-    c.kind = kind;
-}
-
 void CCurve::ScalePointXY(CPoint2D& p, const CPoint2D& centre, double sx, double sy)
 {
     p.x = centre.x + (p.x - centre.x) * sx;
@@ -220,14 +202,13 @@ void CCurve::ScalePathXY(const CPoint2D& centre, double sx, double sy, CQVKCurve
 void CCurve::ScaleXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                      int expectedCount)
 {
-    GetKindOps(kind).ScaleXY(*this, centre, sx, sy, target, step, expectedCount);
+    GetKindCollectionOps(kind).ScaleXY(*this, centre, sx, sy, target, step, expectedCount);
     InvalidateCache();
     SetGeometryChanged(true);
 }
 
-void CKindOps::ScaleXY(CCurve&, const CPoint2D&, double, double, CQVKCurves*, CUndoStep*, int) const {}
+void CKindCollectionOps::ScaleXY(CCurve&, const CPoint2D&, double, double, CQVKCurves*, CUndoStep*, int) const {}
 
-namespace {
 void ScaleXYTwoPointLine(CCurve& c, const CPoint2D& centre, double sx, double sy)
 {
     CPoint2D s, e;
@@ -237,25 +218,21 @@ void ScaleXYTwoPointLine(CCurve& c, const CPoint2D& centre, double sx, double sy
         RemakeTwoPoint(c, s, e);
     }
 }
-}  // namespace
 
-void CLineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+void CConstructionLineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
+                                             CUndoStep*, int) const
 {
     ScaleXYTwoPointLine(c, centre, sx, sy);
 }
 
-void CConstructionLineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                       int) const
+void CRayCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                int) const
 {
     ScaleXYTwoPointLine(c, centre, sx, sy);
 }
 
-void CRayKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
-{
-    ScaleXYTwoPointLine(c, centre, sx, sy);
-}
-
-void CArcKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+void CArcCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                int) const
 {
     if (IsUniform(sx, sy)) {
         if (PathObj* p = c.GetPath(1)) {
@@ -286,8 +263,8 @@ void CArcKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double s
     }
 }
 
-void CCircleKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                             int) const
+void CCircleCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                   int) const
 {
     if (auto g = CircleOf(c)) {
         CCurve::ScalePointXY(g->centre, centre, sx, sy);
@@ -298,14 +275,14 @@ void CCircleKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, doubl
     }
 }
 
-void CPolylineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target,
-                               CUndoStep* step, int expectedCount) const
+void CPolylineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target,
+                                     CUndoStep* step, int expectedCount) const
 {
     c.ScalePathXY(centre, sx, sy, target, step, expectedCount);
 }
 
-void CSplineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                             int) const
+void CSplineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                   int) const
 {
     if (CSplineData* d = c.GetSplineData()) {
         for (CPoint2D& p : d->points)
@@ -325,8 +302,8 @@ void CSplineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, doubl
     }
 }
 
-void CEllipseKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                              int) const
+void CEllipseCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                    int) const
 {
     if (PathObj* p = c.GetPath(1)) {
         path_transform(p, ScaleMatrix(centre, sx, sy));
@@ -338,8 +315,8 @@ void CEllipseKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, doub
     }
 }
 
-void CEllipticalArcKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                    int) const
+void CEllipticalArcCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
+                                          CUndoStep*, int) const
 {
     PathObj* drawable = c.GetPath(0);
     CPoint2D s, e;
@@ -365,8 +342,8 @@ void CEllipticalArcKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx
                         false);
 }
 
-void CSmartShapeKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                 int) const
+void CSmartShapeCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                       int) const
 {
     if (const CSmartShapeData* d = c.GetSmartShapeData()) {
         CSmartShapeData copy = *d;
@@ -380,27 +357,20 @@ void CSmartShapeKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, d
     }
 }
 
-namespace {
 void ScaleXYSingleLineText(CCurve& c, const CPoint2D& centre, double sx, double sy)
 {
     if (auto f = TextFieldsOf(c))
         ScaleTextXY(c, *f, centre, sx, sy);
 }
-}  // namespace
 
-void CTextKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+void CAttributeCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                      int) const
 {
     ScaleXYSingleLineText(c, centre, sx, sy);
 }
 
-void CAttributeKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                int) const
-{
-    ScaleXYSingleLineText(c, centre, sx, sy);
-}
-
-void CMultilineTextKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                    int) const
+void CMultilineTextCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
+                                          CUndoStep*, int) const
 {
     if (CTextData* d = c.GetTextData())
         d->style.height = static_cast<float>(d->style.height * std::sqrt(std::fabs(sx * sy)));
@@ -409,17 +379,8 @@ void CMultilineTextKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx
     UpdateTextGeometry(c);
 }
 
-void CRegionKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                             int) const
-{
-    ScaleOutlineXY(c, centre, sx, sy);
-    ForEachIsland(c, [&](CCurve& island) { ScaleOutlineXY(island, centre, sx, sy); });
-    if (CRegionData* d = GetRegionData(c))
-        CCurve::ScalePointXY(d->referencePoint, centre, sx, sy);
-}
-
-void CTextPictureKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                  int) const
+void CTextPictureCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
+                                        CUndoStep*, int) const
 {
     if (CTextPictureData* d = GetTextPictureData(c)) {
         ScaleFrameXY(d->width, d->height, d->angle, sx, sy);
@@ -428,8 +389,8 @@ void CTextPictureKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, 
     }
 }
 
-void CRasterImageKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                  int) const
+void CRasterImageCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
+                                        CUndoStep*, int) const
 {
     if (CRasterImageData* d = GetRasterImageData(c)) {
         ScaleFrameXY(d->width, d->height, d->angle, sx, sy);

@@ -4,6 +4,7 @@
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/styles/StyleFiles.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 #include "core/settings/CColorPalette.h"
 #include "core/settings/FileUtils.h"
 #include "platform/base/CMioMemFile.h"
@@ -85,52 +86,42 @@ void CSymbol::Copy(const CSymbol& other)
     curves.ReadFromMemFile(buffer, false, true, false, false);
 }
 
-bool CKindOps::DrawsInSymbol() const
+bool CKindCollectionOps::DrawsInSymbol() const
 {
     return false;
 }
 
-bool CLineKindOps::DrawsInSymbol() const
+bool CArcCollectionOps::DrawsInSymbol() const
 {
     return true;
 }
 
-bool CArcKindOps::DrawsInSymbol() const
+bool CCircleCollectionOps::DrawsInSymbol() const
 {
     return true;
 }
 
-bool CCircleKindOps::DrawsInSymbol() const
+bool CPolylineCollectionOps::DrawsInSymbol() const
 {
     return true;
 }
 
-bool CPolylineKindOps::DrawsInSymbol() const
+bool CSplineCollectionOps::DrawsInSymbol() const
 {
     return true;
 }
 
-bool CSplineKindOps::DrawsInSymbol() const
+bool CEllipseCollectionOps::DrawsInSymbol() const
 {
     return true;
 }
 
-bool CEllipseKindOps::DrawsInSymbol() const
+bool CEllipticalArcCollectionOps::DrawsInSymbol() const
 {
     return true;
 }
 
-bool CEllipticalArcKindOps::DrawsInSymbol() const
-{
-    return true;
-}
-
-bool CSmartShapeKindOps::DrawsInSymbol() const
-{
-    return true;
-}
-
-bool CRegionKindOps::DrawsInSymbol() const
+bool CSmartShapeCollectionOps::DrawsInSymbol() const
 {
     return true;
 }
@@ -145,7 +136,7 @@ void CSymbol::AddCurve(CCurve* entity)
         SetFillTransparency(*entity, 0);
         SetHatchStyle(*entity, -1);
     }
-    if (GetKindOps(entity->kind).DrawsInSymbol())
+    if (GetKindCollectionOps(entity->kind).DrawsInSymbol())
         curves.InsertCurveCopy(entity, nullptr, kCurrentLayerCode);
 }
 

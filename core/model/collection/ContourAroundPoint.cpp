@@ -15,6 +15,7 @@
 #include "core/model/collection/EntitySplit.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 #include "core/geometry/PointDistance.h"
 #include "platform/base/Cancellation.h"
 
@@ -147,22 +148,17 @@ private:
 
 }  // namespace
 
-bool CKindOps::PrepareForContour(CCurve&) const
+bool CKindCollectionOps::PrepareForContour(CCurve&) const
 {
     return false;
 }
 
-bool CLineKindOps::PrepareForContour(CCurve&) const
+bool CPolylineCollectionOps::PrepareForContour(CCurve&) const
 {
     return true;
 }
 
-bool CPolylineKindOps::PrepareForContour(CCurve&) const
-{
-    return true;
-}
-
-bool CArcKindOps::PrepareForContour(CCurve& c) const
+bool CArcCollectionOps::PrepareForContour(CCurve& c) const
 {
     MakePolylinePiece(c);
     return true;
@@ -187,27 +183,27 @@ bool ReplaceByRegionPolyline(CCurve& c)
 
 }  // namespace
 
-bool CCircleKindOps::PrepareForContour(CCurve& c) const
+bool CCircleCollectionOps::PrepareForContour(CCurve& c) const
 {
     return ReplaceByRegionPolyline(c);
 }
 
-bool CSplineKindOps::PrepareForContour(CCurve& c) const
+bool CSplineCollectionOps::PrepareForContour(CCurve& c) const
 {
     return ReplaceByRegionPolyline(c);
 }
 
-bool CEllipseKindOps::PrepareForContour(CCurve& c) const
+bool CEllipseCollectionOps::PrepareForContour(CCurve& c) const
 {
     return ReplaceByRegionPolyline(c);
 }
 
-bool CEllipticalArcKindOps::PrepareForContour(CCurve& c) const
+bool CEllipticalArcCollectionOps::PrepareForContour(CCurve& c) const
 {
     return ReplaceByRegionPolyline(c);
 }
 
-bool CSmartShapeKindOps::PrepareForContour(CCurve& c) const
+bool CSmartShapeCollectionOps::PrepareForContour(CCurve& c) const
 {
     return ReplaceByRegionPolyline(c);
 }
@@ -215,7 +211,7 @@ bool CSmartShapeKindOps::PrepareForContour(CCurve& c) const
 void CQVKCurves::PrepareForContour()
 {
     for (int i = GetSize() - 1; i >= 0; --i)
-        if (!GetKindOps(GetAt(i)->GetKind()).PrepareForContour(*GetAt(i)))
+        if (!GetKindCollectionOps(GetAt(i)->GetKind()).PrepareForContour(*GetAt(i)))
             RemoveCurveAt(i);
 }
 

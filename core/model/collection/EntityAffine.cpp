@@ -17,6 +17,8 @@
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/collection/UndoHistory.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/CollectionKindAnswers.h"
 
 #include "core/geometry/CTransform2D.h"
 #include "core/geometry/path/base/PathMatrix.h"
@@ -108,6 +110,8 @@ void MapEllipticalArc(CCurve& c, const CTransform2D& t)
         MakeArcOnEllipse(c, m, e, s);
 }
 
+}  // namespace
+
 // Replaces a path with arcs by its straight-segment approximation, when the
 // transform bends circles: one that keeps them maps arcs exactly.
 void StraightenPath(CCurve& c, CEntityPath& p, const CTransform2D& t)
@@ -119,23 +123,7 @@ void StraightenPath(CCurve& c, CEntityPath& p, const CTransform2D& t)
         p.reset(flat);
 }
 
-void MapRegion(CCurve& c, const CTransform2D& t)
-{
-    StraightenPath(c, c.path, t);
-    t.ApplyToPath(c.path.get());
-    c.UpdatePathBox();
-    CRegionData* d = GetRegionData(c);
-    if (!d)
-        return;
-    for (int i = 0; i < d->GetIslandCount(); ++i)
-        if (CCurve* island = d->GetIsland(i)) {
-            StraightenPath(*island, island->path, t);
-            t.ApplyToPath(island->path.get());
-            island->UpdatePathBox();
-            island->InvalidateCache();
-        }
-    d->referencePoint.flag = RegionCentroidState::NeverComputed;
-}
+namespace {
 
 void MapText(CCurve& c, const CTransform2D& t)
 {
@@ -324,15 +312,14 @@ bool CCurve::ApplyTransform(const CTransform2D& t, CQVKCurves* collection, CUndo
     }
     if (step && path)
         step->RecordCurve(this, undoFlag);
-    GetKindOps(kind).Transform(*this, t, collection);
+    GetKindCollectionOps(kind).Transform(*this, t, collection);
     InvalidateCache();
     SetGeometryChanged(true);
     return true;
 }
 
-void CKindOps::Transform(CCurve&, const CTransform2D&, CQVKCurves*) const {}
+void CKindCollectionOps::Transform(CCurve&, const CTransform2D&, CQVKCurves*) const {}
 
-namespace {
 void TransformTwoPointLine(CCurve& c, const CTransform2D& t)
 {
     CPoint2D s, e;
@@ -342,24 +329,18 @@ void TransformTwoPointLine(CCurve& c, const CTransform2D& t)
         RemakeTwoPoint(c, s, e);
     }
 }
-}  // namespace
 
-void CLineKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CConstructionLineCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     TransformTwoPointLine(c, t);
 }
 
-void CConstructionLineKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CRayCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     TransformTwoPointLine(c, t);
 }
 
-void CRayKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    TransformTwoPointLine(c, t);
-}
-
-void CArcKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CArcCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     if (t.IsUniformScale()) {
         t.ApplyToPath(c.GetPath(1));
@@ -369,7 +350,7 @@ void CArcKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
     }
 }
 
-void CCircleKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CCircleCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     if (auto g = CircleOf(c)) {
         if (t.IsUniformScale()) {
@@ -386,12 +367,12 @@ void CCircleKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) co
     }
 }
 
-void CSplineKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CSplineCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     MapSpline(c, t);
 }
 
-void CEllipseKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CEllipseCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     if (auto g = EllipseOfCurve(c)) {
         const EllipseGeometry m = MapEllipse(t, *g);
@@ -400,12 +381,12 @@ void CEllipseKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) c
     }
 }
 
-void CEllipticalArcKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CEllipticalArcCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     MapEllipticalArc(c, t);
 }
 
-void CPointKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CPointCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     // The point's path is a tiny stand-in circle: it moves with the point
     // and keeps its shape.
@@ -419,7 +400,7 @@ void CPointKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) con
     }
 }
 
-void CSmartShapeKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CSmartShapeCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     if (const CSmartShapeData* d = c.GetSmartShapeData()) {
         CSmartShapeData copy = *d;
@@ -433,34 +414,22 @@ void CSmartShapeKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*
     }
 }
 
-void CRegionKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    MapRegion(c, t);
-}
-
-namespace {
 void TransformSingleLineText(CCurve& c, const CTransform2D& t)
 {
     MapText(c, t);
 }
-}  // namespace
 
-void CTextKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CAttributeCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     TransformSingleLineText(c, t);
 }
 
-void CAttributeKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    TransformSingleLineText(c, t);
-}
-
-void CMultilineTextKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CMultilineTextCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     MapCurvedText(c, t);
 }
 
-void CTextPictureKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CTextPictureCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     if (CTextPictureData* d = GetTextPictureData(c)) {
         MapFramedRecord(*d, t);
@@ -468,7 +437,7 @@ void CTextPictureKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves
     }
 }
 
-void CRasterImageKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CRasterImageCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     if (CRasterImageData* d = GetRasterImageData(c)) {
         d->reserved = 0;

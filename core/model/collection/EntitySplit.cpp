@@ -7,6 +7,8 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/CollectionKindAnswers.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -134,6 +136,8 @@ private:
     PathPoint m_last;
 };
 
+}  // namespace
+
 std::optional<PathPoint> PointAt(const PathObj* p, const PathParam& pos)
 {
     PathPoint pt{};
@@ -142,12 +146,16 @@ std::optional<PathPoint> PointAt(const PathObj* p, const PathParam& pos)
     return pt;
 }
 
+namespace {
+
 bool IsPolylinePath(const PathObj* p)
 {
     return p && p->kind == PATH_POLYLINE && SegmentCountOf(p) > 0;
 }
 
-CCurve* NewPiece(CQVKCurves& target, const CCurve& source)
+}  // namespace
+
+CCurve* NewSplitPiece(CQVKCurves& target, const CCurve& source)
 {
     CCurve* piece = target.AddNewCurve(nullptr);
     piece->CopyStyle(source);
@@ -160,6 +168,8 @@ void MarkPiece(CCurve& piece, bool select)
     if (select)
         piece.SetSelected(true, 1);
 }
+
+namespace {
 
 void AppendPolylinePiece(CQVKCurves& target, const CCurve& source, PathObj* path, bool select)
 {
@@ -201,29 +211,6 @@ double EccentricAngle(const EllipseData& el, const PathPoint& p)
     return std::atan2(el.b > 0.0 ? v / el.b : v, el.a > 0.0 ? u / el.a : u);
 }
 
-bool SplitLine(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions, bool select)
-{
-    PathObj* p = e.GetPath();
-    PathPoint from{};
-    PathPoint end{};
-    if (!p || !path_start_point(p, &from) || !path_end_point(p, &end))
-        return false;
-    std::vector<PathPoint> stops;
-    for (const PathParam& pos : positions)
-        if (const auto pt = PointAt(p, pos))
-            stops.push_back(*pt);
-    stops.push_back(end);
-    for (const PathPoint& to : stops) {
-        if (std::fabs(to.x - from.x) + std::fabs(to.y - from.y) <= kModelGeomTolerance)
-            continue;
-        CCurve* piece = NewPiece(target, e);
-        piece->MakeSegment(CPoint2D(from.x, from.y), CPoint2D(to.x, to.y), CurveKind::Line);
-        MarkPiece(*piece, select);
-        from = to;
-    }
-    return true;
-}
-
 bool SplitCircle(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions, bool select)
 {
     PathPoint centre{};
@@ -236,7 +223,7 @@ bool SplitCircle(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& po
         const auto b = PointAt(e.GetPath(), positions[(k + 1) % n]);
         if (!a || !b)
             return false;
-        CCurve* piece = NewPiece(target, e);
+        CCurve* piece = NewSplitPiece(target, e);
         MakeArcPiece(*piece, centre, r, *a, *b);
         MarkPiece(*piece, select);
     }
@@ -269,7 +256,7 @@ bool SplitEllipse(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& p
         spans.emplace_back(angles.back(), data->endAngle);
     }
     for (const auto& [from, to] : spans) {
-        CCurve* piece = NewPiece(target, e);
+        CCurve* piece = NewSplitPiece(target, e);
         piece->MakeEllipticalArc(el.centre.x, el.centre.y, el.a, el.b, el.rotation, from, to, true, true);
         MarkPiece(*piece, select);
     }
@@ -378,63 +365,51 @@ PathObj* SubPathBetween(const PathObj* path, const PathParam& first, const PathP
     return out.Take();
 }
 
-bool CKindOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                                bool select) const
+bool CKindCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                                          bool select) const
 {
     return SplitPath(e, target, positions, select);
 }
 
-bool CLineKindOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                                    bool select) const
-{
-    return SplitLine(e, target, positions, select);
-}
-
-bool CCircleKindOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                                      bool select) const
+bool CCircleCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                                            bool select) const
 {
     return SplitCircle(e, target, positions, select);
 }
 
-bool CEllipseKindOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                                       bool select) const
-{
-    return SplitEllipse(e, target, positions, select);
-}
-
-bool CEllipticalArcKindOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+bool CEllipseCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                                              bool select) const
 {
     return SplitEllipse(e, target, positions, select);
 }
 
-// Texts, pictures and sheets are not split.
-bool CTextKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+bool CEllipticalArcCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target,
+                                                   const std::vector<PathParam>& positions, bool select) const
+{
+    return SplitEllipse(e, target, positions, select);
+}
+
+bool CMultilineTextCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
 {
     return false;
 }
 
-bool CMultilineTextKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+bool CTextPictureCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
 {
     return false;
 }
 
-bool CTextPictureKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+bool CRasterImageCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
 {
     return false;
 }
 
-bool CRasterImageKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+bool CAttributeCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
 {
     return false;
 }
 
-bool CAttributeKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
-{
-    return false;
-}
-
-bool CPrintSheetKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+bool CPrintSheetCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
 {
     return false;
 }
@@ -444,5 +419,5 @@ bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam
     const std::size_t n = positions.size();
     if (n == 0 || (n == 1 && e.IsClosed()))
         return false;
-    return GetKindOps(e.GetKind()).SplitAtPositions(e, target, positions, select);
+    return GetKindCollectionOps(e.GetKind()).SplitAtPositions(e, target, positions, select);
 }

@@ -10,6 +10,7 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 
 #include <geos_c.h>
 
@@ -175,74 +176,64 @@ void DestroyGeos(GEOSGeom_t* geometry)
         GEOSGeom_destroy_r(ThreadGeosContext(), geometry);
 }
 
-GeosGeometryClass CKindOps::GeosClass() const
+GeosGeometryClass CKindCollectionOps::GeosClass() const
 {
     return GeosGeometryClass::None;
 }
 
-GeosGeometryClass CPointKindOps::GeosClass() const
+GeosGeometryClass CPointCollectionOps::GeosClass() const
 {
     return GeosGeometryClass::Point;
 }
 
-GeosGeometryClass CRasterImageKindOps::GeosClass() const
+GeosGeometryClass CRasterImageCollectionOps::GeosClass() const
 {
     return GeosGeometryClass::Point;
 }
 
-GeosGeometryClass CInsertKindOps::GeosClass() const
+GeosGeometryClass CInsertCollectionOps::GeosClass() const
 {
     return GeosGeometryClass::Point;
 }
 
-GeosGeometryClass CLineKindOps::GeosClass() const
+GeosGeometryClass CArcCollectionOps::GeosClass() const
 {
     return GeosGeometryClass::Linear;
 }
 
-GeosGeometryClass CArcKindOps::GeosClass() const
+GeosGeometryClass CCircleCollectionOps::GeosClass() const
 {
     return GeosGeometryClass::Linear;
 }
 
-GeosGeometryClass CCircleKindOps::GeosClass() const
+GeosGeometryClass CPolylineCollectionOps::GeosClass() const
 {
     return GeosGeometryClass::Linear;
 }
 
-GeosGeometryClass CPolylineKindOps::GeosClass() const
+GeosGeometryClass CSplineCollectionOps::GeosClass() const
 {
     return GeosGeometryClass::Linear;
 }
 
-GeosGeometryClass CSplineKindOps::GeosClass() const
+GeosGeometryClass CEllipseCollectionOps::GeosClass() const
 {
     return GeosGeometryClass::Linear;
 }
 
-GeosGeometryClass CEllipseKindOps::GeosClass() const
+GeosGeometryClass CEllipticalArcCollectionOps::GeosClass() const
 {
     return GeosGeometryClass::Linear;
 }
 
-GeosGeometryClass CEllipticalArcKindOps::GeosClass() const
+GeosGeometryClass CSmartShapeCollectionOps::GeosClass() const
 {
     return GeosGeometryClass::Linear;
-}
-
-GeosGeometryClass CSmartShapeKindOps::GeosClass() const
-{
-    return GeosGeometryClass::Linear;
-}
-
-GeosGeometryClass CRegionKindOps::GeosClass() const
-{
-    return GeosGeometryClass::Polygon;
 }
 
 GeosGeometryClass GetGeosClass(const CCurve& c)
 {
-    return GetKindOps(c.GetKind()).GeosClass();
+    return GetKindCollectionOps(c.GetKind()).GeosClass();
 }
 
 GEOSGeom_t* CCurve::ToGeos()

@@ -106,20 +106,6 @@ int MergeStraightRuns(CCurve& c, double tol, bool exactShortcut)
     return 1;
 }
 
-// The path takes the vertices in place (same record, new body).
-void SetVertices(PathObj* p, const std::vector<PathVertex>& v)
-{
-    const auto n = static_cast<int32_t>(v.size());
-    PathObjPtr made(path_poly_alloc(n + 1, n));
-    if (!made)
-        return;
-    std::copy(v.begin(), v.end(), path_poly_body_of(made.get())->vertices);
-    std::swap(p->body, made->body);
-    p->start = {0.0, 0};
-    p->end = {static_cast<double>(n - 1), n >= 2 ? n - 2 : 0};
-    path_update_box(p);
-}
-
 double TangentAngle(const PathObj* p, double t)
 {
     PathPoint pt{}, d{};
@@ -135,27 +121,6 @@ double SignedArea(const PathObj* p)
     return p && path_first_point(p, &ref) ? path_area_term(p, &ref) : 0.0;
 }
 }  // namespace
-
-PathObj* PolylineFromSegments(const std::vector<CSegment>& segs)
-{
-    if (segs.empty())
-        return nullptr;
-    std::vector<PathVertex> v;
-    v.push_back({segs.front().sx, segs.front().sy, 0.0});
-    for (const CSegment& s : segs) {
-        v.back().bulge = s.arc ? std::tan(s.sweep / 4.0) : 0.0;
-        v.push_back({s.ex, s.ey, 0.0});
-    }
-    const auto n = static_cast<int32_t>(v.size());
-    PathObj* made = path_poly_alloc(n + 1, n);
-    if (!made)
-        return nullptr;
-    std::copy(v.begin(), v.end(), path_poly_body_of(made)->vertices);
-    made->start = {0.0, 0};
-    made->end = {static_cast<double>(n - 1), n - 2};
-    path_update_box(made);
-    return made;
-}
 
 int RemoveCollinearVertices(CCurve& c, double tol)
 {
@@ -175,24 +140,6 @@ int RemoveRegionCollinearVertices(CCurve& c, double tol)
     for (int k = 0; k < GetIslandCount(c); ++k)
         changed |= RemoveCollinearVertices(*GetIsland(c, k), tol);
     return changed;
-}
-
-int RemovePathDuplicateVertices(PathObj* path, double tol)
-{
-    if (!IsPolylinePath(path))
-        return 0;
-    std::vector<PathVertex> v = PolylineVertexList(path);
-    const std::size_t before = v.size();
-    for (std::size_t j = 0; j + 1 < v.size();) {
-        if (std::fabs(v[j].x - v[j + 1].x) < tol && std::fabs(v[j].y - v[j + 1].y) < tol)
-            v.erase(v.begin() + static_cast<std::ptrdiff_t>(j));
-        else
-            ++j;
-    }
-    if (v.size() == before)
-        return 0;
-    SetVertices(path, v);
-    return 1;
 }
 
 int RemoveDuplicateVertices(CCurve& c, double tol)
@@ -306,7 +253,7 @@ int DetuneTangentArcs(CCurve& c, double angleTol, PathObj* path)
     }
     if (!changed)
         return 0;
-    SetVertices(p, v);
+    SetPolylineVertices(p, v);
     if (p == c.GetPath(1))
         c.InvalidateCache();
     return 1;

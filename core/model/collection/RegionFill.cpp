@@ -410,11 +410,6 @@ double EffectiveHatchSpacing(double spacing)
     return spacing;
 }
 
-void CRegionKindOps::DrawUnderlay(CCurve& c, CDrawContext& dc) const
-{
-    DrawRegionFill(c, dc);
-}
-
 void DrawRegionFill(CCurve& c, CDrawContext& dc)
 {
     if (!dc.fills || c.kind != CurveKind::Region || !GetRegionData(c) || !dc.mapping || !dc.device)

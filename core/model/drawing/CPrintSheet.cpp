@@ -13,6 +13,7 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelIO.h"
+#include "core/model/entities/EntityKindAnswers.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
@@ -585,3 +586,22 @@ void CPrintSheetKindOps::RefreshBeforeOverlay(CCurve& c, CQVKCurves& collection,
 {
     RefreshPrintSheet(c, collection, dc);
 }
+
+double CPrintSheetKindOps::Measure(CCurve&) const
+{
+    return 0.0;
+}
+
+bool CPrintSheetKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+void CPrintSheetKindOps::Mirror(CCurve&, const CPoint2D&, const CPoint2D&) const {}
+
+void CPrintSheetKindOps::Rotate(CCurve&, const CPoint2D&, double) const {}
+
+void CPrintSheetKindOps::Scale(CCurve&, const CPoint2D&, double) const {}
+
+// A print sheet's vertices stay where they are.
+void CPrintSheetKindOps::MovePickedVertices(CCurve&, double, double, const std::vector<int>&) const {}

@@ -12,6 +12,7 @@
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/collection/KindTransformChain.h"
 #include "core/model/base/ModelIO.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 #include "core/settings/FileUtils.h"
 
 #include <chrono>
@@ -429,12 +430,12 @@ void CXrefKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
     TransformReference(c, ScaleTransform(centre, factor, factor));
 }
 
-void CXrefKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+void CXrefCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
 {
     TransformReference(c, ScaleTransform(centre, sx, sy));
 }
 
-void CXrefKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CXrefCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     TransformReference(c, t);
 }

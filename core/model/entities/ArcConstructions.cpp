@@ -8,6 +8,7 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/entities/EntityKindAnswers.h"
 
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/curve/PathBuild.h"
@@ -122,6 +123,8 @@ PathObjPtr ExtendPiece(const PathObj* piece, double reach)
     return nullptr;
 }
 
+}  // namespace
+
 // Straight kinds are touched anywhere on their infinite line.
 PathObjPtr StraightTangentTarget(CCurve& c, double reach)
 {
@@ -139,16 +142,9 @@ PathObjPtr PickedPieceExtended(CCurve& c, int segment, double reach)
     return ExtendPiece(piece.get(), reach);
 }
 
-}  // namespace
-
 PathObjPtr CKindOps::TangentTarget(CCurve&, PathObj*, int, double) const
 {
     return nullptr;
-}
-
-PathObjPtr CLineKindOps::TangentTarget(CCurve& c, PathObj*, int, double reach) const
-{
-    return StraightTangentTarget(c, reach);
 }
 
 PathObjPtr CConstructionLineKindOps::TangentTarget(CCurve& c, PathObj*, int, double reach) const
@@ -196,11 +192,6 @@ PathObjPtr CSmartShapeKindOps::TangentTarget(CCurve& c, PathObj* p, int segment,
 }
 
 PathObjPtr CPolylineKindOps::TangentTarget(CCurve& c, PathObj*, int segment, double reach) const
-{
-    return PickedPieceExtended(c, segment, reach);
-}
-
-PathObjPtr CRegionKindOps::TangentTarget(CCurve& c, PathObj*, int segment, double reach) const
 {
     return PickedPieceExtended(c, segment, reach);
 }
@@ -410,11 +401,6 @@ bool CCurve::MakeArcCenterRadiusAngles(const CPoint2D& centre, double r, double 
 bool CKindOps::IsOpenPath(CCurve&) const
 {
     return false;
-}
-
-bool CLineKindOps::IsOpenPath(CCurve&) const
-{
-    return true;
 }
 
 bool CArcKindOps::IsOpenPath(CCurve&) const

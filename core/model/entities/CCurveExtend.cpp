@@ -145,22 +145,6 @@ bool CKindOps::MoveEndTo(CCurve&, const CPoint2D&, bool) const
     return false;
 }
 
-bool CLineKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
-{
-    CPoint2D s, e;
-    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
-        return false;
-    const CPoint2D fixed = atEnd ? s : e;
-    const CPoint2D moved = atEnd ? e : s;
-    const double len = PointDistance(fixed, moved);
-    if (len < kModelGeomTolerance)
-        return false;
-    const double d = PointDistance(fixed, point);
-    const CPoint2D to(fixed.x + (moved.x - fixed.x) / len * d, fixed.y + (moved.y - fixed.y) / len * d);
-    c.MakeSegment(atEnd ? fixed : to, atEnd ? to : fixed, CurveKind::Line);
-    return true;
-}
-
 bool CArcKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
 {
     CSegment seg;

@@ -12,6 +12,7 @@
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/entities/EntityKindAnswers.h"
 
 #include "core/geometry/PointDistance.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -26,6 +27,8 @@ bool Coincide(const CPoint2D& a, const CPoint2D& b)
 {
     return std::fabs(a.x - b.x) <= kModelGeomTolerance && std::fabs(a.y - b.y) <= kModelGeomTolerance;
 }
+
+}  // namespace
 
 void MoveLineGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& out)
 {
@@ -44,6 +47,8 @@ void MoveLineGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, c
     }
     RemakeTwoPoint(c, s, e);
 }
+
+namespace {
 
 void MoveArcGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& out,
                  CVisitTracker* store)
@@ -204,6 +209,8 @@ void MoveSmartShapeGrip(CCurve& c, const CPoint2D& p, int index)
     c.InvalidateCache();
 }
 
+}  // namespace
+
 void MoveTextGrip(CCurve& c, const CPoint2D& p)
 {
     if (auto f = TextFieldsOf(c)) {
@@ -212,6 +219,8 @@ void MoveTextGrip(CCurve& c, const CPoint2D& p)
         RebuildTextGeometry(c);
     }
 }
+
+namespace {
 
 // A multi-line text's frame is a polyline whose vertex moves like one; the
 // text is laid out again inside the moved frame.
@@ -233,11 +242,6 @@ void MoveMultilineTextGrip(CCurve& c, const CPoint2D& p, int index, CVisitTracke
 bool CKindOps::GripMoveRebuilds() const
 {
     return false;
-}
-
-bool CLineKindOps::GripMoveRebuilds() const
-{
-    return true;
 }
 
 bool CConstructionLineKindOps::GripMoveRebuilds() const
@@ -277,12 +281,6 @@ void CKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const 
         MoveRecordGrip(c, p.x, p.y, index, outputs, store);
 }
 
-void CLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                            CVisitTracker*) const
-{
-    MoveLineGrip(c, copy, p, index, outputs);
-}
-
 void CConstructionLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index,
                                         const GripMoveOutputs& outputs, CVisitTracker*) const
 {
@@ -309,12 +307,6 @@ void CCircleKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int, c
 
 void CPolylineKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
                                 CVisitTracker* store) const
-{
-    MovePolylineGripPoint(c, p.x, p.y, index, store);
-}
-
-void CRegionKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
-                              CVisitTracker* store) const
 {
     MovePolylineGripPoint(c, p.x, p.y, index, store);
 }
@@ -353,11 +345,6 @@ void CSmartShapeKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int ind
                                   CVisitTracker*) const
 {
     MoveSmartShapeGrip(c, p, index);
-}
-
-void CTextKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int, const GripMoveOutputs&, CVisitTracker*) const
-{
-    MoveTextGrip(c, p);
 }
 
 void CAttributeKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int, const GripMoveOutputs&,

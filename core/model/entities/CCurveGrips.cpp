@@ -12,6 +12,7 @@
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/entities/EntityKindAnswers.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -67,29 +68,15 @@ Pt ArcMidpoint(const PathVertex& from, const PathVertex& to, CVisitTracker* stor
     return {kept.x, kept.y};
 }
 
-// Region-wide numbering: the outline's vertices from its start, then each
-// island's segment ends (its start is the same point as its last end).
-void AppendRegionGrips(CCurve& c, CPointList& list)
-{
-    const auto outline = PolylineVertexList(c.GetPath(1));
-    for (const PathVertex& v : outline)
-        list.AddPoint(v.x, v.y);
-    const int islands = GetIslandCount(c);
-    for (int k = 0; k < islands; ++k) {
-        CCurve* island = GetIsland(c, k);
-        if (!island)
-            continue;
-        const auto v = PolylineVertexList(island->GetPath(1));
-        for (std::size_t j = 1; j < v.size(); ++j)
-            list.AddPoint(v[j].x, v[j].y);
-    }
-}
+}  // namespace
 
 void AppendPathVertices(const PathObj* p, CPointList& list)
 {
     for (const PathVertex& v : PolylineVertexList(p))
         list.AddPoint(v.x, v.y);
 }
+
+namespace {
 
 void AppendEllipseGrips(CCurve& c, CPointList& list)
 {
@@ -321,7 +308,6 @@ void MovePolylineGripPoint(CCurve& c, double x, double y, int index, CVisitTrack
 
 // --- entry points ---------------------------------------------------------------------------------
 
-namespace {
 // Lines, construction lines and rays: their two end points.
 void AppendEndGrips(CCurve& c, CPointList& list)
 {
@@ -337,17 +323,11 @@ void AppendInsertPointGrip(const CPoint2D& insertPoint, CPointList& list)
 {
     list.AddPoint(insertPoint.x, insertPoint.y);
 }
-}  // namespace
 
 void CKindOps::AppendGrips(CCurve& c, CPointList& list) const
 {
     if (IsRecordGripKind(c.kind))
         AppendRecordGrips(c, list);
-}
-
-void CLineKindOps::AppendGrips(CCurve& c, CPointList& list) const
-{
-    AppendEndGrips(c, list);
 }
 
 void CConstructionLineKindOps::AppendGrips(CCurve& c, CPointList& list) const
@@ -371,11 +351,6 @@ void CPolylineKindOps::AppendGrips(CCurve& c, CPointList& list) const
 }
 
 void CMultilineTextKindOps::AppendGrips(CCurve& c, CPointList& list) const
-{
-    AppendPathVertices(c.GetPath(1), list);
-}
-
-void CToleranceKindOps::AppendGrips(CCurve& c, CPointList& list) const
 {
     AppendPathVertices(c.GetPath(1), list);
 }
@@ -419,17 +394,6 @@ void CPointKindOps::AppendGrips(CCurve& c, CPointList& list) const
 void CSmartShapeKindOps::AppendGrips(CCurve& c, CPointList& list) const
 {
     AppendSmartShapeGrips(c, list);
-}
-
-void CRegionKindOps::AppendGrips(CCurve& c, CPointList& list) const
-{
-    AppendRegionGrips(c, list);
-}
-
-void CTextKindOps::AppendGrips(CCurve& c, CPointList& list) const
-{
-    if (const CTextData* d = c.GetTextData())
-        AppendInsertPointGrip(d->insertPoint, list);
 }
 
 void CAttributeKindOps::AppendGrips(CCurve& c, CPointList& list) const

@@ -164,11 +164,6 @@ bool CKindOps::CanLengthen(CCurve&) const
     return false;
 }
 
-bool CLineKindOps::CanLengthen(CCurve&) const
-{
-    return true;
-}
-
 bool CArcKindOps::CanLengthen(CCurve&) const
 {
     return true;
@@ -192,22 +187,6 @@ bool CCurve::CanLengthen()
 bool CKindOps::LengthenBy(CCurve&, double, bool, double, double) const
 {
     return false;
-}
-
-bool CLineKindOps::LengthenBy(CCurve& c, double, bool atEnd, double, double target) const
-{
-    double sx = 0, sy = 0, ex = 0, ey = 0;
-    if (!c.GetEndPointXY(0, sx, sy) || !c.GetEndPointXY(1, ex, ey))
-        return false;
-    const double len = PointDistance(sx, sy, ex, ey);
-    if (len < kModelGeomTolerance)
-        return false;
-    const double ux = (ex - sx) / len, uy = (ey - sy) / len;
-    if (atEnd)
-        c.MakeSegment(CPoint2D(sx, sy), CPoint2D(sx + target * ux, sy + target * uy), CurveKind::Line);
-    else
-        c.MakeSegment(CPoint2D(ex - target * ux, ey - target * uy), CPoint2D(ex, ey), CurveKind::Line);
-    return true;
 }
 
 bool CArcKindOps::LengthenBy(CCurve& c, double, bool atEnd, double L, double target) const
@@ -396,19 +375,6 @@ std::optional<PathPoint> CKindOps::LengthenToPoint(CCurve&, double, double, bool
                                                    double) const
 {
     return std::nullopt;
-}
-
-std::optional<PathPoint> CLineKindOps::LengthenToPoint(CCurve& c, double, double, bool atEnd, const PathPoint& end,
-                                                       double angle, double ext) const
-{
-    const PathPoint moved{end.x + ext * std::cos(angle), end.y + ext * std::sin(angle)};
-    double ox = 0, oy = 0;
-    c.GetEndPointXY(atEnd ? 0 : 1, ox, oy);
-    if (atEnd)
-        c.MakeSegment(CPoint2D(ox, oy), CPoint2D(moved.x, moved.y), CurveKind::Line);
-    else
-        c.MakeSegment(CPoint2D(moved.x, moved.y), CPoint2D(ox, oy), CurveKind::Line);
-    return moved;
 }
 
 namespace {

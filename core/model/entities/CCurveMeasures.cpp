@@ -60,20 +60,10 @@ double CPointKindOps::Measure(CCurve&) const
     return 0.0;
 }
 
-double CPrintSheetKindOps::Measure(CCurve&) const
-{
-    return 0.0;
-}
-
 double CCircleKindOps::Measure(CCurve& c) const
 {
     double r = 0.0;
     return c.path && path_arc_radius(c.path.get(), &r) ? 2.0 * std::numbers::pi * r : 0.0;
-}
-
-double CTextKindOps::Measure(CCurve& c) const
-{
-    return c.GetTextData() ? c.GetTextData()->width : 0.0;
 }
 
 double CMultilineTextKindOps::Measure(CCurve& c) const
@@ -84,12 +74,6 @@ double CMultilineTextKindOps::Measure(CCurve& c) const
 double CAttributeKindOps::Measure(CCurve& c) const
 {
     return c.GetAttributeData() ? c.GetAttributeData()->width : 0.0;
-}
-
-double CToleranceKindOps::Measure(CCurve& c) const
-{
-    CSegment seg;
-    return c.GetSegment(seg, 1, false) ? seg.Length() : 0.0;
 }
 
 double CCurve::GetMeasure()
@@ -139,16 +123,6 @@ double CCircleKindOps::Area(CCurve& c) const
 {
     double r = 0.0;
     return c.path && path_arc_radius(c.path.get(), &r) ? std::numbers::pi * r * r : 0.0;
-}
-
-// The outline less its islands.
-double CRegionKindOps::Area(CCurve& c) const
-{
-    double area = CCurve::GetPathArea(c.GetPath(1), true);
-    for (int i = 0; i < ::GetIslandCount(c); ++i)
-        if (CCurve* island = ::GetIsland(c, i))
-            area -= CCurve::GetPathArea(island->GetPath(1), true);
-    return area;
 }
 
 double CCurve::GetArea()

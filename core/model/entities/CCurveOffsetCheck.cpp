@@ -33,11 +33,6 @@ bool CXrefKindOps::CanOffset() const
     return false;
 }
 
-bool CDimensionKindOps::CanOffset() const
-{
-    return false;
-}
-
 bool CCurve::CanOffset() const
 {
     return GetKindOps(kind).CanOffset();

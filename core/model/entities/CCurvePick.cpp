@@ -11,6 +11,7 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/entities/TextLayout.h"
+#include "core/model/entities/EntityKindAnswers.h"
 
 #include "core/geometry/SortedArrays.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -19,13 +20,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
 void TranslatePoint(CPoint2D& p, double dx, double dy)
 {
     p.x += dx;
     p.y += dy;
 }
+
+namespace {
 
 // Segment number of a parameter on one path: a line or an arc is one
 // segment, a spline counts its spans.
@@ -39,10 +40,7 @@ int SegmentOfParam(const PathObj* p, const PathParam& param)
     return std::clamp(static_cast<int>(std::floor(param.t)), 0, last);
 }
 
-struct PathHitPlace {
-    int segment = -1;
-    double param = 0.0;
-};
+}  // namespace
 
 std::optional<PathHitPlace> HitPath(const PathObj* p, double x, double y, double tol)
 {
@@ -53,6 +51,8 @@ std::optional<PathHitPlace> HitPath(const PathObj* p, double x, double y, double
         return std::nullopt;
     return PathHitPlace{SegmentOfParam(p, f->param), f->param.t};
 }
+
+namespace {
 
 // Plain mode tests the point; wide mode the four points tol away on the axes.
 std::optional<PathHitPlace> HitPathMode(const PathObj* p, double x, double y, double tol, bool wide)
@@ -66,12 +66,16 @@ std::optional<PathHitPlace> HitPathMode(const PathObj* p, double x, double y, do
     return std::nullopt;
 }
 
+}  // namespace
+
 int SegmentsOf(const PathObj* p)
 {
     if (!p)
         return 0;
     return p->kind == PATH_POLYLINE ? std::max(path_vertex_count(p) - 1, 0) : 1;
 }
+
+namespace {
 
 bool InGrownExtents(CCurve& c, double x, double y, double tol)
 {
@@ -203,11 +207,6 @@ bool CKindOps::HasSelectableVertices() const
     return false;
 }
 
-bool CLineKindOps::HasSelectableVertices() const
-{
-    return true;
-}
-
 bool CArcKindOps::HasSelectableVertices() const
 {
     return true;
@@ -223,17 +222,7 @@ bool CSplineKindOps::HasSelectableVertices() const
     return true;
 }
 
-bool CRegionKindOps::HasSelectableVertices() const
-{
-    return true;
-}
-
 bool CMultilineTextKindOps::HasSelectableVertices() const
-{
-    return true;
-}
-
-bool CLeaderKindOps::HasSelectableVertices() const
 {
     return true;
 }
@@ -297,21 +286,6 @@ void CPointKindOps::MoveRecord(CCurve& c, double dx, double dy) const
         TranslatePoint(d->position, dx, dy);
 }
 
-void CRegionKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    if (CRegionData* d = GetRegionData(c))
-        TranslatePoint(d->referencePoint, dx, dy);
-    ForEachIsland(c, [&](CCurve& island) { island.MoveCurve(dx, dy); });
-}
-
-void CTextKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    if (CTextData* d = c.GetTextData()) {
-        TranslatePoint(d->insertPoint, dx, dy);
-        TranslatePoint(d->alignPoint, dx, dy);
-    }
-}
-
 void CAttributeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
     if (CAttributeData* d = c.GetAttributeData()) {
@@ -334,13 +308,11 @@ void CRasterImageKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 
 // --- hits by the kind's own rule ---------------------------------------------------------------
 
-namespace {
 // Entities whose inside counts: within the grown extents and inside the outline.
 bool HitsInside(CCurve& c, double x, double y, double tol)
 {
     return InGrownExtents(c, x, y, tol) && ContainsPoint(c, CPoint2D(x, y));
 }
-}  // namespace
 
 bool CKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
 {
@@ -349,29 +321,6 @@ bool CKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double
     if (c.kind == CurveKind::Insert || c.kind == CurveKind::Xref)
         return InGrownExtents(c, x, y, tol) && HitsRecord(c, x, y, tol);
     return HitsRecord(c, x, y, tol);
-}
-
-bool CRegionKindOps::HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const
-{
-    int base = SegmentsOf(c.GetPath());
-    for (int i = 0; i < GetIslandCount(c); ++i) {
-        CCurve* island = GetIsland(c, i);
-        PathObj* ip = island ? island->GetPath() : nullptr;
-        if (auto h = HitPath(ip, x, y, tol)) {
-            if (segment)
-                *segment = base + h->segment;
-            if (param)
-                *param = h->param;
-            return true;
-        }
-        base += SegmentsOf(ip);
-    }
-    return HitsInside(c, x, y, tol);
-}
-
-bool CTextKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
-{
-    return HitsInside(c, x, y, tol) && HitTestText(c, x, y, tol);
 }
 
 bool CAttributeKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
@@ -390,11 +339,6 @@ bool CTextPictureKindOps::HitsShape(CCurve& c, double x, double y, double tol, i
 }
 
 bool CRasterImageKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
-{
-    return HitsInside(c, x, y, tol);
-}
-
-bool CToleranceKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
 {
     return HitsInside(c, x, y, tol);
 }

@@ -6,6 +6,7 @@
 #include "core/model/base/ModelTolerance.h"
 
 #include "core/model/entities/CurveBoxes.h"
+#include "core/model/entities/EntityKindAnswers.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathSplineQuery.h"
@@ -148,11 +149,6 @@ bool CKindOps::IsClosed(CCurve& c, PathObj* p) const
     return path_is_closed(p);
 }
 
-bool CLineKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
 bool CConstructionLineKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return false;
@@ -168,22 +164,12 @@ bool CPointKindOps::IsClosed(CCurve&, PathObj*) const
     return false;
 }
 
-bool CLeaderKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
 bool CInsertKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return false;
 }
 
 bool CXrefKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
-bool CPrintSheetKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return false;
 }
@@ -203,22 +189,12 @@ bool CSmartShapeKindOps::IsClosed(CCurve&, PathObj*) const
     return true;
 }
 
-bool CTextKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return true;
-}
-
 bool CTextPictureKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return true;
 }
 
 bool CRasterImageKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return true;
-}
-
-bool CToleranceKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return true;
 }
@@ -470,8 +446,6 @@ void CKindOps::NodePoints(CCurve& c, CPointList& out) const
     c.GetVertices(out, c.GetPath(), false);
 }
 
-namespace {
-
 void AddPathEnds(CCurve& c, CPointList& out)
 {
     PathPoint s{};
@@ -482,6 +456,8 @@ void AddPathEnds(CCurve& c, CPointList& out)
     }
 }
 
+namespace {
+
 void AddArcCentre(CCurve& c, CPointList& out)
 {
     PathPoint centre{};
@@ -490,11 +466,6 @@ void AddArcCentre(CCurve& c, CPointList& out)
 }
 
 }  // namespace
-
-void CLineKindOps::NodePoints(CCurve& c, CPointList& out) const
-{
-    AddPathEnds(c, out);
-}
 
 void CConstructionLineKindOps::NodePoints(CCurve& c, CPointList& out) const
 {

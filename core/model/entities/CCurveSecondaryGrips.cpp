@@ -12,6 +12,7 @@
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/entities/EntityKindAnswers.h"
 
 #include "core/geometry/CViewMapping.h"
 #include "core/geometry/PointDistance.h"
@@ -45,6 +46,8 @@ bool IsArcVertex(const PathVertex& v)
     return std::fabs(v.bulge) > kModelGeomTolerance;
 }
 
+}  // namespace
+
 // Segment midpoints of one polyline path; all active below the limit, else
 // only those of arc segments.
 void AppendSegmentMidpoints(CCurve& c, PathObj* p, CPointList& list)
@@ -60,6 +63,8 @@ void AppendSegmentMidpoints(CCurve& c, PathObj* p, CPointList& list)
             list.AddPoint((s.sx + s.ex) / 2.0, (s.sy + s.ey) / 2.0, all ? 1 : 0);
     }
 }
+
+namespace {
 
 // The smart shape's corner-size handles: each on the side its size runs
 // along, at the size (limited as the outline limits it) from the corner.
@@ -155,31 +160,6 @@ void MovePolylineSegment(CCurve& c, double px, double py, int index, double dx, 
         return;
     }
     c.UpdatePathBox();
-}
-
-void MoveRegionSegment(CCurve& c, double px, double py, int index, double dx, double dy, CVisitTracker* store)
-{
-    CCurve fallback(-1);
-    fallback.Copy(c);
-    RegionLocation at;
-    if (!LocateRegionSegment(c, index, at) || !at.boundary)
-        return;
-    std::vector<PathVertex> v = PolylineVertexList(at.boundary->GetPath(1));
-    const std::size_t j = static_cast<std::size_t>(index - at.base);
-    if (v.size() < 2 || j + 1 >= v.size())
-        return;
-    MoveSegmentInList(v, j, px, py, dx, dy, store);
-    // The boundary stays closed: the moved end joins the start again.
-    if (j == 0)
-        v.back() = PathVertex{v.front().x, v.front().y, v.back().bulge};
-    else if (j + 2 == v.size())
-        v.front() = PathVertex{v.back().x, v.back().y, v.front().bulge};
-    at.boundary->path.reset(PolylinePathOf(v));
-    at.boundary->UpdatePathBox();
-    if (!IsValidRegion(c))
-        RestoreFromCopy(c, fallback);
-    else
-        c.UpdatePathBox();
 }
 
 void MoveSplineTangent(CCurve& c, int index, double dx, double dy, const GripMoveOutputs& out)
@@ -288,6 +268,8 @@ void MoveSmartShapeHandle(CCurve& c, const CPoint2D& p, int index, double dx, do
     c.InvalidateCache();
 }
 
+}  // namespace
+
 void TurnTextHandle(CCurve& c, const CPoint2D& p)
 {
     auto f = TextFieldsOf(c);
@@ -300,6 +282,8 @@ void TurnTextHandle(CCurve& c, const CPoint2D& p)
     *f->width = len;
     RebuildTextGeometry(c);
 }
+
+namespace {
 
 // The position of second-family grip `index` without building the whole list
 // where one segment tells it (the midpoint of polyline and frame segments).
@@ -320,7 +304,6 @@ std::optional<CPoint2D> SecondaryGripAt(CCurve& c, int index, CDrawContext* cont
 }
 }  // namespace
 
-namespace {
 // Lines, construction lines and rays: their midpoint.
 void AppendMidpointHandle(CCurve& c, CPointList& list)
 {
@@ -344,17 +327,11 @@ void MoveByMidpointHandle(CCurve& c, double dx, double dy)
     if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1)))
         RemakeTwoPoint(c, CPoint2D(s.x + dx, s.y + dy), CPoint2D(e.x + dx, e.y + dy));
 }
-}  // namespace
 
 void CKindOps::FillSecondaryGrips(CCurve& c, CDrawContext* context) const
 {
     if (IsRecordGripKind(c.kind))
         FillRecordSecondaryGrips(c, context);
-}
-
-void CLineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    AppendMidpointHandle(c, c.GripPoints());
 }
 
 void CConstructionLineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
@@ -426,22 +403,6 @@ void CSmartShapeKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
     AppendSmartShapeHandles(c, c.GripPoints());
 }
 
-void CRegionKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    AppendSegmentMidpoints(c, c.GetPath(1), c.GripPoints());
-    const int islands = GetIslandCount(c);
-    for (int k = 0; k < islands; ++k)
-        if (CCurve* island = GetIsland(c, k))
-            AppendSegmentMidpoints(*island, island->GetPath(1), c.GripPoints());
-}
-
-void CTextKindOps::FillSecondaryGrips(CCurve& c, CDrawContext* context) const
-{
-    // A single-line text shows its handle only where the view asks for it.
-    if (context && context->textHandles)
-        AppendTextTurnHandle(c, c.GripPoints());
-}
-
 void CAttributeKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
     AppendTextTurnHandle(c, c.GripPoints());
@@ -459,12 +420,6 @@ void CKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int inde
 {
     if (IsRecordGripKind(c.kind))
         MoveRecordSecondaryGrip(c, p.x, p.y, index, context, outputs, store);
-}
-
-void CLineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int, double dx, double dy, CDrawContext*,
-                                     const GripMoveOutputs&, CVisitTracker*) const
-{
-    MoveByMidpointHandle(c, dx, dy);
 }
 
 void CConstructionLineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int, double dx, double dy,
@@ -552,18 +507,6 @@ void CSmartShapeKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p
                                            CDrawContext*, const GripMoveOutputs&, CVisitTracker*) const
 {
     MoveSmartShapeHandle(c, p, index, dx, dy);
-}
-
-void CRegionKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, double dx, double dy,
-                                       CDrawContext*, const GripMoveOutputs&, CVisitTracker* store) const
-{
-    MoveRegionSegment(c, p.x, p.y, index, dx, dy, store);
-}
-
-void CTextKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int, double, double, CDrawContext*,
-                                     const GripMoveOutputs&, CVisitTracker*) const
-{
-    TurnTextHandle(c, p);
 }
 
 void CAttributeKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int, double, double, CDrawContext*,

@@ -11,6 +11,7 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/entities/TextLayout.h"
+#include "core/model/entities/EntityKindAnswers.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathTransform.h"
@@ -377,19 +378,12 @@ void CSmartShapeKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b)
     c.MirrorPath(a, b);
 }
 
-namespace {
 void MirrorSingleLineText(CCurve& c, const CPoint2D& a, const CPoint2D& b)
 {
     if (auto f = TextFieldsOf(c)) {
         MirrorText(*f, a, b);
         RebuildTextGeometry(c);
     }
-}
-}  // namespace
-
-void CTextKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    MirrorSingleLineText(c, a, b);
 }
 
 void CAttributeKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
@@ -405,14 +399,6 @@ void CMultilineTextKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D&
         // keeps the text reading as before.
         ReversePolylinePath(c);
     }
-}
-
-void CRegionKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    c.MirrorPath(a, b, c.GetPath(1));
-    ForEachIsland(c, [&](CCurve& island) { island.MirrorPath(a, b, island.GetPath(1)); });
-    if (CRegionData* d = GetRegionData(c))
-        c.MirrorPoint(d->referencePoint, a, b);
 }
 
 void CTextPictureKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
@@ -435,8 +421,6 @@ void CRasterImageKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b
         UpdateRasterFrame(c);
     }
 }
-
-void CPrintSheetKindOps::Mirror(CCurve&, const CPoint2D&, const CPoint2D&) const {}
 
 // --- rotate ------------------------------------------------------------------------------------
 
@@ -532,7 +516,6 @@ void CSmartShapeKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle)
     c.RotatePath(centre, angle);
 }
 
-namespace {
 void RotateSingleLineText(CCurve& c, const CPoint2D& centre, double angle)
 {
     if (auto f = TextFieldsOf(c)) {
@@ -540,12 +523,6 @@ void RotateSingleLineText(CCurve& c, const CPoint2D& centre, double angle)
         c.RotatePoint(*f->insertPoint, centre, angle);
         RebuildTextGeometry(c);
     }
-}
-}  // namespace
-
-void CTextKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    RotateSingleLineText(c, centre, angle);
 }
 
 void CAttributeKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
@@ -556,14 +533,6 @@ void CAttributeKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) 
 void CMultilineTextKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
 {
     c.RotatePath(centre, angle, c.GetPath(1));
-}
-
-void CRegionKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    c.RotatePath(centre, angle, c.GetPath(1));
-    ForEachIsland(c, [&](CCurve& island) { island.RotatePath(centre, angle, island.GetPath(1)); });
-    if (CRegionData* d = GetRegionData(c))
-        c.RotatePoint(d->referencePoint, centre, angle);
 }
 
 namespace {
@@ -600,8 +569,6 @@ void CRasterImageKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle
 {
     RotateFramedPicture(c, centre, angle);
 }
-
-void CPrintSheetKindOps::Rotate(CCurve&, const CPoint2D&, double) const {}
 
 // --- uniform scale -----------------------------------------------------------------------------
 
@@ -713,7 +680,6 @@ void CSmartShapeKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor)
     }
 }
 
-namespace {
 void ScaleSingleLineText(CCurve& c, const CPoint2D& centre, double factor)
 {
     if (auto f = TextFieldsOf(c)) {
@@ -722,12 +688,6 @@ void ScaleSingleLineText(CCurve& c, const CPoint2D& centre, double factor)
         *f->width *= factor;
         RebuildTextGeometry(c);
     }
-}
-}  // namespace
-
-void CTextKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    ScaleSingleLineText(c, centre, factor);
 }
 
 void CAttributeKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
@@ -741,14 +701,6 @@ void CMultilineTextKindOps::Scale(CCurve& c, const CPoint2D& centre, double fact
     if (CTextData* d = c.GetTextData())
         d->style.height = static_cast<float>(d->style.height * factor);
     UpdateTextGeometry(c);
-}
-
-void CRegionKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    c.ScalePath(centre, factor, c.GetPath(1));
-    ForEachIsland(c, [&](CCurve& island) { island.ScalePath(centre, factor, island.GetPath(1)); });
-    if (CRegionData* d = GetRegionData(c))
-        c.ScalePoint(d->referencePoint, centre, factor);
 }
 
 void CTextPictureKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
@@ -771,4 +723,26 @@ void CRasterImageKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor
     }
 }
 
-void CPrintSheetKindOps::Scale(CCurve&, const CPoint2D&, double) const {}
+void ReversePolylinePath(CCurve& c)
+{
+    std::vector<CSegment> segs;
+    if (!c.GetSegments(segs, true, c.GetPath(1)) || segs.empty())
+        return;
+    const CSegment& last = segs.back();
+    if (c.GetPath(1)->kind != PATH_POLYLINE) {
+        c.MakeLinePath(CPoint2D(last.ex, last.ey), CPoint2D(segs.front().sx, segs.front().sy));
+        return;
+    }
+    const int16_t kind = c.kind;
+    c.BeginPolyline(last.ex, last.ey);
+    for (auto it = segs.rbegin(); it != segs.rend(); ++it) {
+        if (it->arc) {
+            CSegment arc = *it;
+            arc.startAngle = std::atan2(it->sy - it->cy, it->sx - it->cx);
+            c.AddArcFromSegment(arc, true);
+        } else {
+            c.AddPoint(it->sx, it->sy);
+        }
+    }
+    c.kind = kind;
+}

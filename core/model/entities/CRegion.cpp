@@ -791,13 +791,3 @@ bool ReadRegionBody(CCurve& c, CMemFile& file, bool* outOfRange)
 }
 
 // --- kind operations -----------------------------------------------------------------------------
-
-int CRegionKindOps::HatchStyle(const CCurve& c) const
-{
-    return GetHatchStyle(c);
-}
-
-void CRegionKindOps::SetHatchStyle(CCurve& c, int index) const
-{
-    ::SetHatchStyle(c, static_cast<int16_t>(index));
-}

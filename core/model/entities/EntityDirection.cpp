@@ -147,27 +147,7 @@ PathObj* ReversedPolylinePath(const PathObj* path)
     return PolylinePathOf(r);
 }
 
-namespace {
-
-// A line turns round by swapping its ends.
-bool SwapLineEnds(CCurve& c)
-{
-    CPoint2D s;
-    CPoint2D e;
-    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
-        return false;
-    c.MakeLinePath(e, s);
-    return true;
-}
-
-}  // namespace
-
 void CKindOps::ReverseDirection(CCurve&) const {}
-
-void CLineKindOps::ReverseDirection(CCurve& c) const
-{
-    SwapLineEnds(c);
-}
 
 void CArcKindOps::ReverseDirection(CCurve& c) const
 {
@@ -239,11 +219,6 @@ bool CKindOps::ReverseAt(CCurve&, double, double) const
     return false;
 }
 
-bool CLineKindOps::ReverseAt(CCurve& c, double, double) const
-{
-    return SwapLineEnds(c);
-}
-
 bool CCircleKindOps::ReverseAt(CCurve& c, double, double) const
 {
     if (!CircleToTwoArcPolyline(c))
@@ -264,21 +239,6 @@ bool CPolylineKindOps::ReverseAt(CCurve& c, double, double) const
     return true;
 }
 
-// A region reverses the boundary nearest to the point.
-bool CRegionKindOps::ReverseAt(CCurve& c, double x, double y) const
-{
-    const int island = FindNearestIsland(c, x, y);
-    if (island >= 0) {
-        CCurve* target = GetIslands(c)[static_cast<std::size_t>(island)];
-        Reverse(*target, target->GetPath(1));
-        target->InvalidateCache();
-    } else {
-        Reverse(c, c.GetPath(1));
-    }
-    c.InvalidateCache();
-    return true;
-}
-
 bool ReverseAt(CCurve& c, double x, double y)
 {
     return GetKindOps(c.GetKind()).ReverseAt(c, x, y);
@@ -287,11 +247,6 @@ bool ReverseAt(CCurve& c, double x, double y)
 bool CKindOps::SetStartPoint(CCurve&, double, double) const
 {
     return false;
-}
-
-bool CLineKindOps::SetStartPoint(CCurve& c, double, double) const
-{
-    return SwapLineEnds(c);
 }
 
 bool CArcKindOps::SetStartPoint(CCurve& c, double x, double y) const
@@ -307,16 +262,6 @@ bool CPolylineKindOps::SetStartPoint(CCurve& c, double x, double y) const
 bool CCircleKindOps::SetStartPoint(CCurve& c, double x, double y) const
 {
     return CircleToTwoArcPolyline(c) && SetPolylineStartPoint(c, x, y);
-}
-
-// A region moves the start of the boundary nearest to the point.
-bool CRegionKindOps::SetStartPoint(CCurve& c, double x, double y) const
-{
-    const int island = FindNearestIsland(c, x, y);
-    const bool done = island >= 0 ? SetPolylineStartPoint(*GetIslands(c)[static_cast<std::size_t>(island)], x, y)
-                                  : SetPolylineStartPoint(c, x, y);
-    c.InvalidateCache();
-    return done;
 }
 
 bool SetStartPoint(CCurve& c, double x, double y)

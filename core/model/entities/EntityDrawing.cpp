@@ -189,11 +189,6 @@ bool CKindOps::IsPatternable() const
     return false;
 }
 
-bool CLineKindOps::IsPatternable() const
-{
-    return true;
-}
-
 bool CArcKindOps::IsPatternable() const
 {
     return true;
@@ -313,14 +308,6 @@ int CCurve::AddPatternedPath(const PathObj* p, CDrawContext& dc, const CLinePatt
 
 int CKindOps::BuildPatternRuns(CCurve&, CDrawContext&, const CLinePattern*, double) const
 {
-    return 1;
-}
-
-int CLineKindOps::BuildPatternRuns(CCurve& c, CDrawContext&, const CLinePattern* pattern, double scale) const
-{
-    PathPoint a{}, b{};
-    if (c.path.get() && path_start_point(c.path.get(), &a) && path_end_point(c.path.get(), &b))
-        c.primitives->AddStyledLine(a.x, a.y, b.x, b.y, pattern, scale, c.color);
     return 1;
 }
 
@@ -472,21 +459,6 @@ void CKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*
         c.record->Draw(c, dc);
 }
 
-void CLineKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList& starts) const
-{
-    PathPoint a{}, b{};
-    if (path_start_point(c.path.get(), &a) && path_end_point(c.path.get(), &b)) {
-        const DevicePoint da = ToDevice(*dc.mapping, a.x, a.y);
-        const DevicePoint db = ToDevice(*dc.mapping, b.x, b.y);
-        dc.device->MoveTo(da.x, da.y);
-        dc.device->LineTo(db.x, db.y);
-        if (dc.startPoints) {
-            starts.AddPoint(a.x, a.y);
-            c.BuildDirectionMarks(dc, c.path.get(), c.MarkerPoints(), true);
-        }
-    }
-}
-
 namespace {
 
 // Arcs and polylines mark their start and direction when asked.
@@ -585,11 +557,6 @@ void CEllipticalArcKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const 
     DrawEllipseGeometry(c, dc);
 }
 
-void CTextKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
-{
-    DrawText(c, dc);
-}
-
 void CAttributeKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
 {
     DrawText(c, dc);
@@ -621,10 +588,4 @@ void CPointKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePat
         dc.primitiveColor = dc.GetEntityColor(c);
         c.DrawPointCached(dc);
     }
-}
-
-void CRegionKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern,
-                                      CPointList& starts) const
-{
-    c.DrawRegion(dc, pattern, starts);
 }

@@ -29,6 +29,8 @@ int SimplifyPolyline(CCurve& c, double tol);
 int RemoveRegionCollinearVertices(CCurve& c, double tol);
 int RemoveDuplicateVertices(CCurve& c, double tol);
 int RemovePathDuplicateVertices(PathObj* path, double tol);
+// A polyline path takes the vertices in place (same record, new body).
+void SetPolylineVertices(PathObj* p, const std::vector<PathVertex>& v);
 // Out-and-back spikes of two straight segments; the pair across the closing
 // vertex is tested only on closed contours.
 int RemoveBacktracks(CCurve& c, double tol);

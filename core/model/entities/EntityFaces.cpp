@@ -264,15 +264,6 @@ std::vector<CFaceContour> CEllipseKindOps::FaceContours(CCurve& c) const
     return {CFaceContour{&c, c.GetPath(0), true, false}};
 }
 
-std::vector<CFaceContour> CRegionKindOps::FaceContours(CCurve& c) const
-{
-    std::vector<CFaceContour> contours{CFaceContour{&c, c.GetPath(1), true, false}};
-    for (int k = 0; k < GetIslandCount(c); ++k)
-        if (CCurve* island = GetIsland(c, k))
-            contours.push_back(CFaceContour{island, island->GetPath(1), false, false});
-    return contours;
-}
-
 bool CKindOps::CanTessellate(CCurve&) const
 {
     return false;
@@ -289,11 +280,6 @@ bool CEllipseKindOps::CanTessellate(CCurve&) const
 }
 
 bool CSmartShapeKindOps::CanTessellate(CCurve&) const
-{
-    return true;
-}
-
-bool CRegionKindOps::CanTessellate(CCurve&) const
 {
     return true;
 }

@@ -9,6 +9,7 @@
 #include "core/model/entities/EntityDisplay.h"
 #include "core/model/entities/EntityDrawHelpers.h"
 #include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/EntityKindAnswers.h"
 #include "core/settings/COpzioni.h"
 
 #include <algorithm>
@@ -53,6 +54,8 @@ bool ArcOf(const CCurve& c, PathPoint& centre, double& r, double& a0, double& sw
     return p->kind == PATH_POLYLINE && path_poly_segment(p, 0, &isArc, &centre, &end, &r, &a0, &sweep, &dir) && isArc;
 }
 
+}  // namespace
+
 // The grip points of a path: a polyline's vertices, another path's ends.
 void AddPathVertices(CPointList& out, const PathObj* q)
 {
@@ -83,19 +86,9 @@ void AddPathVertices(CPointList& out, const PathObj* q)
             out.AddPoint(b.x, b.y);
 }
 
-}  // namespace
-
 void CKindOps::OverlayGripPoints(CCurve&, CPointList& out, const PathObj* p) const
 {
     AddPathVertices(out, p);
-}
-
-void CRegionKindOps::OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const
-{
-    AddPathVertices(out, p);
-    for (int i = 0; i < GetIslandCount(c); ++i)
-        if (CCurve* island = GetIsland(c, i))
-            AddPathVertices(out, island->path.get());
 }
 
 namespace {
@@ -122,13 +115,6 @@ void CPointKindOps::OverlayGripPoints(CCurve&, CPointList& out, const PathObj* p
 }
 
 void CKindOps::OverlaySpecialPoints(CCurve&, const PathObj*) const {}
-
-void CLineKindOps::OverlaySpecialPoints(CCurve& c, const PathObj* p) const
-{
-    PathPoint mid{};
-    if (path_mid_point(p, &mid))
-        c.GripPoints().AddPoint(mid.x, mid.y);
-}
 
 void CArcKindOps::OverlaySpecialPoints(CCurve& c, const PathObj*) const
 {

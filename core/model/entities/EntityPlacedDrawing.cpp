@@ -12,6 +12,7 @@
 #include "core/model/entities/KindOps.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/styles/CLinePattern.h"
+#include "core/model/entities/EntityKindAnswers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,8 @@ bool PointCentre(const CCurve& c, PathPoint& centre)
     return c.path.get() && path_arc_data(c.path.get(), &centre, &r, &a0, &sweep, &dir);
 }
 
+}  // namespace
+
 // A path copy scaled about the origin, turned by (c, s) about the origin and
 // moved; null when it cannot be copied.
 PathObjPtr PlacedCopy(const PathObj* p, double dx, double dy, double scale, double c, double s,
@@ -53,8 +56,6 @@ PathObjPtr PlacedCopy(const PathObj* p, double dx, double dy, double scale, doub
         path_translate(copy.get(), PathPoint{dx, dy});
     return copy;
 }
-
-}  // namespace
 
 void CCurve::DrawPointMarker(CDrawContext& dc)
 {
@@ -252,12 +253,6 @@ void CKindOps::AddToPrimitiveList(CCurve&, CPrimitiveList&, double, double, doub
 {
 }
 
-void CLineKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c,
-                                      double s, const CPoint2D& rotationCentre) const
-{
-    CCurve::AddPathToPrimitiveList(list, curve.path.get(), dx, dy, scale, c, s, rotationCentre, curve.color, false);
-}
-
 void CArcKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c,
                                      double s, const CPoint2D& rotationCentre) const
 {
@@ -300,29 +295,11 @@ void CSmartShapeKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list,
     CCurve::AddPathToPrimitiveList(list, curve.GetPath(0), dx, dy, scale, c, s, rotationCentre, curve.color, false);
 }
 
-void CRegionKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
-                                        double c, double s, const CPoint2D& rotationCentre) const
-{
-    CCurve::AddPathToPrimitiveList(list, curve.path.get(), dx, dy, scale, c, s, rotationCentre, curve.color, true);
-    for (int i = 0; i < GetIslandCount(curve); ++i)
-        if (CCurve* island = GetIsland(curve, i))
-            CCurve::AddPathToPrimitiveList(list, island->path.get(), dx, dy, scale, c, s, rotationCentre, curve.color,
-                                           true);
-    const CRegionData* rd = GetRegionData(curve);
-    if (rd && rd->IsCentroidValid()) {
-        const CRect2D e = curve.GetExtents();
-        list.AddFill(rd->referencePoint.x * scale + dx, rd->referencePoint.y * scale + dy, rd->fillColor,
-                     e.Width() * scale, e.Height() * scale);
-    }
-}
-
 void CCurve::AddToPrimitiveList(CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
                                 const CPoint2D& rotationCentre)
 {
     GetKindOps(kind).AddToPrimitiveList(*this, list, dx, dy, scale, c, s, rotationCentre);
 }
-
-namespace {
 
 // Draws a copy of the path scaled, turned (by the angle of cosine c and sine
 // s) about the origin and moved to the position.
@@ -335,15 +312,7 @@ void DrawPlacedPath(CDrawContext& dc, const PathObj* p, const CPoint2D& position
     }
 }
 
-}  // namespace
-
 void CKindOps::DrawTransformed(CCurve&, CDrawContext&, const CPoint2D&, double, double, double) const {}
-
-void CLineKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
-                                   double s) const
-{
-    DrawPlacedPath(dc, curve.path.get(), position, scale, c, s);
-}
 
 void CArcKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
                                   double s) const
@@ -385,32 +354,4 @@ void CSmartShapeKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const 
                                          double c, double s) const
 {
     DrawPlacedPath(dc, curve.GetPath(0), position, scale, c, s);
-}
-
-void CRegionKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
-                                     double s) const
-{
-    const PathPoint origin{0.0, 0.0};
-    {
-        // The fill is painted from a placed copy of the region.
-        CCurve copy;
-        copy.Copy(curve);
-        copy.SetPath(PlacedCopy(curve.path.get(), 0.0, 0.0, scale, c, s, origin).release(), false, -1);
-        if (copy.path.get())
-            path_translate(copy.path.get(), PathPoint{position.x, position.y});
-        for (int i = 0; i < GetIslandCount(copy); ++i)
-            if (CCurve* island = GetIsland(copy, i)) {
-                island->SetPath(PlacedCopy(island->path.get(), 0.0, 0.0, scale, c, s, origin).release(), false, -1);
-                if (island->path.get())
-                    path_translate(island->path.get(), PathPoint{position.x, position.y});
-            }
-        GetKindOps(copy.kind).DrawUnderlay(copy, dc);
-    }
-    const CRegionData* rd = GetRegionData(curve);
-    if (rd && !rd->boundaryVisible)
-        return;
-    DrawPlacedPath(dc, curve.path.get(), position, scale, c, s);
-    for (int i = 0; i < GetIslandCount(curve); ++i)
-        if (CCurve* island = GetIsland(curve, i))
-            DrawPlacedPath(dc, island->path.get(), position, scale, c, s);
 }

@@ -7,6 +7,7 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityIntersect.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/entities/EntityKindAnswers.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -84,7 +85,15 @@ void OfferLineFoot(FootSearch& search, const PathObj* line, double qx, double qy
     if (path_project_point(line, {qx, qy}, &param, &foot) && path_point_at_param(line, param, &foot))
         search.Offer(foot.x, foot.y);
 }
+
 }  // namespace
+
+std::optional<CPoint2D> StraightLineFoot(const PathObj* line, double qx, double qy, double fx, double fy)
+{
+    FootSearch search{fx, fy, kFootStartSquared, std::nullopt};
+    OfferLineFoot(search, line, qx, qy);
+    return search.found;
+}
 
 std::optional<PathFoot> NearestPathPoint(const PathObj* p, double x, double y)
 {
@@ -282,14 +291,6 @@ std::optional<CPoint2D> CPointKindOps::PerpendicularFoot(CCurve&, PathObj*, doub
     return std::nullopt;
 }
 
-std::optional<CPoint2D> CLineKindOps::PerpendicularFoot(CCurve&, PathObj* p, double qx, double qy, double fx,
-                                                        double fy) const
-{
-    FootSearch search{fx, fy, kFootStartSquared, std::nullopt};
-    OfferLineFoot(search, p, qx, qy);
-    return search.found;
-}
-
 std::optional<CPoint2D> CCircleKindOps::PerpendicularFoot(CCurve&, PathObj* p, double qx, double qy, double fx,
                                                           double fy) const
 {
@@ -346,8 +347,6 @@ CPoint2D SnapToEndIfOff(CCurve& c, int which, double x, double y)
     return out;
 }
 
-namespace {
-
 std::optional<double> StraightEndDirection(CCurve& c)
 {
     PathPoint s{};
@@ -357,6 +356,8 @@ std::optional<double> StraightEndDirection(CCurve& c)
         return std::nullopt;
     return std::atan2(e.y - s.y, e.x - s.x);
 }
+
+namespace {
 
 std::optional<double> DrawnPathEndDirection(CCurve& c)
 {
@@ -371,11 +372,6 @@ std::optional<double> DrawnPathEndDirection(CCurve& c)
 std::optional<double> CKindOps::EndDirection(CCurve&) const
 {
     return std::nullopt;
-}
-
-std::optional<double> CLineKindOps::EndDirection(CCurve& c) const
-{
-    return StraightEndDirection(c);
 }
 
 std::optional<double> CConstructionLineKindOps::EndDirection(CCurve& c) const

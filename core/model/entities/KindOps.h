@@ -63,16 +63,8 @@ public:
     virtual void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const;
     virtual void Rotate(CCurve& c, const CPoint2D& centre, double angle) const;
     virtual void Scale(CCurve& c, const CPoint2D& centre, double factor) const;
-    // Separate-axis scale; target receives replacement entities. The default
-    // leaves the entity as it is.
-    virtual void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                         int expectedCount) const;
     // Translation of the record's points (the paths have moved already).
     virtual void MoveRecord(CCurve& c, double dx, double dy) const;
-    // General affine transform (a polyline, and a smart shape that loses its
-    // axes, are mapped as polylines before the kind is asked); the default
-    // leaves the entity as it is.
-    virtual void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const;
     // An entity rebuilt from those it is associated with (found in the
     // collection by id); true when it changed.
     virtual bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const;
@@ -166,17 +158,6 @@ public:
     virtual void RefreshBeforeOverlay(CCurve& c, CQVKCurves& collection, CDrawContext& dc) const;
 
     // --- geometry queries and edits --------------------------------------------------------------
-    // Whether the kind offsets the polyline of its drawn path (the offsets'
-    // defaults do so only for such kinds and refuse the rest).
-    virtual bool OffsetsDrawnPath() const;
-    // The offset of the entity by a signed distance, added to result; true
-    // when it added something (regions: when their offset succeeded).
-    virtual bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const;
-    // The offset pieces of the entity, added to result.
-    virtual bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const;
-    // The offset of the entity through a point, added to result; true when
-    // it added something.
-    virtual bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const;
     // Moves the picked grip vertices of the entity by (dx, dy).
     virtual void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const;
     // Adds a vertex on the entity near the point; true when it did.
@@ -185,14 +166,6 @@ public:
     virtual bool CanRemoveVertex(CCurve& c) const;
     // Removes vertex i of the entity; true when it did.
     virtual bool RemoveVertexAt(CCurve& c, int i) const;
-    // Trims the entity at the position (the point (x, y) on it), keeping the part
-    // after it (start) or before it; 1 when trimmed, 0 when the kind is not.
-    virtual int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const;
-    // Whether the entity can be trimmed.
-    virtual bool CanBeTrimmed() const;
-    // Adds the entity to the trim boundaries with its ends run on by about e;
-    // 1 when added.
-    virtual int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const;
     // The foot of the perpendicular from (qx, qy) on the drawn path p of the
     // entity nearest to (fx, fy); none when there is none.
     virtual std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
@@ -201,6 +174,11 @@ public:
     virtual std::optional<double> EndDirection(CCurve& c) const;
     // The centre of the entity (of its segment, for kinds of several).
     virtual std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const;
+    // Trims the entity at the position (the point (x, y) on it), keeping the part
+    // after it (start) or before it; 1 when trimmed, 0 when the kind is not.
+    virtual int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const;
+    // Whether the entity can be trimmed.
+    virtual bool CanBeTrimmed() const;
     // Whether the kind draws with its line pattern's runs.
     virtual bool IsPatternable() const;
     // Adds the pattern runs of the entity's geometry to its primitives, the
@@ -233,21 +211,6 @@ public:
     // when it could not.
     virtual std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
                                                      double angle, double ext) const;
-    // Whether the entity can be exploded.
-    virtual bool CanExplode(const CCurve& c) const;
-    // Explodes the entity into target (or in place, recorded in step); the
-    // explode result, 1 when the caller removes or erases the entity.
-    virtual int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const;
-    // Adds the entity's polyline form to target; false for kinds without one.
-    virtual bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const;
-    // Whether the entity can be broken between two points.
-    virtual bool CanBreak() const;
-    // Whether the entity can be broken at one point.
-    virtual bool CanBreakAtPoint(CCurve& c) const;
-    // Adds to target what is left of the entity (drawn along drawable) once
-    // the stretch from p1 to p2 is taken out; true when something is left.
-    virtual bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                              const PathParam& p2) const;
     // Adds the entity, scaled, turned about the centre and moved by (dx, dy),
     // to the primitive list.
     virtual void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c,
@@ -277,27 +240,6 @@ public:
     virtual PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const;
     // Whether the entity is an open path.
     virtual bool IsOpenPath(CCurve& c) const;
-    // Whether the entity is kept when it is added to a symbol.
-    virtual bool DrawsInSymbol() const;
-    // Converts a normalised copy of the entity into pieces (w2) or parts
-    // (out); false for the kinds that are ignored and for regions.
-    virtual bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const;
-    // What the entity becomes in the geometry engine: a point, a line string or
-    // a polygon (none for the kinds it leaves out).
-    virtual GeosGeometryClass GeosClass() const;
-    // Splits the entity at the positions into pieces added to target; true
-    // when it did.
-    virtual bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                                  bool select) const;
-    // Adds the entity's edges to the graph, setting approximated when curves
-    // went in as polylines; false when the export must stop.
-    virtual bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const;
-    // Turns the entity into the piece a contour around a point is traced
-    // through; false when it takes no part and is dropped.
-    virtual bool PrepareForContour(CCurve& c) const;
-    // Makes piece the part of source (its kind's object answers) that a fillet
-    // runs from, picked on the segment; false when it has none.
-    virtual bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const;
     // Moves the entity's end (or start) to the point along its own course;
     // true when it did.
     virtual bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const;

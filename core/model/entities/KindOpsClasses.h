@@ -6,68 +6,6 @@
 
 #include "core/model/entities/KindOps.h"
 
-class CLineKindOps : public CKindOps {
-public:
-    // --- transforms, grips, pick, snap points and the collection's questions
-    bool GripMoveRebuilds() const override;
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
-    bool HasSelectableVertices() const override;
-
-    // --- geometry queries and edits
-    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
-    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
-    bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
-    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
-    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
-    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
-    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
-                                              double fy) const override;
-    std::optional<double> EndDirection(CCurve& c) const override;
-    bool IsPatternable() const override;
-    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
-    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
-    void ReverseDirection(CCurve& c) const override;
-    bool ReverseAt(CCurve& c, double x, double y) const override;
-    bool SetStartPoint(CCurve& c, double x, double y) const override;
-    bool CanLengthen(CCurve& c) const override;
-    bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
-    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
-                                             double angle, double ext) const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool CanBreak() const override;
-    bool CanBreakAtPoint(CCurve& c) const override;
-    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                      const PathParam& p2) const override;
-    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
-                            const CPoint2D& rotationCentre) const override;
-    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
-                         double s) const override;
-    void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
-    void NodePoints(CCurve& c, CPointList& out) const override;
-    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
-    bool IsOpenPath(CCurve& c) const override;
-    bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    GeosGeometryClass GeosClass() const override;
-    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                          bool select) const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
-    bool PrepareForContour(CCurve& c) const override;
-    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
-    bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
-};
-
 class CConstructionLineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
@@ -78,16 +16,11 @@ public:
     void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
     void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
                            CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
 
     // --- geometry queries and edits
-    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
-    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
     std::optional<double> EndDirection(CCurve& c) const override;
     double Measure(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
@@ -105,17 +38,11 @@ public:
     void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
     void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
                            CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
 
     // --- geometry queries and edits
-    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
-    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
-    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
     std::optional<double> EndDirection(CCurve& c) const override;
     double Measure(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
@@ -133,16 +60,9 @@ public:
     void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
     void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
                            CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
     bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
-    bool OffsetsDrawnPath() const override;
-    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
-    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
     std::optional<double> EndDirection(CCurve& c) const override;
     std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
     bool IsPatternable() const override;
@@ -156,11 +76,6 @@ public:
     bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
     std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
                                              double angle, double ext) const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool CanBreak() const override;
-    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                      const PathParam& p2) const override;
     void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
                             const CPoint2D& rotationCentre) const override;
     void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
@@ -168,13 +83,9 @@ public:
     void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
-    bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    GeosGeometryClass GeosClass() const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
-    bool PrepareForContour(CCurve& c) const override;
-    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
     bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CCircleKindOps : public CKindOps {
@@ -187,19 +98,11 @@ public:
     void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
     void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
                            CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
 
     // --- geometry queries and edits
-    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
-    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
-    bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
-    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
     std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
                                               double fy) const override;
     std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
@@ -211,12 +114,6 @@ public:
     double Measure(CCurve& c) const override;
     double Area(CCurve& c) const override;
     std::optional<CPoint2D> Centroid(CCurve& c) const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    bool CanBreak() const override;
-    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                      const PathParam& p2) const override;
     void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
                             const CPoint2D& rotationCentre) const override;
     void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
@@ -228,13 +125,8 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
     void NodePoints(CCurve& c, CPointList& out) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
-    bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    GeosGeometryClass GeosClass() const override;
-    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                          bool select) const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
-    bool PrepareForContour(CCurve& c) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CPolylineKindOps : public CKindOps {
@@ -246,18 +138,12 @@ public:
     void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
     void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
                            CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
     bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
-    bool OffsetsDrawnPath() const override;
     bool InsertVertexNear(CCurve& c, const CPoint2D& point) const override;
     bool CanRemoveVertex(CCurve& c) const override;
     bool RemoveVertexAt(CCurve& c, int i) const override;
-    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
-    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
     std::optional<double> EndDirection(CCurve& c) const override;
     std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
     bool IsPatternable() const override;
@@ -272,13 +158,6 @@ public:
     bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
     std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
                                              double angle, double ext) const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    bool CanBreak() const override;
-    bool CanBreakAtPoint(CCurve& c) const override;
-    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                      const PathParam& p2) const override;
     void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
                             const CPoint2D& rotationCentre) const override;
     void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
@@ -288,13 +167,9 @@ public:
     bool CanTessellate(CCurve& c) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
-    bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    GeosGeometryClass GeosClass() const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
-    bool PrepareForContour(CCurve& c) const override;
-    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
     bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CSplineKindOps : public CKindOps {
@@ -307,21 +182,16 @@ public:
     void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
                            CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
     bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
-    bool OffsetsDrawnPath() const override;
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     bool InsertVertexNear(CCurve& c, const CPoint2D& point) const override;
     bool CanRemoveVertex(CCurve& c) const override;
     bool RemoveVertexAt(CCurve& c, int i) const override;
-    bool CanBeTrimmed() const override;
     std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
                                               double fy) const override;
     std::optional<double> EndDirection(CCurve& c) const override;
@@ -331,13 +201,6 @@ public:
     void ReverseDirection(CCurve& c) const override;
     double Area(CCurve& c) const override;
     std::optional<CPoint2D> Centroid(CCurve& c) const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    bool CanBreak() const override;
-    bool CanBreakAtPoint(CCurve& c) const override;
-    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                      const PathParam& p2) const override;
     void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
                             const CPoint2D& rotationCentre) const override;
     void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
@@ -348,12 +211,7 @@ public:
     void NodePoints(CCurve& c, CPointList& out) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
-    bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    GeosGeometryClass GeosClass() const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
-    bool PrepareForContour(CCurve& c) const override;
-    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CEllipseKindOps : public CKindOps {
@@ -366,18 +224,12 @@ public:
     void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
     void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
                            CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
 
     // --- geometry queries and edits
-    bool OffsetsDrawnPath() const override;
-    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
     std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
                                               double fy) const override;
     std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
@@ -386,12 +238,6 @@ public:
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     double Area(CCurve& c) const override;
     std::optional<CPoint2D> Centroid(CCurve& c) const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    bool CanBreak() const override;
-    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                      const PathParam& p2) const override;
     void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
                             const CPoint2D& rotationCentre) const override;
     void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
@@ -400,13 +246,8 @@ public:
     bool CanTessellate(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
-    bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    GeosGeometryClass GeosClass() const override;
-    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                          bool select) const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
-    bool PrepareForContour(CCurve& c) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CEllipticalArcKindOps : public CKindOps {
@@ -419,19 +260,12 @@ public:
     void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
     void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
                            CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
 
     // --- geometry queries and edits
-    bool OffsetsDrawnPath() const override;
-    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
-    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
     std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
                                               double fy) const override;
     std::optional<double> EndDirection(CCurve& c) const override;
@@ -445,27 +279,15 @@ public:
     bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
     std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
                                              double angle, double ext) const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool CanBreak() const override;
-    bool CanBreakAtPoint(CCurve& c) const override;
-    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                      const PathParam& p2) const override;
     void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
                             const CPoint2D& rotationCentre) const override;
     void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
                          double s) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
-    bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    GeosGeometryClass GeosClass() const override;
-    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                          bool select) const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
-    bool PrepareForContour(CCurve& c) const override;
-    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
     bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CPointKindOps : public CKindOps {
@@ -478,7 +300,6 @@ public:
     void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
                            CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
 
     // --- geometry queries and edits
     std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
@@ -490,7 +311,6 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
     void NodePoints(CCurve& c, CPointList& out) const override;
     bool CanOffset() const override;
-    GeosGeometryClass GeosClass() const override;
 };
 
 class CSmartShapeKindOps : public CKindOps {
@@ -503,16 +323,11 @@ public:
     void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
                            CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
 
     // --- geometry queries and edits
-    bool OffsetsDrawnPath() const override;
-    bool CanBeTrimmed() const override;
     std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
                                               double fy) const override;
     bool IsPatternable() const override;
@@ -520,13 +335,6 @@ public:
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     double Area(CCurve& c) const override;
     std::optional<CPoint2D> Centroid(CCurve& c) const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    bool CanBreak() const override;
-    bool CanBreakAtPoint(CCurve& c) const override;
-    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                      const PathParam& p2) const override;
     void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
                             const CPoint2D& rotationCentre) const override;
     void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
@@ -535,95 +343,7 @@ public:
     bool CanTessellate(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
-    bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    GeosGeometryClass GeosClass() const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
-    bool PrepareForContour(CCurve& c) const override;
-};
-
-class CRegionKindOps : public CKindOps {
-public:
-    // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
-    int HatchStyle(const CCurve& c) const override;
-    void SetHatchStyle(CCurve& c, int index) const override;
-    void DrawUnderlay(CCurve& c, CDrawContext& dc) const override;
-    bool HasSelectableVertices() const override;
-    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
-
-    // --- geometry queries and edits
-    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
-    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
-    bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
-    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
-    bool InsertVertexNear(CCurve& c, const CPoint2D& point) const override;
-    bool CanRemoveVertex(CCurve& c) const override;
-    bool RemoveVertexAt(CCurve& c, int i) const override;
-    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
     bool CanBeTrimmed() const override;
-    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
-    bool ReverseAt(CCurve& c, double x, double y) const override;
-    bool SetStartPoint(CCurve& c, double x, double y) const override;
-    double Area(CCurve& c) const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
-                            const CPoint2D& rotationCentre) const override;
-    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
-                         double s) const override;
-    void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
-    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
-    bool CanTessellate(CCurve& c) const override;
-    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
-    bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    GeosGeometryClass GeosClass() const override;
-};
-
-class CTextKindOps : public CKindOps {
-public:
-    // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
-    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
-
-    // --- geometry queries and edits
-    bool OffsetsDrawnPath() const override;
-    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
-    double Measure(CCurve& c) const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                          bool select) const override;
-    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
 };
 
 class CMultilineTextKindOps : public CKindOps {
@@ -635,12 +355,9 @@ public:
     void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
     void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
                            CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
     bool HasSelectableVertices() const override;
     bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
@@ -648,13 +365,7 @@ public:
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     void ReverseDirection(CCurve& c) const override;
     double Measure(CCurve& c) const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
     bool CanOffset() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                          bool select) const override;
     void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
 };
 
@@ -662,41 +373,28 @@ class CTextPictureKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
     bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
-    bool OffsetsDrawnPath() const override;
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
-    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                          bool select) const override;
 };
 
 class CRasterImageKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
     bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
-    bool OffsetsDrawnPath() const override;
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
-    GeosGeometryClass GeosClass() const override;
-    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                          bool select) const override;
 };
 
 // What the seven dimension kinds answer alike: their records transform, grip
@@ -707,10 +405,7 @@ public:
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void AppendRecordGrips(CCurve& c, CPointList& list) const override;
     void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
                         CVisitTracker* store) const override;
@@ -777,10 +472,7 @@ public:
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void AppendRecordGrips(CCurve& c, CPointList& list) const override;
     void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
                         CVisitTracker* store) const override;
@@ -791,11 +483,8 @@ public:
 
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     bool CanOffset() const override;
-    GeosGeometryClass GeosClass() const override;
 };
 
 class CAttributeKindOps : public CKindOps {
@@ -808,22 +497,16 @@ public:
     void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
                            CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
     bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
-    bool OffsetsDrawnPath() const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     double Measure(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     bool CanOffset() const override;
-    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                          bool select) const override;
     void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
 };
 
@@ -833,10 +516,7 @@ public:
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void AppendRecordGrips(CCurve& c, CPointList& list) const override;
     void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
                         CVisitTracker* store) const override;
@@ -846,8 +526,6 @@ public:
 
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     bool CanOffset() const override;
 };
@@ -867,6 +545,4 @@ public:
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     double Measure(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
-    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                          bool select) const override;
 };

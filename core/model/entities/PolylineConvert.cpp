@@ -280,3 +280,56 @@ int MakeConvexHull(CCurve& c)
     c.InvalidateCache();
     return 1;
 }
+
+// The path takes the vertices in place (same record, new body).
+void SetPolylineVertices(PathObj* p, const std::vector<PathVertex>& v)
+{
+    const auto n = static_cast<int32_t>(v.size());
+    PathObjPtr made(path_poly_alloc(n + 1, n));
+    if (!made)
+        return;
+    std::copy(v.begin(), v.end(), path_poly_body_of(made.get())->vertices);
+    std::swap(p->body, made->body);
+    p->start = {0.0, 0};
+    p->end = {static_cast<double>(n - 1), n >= 2 ? n - 2 : 0};
+    path_update_box(p);
+}
+
+PathObj* PolylineFromSegments(const std::vector<CSegment>& segs)
+{
+    if (segs.empty())
+        return nullptr;
+    std::vector<PathVertex> v;
+    v.push_back({segs.front().sx, segs.front().sy, 0.0});
+    for (const CSegment& s : segs) {
+        v.back().bulge = s.arc ? std::tan(s.sweep / 4.0) : 0.0;
+        v.push_back({s.ex, s.ey, 0.0});
+    }
+    const auto n = static_cast<int32_t>(v.size());
+    PathObj* made = path_poly_alloc(n + 1, n);
+    if (!made)
+        return nullptr;
+    std::copy(v.begin(), v.end(), path_poly_body_of(made)->vertices);
+    made->start = {0.0, 0};
+    made->end = {static_cast<double>(n - 1), n - 2};
+    path_update_box(made);
+    return made;
+}
+
+int RemovePathDuplicateVertices(PathObj* path, double tol)
+{
+    if (!path || path->kind != PATH_POLYLINE)
+        return 0;
+    std::vector<PathVertex> v = PolylineVertexList(path);
+    const std::size_t before = v.size();
+    for (std::size_t j = 0; j + 1 < v.size();) {
+        if (std::fabs(v[j].x - v[j + 1].x) < tol && std::fabs(v[j].y - v[j + 1].y) < tol)
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(j));
+        else
+            ++j;
+    }
+    if (v.size() == before)
+        return 0;
+    SetPolylineVertices(path, v);
+    return 1;
+}

@@ -151,12 +151,6 @@ int CPickedEntityArray::AddCopy(const CTrackGuide& guide)
 
 namespace {
 
-std::map<int16_t, SmartGuideRules>& Rules()
-{
-    static std::map<int16_t, SmartGuideRules> rules;
-    return rules;
-}
-
 // The short forms of the guides, bound to one list and its switches.
 struct GuideWriter {
     CPickedEntityArray& list;
@@ -259,13 +253,6 @@ bool IsFramed(int16_t k)
 
 }  // namespace
 
-SmartGuideRules RegisterSmartGuideRules(int16_t kind, SmartGuideRules rules)
-{
-    SmartGuideRules previous = Rules()[kind];
-    Rules()[kind] = std::move(rules);
-    return previous;
-}
-
 void AddGripGuides(CCurve& c, int g, CPickedEntityArray* guides, int ortho, const SmartPolarSettings& settings)
 {
     if (!guides)
@@ -273,10 +260,6 @@ void AddGripGuides(CCurve& c, int g, CPickedEntityArray* guides, int ortho, cons
     GuideWriter w{*guides, ortho != 0, settings.diagonals};
     using namespace CurveKind;
     const int16_t k = c.GetKind();
-    if (auto it = Rules().find(k); it != Rules().end() && it->second.grip) {
-        it->second.grip(c, g, *guides, ortho, settings);
-        return;
-    }
     switch (k) {
     case Line: {
         CPoint2D s, e;
@@ -337,10 +320,6 @@ void AddSpecialPointGuides(CCurve& c, int n, CPickedEntityArray* guides, int ort
     const CPoint2D P = *c.GetGripPoints().GetAt(n);
     using namespace CurveKind;
     const int16_t k = c.GetKind();
-    if (auto it = Rules().find(k); it != Rules().end() && it->second.special) {
-        it->second.special(c, n, *guides, ortho, settings);
-        return;
-    }
     const auto alongPath = [&](CCurve& owner, PathObj* p) {
         if (auto foot = ProjectPointWithTangent(owner, P.x, P.y, p)) {
             const CPoint2D at(foot->x, foot->y);

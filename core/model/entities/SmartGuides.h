@@ -89,12 +89,3 @@ void AddGripGuides(CCurve& c, int grip, CPickedEntityArray* guides, int ortho, c
 // secondary grip list, filled by GetSecondaryGripPoints).
 void AddSpecialPointGuides(CCurve& c, int index, CPickedEntityArray* guides, int ortho,
                            const SmartPolarSettings& settings);
-
-// Kinds whose records live with their own code add their guides here.
-using GuideRule = std::function<void(CCurve&, int, CPickedEntityArray&, int, const SmartPolarSettings&)>;
-struct SmartGuideRules {
-    GuideRule grip;
-    GuideRule special;
-};
-// Installs the rules of a kind; the previous ones come back.
-SmartGuideRules RegisterSmartGuideRules(int16_t kind, SmartGuideRules rules);

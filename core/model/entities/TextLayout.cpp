@@ -1082,12 +1082,6 @@ bool HitTestText(CCurve& c, double x, double y, double tol)
     return false;
 }
 
-// Texts take a style as SetTextStyle gives it, so that the undo of a restyle puts each one's own back.
-void CTextKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
-{
-    SetTextStyle(c, style);
-}
-
 void CMultilineTextKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
 {
     SetTextStyle(c, style);

@@ -11,6 +11,7 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/entities/EntityKindAnswers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,11 +55,15 @@ bool RebuildSplineWith(CCurve& c, const std::vector<CPoint2D>& points)
     return RebuildSplineFromRecord(c);
 }
 
+}  // namespace
+
 bool OnVertex(double t)
 {
     const double frac = t - std::floor(t);
     return t < kOnVertexParam || frac < kOnVertexParam || 1.0 - frac < kOnVertexParam;
 }
+
+namespace {
 
 void Changed(CCurve& c)
 {
@@ -196,30 +201,12 @@ void CKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::ve
     c.MovePathVertices(c.GetPath(1), dx, dy, picked);
 }
 
-void CLineKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const
-{
-    CPoint2D s, e;
-    if (!c.GetEndPoint(0, s, c.GetPath(1)) || !c.GetEndPoint(1, e, c.GetPath(1)))
-        return;
-    for (int g : picked) {
-        CPoint2D& p = g == 0 ? s : e;
-        p.x += dx;
-        p.y += dy;
-    }
-    c.MakeSegment(s, e, CurveKind::Line);
-}
-
 void CSplineKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const
 {
     if (const CSplineData* d = c.GetSplineData()) {
         bool refused = false;
         RebuildSplineWith(c, MovedSplinePoints(SplinePoints(*d), dx, dy, picked, refused));
     }
-}
-
-void CRegionKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const
-{
-    c.MoveRegionVertices(dx, dy, picked);
 }
 
 void CTextPictureKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
@@ -250,9 +237,6 @@ void CXrefKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std
 {
     c.MoveCurve(dx, dy);
 }
-
-// A print sheet's vertices stay where they are.
-void CPrintSheetKindOps::MovePickedVertices(CCurve&, double, double, const std::vector<int>&) const {}
 
 void CCurve::MovePickedVertices(double dx, double dy, const std::vector<int>& picked)
 {
@@ -463,48 +447,6 @@ bool InsertIntoSpline(CCurve& c, const CPoint2D& point)
     return RebuildSplineWith(c, pts);
 }
 
-bool InsertIntoRegion(CCurve& c, const CPoint2D& point)
-{
-    int bestBoundary = -2;
-    int bestSegment = 0;
-    double best = kFarAway;
-    const int islands = GetIslandCount(c);
-    for (int k = -1; k < islands; ++k) {
-        CCurve* b = k < 0 ? &c : GetIsland(c, k);
-        PathObj* p = b ? b->GetPath(1) : nullptr;
-        int span = 0;
-        double t = 0.0;
-        if (!p || !b->ProjectPoint(span, t, point.x, point.y, nullptr, p))
-            continue;
-        PathParam param{};
-        param.span = span;
-        param.t = t;
-        double x = 0.0, y = 0.0;
-        if (!b->GetPointAtParam(param, x, y, p))
-            continue;
-        const double d = PointDistance(point, CPoint2D(x, y));
-        if (OnVertex(t)) {
-            // On a vertex nothing is inserted; a foot at a vertex is no segment.
-            if (d < ModelLengthTolerance())
-                return false;
-            continue;
-        }
-        if (d < best) {
-            best = d;
-            bestBoundary = k;
-            bestSegment = static_cast<int>(std::floor(t));
-        }
-    }
-    if (bestBoundary == -2)
-        return false;
-    CCurve copy(-1);
-    copy.Copy(c);
-    if (!InsertRegionVertex(copy, point, bestBoundary, bestSegment, 0, true))
-        return false;
-    InsertRegionVertex(c, point, bestBoundary, bestSegment, 0, false);
-    return true;
-}
-
 }  // namespace
 
 bool CKindOps::InsertVertexNear(CCurve&, const CPoint2D&) const
@@ -520,11 +462,6 @@ bool CPolylineKindOps::InsertVertexNear(CCurve& c, const CPoint2D& point) const
 bool CSplineKindOps::InsertVertexNear(CCurve& c, const CPoint2D& point) const
 {
     return InsertIntoSpline(c, point);
-}
-
-bool CRegionKindOps::InsertVertexNear(CCurve& c, const CPoint2D& point) const
-{
-    return InsertIntoRegion(c, point);
 }
 
 bool InsertVertexNear(CCurve& c, const CPoint2D& point)
@@ -549,18 +486,6 @@ bool CSplineKindOps::CanRemoveVertex(CCurve& c) const
 {
     const CSplineData* d = c.GetSplineData();
     return d && d->points.GetSize() > 2;
-}
-
-bool CRegionKindOps::CanRemoveVertex(CCurve& c) const
-{
-    if (c.get_num_tratti_curve(c.GetPath(1)) >= 4)
-        return true;
-    for (int k = 0; k < GetIslandCount(c); ++k) {
-        CCurve* island = GetIsland(c, k);
-        if (island && island->get_num_tratti_curve(island->GetPath(1)) > 3)
-            return true;
-    }
-    return false;
 }
 
 bool CanRemoveVertex(CCurve& c)
@@ -599,16 +524,6 @@ bool CSplineKindOps::RemoveVertexAt(CCurve& c, int i) const
     std::vector<CPoint2D> pts = SplinePoints(*d);
     pts.erase(pts.begin() + i);
     return RebuildSplineWith(c, pts);
-}
-
-bool CRegionKindOps::RemoveVertexAt(CCurve& c, int i) const
-{
-    CCurve copy(-1);
-    copy.Copy(c);
-    if (!RemoveRegionVertex(copy, i, true))
-        return false;
-    RemoveRegionVertex(c, i, false);
-    return true;
 }
 
 bool RemoveVertex(CCurve& c, int i)

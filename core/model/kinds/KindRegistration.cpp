@@ -13,6 +13,11 @@
 #include "core/model/entities/CRegion.h"
 #include "core/model/drawing/DrawingKinds.h"
 #include "core/model/entities/KindOpsClasses.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/parts/KindPartsOpsClasses.h"
+#include "core/model/kinds/line/LineKind.h"
+#include "core/model/kinds/region/RegionKind.h"
+#include "core/model/kinds/text/TextKind.h"
 #include "core/model/collection/RegionIslandCollection.h"
 #include "core/model/collection/CSymbol.h"
 
@@ -28,6 +33,18 @@ template <class Ops>
 void AddOps(int16_t kind)
 {
     RegisterKindOps(kind, std::make_unique<Ops>());
+}
+
+template <class Ops>
+void AddCollectionOps(int16_t kind)
+{
+    RegisterKindCollectionOps(kind, std::make_unique<Ops>());
+}
+
+template <class Ops>
+void AddPartsOps(int16_t kind)
+{
+    RegisterKindPartsOps(kind, std::make_unique<Ops>());
 }
 
 void RegisterAll()
@@ -76,6 +93,46 @@ void RegisterAll()
     AddOps<CAttributeKindOps>(Attribute);
     AddOps<CXrefKindOps>(Xref);
     AddOps<CPrintSheetKindOps>(PrintSheet);
+
+    AddCollectionOps<CLineCollectionOps>(Line);
+    AddCollectionOps<CConstructionLineCollectionOps>(ConstructionLine);
+    AddCollectionOps<CRayCollectionOps>(Ray);
+    AddCollectionOps<CArcCollectionOps>(Arc);
+    AddCollectionOps<CCircleCollectionOps>(Circle);
+    AddCollectionOps<CPolylineCollectionOps>(Polyline);
+    AddCollectionOps<CSplineCollectionOps>(Spline);
+    AddCollectionOps<CEllipseCollectionOps>(Ellipse);
+    AddCollectionOps<CEllipticalArcCollectionOps>(EllipticalArc);
+    AddCollectionOps<CPointCollectionOps>(Point);
+    AddCollectionOps<CSmartShapeCollectionOps>(SmartShape);
+    AddCollectionOps<CRegionCollectionOps>(Region);
+    AddCollectionOps<CTextCollectionOps>(Text);
+    AddCollectionOps<CMultilineTextCollectionOps>(MultilineText);
+    AddCollectionOps<CTextPictureCollectionOps>(TextPicture);
+    AddCollectionOps<CRasterImageCollectionOps>(RasterImage);
+    AddCollectionOps<CDimensionCollectionOps>(LinearDim);
+    AddCollectionOps<CDimensionCollectionOps>(ArcLengthDim);
+    AddCollectionOps<CDimensionCollectionOps>(OrdinateDim);
+    AddCollectionOps<CDimensionCollectionOps>(AngularDim);
+    AddCollectionOps<CDimensionCollectionOps>(RadialDim);
+    AddCollectionOps<CDimensionCollectionOps>(Tolerance);
+    AddCollectionOps<CDimensionCollectionOps>(Leader);
+    AddCollectionOps<CInsertCollectionOps>(Insert);
+    AddCollectionOps<CAttributeCollectionOps>(Attribute);
+    AddCollectionOps<CXrefCollectionOps>(Xref);
+    AddCollectionOps<CPrintSheetCollectionOps>(PrintSheet);
+
+    AddPartsOps<CLinePartsOps>(Line);
+    AddPartsOps<CArcPartsOps>(Arc);
+    AddPartsOps<CCirclePartsOps>(Circle);
+    AddPartsOps<CPolylinePartsOps>(Polyline);
+    AddPartsOps<CSplinePartsOps>(Spline);
+    AddPartsOps<CEllipsePartsOps>(Ellipse);
+    AddPartsOps<CEllipticalArcPartsOps>(EllipticalArc);
+    AddPartsOps<CSmartShapePartsOps>(SmartShape);
+    AddPartsOps<CRegionPartsOps>(Region);
+    AddPartsOps<CTextPartsOps>(Text);
+    AddPartsOps<CMultilineTextPartsOps>(MultilineText);
 }
 
 // Runs before the initialisers of the program's other objects, so that none

@@ -7,6 +7,8 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/parts/KindPartsOpsClasses.h"
 #include "platform/base/Cancellation.h"
 
 #include <vector>
@@ -33,23 +35,6 @@ bool CCurve::AddPathEdges(CEdgeGraph& graph, const PathObj* p)
             graph.AddEdge(current->id, next->id);
         current = next;
     }
-    return true;
-}
-
-bool CKindOps::AddToEdgeGraph(CCurve&, CEdgeGraph&, bool&) const
-{
-    return true;
-}
-
-bool CLineKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool&) const
-{
-    CPoint2D s, e;
-    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
-        return true;
-    CEdgeGraphVertex* a = graph.AddVertex(s.x, s.y, 0.0);
-    CEdgeGraphVertex* b = graph.AddVertex(e.x, e.y, 0.0);
-    if (a && b)
-        graph.AddEdge(a->id, b->id);
     return true;
 }
 
@@ -80,39 +65,39 @@ bool AddDrawnPathEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
 
 }  // namespace
 
-bool CPolylineKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CPolylinePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     if (HasOnlyStraightSegments(c))
         return c.AddPathEdges(graph, c.GetPath(1));
     return AddApproximatedEdges(c, graph, approximated);
 }
 
-bool CArcKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CArcPartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddApproximatedEdges(c, graph, approximated);
 }
 
-bool CCircleKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CCirclePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddApproximatedEdges(c, graph, approximated);
 }
 
-bool CSplineKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CSplinePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddDrawnPathEdges(c, graph, approximated);
 }
 
-bool CEllipseKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CEllipsePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddDrawnPathEdges(c, graph, approximated);
 }
 
-bool CEllipticalArcKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CEllipticalArcPartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddDrawnPathEdges(c, graph, approximated);
 }
 
-bool CSmartShapeKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+bool CSmartShapePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddDrawnPathEdges(c, graph, approximated);
 }
@@ -120,7 +105,7 @@ bool CSmartShapeKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& appr
 bool CCurve::AddToEdgeGraph(CEdgeGraph& graph, bool& approximated)
 {
     approximated = false;
-    return GetKindOps(kind).AddToEdgeGraph(*this, graph, approximated);
+    return GetKindPartsOps(kind).AddToEdgeGraph(*this, graph, approximated);
 }
 
 bool CQVKCurves::AddToEdgeGraph(CEdgeGraph& graph, bool& approximated)

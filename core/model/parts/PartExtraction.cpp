@@ -18,6 +18,9 @@
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/parts/ContourAssembly.h"
 #include "core/model/parts/PartRunState.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/parts/PartsKindAnswers.h"
+#include "core/model/parts/KindPartsOpsClasses.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/WaitCursor.h"
 
@@ -71,6 +74,8 @@ void ConvertCurvedCopy(CCurve& e, CQVKCurves& w2)
     FitArcs(c, ModelLengthTolerance(), nullptr, false);
 }
 
+}  // namespace
+
 // Texts: their letters as parts, or the letters' pieces.
 void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
 {
@@ -87,38 +92,19 @@ void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
     }
 }
 
-}  // namespace
-
-bool CKindOps::ConvertForParts(CCurve&, CQVKCurves&, CQVKCurves&, bool) const
-{
-    return false;
-}
-
-bool CLineKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
-{
-    CPoint2D a, b;
-    if (e.GetEndPoint(0, a) && e.GetEndPoint(1, b)) {
-        CCurve* c = w2.AddNewCurve(nullptr);
-        c->CopyStyle(e);
-        c->BeginPolylineSized(a.x, a.y, 2);
-        c->AddPoint(b.x, b.y);
-    }
-    return true;
-}
-
-bool CArcKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CArcPartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
     return true;
 }
 
-bool CPolylineKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CPolylinePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
     return true;
 }
 
-bool CCircleKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CCirclePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     PathPoint centre{};
     double r = 0.0, start = 0.0, sweep = 0.0;
@@ -133,52 +119,31 @@ bool CCircleKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, boo
     return true;
 }
 
-bool CSplineKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CSplinePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     ConvertCurvedCopy(e, w2);
     return true;
 }
 
-bool CEllipseKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CEllipsePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     ConvertCurvedCopy(e, w2);
     return true;
 }
 
-bool CEllipticalArcKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CEllipticalArcPartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     ConvertCurvedCopy(e, w2);
     return true;
 }
 
-bool CSmartShapeKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+bool CSmartShapePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     ConvertCurvedCopy(e, w2);
     return true;
 }
 
-// Regions are parts already (or give their pieces); they leave regionsOnly as it is.
-bool CRegionKindOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
-{
-    SetHatchStyle(e, -1);
-    if (forParts) {
-        const int i = out.InsertCurveCopy(&e, nullptr, kCurrentLayer);
-        out.GetAt(i)->CutAttributes().partTag = kPartTakenOver;
-    } else {
-        CCurve copy(-1);
-        copy.Copy(e);
-        copy.Explode(&out, nullptr, 1);
-    }
-    return false;
-}
-
-bool CTextKindOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
-{
-    ConvertTextCopy(e, out, forParts);
-    return true;
-}
-
-bool CMultilineTextKindOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
+bool CMultilineTextPartsOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
 {
     ConvertTextCopy(e, out, forParts);
     return true;
@@ -190,7 +155,7 @@ namespace {
 // the kinds that are ignored and for regions, which leave regionsOnly as it is.
 bool ConvertCopy(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts)
 {
-    return GetKindOps(e.GetKind()).ConvertForParts(e, w2, out, forParts);
+    return GetKindPartsOps(e.GetKind()).ConvertForParts(e, w2, out, forParts);
 }
 
 bool IsClosedPolyline(CCurve& e)

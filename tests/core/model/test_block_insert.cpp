@@ -12,6 +12,7 @@
 #include "core/model/drawing/DrawingKinds.h"
 #include "core/model/drawing/ExternalReference.h"
 #include "core/model/entities/KindOpsClasses.h"
+#include "core/model/kinds/region/RegionKind.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdi/RecordingDevice.h"

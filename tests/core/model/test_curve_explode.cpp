@@ -8,6 +8,7 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/KindOpsClasses.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 
@@ -246,7 +247,7 @@ TEST_F(Explode, InsertsGoThroughTheirKindsExplode)
     insert.kind = CurveKind::Insert;
     CQVKCurves target;
     EXPECT_EQ(insert.Explode(&target, nullptr, 1), 0);
-    class FakeInsertOps : public CInsertKindOps {
+    class FakeInsertOps : public CInsertCollectionOps {
     public:
         int Explode(CCurve&, CQVKCurves* t, CUndoStep*, int) const override
         {
@@ -256,9 +257,9 @@ TEST_F(Explode, InsertsGoThroughTheirKindsExplode)
             return 1;
         }
     };
-    auto previous = RegisterKindOps(CurveKind::Insert, std::make_unique<FakeInsertOps>());
+    auto previous = RegisterKindCollectionOps(CurveKind::Insert, std::make_unique<FakeInsertOps>());
     EXPECT_EQ(insert.Explode(&target, nullptr, 1), 1);
-    RegisterKindOps(CurveKind::Insert, std::move(previous));
+    RegisterKindCollectionOps(CurveKind::Insert, std::move(previous));
     EXPECT_EQ(target.GetSize(), 1);
 }
 

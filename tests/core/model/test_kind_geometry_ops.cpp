@@ -3,7 +3,7 @@
 // object of their own get the defaults.
 
 #include "core/model/entities/CCurve.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/kinds/line/LineKind.h"
 
 #include <gtest/gtest.h>
 

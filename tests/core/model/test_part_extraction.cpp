@@ -8,7 +8,7 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/entities/CRegion.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/collection/KindCollectionOpsClasses.h"
 #include "core/model/parts/PartRunState.h"
 #include "tests/support/TestSupport.h"
 
@@ -226,7 +226,7 @@ TEST_F(PartExtractionTest, OnlyTheSelectionWhenAsked)
 TEST_F(PartExtractionTest, SelfInsertingBlocksStopAtTheDepthLimit)
 {
     // An insert that brings a copy of itself and a line each time it is exploded.
-    class SelfInsertingOps : public CInsertKindOps {
+    class SelfInsertingOps : public CInsertCollectionOps {
     public:
         int Explode(CCurve& insert, CQVKCurves* target, CUndoStep*, int) const override
         {
@@ -237,11 +237,11 @@ TEST_F(PartExtractionTest, SelfInsertingBlocksStopAtTheDepthLimit)
             return 1;
         }
     };
-    auto previous = RegisterKindOps(CurveKind::Insert, std::make_unique<SelfInsertingOps>());
+    auto previous = RegisterKindCollectionOps(CurveKind::Insert, std::make_unique<SelfInsertingOps>());
     CQVKCurves c;
     c.AddNewCurve(nullptr)->kind = CurveKind::Insert;
     c.ExplodeBlockInserts();
-    RegisterKindOps(CurveKind::Insert, std::move(previous));
+    RegisterKindCollectionOps(CurveKind::Insert, std::move(previous));
     int inserts = 0, lines = 0;
     for (int i = 0; i < c.GetSize(); ++i) {
         inserts += c.GetAt(i)->GetKind() == CurveKind::Insert;
@@ -254,7 +254,7 @@ TEST_F(PartExtractionTest, SelfInsertingBlocksStopAtTheDepthLimit)
 TEST_F(PartExtractionTest, NestedInsertsAreExplodedFully)
 {
     // Each insert of level k brings one of level k - 1; level 0 brings a line.
-    class NestedInsertOps : public CInsertKindOps {
+    class NestedInsertOps : public CInsertCollectionOps {
     public:
         int Explode(CCurve& insert, CQVKCurves* target, CUndoStep*, int) const override
         {
@@ -270,13 +270,13 @@ TEST_F(PartExtractionTest, NestedInsertsAreExplodedFully)
             return 1;
         }
     };
-    auto previous = RegisterKindOps(CurveKind::Insert, std::make_unique<NestedInsertOps>());
+    auto previous = RegisterKindCollectionOps(CurveKind::Insert, std::make_unique<NestedInsertOps>());
     CQVKCurves c;
     CCurve* top = c.AddNewCurve(nullptr);
     top->kind = CurveKind::Insert;
     top->CutAttributes().w0 = 3;
     c.ExplodeBlockInserts();
-    RegisterKindOps(CurveKind::Insert, std::move(previous));
+    RegisterKindCollectionOps(CurveKind::Insert, std::move(previous));
     ASSERT_EQ(c.GetSize(), 1);
     EXPECT_EQ(c.GetAt(0)->GetKind(), CurveKind::Line);
 }

@@ -1,0 +1,69 @@
+#pragma once
+// The region kind: a filled area: an outline with its islands, its fill or hatch in its record (CRegion.h). Its answers to every operation
+// that depends on the kind live in this folder: RegionKind.cpp those that need
+// only the entity, RegionKindCollection.cpp those that work through a
+// collection. The kinds target registers both objects.
+
+#include "core/model/entities/KindOps.h"
+#include "core/model/collection/KindCollectionOps.h"
+#include "core/model/parts/KindPartsOps.h"
+
+class CRegionKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    int HatchStyle(const CCurve& c) const override;
+    void SetHatchStyle(CCurve& c, int index) const override;
+    void DrawUnderlay(CCurve& c, CDrawContext& dc) const override;
+    bool HasSelectableVertices() const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
+
+    // --- geometry queries and edits
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool InsertVertexNear(CCurve& c, const CPoint2D& point) const override;
+    bool CanRemoveVertex(CCurve& c) const override;
+    bool RemoveVertexAt(CCurve& c, int i) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    bool ReverseAt(CCurve& c, double x, double y) const override;
+    bool SetStartPoint(CCurve& c, double x, double y) const override;
+    double Area(CCurve& c) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+};
+
+class CRegionCollectionOps : public CKindCollectionOps {
+public:
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool DrawsInSymbol() const override;
+    GeosGeometryClass GeosClass() const override;
+};
+
+class CRegionPartsOps : public CKindPartsOps {
+public:
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+};

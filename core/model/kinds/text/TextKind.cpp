@@ -1,0 +1,125 @@
+#include "core/model/kinds/text/TextKind.h"
+
+#include "core/geometry/CViewMapping.h"
+#include "core/geometry/PointDistance.h"
+#include "core/geometry/SortedArrays.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathSplineQuery.h"
+#include "core/geometry/path/curve/PathTransform.h"
+#include "core/model/base/MirrorTextSetting.h"
+#include "core/model/base/ModelTolerance.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CCurveGripsInternal.h"
+#include "core/model/entities/CCurveRecords.h"
+#include "core/model/entities/CCurveTransformInternal.h"
+#include "core/model/entities/CDrawContext.h"
+#include "core/model/entities/CFramedPicture.h"
+#include "core/model/entities/CPrimitiveList.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/CurveBoxes.h"
+#include "core/model/entities/CurvePick.h"
+#include "core/model/entities/EntityArcFit.h"
+#include "core/model/entities/EntityCollector.h"
+#include "core/model/entities/EntityContain.h"
+#include "core/model/entities/EntityDisplay.h"
+#include "core/model/entities/EntityEditOps.h"
+#include "core/model/entities/EntityGeometryOps.h"
+#include "core/model/entities/EntityProjection.h"
+#include "core/model/entities/KindOps.h"
+#include "core/model/entities/TextLayout.h"
+#include "core/model/styles/CLayerTable.h"
+#include "core/model/styles/CLinePattern.h"
+#include "core/model/styles/CTextStyle.h"
+#include "core/model/styles/DimensionTextFormat.h"
+#include "core/model/entities/EntityKindAnswers.h"
+#include "core/model/collection/CollectionKindAnswers.h"
+#include "core/model/parts/PartsKindAnswers.h"
+#include "core/settings/CFontSizeFactors.h"
+#include "core/settings/COpzioni.h"
+#include "platform/base/Encoding.h"
+#include "platform/gdi/FontFallback.h"
+#include "platform/gdi/FreeTypeOutlineService.h"
+#include "platform/gdi/Glyph.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+void CTextKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int, const GripMoveOutputs&, CVisitTracker*) const
+{
+    MoveTextGrip(c, p);
+}
+
+void CTextKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    if (const CTextData* d = c.GetTextData())
+        AppendInsertPointGrip(d->insertPoint, list);
+}
+
+double CTextKindOps::Measure(CCurve& c) const
+{
+    return c.GetTextData() ? c.GetTextData()->width : 0.0;
+}
+
+void CTextKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    if (CTextData* d = c.GetTextData()) {
+        TranslatePoint(d->insertPoint, dx, dy);
+        TranslatePoint(d->alignPoint, dx, dy);
+    }
+}
+
+bool CTextKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
+{
+    return HitsInside(c, x, y, tol) && HitTestText(c, x, y, tol);
+}
+
+bool CTextKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+void CTextKindOps::FillSecondaryGrips(CCurve& c, CDrawContext* context) const
+{
+    // A single-line text shows its handle only where the view asks for it.
+    if (context && context->textHandles)
+        AppendTextTurnHandle(c, c.GripPoints());
+}
+
+void CTextKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int, double, double, CDrawContext*,
+                                     const GripMoveOutputs&, CVisitTracker*) const
+{
+    TurnTextHandle(c, p);
+}
+
+void CTextKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    MirrorSingleLineText(c, a, b);
+}
+
+void CTextKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateSingleLineText(c, centre, angle);
+}
+
+void CTextKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    ScaleSingleLineText(c, centre, factor);
+}
+
+void CTextKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
+{
+    DrawText(c, dc);
+}
+
+// Texts take a style as SetTextStyle gives it, so that the undo of a restyle puts each one's own back.
+void CTextKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
+{
+    SetTextStyle(c, style);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The text kind: a line of text in one style, its letters laid out by TextLayout. Its answers to every operation
+// that depends on the kind live in this folder: TextKind.cpp those that need
+// only the entity, TextKindCollection.cpp those that work through a
+// collection. The kinds target registers both objects.
+
+#include "core/model/entities/KindOps.h"
+#include "core/model/collection/KindCollectionOps.h"
+#include "core/model/parts/KindPartsOps.h"
+
+class CTextKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
+
+    // --- geometry queries and edits
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+};
+
+class CTextCollectionOps : public CKindCollectionOps {
+public:
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    bool OffsetsDrawnPath() const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+};
+
+class CTextPartsOps : public CKindPartsOps {
+public:
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+};
