@@ -22,6 +22,10 @@ constexpr int32_t kStepRadius = 144;
 constexpr int32_t kStepFirstEdgeEnd = 145;
 constexpr int32_t kStepSecondEdgeEnd = 146;
 constexpr EditCaption kNewPolygon{"New polygon inserted", "Inserting a new polygon"};
+// The side counts a polygon takes: every cursor move builds the whole outline,
+// so a count beyond the last one would stall the window.
+constexpr int32_t kFewestSides = 3;
+constexpr int32_t kMostSides = 1024;
 
 class PolygonCommand : public StepCommand {
 public:
@@ -53,13 +57,24 @@ public:
     {
         CommandDefaults& d = core.Defaults();
         switch (core.GetStep()) {
-        case kStepSides:
-            if (core.GetIntValue(text, d.polygonSides) < 0) {
+        case kStepSides: {
+            int32_t sides = d.polygonSides;
+            const int read = core.GetIntValue(text, sides);
+            if (read < 0) {
                 core.ReprintPrompt();
                 return true;
             }
+            if (sides < kFewestSides || sides > kMostSides) {
+                core.Print(FormatText("Requires an integer between %d and %d.",
+                                      {MessageArg{static_cast<long long>(kFewestSides)},
+                                       MessageArg{static_cast<long long>(kMostSides)}}));
+                core.ReprintPrompt();
+                return true;
+            }
+            d.polygonSides = sides;
             core.SetStepPromptText(kStepCenter, "Specify center point of polygon or [Edge]: ", 0);
             return true;
+        }
         case kStepCenter:
             if (text != "E")
                 return false;

@@ -539,6 +539,23 @@ TEST(DrawShapes, PolygonVertices)
     EXPECT_EQ(Vertices(*p[0]).size(), 5u);
 }
 
+// A side count outside 3..1024 is refused at its prompt and asked again: a
+// count of two thousand million used to stall the window building the preview.
+TEST(DrawShapes, PolygonSideCountOutsideItsRangeIsAskedAgain)
+{
+    for (const char* sides : {"2", "1025", "2000000000", "-4"}) {
+        DrawFixture f;
+        f.Run(std::string("POLYGON ") + sides);
+        EXPECT_TRUE(f.PaneHas("Requires an integer between 3 and 1024.")) << sides;
+        EXPECT_NE(f.core->GetCurrentPrompt().find("number of sides"), std::string::npos)
+            << sides << ": " << f.core->GetCurrentPrompt();
+        f.Run("6 0,0 I 10");
+        const std::vector<CCurve*> p = f.OfKind(CurveKind::Polyline);
+        ASSERT_EQ(p.size(), 1u) << sides;
+        EXPECT_EQ(Vertices(*p[0]).size(), 7u) << sides;
+    }
+}
+
 TEST(DrawShapes, RectangleCorners)
 {
     struct Case {
