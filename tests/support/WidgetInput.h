@@ -42,7 +42,7 @@ inline void ClickItem(QListWidget* list, const QString& text)
 }
 
 // Moves the mouse, no button held, onto pos of widget as the window system
-// reports a move: to the window under it, in that window's own pixels. A point
+// reports a move: to widget's window, in that window's own pixels. A point
 // outside widget's window is a move out of it: the window hears the pointer
 // leave. (QTest's move without a button sets the cursor's position instead,
 // which the offscreen platform hands on without the screen's device pixel
