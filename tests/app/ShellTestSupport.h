@@ -12,6 +12,7 @@
 #include "platform/qt/QtProcessStarter.h"
 #include "tests/support/SettledLayout.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WidgetInput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -125,14 +126,44 @@ inline void BringIntoMenu(QMenu* menu, QAction* item)
     }
 }
 
-// Moves the mouse onto item of the shown menu and clicks it.
+// Whether the whole row of item lies in the shown part of menu, where the
+// mouse reaches it.
+inline bool ShownInMenu(QMenu* menu, QAction* item)
+{
+    return menu->rect().contains(menu->actionGeometry(item));
+}
+
+// Chooses item of the shown menu: the mouse moves onto it and clicks. A row
+// the mouse cannot reach (a column of a tall menu running past the screen's
+// edge) is chosen with the keys once the arrows made it the active one.
 inline void ClickMenuEntry(QMenu* menu, QAction* item)
 {
     BringIntoMenu(menu, item);
+    if (!ShownInMenu(menu, item) && menu->activeAction() == item) {
+        QTest::keyClick(menu, Qt::Key_Return);
+        QApplication::processEvents();
+        return;
+    }
     const QPoint at = menu->actionGeometry(item).center();
-    QTest::mouseMove(menu, at);
+    MovePointer(menu, at);
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
     QApplication::processEvents();
+}
+
+// Opens sub, a submenu of the shown menu, the same way, and waits until it shows.
+inline void OpenSubmenu(QMenu* menu, QMenu* sub)
+{
+    ASSERT_NE(sub, nullptr);
+    QAction* entry = sub->menuAction();
+    BringIntoMenu(menu, entry);
+    if (!ShownInMenu(menu, entry) && menu->activeAction() == entry) {
+        QTest::keyClick(menu, Qt::Key_Right);
+    } else {
+        const QPoint at = menu->actionGeometry(entry).center();
+        MovePointer(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); })) << sub->objectName().toStdString();
 }
 
 // How ChooseFromMenus clicks the entry it found.
@@ -156,11 +187,9 @@ inline void ChooseFromMenus(CMainFrame& frame, const std::vector<const char*>& m
     for (std::size_t i = 1; i < menus.size(); ++i) {
         QMenu* sub = frame.findChild<QMenu*>(menus[i]);
         ASSERT_NE(sub, nullptr) << menus[i];
-        BringIntoMenu(menu, sub->menuAction());
-        const QPoint at = menu->actionGeometry(sub->menuAction()).center();
-        QTest::mouseMove(menu, at);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-        ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); })) << menus[i];
+        OpenSubmenu(menu, sub);
+        if (::testing::Test::HasFatalFailure())
+            return;
         menu = sub;
     }
     QAction* item = menu->findChild<QAction*>(entry);

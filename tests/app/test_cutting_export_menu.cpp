@@ -15,6 +15,7 @@
 #include "app/CMainFrame.h"
 #include "app/CuttingExportMenu.h"
 #include "cam/hotwire/LastOutputFolder.h"
+#include "tests/app/ShellTestSupport.h"
 #include "tests/cam/hotwire/GCodeReplay.h"
 #include "tests/support/TestSupport.h"
 
@@ -69,9 +70,7 @@ bool ChooseCuttingItem(CMainFrame& frame, const char* item, bool inMakeMenu)
     QMenu* menu = cutting;
     if (inMakeMenu) {
         auto* make = frame.findChild<QMenu*>("MakeCuttingPathMenu");
-        const QRect entry = cutting->actionGeometry(make->menuAction());
-        QTest::mouseMove(cutting, entry.center());
-        OpenMenu(cutting, make, entry);
+        shell_test::OpenSubmenu(cutting, make);
         menu = make;
     }
     auto* action = frame.findChild<QAction*>(item);
@@ -79,8 +78,7 @@ bool ChooseCuttingItem(CMainFrame& frame, const char* item, bool inMakeMenu)
     if (action == nullptr)
         return false;
     const bool enabled = action->isEnabled();
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-    QApplication::processEvents();
+    shell_test::ClickMenuEntry(menu, action);
     if (menu->isVisible())
         cutting->close();
     return enabled;

@@ -229,13 +229,15 @@ TEST(ShellToolBars, HandlerButtonsRunTheViewsOwnCommands)
 {
     DefaultSheet sheet;
     CMainFrame frame("Ombrix");
-    frame.show();
-    CChildFrameCad* child = frame.FileNew();
-    ASSERT_NE(child, nullptr);
-    QApplication::processEvents();
+    CChildFrameCad* child = nullptr;
+    ShowWithNewDrawing(frame, child);
+    if (HasFatalFailure())
+        return;
     CViewCad* view = child->GetView();
     view->OnCommand(cad_cmd::kExtents);
-    const double opened = view->GetViewMapping().scaleX;
+    // The zoom in drawing units: how much of the drawing the window shows.
+    const auto shown = [view] { return view->GetVisibleWindow().Width(); };
+    const double opened = shown();
     struct Case {
         int id;
         double ratio;  // of the scale after the click to the opened one
@@ -252,7 +254,7 @@ TEST(ShellToolBars, HandlerButtonsRunTheViewsOwnCommands)
         ASSERT_TRUE(button && button->isVisible()) << c.id;
         QTest::mouseClick(button, Qt::LeftButton);
         QApplication::processEvents();
-        EXPECT_NEAR(view->GetViewMapping().scaleX / opened, c.ratio, 0.02) << c.id;
+        EXPECT_NEAR(opened / shown(), c.ratio, 0.02) << c.id;
         EXPECT_EQ(QApplication::focusWidget(), view) << "the keyboard goes back to the drawing";
     }
 }

@@ -1,13 +1,16 @@
 #pragma once
 // Typing and clicking on the real widgets of a dialog, as a user does.
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QString>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -36,4 +39,26 @@ inline void ClickItem(QListWidget* list, const QString& text)
     ASSERT_EQ(items.size(), 1) << text.toStdString();
     list->scrollToItem(items[0]);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(items[0]).center());
+}
+
+// Moves the mouse, no button held, onto pos of widget as the window system
+// reports a move: to widget's window, in that window's own pixels. A point
+// outside widget's window is a move out of it: the window hears the pointer
+// leave. (QTest's move without a button sets the cursor's position instead,
+// which the offscreen platform hands on without the screen's device pixel
+// ratio: at a ratio other than 1 the move lands elsewhere, or in no window.)
+inline void MovePointer(QWidget* widget, QPoint pos)
+{
+    ASSERT_NE(widget, nullptr);
+    QWindow* window = widget->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint local = window->mapFromGlobal(widget->mapToGlobal(pos));
+    ASSERT_FALSE(local.isNull()) << "QTest reads a window's corner as its middle";
+    if (QRect(QPoint(), window->size()).contains(local)) {
+        QTest::mouseMove(window, local);
+        return;
+    }
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(window, &leave);
+    QCoreApplication::processEvents();
 }

@@ -12,6 +12,7 @@
 #include "core/settings/COpzioni.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "platform/base/Folders.h"
+#include "tests/support/SettledLayout.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/CDialSimpleCut.h"
 
@@ -67,10 +68,15 @@ TEST(CutPreviewCurves, TheHolePathIsDrawnAlongItsCircle)
     AddSquareWithRoundHole(*parts.GetCurves());
     CDialSimpleCut d;
     d.SetSourceDrawing(&parts);
-    d.resize(1000, 700);
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     CChildCadViewer2& preview = *d.Preview();
+    // The dialog fills the screen's work area: on a small screen (or one of a
+    // large device pixel ratio) its preview is left at its least size. The
+    // test gives it one size on every screen, where the hole is drawn large
+    // enough to follow and its straight pieces lie within a pixel of the circle.
+    d.resize(780, 780);
+    ASSERT_TRUE(WaitForStableSizes({&d, preview.viewport()}));
     auto* islands = Control<QCheckBox>(d, 1145);
     ASSERT_NE(islands, nullptr);
     for (const bool clockwise : {false, true}) {

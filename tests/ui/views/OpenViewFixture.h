@@ -8,6 +8,8 @@
 #include "ui/views/MarkerCatalogue.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
+#include "tests/support/SettledLayout.h"
+#include "tests/support/WidgetInput.h"
 #include "tests/ui/views/ViewFixture.h"
 
 #include <QAction>
@@ -50,9 +52,8 @@ protected:
         m_view = std::make_unique<CViewCad>(&m_doc);
         m_view->shiftHeld = [] { return false; };
         m_view->SetEditPanel(&m_pane);
-        m_view->resize(kViewWidth, kViewHeight);
-        m_view->show();
-        QApplication::processEvents();
+        // The view maps the drawing to its size: it is fitted once that has settled.
+        ASSERT_TRUE(ShowSettled(*m_view, QSize(kViewWidth, kViewHeight), m_view->viewport()));
         m_view->OnInitialUpdate();
         m_view->PaintNow();
     }
@@ -69,7 +70,7 @@ protected:
     {
         m_view->PaintNow();
         const QPoint p = At(x, y);
-        QTest::mouseMove(m_view->viewport(), p);
+        MovePointer(m_view->viewport(), p);
         QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, p);
     }
     // The world point a click at (x, y) lands on: the pixel's.

@@ -144,7 +144,12 @@ TEST_F(ViewBlockDialogs, BlockFromThreeObjectsThenInsertedTurnedAndScaledAsEzdxf
         EXPECT_FALSE(dialog.OkButton()->isEnabled());  // nothing selected yet
         Click(dialog.SelectObjectsButton());
     });
-    ClickAt(-60, 0);
+    // The base point where the pointer is: the view's timer may have found
+    // the line's end while the move was processed, and its finds go.
+    m_view->PaintNow();
+    MovePointer(m_view->viewport(), At(-60, 0));
+    m_view->GetSnapCollection().GetSnapCandidates().RemoveAll();
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, At(-60, 0));
     ASSERT_EQ(m_dialogsSeen, 2);
     const CPoint2D base = Clicked(-60, 0);
     ClickAt(-50, 0);

@@ -15,6 +15,7 @@
 #include "tests/support/ImageCompare.h"
 #include "tests/support/OneToOneGrab.h"
 #include "tests/support/SettledLayout.h"
+#include "tests/support/WidgetInput.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -944,14 +945,14 @@ TEST(ChildFrame, CrossHairGoesWhenTheMouseLeavesTheView)
         const QPoint corner = view->WorldToClient(0, 0);
         const QPoint bottom = view->WorldToClient(100, 0);
         // By way of a second point: the pointer may stand on the corner already.
-        QTest::mouseMove(view->viewport(), corner + QPoint(30, -30));
-        QTest::mouseMove(view->viewport(), corner);
+        MovePointer(view->viewport(), corner + QPoint(30, -30));
+        MovePointer(view->viewport(), corner);
         const QImage crossed = view->PaintNow();
         EXPECT_NE(crossed.pixelColor(bottom), drawing.pixelColor(bottom)) << c.name;
         if (c.ontoCommandLine)
-            QTest::mouseMove(frame.GetEditPanel(), frame.GetEditPanel()->rect().center());
+            MovePointer(frame.GetEditPanel(), frame.GetEditPanel()->rect().center());
         else
-            QTest::mouseMove(&frame, QPoint(frame.width() + 50, frame.height() + 50));
+            MovePointer(&frame, QPoint(frame.width() + 50, frame.height() + 50));
         const QImage left = view->PaintNow();
         EXPECT_EQ(left.pixelColor(bottom), drawing.pixelColor(bottom)) << c.name;
         EXPECT_EQ(left, drawing) << c.name;

@@ -43,7 +43,7 @@ protected:
     CCurve& Entity(int index) { return *Curves().GetAt(index); }
     void Click(const QPoint& p)
     {
-        QTest::mouseMove(m_view->viewport(), p);
+        MovePointer(m_view->viewport(), p);
         QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, p);
     }
 };
@@ -61,7 +61,7 @@ TEST_F(ViewPointerTest, ARestingCursorSnapsTheClickOntoTheLineEnd)
     // Before a timer tick the click lands where the mouse is (the view's own
     // timer may have ticked while the events were processed: its finds go).
     CSnapCandidateList& candidates = m_view->GetSnapCollection().GetSnapCandidates();
-    QTest::mouseMove(m_view->viewport(), rest);
+    MovePointer(m_view->viewport(), rest);
     candidates.RemoveAll();
     QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, rest);
     const CPoint2D raw = m_view->ClientToWorld(rest);
@@ -70,8 +70,8 @@ TEST_F(ViewPointerTest, ARestingCursorSnapsTheClickOntoTheLineEnd)
 
     Core().RunCommandString("LINE");
     m_view->PaintNow();
-    QTest::mouseMove(m_view->viewport(), rest + QPoint(1, 0));
-    QTest::mouseMove(m_view->viewport(), rest);
+    MovePointer(m_view->viewport(), rest + QPoint(1, 0));
+    MovePointer(m_view->viewport(), rest);
     candidates.RemoveAll();
     const QImage beforeTick = m_view->PaintNow();
     m_view->OnTimer(1);
@@ -94,7 +94,7 @@ TEST_F(ViewPointerTest, TwoClicksOnEmptySpaceSelectByWindow)
     const QImage before = m_view->PaintNow();
     Click(At(10, 85));
     EXPECT_EQ(Core().GetCommandId(), 4);
-    QTest::mouseMove(m_view->viewport(), At(80, 95));
+    MovePointer(m_view->viewport(), At(80, 95));
     // The window under way is a translucent fill, not only an outline.
     const QImage during = m_view->PaintNow();
     EXPECT_NE(before.pixelColor(At(45, 87)), during.pixelColor(At(45, 87)));
@@ -115,7 +115,7 @@ TEST_F(ViewPointerTest, AGripPressAndAClickMoveTheEnd)
     Click(At(0, 100));
     EXPECT_EQ(Core().GetCommandId(), 8);
     const QPoint target = At(30, 120);
-    QTest::mouseMove(m_view->viewport(), target + QPoint(-5, 5));
+    MovePointer(m_view->viewport(), target + QPoint(-5, 5));
     Click(target);
     EXPECT_EQ(Core().GetCommandId(), 0);
     CPoint2D end;
@@ -133,7 +133,7 @@ TEST_F(ViewPointerTest, AShiftPickedVertexIsStretchedByAGripPressAndAClick)
     m_view->RefreshView(true);
     m_view->PaintNow();
     const QPoint grip = At(0, 100);
-    QTest::mouseMove(m_view->viewport(), grip);
+    MovePointer(m_view->viewport(), grip);
     QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::ShiftModifier, grip);
     ASSERT_EQ(Core().Pointer().pickedVertices.GetSize(), 1);
     // The press on the grip starts the stretch; its release is no click.
@@ -141,7 +141,7 @@ TEST_F(ViewPointerTest, AShiftPickedVertexIsStretchedByAGripPressAndAClick)
     EXPECT_EQ(Core().GetCommandId(), GestureId::VertexStretch);
     EXPECT_NE(m_pane.GetText().find("Specify final point or [Base point]: "), std::string::npos);
     const QPoint target = At(30, 120);
-    QTest::mouseMove(m_view->viewport(), target + QPoint(-5, 5));
+    MovePointer(m_view->viewport(), target + QPoint(-5, 5));
     Click(target);
     EXPECT_EQ(Core().GetCommandId(), 0);
     CPoint2D start, end;
@@ -158,7 +158,7 @@ TEST_F(ViewPointerTest, AShiftPickedVertexIsStretchedByAGripPressAndAClick)
 TEST_F(ViewPointerTest, AHeldButtonShowsTheHandAndTheCrossHairComesBack)
 {
     const QPoint from = At(10, 85);
-    QTest::mouseMove(m_view->viewport(), from);
+    MovePointer(m_view->viewport(), from);
     EXPECT_EQ(m_view->viewport()->cursor().shape(), Qt::BlankCursor);
     QTest::mousePress(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(m_view->viewport(), from + QPoint(3, 2));
@@ -167,7 +167,7 @@ TEST_F(ViewPointerTest, AHeldButtonShowsTheHandAndTheCrossHairComesBack)
     m_view->OnTimer(1);
     EXPECT_EQ(m_view->viewport()->cursor().shape(), Qt::ClosedHandCursor);
     QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(3, 2));
-    QTest::mouseMove(m_view->viewport(), from + QPoint(6, 4));
+    MovePointer(m_view->viewport(), from + QPoint(6, 4));
     EXPECT_EQ(m_view->viewport()->cursor().shape(), Qt::BlankCursor);
 }
 
@@ -183,7 +183,7 @@ TEST_F(ViewPointerTest, ADragIntoTheWindowsEdgeScrollsByLines)
     };
     // Empty space between the left line and the circle.
     const QPoint from = At(40, 30);
-    QTest::mouseMove(m_view->viewport(), from);
+    MovePointer(m_view->viewport(), from);
     QTest::mousePress(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
     // Inside the window the contents follow the pointer: at the end of the
     // scroll range by a line, which grows the working area by a page, then
@@ -282,7 +282,7 @@ TEST_F(ViewPointerTest, AClickWhereTwoLinesMeetAsksWhichOneInADialog)
         EXPECT_FALSE(Entity(0).IsSelected()) << c.row;
         EXPECT_EQ(Entity(1).IsSelected(), c.row == 1);
         EXPECT_EQ(Core().GetCommandId(), 0);
-        QTest::mouseMove(m_view->viewport(), At(60, 60));
+        MovePointer(m_view->viewport(), At(60, 60));
     }
 }
 

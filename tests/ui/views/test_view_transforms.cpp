@@ -33,7 +33,7 @@ protected:
     void Click(double x, double y) { QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y)); }
     void MoveTo(double x, double y)
     {
-        QTest::mouseMove(m_view->viewport(), At(x, y));
+        MovePointer(m_view->viewport(), At(x, y));
         QApplication::processEvents();
     }
     CCurve& Entity(int index) { return *m_doc.GetDrawing()->GetCurves()->GetAt(index); }

@@ -104,10 +104,10 @@ protected:
         AppendRectRegion(m_source, 0, 0, 100, 60);
         m_dialog.sourceCurves = &m_source;
         m_dialog.lines = &m_lines;
-        m_dialog.resize(1000, 700);
-        m_dialog.show();
-        QApplication::processEvents();
+        EXPECT_TRUE(ShowSettled(m_dialog, QSize(1000, 700)));
         m_dialog.OnInitDialog();
+        // The child view maps the preview to its size: points are read once it settled.
+        EXPECT_TRUE(WaitForStableSizes({&m_dialog, m_dialog.View().viewport()}));
         m_previous = SetReporter(&m_reporter);
     }
     ~SplitDialogTest() override { SetReporter(m_previous); }
@@ -122,7 +122,7 @@ protected:
     void ClickView(QPoint at)
     {
         QWidget* vp = m_dialog.View().viewport();
-        QTest::mouseMove(vp, at);
+        MovePointer(vp, at);
         QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at);
     }
 
@@ -168,7 +168,7 @@ TEST_F(SplitDialogTest, GripClickMoveClickSetsPositionAndAngle)
     ClickView(ViewPoint(grips[0]));
     ASSERT_EQ(m_dialog.View().GetPickMode(), CChildViewSplitLines::PickMode::MovingGrips);
     const QPoint to = ViewPoint(CPoint2D(40, 20));
-    QTest::mouseMove(m_dialog.View().viewport(), to);
+    MovePointer(m_dialog.View().viewport(), to);
     ClickView(to);
     EXPECT_EQ(m_dialog.View().GetPickMode(), CChildViewSplitLines::PickMode::Idle);
     const CSplitLine& line = *m_lines.GetAt(0);
@@ -193,7 +193,7 @@ TEST_F(SplitDialogTest, EscMidMoveRestoresThePreviewAndKeepsTheDialog)
     const int32_t id = handle->id;
     const CPoint2D start = Grips(*handle).at(0);
     ClickView(ViewPoint(start));
-    QTest::mouseMove(m_dialog.View().viewport(), ViewPoint(CPoint2D(10, 10)));
+    MovePointer(m_dialog.View().viewport(), ViewPoint(CPoint2D(10, 10)));
     const CPoint2D moved = Grips(*m_dialog.PreviewDrawing().GetCurves()->FindCurveById(id)).at(0);
     EXPECT_GT(std::hypot(moved.x - start.x, moved.y - start.y), 1.0);
     QTest::keyClick(&m_dialog, Qt::Key_Escape);
@@ -233,7 +233,7 @@ TEST_F(SplitDialogTest, MeasureInTheChildView)
     const QPoint a = ViewPoint(CPoint2D(0, 0));
     ClickView(a);
     const QPoint b = a + QPoint(30, -40);
-    QTest::mouseMove(m_dialog.View().viewport(), b);
+    MovePointer(m_dialog.View().viewport(), b);
     EXPECT_EQ(m_dialog.View().GetRubberBand().GetKind(), CurveKind::Line);
     ClickView(b);
     const CPoint2D wa = m_dialog.View().ClientToWorld(a), wb = m_dialog.View().ClientToWorld(b);
@@ -363,7 +363,7 @@ TEST_P(RegionSplitTest, SplitPicksTheRegionAndOkReplacesItInOneUndoStep)
     Type("REGION_SPLIT");
     EXPECT_NE(m_pane.GetText().find("Select a region"), std::string::npos) << m_pane.GetText();
     m_view->PaintNow();
-    QTest::mouseMove(m_view->viewport(), At(0, 30));
+    MovePointer(m_view->viewport(), At(0, 30));
     QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, At(0, 30));
     ASSERT_TRUE(shown) << m_pane.GetText();
     EXPECT_EQ(LiveRegions(), 2);
@@ -467,10 +467,10 @@ protected:
         AppendRectRegion(m_source, 0, 0, w, h);
         m_dialog.sourceCurves = &m_source;
         m_dialog.holes = &m_holes;
-        m_dialog.resize(1000, 700);
-        m_dialog.show();
-        QApplication::processEvents();
+        EXPECT_TRUE(ShowSettled(m_dialog, QSize(1000, 700)));
         m_dialog.OnInitDialog();
+        // The child view maps the preview to its size: points are read once it settled.
+        EXPECT_TRUE(WaitForStableSizes({&m_dialog, m_dialog.View().viewport()}));
     }
     CQVKCurves m_source;
     CLighteningHoleArray m_holes;
