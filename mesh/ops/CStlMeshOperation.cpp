@@ -1,6 +1,8 @@
 #include "mesh/ops/CStlMeshOperation.h"
 
+#include "mesh/C3DEdgeMap.h"
 #include "mesh/CStlSolid.h"
+#include "mesh/MeshRepair.h"
 #include "mesh/ops/CMeshBoxTree.h"
 #include "mesh/ops/CMeshNeighbours.h"
 #include "mesh/ops/MeshOpsGeometry.h"
@@ -91,7 +93,7 @@ bool CStlMeshOperation::RunBoolean(MeshOperationType type, CStlSolid& a, CStlSol
         b.InvalidateCache();
         const C3DBox boxA = a.GetExtents();
         const C3DBox boxB = b.GetExtents();
-        if (!BoxesOverlapWithin(boxA, boxB)) {
+        if (!boxA.Overlaps(boxB)) {
             if (type != MeshOperationType::Intersection)
                 results.AddSolidCopy(a);
             if (type == MeshOperationType::Union)
@@ -152,7 +154,7 @@ void CStlMeshOperation::CopySolidTriangles(CStlSolid& solid, CutTriangleList& li
     const C3DBox otherBox = other.GetExtents();
     list.reserve(list.size() + solid.triangles.size());
     for (const C3DTriangle& t : solid.triangles.Triangles()) {
-        if (!BoxesOverlapWithin(TriangleBox(t), otherBox)) {
+        if (!TriangleBox(t).Overlaps(otherBox)) {
             // Far from the other solid: it belongs to the result unchanged, or not at all.
             if (keepFar)
                 kept.AddTriangle(t.vertices[0], t.vertices[1], t.vertices[2]);
@@ -347,6 +349,11 @@ void CStlMeshOperation::FinishResultSolid(CStlSolid& solid) const
     if (roundResults) {
         RoundTriangleCoordinates(solid.triangles, resultDecimals);
         solid.triangles.RemoveDegenerate();
+    }
+    if (repairResults) {
+        C3DEdgeMap map;
+        map.Build(solid.triangles, 0);
+        CloseHolesPass(solid.triangles, map);
     }
     solid.Reset();
 }

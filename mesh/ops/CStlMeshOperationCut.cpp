@@ -72,10 +72,10 @@ bool CStlMeshOperation::IntersectAllPairs()
         CStlCutTriangle& p = *pp;
         const C3DBox boxP = TriangleBox(p);
         // The tree answers a superset in index order; the box test below decides as the plain loop does.
-        tree.Query(boxP, kBoxOverlap, near);
+        tree.Query(boxP, C3DBox::kOverlapSlack, near);
         for (int32_t qi : near) {
             CStlCutTriangle& q = *workingB[static_cast<std::size_t>(qi)];
-            if (!BoxesOverlapWithin(boxP, boxes[static_cast<std::size_t>(qi)]))
+            if (!boxP.Overlaps(boxes[static_cast<std::size_t>(qi)]))
                 continue;
             if (IntersectCoplanarPair(p, q)) {
                 if (p.coplanar || q.coplanar) {

@@ -110,20 +110,6 @@ bool LoopHolds(const C3DPolyline& a, const C3DPolyline& b, const C3DPoint& norma
 
 }  // namespace
 
-bool BoxesOverlapWithin(const C3DBox& a, const C3DBox& b)
-{
-    // Y, Z, X: the order the overlap test has always used.
-    return std::min(a.maxY, b.maxY) - std::max(a.minY, b.minY) >= -kBoxOverlap &&
-           std::min(a.maxZ, b.maxZ) - std::max(a.minZ, b.minZ) >= -kBoxOverlap &&
-           std::min(a.maxX, b.maxX) - std::max(a.minX, b.minX) >= -kBoxOverlap;
-}
-
-bool BoxContainsPointGrown(const C3DBox& box, const C3DPoint& p)
-{
-    return box.minX - kBoxContains < p.x && p.x < box.maxX + kBoxContains && box.minY - kBoxContains < p.y &&
-           p.y < box.maxY + kBoxContains && box.minZ - kBoxContains < p.z && p.z < box.maxZ + kBoxContains;
-}
-
 C3DBox TriangleBox(const C3DTriangle& t)
 {
     const C3DPoint* v = t.vertices;
@@ -284,7 +270,7 @@ bool RayHitsTriangle(const C3DTriangle& t, const C3DPoint& origin, const C3DPoin
 
 bool IsPointInsideSolid(const CStlSolid& solid, const C3DBox& solidBox, const CMeshBoxTree* tree, const C3DPoint& p)
 {
-    if (!BoxContainsPointGrown(solidBox, p))
+    if (!solidBox.ContainsPoint(p))
         return false;
     const auto triangles = solid.triangles.Triangles();
     int inside = 0;
@@ -336,14 +322,6 @@ bool IsPointInsideSolid(const CStlSolid& solid, const C3DBox& solidBox, const CM
 bool IsPointInsideSolid(CStlSolid& solid, const C3DPoint& p)
 {
     return IsPointInsideSolid(solid, solid.GetExtents(), nullptr, p);
-}
-
-double SolidVolume(const C3DTriangleArray& triangles)
-{
-    double v = 0.0;
-    for (const C3DTriangle& t : triangles.Triangles())
-        v += Dot3D(t.vertices[0], Cross(t.vertices[1], t.vertices[2]));
-    return v / 6.0;
 }
 
 void RoundPointCoordinates(C3DPoint& p, int32_t decimals)
