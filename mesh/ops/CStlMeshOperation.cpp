@@ -130,8 +130,8 @@ bool CStlMeshOperation::PrepareBoolean()
 bool CStlMeshOperation::CopyInputs()
 {
     if (roundInputs) {
-        RoundTriangleCoordinates(m_a->triangles, inputDecimals);
-        RoundTriangleCoordinates(m_b->triangles, inputDecimals);
+        m_a->triangles.RoundCoordinates(inputDecimals);
+        m_b->triangles.RoundCoordinates(inputDecimals);
         m_a->InvalidateCache();
         m_b->InvalidateCache();
     }
@@ -347,7 +347,7 @@ void CStlMeshOperation::AddContainmentResult()
 void CStlMeshOperation::FinishResultSolid(CStlSolid& solid) const
 {
     if (roundResults) {
-        RoundTriangleCoordinates(solid.triangles, resultDecimals);
+        solid.triangles.RoundCoordinates(resultDecimals);
         solid.triangles.RemoveDegenerate();
     }
     if (repairResults) {

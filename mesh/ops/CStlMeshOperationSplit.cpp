@@ -93,7 +93,7 @@ bool CStlMeshOperation::PrepareSplit()
     if (m_a->triangles.empty())
         return false;
     if (roundInputs) {
-        RoundTriangleCoordinates(m_a->triangles, inputDecimals);
+        m_a->triangles.RoundCoordinates(inputDecimals);
         m_a->InvalidateCache();
     }
     workingA.reserve(m_a->triangles.size());

@@ -324,28 +324,6 @@ bool IsPointInsideSolid(CStlSolid& solid, const C3DPoint& p)
     return IsPointInsideSolid(solid, solid.GetExtents(), nullptr, p);
 }
 
-void RoundPointCoordinates(C3DPoint& p, int32_t decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    // Values too large for the step keep every bit they have.
-    constexpr double kExact = 4503599627370496.0;  // 2^52
-    for (double* c : {&p.x, &p.y, &p.z}) {
-        const double s = *c * scale;
-        if (std::isfinite(s) && std::fabs(s) < kExact)
-            *c = std::round(s) / scale;
-    }
-}
-
-void RoundTriangleCoordinates(C3DTriangleArray& triangles, int32_t decimals)
-{
-    for (C3DTriangle& t : triangles.Triangles()) {
-        for (C3DPoint& v : t.vertices)
-            RoundPointCoordinates(v, decimals);
-        t.ResetCaches();
-    }
-    triangles.extents.Reset();
-}
-
 void ThinDuplicatePoints(C3DPointArray& points)
 {
     bool removed = true;

@@ -1,8 +1,8 @@
 #pragma once
-// The small predicates the mesh operations are built from: box tests with the
-// operations' tolerances, point-in-triangle and plane tests, the segment two
-// crossing triangles share, ray counts for the point-in-solid test, solid
-// volume, coordinate rounding, and the planar loop helpers of the cut faces.
+// The small predicates the mesh operations are built from: point-in-triangle
+// and plane tests, the segment two crossing triangles share, ray counts for
+// the point-in-solid test, and the planar loop helpers of the cut faces (box
+// tests, volume and rounding are the base types' own).
 // All distances are absolute; "Manhattan" is the sum of the coordinate
 // differences.
 
@@ -60,10 +60,6 @@ bool RayHitsTriangle(const C3DTriangle& t, const C3DPoint& origin, const C3DPoin
 // answer is the same. tree may be null (every triangle is tried).
 bool IsPointInsideSolid(const CStlSolid& solid, const C3DBox& solidBox, const CMeshBoxTree* tree, const C3DPoint& p);
 bool IsPointInsideSolid(CStlSolid& solid, const C3DPoint& p);
-
-// x, y, z of every vertex to the nearest multiple of 10^-decimals.
-void RoundTriangleCoordinates(C3DTriangleArray& triangles, int32_t decimals);
-void RoundPointCoordinates(C3DPoint& p, int32_t decimals);
 
 // While more than two points are left, the later point of the first pair
 // closer than kSamePoint (Manhattan) is removed.
