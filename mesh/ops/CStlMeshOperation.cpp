@@ -210,7 +210,7 @@ void CStlMeshOperation::ClassifyCoplanar(const int (&table)[2][2][2])
             CStlCutTriangle& s = *own[i];
             if (!s.coplanar || s.cls != CutClass::Unknown)
                 continue;
-            const C3DPoint c = Centroid(s);
+            const C3DPoint c = s.GetCentroid();
             for (std::size_t j : candidates) {
                 CStlCutTriangle& p = *other[j];
                 if (!TriangleContainsPoint(p, c) || !IsPointInTrianglePlane(p, c))
@@ -248,7 +248,7 @@ void CStlMeshOperation::CollectKept(CutTriangleList& list, CStlSolid& other, boo
     tree.Build(boxes);
     const auto decide = [&](std::size_t i) {
         CStlCutTriangle& t = *list[i];
-        t.cls = IsPointInsideSolid(other, otherBox, &tree, Centroid(t)) ? CutClass::Inside : CutClass::Outside;
+        t.cls = IsPointInsideSolid(other, otherBox, &tree, t.GetCentroid()) ? CutClass::Inside : CutClass::Outside;
         FloodFrom(list, map, i);
     };
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -289,7 +289,7 @@ void CStlMeshOperation::AddContainmentResult()
     CStlSolid& a = *m_a;
     if (m_type == MeshOperationType::SplitZ || m_type == MeshOperationType::SplitY ||
         m_type == MeshOperationType::SplitX) {
-        if (!a.triangles.empty() && OnKeptSide(AxisValue(Centroid(*a.triangles[0]))))
+        if (!a.triangles.empty() && OnKeptSide(AxisValue(a.triangles[0]->GetCentroid())))
             out.AddSolidCopy(a);
         return;
     }

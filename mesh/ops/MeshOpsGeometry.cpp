@@ -123,26 +123,11 @@ C3DBox TriangleBox(const C3DTriangle& t)
     return b;
 }
 
-C3DPoint UnitNormal(const C3DTriangle& t)
-{
-    C3DPoint n = Cross(t.vertices[1] - t.vertices[0], t.vertices[2] - t.vertices[0]);
-    const double len = Length3D(n);
-    if (len < 1e-300)
-        return C3DPoint();
-    return Scaled(n, 1.0 / len);
-}
-
-C3DPoint Centroid(const C3DTriangle& t)
-{
-    const C3DPoint* v = t.vertices;
-    return C3DPoint((v[0].x + v[1].x + v[2].x) / 3, (v[0].y + v[1].y + v[2].y) / 3, (v[0].z + v[1].z + v[2].z) / 3);
-}
-
 bool IsPointInTrianglePlane(const C3DTriangle& t, const C3DPoint& p)
 {
     if (p.ManhattanDistance(t.vertices[0]) < kSamePoint)
         return true;
-    return std::fabs(Dot3D(UnitNormal(t), p - t.vertices[0])) < kSamePoint;
+    return std::fabs(Dot3D(t.GetNormal(), p - t.vertices[0])) < kSamePoint;
 }
 
 bool TriangleContainsPoint(const C3DTriangle& t, const C3DPoint& p)
@@ -162,7 +147,7 @@ bool TriangleContainsPoint(const C3DTriangle& t, const C3DPoint& p)
 
 bool TrianglesAreSame(const C3DTriangle& a, const C3DTriangle& b)
 {
-    if (Centroid(a).ManhattanDistance(Centroid(b)) >= kSamePoint)
+    if (a.GetCentroid().ManhattanDistance(b.GetCentroid()) >= kSamePoint)
         return false;
     for (const C3DPoint& p : a.vertices) {
         bool found = false;
@@ -195,8 +180,8 @@ int32_t FindEdgeThrough(const C3DTriangle& t, const C3DPoint& a, const C3DPoint&
 
 std::optional<std::pair<C3DPoint, C3DPoint>> TriangleTriangleSegment(const C3DTriangle& p, const C3DTriangle& q)
 {
-    const C3DPoint np = UnitNormal(p);
-    const C3DPoint nq = UnitNormal(q);
+    const C3DPoint np = p.GetNormal();
+    const C3DPoint nq = q.GetNormal();
     double dp[3], dq[3];
     if (!SideDistances(p, nq, q.vertices[0], dp) || !SideDistances(q, np, p.vertices[0], dq))
         return std::nullopt;

@@ -32,9 +32,6 @@ inline constexpr double kThinSolid = 1e-7;
 // The box of three points.
 C3DBox TriangleBox(const C3DTriangle& t);
 
-// Unit normal of (V1 - V0) x (V2 - V0) (zero for a triangle without area).
-C3DPoint UnitNormal(const C3DTriangle& t);
-C3DPoint Centroid(const C3DTriangle& t);
 // Equal to V0 (Manhattan, kSamePoint) or closer than kSamePoint to the plane.
 bool IsPointInTrianglePlane(const C3DTriangle& t, const C3DPoint& p);
 // Barycentric test with margin kOnEdge; the distance from the plane is not judged.

@@ -93,7 +93,7 @@ bool CStlVertexOffsetter::Apply(CStlSolid& solid, double distance)
     const auto all = triangles.Triangles();
     std::vector<C3DPoint> normals(all.size());
     for (std::size_t i = 0; i < all.size(); ++i)
-        normals[i] = UnitNormal(all[i]);
+        normals[i] = all[i].GetNormal();
     // Each corner's normal: the sum over the triangles at its position, counted per triangle.
     std::vector<C3DPoint> cornerNormal(all.size() * 3);
     for (std::size_t i = 0; i < all.size(); ++i)

@@ -250,7 +250,7 @@ TEST(MeshCutTriangle, RetriangulationCases)
         }
         double area = 0.0;
         for (const auto& p : list) {
-            const C3DPoint n = UnitNormal(*p);
+            const C3DPoint n = p->GetNormal();
             EXPECT_NEAR(n.z, 1.0, 1e-12);
             EXPECT_TRUE(p->touched);
             const C3DPoint e1 = p->vertices[1] - p->vertices[0];
