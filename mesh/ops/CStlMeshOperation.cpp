@@ -213,7 +213,7 @@ void CStlMeshOperation::ClassifyCoplanar(const int (&table)[2][2][2])
             const C3DPoint c = s.GetCentroid();
             for (std::size_t j : candidates) {
                 CStlCutTriangle& p = *other[j];
-                if (!TriangleContainsPoint(p, c) || !IsPointInTrianglePlane(p, c))
+                if (!TriangleContainsPoint(p, c) || !p.IsPointInPlane(c))
                     continue;
                 const double d = s.referenceNormal.Distance(p.referenceNormal);
                 int orientation = -1;

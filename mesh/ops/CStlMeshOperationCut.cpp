@@ -90,12 +90,12 @@ bool CStlMeshOperation::IntersectAllPairs()
                 continue;
             }
             for (const C3DPoint& v : q.vertices)
-                if (IsPointInTrianglePlane(p, v)) {
+                if (p.IsPointInPlane(v)) {
                     q.touched = true;
                     break;
                 }
             for (const C3DPoint& v : p.vertices)
-                if (IsPointInTrianglePlane(q, v)) {
+                if (q.IsPointInPlane(v)) {
                     p.touched = true;
                     break;
                 }

@@ -123,13 +123,6 @@ C3DBox TriangleBox(const C3DTriangle& t)
     return b;
 }
 
-bool IsPointInTrianglePlane(const C3DTriangle& t, const C3DPoint& p)
-{
-    if (p.ManhattanDistance(t.vertices[0]) < kSamePoint)
-        return true;
-    return std::fabs(Dot3D(t.GetNormal(), p - t.vertices[0])) < kSamePoint;
-}
-
 bool TriangleContainsPoint(const C3DTriangle& t, const C3DPoint& p)
 {
     const C3DPoint v0 = t.vertices[2] - t.vertices[0];

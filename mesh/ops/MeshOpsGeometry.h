@@ -32,8 +32,6 @@ inline constexpr double kThinSolid = 1e-7;
 // The box of three points.
 C3DBox TriangleBox(const C3DTriangle& t);
 
-// Equal to V0 (Manhattan, kSamePoint) or closer than kSamePoint to the plane.
-bool IsPointInTrianglePlane(const C3DTriangle& t, const C3DPoint& p);
 // Barycentric test with margin kOnEdge; the distance from the plane is not judged.
 bool TriangleContainsPoint(const C3DTriangle& t, const C3DPoint& p);
 // Same centroid and each vertex matching one of the other's.
