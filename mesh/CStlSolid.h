@@ -49,6 +49,8 @@ struct CStlEdgeStatistics {
     int32_t overused = 0;  // edges of more than two triangles
 };
 
+class CStlFileArray;
+
 class CStlSolid {
 public:
     // Slack of the point-in-solid box test.
@@ -116,6 +118,20 @@ public:
     const CTriangleBoxTree& GetBoxTree();
     // Meshes of at most this many triangles are searched by the plain loop.
     static constexpr std::size_t kBoxTreeFrom = 64;
+
+    // Appends a mirrored copy of every triangle (x, y or z negated); with keep
+    // orientation the copies' second and third vertices change places so that
+    // they face outward again.
+    void AddMirroredCopyX(bool keepOrientation);
+    void AddMirroredCopyY(bool keepOrientation);
+    void AddMirroredCopyZ(bool keepOrientation);
+    // The 12 triangles of the box from (0, 0, 0) to (dx, dy, dz), facing outward.
+    void MakeBox(double dx, double dy, double dz);
+    // Moves the triangles into new files, one per edge-connected shell (only
+    // edges of exactly two triangles connect), appended to files. With a path,
+    // one new file takes it as it is; several are named "title#k.ext" in its
+    // folder, and so is each file's solid.
+    bool SplitIntoShells(CStlFileArray& files, const std::filesystem::path& path);
 
     std::string name;
     C3DTriangleArray triangles;

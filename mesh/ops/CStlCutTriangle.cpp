@@ -156,7 +156,7 @@ void CStlCutTriangle::BuildLoopEdges()
 
 int32_t CStlCutTriangle::ExtractLoops(C3DPolylineList& loops, bool borderFirst)
 {
-    const C3DPoint n = UnitNormal(*this);
+    const C3DPoint n = GetNormal();
     int32_t added = 0;
     while (!loopEdges.empty()) {
         if (borderFirst && !loopEdges.front().border)

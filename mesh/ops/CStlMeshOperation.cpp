@@ -1,6 +1,8 @@
 #include "mesh/ops/CStlMeshOperation.h"
 
+#include "mesh/C3DEdgeMap.h"
 #include "mesh/CStlSolid.h"
+#include "mesh/MeshRepair.h"
 #include "mesh/ops/CMeshBoxTree.h"
 #include "mesh/ops/CMeshNeighbours.h"
 #include "mesh/ops/MeshOpsGeometry.h"
@@ -91,7 +93,7 @@ bool CStlMeshOperation::RunBoolean(MeshOperationType type, CStlSolid& a, CStlSol
         b.InvalidateCache();
         const C3DBox boxA = a.GetExtents();
         const C3DBox boxB = b.GetExtents();
-        if (!BoxesOverlapWithin(boxA, boxB)) {
+        if (!boxA.Overlaps(boxB)) {
             if (type != MeshOperationType::Intersection)
                 results.AddSolidCopy(a);
             if (type == MeshOperationType::Union)
@@ -128,8 +130,8 @@ bool CStlMeshOperation::PrepareBoolean()
 bool CStlMeshOperation::CopyInputs()
 {
     if (roundInputs) {
-        RoundTriangleCoordinates(m_a->triangles, inputDecimals);
-        RoundTriangleCoordinates(m_b->triangles, inputDecimals);
+        m_a->triangles.RoundCoordinates(inputDecimals);
+        m_b->triangles.RoundCoordinates(inputDecimals);
         m_a->InvalidateCache();
         m_b->InvalidateCache();
     }
@@ -152,7 +154,7 @@ void CStlMeshOperation::CopySolidTriangles(CStlSolid& solid, CutTriangleList& li
     const C3DBox otherBox = other.GetExtents();
     list.reserve(list.size() + solid.triangles.size());
     for (const C3DTriangle& t : solid.triangles.Triangles()) {
-        if (!BoxesOverlapWithin(TriangleBox(t), otherBox)) {
+        if (!TriangleBox(t).Overlaps(otherBox)) {
             // Far from the other solid: it belongs to the result unchanged, or not at all.
             if (keepFar)
                 kept.AddTriangle(t.vertices[0], t.vertices[1], t.vertices[2]);
@@ -208,10 +210,10 @@ void CStlMeshOperation::ClassifyCoplanar(const int (&table)[2][2][2])
             CStlCutTriangle& s = *own[i];
             if (!s.coplanar || s.cls != CutClass::Unknown)
                 continue;
-            const C3DPoint c = Centroid(s);
+            const C3DPoint c = s.GetCentroid();
             for (std::size_t j : candidates) {
                 CStlCutTriangle& p = *other[j];
-                if (!TriangleContainsPoint(p, c) || !IsPointInTrianglePlane(p, c))
+                if (!TriangleContainsPoint(p, c) || !p.IsPointInPlane(c))
                     continue;
                 const double d = s.referenceNormal.Distance(p.referenceNormal);
                 int orientation = -1;
@@ -246,7 +248,7 @@ void CStlMeshOperation::CollectKept(CutTriangleList& list, CStlSolid& other, boo
     tree.Build(boxes);
     const auto decide = [&](std::size_t i) {
         CStlCutTriangle& t = *list[i];
-        t.cls = IsPointInsideSolid(other, otherBox, &tree, Centroid(t)) ? CutClass::Inside : CutClass::Outside;
+        t.cls = IsPointInsideSolid(other, otherBox, &tree, t.GetCentroid()) ? CutClass::Inside : CutClass::Outside;
         FloodFrom(list, map, i);
     };
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -287,7 +289,7 @@ void CStlMeshOperation::AddContainmentResult()
     CStlSolid& a = *m_a;
     if (m_type == MeshOperationType::SplitZ || m_type == MeshOperationType::SplitY ||
         m_type == MeshOperationType::SplitX) {
-        if (!a.triangles.empty() && OnKeptSide(AxisValue(Centroid(*a.triangles[0]))))
+        if (!a.triangles.empty() && OnKeptSide(AxisValue(a.triangles[0]->GetCentroid())))
             out.AddSolidCopy(a);
         return;
     }
@@ -345,8 +347,13 @@ void CStlMeshOperation::AddContainmentResult()
 void CStlMeshOperation::FinishResultSolid(CStlSolid& solid) const
 {
     if (roundResults) {
-        RoundTriangleCoordinates(solid.triangles, resultDecimals);
+        solid.triangles.RoundCoordinates(resultDecimals);
         solid.triangles.RemoveDegenerate();
+    }
+    if (repairResults) {
+        C3DEdgeMap map;
+        map.Build(solid.triangles, 0);
+        CloseHolesPass(solid.triangles, map);
     }
     solid.Reset();
 }

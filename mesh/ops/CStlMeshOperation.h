@@ -68,6 +68,8 @@ public:
     int32_t inputDecimals = 12;
     bool roundResults = true;
     int32_t resultDecimals = 12;
+    // After rounding, each result solid gets one hole-closing pass.
+    bool repairResults = false;
     bool reportErrors = true;
 
     // Counters of the last operation.

@@ -72,10 +72,10 @@ bool CStlMeshOperation::IntersectAllPairs()
         CStlCutTriangle& p = *pp;
         const C3DBox boxP = TriangleBox(p);
         // The tree answers a superset in index order; the box test below decides as the plain loop does.
-        tree.Query(boxP, kBoxOverlap, near);
+        tree.Query(boxP, C3DBox::kOverlapSlack, near);
         for (int32_t qi : near) {
             CStlCutTriangle& q = *workingB[static_cast<std::size_t>(qi)];
-            if (!BoxesOverlapWithin(boxP, boxes[static_cast<std::size_t>(qi)]))
+            if (!boxP.Overlaps(boxes[static_cast<std::size_t>(qi)]))
                 continue;
             if (IntersectCoplanarPair(p, q)) {
                 if (p.coplanar || q.coplanar) {
@@ -90,12 +90,12 @@ bool CStlMeshOperation::IntersectAllPairs()
                 continue;
             }
             for (const C3DPoint& v : q.vertices)
-                if (IsPointInTrianglePlane(p, v)) {
+                if (p.IsPointInPlane(v)) {
                     q.touched = true;
                     break;
                 }
             for (const C3DPoint& v : p.vertices)
-                if (IsPointInTrianglePlane(q, v)) {
+                if (q.IsPointInPlane(v)) {
                     p.touched = true;
                     break;
                 }
@@ -106,8 +106,8 @@ bool CStlMeshOperation::IntersectAllPairs()
 
 bool CStlMeshOperation::IntersectCoplanarPair(CStlCutTriangle& p, CStlCutTriangle& q)
 {
-    const C3DPoint np = UnitNormal(p);
-    const C3DPoint nq = UnitNormal(q);
+    const C3DPoint np = p.GetNormal();
+    const C3DPoint nq = q.GetNormal();
     if (std::fabs(std::fabs(Dot3D(np, nq)) - 1.0) > kSamePoint)
         return false;
     if (std::fabs(Dot3D(np, p.vertices[0] - q.vertices[0])) > kSamePoint)
@@ -191,7 +191,7 @@ bool TessellateContours(CPolygonTessellator& tessellator, C3DPolylineList& conto
     if (reference && contours.size() == 1 && CPolygonTessellator::IsFanFromReference(*contours[0], *reference))
         return tessellator.Tessellate(*contours[0], reference, false);
     if (reference)
-        RemoveLoopsFacingAway(contours, UnitNormal(*reference));
+        RemoveLoopsFacingAway(contours, reference->GetNormal());
     if (contours.empty())
         return true;
     C3DPolylineList rest;
@@ -211,7 +211,7 @@ void AddPiece(CutTriangleList& pieces, const CStlCutTriangle& from, const C3DPoi
                                                    C3DPoint::CopyCoordinates(c));
     if (piece->HasCoincidentVertices())
         return;
-    if (Dot3D(UnitNormal(*piece), n) < 0.0)
+    if (Dot3D(piece->GetNormal(), n) < 0.0)
         std::swap(piece->vertices[1], piece->vertices[2]);
     piece->coplanar = from.coplanar;
     piece->touched = true;
@@ -230,7 +230,7 @@ void AddTessellated(CutTriangleList& pieces, const CStlCutTriangle& from, const 
 // The pieces of one cut triangle.
 void CutIntoPieces(CStlCutTriangle& t, CutTriangleList& pieces, int32_t& face)
 {
-    const C3DPoint n = UnitNormal(t);
+    const C3DPoint n = t.GetNormal();
     t.BuildBorder();
     const std::size_t k = t.cutSegments.size();
     t.DropZeroSegments();
@@ -288,7 +288,7 @@ bool CStlMeshOperation::Retriangulate(CutTriangleList& list)
     for (auto& t : list) {
         t->DropPointsOnSegments();
         if (t->coplanar)
-            t->referenceNormal = UnitNormal(*t);
+            t->referenceNormal = t->GetNormal();
         if (t->cutSegments.empty()) {
             uncut.push_back(std::move(t));
             continue;

@@ -93,7 +93,7 @@ bool CStlMeshOperation::PrepareSplit()
     if (m_a->triangles.empty())
         return false;
     if (roundInputs) {
-        RoundTriangleCoordinates(m_a->triangles, inputDecimals);
+        m_a->triangles.RoundCoordinates(inputDecimals);
         m_a->InvalidateCache();
     }
     workingA.reserve(m_a->triangles.size());
@@ -131,7 +131,7 @@ bool CStlMeshOperation::KeepSide()
     for (const auto& t : workingA) {
         if (t->HasCoincidentVertices())
             continue;
-        if (OnKeptSide(AxisValue(Centroid(*t))))
+        if (OnKeptSide(AxisValue(t->GetCentroid())))
             kept.AddTriangle(t->vertices[0], t->vertices[1], t->vertices[2]);
     }
     kept.extents.Reset();
@@ -240,7 +240,7 @@ bool CStlMeshOperation::CloseCut()
         CPolygonTessellator tessellator;
         const auto addCap = [&added, &outward](const C3DTriangleArray& triangles) {
             for (const C3DTriangle& t : triangles.Triangles()) {
-                if (Dot3D(UnitNormal(t), outward) < 0.0)
+                if (Dot3D(t.GetNormal(), outward) < 0.0)
                     added.AddTriangle(t.vertices[0], t.vertices[2], t.vertices[1]);
                 else
                     added.AddTriangle(t.vertices[0], t.vertices[1], t.vertices[2]);

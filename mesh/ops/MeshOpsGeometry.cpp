@@ -110,20 +110,6 @@ bool LoopHolds(const C3DPolyline& a, const C3DPolyline& b, const C3DPoint& norma
 
 }  // namespace
 
-bool BoxesOverlapWithin(const C3DBox& a, const C3DBox& b)
-{
-    // Y, Z, X: the order the overlap test has always used.
-    return std::min(a.maxY, b.maxY) - std::max(a.minY, b.minY) >= -kBoxOverlap &&
-           std::min(a.maxZ, b.maxZ) - std::max(a.minZ, b.minZ) >= -kBoxOverlap &&
-           std::min(a.maxX, b.maxX) - std::max(a.minX, b.minX) >= -kBoxOverlap;
-}
-
-bool BoxContainsPointGrown(const C3DBox& box, const C3DPoint& p)
-{
-    return box.minX - kBoxContains < p.x && p.x < box.maxX + kBoxContains && box.minY - kBoxContains < p.y &&
-           p.y < box.maxY + kBoxContains && box.minZ - kBoxContains < p.z && p.z < box.maxZ + kBoxContains;
-}
-
 C3DBox TriangleBox(const C3DTriangle& t)
 {
     const C3DPoint* v = t.vertices;
@@ -135,28 +121,6 @@ C3DBox TriangleBox(const C3DTriangle& t)
     b.minZ = std::min({v[0].z, v[1].z, v[2].z});
     b.maxZ = std::max({v[0].z, v[1].z, v[2].z});
     return b;
-}
-
-C3DPoint UnitNormal(const C3DTriangle& t)
-{
-    C3DPoint n = Cross(t.vertices[1] - t.vertices[0], t.vertices[2] - t.vertices[0]);
-    const double len = Length3D(n);
-    if (len < 1e-300)
-        return C3DPoint();
-    return Scaled(n, 1.0 / len);
-}
-
-C3DPoint Centroid(const C3DTriangle& t)
-{
-    const C3DPoint* v = t.vertices;
-    return C3DPoint((v[0].x + v[1].x + v[2].x) / 3, (v[0].y + v[1].y + v[2].y) / 3, (v[0].z + v[1].z + v[2].z) / 3);
-}
-
-bool IsPointInTrianglePlane(const C3DTriangle& t, const C3DPoint& p)
-{
-    if (p.ManhattanDistance(t.vertices[0]) < kSamePoint)
-        return true;
-    return std::fabs(Dot3D(UnitNormal(t), p - t.vertices[0])) < kSamePoint;
 }
 
 bool TriangleContainsPoint(const C3DTriangle& t, const C3DPoint& p)
@@ -176,7 +140,7 @@ bool TriangleContainsPoint(const C3DTriangle& t, const C3DPoint& p)
 
 bool TrianglesAreSame(const C3DTriangle& a, const C3DTriangle& b)
 {
-    if (Centroid(a).ManhattanDistance(Centroid(b)) >= kSamePoint)
+    if (a.GetCentroid().ManhattanDistance(b.GetCentroid()) >= kSamePoint)
         return false;
     for (const C3DPoint& p : a.vertices) {
         bool found = false;
@@ -209,8 +173,8 @@ int32_t FindEdgeThrough(const C3DTriangle& t, const C3DPoint& a, const C3DPoint&
 
 std::optional<std::pair<C3DPoint, C3DPoint>> TriangleTriangleSegment(const C3DTriangle& p, const C3DTriangle& q)
 {
-    const C3DPoint np = UnitNormal(p);
-    const C3DPoint nq = UnitNormal(q);
+    const C3DPoint np = p.GetNormal();
+    const C3DPoint nq = q.GetNormal();
     double dp[3], dq[3];
     if (!SideDistances(p, nq, q.vertices[0], dp) || !SideDistances(q, np, p.vertices[0], dq))
         return std::nullopt;
@@ -284,7 +248,7 @@ bool RayHitsTriangle(const C3DTriangle& t, const C3DPoint& origin, const C3DPoin
 
 bool IsPointInsideSolid(const CStlSolid& solid, const C3DBox& solidBox, const CMeshBoxTree* tree, const C3DPoint& p)
 {
-    if (!BoxContainsPointGrown(solidBox, p))
+    if (!solidBox.ContainsPoint(p))
         return false;
     const auto triangles = solid.triangles.Triangles();
     int inside = 0;
@@ -336,36 +300,6 @@ bool IsPointInsideSolid(const CStlSolid& solid, const C3DBox& solidBox, const CM
 bool IsPointInsideSolid(CStlSolid& solid, const C3DPoint& p)
 {
     return IsPointInsideSolid(solid, solid.GetExtents(), nullptr, p);
-}
-
-double SolidVolume(const C3DTriangleArray& triangles)
-{
-    double v = 0.0;
-    for (const C3DTriangle& t : triangles.Triangles())
-        v += Dot3D(t.vertices[0], Cross(t.vertices[1], t.vertices[2]));
-    return v / 6.0;
-}
-
-void RoundPointCoordinates(C3DPoint& p, int32_t decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    // Values too large for the step keep every bit they have.
-    constexpr double kExact = 4503599627370496.0;  // 2^52
-    for (double* c : {&p.x, &p.y, &p.z}) {
-        const double s = *c * scale;
-        if (std::isfinite(s) && std::fabs(s) < kExact)
-            *c = std::round(s) / scale;
-    }
-}
-
-void RoundTriangleCoordinates(C3DTriangleArray& triangles, int32_t decimals)
-{
-    for (C3DTriangle& t : triangles.Triangles()) {
-        for (C3DPoint& v : t.vertices)
-            RoundPointCoordinates(v, decimals);
-        t.ResetCaches();
-    }
-    triangles.extents.Reset();
 }
 
 void ThinDuplicatePoints(C3DPointArray& points)

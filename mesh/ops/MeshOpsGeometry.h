@@ -1,8 +1,8 @@
 #pragma once
-// The small predicates the mesh operations are built from: box tests with the
-// operations' tolerances, point-in-triangle and plane tests, the segment two
-// crossing triangles share, ray counts for the point-in-solid test, solid
-// volume, coordinate rounding, and the planar loop helpers of the cut faces.
+// The small predicates the mesh operations are built from: point-in-triangle
+// and plane tests, the segment two crossing triangles share, ray counts for
+// the point-in-solid test, and the planar loop helpers of the cut faces (box
+// tests, volume and rounding are the base types' own).
 // All distances are absolute; "Manhattan" is the sum of the coordinate
 // differences.
 
@@ -23,29 +23,15 @@ namespace mesh_ops_tol {
 inline constexpr double kSamePoint = 1e-7;
 // Point on segment (cross length) and barycentric margins.
 inline constexpr double kOnEdge = 1e-9;
-// Boxes apart by at most this still overlap.
-inline constexpr double kBoxOverlap = 0.0001;
-// A point must lie this close to a solid's box before rays are cast.
-inline constexpr double kBoxContains = 0.001;
 // Loop ends closer than this (Euclidean) close a face loop.
 inline constexpr double kLoopClose = 1e-9;
 // Result solids thinner than this along an axis are dropped.
 inline constexpr double kThinSolid = 1e-7;
 }  // namespace mesh_ops_tol
 
-// The box overlap test of the mesh operations: on every axis the boxes overlap
-// or are apart by at most kBoxOverlap.
-bool BoxesOverlapWithin(const C3DBox& a, const C3DBox& b);
-// min - kBoxContains < coordinate < max + kBoxContains on all three axes.
-bool BoxContainsPointGrown(const C3DBox& box, const C3DPoint& p);
 // The box of three points.
 C3DBox TriangleBox(const C3DTriangle& t);
 
-// Unit normal of (V1 - V0) x (V2 - V0) (zero for a triangle without area).
-C3DPoint UnitNormal(const C3DTriangle& t);
-C3DPoint Centroid(const C3DTriangle& t);
-// Equal to V0 (Manhattan, kSamePoint) or closer than kSamePoint to the plane.
-bool IsPointInTrianglePlane(const C3DTriangle& t, const C3DPoint& p);
 // Barycentric test with margin kOnEdge; the distance from the plane is not judged.
 bool TriangleContainsPoint(const C3DTriangle& t, const C3DPoint& p);
 // Same centroid and each vertex matching one of the other's.
@@ -62,19 +48,13 @@ std::optional<std::pair<C3DPoint, C3DPoint>> TriangleTriangleSegment(const C3DTr
 bool RayHitsTriangle(const C3DTriangle& t, const C3DPoint& origin, const C3DPoint& direction);
 // Point-in-solid by the majority of three skew rays, each counting the
 // triangles it hits (odd: inside); false outside the solid's box grown by
-// kBoxContains. A ray that passes through an edge or a vertex (where two
+// C3DBox::kContainSlack. A ray that passes through an edge or a vertex (where two
 // triangles would count one crossing) is cast again slightly turned, so that
 // a point on a symmetry line, such as a cube's centre, is still judged right.
 // With a tree over the solid's triangles only its candidates are tried; the
 // answer is the same. tree may be null (every triangle is tried).
 bool IsPointInsideSolid(const CStlSolid& solid, const C3DBox& solidBox, const CMeshBoxTree* tree, const C3DPoint& p);
 bool IsPointInsideSolid(CStlSolid& solid, const C3DPoint& p);
-
-// Signed volume of a closed, outward-wound triangle list.
-double SolidVolume(const C3DTriangleArray& triangles);
-// x, y, z of every vertex to the nearest multiple of 10^-decimals.
-void RoundTriangleCoordinates(C3DTriangleArray& triangles, int32_t decimals);
-void RoundPointCoordinates(C3DPoint& p, int32_t decimals);
 
 // While more than two points are left, the later point of the first pair
 // closer than kSamePoint (Manhattan) is removed.

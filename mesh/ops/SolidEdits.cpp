@@ -37,24 +37,24 @@ void AddMirroredCopy(CStlSolid& solid, MirrorAxis axis, bool keepOrientation)
 
 }  // namespace
 
-void AddMirroredCopyX(CStlSolid& solid, bool keepOrientation)
+void CStlSolid::AddMirroredCopyX(bool keepOrientation)
 {
-    AddMirroredCopy(solid, MirrorAxis::X, keepOrientation);
+    AddMirroredCopy(*this, MirrorAxis::X, keepOrientation);
 }
 
-void AddMirroredCopyY(CStlSolid& solid, bool keepOrientation)
+void CStlSolid::AddMirroredCopyY(bool keepOrientation)
 {
-    AddMirroredCopy(solid, MirrorAxis::Y, keepOrientation);
+    AddMirroredCopy(*this, MirrorAxis::Y, keepOrientation);
 }
 
-void AddMirroredCopyZ(CStlSolid& solid, bool keepOrientation)
+void CStlSolid::AddMirroredCopyZ(bool keepOrientation)
 {
-    AddMirroredCopy(solid, MirrorAxis::Z, keepOrientation);
+    AddMirroredCopy(*this, MirrorAxis::Z, keepOrientation);
 }
 
-void MakeBox(CStlSolid& solid, double dx, double dy, double dz)
+void CStlSolid::MakeBox(double dx, double dy, double dz)
 {
-    C3DTriangleArray& t = solid.triangles;
+    C3DTriangleArray& t = triangles;
     t.ReleaseAll();
     const auto add = [&t](C3DPoint a, C3DPoint b, C3DPoint c) { t.AddTriangle(a, b, c); };
     add({0, 0, 0}, {dx, dy, 0}, {dx, 0, 0});
@@ -70,12 +70,12 @@ void MakeBox(CStlSolid& solid, double dx, double dy, double dz)
     add({dx, 0, 0}, {dx, dy, dz}, {dx, 0, dz});
     add({dx, 0, 0}, {dx, dy, 0}, {dx, dy, dz});
     t.extents.Reset();
-    solid.Reset();
+    Reset();
 }
 
 bool MakeBoxSolid(CStlSolid& solid, double x1, double x2, double y1, double y2, double z1, double z2)
 {
-    MakeBox(solid, std::fabs(x2 - x1), std::fabs(y2 - y1), std::fabs(z2 - z1));
+    solid.MakeBox(std::fabs(x2 - x1), std::fabs(y2 - y1), std::fabs(z2 - z1));
     CTransform3D move;
     move.Translate(std::min(x1, x2), std::min(y1, y2), std::min(z1, z2), 0);
     solid.Transform(move);
@@ -93,7 +93,7 @@ bool CStlVertexOffsetter::Apply(CStlSolid& solid, double distance)
     const auto all = triangles.Triangles();
     std::vector<C3DPoint> normals(all.size());
     for (std::size_t i = 0; i < all.size(); ++i)
-        normals[i] = UnitNormal(all[i]);
+        normals[i] = all[i].GetNormal();
     // Each corner's normal: the sum over the triangles at its position, counted per triangle.
     std::vector<C3DPoint> cornerNormal(all.size() * 3);
     for (std::size_t i = 0; i < all.size(); ++i)
@@ -117,9 +117,8 @@ bool CStlVertexOffsetter::Apply(CStlSolid& solid, double distance)
     return true;
 }
 
-bool SplitIntoShells(CStlSolid& solid, std::vector<std::unique_ptr<CStlFile>>& files, const std::filesystem::path& path)
+bool CStlSolid::SplitIntoShells(CStlFileArray& files, const std::filesystem::path& path)
 {
-    C3DTriangleArray& triangles = solid.triangles;
     CMeshNeighbours map;
     map.Build(triangles);
     const auto all = triangles.Triangles();
@@ -141,8 +140,7 @@ bool SplitIntoShells(CStlSolid& solid, std::vector<std::unique_ptr<CStlFile>>& f
                 }
             }
         }
-        files.push_back(std::make_unique<CStlFile>());
-        CStlSolid* shell = files.back()->solids.AddNewSolid();
+        CStlSolid* shell = files.AddNew()->solids.AddNewSolid();
         shell->triangles.reserve(members.size());
         for (int32_t m : members) {
             const C3DTriangle& t = all[static_cast<std::size_t>(m)];
@@ -153,7 +151,7 @@ bool SplitIntoShells(CStlSolid& solid, std::vector<std::unique_ptr<CStlFile>>& f
     }
     map.Clear();
     triangles.ReleaseAll();
-    solid.Reset();
+    Reset();
     if (!path.empty()) {
         const std::size_t made = files.size() - firstNew;
         const std::string title = path.stem().string();

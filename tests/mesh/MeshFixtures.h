@@ -44,4 +44,11 @@ inline void AddPolylinePoints(C3DPolyline& polyline, std::initializer_list<C3DPo
     polyline.InvalidateCache();
 }
 
+// The solid's signed volume as its triangles stand now (cached figures dropped first).
+inline double Volume(CStlSolid& solid)
+{
+    solid.InvalidateCache();
+    return solid.GetVolume(false);
+}
+
 }  // namespace mesh_test

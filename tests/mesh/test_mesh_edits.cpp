@@ -54,7 +54,7 @@ TEST(MeshEdits, MakeBoxSolidOrdersCorners)
     EXPECT_NEAR(e.maxX, 5, kTol);
     EXPECT_NEAR(e.minZ, 1, kTol);
     EXPECT_NEAR(e.maxZ, 3, kTol);
-    EXPECT_NEAR(SolidVolume(box.triangles), 10 * 2 * 2, kTol);
+    EXPECT_NEAR(mesh_test::Volume(box), 10 * 2 * 2, kTol);
     EXPECT_TRUE(Closed(box));
 }
 
@@ -62,25 +62,26 @@ TEST(MeshEdits, MakeBoxSolidOrdersCorners)
 // twice the triangles and twice the volume, still facing outward.
 TEST(MeshEdits, MirroredCopies)
 {
-    using Mirror = void (*)(CStlSolid&, bool);
+    using Mirror = void (CStlSolid::*)(bool);
     const struct {
         const char* name;
         Mirror mirror;
-    } cases[] = {{"x", AddMirroredCopyX}, {"y", AddMirroredCopyY}, {"z", AddMirroredCopyZ}};
+    } cases[] = {
+        {"x", &CStlSolid::AddMirroredCopyX}, {"y", &CStlSolid::AddMirroredCopyY}, {"z", &CStlSolid::AddMirroredCopyZ}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CStlSolid half;
         MakeBoxSolid(half, 0, 4, 0, 3, 0, 2);
-        const double v = SolidVolume(half.triangles);
-        c.mirror(half, true);
+        const double v = mesh_test::Volume(half);
+        (half.*c.mirror)(true);
         EXPECT_EQ(half.triangles.size(), 24u);
-        EXPECT_NEAR(SolidVolume(half.triangles), 2 * v, kTol);
+        EXPECT_NEAR(mesh_test::Volume(half), 2 * v, kTol);
     }
     // Without keeping the orientation the copy faces inward and cancels.
     CStlSolid half;
     MakeBoxSolid(half, 0, 4, 0, 3, 0, 2);
-    AddMirroredCopyZ(half, false);
-    EXPECT_NEAR(SolidVolume(half.triangles), 0, kTol);
+    half.AddMirroredCopyZ(false);
+    EXPECT_NEAR(mesh_test::Volume(half), 0, kTol);
 }
 
 // Each vertex moves by the distance along its averaged normal; a cube's
@@ -101,18 +102,20 @@ TEST(MeshEdits, SimpleOffsetMovesEveryVertexByTheDistance)
             EXPECT_GT(b.Distance(C3DPoint(5, 5, 5)), a.Distance(C3DPoint(5, 5, 5)));
         }
     cube->Reset();
-    EXPECT_GT(SolidVolume(cube->triangles), 1000);
+    EXPECT_GT(mesh_test::Volume(*cube), 1000);
     EXPECT_TRUE(Closed(*cube));
 }
 
+// Two cubes in one solid: one file per shell, numbered in the tool's file list.
 TEST(MeshEdits, SplitIntoShells)
 {
     auto two = Cube(0, 0, 0, 10);
     mesh_test::AddBox(two->triangles, 20, 0, 0, 30, 10, 10);
     two->Reset();
-    std::vector<std::unique_ptr<CStlFile>> files;
-    ASSERT_TRUE(SplitIntoShells(*two, files, std::filesystem::path("/tmp/out") / "parts.stl"));
+    CStlFileArray files;
+    ASSERT_TRUE(two->SplitIntoShells(files, std::filesystem::path("/tmp/out") / "parts.stl"));
     ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files.RunningNumber(), 2);
     EXPECT_TRUE(two->triangles.empty());
     for (std::size_t k = 0; k < 2; ++k) {
         const std::string name = "parts#" + std::to_string(k + 1) + ".stl";
@@ -124,8 +127,8 @@ TEST(MeshEdits, SplitIntoShells)
     }
     // One shell keeps the path as given.
     auto one = Cube(0, 0, 0, 1);
-    std::vector<std::unique_ptr<CStlFile>> single;
-    ASSERT_TRUE(SplitIntoShells(*one, single, "/tmp/out/one.stl"));
+    CStlFileArray single;
+    ASSERT_TRUE(one->SplitIntoShells(single, "/tmp/out/one.stl"));
     ASSERT_EQ(single.size(), 1u);
     EXPECT_EQ(single[0]->name, "/tmp/out/one.stl");
     EXPECT_EQ(single[0]->solids[0]->name, "one.stl");
@@ -247,7 +250,7 @@ TEST(MeshCutTriangle, RetriangulationCases)
         }
         double area = 0.0;
         for (const auto& p : list) {
-            const C3DPoint n = UnitNormal(*p);
+            const C3DPoint n = p->GetNormal();
             EXPECT_NEAR(n.z, 1.0, 1e-12);
             EXPECT_TRUE(p->touched);
             const C3DPoint e1 = p->vertices[1] - p->vertices[0];
@@ -282,12 +285,12 @@ TEST(MeshBoxTree, QueriesMatchThePlainLoop)
         probe.maxZ = probe.minZ + 0.2;
         std::vector<int32_t> plain;
         for (std::size_t i = 0; i < boxes.size(); ++i)
-            if (BoxesOverlapWithin(probe, boxes[i]))
+            if (probe.Overlaps(boxes[i]))
                 plain.push_back(static_cast<int32_t>(i));
-        tree.Query(probe, mesh_ops_tol::kBoxOverlap, found);
+        tree.Query(probe, C3DBox::kOverlapSlack, found);
         std::vector<int32_t> kept;
         for (int32_t i : found)
-            if (BoxesOverlapWithin(probe, boxes[static_cast<std::size_t>(i)]))
+            if (probe.Overlaps(boxes[static_cast<std::size_t>(i)]))
                 kept.push_back(i);
         EXPECT_EQ(kept, plain) << "probe " << q;
         // Point in solid, with and without the tree.
@@ -315,24 +318,10 @@ TEST(MeshNeighbours, CrossingEdgesDoNotJoin)
     EXPECT_EQ(map.Across(2, 0), 0);
 }
 
-// Points on a box side: the grown containment is strict, 0.001 out.
-TEST(MeshBoxTests, OverlapAndContainmentMargins)
+// A point just outside the solid's side lies inside its grown box but not in
+// the solid: the rays judge it.
+TEST(MeshBoxTests, PointBesideTheSolidIsOutside)
 {
-    C3DBox a;
-    a.maxX = a.maxY = a.maxZ = 1;
-    const struct {
-        double gap;
-        bool overlaps;
-    } cases[] = {{0.0, true}, {0.0001, true}, {0.00011, false}, {-0.5, true}};
-    for (const auto& c : cases) {
-        C3DBox b = a;
-        b.minX = 1 + c.gap;
-        b.maxX = 2 + c.gap;
-        EXPECT_EQ(BoxesOverlapWithin(a, b), c.overlaps) << c.gap;
-        EXPECT_EQ(BoxesOverlapWithin(b, a), c.overlaps) << c.gap;
-    }
-    EXPECT_TRUE(BoxContainsPointGrown(a, C3DPoint(1.0005, 0.5, 0.5)));
-    EXPECT_FALSE(BoxContainsPointGrown(a, C3DPoint(1.002, 0.5, 0.5)));
     auto cube = std::make_unique<CStlSolid>();
     mesh_test::AddBox(cube->triangles, 0, 0, 0, 10, 10, 10);
     cube->Reset();

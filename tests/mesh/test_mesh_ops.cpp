@@ -160,7 +160,7 @@ TEST(MeshBoolean, HalfOverlappingCubes)
             ASSERT_TRUE(RunOp(c.op, *a, *b, out, single));
             ASSERT_EQ(out.size(), 1u);
             CStlSolid& r = *out[0];
-            EXPECT_NEAR(SolidVolume(r.triangles), c.volume, kVolumeTolerance);
+            EXPECT_NEAR(mesh_test::Volume(r), c.volume, kVolumeTolerance);
             const C3DBox box = r.GetExtents();
             EXPECT_NEAR(box.minX, c.minX, 1e-9);
             EXPECT_NEAR(box.maxX, c.maxX, 1e-9);
@@ -212,7 +212,7 @@ TEST(MeshBoolean, NoCrossingAndCoincidentCases)
         ASSERT_TRUE(RunOp(c.op, *a, *b, out, false));
         ASSERT_EQ(out.size(), c.volumes.size());
         for (std::size_t i = 0; i < out.size(); ++i) {
-            EXPECT_NEAR(SolidVolume(out[i]->triangles), c.volumes[i], kVolumeTolerance);
+            EXPECT_NEAR(mesh_test::Volume(*out[i]), c.volumes[i], kVolumeTolerance);
             const CStlEdgeStatistics e = Edges(*out[i]);
             EXPECT_EQ(e.open + e.flipped + e.overused, 0);
             if (!c.names.empty()) {
@@ -235,14 +235,14 @@ TEST(MeshBoolean, SlabCutsInTwo)
         ASSERT_EQ(out.size(), single ? 1u : 2u);
         double total = 0.0;
         for (const auto& s : out) {
-            total += SolidVolume(s->triangles);
+            total += mesh_test::Volume(*s);
             const CStlEdgeStatistics e = Edges(*s);
             EXPECT_EQ(e.open + e.flipped + e.overused, 0);
         }
         EXPECT_NEAR(total, 800, kVolumeTolerance);
         if (!single) {
-            EXPECT_NEAR(SolidVolume(out[0]->triangles), 400, kVolumeTolerance);
-            EXPECT_NEAR(SolidVolume(out[1]->triangles), 400, kVolumeTolerance);
+            EXPECT_NEAR(mesh_test::Volume(*out[0]), 400, kVolumeTolerance);
+            EXPECT_NEAR(mesh_test::Volume(*out[1]), 400, kVolumeTolerance);
         }
     }
 }
@@ -267,9 +267,9 @@ TEST(MeshBoolean, InvariantUnderSwapAndMove)
             const double volumeB = 10 * 5 * 7;
             const double expected =
                 op == Op::Union ? 1000 + volumeB - inter : (op == Op::Intersection ? inter : 1000 - inter);
-            EXPECT_NEAR(SolidVolume(ab[0]->triangles), expected, kVolumeTolerance);
+            EXPECT_NEAR(mesh_test::Volume(*ab[0]), expected, kVolumeTolerance);
             const double swapped = op == Op::Difference ? volumeB - inter : expected;
-            EXPECT_NEAR(SolidVolume(ba[0]->triangles), swapped, kVolumeTolerance);
+            EXPECT_NEAR(mesh_test::Volume(*ba[0]), swapped, kVolumeTolerance);
             EXPECT_EQ(Edges(*ab[0]).open, 0);
             EXPECT_EQ(Edges(*ba[0]).open, 0);
         }
@@ -288,7 +288,7 @@ TEST(MeshBoolean, ResultListOnEntry)
     ASSERT_TRUE(engine.Union(*a, *b, out, false));
     // A successful operation answers its own results only.
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_NEAR(SolidVolume(out[0]->triangles), 1500, kVolumeTolerance);
+    EXPECT_NEAR(mesh_test::Volume(*out[0]), 1500, kVolumeTolerance);
 }
 
 // Split of a cube of side 10 by the plane z = 5.
@@ -322,7 +322,7 @@ TEST(MeshSplit, CubeAtZ)
         const CStlEdgeStatistics e = Edges(r);
         if (c.closed) {
             EXPECT_EQ(e.open + e.flipped + e.overused, 0);
-            EXPECT_NEAR(SolidVolume(r.triangles), c.volume, kVolumeTolerance);
+            EXPECT_NEAR(mesh_test::Volume(r), c.volume, kVolumeTolerance);
             ExpectReadersAgree(r, c.volume, c.name);
         } else {
             EXPECT_GT(e.open, 0);
@@ -338,12 +338,12 @@ TEST(MeshSplit, OtherAxes)
     CStlMeshOperation engine;
     ASSERT_TRUE(engine.SplitAtY(*cube, 4.0, out, 0, true, 0.0));
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_NEAR(SolidVolume(out[0]->triangles), 400, kVolumeTolerance);
+    EXPECT_NEAR(mesh_test::Volume(*out[0]), 400, kVolumeTolerance);
     EXPECT_NEAR(out[0]->GetExtents().maxY, 4, 1e-9);
     CStlSolidArray out2;
     ASSERT_TRUE(engine.SplitAtX(*cube, 4.0, out2, 1, true, 1.0));
     ASSERT_EQ(out2.size(), 1u);
-    EXPECT_NEAR(SolidVolume(out2[0]->triangles), 700, kVolumeTolerance);
+    EXPECT_NEAR(mesh_test::Volume(*out2[0]), 700, kVolumeTolerance);
     EXPECT_NEAR(out2[0]->GetExtents().minX, 3, 1e-9);
 }
 
@@ -357,7 +357,7 @@ TEST(MeshSplit, PlaneMissingAndEmptySolid)
         ASSERT_TRUE(engine.SplitAtZ(*cube, 12.0, out, side, true, 0.0));
         ASSERT_EQ(out.size(), side == 0 ? 1u : 0u);
         if (side == 0) {
-            EXPECT_NEAR(SolidVolume(out[0]->triangles), 1000, kVolumeTolerance);
+            EXPECT_NEAR(mesh_test::Volume(*out[0]), 1000, kVolumeTolerance);
             EXPECT_EQ(out[0]->name, "cube");
         }
     }
@@ -381,7 +381,7 @@ TEST(MeshSplit, TwoLoopsGiveTwoSolids)
     ASSERT_TRUE(engine.SplitAtZ(*two, 5.0, out, 0, true, 0.0));
     ASSERT_EQ(out.size(), 2u);
     for (const auto& s : out) {
-        EXPECT_NEAR(SolidVolume(s->triangles), 500, kVolumeTolerance);
+        EXPECT_NEAR(mesh_test::Volume(*s), 500, kVolumeTolerance);
         EXPECT_EQ(Edges(*s).open, 0);
     }
 }
@@ -408,8 +408,8 @@ TEST(MeshBoolean, MatchesOpenScadResults)
         CStlSolidArray out;
         ASSERT_TRUE(RunOp(c.op, *cylinder.solids[0], *block.solids[0], out, false));
         ASSERT_EQ(out.size(), 1u);
-        const double expected = SolidVolume(reference.solids[0]->triangles);
-        EXPECT_NEAR(SolidVolume(out[0]->triangles), expected, 1e-4 * expected);
+        const double expected = mesh_test::Volume(*reference.solids[0]);
+        EXPECT_NEAR(mesh_test::Volume(*out[0]), expected, 1e-4 * expected);
         const CStlEdgeStatistics e = Edges(*out[0]);
         EXPECT_EQ(e.open + e.flipped + e.overused, 0);
         ExpectReadersAgree(*out[0], expected, "openscad");
@@ -470,11 +470,11 @@ TEST(MeshBoolean, SpheresInGeneralPosition)
         ASSERT_EQ(out.size(), 1u);
         const CStlEdgeStatistics e = Edges(*out[0]);
         EXPECT_EQ(e.open + e.flipped + e.overused, 0);
-        volume[k] = SolidVolume(out[0]->triangles);
+        volume[k] = mesh_test::Volume(*out[0]);
     }
     auto a = make(0);
     auto b = make(1);
-    const double va = SolidVolume(a->triangles), vb = SolidVolume(b->triangles);
+    const double va = mesh_test::Volume(*a), vb = mesh_test::Volume(*b);
     EXPECT_NEAR(volume[0], va + vb - volume[2], 1e-6);
     EXPECT_NEAR(volume[1], va - volume[2], 1e-6);
     EXPECT_GT(volume[2], 0.0);
@@ -485,7 +485,7 @@ TEST(MeshBoolean, SpheresInGeneralPosition)
 TEST(MeshSplit, SphereCapsAddUp)
 {
     auto sphere = Sphere(0, 0, 0, 10, 40, 21);
-    const double whole = SolidVolume(sphere->triangles);
+    const double whole = mesh_test::Volume(*sphere);
     double parts = 0.0;
     for (int32_t side : {0, 1}) {
         SCOPED_TRACE(side);
@@ -496,7 +496,7 @@ TEST(MeshSplit, SphereCapsAddUp)
         ASSERT_EQ(out.size(), 1u);
         const CStlEdgeStatistics e = Edges(*out[0]);
         EXPECT_EQ(e.open + e.flipped + e.overused, 0);
-        parts += SolidVolume(out[0]->triangles);
+        parts += mesh_test::Volume(*out[0]);
     }
     EXPECT_NEAR(parts, whole, 1e-6);
     // The wall adds the cut area times the extension.
@@ -512,6 +512,32 @@ TEST(MeshSplit, SphereCapsAddUp)
     C3DPolylineList loops;
     ASSERT_TRUE(section.SectionAtZ(*s, C3DPoint(0, 0, 1.3), loops));
     ASSERT_EQ(loops.size(), 1u);
-    EXPECT_NEAR(SolidVolume(extended[0]->triangles) - SolidVolume(lower[0]->triangles), 2.0 * loops[0]->GetAbsArea(),
-                1e-6);
+    EXPECT_NEAR(mesh_test::Volume(*extended[0]) - mesh_test::Volume(*lower[0]), 2.0 * loops[0]->GetAbsArea(), 1e-6);
+}
+
+// A box with one triangle missing on the side away from the other box: the
+// union keeps the hole unless the results are repaired, which fills it with
+// one triangle and gives the full volume.
+TEST(MeshOperation, RepairResultsClosesTheHole)
+{
+    for (bool repair : {false, true}) {
+        SCOPED_TRACE(repair ? "repair" : "no repair");
+        auto a = Box(0, 0, 0, 10, 10, 10);
+        // The x = 0 side is the last face of the fixture box.
+        a->triangles.erase(a->triangles.begin() + 10);
+        a->Reset();
+        auto b = Box(5, 0, 0, 15, 10, 10);
+        CStlMeshOperation engine;
+        engine.repairResults = repair;
+        CStlSolidArray out;
+        ASSERT_TRUE(engine.Union(*a, *b, out, true));
+        ASSERT_EQ(out.size(), 1u);
+        const CStlEdgeStatistics e = Edges(*out[0]);
+        if (repair) {
+            EXPECT_EQ(e.open + e.flipped + e.overused, 0);
+            EXPECT_NEAR(mesh_test::Volume(*out[0]), 1500, kVolumeTolerance);
+        } else {
+            EXPECT_EQ(e.open, 3);
+        }
+    }
 }

@@ -72,6 +72,11 @@ public:
         return GetExtents(box);
     }
     C3DPoint& GetCentroid(C3DPoint& out) const;
+    C3DPoint GetCentroid() const
+    {
+        C3DPoint c;
+        return GetCentroid(c);
+    }
     // Length of the box diagonal.
     double GetSize() const;
     // Half the length of (P1 - P0) x (P2 - P0).
