@@ -84,11 +84,27 @@ void CStlMeshOperation::ReportFailure() const
         GetReporter().ShowMessage(IDS_STL_BOOLEAN_INTERNAL, kStlBooleanInternalText, MessageType::Error);
 }
 
+bool CStlMeshOperation::RunSteps(CStlSolidArray& results, std::size_t entry, const std::function<bool()>& steps)
+{
+    bool done = false;
+    try {
+        done = steps();
+    } catch (const std::exception&) {
+        done = false;
+    }
+    if (!done) {
+        ReportFailure();
+        // Nothing of a failed operation stays in the list.
+        results.resize(std::min(results.size(), entry));
+    }
+    return done;
+}
+
 bool CStlMeshOperation::RunBoolean(MeshOperationType type, CStlSolid& a, CStlSolid& b, CStlSolidArray& results,
                                    bool single)
 {
     const std::size_t entry = results.size();
-    try {
+    return RunSteps(results, entry, [&] {
         a.InvalidateCache();
         b.InvalidateCache();
         const C3DBox boxA = a.GetExtents();
@@ -105,19 +121,8 @@ bool CStlMeshOperation::RunBoolean(MeshOperationType type, CStlSolid& a, CStlSol
         m_results = &results;
         m_single = single;
         m_type = type;
-        if (!PrepareBoolean() || !Classify() || !BuildResult()) {
-            ReportFailure();
-            results.resize(std::min(results.size(), entry));
-            return false;
-        }
-        return true;
-    } catch (const std::exception&) {
-        ReportFailure();
-        // Nothing of a failed operation stays in the list.
-        if (results.size() > entry)
-            results.resize(entry);
-        return false;
-    }
+        return PrepareBoolean() && Classify() && BuildResult();
+    });
 }
 
 // ---- preparation ----

@@ -18,6 +18,7 @@
 #include "core/geometry/3d/C3DTriangle.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,9 @@ private:
     bool RunSplit(MeshOperationType type, CStlSolid& solid, double c, CStlSolidArray& results, int32_t side, bool close,
                   double extension);
     void ReportFailure() const;
+    // Runs the steps of one operation: on a failed step or an exception the
+    // failure is reported and the result list cut back to its entry size.
+    bool RunSteps(CStlSolidArray& results, std::size_t entry, const std::function<bool()>& steps);
 
     bool PrepareBoolean();
     bool CopyInputs();

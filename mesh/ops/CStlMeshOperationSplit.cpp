@@ -68,21 +68,9 @@ bool CStlMeshOperation::RunSplit(MeshOperationType type, CStlSolid& solid, doubl
         const double d = side != 0 ? -extension : extension;
         (Axis() == 2 ? m_extension.z : (Axis() == 1 ? m_extension.y : m_extension.x)) = d;
     }
-    try {
-        if (solid.triangles.empty())
-            return false;
-        if (!PrepareSplit() || !KeepSide() || !BuildResult()) {
-            ReportFailure();
-            results.resize(std::min(results.size(), entry));
-            return false;
-        }
-        return true;
-    } catch (const std::exception&) {
-        ReportFailure();
-        if (results.size() > entry)
-            results.resize(entry);
+    if (solid.triangles.empty())
         return false;
-    }
+    return RunSteps(results, entry, [this] { return PrepareSplit() && KeepSide() && BuildResult(); });
 }
 
 bool CStlMeshOperation::PrepareSplit()
