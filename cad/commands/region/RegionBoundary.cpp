@@ -13,6 +13,7 @@
 #include "core/model/entities/EntityContain.h"
 #include "core/model/styles/CLayerTable.h"
 #include "platform/base/Cancellation.h"
+#include "platform/base/StringTable.h"
 #include "platform/image/BitImage.h"
 #include "platform/image/BitImageDevice.h"
 
@@ -318,6 +319,39 @@ bool BuildBoundaryFromSelection(CadViewCore& core, CCurve& boundary, std::vector
     boundary.Copy(*largest);
     boundary.id = id;
     return true;
+}
+
+void ClosedPieces(CCurve& source, CQVKCurves& out)
+{
+    if (source.GetKind() != CurveKind::Region && !source.IsClosed())
+        return;
+    CCurve* c = out.AddNewCurve(nullptr);
+    const int32_t id = c->id;
+    c->Copy(source);
+    c->id = id;
+    c->SetSelected(false, 0);
+}
+
+void ReplaceWithRegions(CadViewCore& core, CCurve& source, CQVKCurves& regions)
+{
+    CQVKCurves* curves = core.GetCurves();
+    CCadDrawing* d = core.Host().GetDrawing();
+    if (!curves || !d)
+        return;
+    curves->SetAllGeometryChanged(false);
+    d->SetUndoAction(UndoAction::EraseModify);
+    {
+        CCadDrawing::ReadScope gate(*d);
+        d->DeleteCurveById(source.id);
+        for (int i = 0; i < regions.GetSize(); ++i) {
+            ApplyRegionFill(core, *regions.GetAt(i));
+            curves->InsertCurveCopy(regions.GetAt(i), nullptr, kCurrentLayerCode);
+        }
+    }
+    const MessageArg n{static_cast<long long>(regions.GetSize())};
+    core.SaveUndoText(FormatText("%i Region(s) created", {n}), FormatText("Creating %i Region(s)", {n}), 1);
+    core.Host().ShowSelectionFormat();
+    core.ResetCommand(0, 1, 0, 1);
 }
 
 void ApplyRegionFill(CadViewCore& core, CCurve& region)

@@ -62,6 +62,12 @@ bool BuildBoundaryFromSelection(CadViewCore& core, CCurve& boundary, std::vector
 
 // Gives a new region the view's current fill and hatch.
 void ApplyRegionFill(CadViewCore& core, CCurve& region);
+// The closed pieces of an entity as copies: a closed entity (or a region) is
+// its own single piece; an open one gives none.
+void ClosedPieces(CCurve& source, CQVKCurves& out);
+// Puts regions, each with the current fill, on the current layer in the place
+// of source as one undo step ("%i Region(s) created") and ends the command.
+void ReplaceWithRegions(CadViewCore& core, CCurve& source, CQVKCurves& regions);
 
 // Each appends a region (or adds an island to the region of regionId) on
 // success; the caller records the undo step.

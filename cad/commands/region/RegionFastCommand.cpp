@@ -63,19 +63,6 @@ CCurve* FastSource(CQVKCurves& curves, bool regions)
     return nullptr;
 }
 
-// The closed pieces of an entity as copies: a closed entity (or a region) is
-// its own single piece; an open one gives none.
-void ClosedPieces(CCurve& source, CQVKCurves& out)
-{
-    if (source.GetKind() != CurveKind::Region && !source.IsClosed())
-        return;
-    CCurve* c = out.AddNewCurve(nullptr);
-    const int32_t id = c->id;
-    c->Copy(source);
-    c->id = id;
-    c->SetSelected(false, 0);
-}
-
 void CopyOne(CQVKCurves& target, CCurve& c)
 {
     CCurve* copy = target.AddNewCurve(nullptr);
@@ -109,20 +96,7 @@ protected:
             core.ResetCommand(0, 1, 1, 1);
             return -1;
         }
-        curves->SetAllGeometryChanged(false);
-        d->SetUndoAction(UndoAction::EraseModify);
-        {
-            CCadDrawing::ReadScope gate(*d);
-            d->DeleteCurveById(source->id);
-            for (int i = 0; i < regions.GetSize(); ++i) {
-                ApplyRegionFill(core, *regions.GetAt(i));
-                curves->InsertCurveCopy(regions.GetAt(i), nullptr, kCurrentLayerCode);
-            }
-        }
-        const MessageArg n{static_cast<long long>(regions.GetSize())};
-        core.SaveUndoText(FormatText("%i Region(s) created", {n}), FormatText("Creating %i Region(s)", {n}), 1);
-        core.Host().ShowSelectionFormat();
-        core.ResetCommand(0, 1, 0, 1);
+        ReplaceWithRegions(core, *source, regions);
         return 1;
     }
 };

@@ -41,19 +41,6 @@ bool Gate(int32_t option, int questionId, const char* question)
     }
 }
 
-// The closed pieces of an entity, as copies: a closed entity is its own
-// piece; open ones give none.
-void ClosedPieces(CCurve& source, CQVKCurves& out)
-{
-    if (source.GetKind() != CurveKind::Region && !source.IsClosed())
-        return;
-    CCurve* c = out.AddNewCurve(nullptr);
-    const int32_t id = c->id;
-    c->Copy(source);
-    c->id = id;
-    c->SetSelected(false, 0);
-}
-
 }  // namespace
 
 int OfferTextAsRegions(CadViewCore& core, int count)
@@ -187,20 +174,7 @@ int OfferRegionsFromLastEntity(CadViewCore& core)
     if (regions.GetSize() == 0 ||
         !Gate(core.Options().SmartRegionTipoRegione, kQuestionRegion, "Will you convert this element to Region?"))
         return 0;
-    curves->SetAllGeometryChanged(false);
-    d->SetUndoAction(UndoAction::EraseModify);
-    {
-        CCadDrawing::ReadScope gate(*d);
-        d->DeleteCurveById(source->id);
-        for (int i = 0; i < regions.GetSize(); ++i) {
-            ApplyRegionFill(core, *regions.GetAt(i));
-            curves->InsertCurveCopy(regions.GetAt(i), nullptr, kCurrentLayerCode);
-        }
-    }
-    const MessageArg n{static_cast<long long>(regions.GetSize())};
-    core.SaveUndoText(FormatText("%i Region(s) created", {n}), FormatText("Creating %i Region(s)", {n}), 1);
-    core.Host().ShowSelectionFormat();
-    core.ResetCommand(0, 1, 0, 1);
+    ReplaceWithRegions(core, *source, regions);
     return 1;
 }
 
