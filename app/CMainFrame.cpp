@@ -14,6 +14,7 @@
 #include "core/model/drawing/CPrintSheet.h"
 
 #include "app/CMainFrame.h"
+#include "cad/commands/CommandDialogs.h"
 #include "app/CuttingMenu.h"
 #include "app/OutsidePrograms.h"
 #include "app/FoamCutPorts.h"
@@ -181,6 +182,8 @@ void CMainFrame::BuildCadWindowBars()
         return true;
     };
     CadViewDialogs& ports = GetCadViewDialogs();
+    ports.cleanScreenOn = [this] { return IsCleanScreen(); };
+    GetCommandDialogs().cleanScreen = [this](bool on) { return on ? EnterCleanScreen() : LeaveCleanScreen(); };
     ports.colours = [this](CViewCad& view) {
         const bool ok = ChooseViewColour(this, view, false);
         ReturnKeyboard();
@@ -308,6 +311,8 @@ CMainFrame::~CMainFrame()
 {
     // The bars and the windows that close with the frame activate nothing any more.
     DisconnectShell();
+    GetCommandDialogs().cleanScreen = nullptr;
+    GetCadViewDialogs().cleanScreenOn = nullptr;
     for (QMdiSubWindow* w : m_mdiArea->subWindowList())
         if (auto* frame = dynamic_cast<CChildFrameCad*>(w))
             frame->GetView()->SetFormatCombos(nullptr);
@@ -493,6 +498,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    LeaveCleanScreen();
     SaveBarLayout();
     QMainWindow::closeEvent(event);
 }

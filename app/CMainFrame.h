@@ -77,6 +77,15 @@ public:
     void HideBarTemporarily(int id);
     void ShowPendingToolBars();
     void CustomizeToolBar(int id);
+    // The clean screen: the frame without its caption, its bars and its status
+    // bar, the drawing window maximised. Entering twice hides the bars once;
+    // leaving shows what entering hid. False when the mode was already so.
+    bool EnterCleanScreen();
+    bool LeaveCleanScreen();
+    bool IsCleanScreen() const { return m_cleanScreen; }
+    // The bars the clean screen hides (59393: the status bar).
+    static constexpr std::array<int, 9> kCleanScreenBars{278, 293, 325, 326, 367, 294, 295, 539, 59393};
+    static constexpr int kStatusBarId = 59393;
     int LastShownToolBar() const { return m_lastShownToolBar; }
     // True when no bar layout was kept: the default docking was used.
     bool NoSavedLayout() const { return m_noSavedLayout; }
@@ -134,6 +143,8 @@ private:
     int m_lastShownToolBar = 0;
     bool m_noSavedLayout = false;
     bool m_hidingBars = false;  // hides by the frame are not the user's choice
+    bool m_cleanScreen = false;
+    void ShowMaximizedAgain();
 };
 
 // The bar layout shipped for a screen height, in the folder "Reg" of the program

@@ -288,6 +288,13 @@ void CMainFrame::HideAllToolBars()
 
 void CMainFrame::HideBarTemporarily(int id)
 {
+    if (id == kStatusBarId) {
+        if (m_statusBar && !m_statusBar->isHidden()) {
+            m_pendingBars.push_back(id);
+            m_statusBar->hide();
+        }
+        return;
+    }
     CToolBarEx* bar = ToolBar(id);
     if (!bar || bar->isHidden())
         return;
@@ -299,9 +306,50 @@ void CMainFrame::HideBarTemporarily(int id)
 
 void CMainFrame::ShowPendingToolBars()
 {
-    for (int id : m_pendingBars)
-        ShowToolBar(id, 1, false);
+    for (int id : m_pendingBars) {
+        if (id == kStatusBarId) {
+            if (m_statusBar)
+                m_statusBar->show();
+        } else {
+            ShowToolBar(id, 1, false);
+        }
+    }
     m_pendingBars.clear();
+}
+
+void CMainFrame::ShowMaximizedAgain()
+{
+    // A change of the caption takes effect when the window is shown again.
+    hide();
+    showMaximized();
+}
+
+bool CMainFrame::EnterCleanScreen()
+{
+    if (m_cleanScreen)
+        return false;
+    m_pendingBars.clear();
+    m_cleanScreen = true;  // from here on a window activated brings no bars back
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    for (int id : kCleanScreenBars)
+        HideBarTemporarily(id);
+    if (QMdiSubWindow* window = m_mdiArea->activeSubWindow())
+        window->showMaximized();
+    updateGeometry();
+    ShowMaximizedAgain();
+    return true;
+}
+
+bool CMainFrame::LeaveCleanScreen()
+{
+    if (!m_cleanScreen)
+        return false;
+    m_cleanScreen = false;
+    setWindowFlag(Qt::FramelessWindowHint, false);
+    ShowPendingToolBars();
+    updateGeometry();
+    ShowMaximizedAgain();
+    return true;
 }
 
 void CMainFrame::CustomizeToolBar(int id)
@@ -318,6 +366,8 @@ void CMainFrame::CustomizeToolBar(int id)
 void CMainFrame::UpdateBarsForActiveWindow()
 {
     // No drawing window: bar 602 alone; a drawing window: its bars as remembered.
+    if (m_cleanScreen)
+        return;  // the clean screen shows no bars until it is left
     if (!m_mdiArea->activeSubWindow()) {
         if (m_lastShownToolBar != 602 || !ToolBar(602)->isHidden()) {
             HideAllToolBars();

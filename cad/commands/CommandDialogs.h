@@ -86,6 +86,9 @@ struct MultilineTextJob {
 enum class MathPolylineForm { Cartesian, CartesianParametric, Polar, PolarParametric };
 
 struct CommandDialogs {
+    // The main frame's clean screen (CLEANSCREENON/OFF): true shows it, false
+    // leaves it; the answer is whether the mode changed.
+    std::function<bool(bool on)> cleanScreen;
     // Block insertion from the drawing's blocks, and from a part library
     // (with the host collection's scale): fill the settings, true on OK.
     std::function<bool(CadViewCore&, BlockInsertion&)> insertBlock;

@@ -1,5 +1,7 @@
 #include "ui/views/CChildFrameCad.h"
 
+#include "cad/commands/CommandDialogs.h"
+
 #include "ui/views/CPageScrollView.h"
 #include "ui/views/CViewCad.h"
 #include "ui/views/CViewCad_EditPanel.h"
@@ -103,6 +105,9 @@ void CChildFrameCad::resizeEvent(QResizeEvent* event)
 
 void CChildFrameCad::closeEvent(QCloseEvent* event)
 {
+    // A clean screen is left first, so that the bars are back whatever the answer.
+    if (const CommandDialogs& ports = GetCommandDialogs(); ports.cleanScreen)
+        ports.cleanScreen(false);
     if (!m_document->SaveModified() || !m_document->OnCloseDocument()) {
         event->ignore();
         return;

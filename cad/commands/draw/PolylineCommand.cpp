@@ -1,5 +1,6 @@
-// PLINE and DLINE (a double line about the path given); the polylines of a
-// mathematical function (MATH_PLINE_*) are not available yet.
+// PLINE and DLINE (a double line about the path given). The polylines of a
+// mathematical function (MATH_PLINE_*) are drawn through their dialog, in
+// edit/DialogCommands.cpp.
 //
 // The polyline is kept as its vertices, each with the segment that leads to
 // it (straight, or an arc through a middle point); the rubber band CurvaDin1

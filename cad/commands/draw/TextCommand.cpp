@@ -1,6 +1,6 @@
 // Text: TEXT places single-line texts, one row below the other, each line
 // typed its own undo step; TEXTC lays one text along the path of a base
-// entity. The regeneration of texts is not available yet.
+// entity; REGEN_TEXT lays out again every text whose style was changed.
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
@@ -10,6 +10,8 @@
 #include "cad/commands/region/RegionOffers.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/UndoHistory.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/EntityDirection.h"
 #include "core/model/entities/TextLayout.h"
@@ -430,6 +432,30 @@ private:
     int32_t m_baseId = -1;
 };
 
+// Applies the text styles as they are now to every text drawn with an
+// older state of its style, all in one undo step.
+class RegenTextCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string&) override
+    {
+        CCadDrawing* d = core.Host().GetDrawing();
+        CQVKCurves* curves = d ? d->GetCurves() : nullptr;
+        if (!curves)
+            return core.ResetCommand(0, 1, 1, 1);
+        CUndoStep* step = d->SetUndoAction(UndoAction::Modify);
+        const int changed = curves->ApplyTextStyles(step);
+        if (changed == 0) {
+            d->ResetUndoStep();
+            return core.ResetCommand(0, 1, 1, 1);
+        }
+        const MessageArg count{static_cast<long long>(changed)};
+        core.SaveUndoText(FormatText("Text Style modification applied to %i texts", {count}),
+                          FormatText("Applying Text Style modification to %i texts", {count}), 1);
+        core.RefreshView(false);
+        return core.ResetCommand(1, 1, 0, 1);
+    }
+};
+
 }  // namespace
 
 void RegisterTextCommands(CommandRegistry& registry)
@@ -448,5 +474,5 @@ void RegisterTextCommands(CommandRegistry& registry)
                  &MakeCommand<CurvedTextCommand>);
     registry.Add({.keyword = "REGEN_TEXT",
                   .menu = {.id = 33840, .text = "Apply modified styles to Texts", .send = MenuSend::Run}},
-                 &MakeCommand<NotYetAvailableCommand>);
+                 &MakeCommand<RegenTextCommand>);
 }

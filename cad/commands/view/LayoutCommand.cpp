@@ -1,5 +1,5 @@
 // The printing layouts: the manager, a new layout and the current one edited
-// in the print settings sheet. The clean screen is not available yet.
+// in the print settings sheet; the clean screen of the main frame.
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandDialogs.h"
@@ -187,6 +187,22 @@ protected:
     }
 };
 
+// CLEANSCREENON / CLEANSCREENOFF: the main frame shows or leaves its clean
+// screen; a second ON or an OFF without ON changes nothing and still resets.
+class CleanScreenCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string& keyword) override
+    {
+        const CommandDialogs& dialogs = GetCommandDialogs();
+        if (!dialogs.cleanScreen) {
+            core.Print(kNotAvailable);
+            return -1;
+        }
+        dialogs.cleanScreen(keyword == "CLEANSCREENON");
+        return core.ResetCommand(0, 1, 1, 1);
+    }
+};
+
 }  // namespace
 
 void RegisterLayoutCommands(CommandRegistry& registry)
@@ -202,6 +218,6 @@ void RegisterLayoutCommands(CommandRegistry& registry)
         &MakeCommand<LayoutCommand>);
     // The menu entry sends ON or OFF by the mode (the drawing window decides).
     registry.Add({.keyword = "CLEANSCREENON", .menu = {.id = 33755, .text = "Clean screen"}},
-                 &MakeCommand<NotYetAvailableCommand>);
-    RegisterNotYetAvailable(registry, {{"CLEANSCREENOFF"}});
+                 &MakeCommand<CleanScreenCommand>);
+    registry.Add({.keyword = "CLEANSCREENOFF"}, &MakeCommand<CleanScreenCommand>);
 }
