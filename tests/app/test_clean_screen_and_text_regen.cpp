@@ -133,13 +133,15 @@ TEST_F(CleanScreenAndTextRegen, ModifiedStylesReachTheirTextsInOneUndoStep)
 
     // Nothing changed yet: no undo step.
     std::size_t steps = history.UndoCount();
-    shell_test::ChooseCommand(m_frame, {"CadMenu_Draw", "CadMenu_Draw_Text"}, 33840, {.mustBeEnabled = true, .beforeClick = {}});
+    shell_test::ChooseCommand(m_frame, {"CadMenu_Draw", "CadMenu_Draw_Text"}, 33840,
+                              {.mustBeEnabled = true, .beforeClick = {}});
     QApplication::processEvents();
     EXPECT_EQ(history.UndoCount(), steps);
 
     // The style's face changes in the table: its two texts follow, the third stays.
     Curves().GetTextStyleTable()->FindByName("Title")->fontFace = "DejaVu Serif";
-    shell_test::ChooseCommand(m_frame, {"CadMenu_Draw", "CadMenu_Draw_Text"}, 33840, {.mustBeEnabled = true, .beforeClick = {}});
+    shell_test::ChooseCommand(m_frame, {"CadMenu_Draw", "CadMenu_Draw_Text"}, 33840,
+                              {.mustBeEnabled = true, .beforeClick = {}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return history.UndoCount() == steps + 1; }));
     EXPECT_EQ(texts[0]->GetTextData()->style.fontFace, "DejaVu Serif");
     EXPECT_EQ(texts[1]->GetTextData()->style.fontFace, "DejaVu Serif");
