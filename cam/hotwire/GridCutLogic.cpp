@@ -118,7 +118,22 @@ void CGridCutLogic::FillFromCut(const CQVKCurves& parts, const CCuttingPath& sou
 {
     m_partDrawing.RemoveAllCurves();
     m_partDrawing.AppendCurves(parts, false, nullptr, false);
-    m_partDrawing.MoveAll(source.GetPartsOriginX(), source.GetPartsOriginY());
+    FillFromPath(source.GetPartsOriginX(), source.GetPartsOriginY(), source, sourceKerf);
+}
+
+void CGridCutLogic::FillFromBlock(const CQVKCurves& block, double dx, double dy, const CCuttingPath& source,
+                                  double sourceKerf)
+{
+    m_partDrawing.RemoveAllCurves();
+    for (int i = 0; i < block.GetSize(); ++i)
+        if (const CCurve* c = block.GetAt(i); c->kind == CurveKind::Region && !c->IsErased())
+            m_partDrawing.InsertCurveCopy(c, nullptr, kCurrentLayerCode);
+    FillFromPath(dx, dy, source, sourceKerf);
+}
+
+void CGridCutLogic::FillFromPath(double dx, double dy, const CCuttingPath& source, double sourceKerf)
+{
+    m_partDrawing.MoveAll(dx, dy);
     m_partPath.RemoveAllCurves();
     m_partPath.AppendCurves(source.GetPath(), false, nullptr, false);
     kerf = sourceKerf;

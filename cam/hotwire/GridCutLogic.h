@@ -63,6 +63,9 @@ public:
     // All of the above from a cut whose parts lie at the origin and were
     // placed at the engine's parts origin.
     void FillFromCut(const CQVKCurves& parts, const CCuttingPath& source, double sourceKerf);
+    // The same with the parts of a block drawing: its regions alone (other
+    // entities of the block are not parts), moved by (dx, dy).
+    void FillFromBlock(const CQVKCurves& block, double dx, double dy, const CCuttingPath& source, double sourceKerf);
 
     // Part drawing, path and dwell points moved so that the drawing's
     // lower-left corner is at (kerf, kerf).
@@ -90,6 +93,8 @@ public:
     void AdjustHomeOut();
 
 private:
+    // The rest of a fill from a cut: the parts moved by (dx, dy), the source's path, dwell points and settings.
+    void FillFromPath(double dx, double dy, const CCuttingPath& source, double sourceKerf);
     void JoinToCellCorner(CQVKCurves& local, CPoint2D& entry, CPoint2D& exit) const;
     void AppendPartPath(CQVKCurves& path, const CQVKCurves& local, double dx, double dy) const;
 

@@ -9,7 +9,10 @@
 #include "ui/views/CChildFrameCad.h"
 #include "ui/views/CDocCad.h"
 #include "ui/views/CViewCad.h"
+#include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/FoamWizard.h"
+#include "cam/hotwire/GridCutLogic.h"
+#include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
@@ -22,6 +25,7 @@
 #include "tests/support/FixtureTextFonts.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/CDialCutText.h"
+#include "ui/cam/CDialGridCut.h"
 #include "ui/cam/CWizardFoamCutting.h"
 #include "ui/cam/CWizardFoamCuttingPage3.h"
 #include "ui/framework/EditControls.h"
@@ -286,4 +290,84 @@ TEST(FoamWizardPaths, CutNestedPartsOfTheStartupPanelOpensTheWizardOnAFile)
     WriteBytes(options.programFolder / "Ombrix.uni", "\"mm\",\"mm\",1.0,0\n");
     EXPECT_EQ(RunOmbrix(*qApp, options), 0);
     EXPECT_EQ(parts, 2);
+}
+
+// Page 3's "Export Picture to .VK1" writes a drawing with the block's parts on
+// a locked layer and the path; its grid cut opens on the block's regions and
+// path, the cells joined corner to corner.
+TEST(FoamWizardPaths, PageThreeExportsItsPictureAndOpensTheGridCutOnTheBlock)
+{
+    fs::create_directories(IniFilePath().GetPath().parent_path());
+    IniFilePath store;
+    store.IniWriteDouble("WizardFoamCutting", "BlockWidthMM", 200.0);
+    store.IniWriteDouble("WizardFoamCutting", "BlockHeightMM", 100.0);
+    GetCadProgramState().defaultSheetWidth = 270;
+    GetCadProgramState().defaultSheetHeight = 200;
+    const fs::path picture = TestHome() / "pictures" / "block.vk1";
+    fs::create_directories(picture.parent_path());
+    fs::remove(picture);
+    CMainFrame frame("Ombrix");
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CChildFrameCad* child = frame.FileNew();
+    ASSERT_NE(child, nullptr);
+    CQVKCurves& curves = *child->GetDocument()->GetDrawing()->GetCurves();
+    shell_test::AddTwoSquares(curves);
+    for (int i = 0; i < curves.GetSize(); ++i)
+        curves.GetAt(i)->SetSelected(true, 1);
+    curves.RecalcExtents(false);
+
+    int pathSize = -1;
+    int gridParts = -1;
+    int gridPath = -1;
+    bool gridSeen = false;
+    WhenModalOf<CWizardFoamCuttingSheet>([&](CWizardFoamCuttingSheet* sheet) {
+        SheetButton(*sheet, CContextPropertySheet::kNextId);
+        ClickControl(*sheet->Page2(), 2270);
+        SheetButton(*sheet, CContextPropertySheet::kNextId);
+        CWizardFoamCuttingPage3& paths = *sheet->Page3();
+        ClickControl(paths, 2250);
+        pathSize = paths.Paths().HasPath() ? paths.Paths().Engine()->GetPath().GetSize() : 0;
+        TestReporter().chosenSaveFile = picture.string();
+        ClickControl(paths, 2476);
+        QTimer::singleShot(50, [&] {
+            auto* grid = qobject_cast<CDialGridCut*>(QApplication::activeModalWidget());
+            if (grid == nullptr)
+                return;
+            gridSeen = true;
+            gridParts = grid->Logic().PartDrawing().GetSize();
+            gridPath = grid->Logic().CellPath().GetSize();
+            ClickControl(*grid, 2);
+        });
+        ClickControl(paths, 2264);
+        TestReporter().answer = true;
+        QTest::mouseClick(sheet->Button(2), Qt::LeftButton);
+    });
+    ChooseMenuItem(frame, "CadMenu_Foam_cutting", "Cmd34193");
+
+    ASSERT_GT(pathSize, 0);
+    CCadDrawing written;
+    ASSERT_NE(written.LoadFile(picture.string()), 0);
+    CQVKCurves& shown = *written.GetCurves();
+    CLayer* locked = shown.GetLayerTable()->FindLayer(CCuttingPath::kPictureLockedLayer);
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->lock, 1);
+    EXPECT_EQ(locked->add, 0);
+    int onLocked = 0;
+    int regionsOnLocked = 0;
+    for (int i = 0; i < shown.GetSize(); ++i) {
+        const CCurve* c = shown.GetAt(i);
+        if (c->IsErased() || shown.GetLayerTable()->GetLayer(c->layer) != locked)
+            continue;
+        ++onLocked;
+        regionsOnLocked += c->kind == CurveKind::Region ? 1 : 0;
+    }
+    // The block drawing's entities (its parts among them) and the block's outline
+    // are locked; the path alone is on the current layer.
+    EXPECT_GE(regionsOnLocked, 2);
+    EXPECT_EQ(shown.CountLive() - onLocked, 1);
+
+    ASSERT_TRUE(gridSeen);
+    EXPECT_EQ(gridParts, 2);
+    EXPECT_EQ(gridPath, pathSize + 2);
 }

@@ -77,10 +77,8 @@ void CDialSimpleCut::BuildControls()
     connect(c.settings, &QPushButton::clicked, this, &CDialSimpleCut::OnSettings);
     connect(fit, &QPushButton::clicked, this, [this] { m_preview->ZoomExtents(); });
     connect(gridCut, &QPushButton::clicked, this, &CDialSimpleCut::OnGridCut);
-    // The picture export of the engine arrives with its own work.
-    connect(picture, &QPushButton::clicked, this, [] {
-        GetReporter().ShowMessage(0, "Export Picture to .VK1 is not available yet", MessageType::Information);
-    });
+    // The picture: the dialog's parts as the engine cut them, the block and the path.
+    connect(picture, &QPushButton::clicked, this, [this] { m_logic->Engine().ExportPicture(m_logic->Parts()); });
 }
 
 void CDialSimpleCut::OnInitDialog()

@@ -2,11 +2,13 @@
 #include "ui/views/previews/CChildCadViewer.h"
 #include "cam/hotwire/CutDialogMessages.h"
 #include "cam/hotwire/FoamWizard.h"
+#include "cam/hotwire/GridCutLogic.h"
 #include "cam/hotwire/LastOutputFolder.h"
 #include "cam/hotwire/OutsidePrograms.h"
 
 #include "ui/cam/CutDialogCommands.h"
 #include "ui/cam/CWizardFoamCuttingPage3.h"
+#include "ui/cam/CDialGridCut.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
@@ -132,15 +134,27 @@ void CWizardFoamCuttingPage3::BuildControls()
     connect(c.redo, &QPushButton::clicked, this, &CWizardFoamCuttingPage3::OnRedo);
     connect(c.settings, &QPushButton::clicked, this, &CWizardFoamCuttingPage3::OnSettings);
     connect(fit, &QPushButton::clicked, this, [this] { m_preview->ZoomExtents(); });
-    // The grid cut dialog arrives with its own work.
-    connect(gridCut, &QPushButton::clicked, this,
-            [] { GetReporter().ShowMessage(0, "The grid cut is not available yet", MessageType::Information); });
+    connect(gridCut, &QPushButton::clicked, this, &CWizardFoamCuttingPage3::OnGridCut);
     connect(picture, &QPushButton::clicked, this, [this] {
         CCuttingPath* e = Paths().Engine();
         CCadDrawing* block = Paths().Block();
         if (e != nullptr && block != nullptr && block->GetCurves() != nullptr)
             e->ExportPicture(*block->GetCurves());
     });
+}
+
+void CWizardFoamCuttingPage3::OnGridCut()
+{
+    // The regions of the block on show, where the page shows them, with its path.
+    ReadControls();
+    CCuttingPath* e = Paths().Engine();
+    CCadDrawing* block = Paths().Block();
+    if (e == nullptr || block == nullptr || block->GetCurves() == nullptr)
+        return;
+    const SimpleCutValues& v = Paths().values;
+    CDialGridCut grid(this);
+    grid.Logic().FillFromBlock(*block->GetCurves(), v.offsetX, v.offsetY, *e, v.applyKerf ? v.kerf : 0.0);
+    grid.exec();
 }
 
 void CWizardFoamCuttingPage3::OnInitDialog()

@@ -41,6 +41,7 @@ public:
     void OnSetActive();
     void OnKillActive();
     void OnSelectBlock();
+    void OnGridCut();
     void ReadControls();
     void ShowValues();
     void UpdateControls();

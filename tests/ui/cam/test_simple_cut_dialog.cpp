@@ -4,6 +4,7 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cam/hotwire/SimpleCutLogic.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "core/model/styles/CLayerTable.h"
 #include "tests/cam/hotwire/HotwireFixtures.h"
 
 #include "core/settings/COpzioni.h"
@@ -247,4 +248,35 @@ TEST(SmartRegionsDialogs, CustomizationStoresFiveChoicesOnOkOnly)
         EXPECT_EQ(stored, expected) << button;
     }
     GetOptions() = COpzioni();
+}
+
+// "Export Picture to .VK1": the dialog's parts on the locked layer, the block
+// and the path, in the file the user chose; cancelled, nothing is written.
+TEST_F(SimpleCutDialog, ExportPictureWritesThePartsLockedTheBlockAndThePath)
+{
+    const std::filesystem::path file = GetDataFolder() / "pictures" / "cut.vk1";
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::remove(file);
+    auto d = Open();
+    Click(*d, 2250);
+    ASSERT_GT(d->Logic().Engine().GetPath().GetSize(), 0);
+    TestReporter().chosenSaveFile.clear();
+    Click(*d, 2476);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    TestReporter().chosenSaveFile = file.string();
+    Click(*d, 2476);
+    CCadDrawing written;
+    ASSERT_NE(written.LoadFile(file.string()), 0);
+    CQVKCurves& shown = *written.GetCurves();
+    CLayer* locked = shown.GetLayerTable()->FindLayer(CCuttingPath::kPictureLockedLayer);
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->lock, 1);
+    int onLocked = 0;
+    for (int i = 0; i < shown.GetSize(); ++i)
+        if (!shown.GetAt(i)->IsErased() && shown.GetLayerTable()->GetLayer(shown.GetAt(i)->layer) == locked)
+            ++onLocked;
+    EXPECT_EQ(onLocked, 3) << "two parts and the block";
+    EXPECT_EQ(shown.CountLive(), 4) << "and the path";
+    d->Logic().Engine().ClearEdited();
+    d->reject();
 }
