@@ -101,6 +101,23 @@ void ClickPopupItem(QMenu& menu, int id)
     QTest::mouseClick(&menu, Qt::LeftButton, {}, at);
 }
 
+// Shows frame with a new drawing window holding two selected 10 x 10 squares.
+void ShowTwoSelectedSquares(CMainFrame& frame, CQVKCurves*& curves)
+{
+    fs::create_directories(IniFilePath().GetPath().parent_path());
+    GetCadProgramState().defaultSheetWidth = 270;
+    GetCadProgramState().defaultSheetHeight = 200;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CChildFrameCad* child = frame.FileNew();
+    ASSERT_NE(child, nullptr);
+    curves = child->GetDocument()->GetDrawing()->GetCurves();
+    shell_test::AddTwoSquares(*curves);
+    for (int i = 0; i < curves->GetSize(); ++i)
+        curves->GetAt(i)->SetSelected(true, 1);
+    curves->RecalcExtents(false);
+}
+
 struct Seen {
     int parts = -1;
     int blocks = -1;
@@ -229,25 +246,10 @@ TEST(FoamWizardPaths, TypedFoamIsNestedAndItsFirstBlockWrittenAsGCode)
 // parts to the wizard.
 TEST(FoamWizardPaths, SelectedPartsOfTheDrawingWindowOpenTheWizard)
 {
-    fs::create_directories(IniFilePath().GetPath().parent_path());
-    GetCadProgramState().defaultSheetWidth = 270;
-    GetCadProgramState().defaultSheetHeight = 200;
     CMainFrame frame("Ombrix");
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    CChildFrameCad* child = frame.FileNew();
-    ASSERT_NE(child, nullptr);
-    CQVKCurves& curves = *child->GetDocument()->GetDrawing()->GetCurves();
-    for (double x : {0.0, 20.0}) {
-        CCurve* c = curves.AddNewCurve(nullptr);
-        c->BeginPolyline(x, 0);
-        c->AddPoint(x + 10, 0);
-        c->AddPoint(x + 10, 10);
-        c->AddPoint(x, 10);
-        c->AddPoint(x, 0);
-        c->SetSelected(true, 1);
-    }
-    curves.RecalcExtents(false);
+    CQVKCurves* shown = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowTwoSelectedSquares(frame, shown));
+    CQVKCurves& curves = *shown;
     const int before = curves.CountLive();
     int parts = -1;
     WhenModalOf<CWizardFoamCuttingSheet>([&](CWizardFoamCuttingSheet* sheet) {
@@ -297,25 +299,15 @@ TEST(FoamWizardPaths, CutNestedPartsOfTheStartupPanelOpensTheWizardOnAFile)
 // path, the cells joined corner to corner.
 TEST(FoamWizardPaths, PageThreeExportsItsPictureAndOpensTheGridCutOnTheBlock)
 {
-    fs::create_directories(IniFilePath().GetPath().parent_path());
-    IniFilePath store;
-    store.IniWriteDouble("WizardFoamCutting", "BlockWidthMM", 200.0);
-    store.IniWriteDouble("WizardFoamCutting", "BlockHeightMM", 100.0);
-    GetCadProgramState().defaultSheetWidth = 270;
-    GetCadProgramState().defaultSheetHeight = 200;
     const fs::path picture = TestHome() / "pictures" / "block.vk1";
     fs::create_directories(picture.parent_path());
     fs::remove(picture);
     CMainFrame frame("Ombrix");
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    CChildFrameCad* child = frame.FileNew();
-    ASSERT_NE(child, nullptr);
-    CQVKCurves& curves = *child->GetDocument()->GetDrawing()->GetCurves();
-    shell_test::AddTwoSquares(curves);
-    for (int i = 0; i < curves.GetSize(); ++i)
-        curves.GetAt(i)->SetSelected(true, 1);
-    curves.RecalcExtents(false);
+    CQVKCurves* curves = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowTwoSelectedSquares(frame, curves));
+    IniFilePath store;
+    store.IniWriteDouble("WizardFoamCutting", "BlockWidthMM", 200.0);
+    store.IniWriteDouble("WizardFoamCutting", "BlockHeightMM", 100.0);
 
     int pathSize = -1;
     int gridParts = -1;
