@@ -120,10 +120,9 @@ bool CMeshPlaneSection::SectionAtX(const CStlSolid& solid, C3DPoint point, C3DPo
     return CutToPolylines(solid, point, C3DPoint(1.0, 0.0, 0.0), out, true, SectionChaining::Nearest);
 }
 
-void CMeshPlaneSection::ChainSegmentsNearest()
+void CMeshPlaneSection::RemoveRepeatedSegments()
 {
     const auto same = [](const C3DPoint& a, const C3DPoint& b) { return a.ManhattanDistance(b) < kSamePoint; };
-    // A segment met twice (by two triangles sharing a face, either way round) counts once.
     for (std::size_t i = 0; i < m_segments.size(); ++i)
         for (std::size_t j = i + 1; j < m_segments.size();) {
             const auto& a = m_segments[i];
@@ -134,6 +133,12 @@ void CMeshPlaneSection::ChainSegmentsNearest()
             else
                 ++j;
         }
+}
+
+void CMeshPlaneSection::ChainSegmentsNearest()
+{
+    // A segment met twice (by two triangles sharing a face, either way round) counts once.
+    RemoveRepeatedSegments();
     while (!m_segments.empty()) {
         C3DPolyline* line = m_output->AddNewPolyline();
         line->AddPointCopy(m_segments[0].first);
@@ -166,7 +171,7 @@ void CMeshPlaneSection::ChainSegmentsNearest()
             const auto& s = m_segments[bestIndex];
             line->AddPointCopy(bestIsStart ? s.second : s.first);
             RemoveSegment(bestIndex);
-            if (same(*line->front(), *line->back())) {
+            if (line->front()->ManhattanDistance(*line->back()) < kSamePoint) {
                 if (line->size() <= 3)
                     m_output->RemoveLast();
                 else
@@ -228,20 +233,7 @@ void CMeshPlaneSection::ChainSegments(bool close)
 {
     using geometry_tol::kLength;
     // Copies in either direction count once.
-    for (std::size_t i = 0; i + 1 < m_segments.size(); ++i) {
-        const auto& si = m_segments[i];
-        for (std::size_t j = i + 1; j < m_segments.size();) {
-            const auto& sj = m_segments[j];
-            const bool reversed =
-                sj.first.ManhattanDistance(si.second) < kLength && sj.second.ManhattanDistance(si.first) < kLength;
-            const bool same =
-                sj.first.ManhattanDistance(si.first) < kLength && sj.second.ManhattanDistance(si.second) < kLength;
-            if (reversed || same)
-                RemoveSegment(j);
-            else
-                ++j;
-        }
-    }
+    RemoveRepeatedSegments();
     while (!m_segments.empty()) {
         C3DPolyline* chain = m_output->AddNewPolyline();
         chain->AddPointCopy(m_segments[0].first);

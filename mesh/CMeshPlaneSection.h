@@ -64,6 +64,8 @@ private:
     void ChainSegments(bool close);
     void ChainSegmentsSimple(bool close);
     void ChainSegmentsNearest();
+    // Drops every later copy of a segment, in either direction (ends within kSamePoint).
+    void RemoveRepeatedSegments();
     void RemoveSegment(std::size_t index) { m_segments.erase(m_segments.begin() + static_cast<std::ptrdiff_t>(index)); }
 
     const CStlSolid* m_solid = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -67,19 +68,29 @@ void CTriangleBoxTree::Clear()
 
 void CTriangleBoxTree::Build(std::span<const C3DTriangle> triangles)
 {
+    std::vector<C3DBox> boxes(triangles.size());
+    for (std::size_t i = 0; i < triangles.size(); ++i)
+        triangles[i].GetExtents(boxes[i]);
+    Build(std::move(boxes));
+}
+
+void CTriangleBoxTree::Build(std::vector<C3DBox> boxes)
+{
     Clear();
-    const std::size_t n = triangles.size();
+    const std::size_t n = boxes.size();
     if (n == 0)
         return;
+    m_boxes = std::move(boxes);
     m_order.resize(n);
-    m_boxes.resize(n);
     m_rayBoxes.resize(n);
     m_centres.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
+        const C3DBox& b = m_boxes[i];
         m_order[i] = static_cast<uint32_t>(i);
-        triangles[i].GetExtents(m_boxes[i]);
-        m_rayBoxes[i] = Grown(m_boxes[i], kRayGrowth + kRayGrowthShare * triangles[i].GetSize());
-        m_centres[i] = m_boxes[i].GetCenter();
+        // The box diagonal, as C3DTriangle::GetSize.
+        const double size = std::sqrt(b.SizeX() * b.SizeX() + b.SizeY() * b.SizeY() + b.SizeZ() * b.SizeZ());
+        m_rayBoxes[i] = Grown(b, kRayGrowth + kRayGrowthShare * size);
+        m_centres[i] = b.GetCenter();
     }
     m_nodes.reserve(2 * (n / kLeafSize + 1));
     BuildNode(0, static_cast<uint32_t>(n));
@@ -121,11 +132,12 @@ void CTriangleBoxTree::Collect(const Test& test, bool rayBoxes, std::vector<uint
     out.clear();
     if (m_nodes.empty())
         return;
-    std::vector<uint32_t> stack{0};
+    uint32_t stack[2 * kMaxDepth];
+    std::size_t top = 0;
+    stack[top++] = 0;
     const std::vector<C3DBox>& boxes = rayBoxes ? m_rayBoxes : m_boxes;
-    while (!stack.empty()) {
-        const Node& node = m_nodes[stack.back()];
-        stack.pop_back();
+    while (top > 0) {
+        const Node& node = m_nodes[stack[--top]];
         if (!test(node.box))
             continue;
         if (node.count > 0) {
@@ -134,8 +146,8 @@ void CTriangleBoxTree::Collect(const Test& test, bool rayBoxes, std::vector<uint
                     out.push_back(m_order[i]);
             continue;
         }
-        stack.push_back(node.right);
-        stack.push_back(node.first);
+        stack[top++] = node.right;
+        stack[top++] = node.first;
     }
     std::sort(out.begin(), out.end());
 }

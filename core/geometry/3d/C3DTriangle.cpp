@@ -251,6 +251,35 @@ bool C3DTriangle::IntersectRay(const C3DRay& ray) const
     return InsideByBarycentric(vertices, hit);
 }
 
+C3DRayMeeting C3DTriangle::MeetRay(const C3DPoint& origin, const C3DPoint& direction) const
+{
+    // Below this determinant the ray runs along the triangle's plane.
+    constexpr double kParallel = 1e-15;
+    constexpr double kMargin = geometry_tol::kOnSegment;
+    const C3DPoint e1 = vertices[1] - vertices[0];
+    const C3DPoint e2 = vertices[2] - vertices[0];
+    C3DPoint pv;
+    CrossProduct3D(pv, direction, e2);
+    const double det = Dot3D(e1, pv);
+    if (std::fabs(det) < kParallel)
+        return C3DRayMeeting::Miss;
+    const double inv = 1.0 / det;
+    const C3DPoint tv = origin - vertices[0];
+    const double u = Dot3D(tv, pv) * inv;
+    if (u < -kMargin || u > 1.0 + kMargin)
+        return C3DRayMeeting::Miss;
+    C3DPoint qv;
+    CrossProduct3D(qv, tv, e1);
+    const double v = Dot3D(direction, qv) * inv;
+    if (v < -kMargin || u + v > 1.0 + kMargin)
+        return C3DRayMeeting::Miss;
+    if (Dot3D(e2, qv) * inv < 0.0)
+        return C3DRayMeeting::Miss;
+    if (u < kMargin || v < kMargin || u + v > 1.0 - kMargin)
+        return C3DRayMeeting::Grazing;
+    return C3DRayMeeting::Through;
+}
+
 void C3DTriangle::RoundCoordinates(double step)
 {
     for (C3DPoint& v : vertices)

@@ -219,6 +219,35 @@ TEST(TriangleGeometry, RayHits)
     EXPECT_FALSE(degenerate.IntersectRay({{0.2, 0, 1}, {0, 0, -1}, nullptr}));
 }
 
+// The point-in-solid rays tell a hit on an edge or a corner (where the
+// neighbour is met too) from a hit through the inside.
+TEST(TriangleGeometry, MeetRay)
+{
+    const C3DTriangle t({0, 0, 0}, {2, 0, 0}, {0, 2, 0});
+    struct Case {
+        const char* name;
+        C3DPoint origin, direction;
+        C3DRayMeeting meeting;
+    } cases[] = {
+        {"through the inside", {0.5, 0.5, 5}, {0, 0, -1}, C3DRayMeeting::Through},
+        {"from below", {0.5, 0.5, -5}, {0, 0, 1}, C3DRayMeeting::Through},
+        {"slanted", {0, 0, 1}, {0.5, 0.5, -1}, C3DRayMeeting::Through},
+        {"origin in the plane", {0.5, 0.5, 0}, {0, 0, 1}, C3DRayMeeting::Through},
+        {"on edge V0-V1", {1, 0, 1}, {0, 0, -1}, C3DRayMeeting::Grazing},
+        {"on the long edge", {1, 1, 1}, {0, 0, -1}, C3DRayMeeting::Grazing},
+        {"on a corner", {2, 0, 1}, {0, 0, -1}, C3DRayMeeting::Grazing},
+        {"within the margin outside", {1, -5e-10, 1}, {0, 0, -1}, C3DRayMeeting::Grazing},
+        {"beyond the margin", {1, -1e-8, 1}, {0, 0, -1}, C3DRayMeeting::Miss},
+        {"pointing away", {0.5, 0.5, 1}, {0, 0, 1}, C3DRayMeeting::Miss},
+        {"plane outside the triangle", {1.5, 1.5, 1}, {0, 0, -1}, C3DRayMeeting::Miss},
+        {"parallel", {0.5, 0.5, 1}, {1, 0, 0}, C3DRayMeeting::Miss},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(t.MeetRay(c.origin, c.direction), c.meeting) << c.name;
+    const C3DTriangle degenerate({0, 0, 0}, {1, 0, 0}, {2, 0, 0});
+    EXPECT_EQ(degenerate.MeetRay({0.5, 0, 1}, {0, 0, -1}), C3DRayMeeting::Miss);
+}
+
 TEST(TriangleGeometry, RoundCoordinates)
 {
     C3DTriangle t({1.234, 1.236, -1.236}, {0, 0, 0}, {5.555, 0, 0});
