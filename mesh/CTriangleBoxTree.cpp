@@ -28,23 +28,42 @@ double Coordinate(const C3DPoint& p, int axis)
     return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
 }
 
-// Whether the ray from origin along direction meets the box at a distance of 0 or more.
-bool RayMeetsBox(const C3DPoint& origin, const C3DPoint& direction, const C3DBox& box)
+// A ray ready for many box tests: its origin and the reciprocals of its
+// direction per axis (an axis it does not move along is marked still).
+struct RayProbe {
+    double origin[3];
+    double inverse[3];
+    bool still[3];
+};
+
+RayProbe MakeProbe(const C3DPoint& origin, const C3DPoint& direction)
+{
+    RayProbe probe{};
+    for (int axis = 0; axis < 3; ++axis) {
+        const double d = Coordinate(direction, axis);
+        probe.origin[axis] = Coordinate(origin, axis);
+        probe.still[axis] = d == 0.0;
+        probe.inverse[axis] = probe.still[axis] ? 0.0 : 1.0 / d;
+    }
+    return probe;
+}
+
+// Whether the ray meets the box at a distance of 0 or more.
+bool RayMeetsBox(const RayProbe& ray, const C3DBox& box)
 {
     double near = 0.0;
     double far = std::numeric_limits<double>::infinity();
     const double mins[3] = {box.minX, box.minY, box.minZ};
     const double maxs[3] = {box.maxX, box.maxY, box.maxZ};
     for (int axis = 0; axis < 3; ++axis) {
-        const double o = Coordinate(origin, axis);
-        const double d = Coordinate(direction, axis);
-        if (d == 0.0) {
+        const double o = ray.origin[axis];
+        if (ray.still[axis]) {
             if (o < mins[axis] || o > maxs[axis])
                 return false;
             continue;
         }
-        double t1 = (mins[axis] - o) / d;
-        double t2 = (maxs[axis] - o) / d;
+        double t1 = (mins[axis] - o) * ray.inverse[axis];
+        double t2 = (maxs[axis] - o) * ray.inverse[axis];
         if (t1 > t2)
             std::swap(t1, t2);
         near = std::max(near, t1);
@@ -104,8 +123,12 @@ uint32_t CTriangleBoxTree::BuildNode(uint32_t first, uint32_t count)
     m_nodes.emplace_back();
     // Node boxes hold the grown boxes, which hold the plain ones.
     C3DBox box = m_rayBoxes[m_order[first]];
-    for (uint32_t i = first + 1; i < first + count; ++i)
-        box.Union(box, m_rayBoxes[m_order[i]]);
+    for (uint32_t i = first + 1; i < first + count; ++i) {
+        const C3DBox& b = m_rayBoxes[m_order[i]];
+        box.minX = std::min(box.minX, b.minX), box.maxX = std::max(box.maxX, b.maxX);
+        box.minY = std::min(box.minY, b.minY), box.maxY = std::max(box.maxY, b.maxY);
+        box.minZ = std::min(box.minZ, b.minZ), box.maxZ = std::max(box.maxZ, b.maxZ);
+    }
     m_nodes[index].box = box;
     if (count <= kLeafSize) {
         m_nodes[index].first = first;
@@ -115,10 +138,11 @@ uint32_t CTriangleBoxTree::BuildNode(uint32_t first, uint32_t count)
     // Split at the median of the box centres along the longest side.
     const int axis = box.SizeX() >= box.SizeY() && box.SizeX() >= box.SizeZ() ? 0 : box.SizeY() >= box.SizeZ() ? 1 : 2;
     const uint32_t half = count / 2;
-    std::nth_element(m_order.begin() + first, m_order.begin() + first + half, m_order.begin() + first + count,
-                     [this, axis](uint32_t a, uint32_t b) {
-                         return Coordinate(m_centres[a], axis) < Coordinate(m_centres[b], axis);
-                     });
+    const auto split = [&](double C3DPoint::*along) {
+        std::nth_element(m_order.begin() + first, m_order.begin() + first + half, m_order.begin() + first + count,
+                         [this, along](uint32_t a, uint32_t b) { return m_centres[a].*along < m_centres[b].*along; });
+    };
+    split(axis == 0 ? &C3DPoint::x : axis == 1 ? &C3DPoint::y : &C3DPoint::z);
     const uint32_t left = BuildNode(first, half);
     const uint32_t right = BuildNode(first + half, count - half);
     m_nodes[index].first = left;
@@ -159,5 +183,6 @@ void CTriangleBoxTree::FindOverlapping(const C3DBox& box, std::vector<uint32_t>&
 
 void CTriangleBoxTree::FindAlongRay(const C3DPoint& origin, const C3DPoint& direction, std::vector<uint32_t>& out) const
 {
-    Collect([&](const C3DBox& b) { return RayMeetsBox(origin, direction, b); }, true, out);
+    const RayProbe ray = MakeProbe(origin, direction);
+    Collect([&ray](const C3DBox& b) { return RayMeetsBox(ray, b); }, true, out);
 }
