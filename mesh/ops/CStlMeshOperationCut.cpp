@@ -80,6 +80,8 @@ bool CStlMeshOperation::IntersectAllPairs()
                 }
                 continue;
             }
+            // Two triangles that only touch in one point do not cross: the
+            // touch is recorded below, as for a pair that does not meet.
             C3DPoint r, s;
             if (TriangleTriangleIntersection3D(p, q, r, s) && r.ManhattanDistance(s) >= kSamePoint) {
                 RecordCrossing(p, q, r, s);
