@@ -9,6 +9,7 @@
 #include "core/model/entities/CCurve.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -120,10 +121,9 @@ bool CMeshPlaneSection::SectionAtX(const CStlSolid& solid, C3DPoint point, C3DPo
     return CutToPolylines(solid, point, C3DPoint(1.0, 0.0, 0.0), out, true, SectionChaining::Nearest);
 }
 
-void CMeshPlaneSection::ChainSegmentsNearest()
+void CMeshPlaneSection::RemoveRepeatedSegments()
 {
     const auto same = [](const C3DPoint& a, const C3DPoint& b) { return a.ManhattanDistance(b) < kSamePoint; };
-    // A segment met twice (by two triangles sharing a face, either way round) counts once.
     for (std::size_t i = 0; i < m_segments.size(); ++i)
         for (std::size_t j = i + 1; j < m_segments.size();) {
             const auto& a = m_segments[i];
@@ -134,6 +134,12 @@ void CMeshPlaneSection::ChainSegmentsNearest()
             else
                 ++j;
         }
+}
+
+void CMeshPlaneSection::ChainSegmentsNearest()
+{
+    // A segment met twice (by two triangles sharing a face, either way round) counts once.
+    RemoveRepeatedSegments();
     while (!m_segments.empty()) {
         C3DPolyline* line = m_output->AddNewPolyline();
         line->AddPointCopy(m_segments[0].first);
@@ -166,7 +172,7 @@ void CMeshPlaneSection::ChainSegmentsNearest()
             const auto& s = m_segments[bestIndex];
             line->AddPointCopy(bestIsStart ? s.second : s.first);
             RemoveSegment(bestIndex);
-            if (same(*line->front(), *line->back())) {
+            if (line->front()->ManhattanDistance(*line->back()) < kSamePoint) {
                 if (line->size() <= 3)
                     m_output->RemoveLast();
                 else
@@ -224,67 +230,16 @@ void CMeshPlaneSection::ChainToCurves(CQVKCurves& out)
     }
 }
 
-void CMeshPlaneSection::ChainSegments(bool close)
+void CMeshPlaneSection::ChainWith(bool close, const std::function<bool(C3DPolyline&)>& extend)
 {
-    using geometry_tol::kLength;
-    // Copies in either direction count once.
-    for (std::size_t i = 0; i + 1 < m_segments.size(); ++i) {
-        const auto& si = m_segments[i];
-        for (std::size_t j = i + 1; j < m_segments.size();) {
-            const auto& sj = m_segments[j];
-            const bool reversed =
-                sj.first.ManhattanDistance(si.second) < kLength && sj.second.ManhattanDistance(si.first) < kLength;
-            const bool same =
-                sj.first.ManhattanDistance(si.first) < kLength && sj.second.ManhattanDistance(si.second) < kLength;
-            if (reversed || same)
-                RemoveSegment(j);
-            else
-                ++j;
-        }
-    }
     while (!m_segments.empty()) {
         C3DPolyline* chain = m_output->AddNewPolyline();
         chain->AddPointCopy(m_segments[0].first);
         chain->AddPointCopy(m_segments[0].second);
         RemoveSegment(0);
         bool closed = false;
-        for (;;) {
-            const C3DPoint first = *chain->front();
-            const C3DPoint last = *chain->back();
-            double bestFront = kNoMatch, bestBack = kNoMatch;
-            std::size_t front = 0, back = 0;
-            bool frontAtStart = false, backAtStart = false;
-            for (std::size_t k = 0; k < m_segments.size(); ++k) {
-                const auto& s = m_segments[k];
-                if (const double d = first.ManhattanDistance(s.first); d < bestFront)
-                    bestFront = d, front = k, frontAtStart = true;
-                if (const double d = first.ManhattanDistance(s.second); d < bestFront)
-                    bestFront = d, front = k, frontAtStart = false;
-                if (const double d = last.ManhattanDistance(s.first); d < bestBack)
-                    bestBack = d, back = k, backAtStart = true;
-                if (const double d = last.ManhattanDistance(s.second); d < bestBack)
-                    bestBack = d, back = k, backAtStart = false;
-            }
-            bool useFront = bestFront < kChainGap;
-            const bool useBack = bestBack < kChainGap;
-            if (!useFront && !useBack)
-                break;
-            // One segment best for both ends extends the back only.
-            if (useFront && useBack && front == back)
-                useFront = false;
-            if (useBack) {
-                const auto& s = m_segments[back];
-                chain->AddPointCopy(backAtStart ? s.second : s.first);
-                RemoveSegment(back);
-                if (useFront && front > back)
-                    --front;
-            }
-            if (useFront) {
-                const auto& s = m_segments[front];
-                chain->InsertPointCopy(0, frontAtStart ? s.second : s.first);
-                RemoveSegment(front);
-            }
-            if (chain->front()->ManhattanDistance(*chain->back()) < kLength) {
+        while (extend(*chain)) {
+            if (chain->front()->ManhattanDistance(*chain->back()) < geometry_tol::kLength) {
                 closed = true;
                 break;
             }
@@ -294,36 +249,67 @@ void CMeshPlaneSection::ChainSegments(bool close)
     }
 }
 
+void CMeshPlaneSection::ChainSegments(bool close)
+{
+    // Copies in either direction count once.
+    RemoveRepeatedSegments();
+    ChainWith(close, [this](C3DPolyline& chain) {
+        const C3DPoint first = *chain.front();
+        const C3DPoint last = *chain.back();
+        double bestFront = kNoMatch, bestBack = kNoMatch;
+        std::size_t front = 0, back = 0;
+        bool frontAtStart = false, backAtStart = false;
+        for (std::size_t k = 0; k < m_segments.size(); ++k) {
+            const auto& s = m_segments[k];
+            if (const double d = first.ManhattanDistance(s.first); d < bestFront)
+                bestFront = d, front = k, frontAtStart = true;
+            if (const double d = first.ManhattanDistance(s.second); d < bestFront)
+                bestFront = d, front = k, frontAtStart = false;
+            if (const double d = last.ManhattanDistance(s.first); d < bestBack)
+                bestBack = d, back = k, backAtStart = true;
+            if (const double d = last.ManhattanDistance(s.second); d < bestBack)
+                bestBack = d, back = k, backAtStart = false;
+        }
+        bool useFront = bestFront < kChainGap;
+        const bool useBack = bestBack < kChainGap;
+        if (!useFront && !useBack)
+            return false;
+        // One segment best for both ends extends the back only.
+        if (useFront && useBack && front == back)
+            useFront = false;
+        if (useBack) {
+            const auto& s = m_segments[back];
+            chain.AddPointCopy(backAtStart ? s.second : s.first);
+            RemoveSegment(back);
+            if (useFront && front > back)
+                --front;
+        }
+        if (useFront) {
+            const auto& s = m_segments[front];
+            chain.InsertPointCopy(0, frontAtStart ? s.second : s.first);
+            RemoveSegment(front);
+        }
+        return true;
+    });
+}
+
 void CMeshPlaneSection::ChainSegmentsSimple(bool close)
 {
-    using geometry_tol::kLength;
-    while (!m_segments.empty()) {
-        C3DPolyline* chain = m_output->AddNewPolyline();
-        chain->AddPointCopy(m_segments[0].first);
-        chain->AddPointCopy(m_segments[0].second);
-        RemoveSegment(0);
-        bool closed = false;
-        for (;;) {
-            const C3DPoint last = *chain->back();
-            std::size_t k = 0;
-            for (; k < m_segments.size(); ++k)
-                if (m_segments[k].first.ManhattanDistance(last) < kSimpleChainGap ||
-                    m_segments[k].second.ManhattanDistance(last) < kSimpleChainGap)
-                    break;
-            if (k == m_segments.size())
+    ChainWith(close, [this](C3DPolyline& chain) {
+        const C3DPoint last = *chain.back();
+        std::size_t k = 0;
+        for (; k < m_segments.size(); ++k)
+            if (m_segments[k].first.ManhattanDistance(last) < kSimpleChainGap ||
+                m_segments[k].second.ManhattanDistance(last) < kSimpleChainGap)
                 break;
-            const auto s = m_segments[k];
-            if (s.first.ManhattanDistance(last) < kSimpleChainGap)
-                chain->AddPointCopy(s.second);
-            if (s.second.ManhattanDistance(last) < kSimpleChainGap)
-                chain->AddPointCopy(s.first);
-            RemoveSegment(k);
-            if (chain->front()->ManhattanDistance(*chain->back()) < kLength) {
-                closed = true;
-                break;
-            }
-        }
-        if (!closed && close)
-            chain->AddPointCopy(*chain->front());
-    }
+        if (k == m_segments.size())
+            return false;
+        const auto s = m_segments[k];
+        if (s.first.ManhattanDistance(last) < kSimpleChainGap)
+            chain.AddPointCopy(s.second);
+        if (s.second.ManhattanDistance(last) < kSimpleChainGap)
+            chain.AddPointCopy(s.first);
+        RemoveSegment(k);
+        return true;
+    });
 }

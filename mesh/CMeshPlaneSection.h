@@ -7,9 +7,11 @@
 #include "core/geometry/3d/C3DPoint.h"
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
+class C3DPolyline;
 class C3DPolylineList;
 class CPointList;
 class CQVKCurves;
@@ -61,9 +63,15 @@ private:
     bool ComputeSegments();
     void RemoveDuplicateSegments();
     void ChainToCurves(CQVKCurves& out);
+    // Starts a chain at the first segment left and lets extend add to it
+    // until it closes (ends within geometry_tol::kLength) or extend finds
+    // nothing; with close, a chain left open gets its first point again.
+    void ChainWith(bool close, const std::function<bool(C3DPolyline&)>& extend);
     void ChainSegments(bool close);
     void ChainSegmentsSimple(bool close);
     void ChainSegmentsNearest();
+    // Drops every later copy of a segment, in either direction (ends within kSamePoint).
+    void RemoveRepeatedSegments();
     void RemoveSegment(std::size_t index) { m_segments.erase(m_segments.begin() + static_cast<std::ptrdiff_t>(index)); }
 
     const CStlSolid* m_solid = nullptr;

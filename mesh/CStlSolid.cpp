@@ -412,34 +412,66 @@ int32_t CStlSolid::GetPointCount()
     return *m_pointCount;
 }
 
-bool CStlSolid::IsPointInside(const C3DPoint& point)
+namespace {
+
+// Slightly off the axes, so that they seldom run along an edge or a face of an axis-aligned model.
+constexpr double kRayMain = 0.9969277961190803;
+constexpr double kRaySide = 0.055384877562171135;
+// Turns of a ray that grazed an edge: tried in order until one meets only faces.
+constexpr int kRayRetries = 4;
+constexpr double kRayTurnX = 0.0137, kRayTurnY = -0.0291, kRayTurnZ = 0.0213;
+
+}  // namespace
+
+bool CStlSolid::IsPointInside(const C3DPoint& point, bool useTree)
 {
     if (!GetExtents().ContainsPoint(point))
         return false;
-    // Slightly off the axes, so that they seldom run along an edge or a face of an axis-aligned model.
-    constexpr double kMain = 0.9969277961190803;
-    constexpr double kSide = 0.055384877562171135;
-    const C3DPoint directions[3] = {C3DPoint(kMain, kSide, kSide), C3DPoint(kSide, kMain, kSide),
-                                    C3DPoint(kSide, kSide, kMain)};
+    const C3DPoint directions[3] = {C3DPoint(kRayMain, kRaySide, kRaySide), C3DPoint(kRaySide, kRayMain, kRaySide),
+                                    C3DPoint(kRaySide, kRaySide, kRayMain)};
     const std::span<const C3DTriangle> all = triangles.Triangles();
-    const bool useTree = all.size() > kBoxTreeFrom;
+    const CTriangleBoxTree* tree = useTree && all.size() > kBoxTreeFrom ? &GetBoxTree() : nullptr;
     std::vector<uint32_t> along;
     int inside = 0;
-    for (const C3DPoint& direction : directions) {
-        const C3DRay ray{point, direction, nullptr};
+    int cast = 0;
+    for (const C3DPoint& main : directions) {
+        // Two rays that agree decide the vote of three.
+        if (cast == 2 && (inside == 0 || inside == 2))
+            break;
+        ++cast;
+        // A ray through an edge counts both its triangles; such a ray is cast
+        // again a little turned, and only when every turn grazes its first count stands.
+        int firstHits = -1;
         int hits = 0;
-        if (useTree) {
-            GetBoxTree().FindAlongRay(point, direction, along);
-            for (uint32_t i : along)
-                if (all[i].IntersectRay(ray))
-                    ++hits;
-        } else {
-            for (const C3DTriangle& t : all)
-                if (t.IntersectRay(ray))
-                    ++hits;
+        for (int attempt = 0; attempt <= kRayRetries; ++attempt) {
+            C3DPoint d = main;
+            if (attempt > 0) {
+                d = C3DPoint(main.x + attempt * kRayTurnX, main.y + attempt * kRayTurnY, main.z + attempt * kRayTurnZ);
+                Normalize3D(d);
+            }
+            hits = 0;
+            bool grazing = false;
+            const auto count = [&](const C3DTriangle& t) {
+                const C3DRayMeeting m = t.MeetRay(point, d);
+                hits += m != C3DRayMeeting::Miss;
+                grazing = grazing || m == C3DRayMeeting::Grazing;
+            };
+            if (tree) {
+                tree->FindAlongRay(point, d, along);
+                for (uint32_t i : along)
+                    count(all[i]);
+            } else {
+                for (const C3DTriangle& t : all)
+                    count(t);
+            }
+            if (firstHits < 0)
+                firstHits = hits;
+            if (!grazing)
+                break;
+            if (attempt == kRayRetries)
+                hits = firstHits;
         }
-        if (hits % 2)
-            ++inside;
+        inside += hits % 2;
     }
     return inside >= 2;
 }

@@ -110,10 +110,15 @@ public:
     // computed on the first request after Reset.
     int32_t GetPointCount();
     // Inside by the majority of three rays cast slightly off the axes, each
-    // voting by the parity of the triangles it passes through; false at once
-    // outside the box grown by kInsideBoxSlack. A larger mesh finds the
-    // triangles along each ray through a box tree kept until InvalidateCache.
-    bool IsPointInside(const C3DPoint& point);
+    // voting by the parity of the triangles it meets (C3DTriangle::MeetRay);
+    // false at once outside the box grown by kInsideBoxSlack. Two rays that
+    // agree settle the vote. A ray that grazes an edge or a corner (where two
+    // triangles count one crossing) is cast again slightly turned, so that a
+    // point on a symmetry line, such as a cube's centre, is still judged
+    // right; when every turn grazes, its first count stands. A larger mesh
+    // finds the triangles along each ray through the box tree, kept until
+    // InvalidateCache, unless useTree is false; the answer is the plain loop's.
+    bool IsPointInside(const C3DPoint& point, bool useTree = true);
     // The box tree over the triangles, built on first request after InvalidateCache.
     const CTriangleBoxTree& GetBoxTree();
     // Meshes of at most this many triangles are searched by the plain loop.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -27,23 +28,42 @@ double Coordinate(const C3DPoint& p, int axis)
     return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
 }
 
-// Whether the ray from origin along direction meets the box at a distance of 0 or more.
-bool RayMeetsBox(const C3DPoint& origin, const C3DPoint& direction, const C3DBox& box)
+// A ray ready for many box tests: its origin and the reciprocals of its
+// direction per axis (an axis it does not move along is marked still).
+struct RayProbe {
+    double origin[3];
+    double inverse[3];
+    bool still[3];
+};
+
+RayProbe MakeProbe(const C3DPoint& origin, const C3DPoint& direction)
+{
+    RayProbe probe{};
+    for (int axis = 0; axis < 3; ++axis) {
+        const double d = Coordinate(direction, axis);
+        probe.origin[axis] = Coordinate(origin, axis);
+        probe.still[axis] = d == 0.0;
+        probe.inverse[axis] = probe.still[axis] ? 0.0 : 1.0 / d;
+    }
+    return probe;
+}
+
+// Whether the ray meets the box at a distance of 0 or more.
+bool RayMeetsBox(const RayProbe& ray, const C3DBox& box)
 {
     double near = 0.0;
     double far = std::numeric_limits<double>::infinity();
     const double mins[3] = {box.minX, box.minY, box.minZ};
     const double maxs[3] = {box.maxX, box.maxY, box.maxZ};
     for (int axis = 0; axis < 3; ++axis) {
-        const double o = Coordinate(origin, axis);
-        const double d = Coordinate(direction, axis);
-        if (d == 0.0) {
+        const double o = ray.origin[axis];
+        if (ray.still[axis]) {
             if (o < mins[axis] || o > maxs[axis])
                 return false;
             continue;
         }
-        double t1 = (mins[axis] - o) / d;
-        double t2 = (maxs[axis] - o) / d;
+        double t1 = (mins[axis] - o) * ray.inverse[axis];
+        double t2 = (maxs[axis] - o) * ray.inverse[axis];
         if (t1 > t2)
             std::swap(t1, t2);
         near = std::max(near, t1);
@@ -67,19 +87,29 @@ void CTriangleBoxTree::Clear()
 
 void CTriangleBoxTree::Build(std::span<const C3DTriangle> triangles)
 {
+    std::vector<C3DBox> boxes(triangles.size());
+    for (std::size_t i = 0; i < triangles.size(); ++i)
+        triangles[i].GetExtents(boxes[i]);
+    Build(std::move(boxes));
+}
+
+void CTriangleBoxTree::Build(std::vector<C3DBox> boxes)
+{
     Clear();
-    const std::size_t n = triangles.size();
+    const std::size_t n = boxes.size();
     if (n == 0)
         return;
+    m_boxes = std::move(boxes);
     m_order.resize(n);
-    m_boxes.resize(n);
     m_rayBoxes.resize(n);
     m_centres.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
+        const C3DBox& b = m_boxes[i];
         m_order[i] = static_cast<uint32_t>(i);
-        triangles[i].GetExtents(m_boxes[i]);
-        m_rayBoxes[i] = Grown(m_boxes[i], kRayGrowth + kRayGrowthShare * triangles[i].GetSize());
-        m_centres[i] = m_boxes[i].GetCenter();
+        // The box diagonal, as C3DTriangle::GetSize.
+        const double size = std::sqrt(b.SizeX() * b.SizeX() + b.SizeY() * b.SizeY() + b.SizeZ() * b.SizeZ());
+        m_rayBoxes[i] = Grown(b, kRayGrowth + kRayGrowthShare * size);
+        m_centres[i] = b.GetCenter();
     }
     m_nodes.reserve(2 * (n / kLeafSize + 1));
     BuildNode(0, static_cast<uint32_t>(n));
@@ -93,8 +123,12 @@ uint32_t CTriangleBoxTree::BuildNode(uint32_t first, uint32_t count)
     m_nodes.emplace_back();
     // Node boxes hold the grown boxes, which hold the plain ones.
     C3DBox box = m_rayBoxes[m_order[first]];
-    for (uint32_t i = first + 1; i < first + count; ++i)
-        box.Union(box, m_rayBoxes[m_order[i]]);
+    for (uint32_t i = first + 1; i < first + count; ++i) {
+        const C3DBox& b = m_rayBoxes[m_order[i]];
+        box.minX = std::min(box.minX, b.minX), box.maxX = std::max(box.maxX, b.maxX);
+        box.minY = std::min(box.minY, b.minY), box.maxY = std::max(box.maxY, b.maxY);
+        box.minZ = std::min(box.minZ, b.minZ), box.maxZ = std::max(box.maxZ, b.maxZ);
+    }
     m_nodes[index].box = box;
     if (count <= kLeafSize) {
         m_nodes[index].first = first;
@@ -104,10 +138,11 @@ uint32_t CTriangleBoxTree::BuildNode(uint32_t first, uint32_t count)
     // Split at the median of the box centres along the longest side.
     const int axis = box.SizeX() >= box.SizeY() && box.SizeX() >= box.SizeZ() ? 0 : box.SizeY() >= box.SizeZ() ? 1 : 2;
     const uint32_t half = count / 2;
-    std::nth_element(m_order.begin() + first, m_order.begin() + first + half, m_order.begin() + first + count,
-                     [this, axis](uint32_t a, uint32_t b) {
-                         return Coordinate(m_centres[a], axis) < Coordinate(m_centres[b], axis);
-                     });
+    const auto split = [&](double C3DPoint::*along) {
+        std::nth_element(m_order.begin() + first, m_order.begin() + first + half, m_order.begin() + first + count,
+                         [this, along](uint32_t a, uint32_t b) { return m_centres[a].*along < m_centres[b].*along; });
+    };
+    split(axis == 0 ? &C3DPoint::x : axis == 1 ? &C3DPoint::y : &C3DPoint::z);
     const uint32_t left = BuildNode(first, half);
     const uint32_t right = BuildNode(first + half, count - half);
     m_nodes[index].first = left;
@@ -121,11 +156,12 @@ void CTriangleBoxTree::Collect(const Test& test, bool rayBoxes, std::vector<uint
     out.clear();
     if (m_nodes.empty())
         return;
-    std::vector<uint32_t> stack{0};
+    uint32_t stack[2 * kMaxDepth];
+    std::size_t top = 0;
+    stack[top++] = 0;
     const std::vector<C3DBox>& boxes = rayBoxes ? m_rayBoxes : m_boxes;
-    while (!stack.empty()) {
-        const Node& node = m_nodes[stack.back()];
-        stack.pop_back();
+    while (top > 0) {
+        const Node& node = m_nodes[stack[--top]];
         if (!test(node.box))
             continue;
         if (node.count > 0) {
@@ -134,8 +170,8 @@ void CTriangleBoxTree::Collect(const Test& test, bool rayBoxes, std::vector<uint
                     out.push_back(m_order[i]);
             continue;
         }
-        stack.push_back(node.right);
-        stack.push_back(node.first);
+        stack[top++] = node.right;
+        stack[top++] = node.first;
     }
     std::sort(out.begin(), out.end());
 }
@@ -147,5 +183,6 @@ void CTriangleBoxTree::FindOverlapping(const C3DBox& box, std::vector<uint32_t>&
 
 void CTriangleBoxTree::FindAlongRay(const C3DPoint& origin, const C3DPoint& direction, std::vector<uint32_t>& out) const
 {
-    Collect([&](const C3DBox& b) { return RayMeetsBox(origin, direction, b); }, true, out);
+    const RayProbe ray = MakeProbe(origin, direction);
+    Collect([&ray](const C3DBox& b) { return RayMeetsBox(ray, b); }, true, out);
 }

@@ -1,7 +1,5 @@
 #include "mesh/ops/CStlCutTriangle.h"
 
-#include "mesh/ops/MeshOpsGeometry.h"
-
 #include "core/geometry/3d/Segment3D.h"
 
 #include <cmath>

@@ -13,6 +13,19 @@
 #include <utility>
 #include <vector>
 
+// The tolerances of the mesh operations. All distances are absolute;
+// "Manhattan" is the sum of the coordinate differences.
+namespace mesh_ops_tol {
+// Two points closer than this (Manhattan) are one point; also the plane tests.
+inline constexpr double kSamePoint = 1e-7;
+// Point on segment (cross length) and barycentric margins.
+inline constexpr double kOnEdge = 1e-9;
+// Loop ends closer than this (Euclidean) close a face loop.
+inline constexpr double kLoopClose = 1e-9;
+// Result solids thinner than this along an axis are dropped.
+inline constexpr double kThinSolid = 1e-7;
+}  // namespace mesh_ops_tol
+
 // Where a working triangle lies with respect to the other solid.
 enum class CutClass : int32_t { Unknown = 0, Inside = 1, Outside = 2 };
 

@@ -3,9 +3,7 @@
 #include "mesh/C3DEdgeMap.h"
 #include "mesh/CStlSolid.h"
 #include "mesh/MeshRepair.h"
-#include "mesh/ops/CMeshBoxTree.h"
-#include "mesh/ops/CMeshNeighbours.h"
-#include "mesh/ops/MeshOpsGeometry.h"
+#include "mesh/CMeshNeighbours.h"
 
 #include "platform/base/Reporter.h"
 
@@ -159,7 +157,7 @@ void CStlMeshOperation::CopySolidTriangles(CStlSolid& solid, CutTriangleList& li
     const C3DBox otherBox = other.GetExtents();
     list.reserve(list.size() + solid.triangles.size());
     for (const C3DTriangle& t : solid.triangles.Triangles()) {
-        if (!TriangleBox(t).Overlaps(otherBox)) {
+        if (!t.GetExtents().Overlaps(otherBox)) {
             // Far from the other solid: it belongs to the result unchanged, or not at all.
             if (keepFar)
                 kept.AddTriangle(t.vertices[0], t.vertices[1], t.vertices[2]);
@@ -218,7 +216,7 @@ void CStlMeshOperation::ClassifyCoplanar(const int (&table)[2][2][2])
             const C3DPoint c = s.GetCentroid();
             for (std::size_t j : candidates) {
                 CStlCutTriangle& p = *other[j];
-                if (!TriangleContainsPoint(p, c) || !p.IsPointInPlane(c))
+                if (!p.ContainsPoint(c) || !p.IsPointInPlane(c))
                     continue;
                 const double d = s.referenceNormal.Distance(p.referenceNormal);
                 int orientation = -1;
@@ -244,16 +242,9 @@ void CStlMeshOperation::CollectKept(CutTriangleList& list, CStlSolid& other, boo
     map.Build(
         list.size(), [&list](std::size_t i) -> C3DTriangle* { return list[i].get(); },
         [](std::size_t) { return true; });
-    const C3DBox otherBox = other.GetExtents();
-    std::vector<C3DBox> boxes;
-    boxes.reserve(other.triangles.size());
-    for (const C3DTriangle& t : other.triangles.Triangles())
-        boxes.push_back(TriangleBox(t));
-    CMeshBoxTree tree;
-    tree.Build(boxes);
     const auto decide = [&](std::size_t i) {
         CStlCutTriangle& t = *list[i];
-        t.cls = IsPointInsideSolid(other, otherBox, &tree, t.GetCentroid()) ? CutClass::Inside : CutClass::Outside;
+        t.cls = other.IsPointInside(t.GetCentroid()) ? CutClass::Inside : CutClass::Outside;
         FloodFrom(list, map, i);
     };
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -302,8 +293,8 @@ void CStlMeshOperation::AddContainmentResult()
     const bool emptyA = a.triangles.empty();
     const bool emptyB = b.triangles.empty();
     // The surfaces never cross: one holds the other, or they lie apart.
-    const auto aInB = [&] { return IsPointInsideSolid(b, a.triangles[0]->vertices[0]); };
-    const auto bInA = [&] { return IsPointInsideSolid(a, b.triangles[0]->vertices[0]); };
+    const auto aInB = [&] { return b.IsPointInside(a.triangles[0]->vertices[0]); };
+    const auto bInA = [&] { return a.IsPointInside(b.triangles[0]->vertices[0]); };
     switch (m_type) {
     case MeshOperationType::Union:
         if (emptyA) {

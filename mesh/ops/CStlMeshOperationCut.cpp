@@ -2,14 +2,14 @@
 // triangles of the two solids, and the pieces that replace a cut triangle.
 
 #include "mesh/CPolygonTessellator.h"
-#include "mesh/ops/CMeshBoxTree.h"
+#include "mesh/CTriangleBoxTree.h"
 #include "mesh/ops/CStlMeshOperation.h"
-#include "mesh/ops/MeshOpsGeometry.h"
 
 #include "core/geometry/3d/Segment3D.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace mesh_ops_tol;
 
@@ -29,22 +29,22 @@ C3DPoint UnitVector(const C3DPoint& v)
 // which of them holds it on an edge.
 void RecordCrossing(CStlCutTriangle& p, CStlCutTriangle& q, C3DPoint r, C3DPoint s)
 {
-    const int32_t ep = FindEdgeThrough(p, r, s);
-    const int32_t eq = FindEdgeThrough(q, r, s);
-    if (ep >= 0 && eq >= 0) {
+    const std::optional<int32_t> ep = p.FindEdgeThrough(r, s);
+    const std::optional<int32_t> eq = q.FindEdgeThrough(r, s);
+    if (ep && eq) {
         p.AddCutPoint(r);
         p.AddCutPoint(s);
         q.AddCutPoint(r);
         q.AddCutPoint(s);
-    } else if (ep >= 0) {
+    } else if (ep) {
         // Along p's edge: q gets it once, running the way p runs that edge.
-        if (Dot3D(s - r, p.vertices[(ep + 1) % 3] - p.vertices[ep]) < 0.0)
+        if (Dot3D(s - r, p.vertices[(*ep + 1) % 3] - p.vertices[*ep]) < 0.0)
             std::swap(r, s);
         p.AddCutPoint(r);
         p.AddCutPoint(s);
         q.AddCutSegment(r, s, false);
-    } else if (eq >= 0) {
-        if (Dot3D(s - r, q.vertices[(eq + 1) % 3] - q.vertices[eq]) < 0.0)
+    } else if (eq) {
+        if (Dot3D(s - r, q.vertices[(*eq + 1) % 3] - q.vertices[*eq]) < 0.0)
             std::swap(r, s);
         p.AddCutSegment(r, s, false);
         q.AddCutPoint(r);
@@ -61,22 +61,18 @@ bool CStlMeshOperation::IntersectAllPairs()
 {
     m_crossings = 0;
     m_coplanar = 0;
-    std::vector<C3DBox> boxes;
-    boxes.reserve(workingB.size());
-    for (const auto& q : workingB)
-        boxes.push_back(TriangleBox(*q));
-    CMeshBoxTree tree;
-    tree.Build(boxes);
-    std::vector<int32_t> near;
+    std::vector<C3DBox> boxes(workingB.size());
+    for (std::size_t i = 0; i < workingB.size(); ++i)
+        workingB[i]->GetExtents(boxes[i]);
+    CTriangleBoxTree tree;
+    tree.Build(std::move(boxes));
+    std::vector<uint32_t> near;
     for (const auto& pp : workingA) {
         CStlCutTriangle& p = *pp;
-        const C3DBox boxP = TriangleBox(p);
-        // The tree answers a superset in index order; the box test below decides as the plain loop does.
-        tree.Query(boxP, C3DBox::kOverlapSlack, near);
-        for (int32_t qi : near) {
-            CStlCutTriangle& q = *workingB[static_cast<std::size_t>(qi)];
-            if (!boxP.Overlaps(boxes[static_cast<std::size_t>(qi)]))
-                continue;
+        // The triangles of B whose boxes overlap p's, in the order of the plain loop.
+        tree.FindOverlapping(p.GetExtents(), near);
+        for (uint32_t qi : near) {
+            CStlCutTriangle& q = *workingB[qi];
             if (IntersectCoplanarPair(p, q)) {
                 if (p.coplanar || q.coplanar) {
                     ++m_coplanar;
@@ -84,8 +80,11 @@ bool CStlMeshOperation::IntersectAllPairs()
                 }
                 continue;
             }
-            if (const auto seg = TriangleTriangleSegment(p, q)) {
-                RecordCrossing(p, q, seg->first, seg->second);
+            // Two triangles that only touch in one point do not cross: the
+            // touch is recorded below, as for a pair that does not meet.
+            C3DPoint r, s;
+            if (TriangleTriangleIntersection3D(p, q, r, s) && r.ManhattanDistance(s) >= kSamePoint) {
+                RecordCrossing(p, q, r, s);
                 ++m_crossings;
                 continue;
             }
@@ -112,15 +111,15 @@ bool CStlMeshOperation::IntersectCoplanarPair(CStlCutTriangle& p, CStlCutTriangl
         return false;
     if (std::fabs(Dot3D(np, p.vertices[0] - q.vertices[0])) > kSamePoint)
         return false;
-    if (TrianglesAreSame(p, q)) {
+    if (p.IsSameAs(q)) {
         p.coplanar = q.coplanar = true;
         p.referenceNormal = np;
         q.referenceNormal = nq;
-    } else if (TriangleCovers(p, q)) {
+    } else if (p.Covers(q, true)) {
         p.coplanar = q.coplanar = true;
         for (int e = 0; e < 3; ++e)
             p.AddCutSegment(q.vertices[e], q.vertices[(e + 1) % 3], false);
-    } else if (TriangleCovers(q, p)) {
+    } else if (q.Covers(p, true)) {
         p.coplanar = q.coplanar = true;
         for (int e = 0; e < 3; ++e)
             q.AddCutSegment(p.vertices[e], p.vertices[(e + 1) % 3], false);
@@ -141,25 +140,25 @@ bool CStlMeshOperation::IntersectCoplanarPair(CStlCutTriangle& p, CStlCutTriangl
 
 void CStlMeshOperation::ClipSegmentToTriangle(CStlCutTriangle& t, const C3DPoint& a, const C3DPoint& b)
 {
-    if (FindEdgeThrough(t, a, b) >= 0) {
+    if (t.FindEdgeThrough(a, b)) {
         t.AddCutPoint(a);
         t.AddCutPoint(b);
         return;
     }
-    if (TriangleContainsPoint(t, a) && TriangleContainsPoint(t, b)) {
+    if (t.ContainsPoint(a) && t.ContainsPoint(b)) {
         t.AddCutSegment(a, b, false);
         return;
     }
     C3DPointArray points;
     for (int e = 0; e < 3; ++e)
         IntersectEdgeWithSegment(a, b, t.vertices[e], t.vertices[(e + 1) % 3], points);
-    ThinDuplicatePoints(points);
+    ThinDuplicatePoints3D(points);
     if (points.size() == 1) {
         const C3DPoint& x = *points[0];
         for (const C3DPoint& v : t.vertices)
             if (x.ManhattanDistance(v) < kSamePoint)
                 return;
-        if (TriangleContainsPoint(t, a))
+        if (t.ContainsPoint(a))
             t.AddCutSegment(a, x, false);
         else
             t.AddCutSegment(x, b, false);
@@ -191,7 +190,7 @@ bool TessellateContours(CPolygonTessellator& tessellator, C3DPolylineList& conto
     if (reference && contours.size() == 1 && CPolygonTessellator::IsFanFromReference(*contours[0], *reference))
         return tessellator.Tessellate(*contours[0], reference, false);
     if (reference)
-        RemoveLoopsFacingAway(contours, reference->GetNormal());
+        contours.RemoveFacingAway(reference->GetNormal());
     if (contours.empty())
         return true;
     C3DPolylineList rest;
@@ -255,7 +254,7 @@ void CutIntoPieces(CStlCutTriangle& t, CutTriangleList& pieces, int32_t& face)
     C3DPolylineList lone;
     const bool several = loops.size() > 1;
     if (several)
-        ExtractLoneLoops(loops, lone, n);
+        loops.ExtractLoneContours(lone);
     C3DPolylineList& faces = several ? lone : loops;
     CPolygonTessellator tessellator;
     for (const auto& loop : faces) {

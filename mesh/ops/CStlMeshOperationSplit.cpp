@@ -5,7 +5,6 @@
 #include "mesh/CPolygonTessellator.h"
 #include "mesh/CStlSolid.h"
 #include "mesh/ops/CStlMeshOperation.h"
-#include "mesh/ops/MeshOpsGeometry.h"
 
 #include "core/geometry/3d/Segment3D.h"
 
@@ -105,7 +104,7 @@ bool CStlMeshOperation::CutByPlane()
         C3DPointArray points;
         for (int e = 0; e < 3; ++e)
             IntersectEdgePlane3D(t.vertices[e], t.vertices[(e + 1) % 3], origin, normal, points);
-        ThinDuplicatePoints(points);
+        ThinDuplicatePoints3D(points);
         if (points.size() == 2) {
             t.AddCutSegment(*points[0], *points[1], true);
             ++m_crossings;
@@ -249,7 +248,7 @@ bool CStlMeshOperation::CloseCut()
             capOne(*loops[0], true);
         } else if (loops.size() > 1) {
             C3DPolylineList lone;
-            ExtractLoneLoops(loops, lone, outward);
+            loops.ExtractLoneContours(lone);
             for (const auto& loop : lone)
                 capOne(*loop, false);
             if (!loops.empty()) {

@@ -7,13 +7,12 @@
 #include "mesh/CMeshPlaneSection.h"
 #include "mesh/CStlFile.h"
 #include "mesh/CStlSolid.h"
-#include "mesh/ops/CMeshBoxTree.h"
-#include "mesh/ops/CMeshNeighbours.h"
+#include "mesh/CTriangleBoxTree.h"
+#include "mesh/CMeshNeighbours.h"
+#include "mesh/SolidEdits.h"
 #include "mesh/ops/CStlCutTriangle.h"
 #include "mesh/ops/CStlMeshOperation.h"
 #include "mesh/ops/CutHeight.h"
-#include "mesh/ops/MeshOpsGeometry.h"
-#include "mesh/ops/SolidEdits.h"
 
 #include "core/geometry/3d/C3DPolyline.h"
 
@@ -261,7 +260,9 @@ TEST(MeshCutTriangle, RetriangulationCases)
     }
 }
 
-// The box tree answers what the plain loop over every box answers, in index order.
+// The box tree built from the triangles' boxes alone answers what the plain
+// loop over every box answers, in index order, and so does the point-in-solid
+// test that walks it.
 TEST(MeshBoxTree, QueriesMatchThePlainLoop)
 {
     CStlSolid solid;
@@ -269,12 +270,14 @@ TEST(MeshBoxTree, QueriesMatchThePlainLoop)
         mesh_test::AddBox(solid.triangles, i * 3.0, (i % 3) * 2.5, i * 0.5, i * 3.0 + 4, (i % 3) * 2.5 + 4,
                           i * 0.5 + 4);
     solid.Reset();
+    ASSERT_GT(solid.triangles.size(), CStlSolid::kBoxTreeFrom);
     std::vector<C3DBox> boxes;
     for (const C3DTriangle& t : solid.triangles.Triangles())
-        boxes.push_back(TriangleBox(t));
-    CMeshBoxTree tree;
+        boxes.push_back(t.GetExtents());
+    CTriangleBoxTree tree;
     tree.Build(boxes);
-    std::vector<int32_t> found;
+    EXPECT_EQ(tree.TriangleCount(), boxes.size());
+    std::vector<uint32_t> found;
     for (int q = 0; q < 40; ++q) {
         C3DBox probe;
         probe.minX = q * 0.7 - 1;
@@ -283,21 +286,15 @@ TEST(MeshBoxTree, QueriesMatchThePlainLoop)
         probe.maxY = probe.minY + 0.5;
         probe.minZ = (q % 7) * 0.9;
         probe.maxZ = probe.minZ + 0.2;
-        std::vector<int32_t> plain;
+        std::vector<uint32_t> plain;
         for (std::size_t i = 0; i < boxes.size(); ++i)
             if (probe.Overlaps(boxes[i]))
-                plain.push_back(static_cast<int32_t>(i));
-        tree.Query(probe, C3DBox::kOverlapSlack, found);
-        std::vector<int32_t> kept;
-        for (int32_t i : found)
-            if (probe.Overlaps(boxes[static_cast<std::size_t>(i)]))
-                kept.push_back(i);
-        EXPECT_EQ(kept, plain) << "probe " << q;
+                plain.push_back(static_cast<uint32_t>(i));
+        tree.FindOverlapping(probe, found);
+        EXPECT_EQ(found, plain) << "probe " << q;
         // Point in solid, with and without the tree.
         const C3DPoint p(probe.minX, probe.minY + 0.1, probe.minZ + 0.1);
-        const C3DBox solidBox = solid.GetExtents();
-        EXPECT_EQ(IsPointInsideSolid(solid, solidBox, &tree, p), IsPointInsideSolid(solid, solidBox, nullptr, p))
-            << "probe " << q;
+        EXPECT_EQ(solid.IsPointInside(p), solid.IsPointInside(p, false)) << "probe " << q;
     }
 }
 
@@ -316,18 +313,6 @@ TEST(MeshNeighbours, CrossingEdgesDoNotJoin)
     EXPECT_EQ(map.Across(0, 0), 2);
     EXPECT_EQ(map.Across(1, 0), -1);
     EXPECT_EQ(map.Across(2, 0), 0);
-}
-
-// A point just outside the solid's side lies inside its grown box but not in
-// the solid: the rays judge it.
-TEST(MeshBoxTests, PointBesideTheSolidIsOutside)
-{
-    auto cube = std::make_unique<CStlSolid>();
-    mesh_test::AddBox(cube->triangles, 0, 0, 0, 10, 10, 10);
-    cube->Reset();
-    EXPECT_TRUE(IsPointInsideSolid(*cube, C3DPoint(5, 5, 5)));
-    EXPECT_FALSE(IsPointInsideSolid(*cube, C3DPoint(10.0005, 5, 5)));
-    EXPECT_FALSE(IsPointInsideSolid(*cube, C3DPoint(11, 5, 5)));
 }
 
 // The closed sections bridge a gap of any size: a cube missing a side

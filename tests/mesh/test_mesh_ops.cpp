@@ -9,7 +9,6 @@
 #include "mesh/CStlFile.h"
 #include "mesh/CStlSolid.h"
 #include "mesh/ops/CStlMeshOperation.h"
-#include "mesh/ops/MeshOpsGeometry.h"
 
 #include "core/geometry/3d/C3DPolyline.h"
 

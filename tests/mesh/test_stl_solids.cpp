@@ -362,8 +362,12 @@ TEST(StlPointInside, RaysAndBox)
         C3DPoint p;
         bool inside;
     } cases[] = {
-        {"off the centre", {3, 4, 6}, true},      {"near a corner", {0.01, 9.99, 0.01}, true},
-        {"1 outside the box", {11, 5, 5}, false}, {"0.0005 outside the box", {10.0005, 5, 5}, false},
+        // Every ray from the centre meets a face on its diagonal: each is cast again turned.
+        {"the centre", {5, 5, 5}, true},
+        {"off the centre", {3, 4, 6}, true},
+        {"near a corner", {0.01, 9.99, 0.01}, true},
+        {"1 outside the box", {11, 5, 5}, false},
+        {"0.0005 outside the box", {10.0005, 5, 5}, false},
         {"beside the cube", {5, -3, 5}, false},
     };
     for (const auto& c : cases)

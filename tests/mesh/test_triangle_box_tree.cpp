@@ -39,24 +39,6 @@ std::vector<uint32_t> PlainOverlapping(const C3DTriangleArray& triangles, const 
     return out;
 }
 
-// The plain point-in-solid test: three rays over every triangle.
-bool PlainInside(CStlSolid& solid, const C3DPoint& p)
-{
-    if (!solid.GetExtents().ContainsPoint(p))
-        return false;
-    const C3DPoint directions[3] = {C3DPoint(0.9969277961190803, 0.055384877562171135, 0.055384877562171135),
-                                    C3DPoint(0.055384877562171135, 0.9969277961190803, 0.055384877562171135),
-                                    C3DPoint(0.055384877562171135, 0.055384877562171135, 0.9969277961190803)};
-    int inside = 0;
-    for (const C3DPoint& d : directions) {
-        int hits = 0;
-        for (const C3DTriangle& t : solid.triangles.Triangles())
-            hits += t.IntersectRay({p, d, nullptr}) ? 1 : 0;
-        inside += hits % 2;
-    }
-    return inside >= 2;
-}
-
 }  // namespace
 
 TEST(TriangleBoxTree, OverlapsAsThePlainLoop)
@@ -135,7 +117,7 @@ TEST(TriangleBoxTree, PointInsideAsThePlainLoop)
             for (double y = c.from; y <= c.to; y += span / 13)
                 for (double z = c.from; z <= c.to; z += span / 5) {
                     const C3DPoint p(x, y, z);
-                    const bool expected = PlainInside(solid, p);
+                    const bool expected = solid.IsPointInside(p, false);
                     EXPECT_EQ(solid.IsPointInside(p), expected) << c.file << " " << x << " " << y << " " << z;
                     inside += expected ? 1 : 0;
                 }

@@ -31,15 +31,6 @@ C3DPoint C3DBox::GetCenter() const
     return C3DPoint((minX + maxX) * 0.5, (minY + maxY) * 0.5, (minZ + maxZ) * 0.5);
 }
 
-bool C3DBox::Overlaps(const C3DBox& other) const
-{
-    const auto axis = [](double min1, double max1, double min2, double max2) {
-        return std::min(max1, max2) - std::max(min1, min2) >= -kOverlapSlack;
-    };
-    return axis(minY, maxY, other.minY, other.maxY) && axis(minZ, maxZ, other.minZ, other.maxZ) &&
-           axis(minX, maxX, other.minX, other.maxX);
-}
-
 bool C3DBox::ContainsPoint(double x, double y, double z) const
 {
     return minX - kContainSlack < x && x < maxX + kContainSlack && minY - kContainSlack < y &&

@@ -2,6 +2,8 @@
 // Axis-aligned 3D box of the 3D records. An all-zero box stands for "not
 // computed yet", so a box within 0.00001 of the origin is computed again.
 
+#include <algorithm>
+
 struct C3DPoint;
 
 struct C3DBox {
@@ -42,7 +44,13 @@ struct C3DBox {
     // Slack of the containment tests: the box grown by this on every side.
     static constexpr double kContainSlack = 0.001;
     // The boxes share a point or lie at most kOverlapSlack apart on every axis.
-    bool Overlaps(const C3DBox& other) const;
+    // The axes are tested in the order y, z, x. Inline: the box trees of the
+    // mesh operations ask it for every node they visit.
+    bool Overlaps(const C3DBox& other) const
+    {
+        return OverlapOnAxis(minY, maxY, other.minY, other.maxY) && OverlapOnAxis(minZ, maxZ, other.minZ, other.maxZ) &&
+               OverlapOnAxis(minX, maxX, other.minX, other.maxX);
+    }
     // Strictly inside the box grown by kContainSlack.
     bool ContainsPoint(double x, double y, double z) const;
     bool ContainsPoint(const C3DPoint& p) const;
@@ -51,4 +59,9 @@ struct C3DBox {
 
 private:
     static constexpr double Abs(double v) { return v < 0.0 ? -v : v; }
+    // The two ranges meet or lie at most kOverlapSlack apart.
+    static bool OverlapOnAxis(double min1, double max1, double min2, double max2)
+    {
+        return std::min(max1, max2) - std::max(min1, min2) >= -kOverlapSlack;
+    }
 };

@@ -251,6 +251,35 @@ bool C3DTriangle::IntersectRay(const C3DRay& ray) const
     return InsideByBarycentric(vertices, hit);
 }
 
+C3DRayMeeting C3DTriangle::MeetRay(const C3DPoint& origin, const C3DPoint& direction) const
+{
+    // Below this determinant the ray runs along the triangle's plane.
+    constexpr double kParallel = 1e-15;
+    constexpr double kMargin = geometry_tol::kOnSegment;
+    const C3DPoint e1 = vertices[1] - vertices[0];
+    const C3DPoint e2 = vertices[2] - vertices[0];
+    C3DPoint pv;
+    CrossProduct3D(pv, direction, e2);
+    const double det = Dot3D(e1, pv);
+    if (std::fabs(det) < kParallel)
+        return C3DRayMeeting::Miss;
+    const double inv = 1.0 / det;
+    const C3DPoint tv = origin - vertices[0];
+    const double u = Dot3D(tv, pv) * inv;
+    if (u < -kMargin || u > 1.0 + kMargin)
+        return C3DRayMeeting::Miss;
+    C3DPoint qv;
+    CrossProduct3D(qv, tv, e1);
+    const double v = Dot3D(direction, qv) * inv;
+    if (v < -kMargin || u + v > 1.0 + kMargin)
+        return C3DRayMeeting::Miss;
+    if (Dot3D(e2, qv) * inv < 0.0)
+        return C3DRayMeeting::Miss;
+    if (u < kMargin || v < kMargin || u + v > 1.0 - kMargin)
+        return C3DRayMeeting::Grazing;
+    return C3DRayMeeting::Through;
+}
+
 void C3DTriangle::RoundCoordinates(double step)
 {
     for (C3DPoint& v : vertices)
@@ -304,16 +333,37 @@ bool TriangleTriangleIntersection3D(const C3DTriangle& a, const C3DTriangle& b, 
         return false;
     const C3DPoint na = a.GetNormal();
     const C3DPoint nb = b.GetNormal();
-    C3DPointArray onA, onB;
-    for (int k = 0; k < 3; ++k)
-        IntersectEdgePlane3D(a.vertices[k], a.vertices[(k + 1) % 3], b.vertices[0], nb, onA);
-    for (int k = 0; k < 3; ++k)
-        IntersectEdgePlane3D(b.vertices[k], b.vertices[(k + 1) % 3], a.vertices[0], na, onB);
-    ThinDuplicatePoints3D(onA);
-    ThinDuplicatePoints3D(onB);
-    if (onA.GetSize() != 2 || onB.GetSize() != 2)
+    // The crossings of one triangle's edges with the other's plane, thinned as
+    // ThinDuplicatePoints3D thins a list: of three points, the later point of
+    // the first pair closer than kLength goes. Held by value: this runs for
+    // every near pair of two meshes.
+    struct Crossings {
+        C3DPoint points[3];
+        int count = 0;
+    };
+    const auto cross = [](const C3DTriangle& t, const C3DPoint& planePoint, const C3DPoint& normal) {
+        Crossings c;
+        for (int k = 0; k < 3; ++k)
+            if (const std::optional<C3DPoint> p =
+                    EdgePlaneCrossing3D(t.vertices[k], t.vertices[(k + 1) % 3], planePoint, normal))
+                c.points[c.count++] = *p;
+        if (c.count == 3) {
+            const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+            for (const auto& pair : pairs)
+                if (c.points[pair[0]].ManhattanDistance(c.points[pair[1]]) < geometry_tol::kLength) {
+                    for (int j = pair[1]; j + 1 < c.count; ++j)
+                        c.points[j] = c.points[j + 1];
+                    --c.count;
+                    break;
+                }
+        }
+        return c;
+    };
+    const Crossings onA = cross(a, b.vertices[0], nb);
+    const Crossings onB = cross(b, a.vertices[0], na);
+    if (onA.count != 2 || onB.count != 2)
         return false;
-    C3DPoint q = *onA[0], r = *onA[1], s = *onB[0], u = *onB[1];
+    C3DPoint q = onA.points[0], r = onA.points[1], s = onB.points[0], u = onB.points[1];
     const double ex = std::fabs(q.x - r.x) + std::fabs(s.x - u.x);
     const double ey = std::fabs(q.y - r.y) + std::fabs(s.y - u.y);
     const double ez = std::fabs(q.z - r.z) + std::fabs(s.z - u.z);

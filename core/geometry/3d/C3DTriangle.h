@@ -29,6 +29,11 @@ struct C3DRay {
     C3DPoint* hit = nullptr;
 };
 
+// How a ray meets a triangle (C3DTriangle::MeetRay): not at all, through its
+// inside, or within the barycentric margin of an edge or a corner, where the
+// neighbour across that edge may be met too.
+enum class C3DRayMeeting { Miss, Through, Grazing };
+
 // One facet: three corners and an integer mark, nothing else. A mesh of a
 // million triangles is a block of these, so the record stays small: normal,
 // centroid, box, size and area are computed from the corners when asked (each
@@ -99,6 +104,11 @@ public:
     // Where the ray meets the plane (written through ray.hit when it meets it
     // ahead, also when the point is outside) and whether the triangle holds it.
     bool IntersectRay(const C3DRay& ray) const;
+    // The ray from origin along direction (at any distance from 0 on) against
+    // the triangle, with a barycentric margin of 1e-9 and no plane computed
+    // first: the hit test of the point-in-solid rays, which need to know a
+    // grazing hit from a clean one.
+    C3DRayMeeting MeetRay(const C3DPoint& origin, const C3DPoint& direction) const;
 
     // Every corner coordinate to the nearest multiple of step.
     void RoundCoordinates(double step);

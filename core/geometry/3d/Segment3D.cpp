@@ -183,23 +183,34 @@ int32_t IntersectSegments3D(C3DPoint p1, C3DPoint p2, C3DPoint q1, C3DPoint q2, 
     return 2;
 }
 
-void IntersectEdgePlane3D(C3DPoint a, C3DPoint b, C3DPoint c, C3DPoint n, C3DPointArray& points)
+std::optional<C3DPoint> EdgePlaneCrossing3D(C3DPoint a, C3DPoint b, C3DPoint c, C3DPoint n)
 {
     const C3DPoint d = b - a;
     const double e = Dot3D(d, n);
     const double f = Dot3D(c - a, n);
     // Parallel and off the plane.
     if (std::fabs(e) < geometry_tol::kLength && f != 0.0)
-        return;
+        return std::nullopt;
     // Lying in the plane: no single crossing.
     if (e == 0.0)
-        return;
+        return std::nullopt;
     const double s = f / e;
-    if (s >= -geometry_tol::kOnSegment && s <= geometry_tol::kParamEnd) {
+    if (!(s >= -geometry_tol::kOnSegment && s <= geometry_tol::kParamEnd))
+        return std::nullopt;
+    C3DPoint point;
+    point.x = a.x + s * d.x;
+    point.y = a.y + s * d.y;
+    point.z = a.z + s * d.z;
+    return point;
+}
+
+void IntersectEdgePlane3D(C3DPoint a, C3DPoint b, C3DPoint c, C3DPoint n, C3DPointArray& points)
+{
+    if (const std::optional<C3DPoint> crossing = EdgePlaneCrossing3D(a, b, c, n)) {
         C3DPoint* point = points.AddNewPoint();
-        point->x = a.x + s * d.x;
-        point->y = a.y + s * d.y;
-        point->z = a.z + s * d.z;
+        point->x = crossing->x;
+        point->y = crossing->y;
+        point->z = crossing->z;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/geometry/3d/C3DPoint.h"
 
 #include <cstdint>
+#include <optional>
 
 // p on the closed segment a-b: |(p - a) x (b - a)| (length times distance from the
 // line) within the tolerance, and p neither before a nor beyond b by more than it
@@ -35,8 +36,10 @@ bool IsBetweenOnAxisXY(const C3DPoint& point, const C3DPoint& a, const C3DPoint&
 // x, y and z are written.
 int32_t IntersectSegments3D(C3DPoint p1, C3DPoint p2, C3DPoint q1, C3DPoint q2, C3DPoint& first, C3DPoint& second);
 
-// Appends to points the crossing of the edge a-b with the plane through c with
-// normal n, when there is one (also at the ends, with a small margin).
+// The crossing of the edge a-b with the plane through c with normal n, when
+// there is one (also at the ends, with a small margin).
+std::optional<C3DPoint> EdgePlaneCrossing3D(C3DPoint a, C3DPoint b, C3DPoint c, C3DPoint n);
+// Appends that crossing to points.
 void IntersectEdgePlane3D(C3DPoint a, C3DPoint b, C3DPoint c, C3DPoint n, C3DPointArray& points);
 
 // Removes every point equal (C3DPoint::IsEqual) to an earlier one.

@@ -189,8 +189,12 @@ TEST(TriangleGeometry, FindEdgeThroughCoversAndSameness)
     EXPECT_FALSE(t.IsSameAs(C3DTriangle({0, 0, 0}, {4, 1e-6, 0}, {0, 4, 0})));
 }
 
+// IntersectRay finds the hit point of the plane and judges it; MeetRay, the
+// test of the point-in-solid rays, also tells a hit on an edge or a corner
+// (where the neighbour is met too) from a hit through the inside.
 TEST(TriangleGeometry, RayHits)
 {
+    using enum C3DRayMeeting;
     const C3DTriangle t({0, 0, 0}, {2, 0, 0}, {0, 2, 0});
     struct Case {
         const char* name;
@@ -198,13 +202,21 @@ TEST(TriangleGeometry, RayHits)
         bool hit;
         bool written;
         C3DPoint where;
+        C3DRayMeeting meeting;
     } cases[] = {
-        {"straight down", {0.5, 0.5, 5}, {0, 0, -1}, true, true, {0.5, 0.5, 0}},
-        {"from below", {0.5, 0.5, -5}, {0, 0, 1}, true, true, {0.5, 0.5, 0}},
-        {"pointing away", {0.5, 0.5, 1}, {0, 0, 1}, false, false, {}},
-        {"plane outside the triangle", {1.5, 1.5, 1}, {0, 0, -1}, false, true, {1.5, 1.5, 0}},
-        {"parallel", {0.5, 0.5, 1}, {1, 0, 0}, false, false, {}},
-        {"far and passing by", {100, 100, 100}, {0, 0, 1}, false, false, {}},
+        {"straight down", {0.5, 0.5, 5}, {0, 0, -1}, true, true, {0.5, 0.5, 0}, Through},
+        {"from below", {0.5, 0.5, -5}, {0, 0, 1}, true, true, {0.5, 0.5, 0}, Through},
+        {"slanted", {0, 0, 1}, {0.5, 0.5, -1}, true, true, {0.5, 0.5, 0}, Through},
+        {"origin in the plane", {0.5, 0.5, 0}, {0, 0, 1}, true, true, {0.5, 0.5, 0}, Through},
+        {"on edge V0-V1", {1, 0, 1}, {0, 0, -1}, true, true, {1, 0, 0}, Grazing},
+        {"on the long edge", {1, 1, 1}, {0, 0, -1}, true, true, {1, 1, 0}, Grazing},
+        {"on a corner", {2, 0, 1}, {0, 0, -1}, true, true, {2, 0, 0}, Grazing},
+        {"within the margin outside", {1, -5e-10, 1}, {0, 0, -1}, true, true, {1, -5e-10, 0}, Grazing},
+        {"beyond the margin", {1, -1e-8, 1}, {0, 0, -1}, false, true, {1, -1e-8, 0}, Miss},
+        {"pointing away", {0.5, 0.5, 1}, {0, 0, 1}, false, false, {}, Miss},
+        {"plane outside the triangle", {1.5, 1.5, 1}, {0, 0, -1}, false, true, {1.5, 1.5, 0}, Miss},
+        {"parallel", {0.5, 0.5, 1}, {1, 0, 0}, false, false, {}, Miss},
+        {"far and passing by", {100, 100, 100}, {0, 0, 1}, false, false, {}, Miss},
     };
     for (const auto& c : cases) {
         C3DPoint hit(-7, -7, -7);
@@ -213,10 +225,12 @@ TEST(TriangleGeometry, RayHits)
             ExpectXYZ(hit, c.where.x, c.where.y, c.where.z, c.name);
         else
             ExpectXYZ(hit, -7, -7, -7, c.name);
+        EXPECT_EQ(t.MeetRay(c.origin, c.direction), c.meeting) << c.name;
     }
     const C3DTriangle degenerate({0, 0, 0}, {0, 0, 1e-8}, {1, 0, 0});
     EXPECT_TRUE(degenerate.IsDegenerate());
     EXPECT_FALSE(degenerate.IntersectRay({{0.2, 0, 1}, {0, 0, -1}, nullptr}));
+    EXPECT_EQ(degenerate.MeetRay({0.2, 0, 1}, {0, 0, -1}), Miss);
 }
 
 TEST(TriangleGeometry, RoundCoordinates)

@@ -1,10 +1,12 @@
-#include "mesh/ops/SolidEdits.h"
+// The whole-solid edits: the solid's mirrored copies, box and shell split,
+// and the free box and simple offset beside them.
+
+#include "mesh/SolidEdits.h"
 
 #include "mesh/C3DVertexMap.h"
+#include "mesh/CMeshNeighbours.h"
 #include "mesh/CStlFile.h"
 #include "mesh/CStlSolid.h"
-#include "mesh/ops/CMeshNeighbours.h"
-#include "mesh/ops/MeshOpsGeometry.h"
 
 #include "core/geometry/3d/CTransform3D.h"
 

@@ -1,6 +1,4 @@
-#include "mesh/ops/CMeshNeighbours.h"
-
-#include "mesh/ops/MeshOpsGeometry.h"
+#include "mesh/CMeshNeighbours.h"
 
 #include <algorithm>
 
@@ -14,7 +12,7 @@ void CMeshNeighbours::Build(std::size_t count, const std::function<C3DTriangle*(
     for (std::size_t i = 0; i < count; ++i) {
         if (!take(i))
             continue;
-        const C3DBox b = TriangleBox(*triangle(i));
+        const C3DBox b = triangle(i)->GetExtents();
         if (first)
             keysOnly.extents = b;
         else
