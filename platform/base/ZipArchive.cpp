@@ -48,7 +48,9 @@ bool CZipArchiveWriter::Add(const std::string& name, const uint8_t* data, std::s
     Impl& m = *m_impl;
     if (m.failed || m.zf == nullptr || !IsBareZipEntryName(name) || m.names.count(name) != 0)
         return false;
+    // A fixed, valid date (1980-01-01): the same entries make the same archive.
     zip_fileinfo info{};
+    info.tmz_date.tm_mday = 1;
     bool ok = zipOpenNewFileInZip64(m.zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                     Z_DEFAULT_COMPRESSION, size >= 0xffffffffu ? 1 : 0) == ZIP_OK;
     constexpr std::size_t kChunk = 1 << 20;
