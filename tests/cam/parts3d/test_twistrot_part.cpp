@@ -386,3 +386,59 @@ TEST_F(TwistRotTest, SafePointIsAddedOnlyWithAnOffset)
     EXPECT_NEAR(safe.x, 100, 1e-9);
     EXPECT_NEAR(safe.y, 220, 1e-9);
 }
+
+TEST_F(TwistRotTest, AnEllipticSectionIsCutOutsideItsEllipse)
+{
+    for (const int optimize : {0, 1}) {
+        CTwistRotPart part;
+        part.params.kxyAxes = 2;
+        part.params.rotationsNumber = 12;
+        part.params.optimizePosition = optimize;
+        part.params.levelStep = 20;
+        ASSERT_TRUE(part.Generate());
+        const C3DPolyline& s = *part.m_sections[0];
+        ASSERT_EQ(s.GetSize(), 12);
+        for (int v = 0; v < 12; ++v) {
+            const double x = s[v]->x / 100, y = s[v]->y * 2 / 100;
+            EXPECT_GE(x * x + y * y, 1 - 1e-9) << optimize << " corner " << v;
+        }
+        // Every cut line touches the ellipse: its cut point lies on it.
+        for (int i = 0; i < part.m_cuts.GetSize(); ++i) {
+            const double x = part.m_cuts[i]->x / 100, y = part.m_cuts[i]->y * 2 / 100;
+            EXPECT_NEAR(x * x + y * y, 1, 1e-9);
+        }
+        EXPECT_EQ(part.m_mesh.solids[0]->GetStatistics().open, 0);
+    }
+}
+
+TEST_F(TwistRotTest, ACustomSectionLosesItsReflexCorner)
+{
+    struct Case {
+        int sizeMode;
+        double half;  // half side of the real cut section
+    };
+    // Its real size (100 wide), or scaled to the part's largest diameter (200).
+    for (const Case c : {Case{1, 50}, Case{0, 100}}) {
+        CTwistRotPart part;
+        // A square of side 100 with a notch at the middle of its top edge.
+        twistrot::SetPolyline(part.rotationCurve, {CPoint2D(-50, -50), CPoint2D(50, -50), CPoint2D(50, 50),
+                                                   CPoint2D(0, 20), CPoint2D(-50, 50), CPoint2D(-50, -50)});
+        part.params.rotationKind = 1;
+        part.params.rotationSizeMode = c.sizeMode;
+        part.params.originalCustomWidth = 100;
+        part.params.levelStep = 20;
+        ASSERT_TRUE(part.Generate()) << c.sizeMode;
+        EXPECT_EQ(part.GetCutCount(), 4);
+        const auto section = Vertices(part.m_realCutSection);
+        ASSERT_EQ(section.size(), 5u);  // closed: four corners and the first again
+        for (const CPoint2D& p : section) {
+            EXPECT_NEAR(std::fabs(p.x), c.half, 1e-9) << c.sizeMode;
+            EXPECT_NEAR(std::fabs(p.y), c.half, 1e-9) << c.sizeMode;
+        }
+        // The default profile keeps the largest radius at every level.
+        const C3DPolyline& s = *part.m_sections[0];
+        ASSERT_EQ(s.GetSize(), 4);
+        EXPECT_NEAR(std::fabs(PolygonArea(s)), 4 * c.half * c.half, 1e-6) << c.sizeMode;
+        EXPECT_EQ(part.m_mesh.solids[0]->GetStatistics().open, 0);
+    }
+}
