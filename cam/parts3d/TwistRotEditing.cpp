@@ -1,0 +1,291 @@
+// Editing the generator curves of a TwistRot part: each operation answers 1
+// when it changed the curve and 0 when it refused (the curve as it was).
+
+#include "cam/parts3d/CTwistRotPart.h"
+#include "cam/parts3d/TwistRotGeometry.h"
+
+#include "core/geometry/GeometryTolerances.h"
+#include "core/model/entities/EntityDirection.h"
+#include "platform/base/Reporter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+using namespace twistrot;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// Slant angles are held within 80 degrees.
+constexpr double kMaxSlant = 1.3962634015954636;
+// Scale factors below this are refused.
+constexpr double kMinScale = 0.001;
+// A vertex nearer than this to the axis ends a polygon profile.
+constexpr double kAxisReach = 1e-7;
+
+enum TwistRotMessage : int {
+    IDS_CLOSED_GENERATOR = 64736,
+};
+
+void ShearCurve(CCurve& curve, const CPoint2D& about, double dirX, double dirY, double angle)
+{
+    Points p = FlatVertices(curve);
+    const double t = std::tan(angle);
+    // Shift along the direction, in proportion to the distance across it.
+    for (CPoint2D& v : p) {
+        const double across = -(v.x - about.x) * dirY + (v.y - about.y) * dirX;
+        v.x += dirX * across * t;
+        v.y += dirY * across * t;
+    }
+    SetPolyline(curve, p);
+}
+
+void ReverseIfDownward(CCurve& curve)
+{
+    CPoint2D a, b;
+    if (curve.GetEndPoint(0, a) && curve.GetEndPoint(1, b) && a.y > b.y)
+        ReverseDirection(curve);
+}
+
+}  // namespace
+
+void CTwistRotPart::ScaleCurveXY(CCurve& curve, const CPoint2D& centre, double kx, double ky)
+{
+    Points p = FlatVertices(curve);
+    for (CPoint2D& v : p) {
+        v.x = centre.x + (v.x - centre.x) * kx;
+        v.y = centre.y + (v.y - centre.y) * ky;
+    }
+    SetPolyline(curve, p);
+}
+
+bool CTwistRotPart::SampleCurveByHeight(CPointList& out, CCurve& curve, int n)
+{
+    out.RemoveAll();
+    const Points p = FlatVertices(curve);
+    if (p.size() < 2 || n < 2)
+        return false;
+    const CPoint2D a = p.front(), b = p.back();
+    out.AddPoint(a.x, a.y);
+    for (int i = 1; i + 1 < n; ++i) {
+        const double y = a.y + (b.y - a.y) * i / (n - 1);
+        const auto crossings = CrossingsY(p, y);
+        if (crossings.empty()) {
+            out.RemoveAll();
+            return false;
+        }
+        double x = crossings.front().point.x;
+        for (const Crossing& c : crossings)
+            x = std::max(x, c.point.x);
+        out.AddPoint(x, y);
+    }
+    out.AddPoint(b.x, b.y);
+    return true;
+}
+
+int CTwistRotPart::MakePolygonRevolutionCurve(int sides, double sideLength, bool rotated)
+{
+    if (sides < 3 || !(sideLength > 0))
+        return 0;
+    const int q = std::clamp(params.activeQuadrant, 0, 3);
+    const double r = sideLength / std::sin(kPi / sides) / 2;
+    const auto vertex = [&](int i) {
+        const double t = i * 2 * kPi / sides + (rotated ? kPi / sides : 0.0) - kPi / 2;
+        return CPoint2D(r * std::cos(t), r * std::sin(t));
+    };
+    Points p;
+    const CPoint2D v0 = vertex(0);
+    p.emplace_back(0.0, v0.y);
+    if (rotated || sides % 2 != 0)
+        p.push_back(v0);
+    for (int i = 1; i <= sides; ++i) {
+        CPoint2D v = vertex(i);
+        if (v.x <= 0)
+            v.x = 0;
+        p.push_back(v);
+        if (v.x < kAxisReach)
+            break;
+    }
+    SetPolyline(revolutionCurves[q], p);
+    if (q == 0)
+        params.originalCustomHeight = BoundsOf(p).Height();
+    return 1;
+}
+
+int CTwistRotPart::SetRevolutionCurve(const CCurve& source)
+{
+    const int q = std::clamp(params.activeQuadrant, 0, 3);
+    CCurve& r = revolutionCurves[q];
+    if (source.GetKind() <= 0)
+        return 0;
+    CCurve copy;
+    copy.Copy(source);
+    if (q == 0)
+        params.originalCustomHeight = copy.GetExtents().Height();
+    if (copy.IsClosed())
+        ReportMessage(IDS_CLOSED_GENERATOR, {}, MessageType::Information);
+    CRect2D box = copy.GetExtents();
+    if ((box.left + box.right) / 2 < 0) {
+        copy.Mirror(CPoint2D(0, 0), CPoint2D(0, 1));
+        box = copy.GetExtents();
+    }
+    double a = box.left < 0 ? -box.left : 0.0;
+    CPoint2D s, e;
+    if (a > 0 && copy.GetEndPoint(0, s) && copy.GetEndPoint(1, e) && s.x + a > params.minAxisDistInternal &&
+        e.x + a > params.minAxisDistInternal)
+        a += params.minAxisDistInternal + 0.5;
+    copy.MoveCurve(a, -box.bottom);
+    ReverseIfDownward(copy);
+    r.Copy(copy);
+    return 1;
+}
+
+int CTwistRotPart::FlipRevolutionCurveVertically()
+{
+    CCurve& r = revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)];
+    if (r.GetKind() <= 0)
+        return 0;
+    const CRect2D box = r.GetExtents();
+    const double cy = (box.top + box.bottom) / 2;
+    r.Mirror(CPoint2D(0, cy), CPoint2D(1, cy));
+    ReverseDirection(r);
+    return 1;
+}
+
+int CTwistRotPart::FlipRevolutionCurveHorizontally()
+{
+    CCurve& r = revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)];
+    if (r.GetKind() <= 0)
+        return 0;
+    const CRect2D box = r.GetExtents();
+    const double cx = (box.left + box.right) / 2;
+    r.Mirror(CPoint2D(cx, 0), CPoint2D(cx, 1));
+    return 1;
+}
+
+int CTwistRotPart::MoveRevolutionCurve(double dx)
+{
+    CCurve& r = revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)];
+    if (r.GetKind() <= 0)
+        return 0;
+    r.MoveCurve(dx, 0);
+    return 1;
+}
+
+int CTwistRotPart::ScaleRevolutionCurve(double kx, double ky)
+{
+    CCurve& r = revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)];
+    if (r.GetKind() <= 0 || std::fabs(kx) < kMinScale)
+        return 0;
+    kx = std::fabs(kx);
+    ky = std::fabs(ky);
+    if (std::fabs(kx - ky) >= 1e-7)
+        ScaleCurveXY(r, CPoint2D(0, 0), kx, ky);
+    else
+        r.Scale(CPoint2D(0, 0), kx);
+    return 1;
+}
+
+int CTwistRotPart::SlantRevolutionCurveHorizontally(double angle)
+{
+    const int q = std::clamp(params.activeQuadrant, 0, 3);
+    CCurve& r = revolutionCurves[q];
+    if (r.GetKind() <= 0)
+        return 0;
+    angle = std::clamp(angle, -kMaxSlant, kMaxSlant);
+    const bool haveWorking = workingRevolutionCurves[q].GetKind() > 0;
+    CPoint2D a = haveWorking ? GetWorkingEndPoint(q, 0) : CPoint2D(0, 0);
+    CPoint2D b = haveWorking ? GetWorkingEndPoint(q, 1) : CPoint2D(0, 0);
+    if (!haveWorking && (!r.GetEndPoint(0, a) || !r.GetEndPoint(1, b)))
+        return 0;
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    if (len < 1e-12)
+        return 0;
+    ShearCurve(r, CPoint2D((a.x + b.x) / 2, (a.y + b.y) / 2), (b.x - a.x) / len, (b.y - a.y) / len, angle);
+    return 1;
+}
+
+int CTwistRotPart::SlantRevolutionCurveVertically(double angle)
+{
+    const int q = std::clamp(params.activeQuadrant, 0, 3);
+    CCurve& r = revolutionCurves[q];
+    if (r.GetKind() <= 0)
+        return 0;
+    angle = std::clamp(angle, -kMaxSlant, kMaxSlant);
+    const bool haveWorking = workingRevolutionCurves[q].GetKind() > 0;
+    const int end = angle >= 0 ? 1 : 0;
+    CPoint2D about = haveWorking ? GetWorkingEndPoint(q, end) : CPoint2D(0, 0);
+    if (!haveWorking && !r.GetEndPoint(end, about))
+        return 0;
+    ShearCurve(r, about, 1.0, 0.0, angle);
+    return 1;
+}
+
+namespace {
+
+// A twist or axis generator from a drawn curve: running upwards from (0, 0),
+// as high as revolution curve 0, sampled by height when it turns back down.
+int SetHeightCurve(CCurve& target, const CCurve& source, double height, int levels)
+{
+    CCurve copy;
+    copy.Copy(source);
+    CPoint2D s, e;
+    if (!copy.GetEndPoint(0, s) || !copy.GetEndPoint(1, e))
+        return 0;
+    target.Clear(false, false);
+    if (s.y > e.y) {
+        ReverseDirection(copy);
+        copy.GetEndPoint(0, s);
+    }
+    const CRect2D box = copy.GetExtents();
+    copy.MoveCurve(-s.x, -box.bottom);
+    if (box.Height() > 0)
+        CTwistRotPart::ScaleCurveXY(copy, CPoint2D(0, 0), 1.0, height / box.Height());
+    const Points divided = DividePolyline(FlatVertices(copy), std::max(levels, 2));
+    bool monotonic = true;
+    for (std::size_t i = 1; i < divided.size(); ++i)
+        monotonic = monotonic && divided[i].y >= divided[i - 1].y;
+    if (monotonic) {
+        target.Copy(copy);
+        return 1;
+    }
+    CPointList samples;
+    if (!CTwistRotPart::SampleCurveByHeight(samples, copy, std::max(levels, 2)))
+        return 0;
+    Points through;
+    for (const auto& p : samples)
+        through.emplace_back(p->x, p->y);
+    SetPolyline(target, RemoveCollinear(through, ModelLengthTolerance()));
+    return 1;
+}
+
+}  // namespace
+
+int CTwistRotPart::SetTwistCurve(const CCurve& curve)
+{
+    return SetHeightCurve(twistCurve, curve, revolutionCurves[0].GetExtents().Height(), GetLevelCount());
+}
+
+int CTwistRotPart::SetAxisCurve(int plane, const CCurve& curve)
+{
+    if (plane != 0 && plane != 1)
+        return 0;
+    return SetHeightCurve(axisCurves[plane], curve, revolutionCurves[0].GetExtents().Height(), GetLevelCount());
+}
+
+int CTwistRotPart::MakePolygonRotationCurve(int sides, double sideLength, bool rotated)
+{
+    if (sides < 3 || !(sideLength > 0))
+        return 0;
+    const double r = sideLength / std::sin(kPi / sides) / 2;
+    Points p;
+    for (int i = 0; i <= sides; ++i) {
+        const double t = i * 2 * kPi / sides + (rotated ? kPi / sides : 0.0) - kPi / 2;
+        p.emplace_back(r * std::cos(t), r * std::sin(t));
+    }
+    p.back() = p.front();
+    SetPolyline(rotationCurve, p);
+    params.originalCustomWidth = BoundsOf(p).Width();
+    return 1;
+}
