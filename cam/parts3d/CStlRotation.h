@@ -1,0 +1,126 @@
+#pragma once
+// The rotations of an STL part cut on the rotary axis. The block turns about
+// the vertical axis to each rotation's angle and the wire cuts the solid's
+// outline on one side of the axis there. A twisted rotation turns with the
+// height: its law holds (angle, per-mille height) points, and the twist graph
+// (angle x 100, per-mille height) is what the angle at a height is read from.
+//
+// The curves of a rotation are derived data that the contour computation
+// fills; they are kept as vertex lists in the rotation's section plane
+// (X across the wire, 0 on the axis; Y the height).
+
+#include "core/geometry/CPointList.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Two angles closer than this are one rotation.
+inline constexpr double kStlRotationSameAngle = 0.001;
+// A pick deletes the rotation nearest to it only within this angle (radians).
+inline constexpr double kStlRotationPickAngle = 0.1;
+// Twist law heights are per mille of the part's height.
+inline constexpr double kStlTwistHeightScale = 1000.0;
+// The twist graph draws angles this many times larger than the law holds them.
+inline constexpr double kStlTwistGraphAngleScale = 100.0;
+
+// |a - b| with a - b brought into [-pi, pi] by whole turns.
+double AngleDifference(double a, double b);
+// The rotation whose wire runs in direction theta (picked in a plan preview).
+double AngleFromPreviewPick(double theta);
+
+class CStlRotation {
+public:
+    CStlRotation() = default;
+    virtual ~CStlRotation() = default;
+    CStlRotation(const CStlRotation&) = default;
+    CStlRotation& operator=(const CStlRotation&) = default;
+
+    static std::string GetSectionName(int i);
+    bool ReadIni(const std::filesystem::path& ini, int i);
+    bool WriteIni(const std::filesystem::path& ini, int i) const;
+
+    // Stores the flag; a twisted rotation gets at least a constant law
+    // (angle at heights 0 and 1000) and its graph rebuilt.
+    void SetTwisted(bool twisted);
+    // Adds (angle, z / height x 1000) to the law, the angle unwrapped against
+    // the last twist angle so that the law never jumps by more than half a turn.
+    void AddTwistPoint(double angle, double z, double height);
+    // The angle at height z of a part of that height: the plain angle when not
+    // twisted, or when z lies outside the law's heights.
+    double GetAngleAt(double z, double height);
+    void ShiftTwistAngles(double d);
+    void RebuildTwistGraph();
+
+    double angle = 0.0;
+    int twisted = 0;
+    CPointList twistLaw;    // (angle, per-mille height), sorted by height
+    CPointList twistGraph;  // (angle x 100, per-mille height) through the law's points
+    int profileMonotone = 1;
+    int mainRotation = 0;
+    double lastTwistAngle = 0.0;
+    double referenceAngle = 0.0;
+    CPointList sectionContour;  // closed outline across the wire
+    CPointList profileWork;
+    CPointList halfProfile;
+    CPointList cutPath;
+    int roundingCount = 0;
+    double roundingWeight = 0.0;
+};
+
+class CStlRotationArray {
+public:
+    CStlRotationArray() = default;
+    virtual ~CStlRotationArray() = default;
+    CStlRotationArray(const CStlRotationArray&) = delete;
+    CStlRotationArray& operator=(const CStlRotationArray&) = delete;
+
+    int GetSize() const { return static_cast<int>(m_rotations.size()); }
+    bool IsEmpty() const { return m_rotations.empty(); }
+    CStlRotation& operator[](int i) { return *m_rotations[static_cast<std::size_t>(i)]; }
+    const CStlRotation& operator[](int i) const { return *m_rotations[static_cast<std::size_t>(i)]; }
+
+    CStlRotation* AddNew();
+    CStlRotation* InsertNewAt(int i);
+    void DeleteAt(int i);
+    void DeleteAll() { m_rotations.clear(); }
+    // n rotations at i x 2 pi / n (none for n <= 0).
+    void SetEven(int n);
+
+    // The "RotazioniStl" keys. A list that is not custom reads nothing more
+    // and stays as it was.
+    bool ReadIni(const std::filesystem::path& ini);
+    bool WriteIni(const std::filesystem::path& ini) const;
+
+    void UpdateTwistCurves();
+    // WrapAngles, SortByAngle, and RemoveDuplicates unless twisted.
+    void Normalize();
+    void WrapAngles();
+    void SortByAngle();
+    void RemoveDuplicates();
+
+    int FindNearestAngle(double a) const;
+    bool FindBracket(double a, int& below, int& above) const;
+    int FindNearestLastTwistIndex(double a) const;
+    CStlRotation* FindNearestLastTwist(double a);
+    bool HasAngleNear(double a, double tol) const;
+
+    // Full copies of every rotation; the switches stay.
+    void CopyFrom(const CStlRotationArray& other);
+    // The switches and each rotation's angle, twist data, contour and work curve.
+    void CopyDefinitionFrom(const CStlRotationArray& other);
+
+    int custom = 0;
+    int twisted = 0;
+
+private:
+    std::vector<std::unique_ptr<CStlRotation>> m_rotations;
+};
+
+// What a double-click on the plan preview of the twisted rotations does.
+enum class TwistedPickAction { DeletePicked = 0, DoNothing = 1 };
+
+// Applies a pick at angle a; true when the list changed (a rotation within
+// kStlRotationPickAngle of a was deleted).
+bool ApplyTwistedPick(CStlRotationArray& rotations, TwistedPickAction action, double a);
