@@ -1,0 +1,165 @@
+#pragma once
+// An STL part: a solid read from an STL file and cut on the rotary axis in a
+// series of rotations. The solid is always kept in the part's own frame: the
+// rotary axis is the Z axis and the bottom of the solid lies at z = 0 after
+// every placement.
+//
+// Loading changes nothing until the new solid has passed every check: it is
+// read into a solid of its own and swapped in only on success, so a refused
+// file, or a defective mesh the user declines, leaves the part as it was.
+//
+// Horizontal sections of the solid are cached by height; every change of the
+// solid empties the cache. The quality test counts open section contours at
+// twenty heights; a test that found no contour, or was stopped, gives no
+// verdict and says why.
+
+#include "cam/parts3d/CStlRotation.h"
+#include "cam/parts3d/StlPartSections.h"
+#include "mesh/CStlSolid.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class CancellationToken;
+class CTransform3D;
+
+enum StlPartStringId : int {
+    IDS_STL_PART_READ_FAILED = 64774,
+    IDS_STL_PART_SURFACES = 64775,
+    IDS_STL_PART_MESH_ERRORS = 64776,
+    IDS_STL_PART_TEST_PART = 64799,
+    IDS_STL_PART_GOOD = 64802,
+    IDS_STL_PART_BAD = 64803,
+    IDS_STL_PART_TESTING = 64804,
+    IDS_STL_PART_XY_SECTIONS = 64934,
+};
+
+// The text of one of the ids above (the string table's when it has one).
+std::string StlPartText(int id);
+
+// What the quality test concluded.
+enum class StlQualityVerdict {
+    Good,        // every section contour closed
+    Bad,         // some contour open: quality = closed / total
+    NoContours,  // no test height cut the solid: nothing to judge
+    Cancelled,   // stopped by the user before the last height
+};
+
+struct StlQualityResult {
+    StlQualityVerdict verdict = StlQualityVerdict::NoContours;
+    int contours = 0;
+    int closed = 0;
+    int heightsTested = 0;
+    int qualityPercent = 0;  // closed / contours x 100, truncated
+};
+
+// One contour of a horizontal section with the height it was cut at.
+struct StlSectionCurve {
+    double z = 0.0;
+    StlContour points;
+    bool closed = false;
+};
+
+class CStlPart {
+public:
+    static constexpr const char* kFileExtension = ".pstl";
+    static constexpr int kDefaultColour = 16711680;
+    // Sections closer in height than this are taken from the cache.
+    static constexpr double kSectionCacheGap = 0.01;
+    // Section contours of a smaller area are neither returned nor cached.
+    static constexpr double kMinSectionArea = 0.1;
+    // The quality test cuts at i / 21 of the height, i = 1 .. 20.
+    static constexpr int kQualityHeights = 20;
+    // The cut-part mesh takes this many slices over the part's height
+    // (a third of them for twisted rotations).
+    static constexpr int kMeshSlicesPerHeight = 800;
+    // The section series spans the solid less this much at both ends.
+    static constexpr double kSectionEndInset = 1.0;
+    // The section series ends below this height.
+    static constexpr double kSectionSeriesFloor = 0.1;
+
+    CStlPart() = default;
+    virtual ~CStlPart() = default;
+    CStlPart(const CStlPart&) = delete;
+    CStlPart& operator=(const CStlPart&) = delete;
+
+    // Parameters, the solid's triangles and the rotation definitions; no
+    // derived data (height, flags, cut mesh, caches, candidates).
+    void CopyFrom(const CStlPart& other);
+    double GetHeight();
+
+    // --- placement (each empties the section cache) ------------------------------------------
+    void CenterOnAxis();
+    void CenterOnVolume() { CenterOnAxis(); }
+    void SetAxisFromX();
+    void SetAxisFromY();
+    void InvertAxis();
+    void TransformSolid(CTransform3D t);
+    void MoveAxisTo(double dx, double dy);
+    // The centroid of the largest outline at the bottom section is moved onto
+    // the axis; false (solid unchanged) when the cut finds no outline.
+    bool CenterOnBottomSection();
+
+    // Reads an STL file of exactly one solid. Failures are reported (64774,
+    // 64775); with checkMesh a defective mesh asks 64776 and No refuses it.
+    // The part changes only on success.
+    bool LoadStl(const std::filesystem::path& path, bool checkMesh);
+
+    // --- horizontal sections ---------------------------------------------------------------
+    // The contours of the solid at height z appended to out, from the cache
+    // when a section within kSectionCacheGap was cut before. With close each
+    // closed contour repeats its first vertex; with dropNested contours inside
+    // an earlier (larger) one are dropped. False when the cut fails.
+    bool GetSectionContours(std::vector<StlSectionCurve>& out, double z, bool close, bool dropNested);
+    void CountSectionContours(double z, int& count, int& closed);
+    // The quality test; the verdict is shown (64802, 64803, or why there is
+    // none). partName goes into the progress text; stop, when given, is the
+    // progress window's cancel.
+    StlQualityResult TestStlQuality(const std::string& partName, CancellationToken* stop = nullptr);
+    int GetSectionCacheSize() const { return static_cast<int>(m_sectionCache.size()); }
+    int GetSectionCutCount() const { return m_sectionCuts; }
+    void ClearSectionCache() { m_sectionCache.clear(); }
+
+    // Slices of the cut-part mesh for the current height and cut-out offsets.
+    int GetMeshSliceCount();
+
+    // --- sections of the rotation choice -------------------------------------------------------
+    // n (at least 3) sections from the top down, the top lowered and the
+    // bottom raised by kSectionEndInset; each section's regions and the total
+    // hull area. False when the series holds fewer than three sections.
+    bool MakeSections(CStlSectionArray& sections, int n);
+    // The section's regions, merged convex region and region hulls; the
+    // section area is the sum of every hull's area.
+    bool ComputeSectionRegions(CStlSliceSection& s);
+    // 0.6 x (X size + Y size) of the solid.
+    double GetPreviewRadius();
+
+    // --- parameters ------------------------------------------------------------------------
+    std::array<double, 2> cutoutOffset{0.0, 0.0};     // bottom, top
+    std::array<double, 2> minAxisDistance{0.0, 0.0};  // bottom, top
+    std::array<double, 2> safeOffset{0.0, 0.0};       // start, end
+    std::array<double, 2> safeAngle{0.0, 0.0};        // start, end (radians)
+    int applyFullMinAxisDistance = 0;
+    double fullMinAxisDistance = 10.0;
+    int rotationsNumber = 16;
+    int mainRotationsNumber = -1;
+    int roundingRotationsNumber = 3;
+    int sectionAccuracy = 1;
+    CStlRotationArray rotations;
+    int colour = kDefaultColour;
+    double wireMillingStep = 0.5;
+    double heightCache = -1.0;
+    int cutMeshBuilt = 1;
+    CStlSolid solid;
+    CStlSolid cutMesh;
+    int allProfilesMonotone = 1;
+    CStlRotationArray candidates;
+
+private:
+    void ApplyToSolid(const CTransform3D& t);
+
+    std::vector<StlSectionCurve> m_sectionCache;
+    int m_sectionCuts = 0;  // cuts made since construction (the cache's misses)
+};
