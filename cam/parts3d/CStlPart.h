@@ -136,6 +136,17 @@ public:
     // 0.6 x (X size + Y size) of the solid.
     double GetPreviewRadius();
 
+    // --- contours and cut paths ------------------------------------------------------------------
+    // Even rotations unless customised, every contour, then ComputeCuts.
+    bool Compute();
+    // Profiles and cut paths from the contours.
+    bool ComputeCuts();
+    double GetMaxRadius() const;
+    // Outlines traced from the solid since construction (the mirrored half of
+    // an even list takes none).
+    int GetContoursTraced() const { return m_contoursTraced; }
+    void CountContourTraced() { ++m_contoursTraced; }
+
     // --- parameters ------------------------------------------------------------------------
     std::array<double, 2> cutoutOffset{0.0, 0.0};     // bottom, top
     std::array<double, 2> minAxisDistance{0.0, 0.0};  // bottom, top
@@ -162,4 +173,5 @@ private:
 
     std::vector<StlSectionCurve> m_sectionCache;
     int m_sectionCuts = 0;  // cuts made since construction (the cache's misses)
+    int m_contoursTraced = 0;
 };

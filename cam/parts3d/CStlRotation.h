@@ -30,6 +30,17 @@ double AngleDifference(double a, double b);
 // The rotation whose wire runs in direction theta (picked in a plan preview).
 double AngleFromPreviewPick(double theta);
 
+class CStlPart;
+class CStlRotationArray;
+class CStlSolid;
+
+// Pixels along the mean side of the outline picture, by section accuracy 0, 1, 2.
+inline constexpr int kStlRasterPixels[3] = {300, 1000, 2000};
+// The outline picture's frame grows by this part of each side.
+inline constexpr double kStlRasterMargin = 0.03;
+// The highest section accuracy (the exact union of the projected triangles).
+inline constexpr int kStlMaxSectionAccuracy = 3;
+
 class CStlRotation {
 public:
     CStlRotation() = default;
@@ -52,6 +63,22 @@ public:
     double GetAngleAt(double z, double height);
     void ShiftTwistAngles(double d);
     void RebuildTwistGraph();
+
+    // The section contour from the solid turned by the angle (or, for the
+    // back half of an even list, mirrored from the front half); without
+    // force a contour already there stays.
+    bool ComputeSection(CStlPart& part, CStlRotationArray& list, int index, bool force);
+    // The outline of the turned solid seen across the wire into the profile
+    // work curve, counter-clockwise; accuracy 0 .. 2 traces a picture.
+    bool BuildContour(const CStlSolid& turned, int accuracy);
+    // The closed outlines traced from a picture of the projected triangles.
+    static bool RasterContour(const CStlSolid& turned, std::vector<CPointList>& out, int accuracy);
+    // The part of the contour on the side X >= 0, from its lowest to its
+    // highest crossing of the axis.
+    bool BuildProfile();
+    bool BuildCutPath(CStlPart& part);
+    // Start (0) or end (1) of the cut path; a zero point without one.
+    CPoint2D GetCutPathEnd(int which) const;
 
     double angle = 0.0;
     int twisted = 0;
@@ -94,6 +121,9 @@ public:
     bool WriteIni(const std::filesystem::path& ini) const;
 
     void UpdateTwistCurves();
+    // Section contours of every rotation (twisted lists by horizontal sections).
+    bool ComputeProfiles(CStlPart& part, bool force);
+    bool ComputeTwistedProfiles(CStlPart& part, bool force);
     // WrapAngles, SortByAngle, and RemoveDuplicates unless twisted.
     void Normalize();
     void WrapAngles();
