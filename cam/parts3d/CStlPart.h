@@ -147,6 +147,17 @@ public:
     int GetContoursTraced() const { return m_contoursTraced; }
     void CountContourTraced() { ++m_contoursTraced; }
 
+    // --- part file ------------------------------------------------------------------------------
+    // A ZIP archive of "Main.ini" (parameters and rotations), "Solid.sstl"
+    // (the solid's binary body) and "ContComp<i>.cur" (rotation i's contour).
+    // Saving goes through the safe file writing: a failure leaves the file on
+    // disk as it was. Loading reads into a new part and takes it over only
+    // when everything was read and computed; otherwise the part is unchanged
+    // and a message says why.
+    bool SaveFile(const std::filesystem::path& path);
+    bool LoadFile(const std::filesystem::path& path);
+    static std::string GetContourName(int i);
+
     // --- parameters ------------------------------------------------------------------------
     std::array<double, 2> cutoutOffset{0.0, 0.0};     // bottom, top
     std::array<double, 2> minAxisDistance{0.0, 0.0};  // bottom, top
@@ -169,6 +180,10 @@ public:
     CStlRotationArray candidates;
 
 private:
+    bool WriteIni(const std::filesystem::path& ini) const;
+    void ReadIni(const std::filesystem::path& ini);
+    // Exchanges everything with other (the part file's take-over).
+    void SwapWith(CStlPart& other);
     void ApplyToSolid(const CTransform3D& t);
 
     std::vector<StlSectionCurve> m_sectionCache;

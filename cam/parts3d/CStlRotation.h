@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Two angles closer than this are one rotation.
@@ -112,6 +113,12 @@ public:
     CStlRotation* InsertNewAt(int i);
     void DeleteAt(int i);
     void DeleteAll() { m_rotations.clear(); }
+    void Swap(CStlRotationArray& other) noexcept
+    {
+        m_rotations.swap(other.m_rotations);
+        std::swap(custom, other.custom);
+        std::swap(twisted, other.twisted);
+    }
     // n rotations at i x 2 pi / n (none for n <= 0).
     void SetEven(int n);
 
