@@ -354,7 +354,7 @@ bool CStlPart::MakeSections(CStlSectionArray& sections, int n)
     progress->SetProgress(0, sections.GetSize());
     sections.totalSectionArea = 0.0;
     for (int i = 0; i < sections.GetSize(); ++i) {
-        if (ComputeSectionRegions(sections[i])) {
+        if (ComputeSectionRegions(sections[i], false)) {
             sections.totalSectionArea += sections[i].sectionArea;
             progress->SetProgress(i + 1, sections.GetSize());
         }
@@ -362,7 +362,7 @@ bool CStlPart::MakeSections(CStlSectionArray& sections, int n)
     return true;
 }
 
-bool CStlPart::ComputeSectionRegions(CStlSliceSection& s)
+bool CStlPart::ComputeSectionRegions(CStlSliceSection& s, bool useCutPath)
 {
     s.mergedRegion.RemoveAll();
     s.regionCopies.clear();
@@ -379,5 +379,6 @@ bool CStlPart::ComputeSectionRegions(CStlSliceSection& s)
         // Several separate regions of one height all count.
         s.sectionArea += std::abs(ContourSignedArea(s.regionCopies.back()));
     }
+    EvaluateSection(s, false, useCutPath);
     return true;
 }

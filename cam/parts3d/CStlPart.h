@@ -131,10 +131,23 @@ public:
     // hull area. False when the series holds fewer than three sections.
     bool MakeSections(CStlSectionArray& sections, int n);
     // The section's regions, merged convex region and region hulls; the
-    // section area is the sum of every hull's area.
-    bool ComputeSectionRegions(CStlSliceSection& s);
+    // section area is the sum of every hull's area; then the cut region.
+    bool ComputeSectionRegions(CStlSliceSection& s, bool useCutPath = false);
     // 0.6 x (X size + Y size) of the solid.
     double GetPreviewRadius();
+
+    // The lines every rotation's wire leaves in the section, and the frame
+    // (the solid's extents grown by percent) when asked.
+    bool BuildCutLines(const CStlSliceSection& s, std::vector<StlLine>& lines, double R, bool frame, double percent,
+                       bool interpolated, bool useCutPath);
+    // The cut region around each region copy: what all wires leave standing.
+    // False, with the section marked failed, when a region cannot be traced.
+    bool EvaluateSection(CStlSliceSection& s, bool interpolated, bool useCutPath);
+    // Every section; the total counts only sections that were traced.
+    bool EvaluateSections(CStlSectionArray& sections, bool interpolated);
+    // The section of the part as the rotations' wires cut it, from the
+    // support line of the section's crossing points in every direction.
+    bool ComputeSectionTangentCut(CStlSliceSection& s);
 
     // --- contours and cut paths ------------------------------------------------------------------
     // Even rotations unless customised, every contour, then ComputeCuts.

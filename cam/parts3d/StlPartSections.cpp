@@ -95,6 +95,30 @@ CPoint2D ContourCentroid(const StlContour& c)
     return CPoint2D(cx / (3.0 * a2), cy / (3.0 * a2));
 }
 
+std::vector<PathHit> IntersectPath(const CPointList& path, const CPoint2D& a, const CPoint2D& b)
+{
+    std::vector<PathHit> hits;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    for (int k = 0; k + 1 < path.GetSize(); ++k) {
+        const CPoint2D& p = *path.Points()[static_cast<std::size_t>(k)];
+        const CPoint2D& q = *path.Points()[static_cast<std::size_t>(k + 1)];
+        const double ex = q.x - p.x, ey = q.y - p.y;
+        const double denom = dx * ey - dy * ex;
+        if (std::abs(denom) < 1e-15)
+            continue;  // parallel: touching along a line counts at its neighbours' ends
+        const double s = ((p.x - a.x) * ey - (p.y - a.y) * ex) / denom;  // along the probe
+        const double t = ((p.x - a.x) * dy - (p.y - a.y) * dx) / denom;  // along the path segment
+        if (s < -1e-12 || s > 1.0 + 1e-12 || t < -1e-12 || t > 1.0 + 1e-12)
+            continue;
+        const CPoint2D at(p.x + ex * t, p.y + ey * t);
+        // A crossing at a vertex is found on both of its segments once.
+        if (!hits.empty() && Manhattan(hits.back().point, at) < kStlSamePoint)
+            continue;
+        hits.push_back({at, k + std::clamp(t, 0.0, 1.0)});
+    }
+    return hits;
+}
+
 // --- CStlSliceSection --------------------------------------------------------------------------
 
 bool CStlSliceSection::Compute(const CStlSolid& solid, double offset)

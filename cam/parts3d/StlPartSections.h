@@ -13,6 +13,7 @@
 #include "core/geometry/CPointList.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CStlSolid;
@@ -20,6 +21,8 @@ class CStlSolid;
 using StlContour = CPointList;
 using StlContourList = std::vector<StlContour>;
 
+// Points of a path closer than this (Manhattan) are one.
+inline constexpr double kStlSamePoint = 1e-7;
 // Ends of section segments closer than this (Manhattan) are one point.
 inline constexpr double kStlSectionPointGap = 0.001;
 
@@ -34,6 +37,27 @@ StlContour ContourConvexHull(const StlContour& c);
 // Even-odd test of a point against a ring.
 bool ContourContainsPoint(const StlContour& c, double x, double y);
 CPoint2D ContourCentroid(const StlContour& c);
+
+// Where a probe segment crosses a path: the point and its place along the
+// path (segment index plus the fraction along it), in path order; a crossing
+// at a vertex counts once.
+struct PathHit {
+    CPoint2D point;
+    double param = 0.0;
+};
+std::vector<PathHit> IntersectPath(const CPointList& path, const CPoint2D& a, const CPoint2D& b);
+
+// A straight line piece of a cut: the wire of one rotation, or a frame side.
+struct StlLine {
+    CPoint2D a;
+    CPoint2D b;
+};
+
+// The cell of the lines that holds centre: the walk goes down the first
+// line right of the centre and then always takes the sharpest right turn, so
+// that it runs clockwise around the cell. Every step removes a piece, so the
+// walk ends; nothing when it finds no closed cell.
+std::optional<StlContour> TraceRegionAroundPoint(const CPoint2D& centre, const std::vector<StlLine>& lines);
 
 enum class SectionState {
     NotComputed,
@@ -89,6 +113,9 @@ public:
 
     double totalSectionArea = 0.0;
     double totalCutRegionArea = 0.0;
+    // Sections whose cut region could not be traced in the last evaluation:
+    // their areas are left out of the total, which then judges nothing.
+    int failedSections = 0;
 
 private:
     std::vector<std::unique_ptr<CStlSliceSection>> m_sections;
