@@ -19,6 +19,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,12 @@ public:
 
     // Slices of the cut-part mesh for the current height and cut-out offsets.
     int GetMeshSliceCount();
+    // The triangles of the part as the rotations cut it, from horizontal
+    // sections of the cut part stitched together. refresh (when given) is
+    // called every kMeshRefreshSlices slices with false and once at the end
+    // with true; stop ends the slicing early, keeping what was built.
+    bool BuildFinalSolid(const std::function<void(bool final)>& refresh = {}, CancellationToken* stop = nullptr);
+    static constexpr int kMeshRefreshSlices = 10;
 
     // --- sections of the rotation choice -------------------------------------------------------
     // n (at least 3) sections from the top down, the top lowered and the
@@ -193,6 +200,8 @@ public:
     CStlRotationArray candidates;
 
 private:
+    bool ComputeCutSection(CStlSliceSection& s);
+    bool StitchSections(const CStlSliceSection& previous, const CStlSliceSection& current, bool first, bool last);
     bool WriteIni(const std::filesystem::path& ini) const;
     void ReadIni(const std::filesystem::path& ini);
     // Exchanges everything with other (the part file's take-over).

@@ -2,6 +2,7 @@
 // section evaluation that judges a set of rotations.
 
 #include "cam/parts3d/CStlPart.h"
+#include "platform/base/Cancellation.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -133,4 +134,28 @@ TEST(StlPartRegions, TangentCutOfTheCube)
     ASSERT_TRUE(part.ComputeSectionTangentCut(s));
     ASSERT_EQ(s.cutRegions.size(), 1u);
     EXPECT_NEAR(std::abs(ContourSignedArea(s.cutRegions[0])), 1600.0, 1e-6);
+}
+
+TEST(StlPartRegions, CutPartMeshSpansThePartLessOneMillimetreAtEachEnd)
+{
+    CStlPart part;
+    MakeComputedCube(part, 4);
+    int refreshes = 0, finals = 0;
+    ASSERT_TRUE(part.BuildFinalSolid([&](bool final) { final ? ++finals : ++refreshes; }));
+    EXPECT_EQ(part.cutMeshBuilt, 1);
+    EXPECT_EQ(finals, 1);
+    EXPECT_EQ(refreshes, (800 - 1) / 10);
+    ASSERT_GT(part.cutMesh.triangles.GetSize(), 0);
+    const C3DBox box = part.cutMesh.GetExtents();
+    EXPECT_NEAR(box.maxZ, 39.0, 1e-9);
+    EXPECT_NEAR(box.minZ, 1.0, 1e-9);
+    EXPECT_NEAR(box.minX, -20.0, 1e-6);
+    EXPECT_NEAR(box.maxY, 20.0, 1e-6);
+
+    // A stop keeps what was built and still marks the mesh built.
+    CancellationToken stop;
+    stop.Cancel();
+    ASSERT_TRUE(part.BuildFinalSolid({}, &stop));
+    EXPECT_EQ(part.cutMesh.triangles.GetSize(), 0);
+    EXPECT_EQ(part.cutMeshBuilt, 1);
 }
