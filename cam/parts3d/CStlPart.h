@@ -35,6 +35,8 @@ enum StlPartStringId : int {
     IDS_STL_PART_BAD = 64803,
     IDS_STL_PART_TESTING = 64804,
     IDS_STL_PART_XY_SECTIONS = 64934,
+    IDS_STL_PART_CANDIDATES = 64933,
+    IDS_STL_PART_TWISTED_REGIONS = 64936,
 };
 
 // The text of one of the ids above (the string table's when it has one).
@@ -177,6 +179,25 @@ public:
     bool SaveFile(const std::filesystem::path& path);
     bool LoadFile(const std::filesystem::path& path);
     static std::string GetContourName(int i);
+
+    // --- rotation choice ----------------------------------------------------------------------
+    // Candidates every 8 degrees (section accuracy 0 or 1) or every 4.
+    double GetCandidateCount() const;
+    // The candidate rotations with their cut paths, made once; false when
+    // stopped (what was made stays until the optimisation drops it).
+    bool PrepareCandidateRotations(CancellationToken* stop = nullptr);
+    // The section's outlines made clockwise: sides (length, index of the
+    // side's first vertex) longest first, and the vertices. Vertices on a
+    // straight line between their neighbours are left out, so that a side
+    // cut into pieces by the mesh counts once.
+    bool GetSectionSides(const CStlSliceSection& s, CPointList& sides, CPointList& vertices) const;
+    int ChooseReferenceSection(const CStlSectionArray& sections, int& wanted, int pass) const;
+    void AddTwistPointsFromSection(const CStlSliceSection& s, int n);
+    // Twisted rotations following the long sides of the sections from the
+    // reference section (or the one chosen, for reference < 0) up and down.
+    bool OptimizeTwistedRotations(const CStlSectionArray& sections, int reference);
+    // A suggested number of main rotations.
+    int CountTwistedFaces(const CStlSectionArray& sections) const;
 
     // --- parameters ------------------------------------------------------------------------
     std::array<double, 2> cutoutOffset{0.0, 0.0};     // bottom, top
