@@ -196,6 +196,17 @@ public:
     // Twisted rotations following the long sides of the sections from the
     // reference section (or the one chosen, for reference < 0) up and down.
     bool OptimizeTwistedRotations(const CStlSectionArray& sections, int reference);
+    // The wires of the rotations placed tangent to the section's merged
+    // region, and the corners of the polygon they make.
+    bool BuildWirePolygon(CStlSliceSection& s, CPointList& corners, double R);
+    // n rotations (at least 3) for one section: a start set refined by a
+    // rotation where the wires leave the widest gap to the section.
+    bool OptimizeRotationsOnSection(CStlSliceSection& s, int n, bool geometric);
+    // The per-section choice that leaves the least cut-region area over all
+    // sections; a choice under which some section cannot be evaluated is
+    // never taken. False when no choice could be judged, or when stopped
+    // while the candidates were made.
+    bool OptimizeRotations(CStlSectionArray& sections, int n, bool geometric, CancellationToken* stop = nullptr);
     // A suggested number of main rotations.
     int CountTwistedFaces(const CStlSectionArray& sections) const;
 

@@ -234,3 +234,203 @@ int CStlPart::CountTwistedFaces(const CStlSectionArray& sections) const
     }
     return count;
 }
+
+// --- the rotation choice on one section ----------------------------------------------------------
+
+namespace {
+
+// The chord steps of the tangent wire search (outward, then back inward).
+constexpr double kWireOutwardStep = 1.0;
+constexpr double kWireInwardStep = 0.1;
+// The outward search gives up this many chord lengths away.
+constexpr double kWireSearchReach = 10.0;
+// A corner closer than this to the section adds no rotation.
+constexpr double kGapThreshold = 1.0;
+constexpr double kSameRotation = 0.001;
+
+std::vector<PathHit> ChordHits(const CPointList& outline, const CPoint2D& m, double theta, double c, CPoint2D& e1,
+                               CPoint2D& e2)
+{
+    const double px = -std::sin(theta), py = std::cos(theta);
+    e1 = CPoint2D(m.x + c * px, m.y + c * py);
+    e2 = CPoint2D(m.x - c * px, m.y - c * py);
+    return IntersectPath(outline, e1, e2);
+}
+
+}  // namespace
+
+bool CStlRotation::FindTangentWire(const CPointList& outline, double c, CPoint2D& middle, CPoint2D& end1,
+                                   CPoint2D& end2, bool opposite) const
+{
+    const CRect2D box = outline.GetBounds();
+    const CPoint2D o((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0);
+    const double theta = kTwoPi - angle + (opposite ? std::numbers::pi : 0.0);
+    const CPoint2D dir(std::cos(theta), std::sin(theta));
+    const std::vector<PathHit> hits = IntersectPath(outline, o, CPoint2D(o.x + c * dir.x, o.y + c * dir.y));
+    if (hits.empty())
+        return false;
+    double t = 1e300;
+    for (const PathHit& h : hits)
+        t = std::min(t, std::hypot(h.point.x - o.x, h.point.y - o.y));
+    t -= kWireOutwardStep;
+    CPoint2D e1, e2;
+    const auto at = [&](double d) { return CPoint2D(o.x + d * dir.x, o.y + d * dir.y); };
+    // Outward until the chord crosses the outline at most once.
+    while (true) {
+        t += kWireOutwardStep;
+        const CPoint2D m = at(t);
+        const std::size_t crossings = ChordHits(outline, m, theta, c, e1, e2).size();
+        middle = m, end1 = e1, end2 = e2;
+        if (crossings <= 1 || t > kWireSearchReach * c)
+            break;
+    }
+    // Back inward while the chord stays clear.
+    for (double d = t - kWireInwardStep; d > -kWireSearchReach * c; d -= kWireInwardStep) {
+        const CPoint2D m = at(d);
+        if (!ChordHits(outline, m, theta, c, e1, e2).empty())
+            break;
+        middle = m, end1 = e1, end2 = e2;
+    }
+    const double a = kTwoPi - angle;
+    CPointList ray;
+    ray.AddPoint(0.0, 0.0);
+    ray.AddPoint(o.x + c * std::cos(a), o.y + c * std::sin(a));
+    return IntersectPath(ray, end1, end2).size() == 1;
+}
+
+bool CStlPart::BuildWirePolygon(CStlSliceSection& s, CPointList& corners, double R)
+{
+    corners.RemoveAll();
+    if (s.mergedRegion.GetSize() < 4)
+        return false;
+    rotations.Normalize();
+    std::vector<CPoint2D> e1, e2;
+    for (int i = 0; i < rotations.GetSize(); ++i) {
+        CPoint2D m, a, b;
+        if (!rotations[i].FindTangentWire(s.mergedRegion, R, m, a, b, false))
+            break;
+        e1.push_back(a);
+        e2.push_back(b);
+    }
+    const std::size_t k = e1.size();
+    for (std::size_t c = 0; c < k; ++c) {
+        const std::size_t next = (c + 1) % k;
+        CPointList line;
+        line.AddCopy(e1[c]);
+        line.AddCopy(e2[c]);
+        const std::vector<PathHit> hits = IntersectPath(line, e1[next], e2[next]);
+        if (hits.size() == 1) {
+            corners.AddCopy(hits.front().point);
+        } else {
+            corners.AddCopy(e2[c]);
+            corners.AddCopy(e1[next]);
+        }
+    }
+    return true;
+}
+
+bool CStlPart::OptimizeRotationsOnSection(CStlSliceSection& s, int n, bool geometric)
+{
+    rotations.DeleteAll();
+    n = std::max(n, 3);
+    const double R = GetPreviewRadius();
+    const int base = n < 8 ? 4 : 8;
+    if (geometric) {
+        double c = 0.0;
+        for (int i = 0; i + 1 < s.mergedRegion.GetSize(); ++i)
+            c += std::hypot(s.mergedRegion.GetAt(i + 1)->x - s.mergedRegion.GetAt(i)->x,
+                            s.mergedRegion.GetAt(i + 1)->y - s.mergedRegion.GetAt(i)->y);
+        if (c < 1.0)
+            c = R;
+        const double minSide = c / n * 0.25;
+        CPointList sides, vertices;
+        GetSectionSides(s, sides, vertices);
+        for (const auto& side : sides) {
+            if (rotations.GetSize() >= n / 2 || side->x < minSide)
+                break;
+            rotations.AddNew()->angle = AngleFromPreviewPick(SideDirection(vertices, static_cast<int>(side->y)));
+        }
+        if (rotations.IsEmpty())
+            rotations.SetEven(base);
+    } else {
+        rotations.SetEven(base);
+    }
+    // Each round adds a rotation or ends: at most n rounds.
+    for (int round = 0; round <= n; ++round) {
+        const int k = rotations.GetSize();
+        CPointList corners;
+        BuildWirePolygon(s, corners, R);
+        if (rotations.GetSize() < k)
+            break;
+        std::vector<CPoint2D> open;
+        for (const auto& p : corners)
+            open.push_back(*p);
+        bool added = false;
+        while (!open.empty()) {
+            double bestGap = -1.0, bestDirection = 0.0;
+            std::size_t best = open.size();
+            for (std::size_t i = 0; i < open.size(); ++i) {
+                const CPoint2D& p = open[i];
+                std::vector<PathHit> hits = IntersectPath(s.mergedRegion, CPoint2D(0.0, 0.0), p);
+                if (hits.empty())
+                    continue;
+                const auto nearest =
+                    std::min_element(hits.begin(), hits.end(), [&](const PathHit& a, const PathHit& b) {
+                        return std::hypot(a.point.x - p.x, a.point.y - p.y) <
+                               std::hypot(b.point.x - p.x, b.point.y - p.y);
+                    });
+                const int seg = std::min(static_cast<int>(nearest->param), s.mergedRegion.GetSize() - 2);
+                const CPoint2D& q0 = *s.mergedRegion.GetAt(seg);
+                const CPoint2D& q1 = *s.mergedRegion.GetAt(seg + 1);
+                const double gap = std::hypot(p.x - nearest->point.x, p.y - nearest->point.y);
+                if (gap > bestGap) {
+                    bestGap = gap;
+                    best = i;
+                    // The outline's direction there, clockwise as the sides run.
+                    bestDirection = ContourSignedArea(s.mergedRegion) > 0.0 ? std::atan2(q0.y - q1.y, q0.x - q1.x)
+                                                                            : std::atan2(q1.y - q0.y, q1.x - q0.x);
+                }
+            }
+            if (best == open.size() || bestGap < kGapThreshold)
+                break;
+            const double alpha = AngleFromPreviewPick(bestDirection + std::numbers::pi);
+            if (rotations.HasAngleNear(alpha, kSameRotation)) {
+                open.erase(open.begin() + static_cast<std::ptrdiff_t>(best));
+                continue;
+            }
+            rotations.AddNew()->angle = alpha;
+            added = true;
+            break;
+        }
+        if (!added || rotations.GetSize() >= n)
+            break;
+    }
+    rotations.Normalize();
+    return true;
+}
+
+bool CStlPart::OptimizeRotations(CStlSectionArray& sections, int n, bool geometric, CancellationToken* stop)
+{
+    if (!PrepareCandidateRotations(stop)) {
+        candidates.DeleteAll();
+        return false;
+    }
+    double best = 1e30;
+    int bestIndex = -1;
+    for (int i = 0; i < sections.GetSize(); ++i) {
+        if (stop != nullptr && stop->IsCancelled())
+            break;
+        if (sections[i].state == SectionState::NoRegion || !OptimizeRotationsOnSection(sections[i], n, geometric))
+            continue;
+        // A choice under which a section cannot be traced judges nothing.
+        if (!EvaluateSections(sections, true))
+            continue;
+        if (sections.totalCutRegionArea < best) {
+            best = sections.totalCutRegionArea;
+            bestIndex = i;
+        }
+    }
+    if (bestIndex < 0)
+        return false;
+    return OptimizeRotationsOnSection(sections[bestIndex], n, geometric);
+}

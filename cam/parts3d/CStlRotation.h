@@ -78,6 +78,11 @@ public:
     // highest crossing of the axis.
     bool BuildProfile();
     bool BuildCutPath(CStlPart& part);
+    // Where this rotation's wire, a chord of half length halfLength, touches
+    // the outline from outside (from the other side with opposite); true
+    // when the wire then crosses the ray from the axis in its direction once.
+    bool FindTangentWire(const CPointList& outline, double halfLength, CPoint2D& middle, CPoint2D& end1, CPoint2D& end2,
+                         bool opposite) const;
     // Start (0) or end (1) of the cut path; a zero point without one.
     CPoint2D GetCutPathEnd(int which) const;
 

@@ -132,3 +132,62 @@ TEST(StlPartOptimize, SidesAreLongestFirstAndStraightPiecesCountOnce)
         ring.AddCopy(*p);
     EXPECT_LT(ContourSignedArea(ring), 0.0);
 }
+
+TEST(StlPartOptimize, TangentWireTouchesTheOutlineFromOutside)
+{
+    StlContour square;
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{-20, -20}, {20, -20}, {20, 20}, {-20, 20}})
+        square.AddPoint(x, y);
+    CloseContour(square);
+    CStlRotation r;
+    r.angle = 0.0;  // the wire across +X
+    CPoint2D m, a, b;
+    ASSERT_TRUE(r.FindTangentWire(square, 60.0, m, a, b, false));
+    // The innermost clear position, in steps of 0.1.
+    EXPECT_GT(m.x, 20.0);
+    EXPECT_LT(m.x, 20.1 + 1e-9);
+    EXPECT_NEAR(m.y, 0.0, 1e-9);
+    EXPECT_NEAR(a.x, b.x, 1e-9);
+    EXPECT_NEAR(std::abs(a.y - b.y), 120.0, 1e-9);
+}
+
+TEST(StlPartOptimize, SectionChoiceOnASquareGivesItsFourSides)
+{
+    for (bool geometric : {true, false}) {
+        SCOPED_TRACE(geometric);
+        CStlPart part;
+        MakePrism(part, 40.0, 40.0);
+        CStlSectionArray sections;
+        ASSERT_TRUE(part.MakeSections(sections, 3));
+        ASSERT_TRUE(part.OptimizeRotationsOnSection(sections[1], 4, geometric));
+        // The geometric start takes half of them from the longest sides; two
+        // wires at right angles leave no corner away from the square to refine.
+        EXPECT_EQ(part.rotations.GetSize(), geometric ? 2 : 4);
+        // Every wire lies on a side of the square: quarter turns.
+        for (int i = 0; i < part.rotations.GetSize(); ++i) {
+            const double q = part.rotations[i].angle / (kPi / 2.0);
+            EXPECT_NEAR(q, std::round(q), 1e-6) << i;
+        }
+    }
+}
+
+TEST(StlPartOptimize, BestChoiceOverAllSectionsAndNeverAnUnjudgedOne)
+{
+    CStlPart part;
+    MakePrism(part, 40.0, 40.0);
+    part.sectionAccuracy = 3;
+    CStlSectionArray sections;
+    ASSERT_TRUE(part.MakeSections(sections, 3));
+    ASSERT_TRUE(part.OptimizeRotations(sections, 4, false));
+    EXPECT_EQ(part.rotations.GetSize(), 4);
+    EXPECT_EQ(part.candidates.GetSize(), 90);
+
+    // A region no wire can frame: every evaluation fails. Its failed area
+    // once counted as -1.0, the lowest total of all, and so the best.
+    StlContour far;
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{900, 900}, {910, 900}, {910, 910}, {900, 910}})
+        far.AddPoint(x, y);
+    CloseContour(far);
+    sections[1].regionCopies.push_back(far);
+    EXPECT_FALSE(part.OptimizeRotations(sections, 4, false));
+}
