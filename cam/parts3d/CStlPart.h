@@ -164,6 +164,10 @@ public:
     // Profiles and cut paths from the contours.
     bool ComputeCuts();
     double GetMaxRadius() const;
+    // The lead move at end which (0 start, 1 end) of a copy of a cut path,
+    // scaled by (sx, sy): inserted first or appended last. False for an
+    // empty path; no change for a safe offset of (about) 0.
+    bool AddSafePoint(CPointList& path, int which, double sx, double sy) const;
     // Outlines traced from the solid since construction (the mirrored half of
     // an even list takes none).
     int GetContoursTraced() const { return m_contoursTraced; }

@@ -65,6 +65,58 @@ CPointList TrimEnd(const CPointList& path, double param)
     return out;
 }
 
+// The part of a path between two places along it.
+CPointList SubPath(const CPointList& path, double from, double to)
+{
+    CPointList out;
+    const auto at = [&](double param) {
+        const int k = std::min(static_cast<int>(param), path.GetSize() - 2);
+        const double t = param - k;
+        const CPoint2D& p = *path.Points()[static_cast<std::size_t>(k)];
+        const CPoint2D& q = *path.Points()[static_cast<std::size_t>(k + 1)];
+        return CPoint2D(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t);
+    };
+    out.AddCopy(at(from));
+    for (int i = static_cast<int>(std::floor(from)) + 1; i < path.GetSize() && i < to; ++i)
+        if (Manhattan(*out.GetLast(), *path.Points()[static_cast<std::size_t>(i)]) >= kSamePoint)
+            out.AddCopy(*path.Points()[static_cast<std::size_t>(i)]);
+    const CPoint2D end = at(to);
+    if (Manhattan(*out.GetLast(), end) >= kSamePoint || out.GetSize() == 1)
+        out.AddCopy(end);
+    return out;
+}
+
+double PathLength(const CPointList& path)
+{
+    double length = 0.0;
+    for (int i = 1; i < path.GetSize(); ++i)
+        length += std::hypot(path.GetAt(i)->x - path.GetAt(i - 1)->x, path.GetAt(i)->y - path.GetAt(i - 1)->y);
+    return length;
+}
+
+// Pieces no longer than this are dropped from a path kept off the axis.
+constexpr double kMinAxisPiece = 0.01;
+
+// A piece of a cut path kept where it runs beyond the wall at distance d from
+// the axis, and replaced by the wall where it runs inside it.
+void AppendAxisPiece(CPointList& c, const CPointList& piece, double d, double bottom, double top, bool last)
+{
+    if (PathLength(piece) <= kMinAxisPiece)
+        return;
+    const CRect2D e = piece.GetBounds();
+    if ((e.left + e.right) / 2.0 > d) {
+        for (const auto& p : piece)
+            if (c.IsEmpty() || Manhattan(*c.GetLast(), *p) >= kSamePoint)
+                c.AddCopy(*p);
+        return;
+    }
+    if (c.IsEmpty())
+        c.AddPoint(d, bottom);
+    const CPoint2D wall(d, last ? top : piece.GetLast()->y);
+    if (Manhattan(*c.GetLast(), wall) >= kSamePoint)
+        c.AddCopy(wall);
+}
+
 // A closed ring restarted at a point on its segment `param`.
 CPointList RestartRing(const CPointList& ring, const PathHit& hit)
 {
@@ -365,6 +417,14 @@ CPoint2D CStlRotation::GetCutPathEnd(int which) const
     return which == 0 ? *cutPath.Points().front() : *cutPath.Points().back();
 }
 
+CPoint2D CStlRotation::GetSafePoint(int which, const CStlPart& part) const
+{
+    const CPoint2D end = GetCutPathEnd(which);
+    const double d = part.safeOffset[static_cast<std::size_t>(which)];
+    const double a = part.safeAngle[static_cast<std::size_t>(which)];
+    return CPoint2D(end.x + d * std::cos(a), end.y + d * std::sin(a));
+}
+
 bool CStlRotation::BuildCutPath(CStlPart& part)
 {
     CPointList c = halfProfile;
@@ -394,6 +454,55 @@ bool CStlRotation::BuildCutPath(CStlPart& part)
         const auto hits = IntersectPath(c, CPoint2D(r.right + kProbeMargin, y), CPoint2D(r.left - kProbeMargin, y));
         if (!hits.empty())
             c = TrimStart(c, farthest(hits)->param);
+    }
+    // Kept off the axis at the top and at the bottom end.
+    const CRect2D r2 = Extents(c);
+    const double m1 = part.minAxisDistance[1];
+    if (m1 - kSamePoint > c.GetLast()->x && m1 > kSamePoint) {
+        auto hits = IntersectPath(c, CPoint2D(m1, r2.top + kProbeMargin), CPoint2D(m1, r2.bottom));
+        if (!hits.empty()) {
+            const auto highest = std::max_element(
+                hits.begin(), hits.end(), [](const PathHit& a, const PathHit& b) { return a.point.y < b.point.y; });
+            c = TrimEnd(c, highest->param);
+            if (Manhattan(*c.GetLast(), CPoint2D(m1, r2.top)) >= kSamePoint)
+                c.AddPoint(m1, r2.top);
+        }
+    }
+    const double m0 = part.minAxisDistance[0];
+    if (m0 - kSamePoint > c.Points().front()->x) {
+        auto hits = IntersectPath(c, CPoint2D(m0, r2.bottom - kProbeMargin), CPoint2D(m0, r2.top));
+        if (!hits.empty()) {
+            const auto lowest = std::min_element(
+                hits.begin(), hits.end(), [](const PathHit& a, const PathHit& b) { return a.point.y < b.point.y; });
+            c = TrimStart(c, lowest->param);
+            if (Manhattan(*c.Points().front(), CPoint2D(m0, r2.bottom)) >= kSamePoint)
+                c.InsertPoint(0, m0, r2.bottom);
+        }
+    }
+    if (part.applyFullMinAxisDistance != 0) {
+        const double d = part.fullMinAxisDistance;
+        const CRect2D r3 = Extents(c);
+        auto hits = IntersectPath(c, CPoint2D(d, r3.top + kProbeMargin), CPoint2D(d, r3.bottom - kProbeMargin));
+        std::sort(hits.begin(), hits.end(), [](const PathHit& a, const PathHit& b) { return a.param < b.param; });
+        if (hits.empty()) {
+            if ((r3.left + r3.right) / 2.0 <= d) {
+                c.RemoveAll();
+                c.AddPoint(d, r3.bottom);
+                c.AddPoint(d, r3.top);
+            }
+        } else {
+            const CPointList copy = c;
+            const double end = copy.GetSize() - 1;
+            c.RemoveAll();
+            double from = 0.0;
+            for (std::size_t k = 0; k <= hits.size(); ++k) {
+                const double to = k < hits.size() ? hits[k].param : end;
+                AppendAxisPiece(c, SubPath(copy, from, to), d, r3.bottom, r3.top, k == hits.size());
+                from = to;
+            }
+            if (c.GetSize() < 2)
+                return false;
+        }
     }
     const double bottom = Extents(c).bottom;
     c.Offset(0.0, -bottom);
@@ -443,4 +552,22 @@ double CStlPart::GetMaxRadius() const
         if (!rotations[i].cutPath.IsEmpty())
             radius = std::max(radius, rotations[i].cutPath.GetBounds().right);
     return radius;
+}
+
+bool CStlPart::AddSafePoint(CPointList& path, int which, double sx, double sy) const
+{
+    if (path.IsEmpty())
+        return false;
+    const std::size_t w = which == 0 ? 0 : 1;
+    const double d = safeOffset[w];
+    if (std::abs(d) < kSamePoint)
+        return true;
+    const double a = safeAngle[w];
+    const CPoint2D end = w == 0 ? *path.Points().front() : *path.Points().back();
+    const CPoint2D safe(end.x + sx * d * std::cos(a), end.y + sy * d * std::sin(a));
+    if (w == 0)
+        path.InsertCopy(0, safe);
+    else
+        path.AddCopy(safe);
+    return true;
 }

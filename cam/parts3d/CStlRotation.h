@@ -85,6 +85,8 @@ public:
                          bool opposite) const;
     // Start (0) or end (1) of the cut path; a zero point without one.
     CPoint2D GetCutPathEnd(int which) const;
+    // That end moved by the part's safe offset along its safe angle.
+    CPoint2D GetSafePoint(int which, const CStlPart& part) const;
 
     double angle = 0.0;
     int twisted = 0;

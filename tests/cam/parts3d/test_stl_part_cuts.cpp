@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -188,5 +189,70 @@ TEST(StlPartCuts, TorusSilhouettesMatchTheUnionOfProjectedTriangles)
         ASSERT_TRUE(in >> expected) << out;
         const double got = std::abs(ContourSignedArea(part.rotations[i].sectionContour));
         EXPECT_NEAR(got, expected, expected * 0.01);
+    }
+}
+
+TEST(StlPartCuts, SafePointsLeadIntoAndOutOfTheCut)
+{
+    CStlPart part;
+    CPointList path;
+    EXPECT_FALSE(part.AddSafePoint(path, 1, 1.0, 1.0));
+    path.AddPoint(0.0, 0.0);
+    path.AddPoint(20.0, 40.0);
+    ASSERT_TRUE(part.AddSafePoint(path, 1, 1.0, 1.0));
+    EXPECT_EQ(path.GetSize(), 2);  // no offset, no change
+    part.safeOffset = {5.0, 20.0};
+    part.safeAngle = {std::numbers::pi, std::numbers::pi / 2.0};
+    ASSERT_TRUE(part.AddSafePoint(path, 1, 1.0, 1.0));
+    ASSERT_EQ(path.GetSize(), 3);
+    EXPECT_NEAR(path.GetLast()->x, 20.0, 1e-12);
+    EXPECT_NEAR(path.GetLast()->y, 60.0, 1e-12);
+    ASSERT_TRUE(part.AddSafePoint(path, 0, 2.0, 1.0));
+    EXPECT_NEAR(path.GetAt(0)->x, -10.0, 1e-12);
+    EXPECT_NEAR(path.GetAt(0)->y, 0.0, 1e-12);
+
+    CStlRotation r;
+    r.cutPath = path;
+    const CPoint2D safe = r.GetSafePoint(1, part);
+    EXPECT_NEAR(safe.x, 20.0, 1e-12);
+    EXPECT_NEAR(safe.y, 80.0, 1e-12);
+}
+
+TEST(StlPartCuts, CutPathsKeepOffTheAxis)
+{
+    struct Case {
+        const char* name;
+        double halfWidth;
+        std::array<double, 2> minAxis;
+        int applyFull;
+        double full;
+        std::vector<std::pair<double, double>> path;  // expected vertices
+    };
+    const std::vector<Case> cases = {
+        {"plain", 5.0, {0.0, 0.0}, 0, 0.0, {{0, 0}, {5, 0}, {5, 10}, {0, 10}}},
+        {"top and bottom distance", 5.0, {2.0, 3.0}, 0, 0.0, {{2, 0}, {5, 0}, {5, 10}, {3, 10}}},
+        // Entirely within the full distance: the wall alone.
+        {"within the full distance", 5.0, {0.0, 0.0}, 1, 10.0, {{10, 0}, {10, 10}}},
+        {"beyond the full distance", 5.0, {0.0, 0.0}, 1, 2.0, {{2, 0}, {5, 0}, {5, 10}, {2, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStlPart part;
+        part.solid.MakeBox(2 * c.halfWidth, 2 * c.halfWidth, 10.0);
+        part.solid.Reset();
+        part.CenterOnAxis();
+        part.sectionAccuracy = 3;
+        part.minAxisDistance = c.minAxis;
+        part.applyFullMinAxisDistance = c.applyFull;
+        part.fullMinAxisDistance = c.full;
+        part.rotations.SetEven(1);
+        part.rotations.custom = 1;
+        ASSERT_TRUE(part.Compute());
+        const CPointList& cut = part.rotations[0].cutPath;
+        ASSERT_EQ(cut.GetSize(), static_cast<int>(c.path.size()));
+        for (int i = 0; i < cut.GetSize(); ++i) {
+            EXPECT_NEAR(cut.GetAt(i)->x, c.path[static_cast<std::size_t>(i)].first, 1e-6) << i;
+            EXPECT_NEAR(cut.GetAt(i)->y, c.path[static_cast<std::size_t>(i)].second, 1e-6) << i;
+        }
     }
 }
