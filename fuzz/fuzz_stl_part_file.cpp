@@ -1,0 +1,66 @@
+// The STL part file (".pstl") on arbitrary bytes. A file that reads must save
+// and read back to the same triangles and rotations; one that does not read
+// must leave the part as it was.
+
+#include "cam/parts3d/CStlPart.h"
+#include "platform/base/Reporter.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Refused files are expected here; keep their messages off the output.
+class SilentReporter final : public IReporter {
+public:
+    void ShowMessage(int, const std::string&, MessageType) override {}
+    bool AskYesNo(int, const std::string&) override { return false; }
+};
+
+SilentReporter g_silent;
+
+std::filesystem::path ScratchFile(const char* name)
+{
+    return std::filesystem::temp_directory_path() / ("fuzz_stl_part_" + std::to_string(getpid()) + name);
+}
+
+bool WriteAll(const std::filesystem::path& path, const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetReporter(&g_silent);
+    const std::filesystem::path input = ScratchFile(".pstl");
+    if (WriteAll(input, data, size)) {
+        CStlPart part;
+        part.solid.MakeBox(1.0, 2.0, 3.0);
+        part.solid.Reset();
+        part.colour = 7;
+        if (!part.LoadFile(input)) {
+            if (part.solid.triangles.GetSize() != 12 || part.colour != 7 || !part.rotations.IsEmpty())
+                __builtin_trap();
+        } else {
+            const std::filesystem::path saved = ScratchFile("_saved.pstl");
+            CStlPart again;
+            if (!part.SaveFile(saved) || !again.LoadFile(saved) ||
+                again.solid.triangles.GetSize() != part.solid.triangles.GetSize() ||
+                again.rotations.GetSize() != part.rotations.GetSize())
+                __builtin_trap();
+            std::remove(saved.c_str());
+        }
+        std::remove(input.c_str());
+    }
+    SetReporter(nullptr);
+    return 0;
+}

@@ -1,0 +1,193 @@
+// The choice of rotations: candidates for the optimiser and twisted
+// rotations that follow the sides of the sections.
+
+#include "cam/parts3d/CStlPart.h"
+#include "core/geometry/3d/CTransform3D.h"
+#include "platform/base/Cancellation.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+void MakePrism(CStlPart& part, double side, double height)
+{
+    part.solid.MakeBox(side, side, height);
+    part.solid.Reset();
+    part.CenterOnAxis();
+}
+
+}  // namespace
+
+TEST(StlPartOptimize, CandidatesByAccuracy)
+{
+    struct Case {
+        int accuracy;
+        int count;
+    };
+    for (const Case& c : std::vector<Case>{{0, 45}, {1, 45}, {2, 90}, {3, 90}}) {
+        SCOPED_TRACE(c.accuracy);
+        CStlPart part;
+        part.sectionAccuracy = c.accuracy;
+        EXPECT_EQ(part.GetCandidateCount(), c.count);
+    }
+    for (const Case& c : std::vector<Case>{{0, 45}, {3, 90}}) {
+        SCOPED_TRACE(c.accuracy);
+        CStlPart part;
+        MakePrism(part, 40.0, 40.0);
+        part.sectionAccuracy = c.accuracy;
+        ASSERT_TRUE(part.PrepareCandidateRotations());
+        ASSERT_EQ(part.candidates.GetSize(), c.count);
+        EXPECT_NEAR(part.candidates[1].angle, 2 * kPi / c.count, 1e-12);
+        for (int i = 0; i < c.count; ++i)
+            EXPECT_FALSE(part.candidates[i].cutPath.IsEmpty()) << i;
+        // Made once.
+        part.candidates[0].angle = 99.0;
+        ASSERT_TRUE(part.PrepareCandidateRotations());
+        EXPECT_EQ(part.candidates[0].angle, 99.0);
+    }
+    CStlPart stopped;
+    MakePrism(stopped, 40.0, 40.0);
+    CancellationToken stop;
+    stop.Cancel();
+    EXPECT_FALSE(stopped.PrepareCandidateRotations(&stop));
+}
+
+TEST(StlPartOptimize, SquarePrismGivesFourConstantLawsAQuarterTurnApart)
+{
+    CStlPart part;
+    MakePrism(part, 40.0, 100.0);
+    // Turned so that no side lies on an axis direction.
+    CTransform3D turn;
+    turn.RotateZ(0.3, 0);
+    part.TransformSolid(turn);
+    part.mainRotationsNumber = 4;
+    part.roundingRotationsNumber = 0;
+    CStlSectionArray sections;
+    ASSERT_TRUE(part.MakeSections(sections, 21));
+    ASSERT_TRUE(part.OptimizeTwistedRotations(sections, -1));
+    ASSERT_EQ(part.rotations.GetSize(), 4);
+    EXPECT_EQ(part.rotations.twisted, 1);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const CStlRotation& r = part.rotations[i];
+        EXPECT_EQ(r.mainRotation, 1);
+        ASSERT_GE(r.twistLaw.GetSize(), 2);
+        for (const auto& p : r.twistLaw)
+            EXPECT_NEAR(p->x, r.angle, 1e-6);
+        EXPECT_NEAR(r.angle - part.rotations[0].angle, i * kPi / 2.0, 1e-6);
+        EXPECT_NEAR(part.rotations[i].GetAngleAt(37.0, part.GetHeight()), r.angle, 1e-6);
+    }
+    EXPECT_EQ(part.CountTwistedFaces(sections), 4);
+}
+
+TEST(StlPartOptimize, TwistedRotationsNeedAChosenNumberAndOneRegionASection)
+{
+    CStlPart part;
+    MakePrism(part, 40.0, 100.0);
+    CStlSectionArray sections;
+    ASSERT_TRUE(part.MakeSections(sections, 5));
+    // Main rotations not chosen (-1): no reference section.
+    EXPECT_FALSE(part.OptimizeTwistedRotations(sections, -1));
+    EXPECT_TRUE(TestReporter().messages.empty());
+
+    // Two separate regions at one height.
+    sections[2].regions.push_back(sections[2].regions.front());
+    part.mainRotationsNumber = 4;
+    EXPECT_FALSE(part.OptimizeTwistedRotations(sections, -1));
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].id, IDS_STL_PART_TWISTED_REGIONS);
+
+    // Two sections give no reference: four faces suggested.
+    CStlSectionArray two;
+    two.AddNew()->regions = sections[0].regions;
+    two.AddNew()->regions = sections[1].regions;
+    EXPECT_EQ(part.CountTwistedFaces(two), 4);
+}
+
+TEST(StlPartOptimize, SidesAreLongestFirstAndStraightPiecesCountOnce)
+{
+    CStlPart part;
+    part.solid.MakeBox(60.0, 20.0, 10.0);
+    part.solid.Reset();
+    part.CenterOnAxis();
+    CStlSliceSection s;
+    s.height = 3.7;
+    ASSERT_TRUE(s.Compute(part.solid, 0.0));
+    CPointList sides, vertices;
+    ASSERT_TRUE(part.GetSectionSides(s, sides, vertices));
+    ASSERT_EQ(sides.GetSize(), 4);
+    EXPECT_NEAR(sides.GetAt(0)->x, 60.0, 1e-9);
+    EXPECT_NEAR(sides.GetAt(1)->x, 60.0, 1e-9);
+    EXPECT_NEAR(sides.GetAt(2)->x, 20.0, 1e-9);
+    // Clockwise vertices.
+    StlContour ring;
+    for (const auto& p : vertices)
+        ring.AddCopy(*p);
+    EXPECT_LT(ContourSignedArea(ring), 0.0);
+}
+
+TEST(StlPartOptimize, TangentWireTouchesTheOutlineFromOutside)
+{
+    StlContour square;
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{-20, -20}, {20, -20}, {20, 20}, {-20, 20}})
+        square.AddPoint(x, y);
+    CloseContour(square);
+    CStlRotation r;
+    r.angle = 0.0;  // the wire across +X
+    CPoint2D m, a, b;
+    ASSERT_TRUE(r.FindTangentWire(square, 60.0, m, a, b, false));
+    // The innermost clear position, in steps of 0.1.
+    EXPECT_GT(m.x, 20.0);
+    EXPECT_LT(m.x, 20.1 + 1e-9);
+    EXPECT_NEAR(m.y, 0.0, 1e-9);
+    EXPECT_NEAR(a.x, b.x, 1e-9);
+    EXPECT_NEAR(std::abs(a.y - b.y), 120.0, 1e-9);
+}
+
+TEST(StlPartOptimize, SectionChoiceOnASquareGivesItsFourSides)
+{
+    for (bool geometric : {true, false}) {
+        SCOPED_TRACE(geometric);
+        CStlPart part;
+        MakePrism(part, 40.0, 40.0);
+        CStlSectionArray sections;
+        ASSERT_TRUE(part.MakeSections(sections, 3));
+        ASSERT_TRUE(part.OptimizeRotationsOnSection(sections[1], 4, geometric));
+        // The geometric start takes half of them from the longest sides; two
+        // wires at right angles leave no corner away from the square to refine.
+        EXPECT_EQ(part.rotations.GetSize(), geometric ? 2 : 4);
+        // Every wire lies on a side of the square: quarter turns.
+        for (int i = 0; i < part.rotations.GetSize(); ++i) {
+            const double q = part.rotations[i].angle / (kPi / 2.0);
+            EXPECT_NEAR(q, std::round(q), 1e-6) << i;
+        }
+    }
+}
+
+TEST(StlPartOptimize, BestChoiceOverAllSectionsAndNeverAnUnjudgedOne)
+{
+    CStlPart part;
+    MakePrism(part, 40.0, 40.0);
+    part.sectionAccuracy = 3;
+    CStlSectionArray sections;
+    ASSERT_TRUE(part.MakeSections(sections, 3));
+    ASSERT_TRUE(part.OptimizeRotations(sections, 4, false));
+    EXPECT_EQ(part.rotations.GetSize(), 4);
+    EXPECT_EQ(part.candidates.GetSize(), 90);
+
+    // A region no wire can frame: every evaluation fails. Its failed area
+    // once counted as -1.0, the lowest total of all, and so the best.
+    StlContour far;
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{900, 900}, {910, 900}, {910, 910}, {900, 910}})
+        far.AddPoint(x, y);
+    CloseContour(far);
+    sections[1].regionCopies.push_back(far);
+    EXPECT_FALSE(part.OptimizeRotations(sections, 4, false));
+}
