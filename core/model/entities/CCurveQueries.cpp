@@ -4,6 +4,7 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/base/ProgramVariant.h"
 
 #include "core/model/entities/CurveBoxes.h"
 #include "core/model/entities/EntityKindAnswers.h"
@@ -391,7 +392,8 @@ bool CCurve::GetVertices(CPointList& out, PathObj* p, bool keep)
         p = GetPath();
     if (!p)
         return false;
-    if (kind == CurveKind::Line && p->kind == PATH_LINE) {
+    // TessaroTools lists polyline paths only.
+    if (kind == CurveKind::Line && p->kind == PATH_LINE && !IsTessaroTools()) {
         PathPoint s{};
         PathPoint e{};
         path_start_point(p, &s);
