@@ -445,6 +445,11 @@ bool CCurve::FindNearestVertex(double x, double y, CPoint2D& out, int& index, Pa
 
 void CKindOps::NodePoints(CCurve& c, CPointList& out) const
 {
+    // TessaroTools lists no vertices of a line; its nodes are still its ends.
+    if (IsTessaroTools() && c.GetKind() == CurveKind::Line) {
+        AddPathEnds(c, out);
+        return;
+    }
     c.GetVertices(out, c.GetPath(), false);
 }
 

@@ -13,12 +13,16 @@
 #include "core/model/entities/EntityIntersect.h"
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/entities/TextLayout.h"
+#include "core/model/annotation/CDimAngular.h"
+#include "core/model/annotation/CDimArcLength.h"
 #include "core/model/annotation/CDimLeader.h"
 #include "core/model/annotation/CDimLinear.h"
+#include "core/model/annotation/CDimOrdinate.h"
 #include "core/model/annotation/CDimRadial.h"
 #include "core/model/annotation/CDimTolerance.h"
 #include "core/model/entities/CFramedPicture.h"
 #include "core/model/collection/CQVKCurves.h"
+#include "core/model/drawing/CCadDrawing.h"
 #include "core/model/drawing/CPrintSheet.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/styles/CLinePattern.h"
@@ -123,8 +127,8 @@ TEST(ProgramVariant, ScopeSwitchesForATestAndPutsTheProgramBack)
 
 // --- entity record and operations ------------------------------------------------------------------
 
-// The kinds the model stores itself, and a region, dimensions, a tolerance
-// frame, a leader, a text picture and a print sheet.
+// The kinds the model stores itself, and a region, dimensions of five kinds,
+// a tolerance frame, a leader, a text picture and a print sheet.
 void FillRecordKinds(CQVKCurves& c)
 {
     model_test::FillKindsCollection(c);
@@ -143,6 +147,25 @@ void FillRecordKinds(CQVKCurves& c)
     radial.TextPos = CPoint2D(28, 22);
     radial.Style = &style;
     MakeRadialDimensionFull(*c.AddNewCurve(nullptr), radial);
+    ArcLengthDimParams arcLength;
+    arcLength.centre = CPoint2D(0, 40);
+    arcLength.endAngle = std::numbers::pi / 2;
+    arcLength.radius = 5;
+    arcLength.arcLocation = CPoint2D(6, 46);
+    arcLength.style = &style;
+    MakeArcLengthDimensionFull(*c.AddNewCurve(nullptr), arcLength);
+    OrdinateDimParams ordinate;
+    ordinate.FeaturePoint = CPoint2D(12, 40);
+    ordinate.LeaderEnd = CPoint2D(12, 50);
+    ordinate.Style = &style;
+    MakeOrdinateDimensionFull(*c.AddNewCurve(nullptr), ordinate);
+    AngularDimParams angular;
+    angular.vertex = CPoint2D(20, 40);
+    angular.first = CPoint2D(30, 40);
+    angular.second = CPoint2D(20, 50);
+    angular.arcLocation = CPoint2D(26, 46);
+    angular.style = &style;
+    MakeAngularDimensionFull(*c.AddNewCurve(nullptr), angular);
     CToleranceFrameData grid;
     grid.rowSymbol[0] = 'j';
     MakeTolerance(*c.AddNewCurve(nullptr), CPoint2D(30, 0), 0.0, grid, style);
@@ -229,6 +252,13 @@ TEST(ProgramVariantEntities, VerticesOfALineAndOfAPolyline)
             EXPECT_EQ(c->GetVertices(out), k.listed[v]) << Name(v) << " " << k.name;
             EXPECT_EQ(out.GetSize(), k.points[v]) << Name(v) << " " << k.name;
         }
+        // A line's node points are its ends in both.
+        auto line = Line(1, 2, 5, 2);
+        CPointList nodes;
+        EXPECT_TRUE(line->GetNodePoints(nodes)) << Name(v);
+        ASSERT_EQ(nodes.GetSize(), 2) << Name(v);
+        EXPECT_EQ(nodes.GetAt(0)->x, 1.0) << Name(v);
+        EXPECT_EQ(nodes.GetAt(1)->x, 5.0) << Name(v);
     }
 }
 
@@ -892,23 +922,39 @@ TEST(ProgramVariantDrawing, RegionOutlinePenArrowsAndPoints)
 
 // --- files ---------------------------------------------------------------------------------------------
 
-TEST(ProgramVariantFiles, EveryKindWrittenByOneProgramReadsBackInTheOther)
+std::vector<uint8_t> EntityStream(CQVKCurves& c)
 {
+    CMioMemFile f;
+    f.m_nFileForm = 1;
+    EXPECT_TRUE(c.WriteToMemFile(f, false, false));
+    return std::vector<uint8_t>(f.Data(), f.Data() + f.GetLength());
+}
+
+TEST(ProgramVariantFiles, EveryKindSavedByOneProgramReadsBackInTheOther)
+{
+    SetTempFolder(TestHome() / "Temp");
     for (ProgramVariant writer : kBoth) {
-        std::vector<uint8_t> bytes;
-        {
-            ProgramVariantScope scope(writer);
-            CQVKCurves made;
-            FillRecordKinds(made);
-            bytes = model_test::BlockBytes(made);
-        }
         const ProgramVariant reader =
             writer == ProgramVariant::Ombrix ? ProgramVariant::TessaroTools : ProgramVariant::Ombrix;
+        const std::filesystem::path file = TestHome() / (std::string(Name(writer)) + ".vk1");
+        std::vector<uint8_t> written;
+        int count = 0;
+        {
+            ProgramVariantScope scope(writer);
+            CCadDrawing d;
+            d.clock = [] { return 1700000000; };
+            d.Attach("", nullptr);
+            FillRecordKinds(*d.curves);
+            ASSERT_TRUE(d.SaveFile(file.string(), false)) << Name(writer);
+            written = EntityStream(*d.curves);
+            count = d.curves->GetSize();
+        }
         ProgramVariantScope scope(reader);
-        CQVKCurves read;
-        CMioMemFile f(bytes, 0);
-        ASSERT_TRUE(read.ReadFromMemFile(f, false, true, false, false)) << Name(writer);
-        EXPECT_EQ(model_test::BlockBytes(read), bytes) << Name(writer) << " to " << Name(reader);
+        CCadDrawing r;
+        r.clock = [] { return 1700000000; };
+        ASSERT_EQ(r.ReadFile(file.string(), false), 1) << Name(writer);
+        EXPECT_EQ(r.curves->GetSize(), count) << Name(writer) << " to " << Name(reader);
+        EXPECT_EQ(EntityStream(*r.curves), written) << Name(writer) << " to " << Name(reader);
     }
 }
 
