@@ -6,6 +6,7 @@
 #include "app/COmbrixApp.h"
 #include "app/OmbrixApplication.h"
 #include "core/geometry/CGeosGeometryArray.h"
+#include "core/model/base/ProgramVariant.h"
 #include "platform/base/ProcessSetup.h"
 #include "platform/base/Folders.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     // A save past the file-size limit must fail and clean up, not end the program;
     // freed working memory stays for the next operation.
     SetUpProcess();
+    SetProgramVariant(ProgramVariant::Ombrix);
     CGlobalObjects globals;
     COmbrixApplication app(argc, argv);
     InitialiseProgram(app, "Ombrix");

@@ -6,6 +6,7 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelIO.h"
+#include "core/model/base/ProgramVariant.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/EntityKindAnswers.h"
@@ -13,6 +14,11 @@
 #include "platform/base/Encoding.h"
 
 #include <cmath>
+
+const char* ToleranceSymbolFace()
+{
+    return IsTessaroTools() ? kTessaroToolsToleranceSymbolFace : kToleranceSymbolFace;
+}
 
 namespace {
 
@@ -386,7 +392,7 @@ ToleranceFrameLayout LayoutToleranceFrame(CCurve& c, bool create)
     CTextStyle text = d->Style.textStyle;
     text.height = static_cast<float>(h);
     CTextStyle symbol = text;
-    symbol.fontFace = kToleranceSymbolFace;
+    symbol.fontFace = ToleranceSymbolFace();
 
     CellCursor cur(*d, create, h, k, text, symbol);
     const double x0 = d->InsertionPoint.x;

@@ -24,8 +24,12 @@ class CTransform2D;
 class CQVKCurves;
 struct CDrawContext;
 
-// The face whose characters are the symbols of the frames.
+// The face whose characters are the symbols of the frames: each program
+// installs its own.
 inline constexpr const char* kToleranceSymbolFace = "OmbrixTSB";
+inline constexpr const char* kTessaroToolsToleranceSymbolFace = "TessaroToolsTSB";
+// The face of the running program.
+const char* ToleranceSymbolFace();
 
 // The contents of a frame. Symbols, diameter signs and modifiers are
 // character codes of the symbol face, 0 for none. Index [row][column].

@@ -2,6 +2,7 @@
 // bring entities in line with what they depend on: caches, insert expansions,
 // references, text styles and the symbols point entities show.
 
+#include "core/model/base/ProgramVariant.h"
 #include "core/model/collection/CBlockTable.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/styles/CLayerTable.h"
@@ -215,7 +216,8 @@ int CQVKCurves::AppendCurves(const CQVKCurves& src, bool selectedOnly, const CDr
     const int count = src.GetSize();
     for (int i = 0; i < count; ++i) {
         const CCurve* s = src.GetAt(i);
-        if (s->kind < 1)
+        // TessaroTools copies empty entities as well.
+        if (s->kind < 1 && !IsTessaroTools())
             continue;
         if (selectedOnly && !s->IsSelected())
             continue;

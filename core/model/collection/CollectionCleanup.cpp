@@ -9,6 +9,7 @@
 #include "core/model/entities/EntityArcFit.h"
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/base/ProgramVariant.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CTextStyle.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -55,6 +57,24 @@ void SortEntitiesByKey(std::vector<CCurve*>& entities, bool ascending)
 
 void CQVKCurves::SortClosedByArea(bool ascending)
 {
+    // TessaroTools stores no area on its entities: it measures both of a pair
+    // at each comparison and exchanges them in place, so that equal areas
+    // need not keep their order.
+    if (IsTessaroTools()) {
+        const auto closedArea = [](CCurve& c) -> std::optional<double> {
+            if (!HasPolylinePath(c) || !c.IsClosed())
+                return std::nullopt;
+            return CCurve::GetPathArea(c.GetPath(1), true);
+        };
+        for (std::size_t i = 0; i + 1 < m_curves.size(); ++i)
+            for (std::size_t j = i + 1; j < m_curves.size(); ++j) {
+                const std::optional<double> p = closedArea(*m_curves[i]);
+                const std::optional<double> q = closedArea(*m_curves[j]);
+                if (p && q && (ascending ? *q < *p : *q > *p))
+                    std::swap(m_curves[i], m_curves[j]);
+            }
+        return;
+    }
     std::vector<char> qualifies(m_curves.size(), 0);
     for (std::size_t i = 0; i < m_curves.size(); ++i) {
         CCurve* c = m_curves[i];

@@ -10,6 +10,7 @@
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/base/ProgramVariant.h"
 
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/curve/PathArea.h"
@@ -56,8 +57,12 @@ void RebuildPath(CCurve& c, const std::vector<CSegment>& segs)
     c.InvalidateCache();
 }
 
-// Merges runs of straight segments whose inner vertices lie within tol of the run's chord.
-int MergeStraightRuns(CCurve& c, double tol, bool exactShortcut)
+// Merges runs of straight segments whose inner vertices lie within tol of the
+// run's chord. With the exact shortcut a segment whose end lies on the line
+// of the run joins it without the chord test. The merge across the closing
+// vertex is tried always, or with closingAfterMerge only once the main pass
+// has merged a run.
+int MergeStraightRuns(CCurve& c, double tol, bool exactShortcut, bool closingAfterMerge = false)
 {
     PathObj* p = c.GetPath(1);
     if (!IsPolylinePath(p) || c.get_num_tratti_curve(p) <= 3)
@@ -92,7 +97,7 @@ int MergeStraightRuns(CCurve& c, double tol, bool exactShortcut)
             L.erase(L.begin() + static_cast<std::ptrdiff_t>(k), L.begin() + static_cast<std::ptrdiff_t>(e));
         }
     }
-    if (L.size() >= 2 && !L.front().arc && !L.back().arc &&
+    if ((!closingAfterMerge || L.size() < before) && L.size() >= 2 && !L.front().arc && !L.back().arc &&
         std::fabs(L.front().sx - L.back().ex) < kModelGeomTolerance &&
         std::fabs(L.front().sy - L.back().ey) < kModelGeomTolerance &&
         DistanceToChord(L.front().sx, L.front().sy, L.back().sx, L.back().sy, L.front().ex, L.front().ey) < tol) {
@@ -124,6 +129,11 @@ double SignedArea(const PathObj* p)
 
 int RemoveCollinearVertices(CCurve& c, double tol)
 {
+    // TessaroTools tests every run against its chord, so that a polyline doubling
+    // back on its line keeps its turn, and closes a contour over its start only
+    // after it has merged elsewhere.
+    if (IsTessaroTools())
+        return MergeStraightRuns(c, tol, false, true);
     return MergeStraightRuns(c, tol, true);
 }
 
@@ -144,6 +154,9 @@ int RemoveRegionCollinearVertices(CCurve& c, double tol)
 
 int RemoveDuplicateVertices(CCurve& c, double tol)
 {
+    // TessaroTools takes no tolerance: repeated means within the model's.
+    if (IsTessaroTools())
+        tol = kModelGeomTolerance;
     if (c.GetKind() != CurveKind::Polyline || !RemovePathDuplicateVertices(c.GetPath(1), tol))
         return 0;
     if (path_vertex_count(c.GetPath(1)) == 1) {

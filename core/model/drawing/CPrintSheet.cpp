@@ -3,6 +3,7 @@
 
 #include "core/model/drawing/CPrintSheet.h"
 
+#include "core/model/base/ProgramVariant.h"
 #include "core/geometry/CPageTiling.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/SortedStringArrays.h"
@@ -474,9 +475,12 @@ void BuildPrintSheetTiles(CCurve& c, CDrawContext* dc)
     const double pageW = d->PaperToDrawing(page.width);
     const double pageH = d->PaperToDrawing(page.height);
     const CPoint2D centre(d->centre.x, d->centre.y);
+    // Ombrix shifts the page grid left and down by the margins, TessaroTools right and up.
+    const double marginSign = IsTessaroTools() ? 1.0 : -1.0;
     const CPageTiling tiling(centre, areaW, areaH, pageW, pageH, 0, d->PaperToDrawing(d->overlapX),
                              d->PaperToDrawing(d->overlapY), d->fanfold != 0, d->printCentred != 0,
-                             -d->PaperToDrawing(d->leftMargin), -d->PaperToDrawing(d->bottomMargin));
+                             marginSign * d->PaperToDrawing(d->leftMargin),
+                             marginSign * d->PaperToDrawing(d->bottomMargin));
     CRect2D area;
     tiling.GetArea(area);
     for (int i = 0; i < tiling.PagesDown(); ++i) {
@@ -571,10 +575,45 @@ void CPrintSheetKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 
 void CPrintSheetKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
 {
+    CPrintSheetData* d = GetPrintSheetData(c);
     CPointList corners;
-    if (GetPrintSheetData(c) && c.GetVertices(corners, c.GetPath(1)))
+    if (d && c.GetVertices(corners, c.GetPath(1)))
         for (int i = 0; i < 4 && i < corners.GetSize(); ++i)
             list.AddCopy(*corners.GetAt(i));
+    // Pages placed by the margins, not centred, offer grips on their extents
+    // that shift them: the middles of the sides, then the corners.
+    if (!d || d->printCentred != 0 || d->Tiles().GetSize() == 0)
+        return;
+    d->Tiles().RecalcExtents(false);
+    const CRect2D r = d->Tiles().GetExtentsRect();
+    const double mx = (r.left + r.right) / 2.0;
+    const double my = (r.bottom + r.top) / 2.0;
+    for (const CPoint2D& p :
+         {CPoint2D(mx, r.top), CPoint2D(r.right, my), CPoint2D(mx, r.bottom), CPoint2D(r.left, my),
+          CPoint2D(r.left, r.top), CPoint2D(r.right, r.top), CPoint2D(r.right, r.bottom), CPoint2D(r.left, r.bottom)})
+        list.AddPoint(p.x, p.y);
+}
+
+void CPrintSheetKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
+                                        CVisitTracker*) const
+{
+    CPrintSheetData* d = GetPrintSheetData(c);
+    // The frame corners are not dragged; a page grip places the pages by the margins.
+    if (!d || index < 4)
+        return;
+    d->printCentred = 0;
+    CPointList grips;
+    AppendRecordGrips(c, grips);
+    if (index >= grips.GetSize())
+        return;
+    const double dx = x - grips.GetAt(index)->x;
+    const double dy = y - grips.GetAt(index)->y;
+    // Ombrix's page grid lies at minus the margins, TessaroTools' at plus them.
+    const double sign = IsTessaroTools() ? 1.0 : -1.0;
+    d->leftMargin += sign * d->DrawingToPaper(dx);
+    d->bottomMargin += sign * d->DrawingToPaper(dy);
+    d->Tiles().MoveAll(dx, dy);
+    d->Tiles().RecalcExtents(false);
 }
 
 void CPrintSheetKindOps::RefreshInCollection(CQVKCurves& collection, const CDrawContext* context) const

@@ -2,6 +2,7 @@
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/base/ProgramVariant.h"
 #include "core/settings/COpzioni.h"
 #include "platform/base/FixedSizePool.h"
 
@@ -146,7 +147,8 @@ void CCurve::Clear(bool resetId, bool resetStyle)
 {
     FreePaths();
     eraseMark = 0;
-    if (extras) {
+    // TessaroTools keeps the synchro points through a clear; the entity frees them.
+    if (extras && !IsTessaroTools()) {
         extras->syncPoints.clear();
         DropEmptyExtras();
     }

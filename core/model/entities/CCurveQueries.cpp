@@ -4,6 +4,7 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/base/ProgramVariant.h"
 
 #include "core/model/entities/CurveBoxes.h"
 #include "core/model/entities/EntityKindAnswers.h"
@@ -391,7 +392,8 @@ bool CCurve::GetVertices(CPointList& out, PathObj* p, bool keep)
         p = GetPath();
     if (!p)
         return false;
-    if (kind == CurveKind::Line && p->kind == PATH_LINE) {
+    // TessaroTools lists polyline paths only.
+    if (kind == CurveKind::Line && p->kind == PATH_LINE && !IsTessaroTools()) {
         PathPoint s{};
         PathPoint e{};
         path_start_point(p, &s);
@@ -443,6 +445,11 @@ bool CCurve::FindNearestVertex(double x, double y, CPoint2D& out, int& index, Pa
 
 void CKindOps::NodePoints(CCurve& c, CPointList& out) const
 {
+    // TessaroTools lists no vertices of a line; its nodes are still its ends.
+    if (IsTessaroTools() && c.GetKind() == CurveKind::Line) {
+        AddPathEnds(c, out);
+        return;
+    }
     c.GetVertices(out, c.GetPath(), false);
 }
 

@@ -8,6 +8,8 @@
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelIO.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/base/ProgramVariant.h"
+#include "platform/base/Reporter.h"
 
 #include "core/geometry/path/curve/PathArea.h"
 #include "core/geometry/path/curve/PathBuild.h"
@@ -528,6 +530,14 @@ int IsPointInRegion(CCurve& c, const CPoint2D& point)
 }
 
 namespace {
+// TessaroTools says when no inner point was found; Ombrix stays silent. Either
+// way nothing is stored and the next request searches again.
+void ReportNoCentroid()
+{
+    if (IsTessaroTools())
+        GetReporter().ShowMessage(0, "Problema in trova centroide....", MessageType::Information);
+}
+
 void ComputeRegionCentroid(CCurve& c, CRegionData& d)
 {
     const PathObj* outline = c.GetPath(1);
@@ -556,11 +566,15 @@ void ComputeRegionCentroid(CCurve& c, CRegionData& d)
     for (int k = 0; k < d.GetIslandCount(); ++k)
         collect(d.GetIsland(k)->GetPath(1));
     std::sort(xs.begin(), xs.end());
-    if (xs.size() < 2)
+    if (xs.size() < 2) {
+        ReportNoCentroid();
         return;
+    }
     const CPoint2D mid((xs[0] + xs[1]) / 2.0, centre.y);
     if (IsPointInRegion(c, mid))
         d.referencePoint = CPoint2D(mid.x, mid.y, RegionCentroidState::Valid);
+    else
+        ReportNoCentroid();
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/base/ProgramVariant.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -27,6 +28,8 @@ constexpr double kMinBoxInTolerances = 10.0;
 constexpr double kSampleShare = 0.5;
 // Circles larger than this are straight stretches, not arcs.
 constexpr double kMaxFitRadius = 6000.0;
+// TessaroTools fits larger circles and drops the size rules of the fit.
+constexpr double kMaxFitRadiusTessaroTools = 10000.0;
 // A half arc shorter than this many tolerances (|dx| + |dy|) stays straight.
 constexpr double kMinHalfArcInTolerances = 2.0;
 // A short arc (chords below this) on a large circle (above this) stays straight.
@@ -557,6 +560,19 @@ void FitArcs(CCurve& c, double tol, PathObj* p, bool force)
         return;
     if (path_vertex_count(p) - 1 < kMinFitSegments)
         return;
+    // TessaroTools fits a path of any size, emits every run as arcs and keeps
+    // the result however far its box moves.
+    if (IsTessaroTools()) {
+        const std::optional<std::vector<Pt>> v = SamplePath(p, tol);
+        if (!v)
+            return;
+        PathObj* fitted = FitPoints(*v, {tol, 0.0, kMaxFitRadiusTessaroTools}, false);
+        if (!fitted)
+            return;
+        path_update_box(fitted);
+        ReplaceMainPath(c, fitted);
+        return;
+    }
     if (BoxWidth(p) < kMinBoxInTolerances * tol || BoxHeight(p) < kMinBoxInTolerances * tol)
         return;
     const std::optional<std::vector<Pt>> v = SamplePath(p, tol);

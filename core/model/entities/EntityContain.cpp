@@ -3,6 +3,7 @@
 #include "core/model/entities/EntityContain.h"
 
 #include "core/model/entities/CCurve.h"
+#include "core/model/base/ProgramVariant.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityIntersect.h"
 #include "core/model/base/ModelTolerance.h"
@@ -107,8 +108,9 @@ bool ContainsCurve(CCurve& t, CCurve& o)
 {
     const CRect2D tr = t.GetExtents();
     const CRect2D orr = o.GetExtents();
-    if (tr.left - kExtentsMargin > orr.left || tr.bottom - kExtentsMargin > orr.bottom ||
-        tr.right + kExtentsMargin < orr.right || tr.top + kExtentsMargin < orr.top)
+    // TessaroTools goes to the start point and the crossings without the boxes.
+    if (!IsTessaroTools() && (tr.left - kExtentsMargin > orr.left || tr.bottom - kExtentsMargin > orr.bottom ||
+                              tr.right + kExtentsMargin < orr.right || tr.top + kExtentsMargin < orr.top))
         return false;
     CPoint2D start;
     if (!o.GetEndPoint(0, start) || !ContainsPoint(t, start))

@@ -1,6 +1,7 @@
 #include "core/model/entities/EntityIntersect.h"
 
 #include "core/model/entities/CCurve.h"
+#include "core/model/base/ProgramVariant.h"
 #include "core/model/entities/EntityGeometryOps.h"
 
 #include "core/geometry/path/base/PathTolerance.h"
@@ -28,6 +29,9 @@ bool IsKnownPathKind(const PathObj* p)
 PathObj* PathForMode(CCurve& e, CCurve& scratch, IntersectMode mode)
 {
     PathObj* p = e.GetPath();
+    // In TessaroTools a construction line meets others only between its two defining points.
+    if (IsTessaroTools() && e.GetKind() == CurveKind::ConstructionLine)
+        p = e.GetPath(1);
     if (mode != IntersectMode::General)
         return p;
     if (e.GetKind() == CurveKind::Arc) {

@@ -4,6 +4,7 @@
 
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/base/ProgramVariant.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityDisplay.h"
@@ -400,11 +401,12 @@ void CCurve::DrawGrips(CDrawContext& dc)
 void CCurve::DrawOverlays(CDrawContext& dc, const CPointList& starts)
 {
     const bool isRegion = kind == CurveKind::Region;
-    const bool any = dc.markers ||
-                     (dc.polylineVertices && (kind == CurveKind::Polyline || kind == CurveKind::Spline)) ||
-                     (dc.directions && kind == CurveKind::Polyline) ||
-                     (isRegion && (dc.regionDirections || dc.regionGrips || dc.synchroPoints || dc.synchroLabels)) ||
-                     (isRegion ? dc.regionStarts : dc.startPoints);
+    // The points of a region's sub-object arrays are shown by Ombrix only.
+    const bool regionPoints = isRegion && !IsTessaroTools() && (dc.synchroPoints || dc.synchroLabels);
+    const bool any =
+        dc.markers || (dc.polylineVertices && (kind == CurveKind::Polyline || kind == CurveKind::Spline)) ||
+        (dc.directions && kind == CurveKind::Polyline) || (isRegion && (dc.regionDirections || dc.regionGrips)) ||
+        regionPoints || (isRegion ? dc.regionStarts : dc.startPoints);
     if (!any)
         return;
     IRenderDevice& dev = *dc.device;
@@ -451,7 +453,7 @@ void CCurve::DrawOverlays(CDrawContext& dc, const CPointList& starts)
         dc.SelectSecondBrush(ds.overlayColors[1]);
         squares(starts, half);
     }
-    if (isRegion && (dc.synchroPoints || dc.synchroLabels)) {
+    if (regionPoints) {
         std::vector<const CCurve*> boundaries{this};
         for (int i = 0; i < GetIslandCount(*this); ++i)
             if (const CCurve* island = GetIsland(*this, i))

@@ -5,6 +5,7 @@
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathTransform.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/base/ProgramVariant.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityDisplay.h"
@@ -136,9 +137,11 @@ void CCurve::DrawRegion(CDrawContext& dc, const CLinePattern* pattern, CPointLis
     const CRegionData* rd = GetRegionData(*this);
     if (rd && !rd->boundaryVisible)
         return;
+    // Ombrix outlines a region with its own solid pen when it has a width;
+    // TessaroTools with the ordinary entity pen.
     if ((flags & CurveFlag::Selected) != 0)
         dc.SelectPen(PenStyle::Dot, 0, dc.GetEntityColor(*this));
-    else if (GetCutAttributes().penStyle == 0 && GetCutAttributes().penWidth > 0)
+    else if (!IsTessaroTools() && GetCutAttributes().penStyle == 0 && GetCutAttributes().penWidth > 0)
         dc.SelectPen(PenStyle::Solid, GetCutAttributes().penWidth, dc.GetEntityColor(*this));
     else
         dc.SelectEntityPen(*this);
@@ -147,7 +150,9 @@ void CCurve::DrawRegion(CDrawContext& dc, const CLinePattern* pattern, CPointLis
         if (CCurve* island = GetIsland(*this, i))
             boundaries.push_back(island);
     if (!pattern || (pattern->solid != 0 && pattern->symbols.empty())) {
-        const bool gather = dc.startPoints || dc.regionStarts || dc.regionDirections;
+        // TessaroTools computes arrow positions only for the vertex options;
+        // the arrow option alone shows the ones the entity holds.
+        const bool gather = dc.startPoints || dc.regionStarts || (dc.regionDirections && !IsTessaroTools());
         for (CCurve* b : boundaries) {
             if (!b->path.get())
                 continue;

@@ -3,6 +3,8 @@
 #include "core/model/entities/EntityProjection.h"
 
 #include "core/model/entities/CCurve.h"
+#include "core/model/base/ProgramVariant.h"
+#include "core/model/entities/CCurveRecords.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityIntersect.h"
@@ -487,6 +489,15 @@ std::optional<CPoint2D> CEllipticalArcKindOps::CenterPoint(CCurve& c, int) const
 
 std::optional<CPoint2D> GetCenterPoint(CCurve& c, int segment)
 {
+    // TessaroTools centres a smart shape between its first corners: x of the
+    // first two, y of the first and the fourth.
+    if (IsTessaroTools() && c.GetKind() == CurveKind::SmartShape) {
+        const CSmartShapeData* d = c.GetSmartShapeData();
+        if (!d || d->corners.GetSize() < 4)
+            return std::nullopt;
+        const CPoint2D& p0 = *d->corners.GetAt(0);
+        return CPoint2D((p0.x + d->corners.GetAt(1)->x) / 2.0, (p0.y + d->corners.GetAt(3)->y) / 2.0);
+    }
     return GetKindOps(c.GetKind()).CenterPoint(c, segment);
 }
 

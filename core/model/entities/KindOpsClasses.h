@@ -538,6 +538,8 @@ public:
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
     void RefreshInCollection(CQVKCurves& collection, const CDrawContext* context) const override;
     void RefreshBeforeOverlay(CCurve& c, CQVKCurves& collection, CDrawContext& dc) const override;
 

@@ -2,6 +2,7 @@
 
 #include "core/model/entities/TextLayout.h"
 
+#include "core/model/base/ProgramVariant.h"
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/entities/CCurve.h"
@@ -690,7 +691,10 @@ void SetTextStyle(CCurve& c, const CTextStyle& style)
     CopyStyleFields(*own, copy);
     if (own->height < kTextTolerance)
         own->height = static_cast<float>(UsableHeight(previous));
-    UpdateTextGeometry(c);
+    // TessaroTools leaves a single-line text's and an attribute's box and
+    // reference points to the next operation that lays them out.
+    if (!(IsTessaroTools() && (c.kind == CurveKind::Text || c.kind == CurveKind::Attribute)))
+        UpdateTextGeometry(c);
     c.SetGeometryChanged(true);
     c.InvalidateCache();
 }
