@@ -26,6 +26,11 @@ enum class PathPointRole : uint8_t {
     Return = 4,   // back at the departure point; also the last point
 };
 
+// How the nearest contour vertex is looked for while the lists are built:
+// every vertex of every contour left scanned for each list point, or a k-d
+// tree of the vertices that gives the same pick (the first strictly nearer).
+enum class VertexSearch { Scan, Tree };
+
 class CTaperedPath {
 public:
     static constexpr const char* kVersion = "v1.00";
@@ -47,6 +52,7 @@ public:
     // the sides differ, no start vertex is found, or the user cancelled (the
     // region lists and point lists are then emptied).
     bool BuildPoints();
+    void SetVertexSearch(VertexSearch search) { m_search = search; }
     // Inserts the loop of record r, entered at point v, after point d of both
     // lists (d = -1 for an empty list); the record is removed.
     bool InsertRegionLoop(int d, int r, int v);
@@ -100,6 +106,7 @@ private:
     std::array<CPointList, 2> m_lists;
     CUndoHistory m_undo{kUndoDepth};
     bool m_modified = false;
+    VertexSearch m_search = VertexSearch::Tree;
 };
 
 // The pairing of one contour pair: pieces between matching synchro points,
