@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+class CDati3DView;
 class CMemFile;
 class CDialCutFile;
 class CDialGCode4Assi;
@@ -179,6 +180,12 @@ public:
     // millimetres, never negative; false (offsets left at 0) when the paths
     // cannot be built.
     bool OptimizePlacement();
+
+    // --- previews ------------------------------------------------------------------------------
+    // Every part (right faces at the block width) and, when asked, every
+    // cutting path into the scene, then the scene's extents; false when a
+    // part's faces could not be matched (the rest is still there).
+    bool BuildPreviewScene(CDati3DView& scene, bool withPaths);
 
     // --- output files --------------------------------------------------------------------------
     // Each needs the output lists (PrepareOutputs). A refused or unwritable

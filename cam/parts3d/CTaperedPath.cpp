@@ -5,6 +5,7 @@
 #include "cam/parts3d/Parts3DMessages.h"
 
 #include "cam/hotwire/CandidateIndex.h"
+#include "core/geometry/GeometryTolerances.h"
 
 #include "core/model/collection/SynchroPoints.h"
 #include "core/model/collection/EntitySplit.h"
@@ -611,6 +612,36 @@ bool CTaperedPath::CanUndo() const
 bool CTaperedPath::CanRedo() const
 {
     return m_undo.UndoCanRedo();
+}
+
+bool DivideContourPairForSurface(CCurve& left, CCurve& right, int total,
+                                 std::vector<std::array<CPointList, 2>>& out)
+{
+    if (left.GetSyncPoints().size() != right.GetSyncPoints().size())
+        return false;
+    std::vector<ContourPiece> l, r;
+    if (left.GetSyncPoints().empty()) {
+        l.push_back(WholePiece(left));
+        r.push_back(WholePiece(right));
+    } else if (!CutAtSynchroPoints(left, l) || !CutAtSynchroPoints(right, r) || l.size() != r.size()) {
+        return false;
+    }
+    const bool whole = left.GetSyncPoints().empty();
+    const double both = left.GetMeasure() + right.GetMeasure();
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        std::array<CPointList, 2> pair;
+        const double length = PieceLength(l[i]) + PieceLength(r[i]);
+        if (length > ModelLengthTolerance() && both > 0.0) {
+            const int n = whole ? total : static_cast<int>(length * total / both) + 2;
+            Divide(l[i], n, pair[0]);
+            Divide(r[i], n, pair[1]);
+        } else {
+            pair[0].AddCopy(l[i].point);
+            pair[1].AddCopy(r[i].point);
+        }
+        out.push_back(std::move(pair));
+    }
+    return true;
 }
 
 // --- file ----------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CCurve;
+class CDati3DView;
 class CMemFile;
 
 // Roles of the points of a path list (the flag byte).
@@ -90,6 +91,10 @@ public:
 
     bool IsModified() const { return m_modified; }
 
+    // A polyline "Path" (colour 255) in the scene's group "Cutting Path": for
+    // each pair the right point at depth, then the left one at depth 0.
+    void AddToScene(CDati3DView& scene, double depth) const;
+
     bool Write(CMemFile& file) const;
     // Only the known version is taken (else message 64033); a failed read
     // leaves the path as it was. The read lists become the undo base.
@@ -128,6 +133,14 @@ bool PairPieces(ContourPiece& left, ContourPiece& right, CPointList& leftList, C
 // index 1, the first and last points line up with point 1 (in y for column
 // placements, above 2, else in x).
 bool RerootLoop(CPointList& list, int a, int b, int n, int pathType, int placementType);
+// The side surface between a matched contour pair: each pair of pieces (the
+// whole contours without synchro points, else as the pairing cuts them)
+// divided into n = (length of both pieces) x total / (length of both
+// contours) + 2 points each, total points each without synchro points; a
+// piece pair of no length gives its end points only. False when the synchro
+// counts differ.
+bool DivideContourPairForSurface(CCurve& left, CCurve& right, int total,
+                                 std::vector<std::array<CPointList, 2>>& pieces);
 // Drops pair k+1 while both its points lie within distance (|dx| + |dy|) of pair k.
 bool RemovePairedDuplicates(CPointList& left, CPointList& right, double distance);
 
