@@ -117,9 +117,9 @@ void CDialGCode4Assi::WriteHeaderValues(GCodeWriteState& w, const CutProgram& pr
         for (const auto& [name, mm] :
              {std::pair{"towerDistance", distance}, std::pair{"materialWidth", width},
               std::pair{"materialHeight", height}, std::pair{"materialThickness", thickness},
-              std::pair{"towerOffset", towerOffset}, std::pair{"towerOffsetR", towerOffsetRight}, std::pair{"materialOffsetX", originX},
-              std::pair{"materialOffsetY", originY}, std::pair{"machineSizeX", s.machineSizeXMM},
-              std::pair{"machineSizeY", s.machineSizeYMM}})
+              std::pair{"towerOffset", towerOffset}, std::pair{"towerOffsetR", towerOffsetRight},
+              std::pair{"materialOffsetX", originX}, std::pair{"materialOffsetY", originY},
+              std::pair{"machineSizeX", s.machineSizeXMM}, std::pair{"machineSizeY", s.machineSizeYMM}})
             w.program.Add(MachineValueKind::Length, name, s.FromMM(mm));
     }
     const std::string size = oneDecimal(width) + ";" + oneDecimal(height) + ";" + oneDecimal(thickness);

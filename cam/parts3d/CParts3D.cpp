@@ -354,18 +354,16 @@ bool CParts3D::ReadBody(CMemFile& file, const std::string& path)
     for (int32_t i = 0; i < count; ++i)
         if (!AddNewPart()->Read(file, path))
             return false;
-    const bool values = file.ReadInt32(m_placementType) && file.ReadDouble(m_partToPart) &&
-                        file.ReadDouble(m_partToBorder) && file.ReadInt32(m_safePlacement) &&
-                        file.ReadDouble(m_blockX) && file.ReadDouble(m_blockY) && file.ReadDouble(m_blockZ) &&
-                        file.ReadDouble(m_minimalX) && file.ReadDouble(m_minimalY) && file.ReadInt32(m_kerf.type) &&
-                        file.ReadDouble(m_kerf.mean) && file.ReadDouble(m_kerf.wire) &&
-                        file.ReadDouble(m_kerf.longer) && file.ReadDouble(m_kerf.shorter) &&
-                        file.ReadDouble(m_safeDistance) && file.ReadDouble(m_pathStep) &&
-                        file.ReadInt32(m_pathType) && file.ReadInt32(m_activeSide) &&
-                        file.ReadDouble(m_carriageDistance) && file.ReadDouble(m_carriageRunX) &&
-                        file.ReadDouble(m_carriageRunY) && file.ReadDouble(m_leftGap) &&
-                        file.ReadDouble(m_rightGap) && file.ReadDouble(m_blockOffsetX) &&
-                        file.ReadDouble(m_blockOffsetY) && file.ReadInt32(m_dxfType);
+    const bool values =
+        file.ReadInt32(m_placementType) && file.ReadDouble(m_partToPart) && file.ReadDouble(m_partToBorder) &&
+        file.ReadInt32(m_safePlacement) && file.ReadDouble(m_blockX) && file.ReadDouble(m_blockY) &&
+        file.ReadDouble(m_blockZ) && file.ReadDouble(m_minimalX) && file.ReadDouble(m_minimalY) &&
+        file.ReadInt32(m_kerf.type) && file.ReadDouble(m_kerf.mean) && file.ReadDouble(m_kerf.wire) &&
+        file.ReadDouble(m_kerf.longer) && file.ReadDouble(m_kerf.shorter) && file.ReadDouble(m_safeDistance) &&
+        file.ReadDouble(m_pathStep) && file.ReadInt32(m_pathType) && file.ReadInt32(m_activeSide) &&
+        file.ReadDouble(m_carriageDistance) && file.ReadDouble(m_carriageRunX) && file.ReadDouble(m_carriageRunY) &&
+        file.ReadDouble(m_leftGap) && file.ReadDouble(m_rightGap) && file.ReadDouble(m_blockOffsetX) &&
+        file.ReadDouble(m_blockOffsetY) && file.ReadInt32(m_dxfType);
     if (!values)
         return false;
     // Kinds the project cannot work with are a damaged file.
@@ -379,11 +377,10 @@ bool CParts3D::ReadBody(CMemFile& file, const std::string& path)
     if (known >= kVersionWithAdvanced && m_advanced.Load(&file) != 1)
         return false;
     if (known >= kVersionWithGrid) {
-        const bool grid = file.ReadInt32(m_gridOn) && file.ReadDouble(m_gridBlockX) &&
-                          file.ReadDouble(m_gridBlockY) && file.ReadInt32(m_gridColumns) &&
-                          file.ReadInt32(m_gridRows) && file.ReadDouble(m_gridSpacingX) &&
-                          file.ReadDouble(m_gridSpacingY) && file.ReadDouble(m_gridSafeDistance) &&
-                          file.ReadInt32(m_gridBackToHome);
+        const bool grid = file.ReadInt32(m_gridOn) && file.ReadDouble(m_gridBlockX) && file.ReadDouble(m_gridBlockY) &&
+                          file.ReadInt32(m_gridColumns) && file.ReadInt32(m_gridRows) &&
+                          file.ReadDouble(m_gridSpacingX) && file.ReadDouble(m_gridSpacingY) &&
+                          file.ReadDouble(m_gridSafeDistance) && file.ReadInt32(m_gridBackToHome);
         if (!grid)
             return false;
     }
@@ -440,8 +437,7 @@ bool CParts3D::WriteFile(const std::filesystem::path& path)
     CMioMemFile file;
     file.m_nFileForm = 1;
     if (!Write(file)) {
-        ReportMessage(IDS_FILE_SAVE_FAILED, {path.string(), "the project could not be written"},
-                      MessageType::Error);
+        ReportMessage(IDS_FILE_SAVE_FAILED, {path.string(), "the project could not be written"}, MessageType::Error);
         return false;
     }
     const std::vector<uint8_t> bytes = file.Detach();
@@ -481,13 +477,22 @@ void CParts3D::PlaceParts(bool report)
         if (i == 0) {
             switch (type) {
             case PartsPlacement::RowBottom:
-            case PartsPlacement::ColumnLeft: part.m_placeX = b - E.left; part.m_placeY = b - E.bottom; break;
-            case PartsPlacement::RowTop: part.m_placeX = b - E.left; part.m_placeY = H - E.top - b; break;
+            case PartsPlacement::ColumnLeft:
+                part.m_placeX = b - E.left;
+                part.m_placeY = b - E.bottom;
+                break;
+            case PartsPlacement::RowTop:
+                part.m_placeX = b - E.left;
+                part.m_placeY = H - E.top - b;
+                break;
             case PartsPlacement::RowCentre:
                 part.m_placeX = b - E.left;
                 part.m_placeY = H / 2.0 - E.Center().y / 2.0;
                 break;
-            case PartsPlacement::ColumnRight: part.m_placeX = W - E.right - b; part.m_placeY = b - E.bottom; break;
+            case PartsPlacement::ColumnRight:
+                part.m_placeX = W - E.right - b;
+                part.m_placeY = b - E.bottom;
+                break;
             case PartsPlacement::ColumnCentre:
                 part.m_placeX = W / 2.0 - E.Center().x / 2.0;
                 part.m_placeY = b - E.bottom;

@@ -37,8 +37,14 @@ class IniFilePath;
 
 // How the parts are laid on the block (the file stores the number): rows from
 // the bottom, the top or centred; columns from the left, the right or centred.
-enum class PartsPlacement : int32_t { RowBottom = 0, RowTop = 1, RowCentre = 2, ColumnLeft = 3, ColumnRight = 4,
-                                      ColumnCentre = 5 };
+enum class PartsPlacement : int32_t {
+    RowBottom = 0,
+    RowTop = 1,
+    RowCentre = 2,
+    ColumnLeft = 3,
+    ColumnRight = 4,
+    ColumnCentre = 5
+};
 // One path through every part from and back to the home point, or one path
 // per part entered from outside the block (the file stores the number).
 enum class PartsPathType : int32_t { Single = 0, PerPart = 1 };

@@ -614,8 +614,7 @@ bool CTaperedPath::CanRedo() const
     return m_undo.UndoCanRedo();
 }
 
-bool DivideContourPairForSurface(CCurve& left, CCurve& right, int total,
-                                 std::vector<std::array<CPointList, 2>>& out)
+bool DivideContourPairForSurface(CCurve& left, CCurve& right, int total, std::vector<std::array<CPointList, 2>>& out)
 {
     if (left.GetSyncPoints().size() != right.GetSyncPoints().size())
         return false;

@@ -109,8 +109,7 @@ void MarkRapidMoves(CPointList& list, const CRect2D& block)
 
 }  // namespace
 
-std::array<CPoint2D, 2> ExtendWireLine(const CPoint2D& left, const CPoint2D& right, double a, double b,
-                                       double distance)
+std::array<CPoint2D, 2> ExtendWireLine(const CPoint2D& left, const CPoint2D& right, double a, double b, double distance)
 {
     const double t0 = -a / (b - a);
     const double t1 = (distance - a) / (b - a);
@@ -252,8 +251,7 @@ void CParts3D::ComputeGridCell(int s)
         return;
     // Can the home point reach the top cell's entry without crossing a part?
     const CRect2D& U = m_grid.united;
-    const CRect2D outer =
-        Inflated(U, m_gridSpacingX / 2.0 + m_safeDistance, m_gridSpacingY / 2.0 + m_safeDistance);
+    const CRect2D outer = Inflated(U, m_gridSpacingX / 2.0 + m_safeDistance, m_gridSpacingY / 2.0 + m_safeDistance);
     const CPoint2D p0 = *copy.GetAt(0);
     const bool vertical = SegmentMeets(p0.x, p0.y, p0.x, outer.top, m_gridTestCurves);
     const bool left = SegmentMeets(p0.x, p0.y, outer.left, p0.y, m_gridTestCurves);

@@ -18,7 +18,8 @@ std::string Parts3DText(int id)
     case IDS_PATH_OUT_OF_RANGE: return "the %s path has values out of carriage range";
     case IDS_TEST_OK: return "Test OK!";
     case IDS_TEST_NOT_OK: return "Test NOT OK:\n\n";
-    case IDS_BLOCK_SIZE_MODIFIED: return "The Foam block size has been modified to accomplish the min. requested dimension";
+    case IDS_BLOCK_SIZE_MODIFIED:
+        return "The Foam block size has been modified to accomplish the min. requested dimension";
     case IDS_PATH_NOT_CREATED:
         return "Operation aborted by user or the cutting Path cannot be created. May be the Kerf value is too big "
                "for this geometry. See the Help";

@@ -226,8 +226,8 @@ CutProgramText CParts3D::BuildGCode(const CDialGCode4Assi& formatter, const CutS
                     program.blocks.push_back(mode);
                     modeWritten = true;
                 }
-                const double d = std::max(Distance(measuredAt[0], (*previous)[0]),
-                                          Distance(measuredAt[1], (*previous)[1]));
+                const double d =
+                    std::max(Distance(measuredAt[0], (*previous)[0]), Distance(measuredAt[1], (*previous)[1]));
                 if (d < kShortestTimedMove)
                     continue;
                 feed = 60.0 * speed / d;
@@ -270,7 +270,8 @@ bool CParts3D::WriteGCodeFile(const std::filesystem::path& path)
 
 bool CParts3D::WriteGCodeForSimulator(const std::filesystem::path& path)
 {
-    return WriteGCode(path, CDialGCode4Assi::ControllerDialect(CDialGCode4Assi::FromStore(), ParameterLines::AxisNames));
+    return WriteGCode(path,
+                      CDialGCode4Assi::ControllerDialect(CDialGCode4Assi::FromStore(), ParameterLines::AxisNames));
 }
 
 bool CParts3D::WriteGCodeForController(const std::filesystem::path& path)
@@ -356,10 +357,11 @@ bool CParts3D::WriteBlockReport(const std::filesystem::path& templateFolder, int
     const CUnitOfMeasure& unit = GetUnitOfMeasure();
     const auto length = [&unit](double mm) { return unit.FormatLength(mm) + " " + unit.GetUnitName(); };
     const std::pair<const char*, double> values[] = {
-        {"FoamWidth", m_blockZ},          {"FoamLength", m_gridBlockX},     {"FoamHeight", m_gridBlockY},
-        {"CarriageDist", m_carriageDistance}, {"CNCMaxX", m_carriageRunX}, {"CNCMaxY", m_carriageRunY},
-        {"FromLeftCarriage", m_leftGap}, {"FromRightCarriage", m_rightGap}, {"OX", m_blockOffsetX},
-        {"OY", m_blockOffsetY},
+        {"FoamWidth", m_blockZ},         {"FoamLength", m_gridBlockX},
+        {"FoamHeight", m_gridBlockY},    {"CarriageDist", m_carriageDistance},
+        {"CNCMaxX", m_carriageRunX},     {"CNCMaxY", m_carriageRunY},
+        {"FromLeftCarriage", m_leftGap}, {"FromRightCarriage", m_rightGap},
+        {"OX", m_blockOffsetX},          {"OY", m_blockOffsetY},
     };
     for (const auto& [key, mm] : values)
         filler.SetValue(key, length(mm));

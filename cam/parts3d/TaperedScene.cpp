@@ -50,8 +50,8 @@ C3DPolylineObject* NewObject(C3DObjectGroup& group, const std::string& name, uin
 
 // Ruled triangles between the pieces of a contour pair, and a straight line
 // between the faces at the ends of each piece.
-bool AddBorders(C3DPolylineObject& object, CCurve& left, CCurve& right, const CTaperedPart& part, double zl,
-                double zr, bool mirrored)
+bool AddBorders(C3DPolylineObject& object, CCurve& left, CCurve& right, const CTaperedPart& part, double zl, double zr,
+                bool mirrored)
 {
     std::vector<std::array<CPointList, 2>> pieces;
     if (!DivideContourPairForSurface(left, right, kSurfaceDivisions, pieces))

@@ -202,10 +202,14 @@ TEST(Parts3DMachine, LimitsTestNamesEachProblem)
         std::string message;
     };
     const Case cases[] = {
-        {"left X from -5 to 100", {-5, 50, 100, 0}, {0, 50, 100, 0},
+        {"left X from -5 to 100",
+         {-5, 50, 100, 0},
+         {0, 50, 100, 0},
          "Test NOT OK:\n\n- Left Carriage: the X path has negative values\n"},
         {"extents exactly the runs", {0, 200, 600, 0}, {0, 200, 600, 0}, "Test OK!"},
-        {"right Y too long, left X out of range", {10, 50, 601, 0}, {0, 201 + 1e-3, 10, 0},
+        {"right Y too long, left X out of range",
+         {10, 50, 601, 0},
+         {0, 201 + 1e-3, 10, 0},
          "Test NOT OK:\n\n- Left Carriage: the X path has values out of carriage range\n"
          "- Right Carriage: the Y path length is too long\n"},
     };

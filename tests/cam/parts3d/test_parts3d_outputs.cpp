@@ -98,7 +98,8 @@ TEST(Parts3DOutputs, SimulatorGCodeCarriesItsParametersAndReplaysBothPairs)
         ASSERT_GE(moves.size(), static_cast<std::size_t>(out.GetSize() / 2)) << c;
         int k = 0;
         for (const auto& [x, y] : moves) {
-            while (k < out.GetSize() && (std::fabs(out.GetAt(k)->x - x) > 1e-4 || std::fabs(out.GetAt(k)->y - y) > 1e-4))
+            while (k < out.GetSize() &&
+                   (std::fabs(out.GetAt(k)->x - x) > 1e-4 || std::fabs(out.GetAt(k)->y - y) > 1e-4))
                 ++k;
             ASSERT_LT(k, out.GetSize()) << c << ": (" << x << ", " << y << ") is no output point";
         }
@@ -313,7 +314,10 @@ TEST(Parts3DOutputs, BlockReportFillsTheTenValues)
     const fs::path report = TestHome() / "Report2.htm";
     ASSERT_TRUE(project.WriteBlockReport(folder, 1, report));
     const std::string text = ReadBytes(report);
-    EXPECT_NE(text.find("<p>100.00 mm|230.00 mm|70.00 mm|200.00 mm|600.00 mm|200.00 mm|50.00 mm|50.00 mm|10.00 mm|0.00 mm</p>"), std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "<p>100.00 mm|230.00 mm|70.00 mm|200.00 mm|600.00 mm|200.00 mm|50.00 mm|50.00 mm|10.00 mm|0.00 mm</p>"),
+        std::string::npos)
         << text;
     // The Italian template is not there.
     TestReporter().messages.clear();

@@ -298,8 +298,8 @@ TEST(Parts3DFile, OlderVersionsReadWithTheDefaultsOfTheMissingBlocks)
         double kx;
         int32_t columns;
     };
-    const Case cases[] = {{"v1.00", kAdvancedBytes + kGridBytes, 1.0, 3}, {"v1.01", kGridBytes, 2.0, 3},
-                          {"v1.02", 0, 2.0, 7}};
+    const Case cases[] = {
+        {"v1.00", kAdvancedBytes + kGridBytes, 1.0, 3}, {"v1.01", kGridBytes, 2.0, 3}, {"v1.02", 0, 2.0, 7}};
     for (const Case& c : cases) {
         const std::filesystem::path path = TestHome() / "old.p3ds";
         WriteBytes(path, AsVersion(bytes, c.version, c.dropped));
