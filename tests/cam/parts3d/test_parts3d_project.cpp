@@ -396,11 +396,19 @@ TEST(Parts3DFile, UnwritableProjectIsReportedAndTheOldFileStays)
     TestReporter().messages.clear();
     const bool written = project.WriteFile(path);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    if (written)
-        GTEST_SKIP() << "the folder stays writable for this user";
+    if (!written) {
+        ASSERT_EQ(TestReporter().messages.size(), 1u);
+        EXPECT_EQ(TestReporter().messages[0].id, 1002);
+        EXPECT_EQ(ReadBytes(path), "old");
+    }
+    // A folder where the file should go, for every user.
+    const std::filesystem::path taken = TestHome() / "taken.p3ds";
+    std::filesystem::create_directories(taken / "inside");
+    TestReporter().messages.clear();
+    EXPECT_FALSE(project.WriteFile(taken));
     ASSERT_EQ(TestReporter().messages.size(), 1u);
     EXPECT_EQ(TestReporter().messages[0].id, 1002);
-    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_TRUE(std::filesystem::is_directory(taken / "inside"));
 }
 
 TEST(Parts3DParts, MoveUpAndDownStopAtTheEnds)
