@@ -9,8 +9,13 @@
 #include "core/model/entities/CRegion.h"
 #include "mesh/C3DSceneObjects.h"
 #include "mesh/CDati3DView.h"
+#include "mesh/CStlSolid.h"
 #include "mesh/ConeSolid.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -20,6 +25,10 @@ namespace {
 constexpr int kSurfaceDivisions = 1000;
 // Outlines keep within this of the face contours.
 constexpr double kOutlineTolerance = 0.01;
+// Marker cones: their size as a share of the part, their circle's tolerance
+// as a share of their size.
+constexpr double kMarkerShare = 0.025;
+constexpr double kConeTolerance = 0.05;
 
 double SceneY(double y, bool mirrored)
 {
@@ -77,6 +86,35 @@ bool AddBorders(C3DPolylineObject& object, CCurve& left, CCurve& right, const CT
     return true;
 }
 
+// Cones at the start and at each synchro point of a contour on both faces,
+// standing on the face and pointing into the part.
+void AddSynchroMarkers(C3DObjectGroup& group, CCurve& left, CCurve& right, const CTaperedPart& part, double zl,
+                       double zr, double size, bool mirrored, const std::string& prefix)
+{
+    const std::pair<CCurve*, double> faces[] = {{&left, zl}, {&right, zr}};
+    for (const auto& [contour, z] : faces) {
+        const double apex = z + (z == zr && zr != zl ? -size : size);
+        std::vector<std::tuple<double, double, uint32_t, std::string>> markers;
+        double x = 0.0, y = 0.0;
+        if (contour->GetEndPointXY(0, x, y, contour->GetPath(1)))
+            markers.emplace_back(x, y, tapered_scene::kStartColour, prefix);
+        int number = 1;
+        for (const CSynchroPoint& p : contour->GetSyncPoints())
+            markers.emplace_back(p.point.x, p.point.y, tapered_scene::kSynchroColour,
+                                 prefix + std::to_string(number++));
+        for (const auto& [mx, my, colour, label] : markers) {
+            CStlSolidArray cone;
+            if (!AddConeSolid(cone, mx + part.m_placeX, SceneY(my + part.m_placeY, mirrored), size / 2.0, z, apex,
+                              size * kConeTolerance))
+                continue;
+            C3DMeshObject& mesh = *group.AddMesh();
+            mesh.name = label;
+            mesh.color = colour;
+            mesh.SetMesh(cone[0]->triangles, false, false);
+        }
+    }
+}
+
 }  // namespace
 
 bool BuildTaperedPartObjects(CTaperedPart& part, C3DObjectGroup& group, double leftDepth, double rightDepth,
@@ -110,10 +148,29 @@ bool BuildTaperedPartObjects(CTaperedPart& part, C3DObjectGroup& group, double l
     return true;
 }
 
+void AddTaperedPartMarkers(CTaperedPart& part, C3DObjectGroup& group, double leftDepth, double rightDepth)
+{
+    const bool mirrored = part.m_displayFlag == 0;
+    CCurve& left = part.GetReferenceSide();
+    CCurve& right = part.GetOtherSide();
+    const CRect2D l = part.GetReferenceExtents();
+    const CRect2D r = part.GetOtherExtents();
+    const double size = kMarkerShare * std::max(std::max(l.Width() + l.Height(), r.Width() + r.Height()),
+                                                std::fabs(rightDepth - leftDepth));
+    AddSynchroMarkers(group, left, right, part, leftDepth, rightDepth, size, mirrored, "Outer - ");
+    const int islands = std::min(GetIslandCount(left), GetIslandCount(right));
+    for (int k = 0; k < islands; ++k)
+        AddSynchroMarkers(group, *GetIsland(left, k), *GetIsland(right, k), part, leftDepth, rightDepth, size, mirrored,
+                          "Inner " + std::to_string(k + 1) + " - ");
+}
+
 bool AddTaperedPartToScene(CDati3DView& scene, CTaperedPart& part, double depth)
 {
     C3DObjectGroup& group = *scene.groups.FindOrAdd(tapered_scene::kPartGroup, true);
-    return BuildTaperedPartObjects(part, group, 0.0, depth < 0.0 ? part.m_width : depth, TaperedSceneColours{});
+    const double right = depth < 0.0 ? part.m_width : depth;
+    const bool matched = BuildTaperedPartObjects(part, group, 0.0, right, TaperedSceneColours{});
+    AddTaperedPartMarkers(part, *scene.groups.FindOrAdd(tapered_scene::kMarkerGroup, true), 0.0, right);
+    return matched;
 }
 
 void CTaperedPath::AddToScene(CDati3DView& scene, double depth) const

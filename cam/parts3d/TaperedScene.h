@@ -17,6 +17,8 @@ inline constexpr const char* kRightSide = "Right Side";
 inline constexpr const char* kBorders = "Borders";
 inline constexpr const char* kPath = "Path";
 inline constexpr uint32_t kPathColour = 255;
+inline constexpr uint32_t kStartColour = 65280;     // green: a contour's start
+inline constexpr uint32_t kSynchroColour = 0xFFFF;  // yellow: a synchro point
 }  // namespace tapered_scene
 
 struct TaperedSceneColours {
@@ -30,6 +32,11 @@ struct TaperedSceneColours {
 // matched (island or synchro counts differ); what was added stays.
 bool BuildTaperedPartObjects(CTaperedPart& part, C3DObjectGroup& group, double leftDepth, double rightDepth,
                              const TaperedSceneColours& colours);
+// Marker cones at the contour starts and synchro points of both faces
+// ("Outer - ", "Inner 1 - " ... then the synchro number), 0.025 of the part's
+// size, standing on each face and pointing into the part.
+void AddTaperedPartMarkers(CTaperedPart& part, C3DObjectGroup& group, double leftDepth, double rightDepth);
 // The part into the scene's group "Tapered part", its right face at depth
-// (a negative depth: the part's own width).
+// (a negative depth: the part's own width), and its markers into "Synchro
+// Points".
 bool AddTaperedPartToScene(CDati3DView& scene, CTaperedPart& part, double depth);

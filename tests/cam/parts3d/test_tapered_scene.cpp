@@ -118,3 +118,39 @@ TEST(TaperedScene, ProjectPreviewUsesTheBlockWidthAndZigZagsThePath)
     EXPECT_DOUBLE_EQ(path->lineEnds[0]->y, -p.GetSidePoints(0).GetAt(0)->y);
     EXPECT_GT(scene.extents.SizeX(), 200.0f);
 }
+
+TEST(TaperedScene, MarkerConesAtStartsAndSynchroPointsOfBothFaces)
+{
+    CTaperedPart part;
+    MakeSquareFace(part.GetStoredSide(0), 0, 0, 20);
+    MakeSquareFace(part.GetStoredSide(1), 5, 5, 10);
+    std::string message;
+    ASSERT_TRUE(part.AutoCreateSynchroPoints(kSynchroCornerAngleWide, message));
+    const std::size_t synchro = part.GetStoredSide(0).GetSyncPoints().size();
+    ASSERT_GT(synchro, 0u);
+    CDati3DView scene;
+    ASSERT_TRUE(AddTaperedPartToScene(scene, part, 40.0));
+    C3DObjectGroup* markers = scene.groups.FindOrAdd("Synchro Points", false);
+    ASSERT_NE(markers, nullptr);
+    // A start and each synchro point, on both faces.
+    ASSERT_EQ(markers->meshes.size(), 2 * (1 + synchro));
+    EXPECT_EQ(markers->meshes[0]->name, "Outer - ");
+    EXPECT_EQ(markers->meshes[0]->color, 65280u);
+    EXPECT_EQ(markers->meshes[1]->name, "Outer - 1");
+    EXPECT_EQ(markers->meshes[1]->color, 0xFFFFu);
+    // Size 0.025 x max(20 + 20, 40) = 1: the left cones rise from 0 to 1, the
+    // right ones from 40 down to 39.
+    for (std::size_t i = 0; i < markers->meshes.size(); ++i) {
+        C3DTriangleArray& t = markers->meshes[i]->Triangles();
+        ASSERT_GT(t.size(), 0u) << i;
+        double low = 1e9, high = -1e9;
+        for (std::size_t k = 0; k < t.size(); ++k)
+            for (const C3DPoint& v : t[k]->vertices) {
+                low = std::min(low, v.z);
+                high = std::max(high, v.z);
+            }
+        const bool left = i < 1 + synchro;
+        EXPECT_NEAR(low, left ? 0.0 : 39.0, 1e-9) << i;
+        EXPECT_NEAR(high, left ? 1.0 : 40.0, 1e-9) << i;
+    }
+}
