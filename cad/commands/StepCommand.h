@@ -84,5 +84,11 @@ int EnterStep(CadViewCore& core, Step step, const std::string& prompt, int32_t s
     return core.SetStepPromptText(static_cast<int32_t>(step), prompt, selecting);
 }
 
+// A step that lets the user select objects first: the command rests (its id
+// put aside) at step 0 with prompt, the selection kept to filter when one is
+// given, and goes on at resumeStep of commandId when Enter ends the selection.
+void SelectThenResume(CadViewCore& core, const std::string& prompt, int32_t commandId, int32_t resumeStep,
+                      std::optional<int32_t> filter = std::nullopt);
+
 class CommandRegistry;
 void RegisterNotYetAvailable(CommandRegistry& registry, std::initializer_list<NotYetAvailable> rows);
