@@ -90,5 +90,21 @@ int EnterStep(CadViewCore& core, Step step, const std::string& prompt, int32_t s
 void SelectThenResume(CadViewCore& core, const std::string& prompt, int32_t commandId, int32_t resumeStep,
                       std::optional<int32_t> filter = std::nullopt);
 
+// Whether the dialog of commandId runs again after a pick in the drawing it
+// asked for (the pick keeps the command's id as the pending one).
+bool ReturnsFromPick(const CadViewCore& core, int32_t commandId);
+
+// The view's point template: the form of the points the point commands make,
+// and whether a placed point is turned by a rotation asked afterwards.
+struct PointTemplate {
+    int32_t displayMode = 0;
+    int32_t displayWord = 0;
+    double size = 1.0;
+    std::string label;
+    double rotation = 0.0;  // radians
+    bool askRotation = false;
+};
+PointTemplate ViewPointTemplate(const CadViewCore& core);
+
 class CommandRegistry;
 void RegisterNotYetAvailable(CommandRegistry& registry, std::initializer_list<NotYetAvailable> rows);
