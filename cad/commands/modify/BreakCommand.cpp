@@ -3,6 +3,7 @@
 // drawing's entities).
 
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/EditPicks.h"
@@ -77,9 +78,13 @@ bool BreakAtPoint(CadViewCore& core, const CPoint2D& point, int32_t id)
     if (!at)
         return false;
     std::unique_ptr<CQVKCurves> pieces = CQVKCurves::CreateSharingTables(curves);
-    if (!SplitAtPositions(*e, *pieces, {*at}, false) || !ReplaceByPieces(core, *e, *pieces))
+    CCadDrawing* d = core.Host().GetDrawing();
+    if (!d || !SplitAtPositions(*e, *pieces, {*at}, false))
         return false;
-    core.SaveUndoText("Object broken", "Breaking object", 1);
+    ModifyCommit commit(*d);
+    if (!ReplaceByPieces(core, *e, *pieces))
+        return false;
+    commit.Close(core, "Object broken", "Breaking object", true);
     return true;
 }
 
