@@ -73,6 +73,12 @@ struct NotYetAvailable {
 // A command's steps are an enum class whose values are the engine's step
 // numbers (prompts, the step history and scripts know the numbers).
 template <typename Step>
+constexpr int32_t StepNumber(Step step)
+{
+    return static_cast<int32_t>(step);
+}
+
+template <typename Step>
 Step CurrentStep(const CadViewCore& core)
 {
     return static_cast<Step>(core.GetStep());

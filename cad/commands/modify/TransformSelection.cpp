@@ -157,11 +157,8 @@ bool TransformSelectedEntities(CadViewCore& core, bool copy, const PlainTransfor
 
 void RotateSelected(CadViewCore& core, const CPoint2D& centre, double angle, bool copy)
 {
-    const PlainTransform rotate{"Rotated %i objects",
-                                "Copied and rotated %i objects",
-                                "Rotating %i objects",
-                                "Copying and rotating %i objects",
-                                [&](CCurve& c) { c.Rotate(centre, angle); }};
+    const PlainTransform rotate{"Rotated %i objects", "Copied and rotated %i objects", "Rotating %i objects",
+                                "Copying and rotating %i objects", [&](CCurve& c) { c.Rotate(centre, angle); }};
     if (!TransformSelectedEntities(core, copy, rotate))
         return;
     Remember(core, 65, centre, angle);
@@ -170,11 +167,8 @@ void RotateSelected(CadViewCore& core, const CPoint2D& centre, double angle, boo
 
 void MirrorSelected(CadViewCore& core, const CPoint2D& a, const CPoint2D& b, bool copy)
 {
-    const PlainTransform mirror{"Mirrored %i objects",
-                                "Copied and mirrored %i objects",
-                                "Mirroring of %i objects",
-                                "Copying and mirroring %i objects",
-                                [&](CCurve& c) { c.Mirror(a, b); }};
+    const PlainTransform mirror{"Mirrored %i objects", "Copied and mirrored %i objects", "Mirroring of %i objects",
+                                "Copying and mirroring %i objects", [&](CCurve& c) { c.Mirror(a, b); }};
     if (!TransformSelectedEntities(core, copy, mirror))
         return;
     TransformDefaults& t = core.Transforms();

@@ -421,8 +421,7 @@ void ApplyRegionFill(CadViewCore& core, CCurve& region)
 bool RegionFromPoint(CadViewCore& core, const CPoint2D& point)
 {
     CCurve boundary(-1);
-    if (!FindBoundaryAtPoint(core, point, core.Defaults().regionTolerance, boundary) ||
-        !ContainsPoint(boundary, point))
+    if (!FindBoundaryAtPoint(core, point, core.Defaults().regionTolerance, boundary) || !ContainsPoint(boundary, point))
         return false;
     FitArcs(boundary, ModelLengthTolerance());
     CCurve region(-1);

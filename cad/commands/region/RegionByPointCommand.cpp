@@ -172,8 +172,7 @@ private:
 
     bool AskTolerance(CadViewCore& core, int32_t step)
     {
-        core.SetStepPromptText(step, FormatText(kTolerancePrompt, {MessageArg{core.Defaults().regionTolerance}}),
-                               0);
+        core.SetStepPromptText(step, FormatText(kTolerancePrompt, {MessageArg{core.Defaults().regionTolerance}}), 0);
         return true;
     }
 

@@ -252,10 +252,10 @@ private:
     {
         m_selecting = what;
         const bool island = what == Selecting::Island;
-        SelectThenResume(core,
-                         FormatText(island ? kIslandPrompt : kOuterPrompt, {MessageArg{core.Defaults().regionTolerance}}),
-                         kCommandRegion, island ? kStepIslandDone : kStepBoundaryDone,
-                         island ? std::optional<int32_t>(kAllButRegions) : std::nullopt);
+        SelectThenResume(
+            core, FormatText(island ? kIslandPrompt : kOuterPrompt, {MessageArg{core.Defaults().regionTolerance}}),
+            kCommandRegion, island ? kStepIslandDone : kStepBoundaryDone,
+            island ? std::optional<int32_t>(kAllButRegions) : std::nullopt);
     }
 
     std::string m_keyword;

@@ -133,8 +133,7 @@ int OfferIslandForLastEntity(CadViewCore& core)
     if (!target || !Gate(core.Options().SmartRegionTipoIsola, kQuestionIsland,
                          "Will you convert this element to an Island of the underlying region\""))
         return 0;
-    CommitIslands(core, target->id, {source->id}, candidates,
-                  static_cast<int>(candidates.size()));
+    CommitIslands(core, target->id, {source->id}, candidates, static_cast<int>(candidates.size()));
     core.ResetCommand(0, 1, 0, 1);
     return 1;
 }

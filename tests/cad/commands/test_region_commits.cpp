@@ -151,8 +151,8 @@ TEST(RegionCommits, EachCommandIsOneUndoStepThatGivesTheDrawingBack)
          [](CommitFixture& f) {
              f.AddSquareRegion(0, 0, 100);
              f.AddSquareOutline(40, 40, 20);
-         }, [](CommitFixture& f) { f.core->RunCommandString("F_REGION_AI"); },
-         "Adding new Island to Region"},
+         },
+         [](CommitFixture& f) { f.core->RunCommandString("F_REGION_AI"); }, "Adding new Island to Region"},
         // The region, then its island: a step each.
         {"region of lines with an island",
          [](CommitFixture& f) {
