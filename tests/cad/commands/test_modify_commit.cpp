@@ -49,6 +49,7 @@ const std::vector<ModifyCase>& ModifyCases()
         {"ScaleByFactor", Start::SelectedLine, {"SCALE", "0,0", "2"}, "Scaling 1 objects"},
         {"NonUniformScale", Start::SelectedLine, {"NUSCALE", "0,0", "2", "3"}, "Scaling 1 objects"},
         {"BreakAtPointOfPick", Start::SelectedLine, {"BREAK_P", "7,0"}, "Breaking object"},
+        {"Shear", Start::SelectedLine, {"SHEAR_Y", "0,0", "30"}, "Shearing 1 objects"},
     };
     return cases;
 }
