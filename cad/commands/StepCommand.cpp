@@ -54,13 +54,9 @@ int StepCommand::Start(CadViewCore& core, const std::string& keyword, const Keyw
     const FirstPrompt prompt = MakeFirstPrompt(core, row);
     if (row.resumeStep != 0) {
         // Region commands select at step 0 and go on when Enter ends the selection.
-        if (row.selectionFilter != 0)
-            state.selectionFilter = row.selectionFilter;
         state.savedSelectionFilter = -1;
-        state.commandId = 0;
-        core.SetStepPromptText(0, prompt.text, 1);
-        state.resumeCommandId = row.commandId;
-        state.resumeStep = row.resumeStep;
+        SelectThenResume(core, prompt.text, row.commandId, row.resumeStep,
+                         row.selectionFilter != 0 ? std::optional<int32_t>(row.selectionFilter) : std::nullopt);
         return 1;
     }
     if (row.selectionFilter != 0) {
@@ -98,6 +94,29 @@ int NotYetAvailableCommand::Start(CadViewCore& core, const std::string& keyword,
     }
     core.Print("Impossible to apply the command");
     return -1;
+}
+
+void SelectThenResume(CadViewCore& core, const std::string& prompt, int32_t commandId, int32_t resumeStep,
+                      std::optional<int32_t> filter)
+{
+    CadCommandState& state = core.State();
+    if (filter)
+        state.selectionFilter = *filter;
+    state.commandId = 0;
+    core.SetStepPromptText(0, prompt, 1);
+    state.resumeCommandId = commandId;
+    state.resumeStep = resumeStep;
+}
+
+bool ReturnsFromPick(const CadViewCore& core, int32_t commandId)
+{
+    return core.State().pendingCommandId == commandId;
+}
+
+PointTemplate ViewPointTemplate(const CadViewCore& core)
+{
+    const CadCommandState& s = core.State();
+    return {s.pointDisplayMode, s.pointDisplayWord, s.pointSize, s.pointLabel, s.pointRotation, s.pointStyle == 1};
 }
 
 void RegisterNotYetAvailable(CommandRegistry& registry, std::initializer_list<NotYetAvailable> rows)

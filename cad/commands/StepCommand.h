@@ -73,6 +73,12 @@ struct NotYetAvailable {
 // A command's steps are an enum class whose values are the engine's step
 // numbers (prompts, the step history and scripts know the numbers).
 template <typename Step>
+constexpr int32_t StepNumber(Step step)
+{
+    return static_cast<int32_t>(step);
+}
+
+template <typename Step>
 Step CurrentStep(const CadViewCore& core)
 {
     return static_cast<Step>(core.GetStep());
@@ -83,6 +89,28 @@ int EnterStep(CadViewCore& core, Step step, const std::string& prompt, int32_t s
 {
     return core.SetStepPromptText(static_cast<int32_t>(step), prompt, selecting);
 }
+
+// A step that lets the user select objects first: the command rests (its id
+// put aside) at step 0 with prompt, the selection kept to filter when one is
+// given, and goes on at resumeStep of commandId when Enter ends the selection.
+void SelectThenResume(CadViewCore& core, const std::string& prompt, int32_t commandId, int32_t resumeStep,
+                      std::optional<int32_t> filter = std::nullopt);
+
+// Whether the dialog of commandId runs again after a pick in the drawing it
+// asked for (the pick keeps the command's id as the pending one).
+bool ReturnsFromPick(const CadViewCore& core, int32_t commandId);
+
+// The view's point template: the form of the points the point commands make,
+// and whether a placed point is turned by a rotation asked afterwards.
+struct PointTemplate {
+    int32_t displayMode = 0;
+    int32_t displayWord = 0;
+    double size = 1.0;
+    std::string label;
+    double rotation = 0.0;  // radians
+    bool askRotation = false;
+};
+PointTemplate ViewPointTemplate(const CadViewCore& core);
 
 class CommandRegistry;
 void RegisterNotYetAvailable(CommandRegistry& registry, std::initializer_list<NotYetAvailable> rows);

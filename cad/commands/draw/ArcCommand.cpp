@@ -66,19 +66,6 @@ enum class ArcStep : int32_t {
     Continued = 373,
 };
 
-// The first steps, as the registration rows name them.
-constexpr int32_t kStepStartOrCenter = static_cast<int32_t>(ArcStep::StartOrCenter);
-constexpr int32_t kStepStartCenterEnd = static_cast<int32_t>(ArcStep::SceStart);
-constexpr int32_t kStepStartCenterAngle = static_cast<int32_t>(ArcStep::ScaStart);
-constexpr int32_t kStepStartCenterLength = static_cast<int32_t>(ArcStep::SclStart);
-constexpr int32_t kStepStartEndAngle = static_cast<int32_t>(ArcStep::SeaStart);
-constexpr int32_t kStepStartEndDirection = static_cast<int32_t>(ArcStep::SedStart);
-constexpr int32_t kStepStartEndRadius = static_cast<int32_t>(ArcStep::SerStart);
-constexpr int32_t kStepCenterStartEnd = static_cast<int32_t>(ArcStep::CseCenter);
-constexpr int32_t kStepCenterStartAngle = static_cast<int32_t>(ArcStep::CsaCenter);
-constexpr int32_t kStepCenterStartLength = static_cast<int32_t>(ArcStep::CslCenter);
-constexpr int32_t kStepContinued = static_cast<int32_t>(ArcStep::Continued);
-
 constexpr const char* kArcStart = "Specify start point of arc: ";
 constexpr const char* kArcCenter = "Specify center point of arc: ";
 constexpr const char* kArcEnd = "Specify end point of arc: ";
@@ -426,7 +413,7 @@ void RegisterArcCommands(CommandRegistry& registry)
 {
     registry.Add({.keyword = "ARC",
                   .commandId = kCommandArc,
-                  .firstStep = kStepStartOrCenter,
+                  .firstStep = StepNumber(ArcStep::StartOrCenter),
                   .prompt = "Specify start point of arc or [Center]: ",
                   .reset = true,
                   .family = "ARC",
@@ -437,12 +424,13 @@ void RegisterArcCommands(CommandRegistry& registry)
         int32_t step;
         CommandMenuEntry menu;
     };
-    for (const ArcVariant& v : {ArcVariant{"ARC_SCE", kStepStartCenterEnd, {.id = 33182, .text = "Start, Center, End"}},
-                                {"ARC_SCA", kStepStartCenterAngle, {.id = 33183, .text = "Start, Center, Angle"}},
-                                {"ARC_SCL", kStepStartCenterLength, {.id = 33184, .text = "Start, Center, Length"}},
-                                {"ARC_SEA", kStepStartEndAngle, {.id = 33186, .text = "Start, End, Angle"}},
-                                {"ARC_SED", kStepStartEndDirection, {.id = 33187, .text = "Start, End, Direction"}},
-                                {"ARC_SER", kStepStartEndRadius, {.id = 33188, .text = "Start, End, Radius"}}})
+    for (const ArcVariant& v :
+         {ArcVariant{"ARC_SCE", StepNumber(ArcStep::SceStart), {.id = 33182, .text = "Start, Center, End"}},
+          {"ARC_SCA", StepNumber(ArcStep::ScaStart), {.id = 33183, .text = "Start, Center, Angle"}},
+          {"ARC_SCL", StepNumber(ArcStep::SclStart), {.id = 33184, .text = "Start, Center, Length"}},
+          {"ARC_SEA", StepNumber(ArcStep::SeaStart), {.id = 33186, .text = "Start, End, Angle"}},
+          {"ARC_SED", StepNumber(ArcStep::SedStart), {.id = 33187, .text = "Start, End, Direction"}},
+          {"ARC_SER", StepNumber(ArcStep::SerStart), {.id = 33188, .text = "Start, End, Radius"}}})
         registry.Add({.keyword = v.keyword,
                       .commandId = kCommandArc,
                       .firstStep = v.step,
@@ -451,9 +439,10 @@ void RegisterArcCommands(CommandRegistry& registry)
                       .family = "ARC",
                       .menu = v.menu},
                      &MakeCommand<ArcCommand>);
-    for (const ArcVariant& v : {ArcVariant{"ARC_CSE", kStepCenterStartEnd, {.id = 33189, .text = "Center, Start, End"}},
-                                {"ARC_CSA", kStepCenterStartAngle, {.id = 33190, .text = "Center, Start, Angle"}},
-                                {"ARC_CSL", kStepCenterStartLength, {.id = 33191, .text = "Center, Start, Length"}}})
+    for (const ArcVariant& v :
+         {ArcVariant{"ARC_CSE", StepNumber(ArcStep::CseCenter), {.id = 33189, .text = "Center, Start, End"}},
+          {"ARC_CSA", StepNumber(ArcStep::CsaCenter), {.id = 33190, .text = "Center, Start, Angle"}},
+          {"ARC_CSL", StepNumber(ArcStep::CslCenter), {.id = 33191, .text = "Center, Start, Length"}}})
         registry.Add({.keyword = v.keyword,
                       .commandId = kCommandArc,
                       .firstStep = v.step,
@@ -464,7 +453,7 @@ void RegisterArcCommands(CommandRegistry& registry)
                      &MakeCommand<ArcCommand>);
     registry.Add({.keyword = "ARC_CON",
                   .commandId = kCommandArc,
-                  .firstStep = kStepContinued,
+                  .firstStep = StepNumber(ArcStep::Continued),
                   .prompt = kArcEnd,
                   .menu = {.id = 33990, .text = "Continue"}},
                  &MakeCommand<ContinuedArcCommand>);

@@ -519,13 +519,12 @@ protected:
             return -1;
         }
         BlockDefinitionJob& job = core.BlockDefinition();
-        CadCommandState& s = core.State();
-        job.reopened = s.pendingCommandId == kCommandBlockDefinition;
+        job.reopened = ReturnsFromPick(core, kCommandBlockDefinition);
         if (!job.reopened)
             if (const CQVKCurves* curves = core.GetCurves())
                 job.ResetForNewBlock(curves->unitName, curves->unitAbbrev, curves->unitFactor);
         core.ResetCommand(0, 1, 1, 0);
-        s.commandId = kCommandBlockDefinition;
+        core.SetCommandId(kCommandBlockDefinition);
         switch (dialogs.blockDefinition(core, job)) {
         case BlockDefinitionAnswer::PickBasePoint:
             PickPointFor(core, keyword, "Specify block base point: ", job.basePoint);
@@ -534,7 +533,7 @@ protected:
             core.SelectFirstFor(keyword, SelectionFirstPrompt("Block", false));
             return 1;
         default:
-            s.pendingCommandId = 0;
+            core.ClearPendingCommand();
             core.ResetCommand(1, 1, 0, 1);
             return 1;
         }

@@ -32,14 +32,6 @@ enum class CircleStep : int32_t {
     ThirdOfThree = 82,
 };
 
-// The first steps, as the registration rows name them.
-constexpr int32_t kStepCenter = static_cast<int32_t>(CircleStep::Center);
-constexpr int32_t kStepCenterDiameter = static_cast<int32_t>(CircleStep::CenterDiameter);
-constexpr int32_t kStepTwoPoints = static_cast<int32_t>(CircleStep::TwoPoints);
-constexpr int32_t kStepThreePoints = static_cast<int32_t>(CircleStep::ThreePoints);
-constexpr int32_t kStepTangentTangentRadius = static_cast<int32_t>(CircleStep::TangentTangentRadius);
-constexpr int32_t kStepThreeTangents = static_cast<int32_t>(CircleStep::ThreeTangents);
-
 constexpr const char* kCircle = "Specify center point of circle or [3P/2P/Ttr (tang tang radius)]: ";
 constexpr const char* kFirstTangent = "Specify a point on object for the first tangent of circle: ";
 constexpr const char* kSecondTangent = "Specify a point on object for the second tangent of circle: ";
@@ -295,7 +287,7 @@ void RegisterCircleCommands(CommandRegistry& registry)
 {
     registry.Add({.keyword = "CIRCLE",
                   .commandId = kCommandCircle,
-                  .firstStep = kStepCenter,
+                  .firstStep = StepNumber(CircleStep::Center),
                   .prompt = kCircle,
                   .reset = true,
                   .family = "CIRCLE",
@@ -303,7 +295,7 @@ void RegisterCircleCommands(CommandRegistry& registry)
                  &MakeCommand<CircleCommand>);
     registry.Add({.keyword = "CIRCLE_CD",
                   .commandId = kCommandCircle,
-                  .firstStep = kStepCenterDiameter,
+                  .firstStep = StepNumber(CircleStep::CenterDiameter),
                   .prompt = kCircle,
                   .reset = true,
                   .family = "CIRCLE",
@@ -311,7 +303,7 @@ void RegisterCircleCommands(CommandRegistry& registry)
                  &MakeCommand<CircleCommand>);
     registry.Add({.keyword = "CIRCLE_2P",
                   .commandId = kCommandCircle,
-                  .firstStep = kStepTwoPoints,
+                  .firstStep = StepNumber(CircleStep::TwoPoints),
                   .prompt = "Specify start point of circle or [3P/Ttr (tang tang raggio)]: ",
                   .reset = true,
                   .family = "CIRCLE",
@@ -319,7 +311,7 @@ void RegisterCircleCommands(CommandRegistry& registry)
                  &MakeCommand<CircleCommand>);
     registry.Add({.keyword = "CIRCLE_3P",
                   .commandId = kCommandCircle,
-                  .firstStep = kStepThreePoints,
+                  .firstStep = StepNumber(CircleStep::ThreePoints),
                   .prompt = "Specify center point of circle or [2P/Ttr (tang tang raggio)]: ",
                   .reset = true,
                   .family = "CIRCLE",
@@ -327,7 +319,7 @@ void RegisterCircleCommands(CommandRegistry& registry)
                  &MakeCommand<CircleCommand>);
     registry.Add({.keyword = "CIRCLE_TTR",
                   .commandId = kCommandCircle,
-                  .firstStep = kStepTangentTangentRadius,
+                  .firstStep = StepNumber(CircleStep::TangentTangentRadius),
                   .prompt = kFirstTangent,
                   .selecting = 1,
                   .reset = true,
@@ -336,7 +328,7 @@ void RegisterCircleCommands(CommandRegistry& registry)
                  &MakeCommand<CircleCommand>);
     registry.Add({.keyword = "CIRCLE_TTT",
                   .commandId = kCommandCircle,
-                  .firstStep = kStepThreeTangents,
+                  .firstStep = StepNumber(CircleStep::ThreeTangents),
                   .prompt = kFirstTangent,
                   .selecting = 1,
                   .reset = true,

@@ -2,6 +2,7 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/DrawCommands.h"
 #include "cad/commands/draw/DrawSupport.h"
@@ -47,13 +48,13 @@ public:
             BeginThrough(core, point);
             return true;
         case 7:
-            Insert(core);
+            Insert(core, point);
             BeginThrough(core, m_first);
             core.SetLastPoint(m_first);
             return true;
         case 8:
         case 9:
-            Insert(core);
+            Insert(core, point);
             if (core.GetStep() == 8)
                 BeginHorizontal(core, point);
             else
@@ -70,7 +71,7 @@ public:
             BeginBisect(core);
             return true;
         case 12:
-            Insert(core);
+            Insert(core, point);
             BeginBisect(core);
             core.RefreshView(false);
             return true;
@@ -90,32 +91,36 @@ public:
                                    core.GetStep() == 19 ? kThrough : kSideOfLine, 0);
             return true;
         case 15:
-        case 18:
-            if (!MakeOffset(core, point)) {
+        case 18: {
+            CCurve line;
+            if (!MakeOffset(core, point, line)) {
                 Fail(core);
                 return true;
             }
-            Insert(core);
+            Insert(core, point);
             core.Print(kSelectLine);
             core.SetStepPromptText(14, kSelectLine, 1);
             return true;
+        }
         case 16:
             core.ClearDynamicElements();
             core.SetLastPoint(m_first);
             core.Defaults().offsetDistance = PointDistance(m_first, point);
             core.SetStepPromptText(17, kSelectLine, 1);
             return true;
-        case 20:
-            m_second = point;
-            if (!MakeThroughParallel(core)) {
+        case 20: {
+            CCurve line;
+            if (!MakeThroughParallel(core, point, line)) {
                 Fail(core);
                 return true;
             }
-            Insert(core);
+            m_second = point;
+            Insert(core, point);
             core.RefreshView(false);
             return true;
+        }
         case 84:
-            Insert(core);
+            Insert(core, point);
             SetAtAngle(core, point, core.Defaults().constructionAngle);
             core.RefreshView(false);
             return true;
@@ -130,7 +135,7 @@ public:
                                    0);
             return true;
         case 87:
-            Insert(core);
+            Insert(core, point);
             SetReferenceAngle(core, point);
             core.RefreshView(false);
             return true;
@@ -143,23 +148,15 @@ public:
             return true;
         case 191:
             m_second = point;
-            if (core.SelezionaEx(point, false, 1, &m_secondId) == 1 && MakeMiddleLine(core)) {
-                Insert(core);
+            if (core.SelezionaEx(point, false, 1, &m_secondId) == 1 && Insert(core, point))
                 core.ResetCommand(1, 1, 0, 1);
-            }
             return true;
         case 192:
         case 193: {
             m_first = point;
-            if (core.SelezionaEx(point, false, 1, &m_firstId) != 1)
+            if (core.SelezionaEx(point, false, 1, &m_firstId) != 1 || !Project(core, m_firstId, point))
                 return true;
-            const std::optional<PathPointAngle> hit = Project(core, m_firstId, point);
-            if (!hit)
-                return true;
-            const double a = hit->angle + (core.GetStep() == 192 ? std::numbers::pi / 2.0 : 0.0);
-            const CPoint2D p(hit->x, hit->y);
-            core.CurvaDin1.MakeSegment(p, Along(p, a, kHalfLength), CurveKind::ConstructionLine);
-            Insert(core);
+            Insert(core, point);
             core.ResetCommand(1, 1, 0, 1);
             return true;
         }
@@ -167,32 +164,24 @@ public:
         }
     }
 
+    // The steps that place a line where the cursor is show it; the others
+    // wait for a pick.
     bool OnMove(CadViewCore& core, const CPoint2D& cursor) override
     {
         switch (core.GetStep()) {
         case 7:
-        case 16: core.CurvaDin1.MakeSegment(core.PickedPoint(), cursor, CurveKind::ConstructionLine); return true;
         case 8:
-            core.CurvaDin1.MakeSegment(CPoint2D(cursor.x - kHalfLength, cursor.y),
-                                       CPoint2D(cursor.x + kHalfLength, cursor.y), CurveKind::ConstructionLine);
-            return true;
         case 9:
-            core.CurvaDin1.MakeSegment(CPoint2D(cursor.x, cursor.y - kHalfLength),
-                                       CPoint2D(cursor.x, cursor.y + kHalfLength), CurveKind::ConstructionLine);
+        case 84:
+        case 87: return CadCommand::OnMove(core, cursor);
+        case 12:
+            // A bisector of no angle keeps the last one shown.
+            CadCommand::OnMove(core, cursor);
             return true;
-        case 12: {
-            const CPoint2D& v = m_first;
-            if (PointDistance(m_second, v) <= draw::kSamePoint || PointDistance(cursor, v) <= draw::kSamePoint)
-                return true;
-            const double a1 = draw::Direction(v, m_second);
-            const double a2 = draw::Direction(v, cursor);
-            const double a = a1 + (a2 - a1) * 0.5;
-            core.CurvaDin1.MakeSegment(v, Along(v, a, PointDistance(m_second, v)), CurveKind::ConstructionLine);
-            core.CurvaDin2.MakeSegment(v, cursor, CurveKind::Line);
+        case 16:
+            // The offset distance's rubber band.
+            core.CurvaDin1.MakeSegment(core.PickedPoint(), cursor, CurveKind::ConstructionLine);
             return true;
-        }
-        case 84: SetAtAngle(core, cursor, core.Defaults().constructionAngle); return true;
-        case 87: SetReferenceAngle(core, cursor); return true;
         default: return false;
         }
     }
@@ -285,10 +274,62 @@ public:
         return true;
     }
 
-private:
-    static void Insert(CadViewCore& core)
+protected:
+    // The construction line of the current step with the cursor or the
+    // click at point: what the step shows and what its click inserts.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& point, StagedEdit& edit) override
     {
-        core.InsertPreviewCurve("New construction line inserted", "Inserting new construction lines", 1, 1);
+        switch (core.GetStep()) {
+        case 7: edit.Add().MakeSegment(core.PickedPoint(), point, CurveKind::ConstructionLine); return true;
+        case 8:
+            edit.Add().MakeSegment(CPoint2D(point.x - kHalfLength, point.y), CPoint2D(point.x + kHalfLength, point.y),
+                                   CurveKind::ConstructionLine);
+            return true;
+        case 9:
+            edit.Add().MakeSegment(CPoint2D(point.x, point.y - kHalfLength), CPoint2D(point.x, point.y + kHalfLength),
+                                   CurveKind::ConstructionLine);
+            return true;
+        case 12: {
+            const CPoint2D& v = m_first;
+            if (PointDistance(m_second, v) <= draw::kSamePoint || PointDistance(point, v) <= draw::kSamePoint)
+                return false;
+            const double a1 = draw::Direction(v, m_second);
+            const double a2 = draw::Direction(v, point);
+            const double a = a1 + (a2 - a1) * 0.5;
+            edit.Add().MakeSegment(v, Along(v, a, PointDistance(m_second, v)), CurveKind::ConstructionLine);
+            edit.Guide().MakeSegment(v, point, CurveKind::Line);
+            return true;
+        }
+        case 15:
+        case 18: return MakeOffset(core, point, edit.Add());
+        case 20: return MakeThroughParallel(core, point, edit.Add());
+        case 84: SetAtAngle(edit.Add(), point, core.Defaults().constructionAngle); return true;
+        case 87: {
+            const std::optional<double> angle = ReferenceAngle(core);
+            if (!angle)
+                return false;
+            SetAtAngle(edit.Add(), point, *angle);
+            return true;
+        }
+        case 191: return MakeMiddleLine(core, edit.Add());
+        case 192:
+        case 193: {
+            const std::optional<PathPointAngle> hit = Project(core, m_firstId, m_first);
+            if (!hit)
+                return false;
+            const double a = hit->angle + (core.GetStep() == 192 ? std::numbers::pi / 2.0 : 0.0);
+            const CPoint2D p(hit->x, hit->y);
+            edit.Add().MakeSegment(p, Along(p, a, kHalfLength), CurveKind::ConstructionLine);
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    bool Insert(CadViewCore& core, const CPoint2D& point)
+    {
+        return CommitAt(core, point, {"New construction line inserted", "Inserting new construction lines"});
     }
     static void Fail(CadViewCore& core)
     {
@@ -303,15 +344,13 @@ private:
     }
     void BeginHorizontal(CadViewCore& core, const CPoint2D& p)
     {
-        core.CurvaDin1.MakeSegment(CPoint2D(p.x - kHalfLength, p.y), CPoint2D(p.x + kHalfLength, p.y),
-                                   CurveKind::ConstructionLine);
         core.SetStepPromptText(8, kThrough, 0);
+        CadCommand::OnMove(core, p);
     }
     void BeginVertical(CadViewCore& core, const CPoint2D& p)
     {
-        core.CurvaDin1.MakeSegment(CPoint2D(p.x, p.y - kHalfLength), CPoint2D(p.x, p.y + kHalfLength),
-                                   CurveKind::ConstructionLine);
         core.SetStepPromptText(9, kThrough, 0);
+        CadCommand::OnMove(core, p);
     }
     void BeginBisect(CadViewCore& core)
     {
@@ -319,11 +358,13 @@ private:
         core.CurvaDin2.MakeSegment(m_first, m_second, CurveKind::Line);
         core.SetStepPromptText(12, "Specify angle end point: ", 0);
     }
-    static void SetAtAngle(CadViewCore& core, const CPoint2D& p, double a)
+    static void SetAtAngle(CCurve& line, const CPoint2D& p, double a)
     {
-        core.CurvaDin1.MakeSegment(Along(p, a, -kHalfLength), Along(p, a, kHalfLength), CurveKind::ConstructionLine);
+        line.MakeSegment(Along(p, a, -kHalfLength), Along(p, a, kHalfLength), CurveKind::ConstructionLine);
     }
-    static std::optional<PathPointAngle> Project(CadViewCore& core, int32_t id, const CPoint2D& p)
+    // The line through a point at the typed angle, shown at p.
+    static void SetAtAngle(CadViewCore& core, const CPoint2D& p, double a) { SetAtAngle(core.CurvaDin1, p, a); }
+    static std::optional<PathPointAngle> Project(const CadViewCore& core, int32_t id, const CPoint2D& p)
     {
         CQVKCurves* curves = core.GetCurves();
         CCurve* c = curves ? curves->FindCurveById(id) : nullptr;
@@ -331,18 +372,26 @@ private:
             return std::nullopt;
         return ProjectPointWithTangent(*c, p.x, p.y);
     }
-    bool SetReferenceAngle(CadViewCore& core, const CPoint2D& point)
+    // The typed angle counted from the direction of the picked object.
+    std::optional<double> ReferenceAngle(CadViewCore& core) const
     {
         const std::optional<PathPointAngle> hit = Project(core, m_firstId, m_first);
         if (!hit)
+            return std::nullopt;
+        return hit->angle + core.Defaults().constructionAngle;
+    }
+    bool SetReferenceAngle(CadViewCore& core, const CPoint2D& point)
+    {
+        const std::optional<double> angle = ReferenceAngle(core);
+        if (!angle)
             return false;
-        m_referenceAngle = hit->angle + core.Defaults().constructionAngle;
+        m_referenceAngle = *angle;
         SetAtAngle(core, point, m_referenceAngle);
         return true;
     }
     // The construction line at the offset distance from the picked line, on
     // the side of the click.
-    bool MakeOffset(CadViewCore& core, const CPoint2D& side)
+    bool MakeOffset(CadViewCore& core, const CPoint2D& side, CCurve& line) const
     {
         const std::optional<PathPointAngle> hit = Project(core, m_firstId, m_first);
         if (!hit)
@@ -356,21 +405,22 @@ private:
         const CPoint2D c1 = Along(p, n, d);
         const CPoint2D c2 = Along(p, n, -d);
         const CPoint2D c = PointDistance(c1, side) < PointDistance(c2, side) ? c1 : c2;
-        core.CurvaDin1.MakeSegment(c, Along(c, hit->angle, m), CurveKind::ConstructionLine);
+        line.MakeSegment(c, Along(c, hit->angle, m), CurveKind::ConstructionLine);
         return true;
     }
-    bool MakeThroughParallel(CadViewCore& core)
+    // The line through point parallel to the picked one.
+    bool MakeThroughParallel(CadViewCore& core, const CPoint2D& point, CCurve& line) const
     {
         const std::optional<PathPointAngle> hit = Project(core, m_firstId, m_first);
-        const double o = PointDistance(m_second, m_first);
+        const double o = PointDistance(point, m_first);
         if (!hit || o < draw::kSamePoint)
             return false;
-        core.CurvaDin1.MakeSegment(m_second, Along(m_second, hit->angle, o), CurveKind::ConstructionLine);
+        line.MakeSegment(point, Along(point, hit->angle, o), CurveKind::ConstructionLine);
         return true;
     }
     // The line midway between two picked lines: through the middle of the
     // two picks, along them when parallel, else through their crossing.
-    bool MakeMiddleLine(CadViewCore& core)
+    bool MakeMiddleLine(CadViewCore& core, CCurve& line)
     {
         std::optional<PathPointAngle> h1 = Project(core, m_firstId, m_first);
         std::optional<PathPointAngle> h2 = Project(core, m_secondId, m_second);
@@ -386,7 +436,7 @@ private:
         NormalizeAngleInRange(a2, 0.0, std::numbers::pi);
         const CPoint2D mid((p1.x + p2.x) * 0.5, (p1.y + p2.y) * 0.5);
         if (std::fabs(a1 - a2) < draw::kSamePoint) {
-            core.CurvaDin1.MakeSegment(mid, Along(mid, a1, kHalfLength), CurveKind::ConstructionLine);
+            line.MakeSegment(mid, Along(mid, a1, kHalfLength), CurveKind::ConstructionLine);
             return true;
         }
         CCurve l1, l2;
@@ -396,7 +446,7 @@ private:
         GetIntersections(l1, l2, crossings, IntersectMode::General);
         if (crossings.IsEmpty())
             return false;
-        core.CurvaDin1.MakeSegment(*crossings.GetAt(0), mid, CurveKind::ConstructionLine);
+        line.MakeSegment(*crossings.GetAt(0), mid, CurveKind::ConstructionLine);
         return true;
     }
 
@@ -419,18 +469,12 @@ public:
         if (core.GetStep() != kStepRayThrough)
             return false;
         core.SetLastPoint(m_start);
-        Insert(core);
+        Insert(core, point);
         BeginRay(core);
         core.RefreshView(false);
         return true;
     }
-    bool OnMove(CadViewCore& core, const CPoint2D& cursor) override
-    {
-        if (core.GetStep() != kStepRayThrough)
-            return false;
-        core.CurvaDin1.MakeSegment(m_start, cursor, CurveKind::Ray);
-        return true;
-    }
+
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
         if (core.GetStep() != kStepRayThrough)
@@ -444,15 +488,27 @@ public:
         double& a = core.Defaults().constructionAngle;
         draw::ReadAngle(core, text, a);
         const double reach = 0.1 * core.Host().GetVisibleWindow().Width();
-        core.CurvaDin1.MakeSegment(m_start, Along(m_start, a, reach > 0.0 ? reach : 1.0), CurveKind::Ray);
-        Insert(core);
+        Insert(core, Along(m_start, a, reach > 0.0 ? reach : 1.0));
         BeginRay(core);
         core.RefreshView(false);
         return true;
     }
 
+protected:
+    // The ray from its start through point.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& point, StagedEdit& edit) override
+    {
+        if (core.GetStep() != kStepRayThrough)
+            return false;
+        edit.Add().MakeSegment(m_start, point, CurveKind::Ray);
+        return true;
+    }
+
 private:
-    static void Insert(CadViewCore& core) { core.InsertPreviewCurve("New ray inserted", "Inserting new ray", 1, 1); }
+    void Insert(CadViewCore& core, const CPoint2D& through)
+    {
+        CommitAt(core, through, {"New ray inserted", "Inserting new ray"});
+    }
     void BeginRay(CadViewCore& core)
     {
         core.SetPickedPoint(m_start);

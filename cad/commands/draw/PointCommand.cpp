@@ -6,7 +6,9 @@
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/DrawCommands.h"
 #include "cad/commands/draw/DrawSupport.h"
+#include "cad/commands/StagedEdit.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "core/model/drawing/CDrawingCommit.h"
 #include "core/model/entities/EntityEditOps.h"
 
 #include <cmath>
@@ -23,18 +25,21 @@ constexpr int32_t kStepMeasureLength = 114;
 
 constexpr const char* kDivide = "Select object to divide/measure: ";
 
-// The form of the points the commands make: the view's point template.
-CPointEntityParams PointForm(const CadCommandState& s)
+// The form of the points DIVIDE and MEASURE make: the view's point template.
+CPointEntityParams PointForm(const CadViewCore& core)
 {
+    const PointTemplate t = ViewPointTemplate(core);
     CPointEntityParams p;
-    p.displayMode = s.pointDisplayMode;
-    p.displayWord = s.pointDisplayWord;
-    p.size = s.pointSize;
-    p.label = s.pointLabel;
-    p.baseAngle = s.pointRotation;
+    p.displayMode = t.displayMode;
+    p.displayWord = t.displayWord;
+    p.size = t.size;
+    p.label = t.label;
+    p.baseAngle = t.rotation;
     return p;
 }
 
+// A point where the user clicks; with the template's rotation asked, the
+// engine's rotation step places it.
 class PointCommand : public StepCommand {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
@@ -42,19 +47,26 @@ public:
         const int32_t step = core.GetStep();
         if (step != kStepPoint && step != kStepPoints)
             return false;
-        const CadCommandState& s = core.State();
-        if (s.pointStyle == 1) {
+        if (ViewPointTemplate(core).askRotation) {
             core.SetLastPoint(point);
             core.StartPointRotation(point, step == kStepPoints);
             return true;
         }
-        core.CurvaDin1.SetAsPoint(point.x, point.y, s.pointDisplayMode, s.pointDisplayWord, s.pointSize, s.pointLabel,
-                                  s.pointRotation);
-        core.InsertPreviewCurve("New point inserted", "Inserting a new point", 1, 1);
+        CommitAt(core, point, {"New point inserted", "Inserting a new point"});
         if (step == kStepPoint)
             draw::EndAndRepeat(core);
         else
             core.SetStepPromptText(kStepPoints, "Specify point", 0);
+        return true;
+    }
+    // No rubber band: the point appears where it is clicked.
+    bool OnMove(CadViewCore&, const CPoint2D&) override { return false; }
+
+protected:
+    bool BuildEdit(CadViewCore& core, const CPoint2D& point, StagedEdit& edit) override
+    {
+        const PointTemplate t = ViewPointTemplate(core);
+        edit.Add().SetAsPoint(point.x, point.y, t.displayMode, t.displayWord, t.size, t.label, t.rotation);
         return true;
     }
 };
@@ -90,7 +102,7 @@ public:
                 return true;
             }
             Place(core, [&](CCurve& c, CQVKCurves& target) {
-                return DivideWithPoints(c, &target, d.segmentCount, PointForm(core.State()));
+                return DivideWithPoints(c, &target, d.segmentCount, PointForm(core));
             });
             return true;
         }
@@ -101,7 +113,7 @@ public:
                 return true;
             }
             Place(core, [&](CCurve& c, CQVKCurves& target) {
-                return MeasureWithPoints(c, &target, d.chordLength, PointForm(core.State()));
+                return MeasureWithPoints(c, &target, d.chordLength, PointForm(core));
             });
             return true;
         }
@@ -112,21 +124,28 @@ protected:
     void Prepare(CadViewCore& core, const std::string&, int) override { core.UnselectAll(0); }
 
 private:
-    // The points go into the drawing under its reader gate, as one undo step.
+    // The points go into the drawing under its reader gate, as one
+    // transaction: a fault half-way takes back the points placed before it.
     template <class Placer>
     void Place(CadViewCore& core, Placer place)
     {
         CCadDrawing* d = core.Host().GetDrawing();
         CQVKCurves* curves = core.GetCurves();
         CCurve* picked = curves ? curves->FindCurveById(m_id) : nullptr;
-        int n = 0;
+        const auto said = [](int n, const char* format) {
+            return FormatText(format, {MessageArg{static_cast<long long>(n)}});
+        };
         if (d && picked) {
-            d->BeginRead();
-            n = place(*picked, *curves);
-            d->EndRead();
+            CDrawingCommit commit(*d);
+            int n = 0;
+            {
+                CCadDrawing::ReadScope gate(*d);
+                n = place(*picked, *curves);
+            }
+            core.PushCommit(commit, said(n, "Inserted %i points"), said(n, "Inserting %i points"));
+        } else {
+            core.SaveUndoText(said(0, "Inserted %i points"), said(0, "Inserting %i points"), 1);
         }
-        core.SaveUndoText(FormatText("Inserted %i points", {MessageArg{static_cast<long long>(n)}}),
-                          FormatText("Inserting %i points", {MessageArg{static_cast<long long>(n)}}), 1);
         core.ResetCommand(1, 1, 0, 1);
         core.UnselectAll(0);
         core.RefreshView(false);

@@ -3,6 +3,7 @@
 // drawing's entities).
 
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/EditPicks.h"
@@ -77,9 +78,13 @@ bool BreakAtPoint(CadViewCore& core, const CPoint2D& point, int32_t id)
     if (!at)
         return false;
     std::unique_ptr<CQVKCurves> pieces = CQVKCurves::CreateSharingTables(curves);
-    if (!SplitAtPositions(*e, *pieces, {*at}, false) || !ReplaceByPieces(core, *e, *pieces))
+    CCadDrawing* d = core.Host().GetDrawing();
+    if (!d || !SplitAtPositions(*e, *pieces, {*at}, false))
         return false;
-    core.SaveUndoText("Object broken", "Breaking object", 1);
+    ModifyCommit commit(*d);
+    if (!ReplaceByPieces(core, *e, *pieces))
+        return false;
+    commit.Close(core, "Object broken", "Breaking object", true);
     return true;
 }
 
@@ -100,17 +105,18 @@ bool BreakBetween(CadViewCore& core, const CPoint2D& first, const CPoint2D& seco
     CPoint2D p2;
     if (at2 && (!e->GetPointAtParam(*at2, p2.x, p2.y) || PointDistance(p2, second) > core.PickDistance()))
         at2.reset();
-    const double tol = ModelLengthTolerance();
+    if (at2 && PointDistance(p1, p2) < ModelLengthTolerance())
+        return BreakAtPoint(core, first, id);
+    // One transaction: a break that cannot be made gives back what changed.
+    ModifyCommit commit(*d);
     bool done = false;
     if (at2) {
-        if (PointDistance(p1, p2) < tol)
-            return BreakAtPoint(core, first, id);
         const bool closed = e->IsClosed();
         const double along1 = path_length_between(e->GetPath(), nullptr, &*at1);
         const double along2 = path_length_between(e->GetPath(), nullptr, &*at2);
         if (closed && along1 > along2) {
             // Forward from the first point through the seam to the second.
-            BeginEntityChange(core, *e);
+            commit.Commit().Modify(e->id);
             CCadDrawing::ReadScope gate(*d);
             done = TrimStartTo(*e, *at2) != 0;
             if (done) {
@@ -135,15 +141,15 @@ bool BreakBetween(CadViewCore& core, const CPoint2D& first, const CPoint2D& seco
         CPoint2D end;
         if (!e->GetEndPoint(0, start) || !e->GetEndPoint(1, end))
             return false;
-        BeginEntityChange(core, *e);
+        commit.Commit().Modify(e->id);
         CCadDrawing::ReadScope gate(*d);
         done = (PointDistance(end, p1) >= PointDistance(start, p1) ? TrimStartTo(*e, *at1) : TrimEndTo(*e, *at1)) != 0;
     }
     if (!done) {
-        DropEntityChange(core);
+        commit.Revert();
         return false;
     }
-    core.SaveUndoText("Object broken", "Breaking object", 1);
+    commit.Close(core, "Object broken", "Breaking object", true);
     core.UnselectAll(0);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/EditPicks.h"
 #include "cad/commands/modify/ModifyCommands.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/EntityDirection.h"
 
@@ -30,7 +31,8 @@ public:
         int32_t id = 0;
         CQVKCurves* curves = core.GetCurves();
         CCurve* e = core.SelezionaEx(point, false, 0, &id) == 1 && curves ? curves->FindCurveById(id) : nullptr;
-        CCadDrawing* d = e ? BeginEntityChange(core, *e) : nullptr;
+        const std::unique_ptr<ModifyCommit> change = e ? BeginEntityChange(core, *e) : nullptr;
+        CCadDrawing* d = change ? core.Host().GetDrawing() : nullptr;
         if (!d) {
             core.Print("Impossible to apply the command");
         } else {
@@ -42,12 +44,13 @@ public:
                 e->SetSelected(false, 0);
             }
             if (!done) {
-                DropEntityChange(core);
+                change->Revert();
                 core.Print("Impossible to apply the command");
             } else if (startPoint) {
-                core.SaveUndoText("Starting point moved", "Moving starting point", 1);
+                change->Close(core, "Starting point moved", "Moving starting point", true);
             } else {
-                core.SaveUndoText("Sense of rotation of curve inverted", "Inverting sense of rotation of curve", 1);
+                change->Close(core, "Sense of rotation of curve inverted", "Inverting sense of rotation of curve",
+                              true);
             }
         }
         core.RefreshView(false);

@@ -1,6 +1,7 @@
 #include "cad/commands/modify/EditPicks.h"
 
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/collection/UndoHistory.h"
 
@@ -34,18 +35,13 @@ bool ParamBefore(const PathParam& a, const PathParam& b)
     return a.span != b.span ? a.span < b.span : a.t < b.t;
 }
 
-CCadDrawing* BeginEntityChange(CadViewCore& core, CCurve& entity)
+std::unique_ptr<ModifyCommit> BeginEntityChange(CadViewCore& core, CCurve& entity)
 {
     CCadDrawing* d = core.Host().GetDrawing();
     if (!d)
         return nullptr;
-    CUndoStep* step = d->SetUndoAction(UndoAction::Modify);
-    step->RecordCurve(&entity, 1);
-    return d;
-}
-
-void DropEntityChange(CadViewCore& core)
-{
-    if (CCadDrawing* d = core.Host().GetDrawing())
-        d->ResetUndoStep();
+    auto change = std::make_unique<ModifyCommit>(*d);
+    if (!change->Commit().Modify(entity.id))
+        return nullptr;
+    return change;
 }

@@ -6,12 +6,14 @@
 #include "core/geometry/path/base/PathObj.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 class CadViewCore;
 class CCadDrawing;
 class CCurve;
+class ModifyCommit;
 
 // An entity hit by a click: its id, the segment hit, and where on its path
 // the click projects.
@@ -32,8 +34,7 @@ std::optional<PathParam> ParamOnCurve(CCurve& entity, const CPoint2D& point);
 // Orders positions along one path.
 bool ParamBefore(const PathParam& a, const PathParam& b);
 
-// The drawing's undo step for a change of one entity: its record is kept
-// whole before the change. Returns the drawing (null without one).
-CCadDrawing* BeginEntityChange(CadViewCore& core, CCurve& entity);
-// A refused change: the prepared undo step is dropped.
-void DropEntityChange(CadViewCore& core);
+// The change of one entity as a transaction, its record kept whole before the
+// change: Close records the undo step, Revert (or a fault) gives the entity
+// back as it was. Null without a drawing or when the entity is gone.
+std::unique_ptr<ModifyCommit> BeginEntityChange(CadViewCore& core, CCurve& entity);

@@ -3,6 +3,7 @@
 // is very large). EXPLODE: the selection broken into simpler entities.
 
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/ModifyCommands.h"
@@ -78,8 +79,9 @@ protected:
             d->SetModified();
             core.Host().SetModified();
         } else {
+            ModifyCommit commit(*d);
             const int erased = d->DeleteSelected(false);
-            core.SaveUndoText(Counted("Deleted %i objects", erased), Counted("Restored %i objects", erased), 1);
+            commit.Close(core, Counted("Deleted %i objects", erased), Counted("Restored %i objects", erased), true);
         }
         d->EndRead();
         return core.ResetCommand(1, 1, 0, 1);
@@ -100,6 +102,7 @@ protected:
             return 1;
         }
         c->SetAllGeometryChanged(false);
+        ModifyCommit commit(*d);
         CUndoStep* step = d->SetUndoAction(UndoAction::EraseModify);
         d->BeginRead();
         std::vector<int32_t> ids;
@@ -124,10 +127,10 @@ protected:
                 {MessageArg{static_cast<long long>(refused)}, MessageArg{static_cast<long long>(selected)}}));
         d->EndRead();
         if (exploded == 0) {
-            d->ResetUndoStep();
+            commit.Revert();
             return core.ResetCommand(0, 1, 0, 1);
         }
-        core.SaveUndoText(Counted("%i objects esploded", exploded), Counted("Esploding %i objects", exploded), 1);
+        commit.Close(core, Counted("%i objects esploded", exploded), Counted("Esploding %i objects", exploded), true);
         core.Host().ShowSelectionFormat();
         return core.ResetCommand(1, 1, 0, 1);
     }

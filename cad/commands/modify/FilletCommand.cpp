@@ -8,6 +8,7 @@
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/EditPicks.h"
 #include "cad/commands/modify/ModifyCommands.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/modify/SelectionGrips.h"
 #include "core/geometry/CSegment.h"
 #include "core/geometry/GeometryTolerances.h"
@@ -406,6 +407,8 @@ bool FilletCommand::Pair(CadViewCore& core, const Hit& first, const Hit& second,
     const char* nullMessage = chamfer ? "Null chamferring" : "Null fillet";
     const CommandDefaults& v = core.Defaults();
 
+    // One transaction: a corner that cannot be made gives back what changed.
+    ModifyCommit commit(*d);
     if (!v.trimMode) {
         if (corner.null) {
             core.Print(nullMessage);
@@ -463,7 +466,7 @@ bool FilletCommand::Pair(CadViewCore& core, const Hit& first, const Hit& second,
         PathObj* rebuilt = PolylineFromSegments(segs);
         if (!rebuilt)
             return false;
-        BeginEntityChange(core, *e1);
+        commit.Commit().Modify(e1->id);
         CCadDrawing::ReadScope gate(*d);
         e1->SetPath(rebuilt, false, CurveKind::Polyline);
     } else {
@@ -490,9 +493,9 @@ bool FilletCommand::Pair(CadViewCore& core, const Hit& first, const Hit& second,
         curves->InsertCurveCopy(&c1, nullptr, kCurrentLayerCode);
     }
     if (chamfer)
-        core.SaveUndoText("Vertex chamferred", "Chamferring vertex", 1);
+        commit.Close(core, "Vertex chamferred", "Chamferring vertex", true);
     else
-        core.SaveUndoText("Vertex filleted", "Filleting vertex", 1);
+        commit.Close(core, "Vertex filleted", "Filleting vertex", true);
     return true;
 }
 
@@ -541,16 +544,19 @@ bool FilletCommand::PolylineCorners(CadViewCore& core, int32_t id, bool chamfer)
     rebuilt.BeginPolyline(start->sx, start->sy);
     for (int i = 0; i < segments.GetSize(); ++i)
         rebuilt.AddSegment(*segments.GetAt(i));
-    BeginEntityChange(core, *e);
+    const std::unique_ptr<ModifyCommit> change = BeginEntityChange(core, *e);
+    if (!change)
+        return false;
     {
         CCadDrawing::ReadScope gate(*d);
         e->SetPath(rebuilt.TakePath(), false, CurveKind::Polyline);
     }
     const MessageArg n{static_cast<long long>(count)};
     if (chamfer)
-        core.SaveUndoText(FormatText("%i vertices chamferred", {n}), FormatText("Chamferring %i vertices", {n}), 1);
+        change->Close(core, FormatText("%i vertices chamferred", {n}), FormatText("Chamferring %i vertices", {n}),
+                      true);
     else
-        core.SaveUndoText(FormatText("%i vertices filleted", {n}), FormatText("Filleting %i vertices", {n}), 1);
+        change->Close(core, FormatText("%i vertices filleted", {n}), FormatText("Filleting %i vertices", {n}), true);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // OFFSET: a parallel copy of one object at a distance or through a point.
 
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/CommandStrings.h"
 #include "cad/commands/StepCommand.h"
@@ -135,16 +136,18 @@ private:
             (through ? source->OffsetToClickPoint(result, point, breaking)
                      : source->OffsetToClickSide(result, core.Defaults().offsetDistance, point, breaking));
         if (made && result.GetSize() > 0) {
-            d->BeginRead();
-            const int first = curves->GetSize();
-            curves->AppendCurves(result, false, nullptr, false);
-            for (int i = first; i < curves->GetSize(); ++i)
-                if (CCurve* c = curves->GetAt(i)) {
-                    c->CopyStyle(*source);
-                    c->SetSelected(false, 0);
-                }
-            d->EndRead();
-            core.SaveUndoText("Offset operation executed", "Offset operation", 1);
+            ModifyCommit commit(*d);
+            {
+                CCadDrawing::ReadScope gate(*d);
+                const int first = curves->GetSize();
+                curves->AppendCurves(result, false, nullptr, false);
+                for (int i = first; i < curves->GetSize(); ++i)
+                    if (CCurve* c = curves->GetAt(i)) {
+                        c->CopyStyle(*source);
+                        c->SetSelected(false, 0);
+                    }
+            }
+            commit.Close(core, "Offset operation executed", "Offset operation", true);
         } else {
             core.PrintString(IDS_ACTION_NOT_COMPLETED);
         }

@@ -3,6 +3,7 @@
 // the slanted axis.
 
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/ModifyCommands.h"
@@ -83,13 +84,14 @@ void ShearSelected(CadViewCore& core, const CTransform2D& transform)
             selected.push_back(c);
     const int n = static_cast<int>(selected.size());
     core.Print(Counted("Sheared %i objects", n));
+    ModifyCommit commit(*d);
     CUndoStep* step = d->SetUndoAction(UndoAction::EraseModify);
     {
         CCadDrawing::ReadScope reading(*d);
         for (CCurve* c : selected)
             c->ApplyTransform(transform, curves, step, n);
     }
-    core.SaveUndoText(std::string(), Counted("Shearing %i objects", n), 0);
+    commit.Close(core, std::string(), Counted("Shearing %i objects", n), false);
     curves->RegenAssociatedDimensions(1, nullptr);
     curves->LimitGrips(kGripLimit);
 }

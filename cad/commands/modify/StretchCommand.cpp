@@ -2,6 +2,7 @@
 // selection caught on the others moved with them.
 
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/GripCommands.h"
 #include "cad/commands/PointerInput.h"
@@ -49,6 +50,7 @@ bool StretchSelected(CadViewCore& core, double dx, double dy)
             selected.push_back(c);
     const int n = static_cast<int>(selected.size());
     const int v = vertices.GetSize();
+    ModifyCommit commit(*d);
     CUndoStep* step = d->SetUndoAction(UndoAction::Stretch);
     bool moved = false;
     {
@@ -61,7 +63,7 @@ bool StretchSelected(CadViewCore& core, double dx, double dy)
             }
     }
     if (!moved) {
-        d->ResetUndoStep();
+        commit.Revert();
         PrintRefusal(core);
         return false;
     }
@@ -69,7 +71,7 @@ bool StretchSelected(CadViewCore& core, double dx, double dy)
     for (int i = 0; i < v; ++i)
         step->AddStretchVertex(vertices.GetAt(i)->entityId, vertices.GetAt(i)->gripIndex);
     step->SetStretch(dx, dy);
-    core.SaveUndoText(std::string(), Counted("Stretching %i full objects and %i vertices", n, v), 0);
+    commit.Close(core, std::string(), Counted("Stretching %i full objects and %i vertices", n, v), false);
     curves->RegenAssociatedDimensions(1, nullptr);
     curves->LimitGrips(kGripLimit);
     return true;

@@ -1,6 +1,7 @@
 #include "cad/commands/modify/TransformSelection.h"
 
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "core/geometry/CTransform2D.h"
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -99,35 +100,33 @@ void MoveSelected(CadViewCore& core, double dx, double dy)
     const std::vector<CCurve*> selected = SelectedEntities(*curves);
     const int n = static_cast<int>(selected.size());
     core.Print(Counted("Moved %i objects", n));
-    CUndoStep* step = d->SetUndoAction(UndoAction::Move);
+    // Whole records: moving back by the offset does not give every
+    // coordinate back to the last bit, and a revert must.
+    ModifyCommit commit(*d);
     {
         CCadDrawing::ReadScope reading(*d);
-        for (CCurve* c : selected) {
-            c->MoveCurve(dx, dy);
-            step->AddCurveId(c->id);
-        }
+        for (CCurve* c : selected)
+            if (CCurve* live = commit.Commit().Modify(c->id))
+                live->MoveCurve(dx, dy);
     }
-    step->SetMove(dx, dy);
-    core.SaveUndoText(std::string(), Counted("Moving %i objects", n), 0);
+    commit.Close(core, std::string(), Counted("Moving %i objects", n), false);
     Remember(core, 64, CPoint2D(dx, dy), 0.0);
     AfterTransform(*curves, true);
 }
 
 namespace {
 
-// What a rotation or mirror says and does to one entity and to its undo step.
+// What a rotation or mirror says and does to one entity.
 struct PlainTransform {
     const char* done;
     const char* copied;
     const char* undoText;
     const char* undoCopyText;
-    UndoAction action;
     std::function<void(CCurve&)> apply;
-    std::function<void(CUndoStep&)> record;
 };
 
-// The selection transformed in one undo step that records the transform, or
-// transformed copies appended; false without a drawing.
+// The selection transformed in one transaction whose undo step records the
+// transform, or transformed copies appended; false without a drawing.
 bool TransformSelectedEntities(CadViewCore& core, bool copy, const PlainTransform& t)
 {
     CCadDrawing* d = core.Host().GetDrawing();
@@ -138,20 +137,19 @@ bool TransformSelectedEntities(CadViewCore& core, bool copy, const PlainTransfor
     const std::vector<CCurve*> selected = SelectedEntities(*curves);
     const int n = static_cast<int>(selected.size());
     core.Print(Counted(copy ? t.copied : t.done, n));
+    ModifyCommit commit(*d);
     {
         CCadDrawing::ReadScope reading(*d);
         if (copy) {
             AppendTransformedCopies(*curves, selected, t.apply);
         } else {
-            CUndoStep* step = d->SetUndoAction(t.action);
-            for (CCurve* c : selected) {
-                t.apply(*c);
-                step->AddCurveId(c->id);
-            }
-            t.record(*step);
+            // Whole records, as a move keeps them.
+            for (CCurve* c : selected)
+                if (CCurve* live = commit.Commit().Modify(c->id))
+                    t.apply(*live);
         }
     }
-    core.SaveUndoText(std::string(), Counted(copy ? t.undoCopyText : t.undoText, n), 0);
+    commit.Close(core, std::string(), Counted(copy ? t.undoCopyText : t.undoText, n), false);
     return true;
 }
 
@@ -159,13 +157,8 @@ bool TransformSelectedEntities(CadViewCore& core, bool copy, const PlainTransfor
 
 void RotateSelected(CadViewCore& core, const CPoint2D& centre, double angle, bool copy)
 {
-    const PlainTransform rotate{"Rotated %i objects",
-                                "Copied and rotated %i objects",
-                                "Rotating %i objects",
-                                "Copying and rotating %i objects",
-                                UndoAction::Rotate,
-                                [&](CCurve& c) { c.Rotate(centre, angle); },
-                                [&](CUndoStep& step) { step.SetRotate(centre, angle); }};
+    const PlainTransform rotate{"Rotated %i objects", "Copied and rotated %i objects", "Rotating %i objects",
+                                "Copying and rotating %i objects", [&](CCurve& c) { c.Rotate(centre, angle); }};
     if (!TransformSelectedEntities(core, copy, rotate))
         return;
     Remember(core, 65, centre, angle);
@@ -174,13 +167,8 @@ void RotateSelected(CadViewCore& core, const CPoint2D& centre, double angle, boo
 
 void MirrorSelected(CadViewCore& core, const CPoint2D& a, const CPoint2D& b, bool copy)
 {
-    const PlainTransform mirror{"Mirrored %i objects",
-                                "Copied and mirrored %i objects",
-                                "Mirroring of %i objects",
-                                "Copying and mirroring %i objects",
-                                UndoAction::Mirror,
-                                [&](CCurve& c) { c.Mirror(a, b); },
-                                [&](CUndoStep& step) { step.SetMirror(a, b); }};
+    const PlainTransform mirror{"Mirrored %i objects", "Copied and mirrored %i objects", "Mirroring of %i objects",
+                                "Copying and mirroring %i objects", [&](CCurve& c) { c.Mirror(a, b); }};
     if (!TransformSelectedEntities(core, copy, mirror))
         return;
     TransformDefaults& t = core.Transforms();
@@ -203,20 +191,20 @@ bool ScaleSelected(CadViewCore& core, const CPoint2D& base, double factor, bool 
     const std::vector<CCurve*> selected = SelectedEntities(*curves);
     const int n = static_cast<int>(selected.size());
     core.Print(Counted(copy ? "Copied and scaled %i objects" : "Scaled %i objects", n));
+    ModifyCommit commit(*d);
     {
         CCadDrawing::ReadScope reading(*d);
         if (copy) {
             AppendTransformedCopies(*curves, selected, [&](CCurve& c) { c.Scale(base, factor); });
         } else {
             // Whole records: a scale by a tiny factor cannot be reverted exactly.
-            CUndoStep* step = d->SetUndoAction(UndoAction::EraseModify);
-            for (CCurve* c : selected) {
-                step->RecordCurve(c, n);
-                c->Scale(base, factor);
-            }
+            for (CCurve* c : selected)
+                if (CCurve* live = commit.Commit().Modify(c->id))
+                    live->Scale(base, factor);
         }
     }
-    core.SaveUndoText(std::string(), Counted(copy ? "Copying and scaling %i objects" : "Scaling %i objects", n), 0);
+    commit.Close(core, std::string(), Counted(copy ? "Copying and scaling %i objects" : "Scaling %i objects", n),
+                 false);
     Remember(core, 66, base, factor);
     AfterTransform(*curves, !copy);
     return true;
@@ -243,13 +231,14 @@ bool ScaleSelectedXY(CadViewCore& core, const CPoint2D& base, double sx, double 
     // with arcs that it replaces by pieces is erased under the step.
     CTransform2D transform;
     transform.ScaleAbout(base, sx, sy);
+    ModifyCommit commit(*d);
     CUndoStep* step = d->SetUndoAction(UndoAction::EraseModify);
     {
         CCadDrawing::ReadScope reading(*d);
         for (CCurve* c : selected)
             c->ApplyTransform(transform, curves, step, n);
     }
-    core.SaveUndoText(std::string(), Counted("Scaling %i objects", n), 0);
+    commit.Close(core, std::string(), Counted("Scaling %i objects", n), false);
     AfterTransform(*curves, true);
     return true;
 }

@@ -2,7 +2,7 @@
 // The executors of MOVE, ROTATE, SCALE and NUSCALE, and the copies of the
 // selection that follow the cursor while they wait for their last input.
 // Each executor changes the selected entities under the drawing's reader gate
-// and closes one undo step with its caption.
+// in one transaction (ModifyCommit) and closes one undo step with its caption.
 
 #include "core/geometry/CPoint2D.h"
 

@@ -8,6 +8,7 @@
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/EditPicks.h"
 #include "cad/commands/modify/ModifyCommands.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/modify/SelectionGrips.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
@@ -398,7 +399,9 @@ bool TrimCommand::TrimPicked(CadViewCore& core, const EditPick& pick)
     if (firstPiece || lastPiece) {
         if ((firstPiece && c >= n) || (!firstPiece && b >= n))
             return false;
-        BeginEntityChange(core, *e);
+        const std::unique_ptr<ModifyCommit> change = BeginEntityChange(core, *e);
+        if (!change)
+            return false;
         bool done = false;
         {
             CCadDrawing::ReadScope gate(*d);
@@ -416,10 +419,10 @@ bool TrimCommand::TrimPicked(CadViewCore& core, const EditPick& pick)
             }
         }
         if (!done) {
-            DropEntityChange(core);
+            change->Revert();
             return false;
         }
-        core.SaveUndoText("Object trimmed", "Trimming object", 1);
+        change->Close(core, "Object trimmed", "Trimming object", true);
         AfterChange(core, e, wasEdge);
         return true;
     }
@@ -502,17 +505,19 @@ bool TrimCommand::ExtendPicked(CadViewCore& core, const EditPick& pick)
     }
     if (!nearest)
         return false;
-    BeginEntityChange(core, *e);
+    const std::unique_ptr<ModifyCommit> change = BeginEntityChange(core, *e);
+    if (!change)
+        return false;
     bool done = false;
     {
         CCadDrawing::ReadScope gate(*d);
         done = e->MoveEndTo(to, atEnd ? 1 : 0);
     }
     if (!done) {
-        DropEntityChange(core);
+        change->Revert();
         return false;
     }
-    core.SaveUndoText("Object extended", "Estending object", 1);
+    change->Close(core, "Object extended", "Estending object", true);
     AfterChange(core, e, wasEdge);
     return true;
 }

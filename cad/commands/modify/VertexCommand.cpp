@@ -6,6 +6,7 @@
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/EditPicks.h"
 #include "cad/commands/modify/ModifyCommands.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/VertexEdit.h"
 
@@ -113,8 +114,8 @@ private:
     {
         CQVKCurves* curves = core.GetCurves();
         CCurve* e = curves ? curves->GetFirstSelected() : nullptr;
-        CCadDrawing* d = e ? BeginEntityChange(core, *e) : nullptr;
-        if (d) {
+        const std::unique_ptr<ModifyCommit> change = e ? BeginEntityChange(core, *e) : nullptr;
+        if (CCadDrawing* d = change ? core.Host().GetDrawing() : nullptr) {
             bool done = false;
             {
                 // A backup written meanwhile must never see a half-changed entity.
@@ -123,12 +124,12 @@ private:
             }
             if (done) {
                 if (m_adding)
-                    core.SaveUndoText("New vertex added", "Adding new vertex", 1);
+                    change->Close(core, "New vertex added", "Adding new vertex", true);
                 else
-                    core.SaveUndoText("Vertex deleted", "Deleting vertex", 1);
+                    change->Close(core, "Vertex deleted", "Deleting vertex", true);
             } else {
                 core.Print("Impossible to apply the command");
-                DropEntityChange(core);
+                change->Revert();
             }
         }
         core.ResetCommand(1, 1, 0, 1);

@@ -110,13 +110,8 @@ private:
 
     static void AskSecond(CadViewCore& core, const char* prompt, int32_t resumeStep)
     {
-        CadCommandState& s = core.State();
         core.UnselectAll(0);
-        s.selectionFilter = kRegionSelectionFilter;
-        s.commandId = 0;
-        core.SetStepPromptText(0, prompt, 1);
-        s.resumeCommandId = kCommandRegion;
-        s.resumeStep = resumeStep;
+        SelectThenResume(core, prompt, kCommandRegion, resumeStep, kRegionSelectionFilter);
         core.RefreshView(false);
     }
 

@@ -6,6 +6,7 @@
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "core/model/drawing/CDrawingCommit.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/entities/CRegion.h"
@@ -332,25 +333,78 @@ void ClosedPieces(CCurve& source, CQVKCurves& out)
     c->SetSelected(false, 0);
 }
 
-void ReplaceWithRegions(CadViewCore& core, CCurve& source, CQVKCurves& regions)
+bool CommitRegionChange(CadViewCore& core, const RegionChange& change, const std::string& message,
+                        const std::string& caption)
 {
     CQVKCurves* curves = core.GetCurves();
     CCadDrawing* d = core.Host().GetDrawing();
     if (!curves || !d)
-        return;
+        return false;
     curves->SetAllGeometryChanged(false);
-    d->SetUndoAction(UndoAction::EraseModify);
-    {
-        CCadDrawing::ReadScope gate(*d);
-        d->DeleteCurveById(source.id);
-        for (int i = 0; i < regions.GetSize(); ++i) {
-            ApplyRegionFill(core, *regions.GetAt(i));
-            curves->InsertCurveCopy(regions.GetAt(i), nullptr, kCurrentLayerCode);
+    CDrawingCommit commit(*d);
+    bool staged = true;
+    for (int32_t id : change.removed)
+        staged = staged && commit.Remove(id);
+    for (const CCurve* c : change.added)
+        staged = staged && commit.Add(*c, CDrawingCommit::kCurrentLayer).has_value();
+    if (staged && change.changeRegion) {
+        CCurve* region = commit.Modify(change.regionId);
+        staged = region && region->GetKind() == CurveKind::Region;
+        if (staged) {
+            CCadDrawing::ReadScope gate(*d);
+            change.changeRegion(*region);
         }
     }
+    if (!staged) {
+        commit.Revert();
+        core.Print("Impossible to generate the object");
+        return false;
+    }
+    for (const std::string& m : change.messages)
+        core.Print(m);
+    core.PushCommit(commit, message, caption);
+    return true;
+}
+
+bool CommitIslands(CadViewCore& core, int32_t regionId, std::vector<int32_t> removed,
+                   const std::vector<CCurve*>& islands, int converted, CQVKCurves* newRegions)
+{
+    RegionChange change;
+    change.removed = std::move(removed);
+    change.regionId = regionId;
+    change.changeRegion = [&islands](CCurve& region) {
+        for (CCurve* island : islands)
+            AddIsland(region, *island, false, false, false);
+    };
+    const MessageArg n{static_cast<long long>(converted)};
+    change.messages.push_back(FormatText("%i objects converted to island", {n}));
+    if (newRegions)
+        for (int i = 0; i < newRegions->GetSize(); ++i) {
+            ApplyRegionFill(core, *newRegions->GetAt(i));
+            change.added.push_back(newRegions->GetAt(i));
+        }
+    if (!CommitRegionChange(core, change, "Added a new Island to Region", "Adding new Island to Region"))
+        return false;
+    if (!change.added.empty()) {
+        const MessageArg m{static_cast<long long>(change.added.size())};
+        core.Print(FormatText("%i Region(s) created", {m}));
+        core.Host().ShowSelectionFormat();
+    }
+    return true;
+}
+
+void ReplaceWithRegions(CadViewCore& core, CCurve& source, CQVKCurves& regions)
+{
+    RegionChange change;
+    change.removed.push_back(source.id);
+    for (int i = 0; i < regions.GetSize(); ++i) {
+        ApplyRegionFill(core, *regions.GetAt(i));
+        change.added.push_back(regions.GetAt(i));
+    }
     const MessageArg n{static_cast<long long>(regions.GetSize())};
-    core.SaveUndoText(FormatText("%i Region(s) created", {n}), FormatText("Creating %i Region(s)", {n}), 1);
-    core.Host().ShowSelectionFormat();
+    if (CommitRegionChange(core, change, FormatText("%i Region(s) created", {n}),
+                           FormatText("Creating %i Region(s)", {n})))
+        core.Host().ShowSelectionFormat();
     core.ResetCommand(0, 1, 0, 1);
 }
 
@@ -367,8 +421,7 @@ void ApplyRegionFill(CadViewCore& core, CCurve& region)
 bool RegionFromPoint(CadViewCore& core, const CPoint2D& point)
 {
     CCurve boundary(-1);
-    if (!FindBoundaryAtPoint(core, point, core.State().defaults.regionTolerance, boundary) ||
-        !ContainsPoint(boundary, point))
+    if (!FindBoundaryAtPoint(core, point, core.Defaults().regionTolerance, boundary) || !ContainsPoint(boundary, point))
         return false;
     FitArcs(boundary, ModelLengthTolerance());
     CCurve region(-1);
@@ -383,7 +436,7 @@ bool IslandFromPoint(CadViewCore& core, int32_t regionId, const CPoint2D& point)
     CQVKCurves* curves = core.GetCurves();
     CCadDrawing* d = core.Host().GetDrawing();
     CCurve boundary(-1);
-    if (!curves || !d || !FindBoundaryAtPoint(core, point, core.State().defaults.regionTolerance, boundary))
+    if (!curves || !d || !FindBoundaryAtPoint(core, point, core.Defaults().regionTolerance, boundary))
         return false;
     FitArcs(boundary, ModelLengthTolerance());
     CCurve* region = curves->FindCurveById(regionId);
@@ -395,7 +448,7 @@ bool IslandFromPoint(CadViewCore& core, int32_t regionId, const CPoint2D& point)
 
 bool RegionFromPointTopo(CadViewCore& core, const CPoint2D& point, bool islandDetection)
 {
-    const double tolerance = core.State().defaults.regionTolerance;
+    const double tolerance = core.Defaults().regionTolerance;
     CQVKCurves found;
     if (!FindBoundaryFaces(core, point, found, tolerance, false))
         return false;
@@ -421,7 +474,7 @@ bool IslandFromPointTopo(CadViewCore& core, int32_t regionId, const CPoint2D& po
     CQVKCurves* curves = core.GetCurves();
     CCadDrawing* d = core.Host().GetDrawing();
     CQVKCurves found;
-    if (!curves || !d || !FindBoundaryFaces(core, point, found, core.State().defaults.regionTolerance, false))
+    if (!curves || !d || !FindBoundaryFaces(core, point, found, core.Defaults().regionTolerance, false))
         return false;
     CCurve* largest = nullptr;
     for (int i = 0; i < found.GetSize(); ++i) {

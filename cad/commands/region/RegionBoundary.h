@@ -10,7 +10,9 @@
 #include "core/geometry/CRect2D.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class CadViewCore;
@@ -65,6 +67,29 @@ void ApplyRegionFill(CadViewCore& core, CCurve& region);
 // The closed pieces of an entity as copies: a closed entity (or a region) is
 // its own single piece; an open one gives none.
 void ClosedPieces(CCurve& source, CQVKCurves& out);
+// One change of the drawing that a region command makes, committed as one
+// undo step: the entities removed go, copies of added are put on the current
+// layer as they are, and changeRegion (when set) changes the live region
+// regionId, its old record kept for undo.
+struct RegionChange {
+    std::vector<int32_t> removed;
+    std::vector<const CCurve*> added;
+    int32_t regionId = -1;
+    std::function<void(CCurve&)> changeRegion;
+    // Printed before the step's own message, in order.
+    std::vector<std::string> messages;
+};
+// Commits change with its message and undo caption. False when an entity it
+// names is gone: "Impossible to generate the object", the drawing as it was.
+bool CommitRegionChange(CadViewCore& core, const RegionChange& change, const std::string& message,
+                        const std::string& caption);
+// Removes the entities of removed and adds islands to the region regionId as
+// one undo step "Adding new Island to Region" (converted: the count of
+// objects its message names); with newRegions, those go on the current layer
+// with the current fill in the same step.
+bool CommitIslands(CadViewCore& core, int32_t regionId, std::vector<int32_t> removed,
+                   const std::vector<CCurve*>& islands, int converted, CQVKCurves* newRegions = nullptr);
+
 // Puts regions, each with the current fill, on the current layer in the place
 // of source as one undo step ("%i Region(s) created") and ends the command.
 void ReplaceWithRegions(CadViewCore& core, CCurve& source, CQVKCurves& regions);

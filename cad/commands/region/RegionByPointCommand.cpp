@@ -11,6 +11,7 @@
 #include "cad/commands/region/RegionCommands.h"
 #include "cad/commands/region/RegionStartCommands.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "core/model/drawing/CDrawingCommit.h"
 #include "platform/base/StringTable.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ public:
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
         const std::string token = Upper(text);
-        CommandDefaults& d = core.State().defaults;
+        CommandDefaults& d = core.Defaults();
         switch (core.GetStep()) {
         case kStepPoint:
             if (token == "T")
@@ -148,11 +149,11 @@ protected:
         CQVKCurves* curves = core.GetCurves();
         CCurve* region = curves && selected == 1 ? curves->GetFirstSelected() : nullptr;
         if (region && region->GetKind() == CurveKind::Region) {
-            core.State().currentRegionId = region->id;
+            m_regionId = region->id;
             return std::nullopt;
         }
         core.UnselectAll(0);
-        core.State().selectionFilter = kRegionsOnly;
+        core.SetSelectionFilter(kRegionsOnly);
         core.SetStepPromptText(kStepSelectRegion, "Select a region", 1);
         return 1;
     }
@@ -160,7 +161,7 @@ protected:
 private:
     void ShowStep(CadViewCore& core, int32_t step)
     {
-        const double tolerance = core.State().defaults.regionTolerance;
+        const double tolerance = core.Defaults().regionTolerance;
         const char* prompt = step == kStepPoint             ? kRegionPrompt
                              : step == kStepIslandPoint     ? kIslandPrompt
                              : step == kStepTopoPoint       ? kTopoRegionPrompt
@@ -171,8 +172,7 @@ private:
 
     bool AskTolerance(CadViewCore& core, int32_t step)
     {
-        core.SetStepPromptText(step, FormatText(kTolerancePrompt, {MessageArg{core.State().defaults.regionTolerance}}),
-                               0);
+        core.SetStepPromptText(step, FormatText(kTolerancePrompt, {MessageArg{core.Defaults().regionTolerance}}), 0);
         return true;
     }
 
@@ -190,7 +190,7 @@ private:
     void SelectCurrentRegion(CadViewCore& core)
     {
         CQVKCurves* curves = core.GetCurves();
-        CCurve* region = curves ? curves->FindCurveById(core.State().currentRegionId) : nullptr;
+        CCurve* region = curves ? curves->FindCurveById(m_regionId) : nullptr;
         if (region && !region->IsErased())
             region->SetSelected(true, 0);
     }
@@ -202,14 +202,16 @@ private:
         if (!d || !curves)
             return;
         curves->SetAllGeometryChanged(false);
-        const bool made = topology ? RegionFromPointTopo(core, point, core.State().defaults.regionIslandDetection != 0)
+        // A click that makes nothing leaves nothing behind.
+        CDrawingCommit commit(*d);
+        const bool made = topology ? RegionFromPointTopo(core, point, core.Defaults().regionIslandDetection != 0)
                                    : RegionFromPoint(core, point);
         if (made) {
             core.UnselectAll(0);
             if (CCurve* last = curves->GetAt(curves->GetSize() - 1))
                 last->SetSelected(true, 0);
             core.RefreshView(false);
-            core.SaveUndoText("New region inserted", "Inserting a new region", 1);
+            core.PushCommit(commit, "New region inserted", "Inserting a new region");
             ++m_made;
         } else {
             core.Print("Region creation failed");
@@ -222,22 +224,22 @@ private:
     {
         CCadDrawing* d = core.Host().GetDrawing();
         CQVKCurves* curves = core.GetCurves();
-        const int32_t id = core.State().currentRegionId;
+        const int32_t id = m_regionId;
         CCurve* region = curves ? curves->FindCurveById(id) : nullptr;
         if (!d || !region || region->IsErased()) {
             core.Print("Island creation failed");
             return;
         }
-        CUndoStep* step = d->SetUndoAction(UndoAction::Modify);
-        step->RecordCurve(region, 1);
+        CDrawingCommit commit(*d);
+        commit.Modify(id);
         const bool made = topology ? IslandFromPointTopo(core, id, point) : IslandFromPoint(core, id, point);
         if (made) {
             SelectCurrentRegion(core);
             core.RefreshView(false);
-            core.SaveUndoText("New island inserted", "Inserting a new island", 1);
+            core.PushCommit(commit, "New island inserted", "Inserting a new island");
             ++m_made;
         } else {
-            d->ResetUndoStep();
+            commit.Revert();
             core.Print("Island creation failed");
         }
         ShowStep(core, topology ? kStepTopoIslandPoint : kStepIslandPoint);
@@ -255,13 +257,15 @@ private:
             core.SetStepPromptText(kStepSelectRegion, "Select a region", 1);
             return;
         }
-        core.State().currentRegionId = id;
+        m_regionId = id;
         core.RefreshView(false);
         ShowStep(core, m_keyword == "REGION_AI_BY_IP_TOPO" ? kStepTopoIslandPoint : kStepIslandPoint);
     }
 
     int m_made = 0;
     std::string m_keyword;
+    // The region the island forms add to.
+    int32_t m_regionId = -1;
 };
 
 }  // namespace

@@ -32,16 +32,6 @@ constexpr const char* kIslandPrompt =
     "Select the objects defining the outer boundary of an Island included in the Region or [Tolerance] <%.6lf>: ";
 constexpr const char* kSelectRegion = "Select a region";
 
-void SelectFor(CadViewCore& core, const char* prompt, int32_t resumeStep, int32_t filter)
-{
-    CadCommandState& s = core.State();
-    s.selectionFilter = filter;
-    s.commandId = 0;
-    core.SetStepPromptText(0, FormatText(prompt, {MessageArg{s.defaults.regionTolerance}}), 1);
-    s.resumeCommandId = kCommandRegion;
-    s.resumeStep = resumeStep;
-}
-
 CCurve* SingleSelectedRegion(CadViewCore& core)
 {
     CQVKCurves* curves = core.GetCurves();
@@ -55,15 +45,13 @@ public:
     // tolerance that joins them.
     bool IsOption(const CadViewCore& core, const std::string& token) const override
     {
-        const int32_t resume = core.State().resumeStep;
-        return core.GetStep() == 0 && (resume == kStepBoundaryDone || resume == kStepIslandDone) && token == "T";
+        return core.GetStep() == 0 && m_selecting != Selecting::Nothing && token == "T";
     }
 
     bool OnOption(CadViewCore& core, const std::string& /*option*/) override
     {
-        const double tolerance = core.State().defaults.regionTolerance;
-        core.SetStepPromptText(core.State().resumeStep == kStepBoundaryDone ? kStepBoundaryTolerance
-                                                                            : kStepIslandTolerance,
+        const double tolerance = core.Defaults().regionTolerance;
+        core.SetStepPromptText(m_selecting == Selecting::Boundary ? kStepBoundaryTolerance : kStepIslandTolerance,
                                FormatText("Set tolerance value <%.6lf>: ", {MessageArg{tolerance}}), 0);
         return true;
     }
@@ -97,8 +85,11 @@ protected:
     void Prepare(CadViewCore& core, const std::string& keyword, int selected) override
     {
         m_keyword = keyword;
-        if (keyword == "REGION")
+        if (keyword == "REGION") {
+            // The start selects the outer boundary's objects at step 0.
+            m_selecting = Selecting::Boundary;
             RegionBoundaryCommand::Prepare(core, keyword, selected);
+        }
     }
 
     std::optional<int> AskForOneObject(CadViewCore& core, const std::string& keyword, int /*selected*/) override
@@ -108,13 +99,13 @@ protected:
         CCurve* region = SingleSelectedRegion(core);
         if (!region) {
             core.UnselectAll(0);
-            core.State().selectionFilter = kRegionsOnly;
+            core.SetSelectionFilter(kRegionsOnly);
             core.SetStepPromptText(kStepSelectRegion, kSelectRegion, 1);
             return 1;
         }
-        core.State().currentRegionId = region->id;
+        m_regionId = region->id;
         if (keyword == "REGION_AI") {
-            SelectFor(core, kIslandPrompt, kStepIslandDone, kAllButRegions);
+            SelectFor(core, Selecting::Island);
             return 1;
         }
         DeleteIslandStart(core, *region, keyword == "REGION_DIP");
@@ -129,25 +120,26 @@ private:
         if (!d || !curves)
             return;
         if (curves->CountSelected() == 0) {
-            SelectFor(core, kOuterPrompt, kStepBoundaryDone, core.State().selectionFilter);
+            SelectFor(core, Selecting::Boundary);
             return;
         }
         CCurve boundary(-1);
         std::vector<int32_t> used;
         CCurve region(-1);
-        if (!BuildBoundaryFromSelection(core, boundary, used, core.State().defaults.regionTolerance) ||
+        if (!BuildBoundaryFromSelection(core, boundary, used, core.Defaults().regionTolerance) ||
             !::MakeRegion(region, boundary, true, false, false)) {
             core.Print("Selected objects don't create a valid region boundary.....");
             core.ResetCommand(0, 1, 0, 1);
             return;
         }
-        for (int32_t id : used)
-            d->DeleteCurveById(id);
         ApplyRegionFill(core, region);
-        core.CurvaDin1.Copy(region);
+        RegionChange change;
+        change.removed = used;
+        change.added.push_back(&region);
         const MessageArg n{static_cast<long long>(used.size())};
-        if (!core.InsertPreviewCurve(FormatText("%i objects converted to 1 Region", {n}),
-                                     FormatText("Conversion of %i objects to 1 Region", {n}), 1, 1)) {
+        if (!core.CheckLayerStates(std::string()) ||
+            !CommitRegionChange(core, change, FormatText("%i objects converted to 1 Region", {n}),
+                                FormatText("Conversion of %i objects to 1 Region", {n}))) {
             core.ResetCommand(0, 1, 0, 1);
             return;
         }
@@ -155,58 +147,46 @@ private:
         CCurve* last = curves->GetAt(curves->GetSize() - 1);
         if (last) {
             last->SetSelected(true, 0);
-            core.State().currentRegionId = last->id;
+            m_regionId = last->id;
         }
         core.RefreshView(false);
-        SelectFor(core, kIslandPrompt, kStepIslandDone, kAllButRegions);
+        SelectFor(core, Selecting::Island);
     }
 
     void AddIsland(CadViewCore& core)
     {
         CCadDrawing* d = core.Host().GetDrawing();
         CQVKCurves* curves = core.GetCurves();
-        CCurve* region = curves ? curves->FindCurveById(core.State().currentRegionId) : nullptr;
+        CCurve* region = curves ? curves->FindCurveById(m_regionId) : nullptr;
         if (!d || !region || region->IsErased()) {
             core.CancelCommand(1);
             return;
         }
         region->SetSelected(false, 0);
         if (curves->CountSelected() == 0) {
-            core.State().currentRegionId = -1;
+            m_regionId = -1;
             core.ResetCommand(0, 1, 0, 1);
             return;
         }
         CCurve boundary(-1);
         std::vector<int32_t> used;
-        if (BuildBoundaryFromSelection(core, boundary, used, core.State().defaults.regionTolerance) &&
+        if (BuildBoundaryFromSelection(core, boundary, used, core.Defaults().regionTolerance) &&
             CanAddIsland(*region, boundary)) {
-            d->SetUndoAction(UndoAction::Erase);
-            int converted = 0;
-            {
-                CCadDrawing::ReadScope gate(*d);
-                for (int32_t id : used) {
-                    CCurve* c = curves->FindCurveById(id);
-                    ++converted;
-                    // Single-line texts only lend their outline.
-                    if (c && c->GetKind() != CurveKind::Text)
-                        d->DeleteCurveById(id);
-                }
-            }
-            const MessageArg n{static_cast<long long>(converted)};
-            core.SaveUndoText(FormatText("%i objects converted to island", {n}),
-                              FormatText("Conversion of %i objects to island", {n}), 1);
-            CUndoStep* step = d->SetUndoAction(UndoAction::Modify);
-            step->RecordCurve(region, 1);
-            {
-                CCadDrawing::ReadScope gate(*d);
-                ::AddIsland(*region, boundary, false, false, false);
-            }
-            core.SaveUndoText("Added a new Island to Region", "Adding new Island to Region", 1);
+            // The objects go and the island comes in one undo step; single-line
+            // texts only lend their outline.
+            std::vector<int32_t> removed;
+            for (int32_t id : used)
+                if (const CCurve* c = curves->FindCurveById(id); c && c->GetKind() != CurveKind::Text)
+                    removed.push_back(id);
+            CommitIslands(core, m_regionId, std::move(removed), {&boundary}, static_cast<int>(used.size()));
+            region = curves->FindCurveById(m_regionId);
         } else {
             core.Print("Selected objects don't create a valid island boundary");
         }
         core.UnselectAll(0);
-        SelectFor(core, kIslandPrompt, kStepIslandDone, kAllButRegions);
+        SelectFor(core, Selecting::Island);
+        if (!region)
+            return;
         region->SetSelected(true, 0);
         core.RefreshView(false);
     }
@@ -225,36 +205,29 @@ private:
             core.ResetCommand(0, 1, 0, 1);
             return;
         }
-        core.State().commandId = kCommandRegion;
+        core.SetCommandId(kCommandRegion);
         core.SetStepPromptText(kStepPickIsland, "Pick a point inside the island you are going to delete", 0);
     }
 
     void DeleteIsland(CadViewCore& core, CCurve& region, int index)
     {
-        CCadDrawing* d = core.Host().GetDrawing();
-        if (!d)
-            return;
-        if (m_keepOutline) {
-            CCurve outline(-1);
-            if (CopyIsland(region, index, outline)) {
-                core.CurvaDin1.Copy(outline);
-                core.InsertPreviewCurve("New polyline created", "New polyline", 1, 1);
-            }
+        // The island's outline (kept as a polyline) comes in the same undo step.
+        RegionChange change;
+        CCurve outline(-1);
+        if (m_keepOutline && CopyIsland(region, index, outline)) {
+            change.added.push_back(&outline);
+            change.messages.push_back("New polyline created");
         }
-        CUndoStep* step = d->SetUndoAction(UndoAction::Modify);
-        step->RecordCurve(&region, 1);
-        {
-            CCadDrawing::ReadScope gate(*d);
-            RemoveIsland(region, index);
-        }
-        core.SaveUndoText("Island deleted", "Deleting island", 1);
+        change.regionId = region.id;
+        change.changeRegion = [index](CCurve& live) { RemoveIsland(live, index); };
+        CommitRegionChange(core, change, "Island deleted", "Deleting island");
     }
 
 public:
     bool OnPointAtIsland(CadViewCore& core, const CPoint2D& point)
     {
         CQVKCurves* curves = core.GetCurves();
-        CCurve* region = curves ? curves->FindCurveById(core.State().currentRegionId) : nullptr;
+        CCurve* region = curves ? curves->FindCurveById(m_regionId) : nullptr;
         if (!region || region->IsErased())
             return true;
         const int index = FindIslandContaining(*region, point);
@@ -265,15 +238,31 @@ public:
         if (GetIslandCount(*region) > 0) {
             core.SetStepPromptText(kStepPickIsland, "Pick a point inside the island you are going to delete", 0);
         } else {
-            core.State().currentRegionId = -1;
+            m_regionId = -1;
             core.ResetCommand(0, 1, 0, 1);
         }
         return true;
     }
 
 private:
+    // What the objects selected at step 0 are for.
+    enum class Selecting { Nothing, Boundary, Island };
+
+    void SelectFor(CadViewCore& core, Selecting what)
+    {
+        m_selecting = what;
+        const bool island = what == Selecting::Island;
+        SelectThenResume(
+            core, FormatText(island ? kIslandPrompt : kOuterPrompt, {MessageArg{core.Defaults().regionTolerance}}),
+            kCommandRegion, island ? kStepIslandDone : kStepBoundaryDone,
+            island ? std::optional<int32_t>(kAllButRegions) : std::nullopt);
+    }
+
     std::string m_keyword;
     bool m_keepOutline = false;
+    Selecting m_selecting = Selecting::Nothing;
+    // The region the islands go to or come from.
+    int32_t m_regionId = -1;
 };
 
 // Step 218 of the delete-island commands goes to the same object.

@@ -176,36 +176,11 @@ protected:
         }
         if (kept.GetSize() == 0)
             return Refuse(core);
-        curves->SetAllGeometryChanged(false);
-        d->SetUndoAction(UndoAction::Erase);
-        {
-            CCadDrawing::ReadScope gate(*d);
-            d->DeleteCurveById(source->id);
-        }
-        const MessageArg n{static_cast<long long>(kept.GetSize())};
-        core.SaveUndoText(FormatText("%i objects converted to island", {n}),
-                          FormatText("Conversion of %i objects to island", {n}), 1);
-        CUndoStep* step = d->SetUndoAction(UndoAction::Modify);
-        step->RecordCurve(target, 1);
-        {
-            CCadDrawing::ReadScope gate(*d);
-            for (int j = 0; j < kept.GetSize(); ++j)
-                AddIsland(*target, *kept.GetAt(j), false, false, false);
-        }
-        core.SaveUndoText("Added a new Island to Region", "Adding new Island to Region", 1);
-        if (newRegions.GetSize() > 0) {
-            d->SetUndoAction(UndoAction::Erase);
-            {
-                CCadDrawing::ReadScope gate(*d);
-                for (int i = 0; i < newRegions.GetSize(); ++i) {
-                    ApplyRegionFill(core, *newRegions.GetAt(i));
-                    curves->InsertCurveCopy(newRegions.GetAt(i), nullptr, kCurrentLayerCode);
-                }
-            }
-            const MessageArg m{static_cast<long long>(newRegions.GetSize())};
-            core.SaveUndoText(FormatText("%i Region(s) created", {m}), FormatText("Creating %i Region(s)", {m}), 1);
-            core.Host().ShowSelectionFormat();
-        }
+        // The source goes, the islands and the regions of their own come, as one undo step.
+        std::vector<CCurve*> islands;
+        for (int j = 0; j < kept.GetSize(); ++j)
+            islands.push_back(kept.GetAt(j));
+        CommitIslands(core, target->id, {source->id}, islands, kept.GetSize(), &newRegions);
         core.ResetCommand(0, 1, 0, 1);
         return 1;
     }

@@ -133,23 +133,7 @@ int OfferIslandForLastEntity(CadViewCore& core)
     if (!target || !Gate(core.Options().SmartRegionTipoIsola, kQuestionIsland,
                          "Will you convert this element to an Island of the underlying region\""))
         return 0;
-    curves->SetAllGeometryChanged(false);
-    d->SetUndoAction(UndoAction::Erase);
-    {
-        CCadDrawing::ReadScope gate(*d);
-        d->DeleteCurveById(source->id);
-    }
-    const MessageArg n{static_cast<long long>(candidates.size())};
-    core.SaveUndoText(FormatText("%i objects converted to island", {n}),
-                      FormatText("Conversion of %i objects to island", {n}), 1);
-    CUndoStep* step = d->SetUndoAction(UndoAction::Modify);
-    step->RecordCurve(target, 1);
-    {
-        CCadDrawing::ReadScope gate(*d);
-        for (CCurve* c : candidates)
-            AddIsland(*target, *c, false, false, false);
-    }
-    core.SaveUndoText("Added a new Island to Region", "Adding new Island to Region", 1);
+    CommitIslands(core, target->id, {source->id}, candidates, static_cast<int>(candidates.size()));
     core.ResetCommand(0, 1, 0, 1);
     return 1;
 }

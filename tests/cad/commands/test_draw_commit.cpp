@@ -67,7 +67,13 @@ const std::vector<DrawCase>& DrawCases()
         {"SplineDefaultTangents", {"SPLINE", "0,0", "10,5", "20,0", "", "", ""}, "Inserting a new spline", 1},
         {"SplineTangentPoints", {"SPLINE", "0,0", "10,5", "20,0", "", "-5,5", "25,5"}, "Inserting a new spline", 1},
         {"ConstructionLine", {"XLINE", "B", "0,0", "10,0", "0,10", "ESC"}, "Inserting new construction lines", 1},
+        {"ConstructionLineHorizontal", {"XLINE", "H", "0,5", "ESC"}, "Inserting new construction lines", 1},
+        {"ConstructionLineOffset", {"XLINE", "O", "2", "5,30", "5,35", "ESC"}, "Inserting new construction lines", 1},
+        {"RayAtAngle", {"RAY", "0,0", "45", "E"}, "Inserting new ray", 1},
         {"Point", {"POINT", "3,3"}, "Inserting a new point", 1},
+        {"MultiplePoint", {"MPOINT", "3,3", "ESC"}, "Inserting a new point", 1},
+        {"Divide", {"DIVIDE", "5,30", "4"}, "Inserting 3 points", 3},
+        {"Measure", {"MEASURE", "5,30", "3"}, "Inserting 3 points", 3},
     };
     return cases;
 }
@@ -111,6 +117,10 @@ TEST(DrawCommit, ThePreviewIsTheCommittedEntity)
         {"Ellipse", {"ELLIPSE", "0,0", "10,0"}, CPoint2D(5, 3)},
         {"Rectangle", {"RECTANG", "0,0"}, CPoint2D(10, 6)},
         {"SplineEndTangent", {"SPLINE", "0,0", "10,5", "20,0", "", "-5,5"}, CPoint2D(25, 5)},
+        {"ConstructionLineThrough", {"XLINE", "0,0"}, CPoint2D(5, 3)},
+        {"ConstructionLineBisector", {"XLINE", "B", "0,0", "10,0"}, CPoint2D(0, 10)},
+        {"ConstructionLineVertical", {"XLINE", "V"}, CPoint2D(4, 1)},
+        {"Ray", {"RAY", "0,0"}, CPoint2D(5, 5)},
     };
     for (const PreviewCase& c : cases) {
         SCOPED_TRACE(c.name);

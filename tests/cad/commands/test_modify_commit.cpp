@@ -7,10 +7,15 @@
 #include "ModifyTestSupport.h"
 
 #include "cad/commands/StagedEdit.h"
+#include "cad/commands/modify/ModifyCommit.h"
+#include "core/model/collection/UndoHistory.h"
+#include "core/model/drawing/CCadDrawing.h"
 #include "platform/base/CMioMemFile.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,13 @@ const std::vector<ModifyCase>& ModifyCases()
         {"Erase", Start::SelectedLine, {"ERASE"}, "Restored 1 objects"},
         {"Explode", Start::SelectedPolyline, {"EXPLODE"}, "Esploding 1 objects"},
         {"Trim", Start::CuttingEdge, {"TRIM", "9,0", ""}, "Trimming object"},
+        {"Mirror", Start::SelectedLine, {"MIRROR", "0,5", "10,5", "N"}, "Mirroring of 1 objects"},
+        {"MirrorCopy", Start::SelectedLine, {"MIRROR", "0,5", "10,5", "Y"}, "Copying and mirroring 1 objects"},
+        {"RotateCopy", Start::SelectedLine, {"ROTATE", "0,0", "C", "90"}, "Copying and rotating 1 objects"},
+        {"ScaleByFactor", Start::SelectedLine, {"SCALE", "0,0", "2"}, "Scaling 1 objects"},
+        {"NonUniformScale", Start::SelectedLine, {"NUSCALE", "0,0", "2", "3"}, "Scaling 1 objects"},
+        {"BreakAtPointOfPick", Start::SelectedLine, {"BREAK_P", "7,0"}, "Breaking object"},
+        {"Shear", Start::SelectedLine, {"SHEAR_Y", "0,0", "30"}, "Shearing 1 objects"},
     };
     return cases;
 }
@@ -104,6 +116,45 @@ TEST(ModifyCommit, AChangeThatFailsHalfWayLeavesTheDrawingByteIdentical)
         EXPECT_EQ(f.FileBytes(), before);
         EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps);
         EXPECT_FALSE(f.Curves().FindCurveById(erased)->IsErased());
+    }
+}
+
+// A modify command's change that stops before its undo step is recorded (an
+// exception out of a step) is taken back whole: the transforms keep whole
+// records, since turning or moving back does not give every coordinate back
+// to the last bit, and erasures and new copies go with them.
+TEST(ModifyCommit, AChangeInterruptedBeforeItsStepLeavesTheDrawingByteIdentical)
+{
+    struct Interrupted {
+        const char* name;
+        std::function<void(CCurve&)> change;  // of each live entity, through the commit
+    };
+    const Interrupted cases[] = {
+        {"move", [](CCurve& c) { c.MoveCurve(0.1, 0.7); }},
+        {"rotate", [](CCurve& c) { c.Rotate(CPoint2D(1, 1), 0.5); }},
+        {"mirror", [](CCurve& c) { c.Mirror(CPoint2D(0, 0.3), CPoint2D(10, 2.9)); }},
+        {"scale", [](CCurve& c) { c.Scale(CPoint2D(0.3, 0.1), 1e-3); }},
+    };
+    for (const Interrupted& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModifyFixture f;
+        const std::vector<int32_t> ids{f.AddLine(0.1, 0, 10, 0.3).id, f.AddLine(0, 5, 10, 5).id};
+        const int32_t erased = f.AddLine(0, 9, 3, 9).id;
+        f.drawing.PushUndo();
+        const std::vector<char> before = f.FileBytes();
+        const std::size_t steps = f.drawing.GetUndoHistory().UndoCount();
+        try {
+            ModifyCommit commit(f.drawing);
+            for (int32_t id : ids)
+                c.change(*commit.Commit().Modify(id));
+            // A copy and an erasure beside the change, then the fault.
+            commit.Commit().Add(*f.Curves().FindCurveById(ids[0]), CDrawingCommit::kKeepLayer);
+            EXPECT_TRUE(commit.Commit().Remove(erased));
+            throw std::runtime_error("forced failure");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(f.FileBytes(), before);
+        EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps);
     }
 }
 

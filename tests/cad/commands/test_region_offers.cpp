@@ -99,12 +99,12 @@ TEST(RegionOffers, ClosedPolylineInARegionBecomesItsIsland)
     EXPECT_EQ(f.Live(CurveKind::Polyline), 0);
     EXPECT_TRUE(f.PaneHas("1 objects converted to island")) << f.Text();
     EXPECT_TRUE(f.PaneHas("Added a new Island to Region"));
+    EXPECT_EQ(f.drawing.GetUndoHistory().GetUndoCaption(), "Adding new Island to Region");
+    // One undo step gives back the polyline and the region without its island.
     f.drawing.Undo();
     CCurve* r = f.Curves().FindCurveById(region.id);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(GetIslandCount(*r), 0);
-    EXPECT_EQ(f.Live(CurveKind::Polyline), 0);
-    f.drawing.Undo();
     EXPECT_EQ(f.Live(CurveKind::Polyline), 1);
 }
 
