@@ -37,3 +37,15 @@ std::optional<RegionVertex> FindNearestRegionVertex(const CCutRegionArray& regio
     }
     return best;
 }
+
+double GetCutLength(const CPointList& list)
+{
+    double length = 0.0;
+    for (int k = 0; k + 1 < list.GetSize(); ++k) {
+        const CPoint2D& a = *list.GetAt(k);
+        const CPoint2D& b = *list.GetAt(k + 1);
+        if (b.flag == 0)
+            length += std::hypot(b.x - a.x, b.y - a.y);
+    }
+    return length;
+}

@@ -45,3 +45,7 @@ struct RegionVertex {
 // Over the point lists of all records, the point nearest to (x, y); the first
 // found wins a tie. None for an array without points.
 std::optional<RegionVertex> FindNearestRegionVertex(const CCutRegionArray& regions, double x, double y);
+
+// Length of a point list's cutting moves: the distance from each point to the
+// next one when that one is reached while cutting (flag 0).
+double GetCutLength(const CPointList& list);

@@ -1,0 +1,226 @@
+#pragma once
+// The cutting project of tapered parts: the parts cut from one foam block, how
+// they are placed on it, the kerfs and path settings, the machine (carriage
+// distance and runs, block position between the towers), the paired cutting
+// paths and every point list the machine files are built from. The project
+// sheet edits it page by page; its file (".p3ds") keeps the part bodies and
+// the values below, its settings section the user's defaults.
+//
+// Point lists of the machine side, left carriage first:
+//   final lists     the wire's crossings with the block faces, machine coordinates
+//   carriage lists  the same wire positions extended to the two carriage planes
+//   output lists    the carriage lists through the advanced path settings, with
+//                   the optional home moves; the files are written from these
+// Flag 1 marks a point reached by a rapid move, 0 one reached while cutting.
+
+#include "cam/hotwire/CAdvancedPathSettings.h"
+#include "cam/parts3d/CTaperedPart.h"
+#include "cam/parts3d/CTaperedPath.h"
+#include "core/geometry/CPointList.h"
+#include "core/geometry/CRect2D.h"
+#include "core/model/entities/CCurve.h"
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CMemFile;
+class CDialCutFile;
+class CDialGCode4Assi;
+class IniFilePath;
+
+// How the parts are laid on the block (the file stores the number): rows from
+// the bottom, the top or centred; columns from the left, the right or centred.
+enum class PartsPlacement : int32_t { RowBottom = 0, RowTop = 1, RowCentre = 2, ColumnLeft = 3, ColumnRight = 4,
+                                      ColumnCentre = 5 };
+// One path through every part from and back to the home point, or one path
+// per part entered from outside the block (the file stores the number).
+enum class PartsPathType : int32_t { Single = 0, PerPart = 1 };
+// The "param, " comment lines of the G-code header: the simulator's, the
+// controller's, or none.
+enum class Parts3DHeader { Simulator = 0, Controller = 1, None = 2 };
+
+// Every value of the project that its file keeps or the user sets; the
+// project copies the whole record when a read succeeds. Lengths in millimetres.
+struct CParts3DValues {
+    int32_t m_placementType = 0;  // PartsPlacement
+    double m_partToPart = 10.0;
+    double m_partToBorder = 10.0;
+    int32_t m_safePlacement = 1;  // 0: each part slid towards the previous one
+    double m_blockX = 0.0;        // block length
+    double m_blockY = 0.0;        // block height
+    double m_blockZ = 0.0;        // block width: between its faces along the wire
+    double m_minimalX = 0.0;
+    double m_minimalY = 0.0;
+    TaperedKerfSettings m_kerf;
+    CPoint2D m_home{0.0, 0.0, 1};
+    double m_safeDistance = 10.0;
+    double m_pathStep = 1.0;
+    int32_t m_outerClockwise = 0;
+    int32_t m_islandClockwise = 1;
+    int32_t m_pathType = 0;    // PartsPathType
+    int32_t m_activeSide = 1;  // 1: the right face decides order and entries
+    int32_t m_gridOn = 0;
+    double m_gridBlockX = 0.0;
+    double m_gridBlockY = 0.0;
+    double m_gridNeededX = 0.0;
+    double m_gridNeededY = 0.0;
+    int32_t m_gridColumns = 3;
+    int32_t m_gridRows = 2;
+    double m_gridSpacingX = 10.0;
+    double m_gridSpacingY = 10.0;
+    double m_gridSafeDistance = 10.0;  // kept and shown; the grid uses m_safeDistance
+    int32_t m_gridBackToHome = 1;
+    double m_carriageDistance = 200.0;
+    double m_carriageRunX = 600.0;
+    double m_carriageRunY = 200.0;
+    double m_leftGap = 0.0;   // left carriage plane to the block's left face
+    double m_rightGap = 0.0;  // block's right face to the right carriage plane
+    double m_blockOffsetX = 10.0;
+    double m_blockOffsetY = 0.0;
+    int32_t m_dxfType = 1;
+    CAdvancedPathSettings m_advanced;
+};
+
+// The grid values that the machine paths work out.
+struct CParts3DGrid {
+    double cellX = 0.0;
+    double cellY = 0.0;
+    double shiftX = 0.0;
+    double shiftY = 0.0;
+    CRect2D united;         // union of the final points
+    CRect2D shiftedUnited;  // the same moved by the shift
+    double margin = 0.0;    // grid block height less the rows
+    bool freeVertical = false;
+    int32_t connectionSide = 0;  // 1: cells are joined on their right; -1: no connection
+};
+
+class CParts3D : public CParts3DValues {
+public:
+    static constexpr const char* kFileExtension = ".p3ds";
+    static constexpr const char* kVersion = "v1.02";
+    static constexpr const char* kSection = "CParts3D";
+
+    // Reads the settings section.
+    CParts3D();
+    virtual ~CParts3D();
+    CParts3D(const CParts3D&) = delete;
+    CParts3D& operator=(const CParts3D&) = delete;
+
+    void LoadSettings();
+    void LoadSettings(const IniFilePath& store);
+    // False when the settings file could not be written.
+    bool SaveSettings() const;
+    bool SaveSettings(const IniFilePath& store) const;
+
+    // --- parts ---------------------------------------------------------------------------------
+    int GetSize() const { return static_cast<int>(m_parts.size()); }
+    CTaperedPart* GetAt(int i) const { return m_parts[static_cast<std::size_t>(i)].get(); }
+    CTaperedPart* AddNewPart();
+    // Takes a part the caller made; returns it.
+    CTaperedPart* AddPart(std::unique_ptr<CTaperedPart> part);
+    void RemoveAt(int i);
+    void RemoveAll() { m_parts.clear(); }
+    // Drops the parts from index first on (what one call appended).
+    void RemovePartsFrom(int first);
+    bool MovePartUp(int i);
+    bool MovePartDown(int i);
+    // Appends one part per ".p3d" file, converted to millimetres. On the first
+    // file that cannot be read the parts this call appended are removed again
+    // (those held before stay) and false is returned.
+    bool AddPartFiles(const std::vector<std::filesystem::path>& files);
+
+    // --- file ----------------------------------------------------------------------------------
+    // A read that fails (unknown version: message 64033; damaged or short file:
+    // a file message) leaves the project as it was.
+    bool ReadFile(const std::filesystem::path& path);
+    bool WriteFile(const std::filesystem::path& path);
+    bool Read(CMemFile& file, const std::string& path = std::string());
+    // The home point goes into the first path's start point first.
+    bool Write(CMemFile& file);
+
+    // --- placement and paths -------------------------------------------------------------------
+    void PlaceParts(bool report);
+    void SlidePartCloser(int i, double a, double b);
+    bool IsGridOn() const { return m_gridOn != 0 && (m_gridColumns > 1 || m_gridRows > 1); }
+    // Markers and kerf-compensated working faces of every part.
+    bool PrepareWorkingSides();
+    // Kerfs of stored faces 0 and 1 of part i.
+    std::array<double, 2> GetKerfs(int i);
+    // Message 64657 on failure.
+    bool CreateCuttingPath();
+    bool CreateSinglePath();
+    bool CreatePathPerPart();
+    CTaperedPathArray& GetPaths() { return m_paths; }
+
+    // --- machine paths -------------------------------------------------------------------------
+    bool BuildMachinePaths();
+    bool BuildFinalSidePoints(int side);
+    void SnapMarkersToPath(int side);
+    void ComputeGridCell(int side);
+    bool ReplicateGrid(int side);
+    bool ProjectToCarriages();
+    bool PrepareOutputs();
+    // The problems found, each "label: text"; true when none.
+    bool TestPathLimits(std::vector<std::string>& problems) const;
+    static std::string GetTestMessage(const std::vector<std::string>& problems);
+
+    // The block between the towers as the carriage page places it on entering:
+    // a carriage distance not above the block width becomes width + 20, and
+    // both gaps share what is left.
+    void FitBlockBetweenTowers();
+    // A gap typed by the user; the other gap takes the rest so that left gap +
+    // block width + right gap = carriage distance, neither below 0.
+    void SetLeftGap(double gap);
+    void SetRightGap(double gap);
+    // Offsets that keep both carriage paths 5 mm from the machine's zero, whole
+    // millimetres, never negative; false (offsets left at 0) when the paths
+    // cannot be built.
+    bool OptimizePlacement();
+
+    // --- output files --------------------------------------------------------------------------
+    // Each needs the output lists (PrepareOutputs). A refused or unwritable
+    // file is reported and an old file stays. The G-code writers take the
+    // cutting speed and the strategy as stored now.
+    bool WriteGCode(const std::filesystem::path& path, const CDialGCode4Assi& formatter, Parts3DHeader header);
+    bool WriteGCodeFile(const std::filesystem::path& path);
+    bool WriteGCodeForSimulator(const std::filesystem::path& path);
+    bool WriteGCodeForController(const std::filesystem::path& path);
+    bool WriteCutFile(const std::filesystem::path& path, const CDialCutFile& cutFile);
+    bool WriteSideDxf(const std::filesystem::path& path, int side);
+    bool WriteSideDat(const std::filesystem::path& path, int side);
+    bool WriteSideHpgl(const std::filesystem::path& path, int side);
+    // "Report2_ita.thtm" (language 0) or "Report2_eng.thtm" from the template
+    // folder, filled into report; false when the template is missing or the
+    // report cannot be written.
+    bool WriteBlockReport(const std::filesystem::path& templateFolder, int language,
+                          const std::filesystem::path& report) const;
+
+    // --- lists ---------------------------------------------------------------------------------
+    std::array<CPointList, 2> m_final;
+    std::array<CPointList, 2> m_carriage;
+    std::array<CPointList, 2> m_output;
+    std::array<CRect2D, 2> m_carriageExtents;
+    std::array<CPointList, 2> m_markers;
+    std::array<CPointList, 2> m_snappedMarkers;
+    std::array<CPointList, 2> m_machineMarkers;
+    CParts3DGrid m_grid;
+    std::array<CCurve, 2> m_gridTestCurves;
+
+private:
+    void ZeroComputedValues();
+    bool ReadBody(CMemFile& file, const std::string& path);
+    void AdoptFrom(CParts3D& read);
+
+    std::vector<std::unique_ptr<CTaperedPart>> m_parts;
+    CTaperedPathArray m_paths;
+};
+
+// The wire line through the left face point (axis position a) and the right
+// one (axis position b) extended to the left carriage plane (0) and the right
+// one (distance); the flag of each point is kept.
+std::array<CPoint2D, 2> ExtendWireLine(const CPoint2D& left, const CPoint2D& right, double a, double b,
+                                       double distance);
