@@ -494,3 +494,15 @@ std::optional<std::size_t> FirstDifferentWidth(const std::vector<double>& widths
             return i;
     return std::nullopt;
 }
+
+bool ConfirmProjectParts(const std::vector<double>& widths)
+{
+    using namespace tapered_msg;
+    if (widths.empty()) {
+        GetReporter().ShowMessage(kNoPartsSelected, TaperedPartText(kNoPartsSelected), MessageType::Information);
+        return false;
+    }
+    if (FirstDifferentWidth(widths))
+        return GetReporter().AskYesNo(kDifferentWidths, TaperedPartText(kDifferentWidths));
+    return true;
+}

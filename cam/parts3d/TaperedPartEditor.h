@@ -196,3 +196,6 @@ std::vector<TaperedPartEntry> ListTaperedParts(const std::filesystem::path& fold
 inline constexpr double kProjectWidthTolerance = 0.1;
 // The index of the first width that differs from the last one, if any.
 std::optional<std::size_t> FirstDifferentWidth(const std::vector<double>& widths, double tol = kProjectWidthTolerance);
+// The parts page's check before going on: without parts "No parts selected"
+// (64663); widths that differ ask whether to go on anyway (64656).
+bool ConfirmProjectParts(const std::vector<double>& widths);

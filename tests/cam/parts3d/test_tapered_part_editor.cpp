@@ -368,3 +368,31 @@ TEST(TaperedProjectWidths, FirstWidthThatDiffersFromTheLast)
     for (const Case& c : cases)
         EXPECT_EQ(FirstDifferentWidth(c.widths), c.first) << c.widths.size();
 }
+
+TEST(TaperedProjectWidths, PartsPageAsksBeforeGoingOnWithDifferentWidths)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> widths;
+        bool answer;
+        bool goesOn;
+        int messageId;  // 0: nothing said
+    } cases[] = {
+        {"no parts", {}, true, false, 64663},
+        {"alike", {100.0, 100.05}, false, true, 0},
+        {"differ, no", {100.0, 100.2}, false, false, 64656},
+        {"differ, yes", {100.0, 100.2}, true, true, 64656},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestReporter().messages.clear();
+        TestReporter().answer = c.answer;
+        EXPECT_EQ(ConfirmProjectParts(c.widths), c.goesOn);
+        if (c.messageId == 0) {
+            EXPECT_TRUE(TestReporter().messages.empty());
+        } else {
+            ASSERT_EQ(TestReporter().messages.size(), 1u);
+            EXPECT_EQ(TestReporter().messages[0].id, c.messageId);
+        }
+    }
+}
