@@ -506,3 +506,8 @@ bool ConfirmProjectParts(const std::vector<double>& widths)
         return GetReporter().AskYesNo(kDifferentWidths, TaperedPartText(kDifferentWidths));
     return true;
 }
+
+bool AskKeepOffset()
+{
+    return GetReporter().AskYesNo(tapered_msg::kKeepOffset, TaperedPartText(tapered_msg::kKeepOffset));
+}

@@ -199,3 +199,6 @@ std::optional<std::size_t> FirstDifferentWidth(const std::vector<double>& widths
 // The parts page's check before going on: without parts "No parts selected"
 // (64663); widths that differ ask whether to go on anyway (64656).
 bool ConfirmProjectParts(const std::vector<double>& widths);
+
+// "Will you keep the original Offset between sides?" (64637); true for yes.
+bool AskKeepOffset();

@@ -497,3 +497,19 @@ void CDialTaperedPart::keyPressEvent(QKeyEvent* event)
     }
     CContextDialog::keyPressEvent(event);
 }
+
+void RunNewTaperedPart(QWidget* parent, const CCurve& left, const CCurve& right, const std::string& unitName,
+                       const std::string& unitAbbrev, double unitFactor, bool keepOffset)
+{
+    CDialTaperedPart dialog(parent);
+    CTaperedPart& part = dialog.Part();
+    for (auto [side, source] : {std::pair{&part.GetReferenceSide(), &left}, {&part.GetOtherSide(), &right}}) {
+        side->Copy(*source);
+        side->SyncPoints() = source->GetSyncPoints();
+    }
+    part.m_unitName = unitName;
+    part.m_unitAbbrev = unitAbbrev;
+    part.m_unitFactor = unitFactor;
+    dialog.SetKeepOffset(keepOffset);
+    dialog.exec();
+}

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 class CCadDrawing;
 class CChildCadViewer4;
+class CCurve;
 class CEditReal;
 class CTaperedPart;
 class CTaperedPartEditor;
@@ -111,3 +113,9 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_exit = nullptr;
 };
+
+// The dialog on a new part made from two contours (copied: left becomes the
+// reference side), in the unit given; keepOffset: the sides keep the offset
+// they had, otherwise each is centred on its own.
+void RunNewTaperedPart(QWidget* parent, const CCurve& left, const CCurve& right, const std::string& unitName,
+                       const std::string& unitAbbrev, double unitFactor, bool keepOffset);
