@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+class MachineProgram;
+
 class CandidatePairIndex;
 class ExitRouteMemo;
 class CCadDrawing;
@@ -478,3 +480,9 @@ public:
 private:
     std::vector<std::unique_ptr<CCuttingPath>> m_paths;
 };
+
+// The DAT text of a point list: the title and an empty line, then "x<TAB>y"
+// per point with 7 decimals in the user's unit.
+std::string PointListDatText(const std::string& title, const CPointList& points);
+// The positions a path file places (mm), for CheckMachineProgram.
+MachineProgram PointListProgram(const CPointList& points);

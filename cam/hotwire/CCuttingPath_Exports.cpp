@@ -47,8 +47,19 @@ PathObj* PolylineOf(const std::vector<PathPoint>& points)
     return points.empty() ? nullptr : path_poly_from_points(points.data(), static_cast<int32_t>(points.size()));
 }
 
-// The points a path file places, in millimetres, for the check before writing.
 MachineProgram ProgramOfPoints(const CPointList& points)
+{
+    return PointListProgram(points);
+}
+
+std::string DatText(const std::string& title, const CPointList& points)
+{
+    return PointListDatText(title, points);
+}
+
+}  // namespace
+
+MachineProgram PointListProgram(const CPointList& points)
 {
     MachineProgram program;
     for (const auto& p : points)
@@ -56,7 +67,7 @@ MachineProgram ProgramOfPoints(const CPointList& points)
     return program;
 }
 
-std::string DatText(const std::string& title, const CPointList& points)
+std::string PointListDatText(const std::string& title, const CPointList& points)
 {
     const bool inch = GetUnitOfMeasure().IsInch();
     std::string text = title + "\n\n";
@@ -67,6 +78,8 @@ std::string DatText(const std::string& title, const CPointList& points)
     }
     return text;
 }
+
+namespace {
 
 std::string HpglText(const CPointList& points)
 {

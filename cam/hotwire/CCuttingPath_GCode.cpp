@@ -133,19 +133,19 @@ CutProgram CCuttingPath::BuildCutProgram(const CutSettings& settings) const
     if (adv.m_applyHomeIn)
         program.before.push_back({CutStepKind::HomeRapid,
                                   towers(adv.m_xHomeIn[0], adv.m_yHomeIn[0], adv.m_xHomeIn[1], adv.m_yHomeIn[1]), 0.0,
-                                  0.0, false, "Go Home"});
+                                  0.0, false, "Go Home", {}, {}});
     const int last = points.GetSize() - 1;
     for (int i = 0; i <= last; ++i) {
         const CPoint2D& p = *points.GetAt(i);
         const bool rapid = m_options.rapidLinks ? (p.flag == 1 || i == 0) : p.flag == 2;
         const bool dwell = i > 0 && i < last && NearDwellPoint(m_dwellPoints, p);
         program.blocks.push_back(
-            {rapid ? CutStepKind::Rapid : CutStepKind::Feed, towers(p.x, p.y, p.x, p.y), 0.0, 0.0, dwell, {}});
+            {rapid ? CutStepKind::Rapid : CutStepKind::Feed, towers(p.x, p.y, p.x, p.y), 0.0, 0.0, dwell, {}, {}, {}});
     }
     if (adv.m_applyHomeOut)
         program.after.push_back({CutStepKind::HomeRapid,
                                  towers(adv.m_xHomeOut[0], adv.m_yHomeOut[0], adv.m_xHomeOut[1], adv.m_yHomeOut[1]),
-                                 0.0, 0.0, false, "Go Home"});
+                                 0.0, 0.0, false, "Go Home", {}, {}});
     return program;
 }
 

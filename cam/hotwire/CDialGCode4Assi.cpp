@@ -110,13 +110,14 @@ void CDialGCode4Assi::WriteHeaderValues(GCodeWriteState& w, const CutProgram& pr
     const double originY = program.materialOriginYMM;
     const double distance = s.towerDistanceMM;
     const double thickness = s.materialThicknessMM;
-    const double towerOffset = (distance - thickness) / 2.0;
+    const double towerOffset = program.towerOffsetLeftMM.value_or((distance - thickness) / 2.0);
+    const double towerOffsetRight = program.towerOffsetRightMM.value_or((distance - thickness) / 2.0);
     if (AddCommenti) {
         // The values the comment lines carry to the controller and the simulator.
         for (const auto& [name, mm] :
              {std::pair{"towerDistance", distance}, std::pair{"materialWidth", width},
               std::pair{"materialHeight", height}, std::pair{"materialThickness", thickness},
-              std::pair{"towerOffset", towerOffset}, std::pair{"materialOffsetX", originX},
+              std::pair{"towerOffset", towerOffset}, std::pair{"towerOffsetR", towerOffsetRight}, std::pair{"materialOffsetX", originX},
               std::pair{"materialOffsetY", originY}, std::pair{"machineSizeX", s.machineSizeXMM},
               std::pair{"machineSizeY", s.machineSizeYMM}})
             w.program.Add(MachineValueKind::Length, name, s.FromMM(mm));
@@ -126,7 +127,7 @@ void CDialGCode4Assi::WriteHeaderValues(GCodeWriteState& w, const CutProgram& pr
         WriteComment(w, "param, AxisNames=" + NomeAsseHL + NomeAsseVL + NomeAsseHR + NomeAsseVR);
         WriteComment(w, "param, towerDistance=" + oneDecimal(distance));
         WriteComment(w, "param, towerOffsetL=" + oneDecimal(towerOffset));
-        WriteComment(w, "param, towerOffsetR=" + oneDecimal(towerOffset));
+        WriteComment(w, "param, towerOffsetR=" + oneDecimal(towerOffsetRight));
         WriteComment(w, "param, materialSize=" + size);
         WriteComment(w, "param, materialOffset=" + oneDecimal(originX) + ";" + oneDecimal(originY));
         WriteComment(w, "param, machineSizeX=" + oneDecimal(s.machineSizeXMM));
@@ -134,10 +135,10 @@ void CDialGCode4Assi::WriteHeaderValues(GCodeWriteState& w, const CutProgram& pr
     } else if (Parameters == ParameterLines::Material) {
         WriteComment(w, "param, towerDistance=" + oneDecimal(distance));
         WriteComment(w, "param, towerOffsetXY=" + oneDecimal(towerOffset));
-        WriteComment(w, "param, towerOffsetUV=" + oneDecimal(towerOffset));
+        WriteComment(w, "param, towerOffsetUV=" + oneDecimal(towerOffsetRight));
         WriteComment(w, "param, materialSize=" + size);
         WriteComment(w, "param, materialOffset=" + oneDecimal(originX) + ";" + oneDecimal(originY) + ";" +
-                            oneDecimal(-(distance - towerOffset)));
+                            oneDecimal(-(distance - towerOffsetRight)));
         WriteComment(w, "param, materialKind=Foam");
         WriteComment(w, "param, materialName=Example2");
         WriteComment(w, "param, machineSizeX=" + oneDecimal(0) + ";" + oneDecimal(s.machineSizeXMM));

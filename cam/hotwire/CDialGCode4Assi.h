@@ -36,7 +36,7 @@ public:
     void WriteRapid(GCodeWriteState& w, const ToolPosition& at, bool noOffsetX, bool noOffsetY) const override;
     void WriteFeed(GCodeWriteState& w, const ToolPosition& at) const override;
     // speed in output units per minute; a negative speed writes no F word.
-    void WriteFeedAtSpeed(GCodeWriteState& w, const ToolPosition& at, double speed) const;
+    void WriteFeedAtSpeed(GCodeWriteState& w, const ToolPosition& at, double speed) const override;
 
     std::string NomeAsseHL = "X";
     std::string NomeAsseHR = "A";

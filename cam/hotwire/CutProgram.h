@@ -4,6 +4,7 @@
 // blocks with their positions in millimetres, and the material values the
 // header lines carry. It knows no dialect and reads no settings.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ enum class CutStepKind {
     ArcCCW,
     LiftRapid,  // the tangential tool's Z to `z`
     LiftFeed,
+    Block,  // `text` as a block of its own (a mode word such as "G93")
 };
 
 struct CutStep {
@@ -35,6 +37,10 @@ struct CutStep {
     double z = 0.0;       // mm, lifts
     bool dwell = false;   // the wire may pause after this step (a corner)
     std::string comment;  // written before the step when not empty
+    // The F word of a feed, in the output unit per minute (per the G93 mode
+    // when it is on); a negative one writes none. Unset: the dialect's rule.
+    std::optional<double> feed;
+    std::string text;  // Block
 };
 
 // Which dialects can write a program: both towers (the two- and four-axis
@@ -48,6 +54,10 @@ struct CutProgram {
     double materialOriginYMM = 0.0;
     double materialWidthMM = 0.0;
     double materialHeightMM = 0.0;
+    // Where the block lies between the towers (mm from each tower); unset: in
+    // the middle of the tower distance.
+    std::optional<double> towerOffsetLeftMM;
+    std::optional<double> towerOffsetRightMM;
     // Moves before the cutting blocks (the home-in move), the blocks between the
     // comments "Start " + blocksName and "End " + blocksName, and the moves after.
     std::vector<CutStep> before;

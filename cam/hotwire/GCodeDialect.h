@@ -57,6 +57,14 @@ public:
     virtual bool PausesToWarm() const { return true; }
     virtual void WriteRapid(GCodeWriteState& w, const ToolPosition& at, bool noOffsetX, bool noOffsetY) const = 0;
     virtual void WriteFeed(GCodeWriteState& w, const ToolPosition& at) const = 0;
+    // A feed with its own F (speed in the output unit per minute, or per the
+    // G93 mode); a negative speed writes none. Dialects without a feed of their
+    // own write their plain feed.
+    virtual void WriteFeedAtSpeed(GCodeWriteState& w, const ToolPosition& at, double speed) const
+    {
+        (void)speed;
+        WriteFeed(w, at);
+    }
     // Lifts and arcs come in tangential programs only, which only tangential
     // dialects are given; the others have none to write.
     virtual void WriteLift(GCodeWriteState& w, double z, bool rapid) const;

@@ -291,11 +291,11 @@ std::optional<CutProgram> CTangentialCutLogic::BuildCutProgram()
     const std::vector<double> angles = RotaryAngles(m_path);
     const TangentialCutValues& v = values;
     const auto lift = [](CutStepKind kind, double z, const char* comment) {
-        CutStep step{kind, {}, 0.0, z, false, comment};
+        CutStep step{kind, {}, 0.0, z, false, comment, {}, {}};
         return step;
     };
     const auto move = [](CutStepKind kind, double x, double y, double angle, const char* comment) {
-        return CutStep{kind, {x, y, 0.0, 0.0, angle}, 0.0, 0.0, false, comment};
+        return CutStep{kind, {x, y, 0.0, 0.0, angle}, 0.0, 0.0, false, comment, {}, {}};
     };
     CutProgram program;
     program.kind = CutProgramKind::Tangential;

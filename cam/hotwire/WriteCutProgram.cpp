@@ -18,7 +18,13 @@ void WriteStep(const CGCodeDialect& dialect, GCodeWriteState& w, const CutStep& 
     switch (step.kind) {
     case CutStepKind::Rapid: dialect.WriteRapid(w, at, false, false); break;
     case CutStepKind::HomeRapid: dialect.WriteRapid(w, at, true, true); break;
-    case CutStepKind::Feed: dialect.WriteFeed(w, at); break;
+    case CutStepKind::Feed:
+        if (step.feed)
+            dialect.WriteFeedAtSpeed(w, at, *step.feed);
+        else
+            dialect.WriteFeed(w, at);
+        break;
+    case CutStepKind::Block: dialect.WriteBlock(w, step.text); break;
     case CutStepKind::ArcCW: dialect.WriteArc(w, at, s.FromMM(step.radius), true); break;
     case CutStepKind::ArcCCW: dialect.WriteArc(w, at, s.FromMM(step.radius), false); break;
     case CutStepKind::LiftRapid: dialect.WriteLift(w, s.FromMM(step.z), true); break;

@@ -14,6 +14,7 @@
 // Flag 1 marks a point reached by a rapid move, 0 one reached while cutting.
 
 #include "cam/hotwire/CAdvancedPathSettings.h"
+#include "cam/hotwire/WriteCutProgram.h"
 #include "cam/parts3d/CTaperedPart.h"
 #include "cam/parts3d/CTaperedPath.h"
 #include "core/geometry/CPointList.h"
@@ -27,9 +28,11 @@
 #include <string>
 #include <vector>
 
+class CDati3DView;
 class CMemFile;
 class CDialCutFile;
 class CDialGCode4Assi;
+class CGCodeStrategy;
 class IniFilePath;
 
 // How the parts are laid on the block (the file stores the number): rows from
@@ -39,9 +42,6 @@ enum class PartsPlacement : int32_t { RowBottom = 0, RowTop = 1, RowCentre = 2, 
 // One path through every part from and back to the home point, or one path
 // per part entered from outside the block (the file stores the number).
 enum class PartsPathType : int32_t { Single = 0, PerPart = 1 };
-// The "param, " comment lines of the G-code header: the simulator's, the
-// controller's, or none.
-enum class Parts3DHeader { Simulator = 0, Controller = 1, None = 2 };
 
 // Every value of the project that its file keeps or the user sets; the
 // project copies the whole record when a read succeeds. Lengths in millimetres.
@@ -181,14 +181,29 @@ public:
     // cannot be built.
     bool OptimizePlacement();
 
+    // --- previews ------------------------------------------------------------------------------
+    // Every part (right faces at the block width) and, when asked, every
+    // cutting path into the scene, then the scene's extents; false when a
+    // part's faces could not be matched (the rest is still there).
+    bool BuildPreviewScene(CDati3DView& scene, bool withPaths);
+
     // --- output files --------------------------------------------------------------------------
     // Each needs the output lists (PrepareOutputs). A refused or unwritable
     // file is reported and an old file stays. The G-code writers take the
     // cutting speed and the strategy as stored now.
-    bool WriteGCode(const std::filesystem::path& path, const CDialGCode4Assi& formatter, Parts3DHeader header);
+    // The header's "param, " lines are the formatter's Parameters: the
+    // simulator's (AxisNames), the controller's (Material) or none.
+    bool WriteGCode(const std::filesystem::path& path, const CDialGCode4Assi& formatter);
+    // The program WriteGCode writes, with the speed and strategy given; the
+    // error is set when the output lists cannot make one.
+    CutProgramText BuildGCode(const CDialGCode4Assi& formatter, const CutSettings& settings,
+                              const CGCodeStrategy& strategy);
     bool WriteGCodeFile(const std::filesystem::path& path);
     bool WriteGCodeForSimulator(const std::filesystem::path& path);
     bool WriteGCodeForController(const std::filesystem::path& path);
+    // The simulator's G-code into a new exchange file of the temporary folder,
+    // then the simulator started on it; the file, or empty when not written.
+    std::filesystem::path StartSimulation();
     bool WriteCutFile(const std::filesystem::path& path, const CDialCutFile& cutFile);
     bool WriteSideDxf(const std::filesystem::path& path, int side);
     bool WriteSideDat(const std::filesystem::path& path, int side);

@@ -4,6 +4,9 @@
 #include "cam/parts3d/CTaperedPath.h"
 #include "cam/parts3d/Parts3DMessages.h"
 
+#include "cam/hotwire/CandidateIndex.h"
+#include "core/geometry/GeometryTolerances.h"
+
 #include "core/model/collection/SynchroPoints.h"
 #include "core/model/collection/EntitySplit.h"
 #include "core/model/entities/CRegion.h"
@@ -420,6 +423,60 @@ bool CTaperedPath::InsertRegionLoop(int d, int r, int v)
     return left && right;
 }
 
+namespace {
+
+// The vertices of the region records in a k-d tree, in scan order (records
+// in turn, each record's points in turn), so that its nearest vertex (ties
+// to the lowest order) is the scan's first strictly nearer one. Records that
+// joined the lists are taken out of it.
+class RegionVertexTree {
+public:
+    explicit RegionVertexTree(const CCutRegionArray& regions)
+    {
+        std::vector<CandidateTree::Entry> entries;
+        for (int r = 0; r < regions.GetSize(); ++r) {
+            const CCutRegionRecord* record = regions.GetAt(r);
+            m_records.push_back(record);
+            m_first.push_back(static_cast<int32_t>(entries.size()));
+            for (const auto& p : record->points)
+                entries.push_back({p->x, p->y, static_cast<int32_t>(entries.size()), r});
+        }
+        m_first.push_back(static_cast<int32_t>(entries.size()));
+        m_tree.Build(std::move(entries));
+    }
+
+    // The record of the answer is the record's number in the tree; Take turns
+    // it into its index in the array now.
+    std::optional<RegionVertex> FindNearest(double x, double y) const
+    {
+        const std::optional<CandidateTree::Found> found = m_tree.FindNearest(x, y);
+        if (!found)
+            return std::nullopt;
+        const CandidateTree::Entry& e = found->entry;
+        CPoint2D at = *m_records[static_cast<std::size_t>(e.owner)]->points.GetAt(e.order - m_first[e.owner]);
+        return RegionVertex{e.owner, e.order - m_first[e.owner], found->distance, at};
+    }
+
+    // Takes the record of tree number `owner` out; its index in regions.
+    int Take(const CCutRegionArray& regions, int owner)
+    {
+        for (int32_t k = m_first[owner]; k < m_first[owner + 1]; ++k)
+            m_tree.Remove(k);
+        const CCutRegionRecord* record = m_records[static_cast<std::size_t>(owner)];
+        for (int r = 0; r < regions.GetSize(); ++r)
+            if (regions.GetAt(r) == record)
+                return r;
+        return -1;
+    }
+
+private:
+    CandidateTree m_tree;
+    std::vector<const CCutRegionRecord*> m_records;
+    std::vector<int32_t> m_first;  // order of each record's first vertex, then the total
+};
+
+}  // namespace
+
 bool CTaperedPath::BuildPoints()
 {
     if (m_regions[0].GetSize() != m_regions[1].GetSize())
@@ -441,12 +498,18 @@ bool CTaperedPath::BuildPoints()
     long long done = 1;
     progress->SetProgress(done, total);
     const CPointList& list = m_lists[m_activeSide];
+    std::optional<RegionVertexTree> tree;
+    if (m_search == VertexSearch::Tree) {
+        // Built once the first loop joined: it holds the records left.
+        tree.emplace(regions);
+    }
     while (!regions.IsEmpty() && !cancel.IsCancelled()) {
         std::optional<RegionVertex> best;
         int departure = -1;
         for (int i = 0; i < list.GetSize(); ++i) {
             const CPoint2D& p = *list.GetAt(i);
-            const std::optional<RegionVertex> near = FindNearestRegionVertex(regions, p.x, p.y);
+            const std::optional<RegionVertex> near =
+                tree ? tree->FindNearest(p.x, p.y) : FindNearestRegionVertex(regions, p.x, p.y);
             if (near && (!best || near->distance < best->distance)) {
                 best = near;
                 departure = i;
@@ -454,6 +517,8 @@ bool CTaperedPath::BuildPoints()
         }
         if (!best)
             break;
+        if (tree)
+            best->record = tree->Take(regions, best->record);
         InsertRegionLoop(departure, best->record, best->point);
         progress->SetProgress(++done, total);
         if (!progress->Pump())
@@ -547,6 +612,36 @@ bool CTaperedPath::CanUndo() const
 bool CTaperedPath::CanRedo() const
 {
     return m_undo.UndoCanRedo();
+}
+
+bool DivideContourPairForSurface(CCurve& left, CCurve& right, int total,
+                                 std::vector<std::array<CPointList, 2>>& out)
+{
+    if (left.GetSyncPoints().size() != right.GetSyncPoints().size())
+        return false;
+    std::vector<ContourPiece> l, r;
+    if (left.GetSyncPoints().empty()) {
+        l.push_back(WholePiece(left));
+        r.push_back(WholePiece(right));
+    } else if (!CutAtSynchroPoints(left, l) || !CutAtSynchroPoints(right, r) || l.size() != r.size()) {
+        return false;
+    }
+    const bool whole = left.GetSyncPoints().empty();
+    const double both = left.GetMeasure() + right.GetMeasure();
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        std::array<CPointList, 2> pair;
+        const double length = PieceLength(l[i]) + PieceLength(r[i]);
+        if (length > ModelLengthTolerance() && both > 0.0) {
+            const int n = whole ? total : static_cast<int>(length * total / both) + 2;
+            Divide(l[i], n, pair[0]);
+            Divide(r[i], n, pair[1]);
+        } else {
+            pair[0].AddCopy(l[i].point);
+            pair[1].AddCopy(r[i].point);
+        }
+        out.push_back(std::move(pair));
+    }
+    return true;
 }
 
 // --- file ----------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CCurve;
+class CDati3DView;
 class CMemFile;
 
 // Roles of the points of a path list (the flag byte).
@@ -25,6 +26,11 @@ enum class PathPointRole : uint8_t {
     Closing = 3,  // back at the entry vertex
     Return = 4,   // back at the departure point; also the last point
 };
+
+// How the nearest contour vertex is looked for while the lists are built:
+// every vertex of every contour left scanned for each list point, or a k-d
+// tree of the vertices that gives the same pick (the first strictly nearer).
+enum class VertexSearch { Scan, Tree };
 
 class CTaperedPath {
 public:
@@ -47,6 +53,7 @@ public:
     // the sides differ, no start vertex is found, or the user cancelled (the
     // region lists and point lists are then emptied).
     bool BuildPoints();
+    void SetVertexSearch(VertexSearch search) { m_search = search; }
     // Inserts the loop of record r, entered at point v, after point d of both
     // lists (d = -1 for an empty list); the record is removed.
     bool InsertRegionLoop(int d, int r, int v);
@@ -84,6 +91,10 @@ public:
 
     bool IsModified() const { return m_modified; }
 
+    // A polyline "Path" (colour 255) in the scene's group "Cutting Path": for
+    // each pair the right point at depth, then the left one at depth 0.
+    void AddToScene(CDati3DView& scene, double depth) const;
+
     bool Write(CMemFile& file) const;
     // Only the known version is taken (else message 64033); a failed read
     // leaves the path as it was. The read lists become the undo base.
@@ -100,6 +111,7 @@ private:
     std::array<CPointList, 2> m_lists;
     CUndoHistory m_undo{kUndoDepth};
     bool m_modified = false;
+    VertexSearch m_search = VertexSearch::Tree;
 };
 
 // The pairing of one contour pair: pieces between matching synchro points,
@@ -121,6 +133,14 @@ bool PairPieces(ContourPiece& left, ContourPiece& right, CPointList& leftList, C
 // index 1, the first and last points line up with point 1 (in y for column
 // placements, above 2, else in x).
 bool RerootLoop(CPointList& list, int a, int b, int n, int pathType, int placementType);
+// The side surface between a matched contour pair: each pair of pieces (the
+// whole contours without synchro points, else as the pairing cuts them)
+// divided into n = (length of both pieces) x total / (length of both
+// contours) + 2 points each, total points each without synchro points; a
+// piece pair of no length gives its end points only. False when the synchro
+// counts differ.
+bool DivideContourPairForSurface(CCurve& left, CCurve& right, int total,
+                                 std::vector<std::array<CPointList, 2>>& pieces);
 // Drops pair k+1 while both its points lie within distance (|dx| + |dy|) of pair k.
 bool RemovePairedDuplicates(CPointList& left, CPointList& right, double distance);
 

@@ -132,15 +132,15 @@ TEST_F(WriteCutProgramTest, DialectsAreMadeWithoutTheStoreAndRefuseProgramsOfOth
 
     CutProgram tangential;
     tangential.kind = CutProgramKind::Tangential;
-    tangential.blocks.push_back({CutStepKind::Feed, {1, 2, 0, 0, 90}, 0, 0, false, {}});
+    tangential.blocks.push_back({CutStepKind::Feed, {1, 2, 0, 0, 90}, 0, 0, false, {}, {}, {}});
     const CutProgramText refused = WriteCutProgram(tangential, CutSettings(), made);
     EXPECT_TRUE(refused.error.has_value());
     EXPECT_TRUE(refused.text.empty());
 
     // A record in inches with slow rapids, written by a dialect built in the test.
     CutProgram towers;
-    towers.blocks.push_back({CutStepKind::Rapid, {25.4, 50.8, 25.4, 50.8}, 0, 0, false, {}});
-    towers.blocks.push_back({CutStepKind::Feed, {50.8, 50.8, 50.8, 50.8}, 0, 0, false, {}});
+    towers.blocks.push_back({CutStepKind::Rapid, {25.4, 50.8, 25.4, 50.8}, 0, 0, false, {}, {}, {}});
+    towers.blocks.push_back({CutStepKind::Feed, {50.8, 50.8, 50.8, 50.8}, 0, 0, false, {}, {}, {}});
     CutSettings inches;
     inches.unit = OutputUnit::Inch;
     inches.slowRapids = true;

@@ -415,3 +415,39 @@ TEST(Parts3DParts, MoveUpAndDownStopAtTheEnds)
     EXPECT_TRUE(project.MovePartUp(1));
     EXPECT_EQ(project.GetAt(0), a);
 }
+
+TEST(Parts3DPaths, TheVertexTreePicksWhatTheScanPicks)
+{
+    // Parts of several sizes in two rows, so that the nearest contour changes
+    // from loop to loop and equal distances occur between the copies.
+    for (int pathType = 0; pathType < 2; ++pathType) {
+        std::array<std::string, 2> files;
+        for (int search = 0; search < 2; ++search) {
+            CParts3D project;
+            for (int i = 0; i < 7; ++i)
+                project.AddPart(RectPart(20 + 5 * (i % 3), 10 + 4 * (i % 2)));
+            project.m_pathType = pathType;
+            project.m_placementType = 0;
+            project.m_kerf.type = 2;
+            project.m_pathStep = 2.0;
+            project.PlaceParts(false);
+            ASSERT_TRUE(project.PrepareWorkingSides());
+            // The single path, built here with the chosen search.
+            CTaperedPath path;
+            for (int i = 0; i < project.GetSize(); ++i) {
+                CTaperedPart& part = *project.GetAt(i);
+                ASSERT_TRUE(path.AddSideRegion(part.m_workingSides[0], 0));
+                ASSERT_TRUE(path.AddSideRegion(part.m_workingSides[1], 1));
+            }
+            ASSERT_TRUE(path.PairRegions(2.0));
+            path.SetStartPoint(CPoint2D(0, 30 * pathType, 1));
+            path.SetVertexSearch(search == 0 ? VertexSearch::Scan : VertexSearch::Tree);
+            ASSERT_TRUE(path.BuildPoints());
+            CMioMemFile file;
+            path.Write(file);
+            const std::vector<uint8_t> bytes = file.Detach();
+            files[search] = std::string(bytes.begin(), bytes.end());
+        }
+        EXPECT_EQ(files[0], files[1]) << pathType;
+    }
+}
