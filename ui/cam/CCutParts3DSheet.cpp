@@ -12,6 +12,7 @@
 
 #include "ui/cam/CCutParts3DSheet.h"
 #include "ui/cam/CDialTaperedArchive.h"
+#include "ui/cam/CDialTaperedPart.h"
 #include "ui/cam/CutDialogParts.h"
 #include "ui/framework/EditControls.h"
 
@@ -50,6 +51,7 @@ constexpr double kMinDrawnBlock = 1.0;
 constexpr double kMinPathStep = 0.1;
 constexpr int kOpenFileError = 63908;
 constexpr const char* kOpenFileErrorText = "Impossible to open file ";
+constexpr const char* kGCodeFilter = "G-Code file (*.nc)|*.nc|All files (*.*)|*.*||";
 
 template <class W>
 W* Named(W* widget, int id)
@@ -569,8 +571,11 @@ CCutParts3DPage4::CCutParts3DPage4(CCutParts3DSheet& sheet)
     : CContextPropertyPage(kTemplateId, tr("Cutting file creation")), m_sheet(sheet)
 {
     auto* layout = new QVBoxLayout(this);
+    m_gcode = Named(NewCutButton(this, kGCodeId, tr("Create a 4 Axes GCode file for both carriages")), kGCodeId);
+    layout->addWidget(m_gcode);
     QPushButton* save = Named(NewCutButton(this, kSaveProjectId, tr("Save the cutting project")), kSaveProjectId);
     layout->addWidget(save);
+    connect(m_gcode, &QPushButton::clicked, this, &CCutParts3DPage4::OnGCode);
     layout->addStretch(1);
     connect(save, &QPushButton::clicked, this, &CCutParts3DPage4::OnSaveProject);
 }
@@ -578,6 +583,19 @@ CCutParts3DPage4::CCutParts3DPage4(CCutParts3DSheet& sheet)
 void CCutParts3DPage4::OnSetActive()
 {
     m_sheet.SetWizardButtons(true, false, true);
+    // The carriages' paths for the block where it stands now, with the
+    // advanced settings and home moves; the files need all three.
+    WaitCursorScope wait;
+    CParts3D& project = m_sheet.GetProject();
+    const bool ready = project.BuildMachinePaths() && project.ProjectToCarriages() && project.PrepareOutputs();
+    m_gcode->setEnabled(ready);
+}
+
+bool CCutParts3DPage4::OnGCode()
+{
+    const fs::path proposed = GetDocumentsFolder() / "Untitled.nc";
+    const std::string chosen = GetReporter().ChooseFileToSave(proposed.string(), kGCodeFilter, "nc");
+    return !chosen.empty() && m_sheet.GetProject().WriteGCodeFile(chosen);
 }
 
 void CCutParts3DPage4::OnSaveProject()
@@ -714,4 +732,21 @@ void RunTaperedPartsArchive(QWidget* parent)
     archive.cutParts = RunCutProject;
     archive.loadProject = RunCutProjectFile;
     archive.exec();
+}
+
+void RunNewTaperedPart(QWidget* parent, const CCurve& left, const CCurve& right, const std::string& unitName,
+                       const std::string& unitAbbrev, double unitFactor, bool keepOffset)
+{
+    CDialTaperedPart dialog(parent);
+    CTaperedPart& part = dialog.Part();
+    for (auto [side, source] : {std::pair{&part.GetReferenceSide(), &left}, {&part.GetOtherSide(), &right}}) {
+        side->Copy(*source);
+        side->SyncPoints() = source->GetSyncPoints();
+    }
+    part.m_unitName = unitName;
+    part.m_unitAbbrev = unitAbbrev;
+    part.m_unitFactor = unitFactor;
+    dialog.SetKeepOffset(keepOffset);
+    dialog.cutParts = RunCutProject;
+    dialog.exec();
 }

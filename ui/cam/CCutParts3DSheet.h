@@ -9,10 +9,12 @@
 #include "ui/framework/CContextPropertySheet.h"
 
 #include <filesystem>
+#include <string>
 #include <memory>
 #include <vector>
 
 class CCadDrawing;
+class CCurve;
 class CChildCadViewer;
 class CEditLength;
 class CEditLengthPositive;
@@ -114,19 +116,24 @@ private:
     QRadioButton* m_view[3] = {};
 };
 
-// The last page (569): the project saved; Finish keeps its settings.
+// The last page (569): the machine paths made for the block as placed, the
+// 4-axis G-code file, the project saved; Finish keeps the settings.
 class CCutParts3DPage4 : public CContextPropertyPage {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 569;
     static constexpr int kSaveProjectId = 2358;
+    static constexpr int kGCodeId = 1246;
 
     explicit CCutParts3DPage4(CCutParts3DSheet& sheet);
     void OnSetActive();
     void OnSaveProject();
+    // Asks for the file; false when cancelled or not written.
+    bool OnGCode();
 
 private:
     CCutParts3DSheet& m_sheet;
+    QPushButton* m_gcode = nullptr;
 };
 
 class CCutParts3DSheet : public CContextPropertySheet {
@@ -174,3 +181,9 @@ void RunCutProject(QWidget* parent, const std::vector<std::filesystem::path>& pa
 void RunCutProjectFile(QWidget* parent);
 // The archive of tapered parts in browsing mode, cutting through the wizard.
 void RunTaperedPartsArchive(QWidget* parent);
+
+// The tapered part dialog on a new part made from two contours (copied: left becomes the
+// reference side), in the unit given; keepOffset: the sides keep the offset
+// they had, otherwise each is centred on its own.
+void RunNewTaperedPart(QWidget* parent, const CCurve& left, const CCurve& right, const std::string& unitName,
+                       const std::string& unitAbbrev, double unitFactor, bool keepOffset);

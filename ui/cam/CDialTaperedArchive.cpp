@@ -274,6 +274,7 @@ void CDialBrowseTaperedParts::OnModify()
     if (!dialog.Part().ReadFile(path))
         return;
     dialog.SetFilePath(path);
+    dialog.cutParts = cutParts;
     dialog.exec();
     FillPartList();
 }

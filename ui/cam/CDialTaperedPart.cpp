@@ -127,6 +127,7 @@ CDialTaperedPart::CDialTaperedPart(QWidget* parent)
     m_redo = button(1026, tr("Redo"));
     m_save = button(2295, tr("Save"));
     m_saveAs = button(2182, tr("Save as..."));
+    m_cut = button(2336, tr("Cut "));
     m_ok = button(1, tr("OK"));
     m_exit = button(2, tr("Exit"));
     QPushButton* help = button(9, tr("&Help"));
@@ -136,9 +137,10 @@ CDialTaperedPart::CDialTaperedPart(QWidget* parent)
     commands->addWidget(m_redo, 2, 1);
     commands->addWidget(m_save, 3, 0);
     commands->addWidget(m_saveAs, 3, 1);
-    commands->addWidget(m_ok, 4, 0);
-    commands->addWidget(m_exit, 4, 1);
-    commands->addWidget(help, 5, 0);
+    commands->addWidget(m_cut, 4, 0, 1, 2);
+    commands->addWidget(m_ok, 5, 0);
+    commands->addWidget(m_exit, 5, 1);
+    commands->addWidget(help, 6, 0);
     column->addLayout(commands);
     column->addStretch(1);
 
@@ -175,6 +177,7 @@ CDialTaperedPart::CDialTaperedPart(QWidget* parent)
     connect(m_redo, &QPushButton::clicked, this, [this] { OnUndoRedo(true); });
     connect(m_save, &QPushButton::clicked, this, [this] { m_editor->Save(); });
     connect(m_saveAs, &QPushButton::clicked, this, [this] { m_editor->SaveAs(); });
+    connect(m_cut, &QPushButton::clicked, this, &CDialTaperedPart::CutPart);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_exit, &QPushButton::clicked, this, &CDialTaperedPart::reject);
     connect(help, &QPushButton::clicked, this, &CContextDialog::OnHelp);
@@ -270,6 +273,7 @@ void CDialTaperedPart::OnInitDialog()
 {
     CContextDialog::OnInitDialog();
     const bool returning = m_editor->returnToCaller;
+    m_cut->setVisible(static_cast<bool>(cutParts));
     if (returning)
         m_exit->setText(Text(tapered_msg::kCancel));
     else
@@ -343,6 +347,17 @@ void CDialTaperedPart::UpdateStatus()
     m_status->repaint();
     m_save->setEnabled(match.ok);
     m_saveAs->setEnabled(match.ok);
+    m_cut->setEnabled(match.ok);
+}
+
+void CDialTaperedPart::CutPart()
+{
+    // A part not saved as it is goes to the temporary part file.
+    const std::filesystem::path file = m_editor->FileForCutting(GetTempFolder());
+    if (file.empty())
+        return;
+    if (cutParts)
+        cutParts(this, {file});
 }
 
 void CDialTaperedPart::UpdateButtons()
@@ -496,20 +511,4 @@ void CDialTaperedPart::keyPressEvent(QKeyEvent* event)
         return;
     }
     CContextDialog::keyPressEvent(event);
-}
-
-void RunNewTaperedPart(QWidget* parent, const CCurve& left, const CCurve& right, const std::string& unitName,
-                       const std::string& unitAbbrev, double unitFactor, bool keepOffset)
-{
-    CDialTaperedPart dialog(parent);
-    CTaperedPart& part = dialog.Part();
-    for (auto [side, source] : {std::pair{&part.GetReferenceSide(), &left}, {&part.GetOtherSide(), &right}}) {
-        side->Copy(*source);
-        side->SyncPoints() = source->GetSyncPoints();
-    }
-    part.m_unitName = unitName;
-    part.m_unitAbbrev = unitAbbrev;
-    part.m_unitFactor = unitFactor;
-    dialog.SetKeepOffset(keepOffset);
-    dialog.exec();
 }

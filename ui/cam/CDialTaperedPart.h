@@ -9,13 +9,14 @@
 #include "ui/framework/CContextDialog.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CCadDrawing;
 class CChildCadViewer4;
-class CCurve;
 class CEditReal;
 class CTaperedPart;
 class CTaperedPartEditor;
@@ -44,6 +45,9 @@ public:
     void SetReturnToCaller(bool on);
     // For a part just made from two contours: whether the offset between them stays.
     void SetKeepOffset(std::optional<bool> keep) { m_keepOffset = keep; }
+    // What "Cut " opens on the part's file (the cutting project wizard, which
+    // reaches this dialog through the archive); without it "Cut " is hidden.
+    std::function<void(QWidget* parent, const std::vector<std::filesystem::path>& parts)> cutParts;
 
     CTaperedPartEditor& Editor() { return *m_editor; }
     CChildCadViewer4* Preview() const { return m_preview; }
@@ -86,6 +90,7 @@ private:
     void OnPicked();
     void OnMouseAction();
     void OnSidesDistance();
+    void CutPart();
 
     std::unique_ptr<CTaperedPartEditor> m_editor;
     std::unique_ptr<CCadDrawing> m_drawing;
@@ -110,12 +115,7 @@ private:
     QPushButton* m_redo = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_saveAs = nullptr;
+    QPushButton* m_cut = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_exit = nullptr;
 };
-
-// The dialog on a new part made from two contours (copied: left becomes the
-// reference side), in the unit given; keepOffset: the sides keep the offset
-// they had, otherwise each is centred on its own.
-void RunNewTaperedPart(QWidget* parent, const CCurve& left, const CCurve& right, const std::string& unitName,
-                       const std::string& unitAbbrev, double unitFactor, bool keepOffset);

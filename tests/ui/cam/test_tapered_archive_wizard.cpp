@@ -221,6 +221,9 @@ TEST_F(TaperedArchive, SelectedPartsCutThroughTheWizardAndFinishKeepsTheSettings
             pathsMade = sheet.GetProject().GetPaths().GetSize();
             Click(sheet.Button(CContextPropertySheet::kNextId));
             ASSERT_EQ(sheet.CurrentPage(), 2);
+            // The 4-axis G-code of both carriages.
+            TestReporter().chosenSaveFile = (TestHome() / "job.nc").string();
+            Click(*sheet.Page4(), CCutParts3DPage4::kGCodeId);
             // The project saved as a file that reads again.
             TestReporter().chosenSaveFile = (TestHome() / "job.p3ds").string();
             Click(*sheet.Page4(), CCutParts3DPage4::kSaveProjectId);
@@ -230,6 +233,13 @@ TEST_F(TaperedArchive, SelectedPartsCutThroughTheWizardAndFinishKeepsTheSettings
     Click(*archive, 1);
     ASSERT_TRUE(answered);
     EXPECT_GT(pathsMade, 0);
+    const std::string gcode = ReadBytes(TestHome() / "job.nc");
+    // Cutting moves of both carriages: X Y of the left one, A Z of the right one.
+    const std::size_t move = gcode.find("\nG1X");
+    ASSERT_NE(move, std::string::npos) << gcode.substr(0, 400);
+    const std::string line = gcode.substr(move + 1, gcode.find('\n', move + 1) - move - 1);
+    for (char axis : {'Y', 'A', 'Z'})
+        EXPECT_NE(line.find(axis), std::string::npos) << line;
     CParts3D saved;
     ASSERT_TRUE(saved.ReadFile(TestHome() / "job.p3ds"));
     EXPECT_EQ(saved.GetSize(), 2);

@@ -15,7 +15,11 @@
 #include "tests/support/SettledLayout.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetInput.h"
+#include "tests/support/AnswerDialog.h"
+#include "ui/cam/CCutParts3DSheet.h"
 #include "ui/cam/CDialTaperedPart.h"
+#include "cam/parts3d/CParts3D.h"
+#include "core/model/drawing/CCadDrawing.h"
 #include "ui/framework/EditControls.h"
 
 #include <QLabel>
@@ -187,4 +191,37 @@ TEST_F(TaperedPartDialog, YesLeavesUnsavedWork)
     Click(*dialog, 2);
     EXPECT_TRUE(Questions(64649));
     EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST(TaperedPartDialogCut, NewPartGoesToTheProjectThroughTheTemporaryFile)
+{
+    TestReporter().messages.clear();
+    CDialTaperedPart dialog;
+    FillPart(dialog.Part());
+    // Hidden while nothing can take the part.
+    ASSERT_TRUE(ShowSettled(dialog));
+    EXPECT_FALSE(Control(dialog, 2336)->isVisible());
+    dialog.hide();
+
+    CDialTaperedPart cutting;
+    FillPart(cutting.Part());
+    cutting.cutParts = RunCutProject;
+    ASSERT_TRUE(ShowSettled(cutting));
+    bool answered = false;
+    std::string source;
+    int parts = 0;
+    AnswerDialog<CCutParts3DSheet>(
+        &cutting,
+        [&](CCutParts3DSheet& sheet) {
+            parts = sheet.GetProject().GetSize();
+            if (parts > 0)
+                source = sheet.GetProject().GetAt(0)->m_sourcePath;
+            sheet.reject();
+        },
+        answered);
+    Click(cutting, 2336);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(parts, 1);
+    EXPECT_EQ(fs::path(source), GetTempFolder() / "Temporary.p3d");
+    EXPECT_TRUE(fs::exists(GetTempFolder() / "Temporary.p3d"));
 }
