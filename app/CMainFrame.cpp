@@ -135,7 +135,8 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent)
             CChildFrameCad* frame = ActiveCadFrame();
             return frame != nullptr ? frame->GetDocument() : nullptr;
         },
-        [this] { return chooseStlFile ? chooseStlFile() : std::string(); });
+        [this] { return chooseStlFile ? chooseStlFile() : std::string(); },
+        [this](const std::string& path) { return OpenDocumentFile(path) != nullptr; });
     InstallFoamCutPorts(*this);
     InstallRasterPorts(*this);
     InstallRasterWalkPort();

@@ -17,6 +17,7 @@
 #include "app/CGlobalObjects.h"
 #include "app/CadDialogExchange.h"
 #include "app/FoamCutPorts.h"
+#include "ui/cam/CCutParts3DSheet.h"
 #include "app/CMainFrame.h"
 #include "app/HandOver.h"
 #include "app/HelpTopics.h"
@@ -471,6 +472,15 @@ void COmbrixApp::ShowStartupPanel()
             shown->reject();
     };
     commands[kStartupTangential] = [this] { RunTangentialCut(m_frame.get()); };
+    // A new tapered part from two files, and the archive of tapered parts.
+    constexpr int kStartupNewTapered = 2363;
+    constexpr int kStartupTaperedArchive = 2276;
+    commands[kStartupNewTapered] = [this, &shown] {
+        const auto open = [this](const std::string& path) { return m_frame->OpenDocumentFile(path) != nullptr; };
+        if (CutNewTaperedPartFromFiles(*m_frame, open) && shown)
+            shown->reject();
+    };
+    commands[kStartupTaperedArchive] = [this] { RunTaperedPartsArchive(m_frame.get()); };
     commands[kStartupLaminated] = [this] { RunLaminatedCutDialog(m_frame.get()); };
     commands[CDialStartup::kHelp] = [] { ShowHelpTopic(CDialStartup::kTemplateId); };
     // The settings menu: the languages, the current one not to be chosen again.

@@ -22,6 +22,7 @@
 #include "ui/cam/C3DPreviewWnd.h"
 #include "ui/cam/CDial3DPreview.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
+#include "ui/cam/CCutParts3DSheet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -174,7 +175,8 @@ void RunLaminatedCutDialog(QWidget* parent)
 }
 
 QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument,
-                      std::function<std::string()> chooseStlFile)
+                      std::function<std::string()> chooseStlFile,
+                      std::function<bool(const std::string& path)> openDrawing)
 {
     SetHotwireBeep([] { QApplication::beep(); });
     QMenu* menu = frame.menuBar()->addMenu(QObject::tr("&Cutting"));
@@ -205,6 +207,15 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
     QAction* laminated = menu->addAction(QObject::tr("Cut Laminated Parts"));
     laminated->setObjectName("CutLaminatedParts");
     QObject::connect(laminated, &QAction::triggered, &frame, [&frame] { RunLaminatedCutDialog(&frame); });
+    QAction* newTapered = menu->addAction(QObject::tr("Cut a New Tapered part"));
+    newTapered->setObjectName("CutNewTaperedPart");
+    QObject::connect(newTapered, &QAction::triggered, &frame, [&frame, openDrawing] {
+        CutNewTaperedPartFromFiles(
+            frame, openDrawing ? openDrawing : [](const std::string&) { return false; });
+    });
+    QAction* archive = menu->addAction(QObject::tr("Go Tapered Parts Archive"));
+    archive->setObjectName("GoTaperedPartsArchive");
+    QObject::connect(archive, &QAction::triggered, &frame, [&frame] { RunTaperedPartsArchive(&frame); });
     QAction* stlPreview = menu->addAction(QObject::tr("3D Preview of an STL file..."));
     stlPreview->setObjectName("Preview3DStlFile");
     QObject::connect(stlPreview, &QAction::triggered, &frame, [&frame, chooseStlFile] {

@@ -18,8 +18,11 @@ inline constexpr int kMoveColour = 3;
 // Adds the menu (object name "CuttingMenu") to the frame's menu bar; its
 // commands work on the document that activeDocument gives (none: nothing);
 // chooseStlFile asks for the file of the STL preview (empty: cancelled).
+// openDrawing opens a drawing file (true when it opened) for the sides of a
+// new tapered part that the user fixes by hand.
 QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument,
-                      std::function<std::string()> chooseStlFile);
+                      std::function<std::string()> chooseStlFile,
+                      std::function<bool(const std::string& path)> openDrawing = {});
 
 // The solids of an STL file in the 3D preview dialog. False, after the
 // reader's message, when the file gives no solid.

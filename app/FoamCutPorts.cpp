@@ -3,6 +3,9 @@
 #include "ui/views/CadViewDialogs.h"
 #include "cam/hotwire/FileImporters.h"
 #include "cam/hotwire/HotwireMessages.h"
+#include "cam/parts3d/TaperedPartEditor.h"
+#include "core/geometry/GeometryTolerances.h"
+#include "platform/base/Reporter.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/FileUtils.h"
@@ -17,8 +20,12 @@
 #include "ui/cam/CDialSimpleCut.h"
 #include "ui/cam/CWizardFoamCutting.h"
 #include "ui/cam/CDialTangentialCut.h"
+#include "ui/cam/CCutParts3DSheet.h"
+#include "ui/cam/CDialTaperedPart.h"
 
 #include <QFileDialog>
+
+#include <cmath>
 
 namespace {
 
@@ -144,6 +151,55 @@ void InstallFoamCutPorts(QWidget& frame)
     GetCutTextPorts().wizard = [](QWidget* parent, CQVKCurves& letters, bool grouped) {
         return RunFoamCuttingWizard(parent, letters, grouped);
     };
+    // A tapered part from the first two parts (the first twice when alone), in
+    // the drawing's unit; their offset is asked about only when there are two.
+    dialogs.taperedPart = [&frame](CViewCad& view, CQVKCurves& parts) {
+        if (parts.GetSize() == 0)
+            return false;
+        const CQVKCurves* source = view.GetDrawing() ? view.GetDrawing()->GetCurves() : nullptr;
+        const CQVKCurves& units = source ? *source : parts;
+        const bool keepOffset = parts.GetSize() < 2 || AskKeepOffset();
+        RunNewTaperedPart(&frame, *parts.GetAt(0), *parts.GetAt(parts.GetSize() < 2 ? 0 : 1), units.unitName,
+                          units.unitAbbrev, units.unitFactor, keepOffset);
+        return false;
+    };
+    dialogs.taperedArchive = [&frame](CViewCad& /*view*/) {
+        RunTaperedPartsArchive(&frame);
+        return false;
+    };
+}
+
+bool CutNewTaperedPartFromFiles(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing)
+{
+    GetReporter().ShowMessage(tapered_msg::kChooseSides, TaperedPartText(tapered_msg::kChooseSides),
+                              MessageType::Information);
+    // The left side first, then the right one: the first entity of each file.
+    CRegionsImporter left;
+    if (left.ImportFromFile(true, false) == 0)
+        return false;
+    if (left.ManualFix())
+        return OpenDrawingForFixing(left.Source(), openDrawing);
+    CRegionsImporter right;
+    if (right.ImportFromFile(true, false) == 0)
+        return false;
+    if (right.ManualFix())
+        return OpenDrawingForFixing(right.Source(), openDrawing);
+    if (left.ResultCurves().GetSize() == 0 || right.ResultCurves().GetSize() == 0)
+        return false;
+    CCurve first(-1);
+    CCurve second(-1);
+    first.Copy(*left.ResultCurves().GetAt(0));
+    second.Copy(*right.ResultCurves().GetAt(0));
+    const CUnitOfMeasure& unit = GetUnitOfMeasure();
+    if (unit.IsInch()) {
+        first.Scale(CPoint2D(0, 0), 1.0 / unit.ToMM(1.0));
+        second.Scale(CPoint2D(0, 0), 1.0 / unit.ToMM(1.0));
+    }
+    const CPoint2D a = first.GetExtents().Center();
+    const CPoint2D b = second.GetExtents().Center();
+    const bool keepOffset = std::hypot(b.x - a.x, b.y - a.y) <= ModelLengthTolerance() || AskKeepOffset();
+    RunNewTaperedPart(&frame, first, second, unit.GetUnitName(), unit.GetUnitAbbrev(), unit.FromMM(1.0), keepOffset);
+    return false;
 }
 
 bool CutPartsFromFile(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing)

@@ -21,5 +21,8 @@ bool CutNestedPartsFromFile(QWidget& frame, const std::function<bool(const std::
 // "Cut Along Vector" of the start-up panel: the longest polyline of a file,
 // then the Along-vector cut on it; true as for CutPartsFromFile.
 bool CutAlongVectorFromFile(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing);
+// "Cut a New Tapered part" (2363): the left and the right side imported from
+// files, then the tapered part dialog on them. True as for CutPartsFromFile.
+bool CutNewTaperedPartFromFiles(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing);
 // "Tangential Cut" of the Cutting menu and of the start-up panel.
 void RunTangentialCut(QWidget* parent);

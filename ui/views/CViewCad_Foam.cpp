@@ -175,11 +175,23 @@ bool CViewCad::RunFoamCommand(int id)
     }
     case foam_cmd::kAutoGenerate: AutoGenerateParts(); return true;
     case foam_cmd::kSmartRegions: GetReporter().CustomizeSmartRegions(); return true;
-    case foam_cmd::kNewTaperedPart:
+    case foam_cmd::kNewTaperedPart: {
+        // The parts stay in the drawing's unit: the part keeps that unit.
+        CQVKCurves parts;
+        if (!CollectCuttingParts(parts, 0, false))
+            return true;
+        if (!dialogs.taperedPart)
+            m_core->Print(kNotAvailableYet);
+        else
+            RunViewDialog([&] { return dialogs.taperedPart(*this, parts); });
+        return true;
+    }
     case foam_cmd::kAutoTrace: AutoTraceBackground(); return true;
     case foam_cmd::kBrowseTaperedParts:
-        // The tapered parts arrive with their own work.
-        m_core->Print(kNotAvailableYet);
+        if (!dialogs.taperedArchive)
+            m_core->Print(kNotAvailableYet);
+        else
+            RunViewDialog([&] { return dialogs.taperedArchive(*this); });
         return true;
     case foam_cmd::kFastHelp:
         if (dialogs.help)

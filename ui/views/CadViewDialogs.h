@@ -50,6 +50,10 @@ struct CadViewDialogs {
     std::function<bool(CViewCad&, CCadDrawing& parts)> simpleCut;    // a temporary drawing of the parts
     std::function<bool(CViewCad&, CQVKCurves& parts)> foamWizard;    // with nesting into blocks
     std::function<bool(CViewCad&, CCurve& profile)> alongVectorCut;  // one polyline profile
+    // The tapered part dialog on the first two parts (in the drawing's unit),
+    // and the archive of tapered parts.
+    std::function<bool(CViewCad&, CQVKCurves& parts)> taperedPart;
+    Port taperedArchive;
     // The importers of regions (or of one polyline) from a file for cutting:
     // they show their own file dialog; true with the result appended to out.
     std::function<bool(CViewCad&, CQVKCurves& out)> importRegions;
