@@ -21,8 +21,11 @@
 #include "core/model/annotation/CDimRadial.h"
 #include "core/model/annotation/CDimTolerance.h"
 #include "core/model/entities/CFramedPicture.h"
+#include "core/model/collection/BlockInsert.h"
+#include "core/model/collection/CBlockTable.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "core/model/drawing/ExternalReference.h"
 #include "core/model/drawing/CPrintSheet.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/styles/CLinePattern.h"
@@ -47,6 +50,7 @@
 #include <fstream>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,8 +131,21 @@ TEST(ProgramVariant, ScopeSwitchesForATestAndPutsTheProgramBack)
 
 // --- entity record and operations ------------------------------------------------------------------
 
+// A one-line drawing on disk for the external reference to load.
+std::string SaveReferencedPart()
+{
+    const std::filesystem::path p = TestHome() / "variant-part.vk1";
+    CCadDrawing part;
+    part.Attach("", nullptr);
+    part.curves->AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(3, 0), CurveKind::Line);
+    EXPECT_TRUE(part.SaveFile(p.string(), false));
+    return p.string();
+}
+
 // The kinds the model stores itself, and a region, dimensions of five kinds,
-// a tolerance frame, a leader, a text picture and a print sheet.
+// a tolerance frame, a leader, a text picture, a print sheet, an embedded
+// raster image, an insert of a block with an attribute and an external
+// reference.
 void FillRecordKinds(CQVKCurves& c)
 {
     model_test::FillKindsCollection(c);
@@ -179,6 +196,24 @@ void FillRecordKinds(CQVKCurves& c)
     sheet.paperWidth = 100;
     sheet.paperHeight = 50;
     MakePrintSheet(*c.AddNewCurve(nullptr), c, sheet);
+
+    auto image = std::make_unique<CRasterImageData>();
+    image->reference = CPoint2D(70, 0);
+    image->width = 16;
+    image->height = 12;
+    image->fileName = "picture.png";
+    image->embedded = 1;
+    const std::string png = ReadBytes(TestDataFolder() / "render" / "picture.png");
+    image->image.Decode(std::vector<uint8_t>(png.begin(), png.end()), ImageFormat::Png);
+    MakeRasterImage(*c.AddNewCurve(nullptr), std::move(image));
+
+    CBlockDef& door = *c.GetBlockTable()->Find("Door");
+    door.attributes->AddNewCurve(nullptr)->MakeAttribute("PART", "Part number", "A-17", 0, 1, 0, 0, 0, CPoint2D(1, 1),
+                                                         0.0, 0.0, 2, CTextStyle(), 1.0);
+    MakeInsert(*c.AddNewCurve(nullptr), door, false, c, CPoint2D(80, 0), 0, 0, 2, 1, 0.5, false);
+
+    MakeXref(*c.AddNewCurve(nullptr), SaveReferencedPart(), XrefPathType::Full, XrefType::Attachment,
+             XrefPlacement{{90, 0}}, "");
 }
 
 TEST(ProgramVariantEntities, CopiesOfEveryKindOutliveTheirSource)
@@ -189,6 +224,11 @@ TEST(ProgramVariantEntities, CopiesOfEveryKindOutliveTheirSource)
         FillRecordKinds(source);
         std::vector<std::unique_ptr<CCurve>> copies;
         std::vector<std::vector<uint8_t>> expected;
+        std::set<int> kinds;
+        for (int i = 0; i < source.GetSize(); ++i)
+            kinds.insert(source.GetAt(i)->GetKind());
+        for (int kind : {7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28})
+            EXPECT_TRUE(kinds.contains(kind)) << Name(v) << " no entity of kind " << kind;
         for (int i = 0; i < source.GetSize(); ++i) {
             auto copy = std::make_unique<CCurve>(-1);
             copy->Copy(*source.GetAt(i));
