@@ -21,6 +21,10 @@ enum CommandStringId : int {
     IDS_LAYER_EDIT_OFF = 63599,
 };
 
+// What the command line says of a command or entry that cannot run here (a
+// dialog or port the program did not install, a command refused in its state).
+inline constexpr const char* kCannotApplyCommand = "Impossible to apply the command";
+
 // The text of id from the command table, else from the program's table;
 // empty when neither has it.
 std::string LoadCommandString(int id);

@@ -1,4 +1,5 @@
 #include "cad/commands/StepCommand.h"
+#include "cad/commands/CommandStrings.h"
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
@@ -92,7 +93,7 @@ int NotYetAvailableCommand::Start(CadViewCore& core, const std::string& keyword,
         core.SelectFirstFor(keyword, SelectionFirstPrompt(row.selectionFirst, row.selectionPromptWhole));
         return 1;
     }
-    core.Print("Impossible to apply the command");
+    core.Print(kCannotApplyCommand);
     return -1;
 }
 

@@ -43,7 +43,8 @@ const ColorRef kGridLine = DeviceRgb(192, 192, 192);
 
 void NotAvailable(const char* what)
 {
-    GetReporter().ShowMessage(kNotAvailable, std::string(what) + " is not available yet.", MessageType::Information);
+    GetReporter().ShowMessage(kNotAvailable, std::string(what) + " is not available in this program.",
+                              MessageType::Information);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 // Where the letters go: the cut dialogs of other folders, filled by the
-// program at start-up. Unset, the button says it is not available yet.
+// program at start-up. Unset (a program without it), the button says so.
 struct CutTextPorts {
     // The simple cut dialog on the letters' drawing.
     std::function<void(QWidget* parent, CCadDrawing& letters)> simpleCut;

@@ -97,7 +97,7 @@ std::optional<int> CDrawingLayerChoosers::ChooseLinePattern(int preset)
     if (!m_drawing)
         return std::nullopt;
     if (!port) {
-        GetReporter().ShowMessage(kNotAvailableId, "The line type dialog is not available yet.",
+        GetReporter().ShowMessage(kNotAvailableId, "The line type dialog is not available in this program.",
                                   MessageType::Information);
         return std::nullopt;
     }

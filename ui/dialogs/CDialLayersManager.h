@@ -24,7 +24,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // The line-type dialog belongs to the style managers, which the program hands over
-// at start-up; unset, choosing a line type says that it is not available yet.
+// at start-up; unset (a program without it), choosing a line type says so.
 using LinePatternChooserPort = std::function<std::optional<int>(QWidget* parent, CCadDrawing& drawing, int preset)>;
 LinePatternChooserPort& LayerLinePatternPort();
 

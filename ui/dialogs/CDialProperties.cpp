@@ -104,7 +104,7 @@ bool EditWorkingStyle(std::unique_ptr<Style>& working, const Style* own, const D
 bool ReportUnavailable(bool available)
 {
     if (!available)
-        GetReporter().ShowMessage(0, "not available yet", MessageType::Information);
+        GetReporter().ShowMessage(0, "This dialog is not available in this program.", MessageType::Information);
     return !available;
 }
 

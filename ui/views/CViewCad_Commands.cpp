@@ -5,6 +5,7 @@
 // keys and the context menu with the options of the current prompt.
 
 #include "ui/views/CadViewPrint.h"
+#include "cad/commands/CommandStrings.h"
 #include "ui/views/CViewCad.h"
 
 #include "ui/views/CViewCad_EditPanel.h"
@@ -37,7 +38,6 @@ constexpr double kZoomOutFactor = 0.666;
 constexpr double kKeyZoomIn = 1.1;
 constexpr double kKeyZoomOut = 0.91;
 constexpr int kEnlargePercent = 50;
-constexpr const char* kNotAvailable = "Impossible to apply the command";
 constexpr const char* kFirstCorner = "Click a corner of the area you are going to select....";
 constexpr int kOptionItems = 10;
 
@@ -93,7 +93,7 @@ constexpr int kObjectSnapItems[] = {33158, 33788, 33159, 33160, 33161, 33162, 33
 // The entry cannot run: said on its own line, and the prompt shown again for typing.
 void SayNotAvailable(CadViewCore& core)
 {
-    core.Print(kNotAvailable);
+    core.Print(kCannotApplyCommand);
     core.ReprintPrompt();
 }
 

@@ -7,6 +7,7 @@
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/CommandStrings.h"
 #include "cad/commands/region/RegionOffers.h"
 #include "core/geometry/CSegment.h"
 #include "core/geometry/GeometryTolerances.h"
@@ -83,7 +84,6 @@ constexpr const char* kHpglFilter =
     "Hpgl file (*.hpg;*.hgl;*.hpgl;*.hp)|*.hpg;*.hgl;*.hpgl;*.hp|Plt file (*.plt)|*.plt||";
 constexpr const char* kDwgFilter = "File DWG (*.dwg)|*.dwg||";
 constexpr const char* kConverterDxfFilter = "File DXF (*.dxf)|*.dxf||";
-constexpr const char* kNotAvailableYet = "Not available yet";
 constexpr const char* kNoObject = "Impossible to generate the object";
 constexpr const char* kAskNormalise =
     "The X coordinates are normalized in the 0.0 -  1.0 range in a standard .dat files.\n"
@@ -200,7 +200,7 @@ bool CViewCad::RunExchangeCommand(int id)
         if (CadViewDialogs& d = GetCadViewDialogs(); d.converterSetup)
             d.converterSetup(*this);
         else
-            m_core->Print(kNotAvailableYet);
+            m_core->Print(kCannotApplyCommand);
         return true;
     case kImportRegions: guarded("CViewCad::ImportaRegioniDaRaster", [this] { ImportRegionsFromFile(); }); return true;
     case kImportPolylines:
@@ -488,7 +488,7 @@ int CViewCad::ImportThroughConverter(const std::string& path)
     if (!drawing)
         return 0;
     if (!dialogs.importThroughConverter) {
-        m_core->Print(kNotAvailableYet);
+        m_core->Print(kCannotApplyCommand);
         return 0;
     }
     const auto load = [this, drawing](const fs::path& dxf) -> int {
@@ -527,7 +527,7 @@ int CViewCad::ExportThroughConverter(int mode)
     if (!curves)
         return 0;
     if (!dialogs.exportThroughConverter) {
-        m_core->Print(kNotAvailableYet);
+        m_core->Print(kCannotApplyCommand);
         return 0;
     }
     return dialogs.exportThroughConverter(*this, *curves, m_dc, mode) ? 1 : 0;
@@ -543,7 +543,7 @@ int CViewCad::ImportStyledFromFile(const std::function<bool(CViewCad&, CQVKCurve
     if (!curves)
         return 0;
     if (!port) {
-        m_core->Print(kNotAvailableYet);
+        m_core->Print(kCannotApplyCommand);
         return 0;
     }
     CQVKCurves imported;
@@ -617,7 +617,7 @@ int CViewCad::AddBackgroundImage()
     if (!curves)
         return 0;
     if (!dialogs.backgroundImage) {
-        m_core->Print(kNotAvailableYet);
+        m_core->Print(kCannotApplyCommand);
         return 0;
     }
     BackgroundImageChoice choice;

@@ -4,6 +4,7 @@
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/CommandStrings.h"
 #include "cam/hotwire/CutDialogMessages.h"
 #include "cam/hotwire/HotwireMessages.h"
 #include "core/geometry/GeometryTolerances.h"
@@ -37,7 +38,6 @@ constexpr int kSmartRegions = 34243;
 constexpr int kFastHelp = 34244;
 }  // namespace foam_cmd
 
-constexpr const char* kNotAvailableYet = "Not available yet";
 // The help page of the fast region commands, inside the help file.
 constexpr const char* kFastCommandsHelpPage = "::/AUG.80.041.htm";
 
@@ -122,7 +122,7 @@ bool CViewCad::RunFoamCommand(int id)
         if (!CollectCuttingParts(*parts.GetCurves(), 0, true))
             return true;
         if (!dialogs.simpleCut) {
-            m_core->Print(kNotAvailableYet);
+            m_core->Print(kCannotApplyCommand);
             return true;
         }
         RunViewDialog([&] { return dialogs.simpleCut(*this, parts); });
@@ -145,7 +145,7 @@ bool CViewCad::RunFoamCommand(int id)
         if (NeedsUnitScale(*curves))
             profile.Scale(CPoint2D(0, 0), curves->unitFactor);
         if (!dialogs.alongVectorCut) {
-            m_core->Print(kNotAvailableYet);
+            m_core->Print(kCannotApplyCommand);
             return true;
         }
         RunViewDialog([&] { return dialogs.alongVectorCut(*this, profile); });
@@ -156,7 +156,7 @@ bool CViewCad::RunFoamCommand(int id)
         if (!CollectCuttingParts(parts, 1, true))
             return true;
         if (!dialogs.foamWizard)
-            m_core->Print(kNotAvailableYet);
+            m_core->Print(kCannotApplyCommand);
         else
             RunViewDialog([&] { return dialogs.foamWizard(*this, parts); });
         return true;
@@ -181,7 +181,7 @@ bool CViewCad::RunFoamCommand(int id)
         if (!CollectCuttingParts(parts, 0, false))
             return true;
         if (!dialogs.taperedPart)
-            m_core->Print(kNotAvailableYet);
+            m_core->Print(kCannotApplyCommand);
         else
             RunViewDialog([&] { return dialogs.taperedPart(*this, parts); });
         return true;
@@ -189,7 +189,7 @@ bool CViewCad::RunFoamCommand(int id)
     case foam_cmd::kAutoTrace: AutoTraceBackground(); return true;
     case foam_cmd::kBrowseTaperedParts:
         if (!dialogs.taperedArchive)
-            m_core->Print(kNotAvailableYet);
+            m_core->Print(kCannotApplyCommand);
         else
             RunViewDialog([&] { return dialogs.taperedArchive(*this); });
         return true;
@@ -197,7 +197,7 @@ bool CViewCad::RunFoamCommand(int id)
         if (dialogs.help)
             dialogs.help(kFastCommandsHelpPage);
         else
-            m_core->Print(kNotAvailableYet);
+            m_core->Print(kCannotApplyCommand);
         return true;
     default: return false;
     }

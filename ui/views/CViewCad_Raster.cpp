@@ -3,6 +3,7 @@
 // current layer, in the view's colour and styles, as one undo step.
 
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/CommandStrings.h"
 #include "ui/views/CDocCad.h"
 #include "ui/views/CViewCad.h"
 #include "ui/views/CadViewDialogs.h"
@@ -14,7 +15,6 @@
 #include <string>
 
 namespace {
-constexpr const char* kNotAvailableYet = "Not available yet";
 constexpr const char* kNoBackground = "The drawing has no background image to trace";
 constexpr const char* kAdded = "Added %i traced elements";
 constexpr const char* kAdding = "Adding %i traced elements";
@@ -37,7 +37,7 @@ int CViewCad::AutoTraceBackground()
         return 0;
     CadViewDialogs& dialogs = GetCadViewDialogs();
     if (!dialogs.autoTrace) {
-        m_core->Print(kNotAvailableYet);
+        m_core->Print(kCannotApplyCommand);
         return 0;
     }
     if (!drawing->rasterImage) {

@@ -68,7 +68,7 @@ TEST_F(ViewAutoTrace, NothingChangesWithoutAnImageADialogOrOk)
 {
     Open(std::make_unique<CQVKCurves>());
     m_view->OnCommand(34214);
-    EXPECT_NE(Core().Pane().GetText().find("Not available yet"), std::string::npos);
+    EXPECT_NE(Core().Pane().GetText().find("Impossible to apply the command"), std::string::npos);
     int calls = 0;
     GetCadViewDialogs().autoTrace = [&calls](CViewCad&, CCadDrawing&, CQVKCurves& traced) {
         ++calls;

@@ -231,7 +231,7 @@ TEST_F(ViewExchange, ImportedRegionsAndPolylinesTakeTheCurrentLookInOneStep)
 
     // Without their dialogs, or cancelled, nothing is added.
     Choose("Import Regions from many file types...");
-    EXPECT_NE(Core().Pane().GetText().find("Not available yet"), std::string::npos);
+    EXPECT_NE(Core().Pane().GetText().find("Impossible to apply the command"), std::string::npos);
     d.importRegions = [](CViewCad&, CQVKCurves&) { return false; };
     d.importPolyline = [](CViewCad&, CQVKCurves&) { return false; };
     Choose("Import Regions from many file types...");
@@ -436,7 +436,7 @@ TEST_F(ViewExchange, BackgroundImageWithoutItsDialogOrOfAnUnreadableFileChangesN
 {
     Open(std::make_unique<CQVKCurves>());
     Choose("Add background Image");
-    EXPECT_NE(Core().Pane().GetText().find("Not available yet"), std::string::npos);
+    EXPECT_NE(Core().Pane().GetText().find("Impossible to apply the command"), std::string::npos);
     const fs::path file = TestHome() / "not an image.png";
     WriteBytes(file, "plain text");
     GetCadViewDialogs().backgroundImage = [&](CViewCad&, BackgroundImageChoice& choice) {
