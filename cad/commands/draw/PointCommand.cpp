@@ -24,7 +24,7 @@ constexpr int32_t kStepMeasureLength = 114;
 constexpr const char* kDivide = "Select object to divide/measure: ";
 
 // The form of the points the commands make: the view's point template.
-CPointEntityParams PointForm(const CadCommandState& s)
+CPointEntityParams PointForm(const PointTemplate& s)
 {
     CPointEntityParams p;
     p.displayMode = s.pointDisplayMode;
@@ -42,7 +42,7 @@ public:
         const int32_t step = core.GetStep();
         if (step != kStepPoint && step != kStepPoints)
             return false;
-        const CadCommandState& s = core.State();
+        const PointTemplate& s = core.Points();
         if (s.pointStyle == 1) {
             core.SetLastPoint(point);
             core.StartPointRotation(point, step == kStepPoints);
@@ -90,7 +90,7 @@ public:
                 return true;
             }
             Place(core, [&](CCurve& c, CQVKCurves& target) {
-                return DivideWithPoints(c, &target, d.segmentCount, PointForm(core.State()));
+                return DivideWithPoints(c, &target, d.segmentCount, PointForm(core.Points()));
             });
             return true;
         }
@@ -101,7 +101,7 @@ public:
                 return true;
             }
             Place(core, [&](CCurve& c, CQVKCurves& target) {
-                return MeasureWithPoints(c, &target, d.chordLength, PointForm(core.State()));
+                return MeasureWithPoints(c, &target, d.chordLength, PointForm(core.Points()));
             });
             return true;
         }

@@ -367,8 +367,7 @@ void ApplyRegionFill(CadViewCore& core, CCurve& region)
 bool RegionFromPoint(CadViewCore& core, const CPoint2D& point)
 {
     CCurve boundary(-1);
-    if (!FindBoundaryAtPoint(core, point, core.State().defaults.regionTolerance, boundary) ||
-        !ContainsPoint(boundary, point))
+    if (!FindBoundaryAtPoint(core, point, core.Defaults().regionTolerance, boundary) || !ContainsPoint(boundary, point))
         return false;
     FitArcs(boundary, ModelLengthTolerance());
     CCurve region(-1);
@@ -383,7 +382,7 @@ bool IslandFromPoint(CadViewCore& core, int32_t regionId, const CPoint2D& point)
     CQVKCurves* curves = core.GetCurves();
     CCadDrawing* d = core.Host().GetDrawing();
     CCurve boundary(-1);
-    if (!curves || !d || !FindBoundaryAtPoint(core, point, core.State().defaults.regionTolerance, boundary))
+    if (!curves || !d || !FindBoundaryAtPoint(core, point, core.Defaults().regionTolerance, boundary))
         return false;
     FitArcs(boundary, ModelLengthTolerance());
     CCurve* region = curves->FindCurveById(regionId);
@@ -395,7 +394,7 @@ bool IslandFromPoint(CadViewCore& core, int32_t regionId, const CPoint2D& point)
 
 bool RegionFromPointTopo(CadViewCore& core, const CPoint2D& point, bool islandDetection)
 {
-    const double tolerance = core.State().defaults.regionTolerance;
+    const double tolerance = core.Defaults().regionTolerance;
     CQVKCurves found;
     if (!FindBoundaryFaces(core, point, found, tolerance, false))
         return false;
@@ -421,7 +420,7 @@ bool IslandFromPointTopo(CadViewCore& core, int32_t regionId, const CPoint2D& po
     CQVKCurves* curves = core.GetCurves();
     CCadDrawing* d = core.Host().GetDrawing();
     CQVKCurves found;
-    if (!curves || !d || !FindBoundaryFaces(core, point, found, core.State().defaults.regionTolerance, false))
+    if (!curves || !d || !FindBoundaryFaces(core, point, found, core.Defaults().regionTolerance, false))
         return false;
     CCurve* largest = nullptr;
     for (int i = 0; i < found.GetSize(); ++i) {

@@ -62,7 +62,7 @@ public:
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
         const std::string token = Upper(text);
-        CommandDefaults& d = core.State().defaults;
+        CommandDefaults& d = core.Defaults();
         switch (core.GetStep()) {
         case kStepPoint:
             if (token == "T")
@@ -160,7 +160,7 @@ protected:
 private:
     void ShowStep(CadViewCore& core, int32_t step)
     {
-        const double tolerance = core.State().defaults.regionTolerance;
+        const double tolerance = core.Defaults().regionTolerance;
         const char* prompt = step == kStepPoint             ? kRegionPrompt
                              : step == kStepIslandPoint     ? kIslandPrompt
                              : step == kStepTopoPoint       ? kTopoRegionPrompt
@@ -171,8 +171,7 @@ private:
 
     bool AskTolerance(CadViewCore& core, int32_t step)
     {
-        core.SetStepPromptText(step, FormatText(kTolerancePrompt, {MessageArg{core.State().defaults.regionTolerance}}),
-                               0);
+        core.SetStepPromptText(step, FormatText(kTolerancePrompt, {MessageArg{core.Defaults().regionTolerance}}), 0);
         return true;
     }
 
@@ -202,7 +201,7 @@ private:
         if (!d || !curves)
             return;
         curves->SetAllGeometryChanged(false);
-        const bool made = topology ? RegionFromPointTopo(core, point, core.State().defaults.regionIslandDetection != 0)
+        const bool made = topology ? RegionFromPointTopo(core, point, core.Defaults().regionIslandDetection != 0)
                                    : RegionFromPoint(core, point);
         if (made) {
             core.UnselectAll(0);

@@ -37,7 +37,7 @@ void SelectFor(CadViewCore& core, const char* prompt, int32_t resumeStep, int32_
     CadCommandState& s = core.State();
     s.selectionFilter = filter;
     s.commandId = 0;
-    core.SetStepPromptText(0, FormatText(prompt, {MessageArg{s.defaults.regionTolerance}}), 1);
+    core.SetStepPromptText(0, FormatText(prompt, {MessageArg{core.Defaults().regionTolerance}}), 1);
     s.resumeCommandId = kCommandRegion;
     s.resumeStep = resumeStep;
 }
@@ -61,7 +61,7 @@ public:
 
     bool OnOption(CadViewCore& core, const std::string& /*option*/) override
     {
-        const double tolerance = core.State().defaults.regionTolerance;
+        const double tolerance = core.Defaults().regionTolerance;
         core.SetStepPromptText(core.State().resumeStep == kStepBoundaryDone ? kStepBoundaryTolerance
                                                                             : kStepIslandTolerance,
                                FormatText("Set tolerance value <%.6lf>: ", {MessageArg{tolerance}}), 0);
@@ -135,7 +135,7 @@ private:
         CCurve boundary(-1);
         std::vector<int32_t> used;
         CCurve region(-1);
-        if (!BuildBoundaryFromSelection(core, boundary, used, core.State().defaults.regionTolerance) ||
+        if (!BuildBoundaryFromSelection(core, boundary, used, core.Defaults().regionTolerance) ||
             !::MakeRegion(region, boundary, true, false, false)) {
             core.Print("Selected objects don't create a valid region boundary.....");
             core.ResetCommand(0, 1, 0, 1);
@@ -178,7 +178,7 @@ private:
         }
         CCurve boundary(-1);
         std::vector<int32_t> used;
-        if (BuildBoundaryFromSelection(core, boundary, used, core.State().defaults.regionTolerance) &&
+        if (BuildBoundaryFromSelection(core, boundary, used, core.Defaults().regionTolerance) &&
             CanAddIsland(*region, boundary)) {
             d->SetUndoAction(UndoAction::Erase);
             int converted = 0;

@@ -10,7 +10,7 @@ void RegionStartCommand::Prepare(CadViewCore& core, const std::string&, int)
 
 StepCommand::FirstPrompt RegionToleranceCommand::MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row)
 {
-    return {FormatText(row.prompt, {MessageArg{core.State().defaults.regionTolerance}}), CommandStepKind::RealDefault};
+    return {FormatText(row.prompt, {MessageArg{core.Defaults().regionTolerance}}), CommandStepKind::RealDefault};
 }
 
 void RegionBoundaryCommand::Prepare(CadViewCore& core, const std::string&, int)
