@@ -2,7 +2,6 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandDialogs.h"
-#include "cad/commands/SnapSwitchState.h"
 #include "ui/views/CViewCad.h"
 #include "ui/views/CadMenuCommands.h"
 #include "ui/views/CadViewDialogs.h"
@@ -24,10 +23,10 @@ void InstallSettingsSheetPorts(QWidget* parent, std::function<std::vector<CViewC
     // The view's switches and the store's snap geometry; OK writes both to the settings.
     GetCadViewDialogs().snaps = [parent, afterDialog](CViewCad& view) {
         CadViewCore& core = view.GetCore();
-        CadCommandState& s = core.State();
+        ViewSwitches& s = core.Switches();
         COpzioni& options = core.Options();
         CSnapSwitches switches;
-        PutSnapSwitches(s, switches);
+        s.Put(switches);
         CSnapsSheet sheet(parent);
         CSnapsSheetValues& v = sheet.Values();
         v.TakeFrom(switches, options);
@@ -40,7 +39,7 @@ void InstallSettingsSheetPorts(QWidget* parent, std::function<std::vector<CViewC
         if (!ok)
             return false;
         v.PutBack(switches, options);
-        TakeSnapSwitches(s, switches);
+        s.Take(switches);
         s.rasterSnap = v.rasterAvailable ? v.rasterSnap : 0;
         // The display switch belongs to the window: its own toggle keeps both in step.
         if ((s.gridDisplay != 0) != (v.gridShown != 0))

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else if (line == "#ESC")
             core.CancelCommand(1);
         else if (line == "#SCRIPT")
-            core.State().scriptRunning = 1 - core.State().scriptRunning;
+            core.Script().running = 1 - core.Script().running;
         else
             core.RunCommandString(line);
         Check(core.Pane().GetText().size() <= CadViewCore::kLineLimit + 2);

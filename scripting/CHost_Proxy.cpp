@@ -1,6 +1,7 @@
 #include "scripting/CHost_Proxy.h"
 
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/ValuePrompts.h"
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "platform/base/Reporter.h"
@@ -32,7 +33,7 @@ CHost_Proxy::CHost_Proxy(ScriptLanguage language, CadViewCore& view, CUiCallQueu
 CHost_Proxy::~CHost_Proxy()
 {
     if (CadViewCore* v = View(); v && m_begun)
-        v->SetScriptLink({});
+        v->Script().SetLink({});
 }
 
 CadViewCore* CHost_Proxy::View() const
@@ -75,12 +76,12 @@ bool CHost_Proxy::BeginRun()
     CadViewCore* v = View();
     if (!v)
         return false;
-    if (v->State().scriptRunning || v->Host().IsDocumentScriptRunning()) {
+    if (v->Script().running || v->Host().IsDocumentScriptRunning()) {
         GetReporter().ShowMessage(kMsgScriptAlreadyRunning, kScriptAlreadyRunning, MessageType::Warning);
         return false;
     }
-    v->State().scriptRunning = 1;
-    v->State().scriptStop = 0;
+    v->Script().running = 1;
+    v->Script().stop = 0;
     m_stop = false;
     CCadDrawing* d = v->Host().GetDrawing();
     if (d) {
@@ -92,7 +93,7 @@ bool CHost_Proxy::BeginRun()
     // Undo of the whole run goes back to this copy.
     if (d)
         d->SaveFullCurvesUndo();
-    v->SetScriptLink({[this] { WaitEnded(); }, [this] { Stopped(); }});
+    v->Script().SetLink({[this] { WaitEnded(); }, [this] { Stopped(); }});
     m_begun = true;
     return true;
 }
@@ -103,16 +104,16 @@ void CHost_Proxy::EndRun()
     if (!v || !m_begun)
         return;
     m_begun = false;
-    v->SetScriptLink({});
-    v->State().scriptRunning = 0;
-    if (!v->State().scriptStop && FullUndoScript()) {
+    v->Script().SetLink({});
+    v->Script().running = 0;
+    if (!v->Script().stop && FullUndoScript()) {
         if (CCadDrawing* d = v->Host().GetDrawing()) {
             d->SetUndoAction(UndoAction::Snapshot);
             v->SaveUndoText(kUndoMessage, kUndoCaption, 1);
             v->PrintPrompt(std::string());
         }
     }
-    v->State().scriptStop = 0;
+    v->Script().stop = 0;
     v->Host().SetDocumentScriptRunning(false);
 }
 
@@ -123,7 +124,7 @@ bool CHost_Proxy::OnView(const std::function<void(CadViewCore&)>& fn)
     bool ran = false;
     const bool called = m_ui.Call([&] {
         CadViewCore* v = View();
-        if (!v || v->State().scriptStop) {
+        if (!v || v->Script().stop) {
             m_stop = true;
             return;
         }
@@ -173,7 +174,8 @@ bool CHost_Proxy::Ask(const std::function<void(CadViewCore&)>& prompt, Request k
     const bool started = OnView([&](CadViewCore& v) {
         if (prompt)
             prompt(v);
-        v.BeginValueWait();
+        v.Script().BeginWait();
+        v.DisarmLeftPress();
     });
     if (!started)
         return false;
@@ -183,7 +185,7 @@ bool CHost_Proxy::Ask(const std::function<void(CadViewCore&)>& prompt, Request k
     }
     bool answered = false;
     OnView([&](CadViewCore& v) {
-        if (!v.IsValueWaitOver() || !v.WasValueAnswered())
+        if (!v.Script().IsWaitOver() || !v.Script().WasAnswered())
             return;
         answered = true;
         switch (kind) {
@@ -194,10 +196,10 @@ bool CHost_Proxy::Ask(const std::function<void(CadViewCore&)>& prompt, Request k
             PointY = p.y;
             break;
         }
-        case Request::Short: Short = v.GetPromptedInt(); break;
-        case Request::Long: Long = v.GetPromptedLong(); break;
-        case Request::Double: Double = v.GetPromptedDouble(); break;
-        case Request::Text: String = v.GetPromptedText(); break;
+        case Request::Short: Short = v.Values().PromptedInt(); break;
+        case Request::Long: Long = v.Values().PromptedLong(); break;
+        case Request::Double: Double = v.Values().PromptedDouble(); break;
+        case Request::Text: String = v.Values().PromptedText(); break;
         }
     });
     return answered && !m_stop;
@@ -210,51 +212,51 @@ bool CHost_Proxy::WaitUserAction()
 
 bool CHost_Proxy::GetPoint(const std::string& request)
 {
-    return Ask([&](CadViewCore& v) { v.PromptPoint(request); }, Request::Point);
+    return Ask([&](CadViewCore& v) { v.Values().PromptPoint(request); }, Request::Point);
 }
 
 bool CHost_Proxy::GetShort(const std::string& request)
 {
-    return Ask([&](CadViewCore& v) { v.PromptInt(request); }, Request::Short);
+    return Ask([&](CadViewCore& v) { v.Values().PromptInt(request); }, Request::Short);
 }
 
 bool CHost_Proxy::GetShortDef(const std::string& request, int16_t value)
 {
     Short = value;
-    return Ask([&](CadViewCore& v) { v.PromptIntDefault(request, value); }, Request::Short);
+    return Ask([&](CadViewCore& v) { v.Values().PromptIntDefault(request, value); }, Request::Short);
 }
 
 bool CHost_Proxy::GetLong(const std::string& request)
 {
-    return Ask([&](CadViewCore& v) { v.PromptLong(request); }, Request::Long);
+    return Ask([&](CadViewCore& v) { v.Values().PromptLong(request); }, Request::Long);
 }
 
 bool CHost_Proxy::GetLongDef(const std::string& request, int32_t value)
 {
     Long = value;
-    return Ask([&](CadViewCore& v) { v.PromptLongDefault(request, value); }, Request::Long);
+    return Ask([&](CadViewCore& v) { v.Values().PromptLongDefault(request, value); }, Request::Long);
 }
 
 bool CHost_Proxy::GetDouble(const std::string& request)
 {
-    return Ask([&](CadViewCore& v) { v.PromptDouble(request); }, Request::Double);
+    return Ask([&](CadViewCore& v) { v.Values().PromptDouble(request); }, Request::Double);
 }
 
 bool CHost_Proxy::GetDoubleDef(const std::string& request, double value)
 {
     Double = value;
-    return Ask([&](CadViewCore& v) { v.PromptDoubleDefault(request, value); }, Request::Double);
+    return Ask([&](CadViewCore& v) { v.Values().PromptDoubleDefault(request, value); }, Request::Double);
 }
 
 bool CHost_Proxy::GetString(const std::string& request)
 {
-    return Ask([&](CadViewCore& v) { v.PromptText(request); }, Request::Text);
+    return Ask([&](CadViewCore& v) { v.Values().PromptText(request); }, Request::Text);
 }
 
 bool CHost_Proxy::GetStringDef(const std::string& request, const std::string& value)
 {
     String = value;
-    return Ask([&](CadViewCore& v) { v.PromptTextDefault(request, value); }, Request::Text);
+    return Ask([&](CadViewCore& v) { v.Values().PromptTextDefault(request, value); }, Request::Text);
 }
 
 void CHost_Proxy::Display(const std::string& text)

@@ -31,32 +31,26 @@ constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr double kRadiansToDegrees = 57.29577951308232;
 
 // Steps that this engine serves itself.
-constexpr int32_t kStepPromptPoint = 176;
-constexpr int32_t kStepPromptInt = 177;
-constexpr int32_t kStepPromptLong = 178;
-constexpr int32_t kStepPromptDouble = 179;
-constexpr int32_t kStepPromptText = 180;
 constexpr int32_t kStepSnapSpacing = 199;
 constexpr int32_t kStepSnapX = 200;
 constexpr int32_t kStepSnapY = 201;
 constexpr int32_t kStepSnapRotation = 202;
 constexpr int32_t kStepSnapOrigin = 203;
-constexpr int32_t kStepOnOff = 204;
 constexpr int32_t kStepTrackPoint = 205;
 constexpr int32_t kStepSelectionFirst = 246;
-constexpr int32_t kStepPickValue = 274;
 
 // Command ids that the engine itself knows.
-constexpr int32_t kCmdPromptPoint = 33;
-constexpr int32_t kCmdPromptInt = 34;
-constexpr int32_t kCmdPromptLong = 35;
-constexpr int32_t kCmdPromptDouble = 36;
-constexpr int32_t kCmdPromptText = 37;
 constexpr int32_t kCmdTrack = 51;
 
 constexpr int32_t kStepPointRotation = 197;
 constexpr int32_t kStepMpointRotation = 198;
 constexpr int32_t kStepMpoint = 110;
+
+bool IsPointRotationStep(int32_t step)
+{
+    return step == kStepPointRotation || step == kStepMpointRotation;
+}
+
 // Layer code of the collection's copy functions: the current layer.
 constexpr int kCurrentLayerCode = -998;
 
@@ -123,16 +117,6 @@ int32_t& FullUndoScript()
 {
     static int32_t on = 0;
     return on;
-}
-
-bool ICadViewHost::IsInteractive() const
-{
-    return IsInteractionOn();
-}
-
-void ICadViewHost::ShowInformation(int id, const std::string& text)
-{
-    GetReporter().ShowMessage(id, text, MessageType::Information);
 }
 
 const std::array<ObjectSnapKeyword, 13>& ObjectSnapKeywords()
@@ -202,7 +186,8 @@ private:
 };
 
 CadViewCore::CadViewCore(ICadViewHost& host)
-    : m_lifeToken(std::make_shared<CadViewCore*>(this)), m_host(host), m_commands(&Commands()),
+    : m_values(std::make_unique<ValuePrompts>(static_cast<ValuePromptPort&>(*this))),
+      m_lifeToken(std::make_shared<CadViewCore*>(this)), m_host(host), m_commands(&Commands()),
       m_historyBridge(std::make_unique<StepHistoryBridge>(*this)), m_pointer(std::make_unique<PointerInput>())
 {
     m_pane.SetTextSink([this](const std::string& text) { m_host.OnPaneTextChanged(text); });
@@ -212,27 +197,7 @@ CadViewCore::~CadViewCore()
 {
     *m_lifeToken = nullptr;
     // A script waiting on this view wakes up and finds it gone.
-    if (m_scriptLink.waitEnded)
-        m_scriptLink.waitEnded();
-}
-
-void CadViewCore::EndValueWait()
-{
-    const bool waiting = m_state.valueWait != 0;
-    m_state.valueWait = 0;
-    if (waiting && m_scriptLink.waitEnded)
-        m_scriptLink.waitEnded();
-}
-
-void CadViewCore::StopScript()
-{
-    if (!m_state.scriptRunning || m_state.scriptStop)
-        return;
-    m_state.scriptStop = 1;
-    if (m_scriptLink.stopped)
-        m_scriptLink.stopped();
-    if (m_scriptLink.waitEnded)
-        m_scriptLink.waitEnded();
+    m_script.Wake();
 }
 
 COpzioni& CadViewCore::Options()
@@ -299,9 +264,9 @@ int CadViewCore::SetStep(int32_t step, const std::string& prompt, int32_t select
     else
         m_state.selectionState = SelectionState::FirstPoint;
     m_state.step = step;
-    if (!m_state.promptMute)
+    if (!m_pane.ArePromptsMuted())
         PrintPrompt(prompt);
-    EndValueWait();
+    m_script.EndWait();
     m_state.currentPrompt = prompt;
     ClearSnapCandidates();
     return 1;
@@ -337,14 +302,6 @@ int CadViewCore::SetStepPromptText(int32_t step, const std::string& prompt, int3
     return SetStep(step, prompt, selecting);
 }
 
-int CadViewCore::StartOnOffPrompt(int32_t* sw)
-{
-    m_state.switchAsked = sw;
-    const bool on = sw && *sw == 1;
-    return SetStepPromptText(
-        kStepOnOff, FormatText("Specify on/off grid mode [ON/OFF] <%s>: ", {MessageArg{on ? "ON" : "OFF"}}), 0);
-}
-
 // --- enders ---------------------------------------------------------------------------------------
 
 int CadViewCore::ResetCommand(int recalcExtents, int redraw, int redrawNow, int printEmptyLine)
@@ -355,27 +312,27 @@ int CadViewCore::ResetCommand(int recalcExtents, int redraw, int redrawNow, int 
     m_state.commandId = 0;
     m_state.step = 0;
     m_state.pointExpected = 0;
-    m_state.dragKind = 0;
+    m_pointer->dragKind = 0;
     if (printEmptyLine)
         Print(std::string());
     m_state.selectionState = SelectionState::Selecting;
-    m_state.valueCancelled = 0;
+    m_script.cancelled = 0;
     // Whatever dialog the command ran is closed by now.
     SetInteractionOn(true);
     m_host.SetIdleCursor();
     m_state.layerMessageArmed = 1;
     m_state.currentPrompt.clear();
-    m_state.snapMask = m_state.userSnapMask;
+    m_switches.RestoreUserSnapMask();
     SetMultiTokenMode(1);
     m_host.ReleaseMouseCapture();
-    m_state.lastSegmentDirection = 0.0;
+    m_pointer->lastSegmentDirection = 0.0;
     // Ending any command frees the part library and forgets the chosen block.
     if (m_dialogRecords)
         m_dialogRecords->block.Release();
     CQVKCurves* curves = GetCurves();
     if (recalcExtents && curves)
         curves->RecalcExtents(false);
-    EndValueWait();
+    m_script.EndWait();
     ClearSnapCandidates();
     m_state.selectionFilter = m_state.savedSelectionFilter;
     m_pointer->vertexPicking = false;
@@ -408,7 +365,7 @@ int CadViewCore::ResetCommand(int recalcExtents, int redraw, int redrawNow, int 
 void CadViewCore::CancelCommand(int print)
 {
     m_host.AddLogLine("ESC");
-    if (m_state.interrupted && !m_state.scriptRunning) {
+    if (m_state.interrupted && !m_script.running) {
         ResumeInterruptedCommand(1);
         m_host.RedrawNow();
     } else {
@@ -421,18 +378,16 @@ void CadViewCore::CancelCommand(int print)
         m_state.pendingKeyword.clear();
         m_state.resumeStep = 0;
         ResetCommand(1, 1, 0, 1);
-        m_state.lastSegmentDirection = 0.0;
-        m_state.valueCancelled = 1;
-        if (m_scriptLink.waitEnded)
-            m_scriptLink.waitEnded();
+        m_pointer->lastSegmentDirection = 0.0;
+        m_script.Cancel();
         m_state.repeat = 0;
         m_state.resumeCommandId = 0;
         m_state.resumeStep = 0;
         m_state.currentRegionId = -1;
     }
-    if (m_state.showPrintArea || m_state.showTilingGrid) {
-        m_state.showPrintArea = 0;
-        m_state.showTilingGrid = 0;
+    if (m_switches.showPrintArea || m_switches.showTilingGrid) {
+        m_switches.showPrintArea = 0;
+        m_switches.showTilingGrid = 0;
         RefreshView(false);
     }
     m_state.pendingCommandId = 0;
@@ -500,7 +455,7 @@ void CadViewCore::SaveInterruptedCommand()
 {
     if (m_state.interrupted)
         return;
-    if (m_state.commandId == 0 && m_state.lastKeyword.empty() && !m_state.scriptRunning)
+    if (m_state.commandId == 0 && m_state.lastKeyword.empty() && !m_script.running)
         return;
     CSavedCommand& s = m_state.saved;
     s.commandId = m_state.commandId;
@@ -508,12 +463,12 @@ void CadViewCore::SaveInterruptedCommand()
     s.selectionState = m_state.selectionState;
     s.clickPoint = m_state.clickPoint;
     s.lastPoint = m_state.lastPoint;
-    s.pressPoint = m_state.pressPoint;
+    s.pressPoint = m_pointer->pressPoint;
     s.pointGiven = m_state.pointGiven;
     s.pointExpected = m_state.pointExpected;
     s.lastKeyword = m_state.lastKeyword;
     s.prompt = m_state.currentPrompt;
-    s.dragKind = m_state.dragKind;
+    s.dragKind = m_pointer->dragKind;
     m_state.interrupted = true;
     m_interruptedObject = std::move(m_running);
     m_running = {};
@@ -532,9 +487,9 @@ void CadViewCore::ResumeInterruptedCommand(int restorePoints)
     if (restorePoints) {
         m_state.pointGiven = s.pointGiven;
         m_state.clickPoint = s.clickPoint;
-        m_state.dragKind = s.dragKind;
+        m_pointer->dragKind = s.dragKind;
         m_state.lastPoint = s.lastPoint;
-        m_state.pressPoint = s.pressPoint;
+        m_pointer->pressPoint = s.pressPoint;
     }
     m_state.pointExpected = s.pointExpected;
     m_retired = std::move(m_running);
@@ -581,7 +536,6 @@ void CadViewCore::ClearRubberBands()
 
 void CadViewCore::SetMultiTokenMode(int on)
 {
-    m_state.multiToken = on ? 1 : 0;
     m_pane.SetUpperCase(on != 0);
 }
 
@@ -599,29 +553,6 @@ void CadViewCore::RepeatIfMultiple()
         throw;
     }
     m_repeating = false;
-}
-
-void CadViewCore::SuspendSnapModes()
-{
-    if (m_state.snapModesSuspended)
-        return;
-    m_state.snapModesSuspended = true;
-    m_state.suspendedPolar = m_state.polarSnap;
-    m_state.suspendedSmartPolar = m_state.smartPolar;
-    m_state.suspendedOrtho = m_state.ortho;
-    m_state.polarSnap = 0;
-    m_state.smartPolar = 0;
-    m_state.ortho = 0;
-}
-
-void CadViewCore::RestoreSnapModes()
-{
-    if (!m_state.snapModesSuspended)
-        return;
-    m_state.snapModesSuspended = false;
-    m_state.polarSnap = m_state.suspendedPolar;
-    m_state.smartPolar = m_state.suspendedSmartPolar;
-    m_state.ortho = m_state.suspendedOrtho;
 }
 
 void CadViewCore::ReplayMouseMove()
@@ -656,7 +587,7 @@ void CadViewCore::SaveUndo(int messageId, int captionId, int print)
 void CadViewCore::SaveUndoText(const std::string& message, const std::string& caption, int print)
 {
     CCadDrawing* d = m_host.GetDrawing();
-    if (d && !(m_state.scriptRunning && FullUndoScript())) {
+    if (d && !(m_script.running && FullUndoScript())) {
         d->PushUndo();
         d->GetUndoHistory().SetCaption(caption);
         m_host.SetModified();
@@ -755,7 +686,7 @@ bool CadViewCore::StageEdit(const StagedEdit& edit, CDrawingCommit& commit, bool
 void CadViewCore::PushCommit(CDrawingCommit& commit, const std::string& message, const std::string& caption)
 {
     // A script that folds its commands into one undo step keeps adding to it.
-    if (m_state.scriptRunning && FullUndoScript()) {
+    if (m_script.running && FullUndoScript()) {
         commit.Keep();
     } else {
         commit.Push(caption);
@@ -769,28 +700,33 @@ void CadViewCore::StartPointRotation(const CPoint2D& point, bool mpoint)
 {
     m_state.pickedPoint = point;
     m_state.lastPoint = point;
-    SetStepPromptText(
-        mpoint ? kStepMpointRotation : kStepPointRotation,
-        FormatText("Specify rotation angle <%.2lf\xC2\xB0>: ", {MessageArg{m_state.pointRotation * kRadiansToDegrees}}),
-        0);
-}
-
-void CadViewCore::BuildRotatedPoint(const CPoint2D& at, double rotation)
-{
-    const CadCommandState& s = m_state;
-    CurvaDin1.SetAsPoint(at.x, at.y, s.pointDisplayMode, s.pointDisplayWord, s.pointSize, s.pointLabel, rotation);
+    SetStepPromptText(mpoint ? kStepMpointRotation : kStepPointRotation,
+                      FormatText("Specify rotation angle <%.2lf\xC2\xB0>: ",
+                                 {MessageArg{m_points.pointRotation * kRadiansToDegrees}}),
+                      0);
 }
 
 void CadViewCore::PreviewRotatedPoint(const CPoint2D& cursor)
 {
     const CPoint2D& p = m_state.pickedPoint;
-    BuildRotatedPoint(p, std::atan2(cursor.y - p.y, cursor.x - p.x));
+    m_points.MakePoint(CurvaDin1, p, std::atan2(cursor.y - p.y, cursor.x - p.x));
     CurvaDin2.MakeSegment(p, cursor, CurveKind::Line);
+}
+
+bool CadViewCore::RunPointRotationStep(const std::string& token)
+{
+    if (!IsPointRotationStep(m_state.step))
+        return false;
+    double r = m_points.pointRotation;
+    if (!token.empty() && GetAngleValue(token, r))
+        m_points.pointRotation = r;
+    InsertRotatedPoint();
+    return true;
 }
 
 void CadViewCore::InsertRotatedPoint()
 {
-    BuildRotatedPoint(m_state.pickedPoint, m_state.pointRotation);
+    m_points.MakePoint(CurvaDin1, m_state.pickedPoint, m_points.pointRotation);
     InsertPreviewCurve("New point inserted", "Inserting a new point", 1, 1);
     if (m_state.step == kStepPointRotation) {
         ResetCommand(1, 1, 0, 1);
@@ -929,12 +865,65 @@ void CadViewCore::ClearSnapCandidates()
 
 void CadViewCore::StartPickValue(int mode, const CPoint2D& first)
 {
-    m_state.valueFirstPoint = first;
+    m_values->StartPickValue(mode, first);
+}
+
+// --- the value prompts' port ---------------------------------------------------------------------
+
+void CadViewCore::AskOverRunningCommand(int32_t commandId, int32_t step, const std::string& prompt)
+{
+    SaveInterruptedCommand();
+    m_state.commandId = commandId;
+    SetStepPromptText(step, prompt, 0);
+}
+
+void CadViewCore::AskSecondPoint(const CPoint2D& first, int32_t step, const std::string& prompt)
+{
     m_state.pickedPoint = first;
-    m_state.valueReturnStep = m_state.step;
-    m_state.valueMode = mode;
-    SetStepPromptText(kStepPickValue, "Specify second point: ", 0);
+    SetStepPromptText(step, prompt, 0);
     m_state.selectionState = SelectionState::PressRelative;
+}
+
+void CadViewCore::ShowPointPair(const CPoint2D& first, const CPoint2D& second)
+{
+    CurvaDin1.MakeSegment(first, second, CurveKind::Line);
+}
+
+void CadViewCore::EndPrompt(bool restorePoints, bool pointGiven)
+{
+    if (pointGiven)
+        m_state.pointGiven = 1;
+    m_script.EndWait();
+    if (m_state.interrupted)
+        ResumeInterruptedCommand(restorePoints ? 1 : 0);
+    else
+        ResetCommand(0, 1, 0, 0);
+}
+
+void CadViewCore::EndSwitchPrompt()
+{
+    if (m_state.interrupted)
+        ResumeInterruptedCommand(1);
+    else
+        ResetCommand(0, 1, 0, 1);
+    RefreshView(false);
+    m_host.RefreshStatusBar();
+}
+
+void CadViewCore::TypeValueAt(int32_t returnStep, const CPoint2D& point, double value)
+{
+    m_state.step = returnStep;
+    ClearRubberBands();
+    m_host.RedrawNow();
+    m_state.pickedPoint = point;
+    DispatchTypedInput(FormatText("%lf", {MessageArg{value}}));
+}
+
+void CadViewCore::RefuseEntry(const std::string& message)
+{
+    if (!message.empty())
+        Print(message);
+    ReprintPrompt();
 }
 
 double CadViewCore::UnitTolerance()
@@ -986,7 +975,6 @@ void CadViewCore::SelectFirstFor(const std::string& keyword, const std::string& 
     m_state.runningKeyword = keyword;
     SetStepPromptText(0, prompt, 1);
     m_state.resumeStep = kStepSelectionFirst;
-    m_state.resumePrompt = prompt;
     if (CQVKCurves* c = GetCurves())
         c->ReselectWithMode(0);
 }
@@ -1000,7 +988,7 @@ void CadViewCore::StartTrackPoint()
 {
     if (m_state.commandId != 0)
         SaveInterruptedCommand();
-    SuspendSnapModes();
+    m_switches.SuspendSnapModes();
     m_host.RedrawNow();
     m_state.commandId = kCmdTrack;
     SetStepPromptText(kStepTrackPoint, "Specify temporary Track point: ", 0);
@@ -1120,17 +1108,9 @@ void CadViewCore::ToggleObjectSnap(const std::string& keyword)
             continue;
         if (snap.bit == 0) {
             // None: every snap mode off.
-            m_state.userSnapMask = 0;
-            m_state.snapMask = 0;
-            m_state.rasterSnap = 0;
-            m_state.gridSnap = 0;
-            m_state.polarSnap = 0;
-            m_state.smartPolar = 0;
-            m_state.ortho = 0;
-            m_state.radialSnap = 0;
+            m_switches.AllSnapsOff();
         } else {
-            m_state.userSnapMask ^= snap.bit;
-            m_state.snapMask ^= snap.bit;
+            m_switches.ToggleSnapKind(snap.bit);
         }
         if (CQVKCurves* snap = m_host.GetSnapCollection())
             snap->GetSnapCandidates().RemoveAll();
@@ -1169,7 +1149,7 @@ int CadViewCore::InterpretaComandoUtente(const std::string& entry)
             }
             return DispatchTypedInput(std::string());
         }
-        if (!m_state.multiToken) {
+        if (!m_pane.IsMultiToken()) {
             DispatchTypedInput(entry);
             return 1;
         }
@@ -1189,18 +1169,18 @@ int CadViewCore::InterpretaComandoUtente(const std::string& entry)
                 CancelCommand(1);
                 break;
             }
-            m_state.promptMute = more ? 1 : 0;
+            m_pane.MutePrompts(more);
             if (!DispatchTypedInput(token))
                 break;
         }
-        m_state.promptMute = 0;
+        m_pane.MutePrompts(false);
         return 1;
     } catch (const std::exception& e) {
-        m_state.promptMute = 0;
+        m_pane.MutePrompts(false);
         RecoverFromException("CViewCad::InterpretaComandoUtente - " + entry, e.what());
         return 1;
     } catch (...) {
-        m_state.promptMute = 0;
+        m_pane.MutePrompts(false);
         RecoverFromException("CViewCad::InterpretaComandoUtente - " + entry, kUnknownError);
         return 1;
     }
@@ -1236,7 +1216,7 @@ int CadViewCore::DispatchTypedInput(const std::string& typed)
         std::string token = typed;
         // An alias stands for a command; a text typed as the answer to a
         // prompt for text (a text's content, a script's question) stays as typed.
-        const bool textAnswer = !m_state.multiToken || m_state.step == kStepPromptText;
+        const bool textAnswer = !m_pane.IsMultiToken() || m_state.step == ValuePrompts::kStepText;
         if (!textAnswer && !token.empty() && (token.size() > 2 || m_state.commandId == 0)) {
             auto it = m_aliasSource->find(token);
             if (it != m_aliasSource->end())
@@ -1324,7 +1304,7 @@ void CadViewCore::PlaceTypedPoint(double x, double y)
 {
     CPoint2D p(x, y);
     m_state.cursorPoint = p;
-    m_state.pressPoint = p;
+    m_pointer->pressPoint = p;
     ArmLeftPress();
     MouseMove(p);
     const int32_t id = m_state.commandId;
@@ -1458,7 +1438,7 @@ void CadViewCore::OnChar(char32_t key, bool caretAtEnd)
         return;
     }
     if (key == 27) {
-        StopScript();
+        m_script.Stop();
         CancelCommand(1);
         return;
     }
@@ -1473,89 +1453,22 @@ void CadViewCore::OnChar(char32_t key, bool caretAtEnd)
 
 // --- built-in steps --------------------------------------------------------------------------------
 
-void CadViewCore::AnswerValue(int restorePoints)
-{
-    EndValueWait();
-    if (m_state.interrupted)
-        ResumeInterruptedCommand(restorePoints);
-    else
-        ResetCommand(0, 1, 0, 0);
-}
-
 bool CadViewCore::RunBuiltInStep(const std::string& token)
 {
+    if (m_values->Answer(token) || RunPointRotationStep(token))
+        return true;
     CadCommandState& s = m_state;
     COpzioni& o = Options();
     switch (s.step) {
-    case kStepPromptInt: {
-        int32_t v = s.promptedInt;
-        const int r = GetIntValue(token, v);
-        if (r > 0 && (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())) {
-            Print("Value out of range: " + token);
-            ReprintPrompt();
-            return true;
-        }
-        if (r < 0) {
-            ReprintPrompt();
-            return true;
-        }
-        if (r > 0)
-            s.promptedInt = v;
-        AnswerValue(1);
-        return true;
-    }
-    case kStepPromptLong: {
-        int32_t v = s.promptedLong;
-        const int r = GetLongValue(token, v);
-        if (r < 0) {
-            ReprintPrompt();
-            return true;
-        }
-        if (r > 0)
-            s.promptedLong = v;
-        AnswerValue(1);
-        return true;
-    }
-    case kStepPromptDouble: {
-        double v = s.promptedDouble;
-        if (!token.empty() && GetValue(token, v, 1.0)) {
-            if (RefuseBeyondRange(v, token)) {
-                ReprintPrompt();
-                return true;
-            }
-            s.promptedDouble = v;
-        }
-        AnswerValue(1);
-        return true;
-    }
-    case kStepPromptText: {
-        std::string v;
-        if (GetTextValue(token, v))
-            s.promptedText = v;
-        AnswerValue(1);
-        return true;
-    }
-    case kStepOnOff:
-        if (s.switchAsked && token == "ON")
-            *s.switchAsked = 1;
-        else if (s.switchAsked && token == "OFF")
-            *s.switchAsked = 0;
-        if (s.interrupted)
-            ResumeInterruptedCommand(1);
-        else
-            ResetCommand(0, 1, 0, 1);
-        RefreshView(false);
-        m_host.RefreshStatusBar();
-        return true;
     case kStepSnapSpacing:
         if (token == "ON" || token == "OFF") {
             const int32_t want = token == "ON" ? 1 : 0;
-            if (s.gridSnap != want) {
-                s.gridSnap = want;
+            if (m_switches.gridSnap != want) {
+                m_switches.gridSnap = want;
                 if (want) {
-                    s.polarSnap = 0;
-                    s.radialSnap = 0;
-                    s.rasterSnap = 0;
+                    m_switches.polarSnap = 0;
+                    m_switches.radialSnap = 0;
+                    m_switches.rasterSnap = 0;
                 }
                 m_host.RefreshStatusBar();
                 ResetCommand(0, 1, 0, 1);
@@ -1604,14 +1517,6 @@ bool CadViewCore::RunBuiltInStep(const std::string& token)
         return true;
     }
     case kStepSnapOrigin: ResetCommand(0, 0, 1, 1); return true;
-    case kStepPointRotation:
-    case kStepMpointRotation: {
-        double r = s.pointRotation;
-        if (!token.empty() && GetAngleValue(token, r))
-            s.pointRotation = r;
-        InsertRotatedPoint();
-        return true;
-    }
     case kStepSelectionFirst: {
         const std::string keyword = s.pendingKeyword;
         s.step = 0;
@@ -1630,14 +1535,12 @@ bool CadViewCore::RunBuiltInStep(const std::string& token)
 void CadViewCore::MouseMove(const CPoint2D& point)
 {
     m_state.cursorPoint = point;
-    if (m_state.step == kStepPointRotation || m_state.step == kStepMpointRotation) {
+    if (IsPointRotationStep(m_state.step)) {
         PreviewRotatedPoint(point);
         return;
     }
-    if (m_state.step == kStepPickValue) {
-        CurvaDin1.MakeSegment(m_state.valueFirstPoint, point, CurveKind::Line);
+    if (m_values->Move(point))
         return;
-    }
     CadCommand* running = RunningCommand();
     SetStepBasePoint(point);
     if (running) {
@@ -1657,54 +1560,42 @@ void CadViewCore::DispatchClick(const CPoint2D& point)
     CadCommandState& s = m_state;
     // A pick far out in a view zoomed beyond the range is refused as a typed point is.
     if (RefuseBeyondRange(point, FormatText("%.17g,%.17g", {MessageArg{point.x}, MessageArg{point.y}}))) {
-        s.leftPressArmed = 0;
+        m_pointer->leftPressArmed = 0;
         ReprintPrompt();
         return;
     }
     s.clickPoint = point;
     s.cursorPoint = point;
     try {
-        switch (s.step) {
-        case kStepPromptPoint:
-            s.pointGiven = 1;
-            AnswerValue(0);
-            break;
-        case kStepSnapOrigin:
-            Options().GridOffsetX = point.x;
-            Options().GridOffsetY = point.y;
-            ResetCommand(0, 1, 0, 1);
-            break;
-        case kStepPointRotation:
-        case kStepMpointRotation:
-            s.pointRotation = std::atan2(point.y - s.pickedPoint.y, point.x - s.pickedPoint.x);
+        const bool pickValue = s.step == ValuePrompts::kStepPickValue;
+        if (m_values->Click(point)) {
+            if (pickValue) {
+                m_pointer->leftPressArmed = 0;
+                return;
+            }
+        } else if (IsPointRotationStep(s.step)) {
+            m_points.pointRotation = std::atan2(point.y - s.pickedPoint.y, point.x - s.pickedPoint.x);
             InsertRotatedPoint();
-            break;
-        case kStepPickValue: {
-            // The value as if typed at the step that asked for it.
-            const double dx = point.x - s.valueFirstPoint.x, dy = point.y - s.valueFirstPoint.y;
-            double value = std::hypot(dx, dy);
-            if (s.valueMode == 1)
-                value = value < geometry_tol::kLength ? 0.0 : std::atan2(dy, dx) * kRadiansToDegrees;
-            s.step = s.valueReturnStep;
-            ClearRubberBands();
-            m_host.RedrawNow();
-            s.pickedPoint = point;
-            DispatchTypedInput(FormatText("%lf", {MessageArg{value}}));
-            s.leftPressArmed = 0;
-            return;
-        }
-        case kStepTrackPoint:
-            ResetCommand(0, 1, 0, 1);
-            RestoreSnapModes();
-            s.lastPoint = point;
-            s.selectionState = SelectionState::NextPoint;
-            break;
-        default: {
-            s.pointGiven = 1;
-            if (CadCommand* running = RunningCommand(); s.step != 0 && running)
-                running->OnPoint(*this, point);
-            break;
-        }
+        } else {
+            switch (s.step) {
+            case kStepSnapOrigin:
+                Options().GridOffsetX = point.x;
+                Options().GridOffsetY = point.y;
+                ResetCommand(0, 1, 0, 1);
+                break;
+            case kStepTrackPoint:
+                ResetCommand(0, 1, 0, 1);
+                m_switches.RestoreSnapModes();
+                s.lastPoint = point;
+                s.selectionState = SelectionState::NextPoint;
+                break;
+            default: {
+                s.pointGiven = 1;
+                if (CadCommand* running = RunningCommand(); s.step != 0 && running)
+                    running->OnPoint(*this, point);
+                break;
+            }
+            }
         }
         if (!s.interrupted)
             s.pickedPoint = point;
@@ -1713,83 +1604,7 @@ void CadViewCore::DispatchClick(const CPoint2D& point)
     } catch (...) {
         RecoverFromException("CViewCad::DispatchClick", kUnknownError);
     }
-    s.leftPressArmed = 0;
+    m_pointer->leftPressArmed = 0;
 }
 
 // --- value prompts -----------------------------------------------------------------------------------
-
-void CadViewCore::BeginValueWait()
-{
-    m_state.valueWait = 1;
-    m_state.valueCancelled = 0;
-    DisarmLeftPress();
-}
-
-void CadViewCore::PromptPoint(const std::string& prompt)
-{
-    SaveInterruptedCommand();
-    m_state.commandId = kCmdPromptPoint;
-    SetStepPromptText(kStepPromptPoint, prompt, 0);
-}
-
-void CadViewCore::PromptInt(const std::string& prompt)
-{
-    SaveInterruptedCommand();
-    m_state.commandId = kCmdPromptInt;
-    SetStepPromptText(kStepPromptInt, prompt, 0);
-}
-
-void CadViewCore::PromptIntDefault(const std::string& prompt, int16_t value)
-{
-    SaveInterruptedCommand();
-    m_state.promptedInt = value;
-    m_state.commandId = kCmdPromptInt;
-    SetStepPromptText(kStepPromptInt,
-                      FormatText("%s <%i>: ", {MessageArg{prompt}, MessageArg{static_cast<long long>(value)}}), 0);
-}
-
-void CadViewCore::PromptLong(const std::string& prompt)
-{
-    SaveInterruptedCommand();
-    m_state.commandId = kCmdPromptLong;
-    SetStepPromptText(kStepPromptLong, prompt, 0);
-}
-
-void CadViewCore::PromptLongDefault(const std::string& prompt, int32_t value)
-{
-    SaveInterruptedCommand();
-    m_state.promptedLong = value;
-    m_state.commandId = kCmdPromptLong;
-    SetStepPromptText(kStepPromptLong,
-                      FormatText("%s <%li>: ", {MessageArg{prompt}, MessageArg{static_cast<long long>(value)}}), 0);
-}
-
-void CadViewCore::PromptDouble(const std::string& prompt)
-{
-    SaveInterruptedCommand();
-    m_state.commandId = kCmdPromptDouble;
-    SetStepPromptText(kStepPromptDouble, prompt, 0);
-}
-
-void CadViewCore::PromptDoubleDefault(const std::string& prompt, double value)
-{
-    SaveInterruptedCommand();
-    m_state.promptedDouble = value;
-    m_state.commandId = kCmdPromptDouble;
-    SetStepPromptText(kStepPromptDouble, FormatText("%s <%lf>: ", {MessageArg{prompt}, MessageArg{value}}), 0);
-}
-
-void CadViewCore::PromptText(const std::string& prompt)
-{
-    SaveInterruptedCommand();
-    m_state.commandId = kCmdPromptText;
-    SetStepPromptText(kStepPromptText, prompt, 0);
-}
-
-void CadViewCore::PromptTextDefault(const std::string& prompt, const std::string& value)
-{
-    SaveInterruptedCommand();
-    m_state.promptedText = value;
-    m_state.commandId = kCmdPromptText;
-    SetStepPromptText(kStepPromptText, FormatText("%s <%s>: ", {MessageArg{prompt}, MessageArg{value}}), 0);
-}

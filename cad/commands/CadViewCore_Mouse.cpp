@@ -123,8 +123,8 @@ void CadViewCore::OnLButtonDown(int flags, int x, int y)
         p.pressAccepted = TrovaCosaHoCliccato(at.x, at.y);
         if (p.pressAccepted) {
             p.pressWorld = m_state.cursorPoint;
-            m_state.pressPoint = m_state.cursorPoint;
-            m_state.leftPressArmed = 1;
+            m_pointer->pressPoint = m_state.cursorPoint;
+            m_pointer->leftPressArmed = 1;
         }
         (void)flags;
         if (m_state.commandId != 0)
@@ -151,7 +151,7 @@ void CadViewCore::OnLButtonUp(int flags, int x, int y)
 {
     PointerInput& p = *m_pointer;
     try {
-        if (m_state.leftPressArmed && p.pressAccepted) {
+        if (m_pointer->leftPressArmed && p.pressAccepted) {
             ViewPixel device{x, y};
             CPoint2D world;
             const int drag = SnapCursor(world, device, true);
@@ -173,7 +173,7 @@ void CadViewCore::OnMButtonDown(int /*flags*/, int x, int y)
     PointerInput& p = *m_pointer;
     const uint32_t now = m_host.TickCount();
     p.dragAnchorDevice = ViewPixel{x, y};
-    m_state.dragKind = 0;
+    m_pointer->dragKind = 0;
     const bool twice = p.haveMiddlePress && now - p.lastMiddlePressTick < m_host.DoubleClickTime();
     p.haveMiddlePress = true;
     p.lastMiddlePressTick = now;
@@ -292,7 +292,7 @@ void CadViewCore::SetStepBasePoint(const CPoint2D& cursor)
     case kStepThroughHorizontal: s.lastPoint = CPoint2D(cursor.x + kFarAlong, cursor.y); break;
     case kStepThroughVertical: s.lastPoint = CPoint2D(cursor.x, cursor.y + kFarAlong); break;
     case kStepThroughAtAngle: {
-        const double a = s.defaults.constructionAngle;
+        const double a = Defaults().constructionAngle;
         s.lastPoint = CPoint2D(cursor.x + kFarAlong * std::cos(a), cursor.y + kFarAlong * std::sin(a));
         break;
     }
@@ -388,8 +388,8 @@ void CadViewCore::MoveFrame(const CPoint2D& world, ViewPixel device, int flags, 
     s.cursorPoint = world;
 
     const bool gripsFollow = s.commandId == GestureId::GripPressed || s.commandId == GestureId::GripsDragged;
-    if (((s.leftPressArmed || middle) && !p.syntheticMove) || gripsFollow) {
-        switch (static_cast<DragKind>(s.dragKind)) {
+    if (((m_pointer->leftPressArmed || middle) && !p.syntheticMove) || gripsFollow) {
+        switch (static_cast<DragKind>(m_pointer->dragKind)) {
         case DragKind::None:
             if (drag && (left || middle))
                 AutoScrollOrPan(world, device);
@@ -398,7 +398,7 @@ void CadViewCore::MoveFrame(const CPoint2D& world, ViewPixel device, int flags, 
             if (drag && left)
                 DragMove(world);
             else
-                s.dragKind = 0;
+                m_pointer->dragKind = 0;
             break;
         case DragKind::Grips:
             if (!p.vertexPicking)
@@ -508,7 +508,7 @@ void CadViewCore::DragMove(const CPoint2D& cursor)
 {
     PointerInput& p = *m_pointer;
     CadCommandState& s = m_state;
-    if (s.dragKind == static_cast<int32_t>(DragKind::Selection)) {
+    if (m_pointer->dragKind == static_cast<int32_t>(DragKind::Selection)) {
         s.commandId = GestureId::DragSelection;
         p.dragCopies.MoveAll(cursor.x - p.dragAnchorWorld.x, cursor.y - p.dragAnchorWorld.y);
         CurvaDin1.MakeSegment(p.pressWorld, cursor, CurveKind::Line);
@@ -551,7 +551,7 @@ int CadViewCore::TrovaCosaHoCliccato(int x, int y)
     PointerInput& p = *m_pointer;
     CadCommandState& s = m_state;
     if (s.commandId != 0) {
-        s.dragKind = 0;
+        m_pointer->dragKind = 0;
         return 1;
     }
     CQVKCurves* curves = GetCurves();
@@ -560,7 +560,7 @@ int CadViewCore::TrovaCosaHoCliccato(int x, int y)
     CPoint2D cursor = s.cursorPoint;
     if (const ViewPixel at = m_host.WorldToDevice(cursor); at.x != x || at.y != y)
         cursor = m_host.DeviceToWorld(ViewPixel{x, y});
-    s.dragKind = 0;
+    m_pointer->dragKind = 0;
     const COpzioni& o = Options();
     const double pick = PickDistance();
     const double gripDistance = PixelsToWorld(o.GripSizePixel);
@@ -580,7 +580,7 @@ int CadViewCore::TrovaCosaHoCliccato(int x, int y)
         if (m_host.IsShiftHeld()) {
             // Single vertices picked for a later stretch.
             p.vertexPicking = true;
-            s.dragKind = static_cast<int32_t>(DragKind::Grips);
+            m_pointer->dragKind = static_cast<int32_t>(DragKind::Grips);
             for (size_t i = 0; i < hits.ids1.size(); ++i) {
                 const CCurve* c = curves->FindCurveById(hits.ids1[i]);
                 if (!c || !OnEditableLayer(*curves, *c)) {
@@ -602,7 +602,7 @@ int CadViewCore::TrovaCosaHoCliccato(int x, int y)
         if (p.vertexPicking && p.pickedVertices.GetSize() > 0) {
             // The picked vertices are stretched from here.
             p.dragAnchorWorld = cursor;
-            s.dragKind = static_cast<int32_t>(DragKind::Grips);
+            m_pointer->dragKind = static_cast<int32_t>(DragKind::Grips);
             s.commandId = GestureId::VertexStretch;
             s.pickedPoint = cursor;
             stretchCollection.RemoveAllCurves();
@@ -631,7 +631,7 @@ int CadViewCore::TrovaCosaHoCliccato(int x, int y)
                 Print(kEditOffLock);
                 return;
             }
-            s.dragKind = static_cast<int32_t>(DragKind::Grips);
+            m_pointer->dragKind = static_cast<int32_t>(DragKind::Grips);
             if (!FindDragCopy(id))
                 p.dragCopies.AppendCurveKeepId(c);
             if (!second)
@@ -677,7 +677,7 @@ int CadViewCore::TrovaCosaHoCliccato(int x, int y)
         return 1;
     p.pressWorld = p.dragAnchorWorld = cursor;
     s.lastPoint = s.pickedPoint = cursor;
-    s.dragKind = static_cast<int32_t>(DragKind::Selection);
+    m_pointer->dragKind = static_cast<int32_t>(DragKind::Selection);
     p.dragCopies.RemoveAllCurves();
     p.movedIds.clear();
     int selected = 0;
@@ -696,7 +696,7 @@ int CadViewCore::TrovaCosaHoCliccato(int x, int y)
         p.dragCopies.AppendCurveKeepId(c);
     }
     if (p.dragCopies.GetSize() == 0) {
-        s.dragKind = 0;
+        m_pointer->dragKind = 0;
         Print(kEditOffLock);
         CancelCommand(0);
         return 0;
@@ -716,7 +716,7 @@ void CadViewCore::ClickFrame(const CPoint2D& world, ViewPixel device, int flags,
         return;
     const int32_t commandBefore = s.commandId;
     if (s.selectionState == SelectionState::NextPoint && !drag)
-        s.lastSegmentDirection = std::atan2(world.y - s.pickedPoint.y, world.x - s.pickedPoint.x);
+        m_pointer->lastSegmentDirection = std::atan2(world.y - s.pickedPoint.y, world.x - s.pickedPoint.x);
     s.cursorPoint = world;
     s.pointGiven = 1;
     p.lastClicked = world;
@@ -747,7 +747,7 @@ void CadViewCore::ClickFrame(const CPoint2D& world, ViewPixel device, int flags,
                 s.lastPoint = world;
         }
         GestureFrame(world, device, flags, drag, commandBefore);
-        s.leftPressArmed = 0;
+        m_pointer->leftPressArmed = 0;
     }
     p.viewMoving = false;
     p.syntheticMove = true;
@@ -763,7 +763,7 @@ void CadViewCore::GestureFrame(const CPoint2D& point, ViewPixel device, int flag
     const int mode = s.pendingKeyword.empty() ? 1 : 0;
     switch (commandId) {
     case GestureId::Idle: {
-        if (s.dragKind == static_cast<int32_t>(DragKind::Grips))
+        if (m_pointer->dragKind == static_cast<int32_t>(DragKind::Grips))
             break;
         p.windowFirst = point;
         const int picked = SelezionaEx(p.lastClicked, toggle, mode);
@@ -835,7 +835,7 @@ void CadViewCore::GestureFrame(const CPoint2D& point, ViewPixel device, int flag
         m_host.PanBy(p.dragAnchorDevice.x - device.x, p.dragAnchorDevice.y - device.y);
         s.commandId = p.savedCommandId;
         p.savedCommandId = 0;
-        s.dragKind = 0;
+        m_pointer->dragKind = 0;
         RefreshView(false);
         break;
     case GestureId::DragSelection: DropSelection(); break;

@@ -14,7 +14,6 @@
 #include "core/model/entities/EntityProjection.h"
 #include "core/settings/COpzioni.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -115,31 +114,6 @@ bool ExpectsRelativePoints(SelectionState s)
 
 }  // namespace
 
-uint32_t ICadViewHost::TickCount() const
-{
-    using namespace std::chrono;
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-ViewPixel ICadViewHost::WorldToDevice(const CPoint2D& world) const
-{
-    int w = 0, h = 0;
-    GetClientSize(w, h);
-    const CRect2D v = GetVisibleWindow();
-    const double scale = v.Width() != 0.0 ? w / v.Width() : 0.0;
-    return ViewPixel{static_cast<int32_t>(std::lround((world.x - v.left) * scale)),
-                     static_cast<int32_t>(std::lround((v.top - world.y) * scale))};
-}
-
-CPoint2D ICadViewHost::DeviceToWorld(const ViewPixel& device) const
-{
-    int w = 0, h = 0;
-    GetClientSize(w, h);
-    const CRect2D v = GetVisibleWindow();
-    const double unit = w > 0 ? v.Width() / w : 0.0;
-    return CPoint2D(v.left + device.x * unit, v.top - device.y * unit);
-}
-
 PointerInput::PointerInput() = default;
 PointerInput::~PointerInput() = default;
 
@@ -161,8 +135,8 @@ int CadViewCore::SnapCursor(CPoint2D& world, ViewPixel& device, bool click)
     PointerInput& p = *m_pointer;
     world = m_host.DeviceToWorld(device);
     const int drag =
-        m_state.leftPressArmed && (m_state.dragKind != 0 || std::abs(device.x - p.pressDevice.x) >= kDragPixels ||
-                                   std::abs(device.y - p.pressDevice.y) >= kDragPixels)
+        m_pointer->leftPressArmed && (m_pointer->dragKind != 0 || std::abs(device.x - p.pressDevice.x) >= kDragPixels ||
+                                      std::abs(device.y - p.pressDevice.y) >= kDragPixels)
             ? 1
             : 0;
     const CPoint2D raw = world;
@@ -177,6 +151,7 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
 {
     PointerInput& p = *m_pointer;
     CadCommandState& s = m_state;
+    const ViewSwitches& sw = m_switches;
     COpzioni& o = Options();
     CPoint2D world = raw;
     const double pick = PickDistance();
@@ -186,7 +161,7 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
     p.snap.objectSnapKind = 0;
     bool objectSnapped = false;
     CQVKCurves* snapCollection = m_host.GetSnapCollection();
-    if (s.pointExpected && s.objectSnap && snapCollection) {
+    if (s.pointExpected && sw.objectSnap && snapCollection) {
         CSnapCandidateList& list = snapCollection->GetSnapCandidates();
         CPoint2D at = world;
         int32_t kind = 0;
@@ -210,11 +185,11 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
     }
 
     // The background image's pixels, while the drawing has its picture.
-    if (s.rasterSnap)
+    if (sw.rasterSnap)
         if (const CCadDrawing* d = m_host.GetDrawing(); d && !d->rasterFile.empty() && d->rasterImage)
             SnapToRaster(world, *d->rasterImage, d->rasterFrame, pick);
 
-    if (s.gridSnap && s.selectionState != SelectionState::Selecting)
+    if (sw.gridSnap && s.selectionState != SelectionState::Selecting)
         SnapToGrid(world, GridSnapSettings{o.GridSizeX, o.GridSizeY, o.GridOffsetX, o.GridOffsetY, o.GridAngle});
 
     SnapOutcome& out = p.snap;
@@ -224,14 +199,14 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
     guideCollection.RemoveAllCurves();
 
     const bool ctrl = m_host.IsCtrlHeld();
-    if ((s.pointExpected || s.commandId == GestureId::DragSelection) && (s.smartPolar || ctrl))
+    if ((s.pointExpected || s.commandId == GestureId::DragSelection) && (sw.smartPolar || ctrl))
         out.guideSnapped = SnapToTrackingGuides(world) != 0;
 
     const bool relative = s.pointGiven && ExpectsRelativePoints(s.selectionState);
-    if (s.polarSnap && relative) {
+    if (sw.polarSnap && relative) {
         out.polarActive = true;
         PolarSnapSettings polar;
-        polar.start = o.PolarSnapOffset + (o.PolarSnapRelative ? s.lastSegmentDirection : 0.0);
+        polar.start = o.PolarSnapOffset + (o.PolarSnapRelative ? m_pointer->lastSegmentDirection : 0.0);
         polar.step = o.PolarSnapStep;
         if (o.PolarSnapUsaAltriAngoli)
             for (int i = 0; i < o.PolarSnapAltriAngoli.GetSize(); ++i)
@@ -241,7 +216,7 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
     }
 
     out.parallelHolding = false;
-    if (s.pointExpected && s.objectSnap && snapCollection) {
+    if (s.pointExpected && sw.objectSnap && snapCollection) {
         CSnapCandidateList& list = snapCollection->GetSnapCandidates();
         if (const int at = list.FindByType(SNAP_PARALLEL, kSnapMarkerEntity); at >= 0) {
             if (SnapParallel(world, s.lastPoint, list.GetAt(at)->payload.feedback[0], capture)) {
@@ -252,14 +227,14 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
         }
     }
 
-    if ((s.ortho || m_host.IsShiftHeld()) && relative) {
+    if ((sw.ortho || m_host.IsShiftHeld()) && relative) {
         out.orthoActive = true;
         SnapOrtho(world, s.lastPoint, o.GridAngle);
         out.tracked = true;
     }
 
     bool drawRay = out.tracked;
-    if (s.radialSnap && relative) {
+    if (sw.radialSnap && relative) {
         out.radialActive = true;
         out.radialSnapped = SnapRadial(world, s.lastPoint, o.RadialSnapSpace, capture);
         const double r = PointDistance(s.lastPoint, world);
@@ -337,7 +312,7 @@ void CadViewCore::AddFirstPointGuides(const CPoint2D& point, bool clearFirst)
     g_dSnapGridAngle = Options().GridAngle;
     g.AddRayGuide(point, 0.0, GuideKind::Ortho);
     g.AddRayGuide(point, kGuideRightAngle, GuideKind::Ortho);
-    if (m_state.smartPolar45)
+    if (m_switches.smartPolar45)
         Add45Guides(point, false);
 }
 
@@ -407,7 +382,7 @@ void CadViewCore::AddGripGuides(bool clearFirst)
         return;
     const CGripHitArrays& hits = m_pointer->gripHits;
     SmartPolarSettings settings;
-    settings.diagonals = m_state.smartPolar45 != 0;
+    settings.diagonals = m_switches.smartPolar45 != 0;
     for (size_t i = 0; i < hits.ids1.size(); ++i)
         if (CCurve* c = curves->FindCurveById(hits.ids1[i]))
             ::AddGripGuides(*c, hits.indexes1[i], &m_pointer->trackingGuides, 1, settings);
@@ -488,19 +463,19 @@ void CadViewCore::SearchForOSnap()
     if (!snap)
         return;
     CSnapCandidateList& list = snap->GetSnapCandidates();
-    if (!m_state.pointExpected || m_state.snapMask <= 0) {
+    if (!m_state.pointExpected || m_switches.snapMask <= 0) {
         list.RemoveAll();
         return;
     }
     COpzioni& o = Options();
-    if (m_state.objectSnap) {
+    if (m_switches.objectSnap) {
         SnapCandidateSettings settings;
         settings.lifetime = o.SecondiDiVitaOSnapElements;
         settings.extendedLifetime = o.SecondiDiVitaOSnapElementsFar;
         settings.showMultiple = o.AbilitaMultiOSnap != 0;
         list.SetSettings(settings);
         double aperture = PixelsToWorld(o.AperturSizePixel);
-        if (m_host.IsCtrlHeld() && (m_state.snapMask & SNAP_EXT_INTERSECTION))
+        if (m_host.IsCtrlHeld() && (m_switches.snapMask & SNAP_EXT_INTERSECTION))
             aperture *= o.MagnifyFactor;
         SnapSearchContext context;
         context.ready = true;
@@ -509,7 +484,7 @@ void CadViewCore::SearchForOSnap()
         const CPoint2D& cursor = m_state.cursorPoint;
         // Before a step's first point there is no base to be perpendicular
         // or tangent from: those kinds are deferred until the cursor gives one.
-        int32_t mask = m_state.snapMask;
+        int32_t mask = m_switches.snapMask;
         if (m_state.selectionState == SelectionState::FirstPoint) {
             if (mask & SNAP_PERPENDICULAR)
                 mask |= SNAP_DEFERRED_PERPENDICULAR;

@@ -49,6 +49,8 @@ void CadViewCore::UpdateEditingTooltip()
 {
     PointerInput& p = *m_pointer;
     const CadCommandState& s = m_state;
+    const ViewSwitches& sw = m_switches;
+    const PointTemplate& pt = m_points;
     p.labels.clear();
     if (!m_host.IsInteractive() && s.commandId != GestureId::DragSelection)
         return;
@@ -82,18 +84,18 @@ void CadViewCore::UpdateEditingTooltip()
             if (!mode.empty())
                 mode += " - ";
             mode += SnapTypeName(p.snap.objectSnapKind);
-        } else if (s.ortho || p.snap.orthoActive) {
+        } else if (sw.ortho || p.snap.orthoActive) {
             mode = "Ortho Snap";
-        } else if (s.polarSnap) {
+        } else if (sw.polarSnap) {
             mode = "Polar Snap";
-        } else if (s.smartPolar) {
+        } else if (sw.smartPolar) {
             mode = p.guideText.empty() || !p.snap.guideSnapped ? "Smart Polar Snap"
                                                                : "Smart Polar Snap (" + p.guideText + ")";
         } else if (p.snap.parallelHolding) {
             mode = "Parallel Object Snap";
         }
         std::string radial;
-        if (s.radialSnap)
+        if (sw.radialSnap)
             radial = mode.empty() ? "Radial Snap" : "Radial Snap / ";
         if (!mode.empty() || !radial.empty())
             mode += " : ";
@@ -145,7 +147,7 @@ void CadViewCore::UpdateEditingTooltip()
     addLine(A, B);
     for (const CPoint2D& m : {H, A, B}) {
         CCurve* c = lines.AddNewCurve(nullptr);
-        c->SetAsPoint(m.x, m.y, s.pointDisplayMode, s.pointDisplayWord, s.pointSize, std::string(), 0.0);
+        c->SetAsPoint(m.x, m.y, pt.pointDisplayMode, pt.pointDisplayWord, pt.pointSize, std::string(), 0.0);
     }
     char text[64];
     std::snprintf(text, sizeof text, "%.4lf", e);

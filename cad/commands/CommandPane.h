@@ -70,6 +70,12 @@ public:
 
     void SetUpperCase(bool on) { m_upperCase = on; }
     bool IsUpperCase() const { return m_upperCase; }
+    // Multi-token mode (on at start): a typed line holds several tokens, upper-cased as
+    // typed; off, the whole line is one answer as typed (a text). It is the upper-case flag.
+    bool IsMultiToken() const { return m_upperCase; }
+    // While a line of several tokens runs, the prompts of all but its last token go unprinted.
+    void MutePrompts(bool on) { m_promptsMuted = on; }
+    bool ArePromptsMuted() const { return m_promptsMuted; }
     const std::string& GetCurrentPrompt() const { return m_currentPrompt; }
     const std::string& GetDefaultPrompt() const { return m_defaultPrompt; }
     const std::string& GetLastAccepted() const { return m_lastAccepted; }
@@ -86,5 +92,6 @@ private:
     std::string m_lastAccepted;
     bool m_initialised = false;
     bool m_upperCase = true;
+    bool m_promptsMuted = false;
     TextSink m_sink;
 };

@@ -121,6 +121,14 @@ struct PointerInput {
     PointerInput& operator=(const PointerInput&) = delete;
 
     ViewPixel pressDevice;       // where the left button last went down
+    CPoint2D pressPoint;         // the world point of the last left press
+    int32_t leftPressArmed = 0;  // a left press waits for its release
+    int32_t dragKind = 0;        // what a drag with the left button held moves (DragKind)
+    // The direction of the last segment given, which relative polar snap counts from (radians).
+    double lastSegmentDirection = 0.0;
+    // The size read-out of the drawing command's preview (radius, chord, ...),
+    // shown after the cursor coordinates.
+    std::string previewStatus;
     ViewPixel dragAnchorDevice;  // moved on by every pan or drag step
     ViewPixel cursorDevice;      // the device position of the snapped cursor
     ViewPixel pointerDevice;     // where the mouse is, before any snapping

@@ -114,12 +114,6 @@ bool ReturnsFromPick(const CadViewCore& core, int32_t commandId)
     return core.State().pendingCommandId == commandId;
 }
 
-PointTemplate ViewPointTemplate(const CadViewCore& core)
-{
-    const CadCommandState& s = core.State();
-    return {s.pointDisplayMode, s.pointDisplayWord, s.pointSize, s.pointLabel, s.pointRotation, s.pointStyle == 1};
-}
-
 void RegisterNotYetAvailable(CommandRegistry& registry, std::initializer_list<NotYetAvailable> rows)
 {
     for (const NotYetAvailable& later : rows)

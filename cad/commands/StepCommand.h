@@ -100,17 +100,5 @@ void SelectThenResume(CadViewCore& core, const std::string& prompt, int32_t comm
 // asked for (the pick keeps the command's id as the pending one).
 bool ReturnsFromPick(const CadViewCore& core, int32_t commandId);
 
-// The view's point template: the form of the points the point commands make,
-// and whether a placed point is turned by a rotation asked afterwards.
-struct PointTemplate {
-    int32_t displayMode = 0;
-    int32_t displayWord = 0;
-    double size = 1.0;
-    std::string label;
-    double rotation = 0.0;  // radians
-    bool askRotation = false;
-};
-PointTemplate ViewPointTemplate(const CadViewCore& core);
-
 class CommandRegistry;
 void RegisterNotYetAvailable(CommandRegistry& registry, std::initializer_list<NotYetAvailable> rows);

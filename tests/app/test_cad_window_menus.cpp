@@ -263,7 +263,7 @@ TEST_F(CadWindowMenus, TheStatusBarsTogglesFollowTheSnapsAndSwitchThem)
 {
     auto* bar = dynamic_cast<CDraftingStatusBar*>(m_frame.StatusBar()->findChild<QWidget*>("DraftingStatusBar"));
     ASSERT_NE(bar, nullptr);
-    CadCommandState& s = View()->GetCore().State();
+    ViewSwitches& s = View()->GetCore().Switches();
     Choose({"CadMenu_Tools"}, 33210);
     EXPECT_EQ(s.gridSnap, 1);
     EXPECT_TRUE(bar->Button(33210)->isChecked());

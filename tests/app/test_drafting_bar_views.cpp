@@ -55,8 +55,8 @@ protected:
 
 TEST_F(DraftingBarViews, ActivatingTheOtherWindowShowsItsSwitches)
 {
-    CadCommandState& first = m_first->GetView()->GetCore().State();
-    CadCommandState& second = m_second->GetView()->GetCore().State();
+    ViewSwitches& first = m_first->GetView()->GetCore().Switches();
+    ViewSwitches& second = m_second->GetView()->GetCore().Switches();
     Activate(m_first);
     ASSERT_NE(Bar(), nullptr);
     // Object snap on in the first window only, with the bar's own button.

@@ -217,7 +217,7 @@ TEST_F(ScriptCommands, EscapeEndsAnEndlessLoopWhileTimersKeepTicking)
     View()->setFocus();
     QTest::keyClick(View(), Qt::Key_Escape);
     EXPECT_TRUE(RunsEnded());
-    EXPECT_EQ(View()->GetCore().State().scriptRunning, 0);
+    EXPECT_EQ(View()->GetCore().Script().running, 0);
 }
 
 // A JScript macro that fills an array of two thousand million elements, run
@@ -236,7 +236,7 @@ TEST_F(ScriptCommands, EscapeStopsAJScriptFillingAHugeArray)
     QTest::keyClick(View(), Qt::Key_Escape);
     EXPECT_TRUE(RunsEnded());
     std::printf("the fill stopped %lld ms after Escape\n", static_cast<long long>(timer.elapsed()));
-    EXPECT_EQ(View()->GetCore().State().scriptRunning, 0);
+    EXPECT_EQ(View()->GetCore().Script().running, 0);
 }
 
 }  // namespace

@@ -232,7 +232,7 @@ TEST_F(SettingsSheetsMenus, SnapsOkWritesGridAngleCursorDirectionAndKindsToTheSe
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(angles.GetAt(i)->x, (i + 1) * 10.0 * std::numbers::pi / 180.0, 1e-9) << i;
     EXPECT_EQ(GetOptions().PolarSnapUsaAltriAngoli, 1);
-    CadCommandState& s = m_children.back()->GetView()->GetCore().State();
+    ViewSwitches& s = m_children.back()->GetView()->GetCore().Switches();
     EXPECT_EQ(s.gridSnap, 1);
     EXPECT_EQ(s.userSnapMask, kinds);
 }

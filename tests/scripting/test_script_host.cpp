@@ -20,7 +20,7 @@ namespace {
 struct ScriptFixture : ScriptRunFixture {
     ScriptFixture() : ScriptRunFixture(ScriptLanguage::VBScript, &MakeVbScriptEngine) {}
 
-    bool Waiting() const { return core->State().valueWait != 0; }
+    bool Waiting() const { return core->Script().waiting != 0; }
     int LiveLines() const
     {
         int n = 0;
@@ -57,7 +57,7 @@ TEST(ScriptHost, AMacroDrawsThroughTheViewAndIsOneUndoStep)
         ASSERT_TRUE(f.PumpToEnd());
         FullUndoScript() = 0;
         EXPECT_EQ(f.LiveLines(), 4);
-        EXPECT_EQ(f.State().scriptRunning, 0);
+        EXPECT_EQ(f.Script().running, 0);
         EXPECT_EQ(f.PaneHas("Script executed"), fullUndo == 1) << f.Text();
         // The history's base step, then the run's one step.
         EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), fullUndo ? std::size_t{2} : stepsByHand);
@@ -104,8 +104,8 @@ TEST(ScriptHost, GetMembersWaitForTheUserAndEscapeStopsTheRest)
     // After Escape nothing is displayed any more; the default is kept all the same.
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "True 4 5");
-    EXPECT_EQ(f.State().scriptRunning, 0);
-    EXPECT_EQ(f.State().scriptStop, 0);
+    EXPECT_EQ(f.Script().running, 0);
+    EXPECT_EQ(f.Script().stop, 0);
 }
 
 TEST(ScriptHost, EscapeEndsAnEndlessLoop)
@@ -146,7 +146,7 @@ TEST(ScriptHost, MissingFunctionEngineOrFileIsReported)
         ASSERT_EQ(TestReporter().messages.size(), 1u);
         EXPECT_NE(TestReporter().messages[0].text.find(c.expected), std::string::npos)
             << TestReporter().messages[0].text;
-        EXPECT_EQ(f.State().scriptRunning, 0);
+        EXPECT_EQ(f.Script().running, 0);
         EXPECT_EQ(f.runner.RunningCount(), 0);
     }
     ScriptFixture f;
@@ -162,7 +162,7 @@ TEST(ScriptHost, ASyntaxErrorShowsOneBoxAndTheRunEnds)
     ASSERT_EQ(TestReporter().messages.size(), 1u);
     EXPECT_NE(TestReporter().messages[0].text.find("\nSrc: VBScript\nLine:2 Error:"), std::string::npos)
         << TestReporter().messages[0].text;
-    EXPECT_EQ(f.State().scriptRunning, 0);
+    EXPECT_EQ(f.Script().running, 0);
 }
 
 // The view closed while the script waits: the wait ends, later members answer
@@ -203,7 +203,7 @@ TEST(ScriptHost, BadScriptsGiveAMessageAndChangeNothing)
         }
         EXPECT_EQ(TestReporter().messages.size(), 1u);
         EXPECT_EQ(f.Curves().CountLive(), 1);
-        EXPECT_EQ(f.State().scriptRunning, 0);
+        EXPECT_EQ(f.Script().running, 0);
         EXPECT_EQ(f.runner.RunningCount(), 0);
     }
     // A script file that cannot be read (a folder of that name).

@@ -2,7 +2,6 @@
 #include "ui/views/CadViewDialogs.h"
 
 #include "cad/commands/CadViewCore.h"
-#include "cad/commands/SnapSwitchState.h"
 
 #include "ui/views/CViewCad_EditPanel.h"
 #include "ui/views/CadMenuCommands.h"
@@ -287,7 +286,7 @@ CViewCad::CViewCad(CDocCad* document, QWidget* parent)
     // The snap switches as the snaps sheet last stored them.
     CSnapSwitches snaps;
     snaps.Load();
-    TakeSnapSwitches(m_core->State(), snaps);
+    m_core->Switches().Take(snaps);
     m_core->SetAliasSource(&GetAliasTable().Aliases());
     if (m_document)
         m_document->AddView(this);
@@ -755,7 +754,7 @@ void CViewCad::DrawQVK_Video(IRenderDevice& device, const CDeviceRect& area)
     }
     const CViewMapping kept = m_mapping;
     m_mapping = mapping;
-    m_showGrid = m_core->State().gridDisplay != 0;
+    m_showGrid = m_core->Switches().gridDisplay != 0;
     if (m_showGrid)
         DrawGrid(device);
     if (m_showOrigin)
@@ -862,8 +861,9 @@ void CViewCad::DisegnaElementiDinamici(IRenderDevice& device)
         DrawSnapCandidates(device);
         const COpzioni& o = GetOptions();
         const ColorRef glyph = OptionColour(o.CadRGBOrthoMarker);
+        const ViewSwitches& sw = m_core->Switches();
         const std::pair<int32_t, const char*> glyphs[] = {
-            {state.ortho, "ORTHO"}, {state.polarSnap, "POLAR"}, {state.radialSnap, "RADIAL"}};
+            {sw.ortho, "ORTHO"}, {sw.polarSnap, "POLAR"}, {sw.radialSnap, "RADIAL"}};
         for (const auto& [on, name] : glyphs)
             if (on)
                 DrawSnapGlyph(device, state.lastPoint, name, o.SnapmarkerSizePixel, glyph);
@@ -912,7 +912,7 @@ void CViewCad::DrawDynamicEntities(IRenderDevice& device)
         if (c->GetSize() > 0)
             c->DrawAll(dc);
     // The tracking guides show while their snap can hold the cursor.
-    if (core.State().pointExpected && core.State().smartPolar)
+    if (core.State().pointExpected && core.Switches().smartPolar)
         for (int i = 0; i < pointer.trackingGuides.GetSize(); ++i)
             if (CCurve* g = pointer.trackingGuides.GetAt(i).entity.get())
                 g->Draw(dc);
@@ -1045,7 +1045,7 @@ void CViewCad::OnChar(int character)
     } else if (character == kReturn || character == kNewLine) {
         m_core->OnChar(U'\r', true);
     } else if (character >= kFirstTyped && character <= kLastTyped) {
-        if (m_core->State().multiToken)
+        if (m_core->Pane().IsMultiToken())
             m_core->OnChar(static_cast<char32_t>(std::toupper(character)), true);
     }
     if (m_buttonHeld || !m_editPanel)

@@ -168,7 +168,7 @@ void CViewCad::OnCommand(int id)
                 core.RunCommandLine();
             return;
         case cad_cmd::kEsc:
-            core.StopScript();
+            core.Script().Stop();
             core.CancelCommand(1);
             return;
         case cad_cmd::kStepBack: core.StepBack(); return;
@@ -177,7 +177,7 @@ void CViewCad::OnCommand(int id)
             QString text = QApplication::clipboard()->text();
             if (text.isEmpty())
                 return;
-            if (core.State().multiToken)
+            if (core.Pane().IsMultiToken())
                 text = text.toUpper();
             core.Pane().InsertInputText(text.toStdString(), CadViewCore::kLineLimit);
             return;
@@ -206,7 +206,7 @@ void CViewCad::OnCommand(int id)
 
 bool CViewCad::ToggleSnap(int id)
 {
-    CadCommandState& s = m_core->State();
+    ViewSwitches& s = m_core->Switches();
     const auto flip = [](int32_t& v) { return v = v ? 0 : 1; };
     bool handled = true;
     switch (id) {
@@ -249,8 +249,7 @@ bool CViewCad::ToggleSnap(int id)
     case cad_cmd::kSnapNone: m_core->ToggleObjectSnap("NON"); break;
     default:
         if (const SnapBit* bit = FindSnapBit(id)) {
-            s.userSnapMask ^= bit->bit;
-            s.snapMask ^= bit->bit;
+            s.ToggleSnapKind(bit->bit);
             m_core->ClearSnapCandidates();
             if (id == 33801 && !(s.userSnapMask & bit->bit)) {
                 m_core->Pointer().parallelGuide.Clear(false, false);
@@ -396,7 +395,7 @@ void CViewCad::RunDialogCommand(int id)
 CViewCad::CommandUi CViewCad::GetCommandUi(int id) const
 {
     CommandUi ui;
-    const CadCommandState& s = m_core->State();
+    const ViewSwitches& s = m_core->Switches();
     const CCadDrawing* d = GetDrawing();
     const CQVKCurves* curves = d ? d->GetCurves() : nullptr;
     const auto on = [&](bool v) { ui.checked = v; };
@@ -481,7 +480,7 @@ CViewCad::CommandUi CViewCad::GetCommandUi(int id) const
         break;
     }
     case cad_cmd::kFrom:
-    case cad_cmd::kMidpoint: ui.enabled = s.selectionState != SelectionState::Selecting; break;
+    case cad_cmd::kMidpoint: ui.enabled = m_core->State().selectionState != SelectionState::Selecting; break;
     case cad_cmd::kProperties: ui.enabled = curves && curves->CountSelected() > 0; break;
     default: break;
     }
@@ -627,7 +626,7 @@ int CViewCad::HotKeyIndex(int qtKey)
 void CViewCad::OnHotKey(int key, bool alt, bool shift, bool ctrl)
 {
     CadViewCore& core = *m_core;
-    if (!core.State().multiToken && shift && !alt && !ctrl && key >= 11 && key <= 36) {
+    if (!core.Pane().IsMultiToken() && shift && !alt && !ctrl && key >= 11 && key <= 36) {
         // Shift and a letter types the capital while the command line takes text.
         const std::string letter(1, static_cast<char>(key + 54));
         core.Pane().OnTextEdited(core.Pane().GetText() + letter, false);

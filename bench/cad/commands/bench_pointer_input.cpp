@@ -105,8 +105,8 @@ void BM_MouseMoveLineWithSnaps(benchmark::State& state)
     b.core->RunCommandString("ENDP");
     b.core->RunCommandString("LINE");
     CadCommandState& s = b.core->State();
-    s.smartPolar = 1;
-    s.ortho = 1;
+    b.core->Switches().smartPolar = 1;
+    b.core->Switches().ortho = 1;
     const ViewPixel first = b.Px(300, 200);
     b.core->OnMouseMove(0, first.x, first.y);
     b.core->OnLButtonDown(MouseFlag::Left, first.x, first.y);
@@ -132,7 +132,7 @@ void BM_SnapSearchTick(benchmark::State& state)
     for (const char* kind : {"ENDP", "MID", "CEN", "INT", "NEA"})
         b.core->RunCommandString(kind);
     b.core->RunCommandString("LINE");
-    if (b.core->GetCommandId() != 9 || b.core->State().snapMask == 0 || b.host.snap->GetSize() != kSnapCount)
+    if (b.core->GetCommandId() != 9 || b.core->Switches().snapMask == 0 || b.host.snap->GetSize() != kSnapCount)
         state.SkipWithError("LINE did not start with object snaps on");
     const ViewPixel at = b.Px(407, 204);
     b.core->OnMouseMove(0, at.x, at.y);

@@ -25,16 +25,15 @@ constexpr int32_t kStepMeasureLength = 114;
 
 constexpr const char* kDivide = "Select object to divide/measure: ";
 
-// The form of the points DIVIDE and MEASURE make: the view's point template.
-CPointEntityParams PointForm(const CadViewCore& core)
+// The form of the points the commands make: the view's point template.
+CPointEntityParams PointForm(const PointTemplate& s)
 {
-    const PointTemplate t = ViewPointTemplate(core);
     CPointEntityParams p;
-    p.displayMode = t.displayMode;
-    p.displayWord = t.displayWord;
-    p.size = t.size;
-    p.label = t.label;
-    p.baseAngle = t.rotation;
+    p.displayMode = s.pointDisplayMode;
+    p.displayWord = s.pointDisplayWord;
+    p.size = s.pointSize;
+    p.label = s.pointLabel;
+    p.baseAngle = s.pointRotation;
     return p;
 }
 
@@ -47,7 +46,7 @@ public:
         const int32_t step = core.GetStep();
         if (step != kStepPoint && step != kStepPoints)
             return false;
-        if (ViewPointTemplate(core).askRotation) {
+        if (core.Points().pointStyle == 1) {
             core.SetLastPoint(point);
             core.StartPointRotation(point, step == kStepPoints);
             return true;
@@ -65,8 +64,9 @@ public:
 protected:
     bool BuildEdit(CadViewCore& core, const CPoint2D& point, StagedEdit& edit) override
     {
-        const PointTemplate t = ViewPointTemplate(core);
-        edit.Add().SetAsPoint(point.x, point.y, t.displayMode, t.displayWord, t.size, t.label, t.rotation);
+        const PointTemplate& t = core.Points();
+        edit.Add().SetAsPoint(point.x, point.y, t.pointDisplayMode, t.pointDisplayWord, t.pointSize, t.pointLabel,
+                              t.pointRotation);
         return true;
     }
 };
@@ -102,7 +102,7 @@ public:
                 return true;
             }
             Place(core, [&](CCurve& c, CQVKCurves& target) {
-                return DivideWithPoints(c, &target, d.segmentCount, PointForm(core));
+                return DivideWithPoints(c, &target, d.segmentCount, PointForm(core.Points()));
             });
             return true;
         }
@@ -113,7 +113,7 @@ public:
                 return true;
             }
             Place(core, [&](CCurve& c, CQVKCurves& target) {
-                return MeasureWithPoints(c, &target, d.chordLength, PointForm(core));
+                return MeasureWithPoints(c, &target, d.chordLength, PointForm(core.Points()));
             });
             return true;
         }

@@ -78,7 +78,7 @@ void BeginPaste(CadViewCore& core)
     core.UnselectAll(0);
     if (CQVKCurves* curves = core.GetCurves())
         curves->SetAllGeometryChanged(false);
-    core.State().commandId = kCommandPaste;
+    core.SetCommandId(kCommandPaste);
     ReadIntoPasteBuffer(core);
 }
 
@@ -163,9 +163,9 @@ protected:
     void Prepare(CadViewCore& core, const std::string&, int) override
     {
         BeginPaste(core);
-        PlacePasteBuffer(core, core.State().cursorPoint);
+        PlacePasteBuffer(core, core.CursorPoint());
     }
-    void AfterFirstStep(CadViewCore& core) override { core.State().selectionState = SelectionState::FirstPoint; }
+    void AfterFirstStep(CadViewCore& core) override { core.SetSelectionState(SelectionState::FirstPoint); }
 };
 
 class PasteAtStoredPlaceCommand : public ImmediateCommand {

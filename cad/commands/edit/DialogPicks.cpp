@@ -16,7 +16,7 @@ constexpr int32_t kStepPickSecondVertex = 309;
 // Runs the keyword that asked for the pick again: its dialog reopens.
 void ReturnToDialog(CadViewCore& core)
 {
-    const std::string keyword = core.State().pendingKeyword;
+    const std::string keyword = core.PendingKeyword();
     core.ParseCommand(keyword, 0);
 }
 
@@ -126,10 +126,8 @@ private:
 void StartPick(CadViewCore& core, const std::string& keyword, std::unique_ptr<CadCommand> pick, int32_t step,
                const std::string& prompt)
 {
-    CadCommandState& s = core.State();
-    s.pendingKeyword = keyword;
-    s.pendingCommandId = s.commandId;
-    core.RunCommandObject(std::move(pick), s.commandId);
+    core.HoldPendingKeyword(keyword);
+    core.RunCommandObject(std::move(pick), core.GetCommandId());
     core.SetStepPromptText(step, prompt, 0);
 }
 

@@ -11,10 +11,10 @@ class RepeatCommand : public ImmediateCommand {
 protected:
     int Run(CadViewCore& core, const std::string&) override
     {
-        core.State().repeat = 1;
+        core.SetRepeating();
         core.Print("Select the command to repeat...");
         core.ResetCommand(0, 0, 1, 1);
-        core.State().repeat = 1;
+        core.SetRepeating();
         return 1;
     }
 };

@@ -31,7 +31,7 @@ public:
         switch (core.GetStep()) {
         case kStepFirst:
             m_first = point;
-            core.State().pickedPoint = point;
+            core.SetPickedPoint(point);
             core.SetStepPromptText(kStepSecond, "Click the second vertex of calibration segment : ", 0);
             return true;
         case kStepSecond: {
@@ -84,7 +84,7 @@ public:
                 core.Print("Cannot write file  " + calibration.GetPath().string());
             }
         }
-        core.State().atExtents = 0;
+        core.LeaveExtents();
         core.ClearRubberBands();
         core.ResetCommand(1, 1, 0, 1);
         return true;

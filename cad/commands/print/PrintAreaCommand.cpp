@@ -92,7 +92,7 @@ private:
         inserted->layer = -1;
         UpdatePrintSheet(*inserted, curves, nullptr);
         SetActivePrintSheet(*curves, inserted->id);
-        core.State().showPrintArea = 1;
+        core.Switches().showPrintArea = 1;
         core.ResetCommand(1, 1, 0, 1);
     }
 

@@ -21,12 +21,11 @@ public:
     // Over a running command only while a press is held (a window being dragged).
     bool StartTransparent(CadViewCore& core, const std::string& keyword) override
     {
-        CadCommandState& s = core.State();
-        if (s.selectionState != SelectionState::PressRelative)
+        if (core.GetSelectionState() != SelectionState::PressRelative)
             return false;
-        s.defaults.polygonWindowMode = keyword == "WPOLYGON" ? 1 : 0;
+        core.Defaults().polygonWindowMode = keyword == "WPOLYGON" ? 1 : 0;
         core.SaveInterruptedCommand();
-        s.commandId = kCommandPolygonSelection;
+        core.SetCommandId(kCommandPolygonSelection);
         ClearPolygon(core);
         core.SetStepPromptText(kStepVertices, kVerticesPrompt, 0);
         return true;
@@ -36,7 +35,7 @@ protected:
     void Prepare(CadViewCore& core, const std::string& keyword, int) override
     {
         core.SaveInterruptedCommand();
-        core.State().defaults.polygonWindowMode = keyword == "WPOLYGON" ? 1 : 0;
+        core.Defaults().polygonWindowMode = keyword == "WPOLYGON" ? 1 : 0;
         ClearPolygon(core);
     }
 
@@ -67,7 +66,7 @@ public:
             region.AddPoint(core.Punti.GetAt(i)->x, core.Punti.GetAt(i)->y);
         region.AddPoint(point.x, point.y);
         region.AddPoint(core.Punti.GetAt(0)->x, core.Punti.GetAt(0)->y);
-        const bool window = core.State().defaults.polygonWindowMode != 0;
+        const bool window = core.Defaults().polygonWindowMode != 0;
         region.SetColor(window ? kWindowColour : kCrossingColour);
         region.SetSelected(!window, 0);
         return true;
@@ -83,7 +82,7 @@ public:
             for (int i = 1; i < core.Punti.GetSize(); ++i)
                 core.CurvaDin3.AddPoint(core.Punti.GetAt(i)->x, core.Punti.GetAt(i)->y);
             const CPoint2D last = *core.Punti.GetAt(core.Punti.GetSize() - 1);
-            core.State().clickPoint = last;
+            core.SetClickPoint(last);
             core.SetPickedPoint(last);
             core.SetLastPoint(last);
         }
@@ -96,7 +95,7 @@ public:
             return false;
         if (core.Punti.GetSize() > 2) {
             core.Punti.AddPoint(core.Punti.GetAt(0)->x, core.Punti.GetAt(0)->y);
-            core.SelezionaPoligonale(core.State().defaults.polygonWindowMode != 0);
+            core.SelezionaPoligonale(core.Defaults().polygonWindowMode != 0);
         }
         ClearPolygon(core);
         core.ResetCommand(1, 1, 0, 1);

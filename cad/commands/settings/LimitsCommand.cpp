@@ -88,7 +88,7 @@ public:
         drawing->limitsOn = 1;
         core.Host().SetModified();
         core.ResetCommand(0, 0, 1, 1);
-        core.State().atExtents = 0;
+        core.LeaveExtents();
         core.ZoomExtents();
         return true;
     }

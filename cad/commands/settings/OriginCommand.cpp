@@ -46,8 +46,8 @@ void MoveCoordinateOrigin(CadViewCore& core, const CPoint2D& origin)
         shifted.Offset(dx, dy);
         core.Host().ZoomToRect(shifted);
     }
-    core.State().cursorPoint.x += dx;
-    core.State().cursorPoint.y += dy;
+    const CPoint2D cursor = core.CursorPoint();
+    core.SetCursorPoint(CPoint2D(cursor.x + dx, cursor.y + dy));
     core.SaveUndoText("New origin point", "New origin point", 0);
 }
 

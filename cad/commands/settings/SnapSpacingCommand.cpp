@@ -24,7 +24,7 @@ public:
     bool StartTransparent(CadViewCore& core, const std::string&) override
     {
         core.SaveInterruptedCommand();
-        core.State().commandId = kCommandSnap;
+        core.SetCommandId(kCommandSnap);
         core.SetStepPromptText(kStepSnapSpacing, SpacingPrompt(core), 0);
         return true;
     }
@@ -37,7 +37,7 @@ protected:
 
     void Prepare(CadViewCore& core, const std::string&, int) override
     {
-        CadCommandState& s = core.State();
+        ViewSwitches& s = core.Switches();
         s.polarSnap = 0;
         s.ortho = 0;
         s.radialSnap = 0;
@@ -53,23 +53,22 @@ class RadialCommand : public StepCommand {
 public:
     bool StartTransparent(CadViewCore& core, const std::string&) override
     {
-        CadCommandState& s = core.State();
+        ViewSwitches& s = core.Switches();
         core.SaveInterruptedCommand();
         s.rasterSnap = 0;
         s.gridSnap = 0;
-        s.commandId = kCommandRadial;
-        core.SetStepPromptText(kStepRadialSpacing, FormatText(kRadialPrompt, {MessageArg{s.defaults.radialSpacing}}),
-                               0);
+        core.SetCommandId(kCommandRadial);
+        core.SetStepPromptText(kStepRadialSpacing,
+                               FormatText(kRadialPrompt, {MessageArg{core.Defaults().radialSpacing}}), 0);
         return true;
     }
 
 protected:
-    void Prepare(CadViewCore& core, const std::string&, int) override { core.State().gridSnap = 0; }
+    void Prepare(CadViewCore& core, const std::string&, int) override { core.Switches().gridSnap = 0; }
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {
         (void)row;
-        return {FormatText(kRadialPrompt, {MessageArg{core.State().defaults.radialSpacing}}),
-                CommandStepKind::RealDefault};
+        return {FormatText(kRadialPrompt, {MessageArg{core.Defaults().radialSpacing}}), CommandStepKind::RealDefault};
     }
 };
 

@@ -3,6 +3,7 @@
 // snap mode on turns off those it cannot work with.
 
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/ValuePrompts.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/settings/SettingsCommands.h"
@@ -15,20 +16,20 @@ class GridCommand : public ImmediateCommand {
 public:
     bool StartTransparent(CadViewCore& core, const std::string&) override
     {
-        CadCommandState& s = core.State();
+        ViewSwitches& s = core.Switches();
         core.SaveInterruptedCommand();
         s.rasterSnap = 0;
         s.polarSnap = 0;
         s.ortho = 0;
-        core.StartOnOffPrompt(&s.gridDisplay);
+        core.Values().StartOnOff(&s.gridDisplay);
         return true;
     }
 
 protected:
     int Run(CadViewCore& core, const std::string&) override
     {
-        core.State().rasterSnap = 0;
-        return core.StartOnOffPrompt(&core.State().gridDisplay);
+        core.Switches().rasterSnap = 0;
+        return core.Values().StartOnOff(&core.Switches().gridDisplay);
     }
 };
 
@@ -36,23 +37,23 @@ class OrthoCommand : public ImmediateCommand {
 protected:
     int Run(CadViewCore& core, const std::string&) override
     {
-        CadCommandState& s = core.State();
+        ViewSwitches& s = core.Switches();
         s.rasterSnap = 0;
         s.polarSnap = 0;
         s.gridSnap = 0;
-        return core.StartOnOffPrompt(&s.ortho);
+        return core.Values().StartOnOff(&s.ortho);
     }
 };
 
 // Asked over a running command: polar snap does not work with ortho or grid snap.
 bool StartPolarSwitch(CadViewCore& core, int32_t* sw)
 {
-    CadCommandState& s = core.State();
+    ViewSwitches& s = core.Switches();
     core.SaveInterruptedCommand();
     s.rasterSnap = 0;
     s.ortho = 0;
     s.gridSnap = 0;
-    core.StartOnOffPrompt(sw);
+    core.Values().StartOnOff(sw);
     return true;
 }
 
@@ -60,17 +61,17 @@ class PolarCommand : public ImmediateCommand {
 public:
     bool StartTransparent(CadViewCore& core, const std::string&) override
     {
-        return StartPolarSwitch(core, &core.State().polarSnap);
+        return StartPolarSwitch(core, &core.Switches().polarSnap);
     }
 
 protected:
     int Run(CadViewCore& core, const std::string&) override
     {
-        CadCommandState& s = core.State();
+        ViewSwitches& s = core.Switches();
         s.rasterSnap = 0;
         s.ortho = 0;
         s.gridSnap = 0;
-        return core.StartOnOffPrompt(&s.polarSnap);
+        return core.Values().StartOnOff(&s.polarSnap);
     }
 };
 
@@ -79,18 +80,18 @@ class SmartPolarCommand : public ImmediateCommand {
 public:
     bool StartTransparent(CadViewCore& core, const std::string&) override
     {
-        return StartPolarSwitch(core, &core.State().smartPolar);
+        return StartPolarSwitch(core, &core.Switches().smartPolar);
     }
 
 protected:
     int Run(CadViewCore& core, const std::string&) override
     {
-        CadCommandState& s = core.State();
+        ViewSwitches& s = core.Switches();
         core.SaveInterruptedCommand();
         s.rasterSnap = 0;
         s.ortho = 0;
         s.gridSnap = 0;
-        core.StartOnOffPrompt(&s.smartPolar);
+        core.Values().StartOnOff(&s.smartPolar);
         return -1;
     }
 };
@@ -104,12 +105,12 @@ public:
             core.ReprintPrompt();
             return true;
         }
-        CadCommandState& s = core.State();
+        ViewSwitches& s = core.Switches();
         core.SaveInterruptedCommand();
         s.polarSnap = 0;
         s.ortho = 0;
         s.gridSnap = 0;
-        core.StartOnOffPrompt(&s.rasterSnap);
+        core.Values().StartOnOff(&s.rasterSnap);
         return true;
     }
 
@@ -126,28 +127,34 @@ protected:
             core.Print("Raster file not included");
             return core.ResetCommand(0, 0, 1, 1);
         }
-        CadCommandState& s = core.State();
+        ViewSwitches& s = core.Switches();
         s.polarSnap = 0;
         s.ortho = 0;
         s.gridSnap = 0;
         s.radialSnap = 0;
-        return core.StartOnOffPrompt(&s.rasterSnap);
+        return core.Values().StartOnOff(&s.rasterSnap);
     }
 };
 
 class MirrorTextCommand : public ImmediateCommand {
 protected:
-    int Run(CadViewCore& core, const std::string&) override { return core.StartOnOffPrompt(&core.Options().MIRRTEXT); }
+    int Run(CadViewCore& core, const std::string&) override
+    {
+        return core.Values().StartOnOff(&core.Options().MIRRTEXT);
+    }
 };
 
 class QuickTextCommand : public ImmediateCommand {
 protected:
-    int Run(CadViewCore& core, const std::string&) override { return core.StartOnOffPrompt(&core.State().quickText); }
+    int Run(CadViewCore& core, const std::string&) override
+    {
+        return core.Values().StartOnOff(&core.Switches().quickText);
+    }
 };
 
 class FullUndoScriptCommand : public ImmediateCommand {
 protected:
-    int Run(CadViewCore& core, const std::string&) override { return core.StartOnOffPrompt(&FullUndoScript()); }
+    int Run(CadViewCore& core, const std::string&) override { return core.Values().StartOnOff(&FullUndoScript()); }
 };
 
 }  // namespace

@@ -12,7 +12,7 @@ class HelpCommand : public ImmediateCommand {
 protected:
     int Run(CadViewCore& core, const std::string&) override
     {
-        core.Host().OpenHelp(core.State().runningKeyword);
+        core.Host().OpenHelp(core.RunningKeyword());
         return 0;
     }
 };

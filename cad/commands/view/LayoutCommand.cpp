@@ -93,7 +93,7 @@ protected:
         core.UnselectAll(0);
         if (dialogs.layoutsManager(core))
             return NewLayout(core);
-        core.State().showPrintArea = 1;
+        core.Switches().showPrintArea = 1;
         core.RefreshView(false);
         return core.ResetCommand(0, 1, 0, 1);
     }
@@ -138,13 +138,13 @@ int NewLayout(CadViewCore& core)
             inserted->layer = -1;
             UpdatePrintSheet(*inserted, curves, nullptr);
             SetActivePrintSheet(*curves, inserted->id);
-            core.State().showPrintArea = 1;
+            core.Switches().showPrintArea = 1;
         }
         core.RefreshView(false);
         return core.ResetCommand(1, 1, 0, 1);
     }
-    if (core.State().showPrintArea) {
-        core.State().showPrintArea = 0;
+    if (core.Switches().showPrintArea) {
+        core.Switches().showPrintArea = 0;
         core.RefreshView(false);
     }
     const bool byCorners = record.paperFormat.empty();
@@ -178,7 +178,7 @@ protected:
         if (GetCommandDialogs().printSheet(core, *GetPrintSheetData(*sheet), false, pickArea)) {
             UpdatePrintSheet(*sheet, curves, nullptr);
             core.SaveUndoText("Printing layout modified", "Modifying printing layout", 1);
-            core.State().showPrintArea = 1;
+            core.Switches().showPrintArea = 1;
         } else {
             drawing->ResetUndoStep();
         }

@@ -33,7 +33,7 @@ public:
 
     bool StartTransparent(CadViewCore& core, const std::string&) override
     {
-        if (core.State().selectionState == SelectionState::Selecting) {
+        if (core.GetSelectionState() == SelectionState::Selecting) {
             Refuse(core);
             return true;
         }
@@ -57,16 +57,13 @@ class FromCommand : public PointHelper {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        if (core.State().step != kStepFromBase)
+        if (core.GetStep() != kStepFromBase)
             return false;
         const CPoint2D base = point;
         core.ResetCommand(0, 1, 1, 1);
-        CadCommandState& s = core.State();
-        s.clickPoint = base;
-        s.cursorPoint = base;
-        s.fromBaseActive = true;
-        s.fromBase = base;
-        s.lastPoint = base;
+        core.SetClickPoint(base);
+        core.SetCursorPoint(base);
+        core.SetLastPoint(base);
         core.Print(kFromOffset);
         return true;
     }
@@ -74,7 +71,7 @@ public:
 protected:
     void Begin(CadViewCore& core) override
     {
-        core.State().commandId = kCommandFrom;
+        core.SetCommandId(kCommandFrom);
         core.SetStepPromptText(kStepFromBase, kFromPrompt, 0);
     }
 };
@@ -83,7 +80,7 @@ class MidpointCommand : public PointHelper {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        switch (core.State().step) {
+        switch (core.GetStep()) {
         case kStepMidFirst:
             m_first = point;
             core.SetStepPromptText(kStepMidSecond, kSecondPrompt, 0);
@@ -103,7 +100,7 @@ public:
 protected:
     void Begin(CadViewCore& core) override
     {
-        core.State().commandId = kCommandMidpoint;
+        core.SetCommandId(kCommandMidpoint);
         core.SetStepPromptText(kStepMidFirst, kFirstPrompt, 0);
     }
 

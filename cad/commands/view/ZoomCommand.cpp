@@ -35,14 +35,14 @@ public:
     bool StartTransparent(CadViewCore& core, const std::string&) override
     {
         core.SaveInterruptedCommand();
-        core.State().commandId = kCommandZoom;
+        core.SetCommandId(kCommandZoom);
         core.SetStepPromptText(kStepWindow, kWindowPrompt, 0);
         return true;
     }
 
     bool IsOption(const CadViewCore& core, const std::string& token) const override
     {
-        const int32_t step = core.State().step;
+        const int32_t step = core.GetStep();
         if (step == kStepBoxMove || step == kStepBoxSize)
             return true;
         return step == kStepWindow && (token == "A" || token == "ALL" || token == "E" || token == "EXTENTS" ||
@@ -51,7 +51,7 @@ public:
 
     bool OnOption(CadViewCore& core, const std::string& option) override
     {
-        const int32_t step = core.State().step;
+        const int32_t step = core.GetStep();
         if (step == kStepBoxMove || step == kStepBoxSize)
             return Confirm(core);
         if (option == "C")
@@ -65,7 +65,7 @@ public:
 
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
-        switch (core.State().step) {
+        switch (core.GetStep()) {
         case kStepWindow: {
             // A typed point is the first corner of a window: the engine places it.
             double x = 0.0, y = 0.0;
@@ -122,7 +122,7 @@ public:
 
     bool OnMove(CadViewCore& core, const CPoint2D& point) override
     {
-        switch (core.State().step) {
+        switch (core.GetStep()) {
         case kStepBoxMove:
             m_boxCentre = point;
             DrawBox(core);

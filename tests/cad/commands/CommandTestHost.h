@@ -224,6 +224,8 @@ struct CommandFixture {
     CQVKCurves& Curves() { return *drawing.curves; }
     CLayer& CurrentLayer() { return *Curves().GetLayerTable()->GetCurrent(); }
     CadCommandState& State() { return core->State(); }
+    ViewSwitches& Switches() { return core->Switches(); }
+    ScriptSession& Script() { return core->Script(); }
     // A line from (x1, y1) to (x2, y2), selected when asked.
     CCurve& AddLine(double x1, double y1, double x2, double y2, bool selected = false)
     {

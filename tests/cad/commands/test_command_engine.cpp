@@ -14,7 +14,7 @@ TEST(CommandEngine, NewViewStartsIdle)
     const CadCommandState& s = f.State();
     EXPECT_EQ(s.commandId, 0);
     EXPECT_EQ(s.step, 0);
-    EXPECT_EQ(s.multiToken, 1);
+    EXPECT_TRUE(f.core->Pane().IsMultiToken());
     EXPECT_EQ(s.layerMessageArmed, 1);
     EXPECT_EQ(s.savedSelectionFilter, -1);
     EXPECT_EQ(f.Text(), "Command: ");
@@ -68,7 +68,7 @@ TEST(CommandEngine, StepsAndResetsForgetTheSnapCandidates)
 TEST(CommandEngine, MutedStepsPrintNoPrompt)
 {
     CommandFixture f;
-    f.State().promptMute = 1;
+    f.core->Pane().MutePrompts(true);
     f.core->SetStepPromptText(5, "Specify next point: ", 0);
     EXPECT_EQ(f.Text(), "Command: ");
     EXPECT_EQ(f.State().currentPrompt, "Specify next point: ");
@@ -239,7 +239,7 @@ TEST(CommandEngine, NothingIsSavedAtIdleWithoutHistory)
     CommandFixture f;
     f.core->SaveInterruptedCommand();
     EXPECT_FALSE(f.State().interrupted);
-    f.State().scriptRunning = 1;
+    f.Script().running = 1;
     f.core->SaveInterruptedCommand();
     EXPECT_TRUE(f.State().interrupted);
 }
@@ -278,7 +278,7 @@ TEST(CommandEngine, ScriptUndoFoldsIntoOneStepWhenAsked)
 {
     CommandFixture f;
     const std::size_t before = f.drawing.GetUndoHistory().UndoCount();
-    f.State().scriptRunning = 1;
+    f.Script().running = 1;
     FullUndoScript() = 1;
     f.AddLine(0, 0, 1, 1);
     f.core->SaveUndoText("New line inserted", "Inserting new lines", 1);
@@ -475,7 +475,7 @@ TEST_P(EscAtFirstStep, CancelsAndInsertsNothing)
     EXPECT_TRUE(f.PaneHas("Action cancelled"));
     EXPECT_EQ(f.Curves().CountLive(), 0);
     EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), before);
-    EXPECT_EQ(f.State().valueCancelled, 1);
+    EXPECT_EQ(f.Script().cancelled, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EscAtFirstStep, testing::Values("PLINE", "DLINE", "LINE", "CIRCLE", "SNAP", "XLINE"));

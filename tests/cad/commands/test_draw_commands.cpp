@@ -313,8 +313,9 @@ TEST(DrawArc, ThreePointsShowsItsSizeWhileMoving)
     DrawFixture f;
     f.Run("ARC 0,0 1,1");
     f.core->MouseMove(CPoint2D(2, 0));
-    EXPECT_NE(f.State().previewStatus.find("radius = 1.00"), std::string::npos) << f.State().previewStatus;
-    EXPECT_NE(f.State().previewStatus.find("chord 2.00"), std::string::npos) << f.State().previewStatus;
+    EXPECT_NE(f.core->Pointer().previewStatus.find("radius = 1.00"), std::string::npos)
+        << f.core->Pointer().previewStatus;
+    EXPECT_NE(f.core->Pointer().previewStatus.find("chord 2.00"), std::string::npos) << f.core->Pointer().previewStatus;
     f.Run("2,0");
     std::vector<CCurve*> arcs = f.OfKind(CurveKind::Arc);
     ASSERT_EQ(arcs.size(), 1u);
@@ -586,9 +587,9 @@ TEST(DrawShapes, RectangleCorners)
 TEST(DrawShapes, FilletRadiusIsSharedAndLimited)
 {
     DrawFixture f;
-    EXPECT_EQ(f.State().defaults.filletRadius, 5.0);
+    EXPECT_EQ(f.core->Defaults().filletRadius, 5.0);
     f.Run("RECTANG F 100 0,0 10,6");
-    EXPECT_EQ(f.State().defaults.filletRadius, 100.0);
+    EXPECT_EQ(f.core->Defaults().filletRadius, 100.0);
     std::vector<CCurve*> p = f.OfKind(CurveKind::Polyline);
     ASSERT_EQ(p.size(), 1u);
     std::vector<CSegment> segments;

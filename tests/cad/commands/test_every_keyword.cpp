@@ -60,20 +60,22 @@ std::string Outcome(const std::string& keyword, int selected)
     const int redrawsBefore = f.host.redraws;
     const int result = selected >= kDuringLine ? f.core->DispatchTypedInput(keyword) : f.core->ParseCommand(keyword, 0);
     const CadCommandState& s = f.State();
+    const ViewSwitches& sw = f.Switches();
     std::ostringstream o;
     o << keyword << '\t' << selected << "\tresult=" << result << "\tcmd=" << s.commandId << "\tstep=" << s.step
       << "\tpointExpected=" << s.pointExpected << "\tselState=" << static_cast<int>(s.selectionState)
       << "\trunning=" << s.runningKeyword << "\tlast=" << s.lastKeyword << "\tpending=" << s.pendingKeyword
       << "\tpendingCmd=" << s.pendingCommandId << "\tresumeCmd=" << s.resumeCommandId << "\tresumeStep=" << s.resumeStep
-      << "\tfilter=" << s.selectionFilter << "\tsavedFilter=" << s.savedSelectionFilter << "\tsnapMask=" << s.snapMask
-      << "\tgridSnap=" << s.gridSnap << "\tpolar=" << s.polarSnap << "\tortho=" << s.ortho
-      << "\tradial=" << s.radialSnap << "\traster=" << s.rasterSnap << "\tcopyOption=" << s.defaults.copyOption
-      << "\tshear=" << s.defaults.shearMode << "\twindowMode=" << s.defaults.polygonWindowMode
-      << "\tinterrupted=" << s.interrupted << "\tsaved=" << s.saved.commandId << "\trepeat=" << s.repeat
-      << "\tselected=" << f.Curves().CountSelected() << "\trefreshes=" << f.host.refreshes - refreshesBefore
-      << "\tredraws=" << f.host.redraws - redrawsBefore << "\thelp=" << f.host.helpOpened.size()
-      << "\tmessages=" << TestReporter().messages.size() << "\thistory=" << f.core->StepHistory().GetSize()
-      << "\tprompt=" << Escaped(s.currentPrompt) << "\tpane=" << Escaped(f.Text());
+      << "\tfilter=" << s.selectionFilter << "\tsavedFilter=" << s.savedSelectionFilter << "\tsnapMask=" << sw.snapMask
+      << "\tgridSnap=" << sw.gridSnap << "\tpolar=" << sw.polarSnap << "\tortho=" << sw.ortho
+      << "\tradial=" << sw.radialSnap << "\traster=" << sw.rasterSnap
+      << "\tcopyOption=" << f.core->Defaults().copyOption << "\tshear=" << f.core->Defaults().shearMode
+      << "\twindowMode=" << f.core->Defaults().polygonWindowMode << "\tinterrupted=" << s.interrupted
+      << "\tsaved=" << s.saved.commandId << "\trepeat=" << s.repeat << "\tselected=" << f.Curves().CountSelected()
+      << "\trefreshes=" << f.host.refreshes - refreshesBefore << "\tredraws=" << f.host.redraws - redrawsBefore
+      << "\thelp=" << f.host.helpOpened.size() << "\tmessages=" << TestReporter().messages.size()
+      << "\thistory=" << f.core->StepHistory().GetSize() << "\tprompt=" << Escaped(s.currentPrompt)
+      << "\tpane=" << Escaped(f.Text());
     // A step back from a second step shows the first step's prompt again
     // (without its default), read back through the prompt's id where it has one.
     if (f.core->StepHistory().GetSize() > 0) {

@@ -120,7 +120,7 @@ TEST(KeywordTable, ShearWithoutSelectionAsksForScaling)
     f.core->RunCommandString("");
     EXPECT_EQ(f.State().commandId, 102);
     EXPECT_EQ(f.State().step, 383);
-    EXPECT_EQ(f.State().defaults.shearMode, 2);
+    EXPECT_EQ(f.core->Defaults().shearMode, 2);
 }
 
 TEST(KeywordTable, NewStartPointSelectsAgainAfterItsStep)
@@ -330,34 +330,34 @@ TEST(KeywordTable, SnapToggleKeepsTheRunningCommand)
 {
     CommandFixture f;
     f.core->RunCommandString("ENDP");
-    EXPECT_EQ(f.State().userSnapMask, 0x1);
+    EXPECT_EQ(f.Switches().userSnapMask, 0x1);
     f.core->RunCommandString("LINE");
     f.core->RunCommandString("MID");
-    EXPECT_EQ(f.State().userSnapMask, 0x3);
+    EXPECT_EQ(f.Switches().userSnapMask, 0x3);
     EXPECT_EQ(f.State().commandId, 9);
     EXPECT_EQ(f.LastLine(), "Specify first point: ");
     f.core->RunCommandString("NON");
-    EXPECT_EQ(f.State().userSnapMask, 0);
+    EXPECT_EQ(f.Switches().userSnapMask, 0);
 }
 
 TEST(KeywordTable, TangentLineForcesItsSnapUntilTheReset)
 {
     CommandFixture f;
-    f.State().userSnapMask = 0x3;
-    f.State().snapMask = 0x3;
-    f.State().ortho = 1;
+    f.Switches().userSnapMask = 0x3;
+    f.Switches().snapMask = 0x3;
+    f.Switches().ortho = 1;
     f.core->ParseCommand("LINE_TT", 0);
-    EXPECT_EQ(f.State().snapMask, 0x40);
+    EXPECT_EQ(f.Switches().snapMask, 0x40);
     f.core->CancelCommand(1);
-    EXPECT_EQ(f.State().snapMask, 0x3);
-    EXPECT_EQ(f.State().ortho, 0);
+    EXPECT_EQ(f.Switches().snapMask, 0x3);
+    EXPECT_EQ(f.Switches().ortho, 0);
 }
 
 struct SwitchCase {
     const char* name;
     std::string keyword;
     std::string answer;
-    int32_t CadCommandState::*member;
+    int32_t ViewSwitches::*member;
     int32_t expected;
 };
 
@@ -367,32 +367,32 @@ TEST_P(SwitchKeyword, AsksOnOrOff)
 {
     const SwitchCase& c = GetParam();
     CommandFixture f;
-    f.State().*c.member = 1 - c.expected;
+    f.Switches().*c.member = 1 - c.expected;
     f.core->RunCommandString(c.keyword);
     EXPECT_EQ(f.State().step, 204);
     EXPECT_EQ(f.LastLine(), std::string("Specify on/off grid mode [ON/OFF] <") + (c.expected ? "OFF" : "ON") + ">: ");
     f.core->RunCommandString(c.answer);
-    EXPECT_EQ(f.State().*c.member, c.expected);
+    EXPECT_EQ(f.Switches().*c.member, c.expected);
     EXPECT_EQ(f.State().step, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SwitchKeyword,
-                         testing::Values(SwitchCase{"GridOn", "GRID", "on", &CadCommandState::gridDisplay, 1},
-                                         SwitchCase{"OrthoOff", "ORTHO", "OFF", &CadCommandState::ortho, 0},
-                                         SwitchCase{"PolarOn", "POLAR", "ON", &CadCommandState::polarSnap, 1},
-                                         SwitchCase{"QuickText", "QTEXT", "ON", &CadCommandState::quickText, 1}),
+                         testing::Values(SwitchCase{"GridOn", "GRID", "on", &ViewSwitches::gridDisplay, 1},
+                                         SwitchCase{"OrthoOff", "ORTHO", "OFF", &ViewSwitches::ortho, 0},
+                                         SwitchCase{"PolarOn", "POLAR", "ON", &ViewSwitches::polarSnap, 1},
+                                         SwitchCase{"QuickText", "QTEXT", "ON", &ViewSwitches::quickText, 1}),
                          [](const testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
 TEST(KeywordTable, OtherAnswersLeaveTheSwitch)
 {
     CommandFixture f;
-    f.State().gridDisplay = 1;
+    f.Switches().gridDisplay = 1;
     f.core->RunCommandString("GRID");
     f.core->RunCommandString("");
-    EXPECT_EQ(f.State().gridDisplay, 1);
+    EXPECT_EQ(f.Switches().gridDisplay, 1);
     f.core->RunCommandString("GRID");
     f.core->RunCommandString("MAYBE");
-    EXPECT_EQ(f.State().gridDisplay, 1);
+    EXPECT_EQ(f.Switches().gridDisplay, 1);
 }
 
 TEST(KeywordTable, RasterSnapNeedsARasterImage)

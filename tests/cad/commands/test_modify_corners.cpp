@@ -185,7 +185,7 @@ TEST(Chamfer, NoTrimWithZeroDistancesIsNull)
     EXPECT_EQ(live[0]->layer, f.otherLayer);
     EXPECT_TRUE(Near(EndOf(*live[2], 0), 8, 0));
     EXPECT_TRUE(Near(EndOf(*live[2], 1), 10, 3));
-    f.State().defaults.trimMode = 1;
+    f.core->Defaults().trimMode = 1;
 }
 
 TEST(Chamfer, DistanceBeyondTheLineIsRefused)
@@ -211,8 +211,8 @@ TEST(Chamfer, AngleIsKeptBetweenZeroAndHalfATurn)
     f.Run("2");
     EXPECT_EQ(f.LastLine(), "Specify chamfer angle from the first line <0.00°>: ");
     f.Run("200");
-    EXPECT_NEAR(f.State().defaults.chamferAngle, kPi, 1e-12);
-    EXPECT_EQ(f.State().defaults.chamferMethod, 1);
+    EXPECT_NEAR(f.core->Defaults().chamferAngle, kPi, 1e-12);
+    EXPECT_EQ(f.core->Defaults().chamferMethod, 1);
     EXPECT_EQ(f.core->GetStep(), 290);
 }
 
@@ -226,7 +226,7 @@ TEST(Chamfer, ClickedValuesAreTheDistanceOrDirectionOfTwoPoints)
         f.Click(1, 1);
         EXPECT_EQ(f.LastLine(), "Specify second point: ");
         f.Click(4, 5);
-        EXPECT_NEAR(f.State().defaults.filletRadius, 5.0, 1e-6);
+        EXPECT_NEAR(f.core->Defaults().filletRadius, 5.0, 1e-6);
         EXPECT_EQ(f.core->GetStep(), 299);
     }
     ModifyFixture f;
@@ -234,10 +234,10 @@ TEST(Chamfer, ClickedValuesAreTheDistanceOrDirectionOfTwoPoints)
     f.Run("A");
     f.Click(0, 0);
     f.Click(0, 2);
-    EXPECT_NEAR(f.State().defaults.chamferDistance1, 2.0, 1e-6);
+    EXPECT_NEAR(f.core->Defaults().chamferDistance1, 2.0, 1e-6);
     f.Click(0, 0);
     f.Click(1, 1);
-    EXPECT_NEAR(f.State().defaults.chamferAngle, kPi / 4, 1e-6);
+    EXPECT_NEAR(f.core->Defaults().chamferAngle, kPi / 4, 1e-6);
     EXPECT_EQ(f.core->GetStep(), 290);
 }
 
@@ -276,7 +276,7 @@ TEST(Fillet, PolylineCornersAreRounded)
     f.Run("R");
     EXPECT_EQ(f.LastLine(), "Specify fillet radius for rectangles <5.0000>: ");
     f.Run("1");
-    EXPECT_EQ(f.State().defaults.filletRadius, 1.0);
+    EXPECT_EQ(f.core->Defaults().filletRadius, 1.0);
     f.Run("P");
     f.Click(5, 0);
     EXPECT_TRUE(f.PaneHas("4 vertices filleted")) << f.Text();

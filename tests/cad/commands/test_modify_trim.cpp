@@ -124,7 +124,7 @@ TEST(Trim, ShortEdgeCutsWithCtrlOrTheExtendMode)
         f.Click(8, 0);
         EXPECT_NEAR(EndOf(line, 1).x, t.cuts ? 5 : 10, 1e-9);
         // Ctrl serves one pick; the mode stays for the next run.
-        EXPECT_EQ(f.State().defaults.impliedExtension, t.mode && *t.mode == 'E' ? 1 : 0);
+        EXPECT_EQ(f.core->Defaults().impliedExtension, t.mode && *t.mode == 'E' ? 1 : 0);
     }
 }
 

@@ -156,7 +156,7 @@ TEST(ToSegments, ToleranceHasAFloorAndBecomesTheDefault)
         ASSERT_EQ(f.core->GetStep(), 439);
         f.Run(t.typed);
         EXPECT_EQ(f.core->GetCommandId(), 0);
-        EXPECT_DOUBLE_EQ(f.State().defaults.toSegmentsTolerance, t.used);
+        EXPECT_DOUBLE_EQ(f.core->Defaults().toSegmentsTolerance, t.used);
         EXPECT_EQ(f.Caption(), "Converting to segments 1 polylines");
         EXPECT_TRUE(f.PaneHas("Converted to segments 1 polylines"));
     }
@@ -212,7 +212,7 @@ TEST(ToSegmentCount, EqualPiecesAlongTheOldPath)
         p.SetSelected(true, 1);
         f.Run("TO_N_SEGMENTS");
         f.Run(t.typed);
-        EXPECT_EQ(f.State().defaults.toSegmentsCount, t.used);
+        EXPECT_EQ(f.core->Defaults().toSegmentsCount, t.used);
         EXPECT_EQ(p.GetVertexSegmentCount(), t.used);
     }
 }

@@ -280,7 +280,7 @@ TEST(SnapRules, RasterTakesTheCentreOfTheDarkestNeighbourhood)
 TEST(SnapPipeline, GridAppliesWhilePointsAreAsked)
 {
     PointerFixture f;
-    f.State().gridSnap = 1;
+    f.Switches().gridSnap = 1;
     // Idle: no point is asked, the grid does not apply.
     PointerFixture::ExpectPoint(f.core->SnapPoint(CPoint2D(14.9, -5), false), 14.9, -5);
     f.core->RunCommandString("LINE");
@@ -320,7 +320,7 @@ TEST(SnapPipeline, RasterSnapNeedsTheSwitchAndTheDrawingsPicture)
         if (c.picture)
             f.drawing.rasterImage = RasterFixture(10, 10, {{5, 4}});
         f.drawing.rasterFrame = CRect2D(0, 10, 10, 0);
-        f.State().rasterSnap = c.switchOn ? 1 : 0;
+        f.Switches().rasterSnap = c.switchOn ? 1 : 0;
         f.core->RunCommandString("POINT");
         f.ClickAt(4.6, 5.4);
         ASSERT_EQ(f.Curves().GetSize(), 1);
@@ -350,14 +350,14 @@ TEST(SnapPipeline, PolarOrthoAndRadialFromTheLastPoint)
 {
     struct Case {
         const char* name;
-        int32_t CadCommandState::*sw;
+        int32_t ViewSwitches::*sw;
         CPoint2D in, out;
     };
     const double r = std::hypot(10.0, 3.0);
-    const Case cases[] = {{"ortho", &CadCommandState::ortho, {10, 3}, {r, 0}},
-                          {"radial 3", &CadCommandState::radialSnap, {3 * 0.8, 3 * 0.6}, {8, 6}},
-                          {"radial 14.9", &CadCommandState::radialSnap, {14.9 * 0.8, 14.9 * 0.6}, {8, 6}},
-                          {"radial 15", &CadCommandState::radialSnap, {15 * 0.8, 15 * 0.6}, {16, 12}}};
+    const Case cases[] = {{"ortho", &ViewSwitches::ortho, {10, 3}, {r, 0}},
+                          {"radial 3", &ViewSwitches::radialSnap, {3 * 0.8, 3 * 0.6}, {8, 6}},
+                          {"radial 14.9", &ViewSwitches::radialSnap, {14.9 * 0.8, 14.9 * 0.6}, {8, 6}},
+                          {"radial 15", &ViewSwitches::radialSnap, {15 * 0.8, 15 * 0.6}, {16, 12}}};
     for (const Case& c : cases) {
         PointerFixture f;
         // Radial captures within 12 pixels: a window of 805 units makes it 12 units.
@@ -365,7 +365,7 @@ TEST(SnapPipeline, PolarOrthoAndRadialFromTheLastPoint)
         StartLineAt(f, 0, 0);
         ASSERT_EQ(f.core->GetStep(), 5) << c.name;
         PointerFixture::ExpectPoint(f.State().lastPoint, 0, 0);
-        f.State().*c.sw = 1;
+        f.Switches().*c.sw = 1;
         PointerFixture::ExpectPoint(f.core->SnapPoint(c.in, false), c.out.x, c.out.y, 1e-9);
     }
     // Polar 45 degrees: (10, 0.5) needs a capture distance of 0.5002.
@@ -374,7 +374,7 @@ TEST(SnapPipeline, PolarOrthoAndRadialFromTheLastPoint)
         f.host.zooms.push_back(CRect2D(-width / 2, 20, width / 2, -20));
         StartLineAt(f, 0, 0);
         f.State().lastPoint = CPoint2D(0, 0);
-        f.State().polarSnap = 1;
+        f.Switches().polarSnap = 1;
         const CPoint2D p = f.core->SnapPoint(CPoint2D(10, 0.5), false);
         EXPECT_EQ(p.y == 0.0, snaps) << width;
         EXPECT_EQ(f.core->Pointer().snap.polarSnapped, snaps);
@@ -388,7 +388,7 @@ TEST(SnapPipeline, HeldShiftIsOrthoAndAGuideRayMarksTheTrackedPoint)
     f.host.shift = true;
     const CPoint2D p = f.core->SnapPoint(CPoint2D(10, 3), false);
     PointerFixture::ExpectPoint(p, std::hypot(10.0, 3.0), 0);
-    EXPECT_EQ(f.State().ortho, 0);
+    EXPECT_EQ(f.Switches().ortho, 0);
     EXPECT_TRUE(f.core->Pointer().snap.orthoActive);
     // A ray and the marker's three pieces.
     ASSERT_EQ(f.core->guideCollection.GetSize(), 4);
@@ -398,7 +398,7 @@ TEST(SnapPipeline, HeldShiftIsOrthoAndAGuideRayMarksTheTrackedPoint)
 TEST(SnapPipeline, FirstPointGuidesMeetAtTheClick)
 {
     PointerFixture f;
-    f.State().smartPolar = 1;
+    f.Switches().smartPolar = 1;
     f.core->RunCommandString("LINE");
     f.ClickAt(0, 0);
     ASSERT_GE(f.core->Pointer().trackingGuides.GetSize(), 2);
@@ -411,7 +411,7 @@ TEST(SnapPipeline, FirstPointGuidesMeetAtTheClick)
     EXPECT_EQ(f.core->Pointer().guideText, "Ortho");
     // Far from both: untouched; smart polar off: untouched.
     PointerFixture::ExpectPoint(f.core->SnapPoint(CPoint2D(5, 5), false), 5, 5);
-    f.State().smartPolar = 0;
+    f.Switches().smartPolar = 0;
     PointerFixture::ExpectPoint(f.core->SnapPoint(CPoint2D(0.3, 0.4), false), 0.3, 0.4);
     // Ctrl switches the guide snap on for the moment.
     f.host.ctrl = true;
@@ -901,16 +901,16 @@ TEST(EditingTooltip, DistanceAndAngleWithTheSnapAid)
     StartLineAt(f, 0, 0);
     f.Move(PointerFixture::Px(3, 4));
     EXPECT_EQ(f.Tooltip(), "5.0000 < 53.13\xC2\xB0");
-    f.State().ortho = 1;
+    f.Switches().ortho = 1;
     f.Move(PointerFixture::Px(3, 4));
     EXPECT_EQ(f.Tooltip(), "Ortho Snap : 5.0000 < 90.00\xC2\xB0");
-    f.State().ortho = 0;
-    f.State().radialSnap = 1;
+    f.Switches().ortho = 0;
+    f.Switches().radialSnap = 1;
     f.options.RadialSnapSpace = 5;
     f.Move(PointerFixture::Px(3, 4));
     EXPECT_EQ(f.Tooltip(), "Radial Snap : 5.0000 < 53.13\xC2\xB0");
     // Switched off: no label.
-    f.State().radialSnap = 0;
+    f.Switches().radialSnap = 0;
     f.options.VisualizzaTooltipSuCursore = 0;
     f.Move(PointerFixture::Px(3, 4));
     EXPECT_EQ(f.core->Pointer().labels.size(), 2u);  // the reference lines' labels only

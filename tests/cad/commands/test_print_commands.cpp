@@ -120,7 +120,7 @@ TEST(PrintAreaSteps, ByCentreAndByCornersInsertTheActiveArea)
         const CPrintSheetData* d = GetPrintSheetData(*placed);
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(IsActivePrintSheet(*placed));
-        EXPECT_EQ(f.State().showPrintArea, 1);
+        EXPECT_EQ(f.Switches().showPrintArea, 1);
         EXPECT_TRUE(f.PaneHas("New printing layout inserted"));
         EXPECT_DOUBLE_EQ(d->centre.x, corners ? 20.0 : 10.0);
         EXPECT_DOUBLE_EQ(d->centre.y, corners ? -10.0 : 10.0);

@@ -288,7 +288,7 @@ TEST(RegionByPoint, GapToleranceAndUndo)
     ASSERT_EQ(f.core->GetStep(), 325);
     f.core->RunCommandString("2");
     ASSERT_EQ(f.core->GetStep(), 324);
-    EXPECT_DOUBLE_EQ(f.State().defaults.regionTolerance, 2.0);
+    EXPECT_DOUBLE_EQ(f.core->Defaults().regionTolerance, 2.0);
     f.Click({50, 25});
     ASSERT_EQ(f.CountRegions(), 1);
     EXPECT_NEAR(RegionArea(*f.LastRegion()), 5000.0, 1.0);

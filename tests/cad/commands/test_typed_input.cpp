@@ -1,4 +1,6 @@
 #include "CommandTestHost.h"
+#include "cad/commands/PointTemplate.h"
+#include "cad/commands/ValuePrompts.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +28,8 @@ TEST_P(TypedPointAnswer, GivesThePoint)
     const TypedPointCase& c = GetParam();
     CommandFixture f;
     f.Curves().unitFactor = c.unitFactor;
-    f.State().scriptRunning = 1;
-    f.core->PromptPoint("Pick a point");
+    f.Script().running = 1;
+    f.core->Values().PromptPoint("Pick a point");
     ASSERT_EQ(f.State().step, 176);
     f.State().lastPoint = c.last;
     f.core->MouseMove(c.cursor);
@@ -35,7 +37,7 @@ TEST_P(TypedPointAnswer, GivesThePoint)
     EXPECT_NEAR(f.core->GetClickPoint().x, c.expected.x, 1e-9);
     EXPECT_NEAR(f.core->GetClickPoint().y, c.expected.y, 1e-9);
     EXPECT_EQ(f.State().step, 0);
-    EXPECT_EQ(f.State().valueWait, 0);
+    EXPECT_EQ(f.Script().waiting, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TypedInput, PointWithUnreadablePartIsRefused)
 {
     CommandFixture f;
-    f.State().scriptRunning = 1;
-    f.core->PromptPoint("Pick a point");
+    f.Script().running = 1;
+    f.core->Values().PromptPoint("Pick a point");
     f.core->MouseMove(CPoint2D(9, 9));
     f.core->RunCommandString("5,1+");
     EXPECT_EQ(f.State().step, 176);  // still waiting
@@ -172,10 +174,10 @@ TEST(TypedInput, AliasesNeverReplaceATextAnswer)
 {
     CommandFixture f;
     f.core->SetAliases({{"LIN", "LINE"}, {"L", "LINE"}});
-    f.State().scriptRunning = 1;
-    f.core->PromptText("Name of the part");
+    f.Script().running = 1;
+    f.core->Values().PromptText("Name of the part");
     f.core->RunCommandString("LIN");
-    EXPECT_EQ(f.core->GetPromptedText(), "LIN");
+    EXPECT_EQ(f.core->Values().PromptedText(), "LIN");
     EXPECT_EQ(f.State().commandId, 0);
     // Typed as a command, the same word is the alias.
     f.core->RunCommandString("LIN");
@@ -205,7 +207,7 @@ TEST(TypedInput, GridDuringMoveReturnsToMove)
     f.core->RunCommandString("GRID");
     EXPECT_EQ(f.State().step, 204);
     f.core->RunCommandString("ON");
-    EXPECT_EQ(f.State().gridDisplay, 1);
+    EXPECT_EQ(f.Switches().gridDisplay, 1);
     EXPECT_EQ(f.State().commandId, 64);
     EXPECT_EQ(f.State().step, 247);
     EXPECT_EQ(f.LastLine(), "Specify base point or [Displacement] <Displacement>: ");
@@ -267,14 +269,14 @@ TEST(TypedInput, SnapRotationInDegrees)
 TEST(TypedInput, SnapOnSwitchesGridSnap)
 {
     CommandFixture f;
-    f.State().polarSnap = 1;
+    f.Switches().polarSnap = 1;
     f.core->RunCommandString("SNAP");
     f.core->RunCommandString("ON");
-    EXPECT_EQ(f.State().gridSnap, 1);
-    EXPECT_EQ(f.State().polarSnap, 0);
+    EXPECT_EQ(f.Switches().gridSnap, 1);
+    EXPECT_EQ(f.Switches().polarSnap, 0);
     f.core->RunCommandString("SNAP");
     f.core->RunCommandString("OFF");
-    EXPECT_EQ(f.State().gridSnap, 0);
+    EXPECT_EQ(f.Switches().gridSnap, 0);
 }
 
 struct ValueCase {
@@ -289,12 +291,12 @@ class IntegerPrompt : public testing::TestWithParam<ValueCase> {};
 TEST_P(IntegerPrompt, AnswersWithinSixteenBits)
 {
     CommandFixture f;
-    f.State().scriptRunning = 1;
-    f.core->PromptIntDefault("Count", 5);
+    f.Script().running = 1;
+    f.core->Values().PromptIntDefault("Count", 5);
     EXPECT_EQ(f.LastLine(), "Count <5>: ");
     for (const std::string& e : GetParam().entries)
         f.core->RunCommandString(e);
-    EXPECT_EQ(f.core->GetPromptedInt(), GetParam().expected);
+    EXPECT_EQ(f.core->Values().PromptedInt(), GetParam().expected);
     EXPECT_EQ(f.State().step, GetParam().stepAfter);
 }
 
@@ -310,8 +312,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, IntegerPrompt,
 TEST(TypedInput, OutOfRangeIntegerIsSaid)
 {
     CommandFixture f;
-    f.State().scriptRunning = 1;
-    f.core->PromptIntDefault("Count", 5);
+    f.Script().running = 1;
+    f.core->Values().PromptIntDefault("Count", 5);
     f.core->RunCommandString("70000");
     EXPECT_TRUE(f.PaneHas("Value out of range: 70000"));
     EXPECT_EQ(f.LastLine(), "Count <5>: ");
@@ -320,24 +322,24 @@ TEST(TypedInput, OutOfRangeIntegerIsSaid)
 TEST(TypedInput, LongDoubleAndTextPrompts)
 {
     CommandFixture f;
-    f.State().scriptRunning = 1;
-    f.core->PromptLongDefault("Big", 1);
+    f.Script().running = 1;
+    f.core->Values().PromptLongDefault("Big", 1);
     f.core->RunCommandString("70000");
-    EXPECT_EQ(f.core->GetPromptedLong(), 70000);
-    f.core->PromptDoubleDefault("Size", 2.5);
+    EXPECT_EQ(f.core->Values().PromptedLong(), 70000);
+    f.core->Values().PromptDoubleDefault("Size", 2.5);
     EXPECT_EQ(f.LastLine(), "Size <2.500000>: ");
     f.core->RunCommandString("1+");  // bad expression: previous value, the step still ends
-    EXPECT_DOUBLE_EQ(f.core->GetPromptedDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(f.core->Values().PromptedDouble(), 2.5);
     EXPECT_EQ(f.State().step, 0);
-    f.core->PromptDouble("Size");
+    f.core->Values().PromptDouble("Size");
     f.core->RunCommandString("3/4");
-    EXPECT_DOUBLE_EQ(f.core->GetPromptedDouble(), 0.75);
-    f.core->PromptTextDefault("Name", "abc");
+    EXPECT_DOUBLE_EQ(f.core->Values().PromptedDouble(), 0.75);
+    f.core->Values().PromptTextDefault("Name", "abc");
     f.core->RunCommandString("");
-    EXPECT_EQ(f.core->GetPromptedText(), "abc");
-    f.core->PromptText("Name");
+    EXPECT_EQ(f.core->Values().PromptedText(), "abc");
+    f.core->Values().PromptText("Name");
     f.core->RunCommandString("hello world");
-    EXPECT_EQ(f.core->GetPromptedText(), "HELLO");  // the first token answers
+    EXPECT_EQ(f.core->Values().PromptedText(), "HELLO");  // the first token answers
 }
 
 TEST(TypedInput, PointPromptDuringLineGivesLineBack)
@@ -347,8 +349,8 @@ TEST(TypedInput, PointPromptDuringLineGivesLineBack)
     line.Install(f);
     f.core->RunCommandString("LINE 0,0");
     ASSERT_EQ(f.State().step, 5);
-    f.State().scriptRunning = 1;
-    f.core->PromptPoint("Where");
+    f.Script().running = 1;
+    f.core->Values().PromptPoint("Where");
     f.core->DispatchClick(CPoint2D(7, 8));
     EXPECT_EQ(f.State().commandId, 9);
     EXPECT_EQ(f.State().step, 5);
@@ -360,11 +362,11 @@ TEST(TypedInput, EscDuringScriptPromptCancelsBoth)
 {
     CommandFixture f;
     f.core->RunCommandString("LINE");
-    f.State().scriptRunning = 1;
-    f.core->PromptInt("How many");
+    f.Script().running = 1;
+    f.core->Values().PromptInt("How many");
     f.core->CancelCommand(1);
     EXPECT_EQ(f.State().commandId, 0);
-    EXPECT_EQ(f.State().valueCancelled, 1);
+    EXPECT_EQ(f.Script().cancelled, 1);
     EXPECT_FALSE(f.State().interrupted);
 }
 
@@ -373,15 +375,15 @@ TEST(TypedInput, TemporaryTrackPoint)
     CommandFixture f;
     RecordingCommand line;
     line.Install(f);
-    f.State().polarSnap = 1;
+    f.Switches().polarSnap = 1;
     f.core->RunCommandString("LINE 0,0");
     f.core->RunCommandString("TT");
     EXPECT_EQ(f.State().step, 205);
-    EXPECT_EQ(f.State().polarSnap, 0);
+    EXPECT_EQ(f.Switches().polarSnap, 0);
     f.core->RunCommandString("5,5");  // a typed point is a click
     EXPECT_EQ(f.State().commandId, 9);
     EXPECT_EQ(f.State().step, 5);
-    EXPECT_EQ(f.State().polarSnap, 1);
+    EXPECT_EQ(f.Switches().polarSnap, 1);
     EXPECT_DOUBLE_EQ(f.State().lastPoint.x, 5.0);
     EXPECT_EQ(f.State().selectionState, SelectionState::NextPoint);
     EXPECT_EQ(line.clicks.size(), 1u);
@@ -426,8 +428,8 @@ TEST_P(PointRotation, TurnsTheInsertedPoint)
 {
     const RotationCase& c = GetParam();
     CommandFixture f;
-    f.State().pointStyle = 1;
-    f.State().pointRotation = 10.0 * M_PI / 180;
+    f.core->Points().pointStyle = 1;
+    f.core->Points().pointRotation = 10.0 * M_PI / 180;
     f.core->RunCommandString(c.mpoint ? "MPOINT" : "POINT");
     f.core->StartPointRotation(CPoint2D(1, 1), c.mpoint);
     EXPECT_EQ(f.State().step, c.mpoint ? 198 : 197);
@@ -441,7 +443,7 @@ TEST_P(PointRotation, TurnsTheInsertedPoint)
     ASSERT_EQ(f.Curves().CountLive(), 1);
     const CCurve* p = f.Curves().GetAt(0);
     EXPECT_EQ(p->kind, CurveKind::Point);
-    EXPECT_NEAR(f.State().pointRotation * 180 / M_PI, c.rotationDeg, 1e-9);
+    EXPECT_NEAR(f.core->Points().pointRotation * 180 / M_PI, c.rotationDeg, 1e-9);
     EXPECT_EQ(f.State().step, c.stepAfter);
     EXPECT_EQ(f.drawing.GetUndoHistory().GetUndoCaption(), "Inserting a new point");
     EXPECT_TRUE(f.PaneHas("New point inserted"));
@@ -472,28 +474,30 @@ TEST(ValueWait, EndsWhenTheStepAnswersOrIsCancelled)
 {
     CommandFixture f;
     int ended = 0;
-    f.core->SetScriptLink({[&] { ++ended; }, nullptr});
+    f.core->Script().SetLink({[&] { ++ended; }, nullptr});
     f.core->RunCommandString("LINE");
-    f.State().scriptRunning = 1;
-    f.core->PromptIntDefault("Copies", 3);
-    f.core->BeginValueWait();
-    EXPECT_FALSE(f.core->IsValueWaitOver());
+    f.Script().running = 1;
+    f.core->Values().PromptIntDefault("Copies", 3);
+    f.core->Script().BeginWait();
+    f.core->DisarmLeftPress();
+    EXPECT_FALSE(f.core->Script().IsWaitOver());
     f.core->RunCommandString("8");
-    EXPECT_TRUE(f.core->IsValueWaitOver());
-    EXPECT_TRUE(f.core->WasValueAnswered());
-    EXPECT_EQ(f.core->GetPromptedInt(), 8);
+    EXPECT_TRUE(f.core->Script().IsWaitOver());
+    EXPECT_TRUE(f.core->Script().WasAnswered());
+    EXPECT_EQ(f.core->Values().PromptedInt(), 8);
     EXPECT_EQ(f.State().commandId, 9);  // LINE is back
     EXPECT_EQ(ended, 1);
 
-    f.core->PromptPoint("Where");
-    f.core->BeginValueWait();
+    f.core->Values().PromptPoint("Where");
+    f.core->Script().BeginWait();
+    f.core->DisarmLeftPress();
     f.core->OnChar(27, true);
-    EXPECT_TRUE(f.core->IsValueWaitOver());
-    EXPECT_FALSE(f.core->WasValueAnswered());
+    EXPECT_TRUE(f.core->Script().IsWaitOver());
+    EXPECT_FALSE(f.core->Script().WasAnswered());
     EXPECT_EQ(f.State().commandId, 0);
-    EXPECT_EQ(f.State().scriptStop, 1);  // Escape also stops the script
+    EXPECT_EQ(f.Script().stop, 1);  // Escape also stops the script
     EXPECT_GE(ended, 2);
-    f.core->SetScriptLink({});
+    f.core->Script().SetLink({});
 }
 
 TEST(PaneAppearance, ComesFromTheOptions)
@@ -551,12 +555,12 @@ TEST(TypedInput, EntriesBeyondTheStoredRangeAreRefused)
 
     // A typed value: refused, the prompt waits; within the range it answers.
     CommandFixture f;
-    f.State().scriptRunning = 1;
-    f.core->PromptDouble("Radius");
+    f.Script().running = 1;
+    f.core->Values().PromptDouble("Radius");
     f.core->RunCommandString("3000000000000");
     EXPECT_TRUE(f.PaneHas("Value beyond the largest coordinate a drawing holds (1e+12): 3000000000000"));
     EXPECT_EQ(f.State().step, 179);  // still waiting
     f.core->RunCommandString("250");
     EXPECT_EQ(f.State().step, 0);
-    EXPECT_EQ(f.State().promptedDouble, 250.0);
+    EXPECT_EQ(f.core->Values().PromptedDouble(), 250.0);
 }

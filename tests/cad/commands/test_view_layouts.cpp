@@ -95,7 +95,7 @@ TEST(LayoutCommands, LayoutEditsTheCurrentLayoutInOneUndoStepAndCancelKeepsItByt
             EXPECT_EQ(GetPrintSheetData(sheet)->description, "edited");
             EXPECT_EQ(f.drawing.GetUndoHistory().GetUndoCaption(), "Modifying printing layout");
             EXPECT_TRUE(f.PaneHas("Printing layout modified"));
-            EXPECT_EQ(f.State().showPrintArea, 1);
+            EXPECT_EQ(f.Switches().showPrintArea, 1);
             // Undo puts the record back as it was.
             f.drawing.Undo();
             CCurve* restored = f.Curves().FindCurveById(sheetId);
@@ -159,7 +159,7 @@ TEST(LayoutCommands, NewLayoutInsertsOrPlacesTheAreaAsTheSheetSays)
             EXPECT_EQ(GetPrintSheetData(made)->name, "Layout");
             EXPECT_EQ(f.drawing.GetUndoHistory().GetUndoCaption(), "Inserting new printing layout");
             EXPECT_TRUE(f.PaneHas("New printing layout inserted"));
-            EXPECT_EQ(f.State().showPrintArea, 1);
+            EXPECT_EQ(f.Switches().showPrintArea, 1);
         }
         if (c.step == 409) {
             // The view grew until the 195 x 257 area fits, then the click places it.
@@ -195,6 +195,6 @@ TEST(LayoutCommands, TheManagerEndsOrGoesOnToANewLayout)
         f.core->RunCommandString("LAYOUTS");
         EXPECT_EQ(sheets, askNew ? 1 : 0);
         EXPECT_EQ(f.State().commandId, 0);
-        EXPECT_EQ(f.State().showPrintArea, askNew ? 0 : 1);
+        EXPECT_EQ(f.Switches().showPrintArea, askNew ? 0 : 1);
     }
 }

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(DraftingStatusBar, ASwitchChangedBehindItsBackShowsAtTheNextEventThroughTheBar)
 {
-    CadCommandState& s = Core().State();
+    ViewSwitches& s = Core().Switches();
     QToolButton* osnap = m_bar->Button(cad_cmd::kObjectSnap);
     QToolButton* hatch = m_bar->Button(33819);
     const bool wasOn = s.objectSnap != 0;

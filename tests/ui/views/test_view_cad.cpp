@@ -578,7 +578,7 @@ TEST(ViewTyping, CharactersGoToTheCommandLine)
         CViewCad view(&doc);
         CViewCad_EditPanel pane;
         view.SetEditPanel(&pane);
-        view.GetCore().State().multiToken = c.multiToken ? 1 : 0;
+        view.GetCore().SetMultiTokenMode(c.multiToken ? 1 : 0);
         for (char ch : c.typed)
             view.OnChar(static_cast<unsigned char>(ch));
         EXPECT_EQ(view.GetCore().Pane().GetText(), c.expected) << c.name;

@@ -204,7 +204,7 @@ TEST_F(ViewMenus, ZoomWindowTakesTwoClicksAndGrowsEachSideByFivePercent)
 
 TEST_F(ViewMenus, SnapSwitchesTurnOffWhatTheyExclude)
 {
-    CadCommandState& s = Core().State();
+    ViewSwitches& s = Core().Switches();
     s.polarSnap = s.smartPolar = s.ortho = s.radialSnap = 1;
     m_view->OnCommand(cad_cmd::kGridSnap);
     EXPECT_EQ(s.gridSnap, 1);
@@ -851,7 +851,7 @@ TEST_F(ViewMenus, TheDraftingBarShowsTheSwitchesHoweverTheyChange)
 {
     auto bar = std::make_unique<CDraftingStatusBar>(*m_view);
     bar->show();
-    CadCommandState& s = Core().State();
+    ViewSwitches& s = Core().Switches();
     const auto pressed = [&](int command) {
         QToolButton* b = bar->Button(command);
         return b->isChecked() && b->styleSheet().contains("0, 0, 255");
@@ -901,7 +901,7 @@ TEST_F(ViewMenus, GridTypedOnShowsGridPressedInBlue)
     ASSERT_FALSE(grid->isChecked());
     Type("GRID");
     Type("ON");
-    EXPECT_EQ(Core().State().gridDisplay, 1);
+    EXPECT_EQ(Core().Switches().gridDisplay, 1);
     EXPECT_TRUE(m_view->GetCommandUi(cad_cmd::kShowGrid).checked);
     EXPECT_TRUE(grid->isChecked());
     EXPECT_TRUE(grid->styleSheet().contains("rgb(0, 0, 255)"));
@@ -909,7 +909,7 @@ TEST_F(ViewMenus, GridTypedOnShowsGridPressedInBlue)
     EXPECT_TRUE(m_view->m_showGrid);
     // The menu turns it off again, and the keyword sees it off.
     m_view->OnCommand(cad_cmd::kShowGrid);
-    EXPECT_EQ(Core().State().gridDisplay, 0);
+    EXPECT_EQ(Core().Switches().gridDisplay, 0);
     EXPECT_FALSE(grid->isChecked());
     EXPECT_TRUE(grid->styleSheet().contains("rgb(0, 0, 0)"));
     Type("GRID");
