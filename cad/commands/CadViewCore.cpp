@@ -383,7 +383,6 @@ void CadViewCore::CancelCommand(int print)
         m_state.repeat = 0;
         m_state.resumeCommandId = 0;
         m_state.resumeStep = 0;
-        m_state.currentRegionId = -1;
     }
     if (m_switches.showPrintArea || m_switches.showTilingGrid) {
         m_switches.showPrintArea = 0;

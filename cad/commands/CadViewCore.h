@@ -116,7 +116,6 @@ struct CadCommandState {
     int32_t repeat = 0;
     int32_t layerMessageArmed = 1;
     int32_t atExtents = 0;
-    int32_t currentRegionId = -1;
 
     // Points, in drawing units.
     CPoint2D cursorPoint;
