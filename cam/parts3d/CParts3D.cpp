@@ -3,6 +3,7 @@
 // and the cutting paths.
 
 #include "cam/parts3d/CParts3D.h"
+#include "cam/parts3d/Parts3DFiles.h"
 #include "cam/parts3d/Parts3DMessages.h"
 
 #include "core/model/collection/SynchroPoints.h"
@@ -414,39 +415,14 @@ void CParts3D::AdoptFrom(CParts3D& read)
 
 bool CParts3D::ReadFile(const std::filesystem::path& path)
 {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!ReadWholeFile(path, bytes, &error)) {
-        ReportMessage(IDS_FILE_OPEN_FAILED, {path.string(), error}, MessageType::Error);
-        return false;
-    }
-    CMioMemFile file(std::move(bytes), 0);
-    file.m_nFileForm = 1;
-    const uint64_t before = ReportedMessageCount();
-    if (!Read(file, path.string())) {
-        if (ReportedMessageCount() == before)
-            ReportMessage(IDS_FILE_OPEN_FAILED, {path.string(), "it is damaged or not a cutting project file"},
-                          MessageType::Error);
-        return false;
-    }
-    return true;
+    return ReadRecordFile(
+        path, [&](CMioMemFile& file) { return Read(file, path.string()); }, "cutting project file");
 }
 
 bool CParts3D::WriteFile(const std::filesystem::path& path)
 {
-    CMioMemFile file;
-    file.m_nFileForm = 1;
-    if (!Write(file)) {
-        ReportMessage(IDS_FILE_SAVE_FAILED, {path.string(), "the project could not be written"}, MessageType::Error);
-        return false;
-    }
-    const std::vector<uint8_t> bytes = file.Detach();
-    std::string error;
-    if (!WriteFileAtomic(path, bytes.data(), bytes.size(), &error)) {
-        ReportMessage(IDS_FILE_SAVE_FAILED, {path.string(), error}, MessageType::Error);
-        return false;
-    }
-    return true;
+    return WriteRecordFile(
+        path, [this](CMioMemFile& file) { return Write(file); }, "the project");
 }
 
 // --- placement ---------------------------------------------------------------------------------------
@@ -656,19 +632,23 @@ bool CParts3D::CreateCuttingPath()
     return ok;
 }
 
+bool CParts3D::AddWorkingSides(CTaperedPath& path, CTaperedPart& part) const
+{
+    path.m_outerClockwise = m_outerClockwise;
+    path.m_islandClockwise = m_islandClockwise;
+    return path.AddSideRegion(part.m_workingSides[part.GetReferenceIndex()], 0) &&
+           path.AddSideRegion(part.m_workingSides[part.GetOtherIndex()], 1);
+}
+
 bool CParts3D::CreateSinglePath()
 {
     m_paths.RemoveAll();
     if (!PrepareWorkingSides())
         return false;
     CTaperedPath& path = *m_paths.AddNew();
-    for (const auto& part : m_parts) {
-        path.m_outerClockwise = m_outerClockwise;
-        path.m_islandClockwise = m_islandClockwise;
-        if (!path.AddSideRegion(part->m_workingSides[part->GetReferenceIndex()], 0) ||
-            !path.AddSideRegion(part->m_workingSides[part->GetOtherIndex()], 1))
+    for (const auto& part : m_parts)
+        if (!AddWorkingSides(path, *part))
             return false;
-    }
     if (!path.PairRegions(m_pathStep))
         return false;
     path.SetStartPoint(CPoint2D(m_home.x, m_home.y, 1));
@@ -695,12 +675,7 @@ bool CParts3D::CreatePathPerPart()
     const double leadY = m_blockY + m_safeDistance;
     for (const auto& part : m_parts) {
         CTaperedPath& path = *m_paths.AddNew();
-        path.m_outerClockwise = m_outerClockwise;
-        path.m_islandClockwise = m_islandClockwise;
-        if (!path.AddSideRegion(part->m_workingSides[part->GetReferenceIndex()], 0) ||
-            !path.AddSideRegion(part->m_workingSides[part->GetOtherIndex()], 1))
-            return false;
-        if (!path.PairRegions(m_pathStep))
+        if (!AddWorkingSides(path, *part) || !path.PairRegions(m_pathStep))
             return false;
         path.SetActiveSide(m_activeSide);
         CPoint2D extreme;

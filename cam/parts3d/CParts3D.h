@@ -158,6 +158,8 @@ public:
     std::array<double, 2> GetKerfs(int i);
     // Message 64657 on failure.
     bool CreateCuttingPath();
+    // The part's working sides into path (its reference side as side 0), turned as the project says.
+    bool AddWorkingSides(CTaperedPath& path, CTaperedPart& part) const;
     bool CreateSinglePath();
     bool CreatePathPerPart();
     CTaperedPathArray& GetPaths() { return m_paths; }

@@ -1,6 +1,7 @@
 // The ".pstl" part file of an STL part.
 
 #include "cam/parts3d/CStlPart.h"
+#include "core/model/drawing/CCadDrawing.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
 #include "core/settings/IniFilePath.h"
@@ -29,14 +30,15 @@ constexpr uint64_t kMaxSolidBytes = 1ull << 30;
 constexpr uint64_t kMaxContourBytes = 16ull << 20;
 constexpr int kMaxRotations = 10000;
 
-// A private folder in the temporary folder, "PartStl" and the first free
+// A private folder in this copy's Temp folder, "PartStl" and the first free
 // number, removed with everything in it when the scope ends.
 class WorkingFolder {
 public:
     WorkingFolder()
     {
         std::error_code ec;
-        const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+        const std::filesystem::path temp = GetTempFolder();
+        std::filesystem::create_directories(temp, ec);
         for (int n = 1; n < 100000 && m_path.empty(); ++n) {
             const std::filesystem::path candidate = temp / ("PartStl" + std::to_string(n));
             if (std::filesystem::create_directory(candidate, ec))

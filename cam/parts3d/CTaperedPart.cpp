@@ -2,6 +2,7 @@
 // the part body of the ".p3d" file.
 
 #include "cam/parts3d/CTaperedPart.h"
+#include "cam/parts3d/Parts3DFiles.h"
 
 #include "core/model/collection/SynchroPoints.h"
 #include "core/model/entities/CRegion.h"
@@ -272,37 +273,12 @@ bool CTaperedPart::Read(CMemFile& file, const std::string& path)
 
 bool CTaperedPart::ReadFile(const std::filesystem::path& path)
 {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!ReadWholeFile(path, bytes, &error)) {
-        ReportMessage(IDS_FILE_OPEN_FAILED, {path.string(), error}, MessageType::Error);
-        return false;
-    }
-    CMioMemFile file(std::move(bytes), 0);
-    file.m_nFileForm = 1;
-    const uint64_t before = ReportedMessageCount();
-    if (!Read(file, path.string())) {
-        if (ReportedMessageCount() == before)
-            ReportMessage(IDS_FILE_OPEN_FAILED, {path.string(), "it is damaged or not a tapered part file"},
-                          MessageType::Error);
-        return false;
-    }
-    return true;
+    return ReadRecordFile(
+        path, [&](CMioMemFile& file) { return Read(file, path.string()); }, "tapered part file");
 }
 
 bool CTaperedPart::WriteFile(const std::filesystem::path& path) const
 {
-    CMioMemFile file;
-    file.m_nFileForm = 1;
-    if (!Write(file)) {
-        ReportMessage(IDS_FILE_SAVE_FAILED, {path.string(), "the part could not be written"}, MessageType::Error);
-        return false;
-    }
-    const std::vector<uint8_t> bytes = file.Detach();
-    std::string error;
-    if (!WriteFileAtomic(path, bytes.data(), bytes.size(), &error)) {
-        ReportMessage(IDS_FILE_SAVE_FAILED, {path.string(), error}, MessageType::Error);
-        return false;
-    }
-    return true;
+    return WriteRecordFile(
+        path, [this](CMioMemFile& file) { return Write(file); }, "the part");
 }

@@ -2,6 +2,7 @@
 // that leave the part and the disk as they were.
 
 #include "cam/parts3d/CStlPart.h"
+#include "core/model/drawing/CCadDrawing.h"
 #include "platform/base/StringTable.h"
 #include "platform/base/ZipArchive.h"
 #include "tests/support/TestSupport.h"
@@ -106,7 +107,7 @@ TEST(StlPartFile, RoundTripKeepsParametersTrianglesRotationsAndContours)
         EXPECT_FALSE(back.rotations[i].cutPath.IsEmpty());
     }
     // No working folder is left behind.
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::temp_directory_path() / "PartStl1" / "Main.ini"));
+    EXPECT_FALSE(std::filesystem::exists(GetTempFolder() / "PartStl1"));
 }
 
 TEST(StlPartFile, RefusedFilesLeaveThePartAndTheDiskUnchanged)
