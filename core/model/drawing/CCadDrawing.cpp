@@ -266,6 +266,9 @@ void CCadDrawing::Undo()
     if (step && step->action == UndoAction::MoveAll)
         OffsetDrawingFrames(-step->value1, -step->value2);
     undoHistory.Undo(*curves);
+    // The step may have taken back entities anywhere: the cached box would
+    // otherwise reach the saved header until something recalculates it.
+    curves->RecalcExtents(false);
     currentStep->startId = curves->nextId;
     --changesSinceSave;
     --changesSinceBackup;
@@ -280,6 +283,7 @@ void CCadDrawing::Redo()
     if (step && step->action == UndoAction::MoveAll)
         OffsetDrawingFrames(step->value1, step->value2);
     undoHistory.Redo(*curves);
+    curves->RecalcExtents(false);
     currentStep->startId = curves->nextId;
     ++changesSinceSave;
     ++changesSinceBackup;

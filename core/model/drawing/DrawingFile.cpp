@@ -109,6 +109,10 @@ bool CCadDrawing::ReadHeader(CMemFile& file, std::string& version, const std::st
 
 void CCadDrawing::WriteExtentsBlock(CMemFile& file)
 {
+    // The cached box only grows as entities are added; edits, removals and
+    // undo leave it behind, so the header is worked out from the entities.
+    if (curves)
+        curves->RecalcExtents(false);
     WriteRectLRTB(file, curves ? curves->GetExtents(false) : CRect2D());
 }
 

@@ -119,15 +119,17 @@ TEST_F(CommitFixture, PushMakesOneUndoStepThatUndoesAndRedoesTheWholeChange)
             ASSERT_TRUE(commit.Push(std::string("Doing ") + c.name));
             EXPECT_FALSE(commit.IsOpen());
         }
-        const std::vector<uint8_t> after = Entities();
-        EXPECT_NE(Saved(), before);
+        const std::vector<uint8_t> after = Saved();
+        EXPECT_NE(after, before);
         EXPECT_EQ(d.GetUndoHistory().UndoCount(), steps + 1);
         EXPECT_EQ(d.GetUndoHistory().GetUndoCaption(), std::string("Doing ") + c.name);
         d.Undo();
         EXPECT_EQ(Saved(), before);
         d.Redo();
-        EXPECT_EQ(Entities(), after);
+        // The header's extents follow the entities both ways.
+        EXPECT_EQ(Saved(), after);
         d.Undo();
+        EXPECT_EQ(Saved(), before);
     }
 }
 
