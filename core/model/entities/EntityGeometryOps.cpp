@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numbers>
 #include <vector>
 
@@ -24,18 +23,6 @@ bool IsSaneAngle(double angle)
     return angle >= -kAngleSanityLimit && angle <= kAngleSanityLimit;
 }
 
-// The model's own region kind is known from the start; later kinds register.
-std::map<int16_t, IslandAccessFn>& IslandRegistry()
-{
-    static std::map<int16_t, IslandAccessFn> registry{{CurveKind::Region, RegionIslands}};
-    return registry;
-}
-
-std::map<int16_t, SubContourPathFn>& SubContourRegistry()
-{
-    static std::map<int16_t, SubContourPathFn> registry;
-    return registry;
-}
 }  // namespace
 
 void NormalizeAngleInRange(double& angle, double lo, double hi)
@@ -147,37 +134,9 @@ ArcPointSet ArcPoints(double cx, double cy, double r, double startAngle, double 
     return {at(startAngle), at(startAngle + sweep / 2.0), at(startAngle + sweep)};
 }
 
-namespace {
-template <class Fn>
-Fn Replace(std::map<int16_t, Fn>& registry, int16_t kind, Fn fn)
-{
-    Fn previous;
-    if (const auto it = registry.find(kind); it != registry.end()) {
-        previous = std::move(it->second);
-        registry.erase(it);
-    }
-    if (fn)
-        registry[kind] = std::move(fn);
-    return previous;
-}
-}  // namespace
-
-IslandAccessFn RegisterIslandAccess(int16_t kind, IslandAccessFn fn)
-{
-    return Replace(IslandRegistry(), kind, std::move(fn));
-}
-
-SubContourPathFn RegisterSubContourPaths(int16_t kind, SubContourPathFn fn)
-{
-    return Replace(SubContourRegistry(), kind, std::move(fn));
-}
-
 std::vector<CCurve*> GetIslands(CCurve& entity)
 {
-    const auto it = IslandRegistry().find(entity.GetKind());
-    if (it == IslandRegistry().end())
-        return {};
-    return it->second(entity);
+    return RegionIslands(entity);
 }
 
 std::vector<PathObj*> GetSubContourPaths(CCurve& entity)
@@ -186,11 +145,6 @@ std::vector<PathObj*> GetSubContourPaths(CCurve& entity)
     for (CCurve* island : GetIslands(entity))
         if (PathObj* p = island ? island->GetPath() : nullptr)
             paths.push_back(p);
-    const auto it = SubContourRegistry().find(entity.GetKind());
-    if (it != SubContourRegistry().end())
-        for (PathObj* p : it->second(entity))
-            if (p)
-                paths.push_back(p);
     return paths;
 }
 

@@ -6,7 +6,6 @@
 #include "core/geometry/path/base/PathObj.h"
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class CCurve;
@@ -47,29 +46,13 @@ struct ArcPointSet {
 ArcPointSet ArcPoints(double cx, double cy, double r, double startAngle, double sweep);
 
 // --- inner boundaries ------------------------------------------------------------------------
-// The record of a region or a dimension lives with its own kind's code; that
-// code registers how its inner boundaries are reached, so that intersections,
-// containment and fitting here take them into account without knowing the
-// record. Kinds without a registration have none.
-
-// The island entities of an entity, in island order.
-using IslandAccessFn = std::function<std::vector<CCurve*>(CCurve&)>;
-// Further closed paths of an entity besides its islands (a dimension's text
-// box), owned by the entity.
-using SubContourPathFn = std::function<std::vector<PathObj*>(CCurve&)>;
-
-// A later registration for the same kind replaces the earlier one, which is
-// returned (so that a temporary one can put it back); an empty function
-// removes it.
-IslandAccessFn RegisterIslandAccess(int16_t kind, IslandAccessFn fn);
-SubContourPathFn RegisterSubContourPaths(int16_t kind, SubContourPathFn fn);
-
+// The island entities of an entity, in island order (a region's; none for
+// any other kind).
 std::vector<CCurve*> GetIslands(CCurve& entity);
-// The islands of a region entity (none for any other): the registration the
-// region kind starts with, defined beside the region record.
+// The islands of a region entity (none for any other), defined beside the
+// region record.
 std::vector<CCurve*> RegionIslands(CCurve& entity);
-// The paths of the islands in order, then the further registered paths; null
-// paths are left out.
+// The paths of the islands in order; null paths are left out.
 std::vector<PathObj*> GetSubContourPaths(CCurve& entity);
 
 // Moves vertex i of a polyline path to (x, y), in every block that holds it.

@@ -1,5 +1,4 @@
-// The islands of the model's own region kind, the first entry of the island
-// registry: apart from the registry, which sits below the region kind.
+// The islands of the model's own region kind, read from its record.
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityGeometryOps.h"
 

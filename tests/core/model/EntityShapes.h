@@ -2,6 +2,7 @@
 // Entities the geometry operation tests build again and again.
 
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityGeometryOps.h"
 
 #include "core/geometry/path/base/PathTolerance.h"
@@ -28,26 +29,27 @@ private:
     PathToleranceScope m_scope;
 };
 
-// Islands for entities of a kind while the object lives; whatever the kind
-// had registered before comes back afterwards.
-class ScopedIslands {
-public:
-    ScopedIslands(int16_t kind, IslandAccessFn fn) : m_kind(kind), m_previous(RegisterIslandAccess(kind, std::move(fn)))
-    {
-    }
-    ~ScopedIslands() { RegisterIslandAccess(m_kind, std::move(m_previous)); }
-    ScopedIslands(const ScopedIslands&) = delete;
-    ScopedIslands& operator=(const ScopedIslands&) = delete;
-
-private:
-    int16_t m_kind;
-    IslandAccessFn m_previous;
-};
-
-// Gives the one outline entity the given islands.
-inline IslandAccessFn IslandsOf(const CCurve* outline, std::vector<CCurve*> islands)
+// A region entity of the outline's boundary holding copies of the islands,
+// as the region record keeps them.
+inline std::unique_ptr<CCurve> RegionOf(const CCurve& outline, std::initializer_list<const CCurve*> islands)
 {
-    return [outline, islands](CCurve& e) { return &e == outline ? islands : std::vector<CCurve*>{}; };
+    auto region = std::make_unique<CCurve>(1);
+    CCurve source(-1);
+    source.Copy(outline);
+    EXPECT_EQ(MakeRegion(*region, source, false, false, false), 1);
+    for (const CCurve* island : islands) {
+        CCurve copy(-1);
+        copy.Copy(*island);
+        EXPECT_EQ(AddIsland(*region, copy, false, false, false), 1);
+    }
+    return region;
+}
+
+// Island i of a region entity, as the operations reach it.
+inline CCurve* IslandOf(CCurve& region, int i)
+{
+    const std::vector<CCurve*> islands = GetIslands(region);
+    return i < static_cast<int>(islands.size()) ? islands[i] : nullptr;
 }
 
 inline std::unique_ptr<CCurve> Line(double x0, double y0, double x1, double y1)

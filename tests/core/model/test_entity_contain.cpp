@@ -47,11 +47,7 @@ TEST_F(EntityContainment, OpenPolylineAnswersByParity)
 
 class EntityWithHole : public EntityOpsTest {
 protected:
-    static constexpr int16_t kTestKind = CurveKind::Unused24;
-    EntityWithHole() { outline->kind = kTestKind; }
-    std::unique_ptr<CCurve> outline = Square(0, 0, 10);
-    std::unique_ptr<CCurve> island = Square(3, 3, 4);
-    ScopedIslands islands{kTestKind, IslandsOf(outline.get(), {island.get()})};
+    std::unique_ptr<CCurve> outline = RegionOf(*Square(0, 0, 10), {Square(3, 3, 4).get()});
 };
 
 TEST_F(EntityWithHole, IslandIsOutside)

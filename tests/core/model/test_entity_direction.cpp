@@ -296,14 +296,11 @@ TEST(ArcCentre, ThroughThreePoints)
 namespace {
 using namespace entity_test;
 
-// A region-kind entity whose islands come through the island hook, as the
-// region record provides them.
+// A region entity with one island.
 class RegionContours : public EntityOpsTest {
 protected:
-    RegionContours() { outline->kind = CurveKind::Region; }
-    std::unique_ptr<CCurve> outline = Square(0, 0, 100);
-    std::unique_ptr<CCurve> island = Square(30, 30, 40);
-    ScopedIslands islands{CurveKind::Region, IslandsOf(outline.get(), {island.get()})};
+    std::unique_ptr<CCurve> outline = RegionOf(*Square(0, 0, 100), {Square(30, 30, 40).get()});
+    CCurve* island = IslandOf(*outline, 0);
 };
 
 TEST_F(RegionContours, ReverseAndStartPointGoToTheNearestBoundary)
@@ -327,10 +324,8 @@ TEST_F(RegionContours, ReverseAndStartPointGoToTheNearestBoundary)
 
 TEST_F(RegionContours, FittingCoversOutlineAndIslands)
 {
-    outline = ChordCircle(0, 0, 50, 36);
-    outline->kind = CurveKind::Region;
-    island = ChordCircle(0, 0, 20, 36);
-    ScopedIslands round(CurveKind::Region, IslandsOf(outline.get(), {island.get()}));
+    outline = RegionOf(*ChordCircle(0, 0, 50, 36), {ChordCircle(0, 0, 20, 36).get()});
+    island = IslandOf(*outline, 0);
     FitArcs(*outline, 0.2);
     EXPECT_EQ(SegmentCount(*outline), 2);
     EXPECT_EQ(outline->GetKind(), CurveKind::Region);

@@ -91,17 +91,10 @@ TEST_F(EntityIntersections, SameEntityTwiceGivesItsSelfCrossings)
     EXPECT_NEAR(out.GetAt(0)->y, 5.0, 1e-9);
 }
 
-// An entity with an island, of a kind code no real kind registers, so that the
-// test does not disturb the registrations of the real kinds.
+// A region with an island.
 class EntityWithIsland : public EntityOpsTest {
 protected:
-    static constexpr int16_t kTestKind = CurveKind::Unused24;
-
-    EntityWithIsland() { outline->kind = kTestKind; }
-
-    std::unique_ptr<CCurve> outline = Square(0, 0, 10);
-    std::unique_ptr<CCurve> island = Square(3, 3, 4);
-    ScopedIslands islands{kTestKind, IslandsOf(outline.get(), {island.get()})};
+    std::unique_ptr<CCurve> outline = RegionOf(*Square(0, 0, 10), {Square(3, 3, 4).get()});
 };
 
 TEST_F(EntityWithIsland, LineThroughOutlineAndIslandGivesOutlinePointsFirst)
@@ -127,16 +120,7 @@ TEST_F(EntityWithIsland, LineThroughOutlineAndIslandGivesOutlinePointsFirst)
 TEST_F(EntityWithIsland, IslandsNeverMeetIslands)
 {
     // A second such entity whose island crosses the first one's island only.
-    auto other = Square(20, 0, 10);
-    other->kind = kTestKind;
-    auto otherIsland = Square(5, 5, 4);
-    ScopedIslands both(kTestKind, [&](CCurve& e) {
-        if (&e == outline.get())
-            return std::vector<CCurve*>{island.get()};
-        if (&e == other.get())
-            return std::vector<CCurve*>{otherIsland.get()};
-        return std::vector<CCurve*>{};
-    });
+    auto other = RegionOf(*Square(20, 0, 10), {Square(5, 5, 4).get()});
     CPointList out;
     GetIntersections(*outline, *other, out, IntersectMode::Plain);
     EXPECT_EQ(out.GetSize(), 0);
@@ -193,24 +177,5 @@ TEST_F(EntityIntersections, SelfCrossingsComeInPassPairs)
 namespace {
 using namespace entity_test;
 
-TEST_F(EntityIntersections, TextBoxPathCountsAsABoundary)
-{
-    // A dimension-like entity: its own line, and a text box path beside it.
-    auto dimension = Line(0, 0, 10, 0);
-    dimension->kind = CurveKind::Unused24;
-    auto box = Square(3, 2, 4);
-    const CCurve* owner = dimension.get();
-    const SubContourPathFn previous = RegisterSubContourPaths(CurveKind::Unused24, [owner, &box](CCurve& e) {
-        return &e == owner ? std::vector<PathObj*>{box->GetPath(1)} : std::vector<PathObj*>{};
-    });
-    auto line = Line(5, 1, 5, 10);  // through the box, clear of the dimension line
-    CPointList out;
-    GetIntersections(*dimension, *line, out, IntersectMode::Plain);
-    EXPECT_EQ(out.GetSize(), 2);
-    RegisterSubContourPaths(CurveKind::Unused24, previous);
-    CPointList without;
-    GetIntersections(*dimension, *line, without, IntersectMode::Plain);
-    EXPECT_EQ(without.GetSize(), 0);
-}
 
 }  // namespace
