@@ -45,6 +45,9 @@ enum class PartsPlacement : int32_t {
     ColumnRight = 4,
     ColumnCentre = 5
 };
+// What the parts page does to the selected parts.
+enum class PartTransform { SwapSides, InvertSides, MirrorVertical, MirrorHorizontal, Rotate, Scale };
+
 // One path through every part from and back to the home point, or one path
 // per part entered from outside the block (the file stores the number).
 enum class PartsPathType : int32_t { Single = 0, PerPart = 1 };
@@ -138,6 +141,17 @@ public:
     // file that cannot be read the parts this call appended are removed again
     // (those held before stay) and false is returned.
     bool AddPartFiles(const std::vector<std::filesystem::path>& files);
+    // The parts at the indices (ascending, out-of-range ones skipped) swapped,
+    // inverted, mirrored about the axes through the origin, rotated by value
+    // degrees or scaled by value about the origin; the synchro points follow
+    // the faces. False (nothing changed) for a scale below kMinScale.
+    static constexpr double kMinScale = 1e-7;
+    bool TransformParts(const std::vector<int>& indices, PartTransform kind, double value = 0.0);
+    // n passes, each appending a copy of every part at the indices in their
+    // order; false (nothing appended) when n is not positive.
+    bool AddCopies(const std::vector<int>& indices, int n);
+    // Removes the parts at the indices.
+    void RemoveParts(const std::vector<int>& indices);
 
     // --- file ----------------------------------------------------------------------------------
     // A read that fails (unknown version: message 64033; damaged or short file:
@@ -166,6 +180,9 @@ public:
 
     // --- machine paths -------------------------------------------------------------------------
     bool BuildMachinePaths();
+    // The machine paths with the block at the machine's zero, which also
+    // works out the grid and the block it needs; the offsets stay as they were.
+    bool ComputeGrid();
     bool BuildFinalSidePoints(int side);
     void SnapMarkersToPath(int side);
     void ComputeGridCell(int side);
