@@ -116,6 +116,7 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_saveAs = nullptr;
     QPushButton* m_cut = nullptr;
+    QPushButton* m_preview3D = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_exit = nullptr;
 };
