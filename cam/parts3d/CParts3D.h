@@ -48,6 +48,18 @@ enum class PartsPlacement : int32_t {
 // What the parts page does to the selected parts.
 enum class PartTransform { SwapSides, InvertSides, MirrorVertical, MirrorHorizontal, Rotate, Scale };
 
+// A point of a cutting path that the path page lets the user drag: the
+// home point (end Home), or an end of a connecting move, where it leaves a
+// contour (Departure) or arrives at the next (Arrival).
+enum class PathMarkerEnd : int32_t { Home = -1, Departure = 1, Arrival = 2 };
+struct PathMarker {
+    CPoint2D at;
+    int path = -1;  // -1 for the home point
+    PathMarkerEnd end = PathMarkerEnd::Home;
+    int region = -1;
+    CPoint2D otherEnd;  // the far end of its connection
+};
+
 // One path through every part from and back to the home point, or one path
 // per part entered from outside the block (the file stores the number).
 enum class PartsPathType : int32_t { Single = 0, PerPart = 1 };
@@ -177,6 +189,17 @@ public:
     bool CreateSinglePath();
     bool CreatePathPerPart();
     CTaperedPathArray& GetPaths() { return m_paths; }
+    // The draggable points of the paths on the reference side the path
+    // settings name (m_activeSide): the home point of a single path from
+    // home, and both ends of every connecting move (the path's first point
+    // only as an arrival).
+    std::vector<PathMarker> CollectPathMarkers() const;
+    // The home point dragged to: it opens and closes both lists of the one
+    // path and becomes the project's home; false (nothing changed) unless the
+    // project has one path from home.
+    bool MoveHomeMarker(const CPoint2D& to);
+    // An undo step of every path as it is now.
+    void PushPathUndo();
 
     // --- machine paths -------------------------------------------------------------------------
     bool BuildMachinePaths();

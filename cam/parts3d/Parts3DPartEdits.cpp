@@ -1,5 +1,6 @@
-// The parts page's changes to the selected parts of a cutting project:
-// sides swapped or inverted, mirrors, rotation, scaling, copies, removal.
+// The pages' changes to a cutting project: the selected parts swapped or
+// inverted, mirrored, rotated, scaled, copied or removed, and the path
+// points the user drags.
 
 #include "cam/parts3d/CParts3D.h"
 
@@ -77,4 +78,58 @@ bool CParts3D::ComputeGrid()
     m_blockOffsetX = ox;
     m_blockOffsetY = oy;
     return ok;
+}
+
+// --- the path points the user drags --------------------------------------------------------------
+
+std::vector<PathMarker> CParts3D::CollectPathMarkers() const
+{
+    std::vector<PathMarker> markers;
+    const int side = m_activeSide == 1 ? 1 : 0;
+    if (m_pathType == static_cast<int32_t>(PartsPathType::Single) && m_paths.GetSize() == 1) {
+        const CPointList& list = m_paths.GetAt(0)->GetSidePoints(side);
+        PathMarker home;
+        home.at = m_home;
+        home.otherEnd = list.GetSize() > 1 ? *list.GetAt(1) : m_home;
+        markers.push_back(home);
+    }
+    for (int i = 0; i < m_paths.GetSize(); ++i) {
+        const CPointList& list = m_paths.GetAt(i)->GetSidePoints(side);
+        const int n = list.GetSize();
+        for (int j = 0; j < n; ++j) {
+            if (list.GetAt(j)->flag != static_cast<uint8_t>(PathPointRole::Departure))
+                continue;
+            const int k = (j + 1) % n;
+            const CPoint2D& from = *list.GetAt(j);
+            const CPoint2D& to = *list.GetAt(k);
+            if (j > 0)
+                markers.push_back({from, i, PathMarkerEnd::Departure, from.tag2, to});
+            markers.push_back({to, i, PathMarkerEnd::Arrival, to.tag2, from});
+        }
+    }
+    return markers;
+}
+
+bool CParts3D::MoveHomeMarker(const CPoint2D& to)
+{
+    if (m_pathType != static_cast<int32_t>(PartsPathType::Single) || m_paths.GetSize() != 1)
+        return false;
+    for (int s = 0; s < 2; ++s) {
+        CPointList& list = m_paths.GetAt(0)->GetSidePoints(s);
+        if (list.IsEmpty())
+            continue;
+        for (CPoint2D* end : {list.GetAt(0), list.GetLast()}) {
+            end->x = to.x;
+            end->y = to.y;
+        }
+    }
+    m_home = to;
+    PushPathUndo();
+    return true;
+}
+
+void CParts3D::PushPathUndo()
+{
+    for (int i = 0; i < m_paths.GetSize(); ++i)
+        m_paths.GetAt(i)->PushUndo();
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -187,6 +188,23 @@ void DrawPathLines(CParts3D& project, int side, CQVKCurves& out)
     }
 }
 
+std::vector<int32_t> DrawPathMarkers(const std::vector<PathMarker>& markers, CQVKCurves& out)
+{
+    std::vector<int32_t> ids;
+    for (const PathMarker& m : markers) {
+        CCurve point(-1);
+        point.SetAsPoint(m.at.x, m.at.y, 0, 0, kMarkerSize, std::string(), 0.0);
+        point.CutAttributes().partTag = m.path;
+        point.CutAttributes().w0 = static_cast<int32_t>(m.end);
+        point.CutAttributes().w1 = m.region;
+        const int index = out.InsertCurveCopy(&point, nullptr, kCurrentLayerCode);
+        CCurve* c = out.GetAt(index);
+        c->SetSelected(true, 1);
+        ids.push_back(c->id);
+    }
+    return ids;
+}
+
 void DrawGridView(CParts3D& project, ShownSides view, bool computed, CQVKCurves& out)
 {
     AddBlockRectangle(out, 0.0, 0.0, project.m_gridBlockX, project.m_gridBlockY);
@@ -200,8 +218,8 @@ void DrawGridView(CParts3D& project, ShownSides view, bool computed, CQVKCurves&
         } else {
             for (int i = 0; i < project.GetSize(); ++i) {
                 CTaperedPart& part = *project.GetAt(i);
-                AddFace(out, kind == 0 ? part.GetReferenceSide() : part.GetOtherSide(), part.m_placeX,
-                        part.m_placeY, kind == 0 ? kReferenceFill : kOtherFill);
+                AddFace(out, kind == 0 ? part.GetReferenceSide() : part.GetOtherSide(), part.m_placeX, part.m_placeY,
+                        kind == 0 ? kReferenceFill : kOtherFill);
             }
         }
         AddFlagPolylines(out, project.m_final[kind]);
@@ -237,9 +255,8 @@ void DrawBlockTopView(CParts3D& project, CQVKCurves& out)
         R.Offset(project.m_blockOffsetX, 0.0);
         O.Offset(project.m_blockOffsetX, 0.0);
         for (int c = 0; c < copies; ++c) {
-            CCurve* outline =
-                AddRegion(out, {{R.left, W}, {R.right, W}, {O.right, 0}, {O.left, 0}, {R.left, W}}, kReferenceFill,
-                          kSideTransparency);
+            CCurve* outline = AddRegion(out, {{R.left, W}, {R.right, W}, {O.right, 0}, {O.left, 0}, {R.left, W}},
+                                        kReferenceFill, kSideTransparency);
             if (!outline)
                 continue;
             const double dx = part.m_placeX + (grid ? GridCellShift(project, c, 0).first : 0.0);
@@ -257,8 +274,7 @@ void DrawBlockSideView(CParts3D& project, const SideViewShown& shown, CQVKCurves
     AddSegment(out, -kAxisOverhang, 0.0, L + ox + kAxisOverhang, 0.0, kAxisColour);
     AddSegment(out, 0.0, -kAxisOverhang, 0.0, project.m_safeDistance + H + oy + kAxisOverhang, kAxisColour);
     if (project.m_carriageRunX > kMinDrawn && project.m_carriageRunY > kMinDrawn)
-        AddRectangle(out, 0.0, 0.0, project.m_carriageRunX, project.m_carriageRunY, kMachineFill,
-                     kMachineTransparency);
+        AddRectangle(out, 0.0, 0.0, project.m_carriageRunX, project.m_carriageRunY, kMachineFill, kMachineTransparency);
     AddBlockRectangle(out, ox, oy, L, H);
     if (shown.referenceFaces) {
         AddFacesInCells(project, 0, ox, oy, out);

@@ -5,10 +5,12 @@
 // between the two towers seen from above or from the side.
 
 #include <cstdint>
+#include <vector>
 
 class CParts3D;
 class CPointList;
 class CQVKCurves;
+struct PathMarker;
 
 // Which faces a preview shows: the reference face, the other one, or both.
 enum class ShownSides { Reference = 0, Other = 1, Both = 2 };
@@ -30,6 +32,7 @@ inline constexpr int16_t kAxisColour = 5;
 inline constexpr double kMinDrawn = 1.0;
 // The axes of the side view reach this far past what they show.
 inline constexpr double kAxisOverhang = 10.0;
+inline constexpr double kMarkerSize = 5.0;
 }  // namespace parts3d_view
 
 // One polyline per run of equal flags, each starting at the last point of
@@ -44,6 +47,11 @@ void DrawPlacedParts(CParts3D& project, ShownSides view, CQVKCurves& out);
 // outside, the connections between them (and the lead-in of the first one
 // when the parts lie in rows).
 void DrawPathLines(CParts3D& project, int side, CQVKCurves& out);
+
+// The path markers as selected point entities (they are drawn as grips),
+// each carrying its path index as the part tag; the entity id of each marker,
+// in the markers' order.
+std::vector<int32_t> DrawPathMarkers(const std::vector<PathMarker>& markers, CQVKCurves& out);
 
 // The grid page: the grid block and, once the grid was computed, the faces
 // in every cell (or once each when the grid is off) with each face's final

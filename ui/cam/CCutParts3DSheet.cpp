@@ -1,5 +1,5 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "ui/views/previews/CChildCadViewer.h"
+#include "ui/views/previews/CChildCadViewerPickers.h"
 #include "cam/parts3d/CParts3D.h"
 #include "cam/parts3d/Parts3DViews.h"
 #include "cam/parts3d/TaperedPartEditor.h"
@@ -22,10 +22,10 @@
 #include "ui/cam/CDialTaperedArchive.h"
 #include "ui/cam/CDialTaperedPart.h"
 #include "ui/cam/CutDialogParts.h"
-#include "ui/cam/CDial3DPreview.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
 #include "ui/cam/CutSettingsDialogs.h"
 #include "ui/framework/EditControls.h"
+#include "ui/framework/FrameworkBeep.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -38,6 +38,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -173,9 +174,9 @@ CCutParts3DPage1::CCutParts3DPage1(CCutParts3DSheet& sheet)
     changes->addWidget(copies, 2, 0);
     changes->addWidget(m_copies, 2, 1);
     const std::pair<int, const char*> sideKindTexts[] = {{kMirrorVerticalId, "Mirror Vert. sel. Parts"},
-                                                 {kMirrorHorizontalId, "Mirror Horiz. sel. Parts"},
-                                                 {kInvertId, "Invert sel. Parts Sides"},
-                                                 {kSwapId, "Swap sel. Parts Sides"}};
+                                                         {kMirrorHorizontalId, "Mirror Horiz. sel. Parts"},
+                                                         {kInvertId, "Invert sel. Parts Sides"},
+                                                         {kSwapId, "Swap sel. Parts Sides"}};
     std::vector<QPushButton*> sideButtons;
     for (int i = 0; i < 4; ++i) {
         sideButtons.push_back(button(sideKindTexts[i].first, sideKindTexts[i].second));
@@ -239,7 +240,8 @@ CCutParts3DPage1::CCutParts3DPage1(CCutParts3DSheet& sheet)
     QPushButton* preview3D = Named(NewCutButton(this, kPreview3DId, tr("3D Preview")), kPreview3DId);
     side->addWidget(preview3D);
     connect(preview3D, &QPushButton::clicked, this, [this] {
-        ShowTaperedScene(this, [this](CDati3DView& scene) { return m_sheet.GetProject().BuildPreviewScene(scene, false); });
+        ShowTaperedScene(this,
+                         [this](CDati3DView& scene) { return m_sheet.GetProject().BuildPreviewScene(scene, false); });
     });
 
     m_preview = NewPreview(this, *m_drawing);
@@ -510,16 +512,36 @@ CCutParts3DPage2::CCutParts3DPage2(CCutParts3DSheet& sheet)
     side->addWidget(m_reference);
     QPushButton* create = Named(NewCutButton(this, 2250, tr("Create cut Path")), 2250);
     side->addWidget(create);
+    auto* editRow = new QHBoxLayout;
+    m_editMode = Named(new QCheckBox(tr("Edit Mode"), this), kEditModeId);
+    m_undo = Named(NewCutButton(this, kUndoId, tr("Undo")), kUndoId);
+    m_redo = Named(NewCutButton(this, kRedoId, tr("Redo")), kRedoId);
+    editRow->addWidget(m_editMode);
+    editRow->addWidget(m_undo);
+    editRow->addWidget(m_redo);
+    side->addLayout(editRow);
+    connect(m_editMode, &QCheckBox::clicked, this, &CCutParts3DPage2::OnEditMode);
+    connect(m_undo, &QPushButton::clicked, this, [this] { OnUndoRedo(false); });
+    connect(m_redo, &QPushButton::clicked, this, [this] { OnUndoRedo(true); });
     AddViewRadios(this, side, m_view, [this] { RedrawPreview(); });
     QPushButton* preview3D = Named(NewCutButton(this, kPreview3DId, tr("3D Preview")), kPreview3DId);
     side->addWidget(preview3D);
     connect(preview3D, &QPushButton::clicked, this, [this] {
         RedrawPreview();
-        ShowTaperedScene(this, [this](CDati3DView& scene) { return m_sheet.GetProject().BuildPreviewScene(scene, true); });
+        ShowTaperedScene(this,
+                         [this](CDati3DView& scene) { return m_sheet.GetProject().BuildPreviewScene(scene, true); });
     });
     side->addStretch(1);
 
-    m_preview = NewPreview(this, *m_drawing);
+    m_markers = std::make_unique<std::vector<PathMarker>>();
+    m_preview = new CChildCadViewer5(this);
+    m_preview->setObjectName("ctl1018");
+    m_preview->setMinimumSize(200, 150);
+    m_preview->showCoordinates = 1;
+    m_preview->showHelpLine = 0;
+    m_preview->drawing = m_drawing.get();
+    m_preview->onDone = [this] { OnMarkerPicked(); };
+    m_preview->onPicked = [this] { OnMarkerMoved(); };
     outer->addWidget(m_preview, 1);
 
     connect(create, &QPushButton::clicked, this, &CCutParts3DPage2::OnCreatePath);
@@ -586,6 +608,9 @@ void CCutParts3DPage2::UpdateControls()
     m_homeX->setEnabled(internal);
     m_homeY->setEnabled(internal);
     m_safe->setEnabled(!internal);
+    const CTaperedPathArray& paths = m_sheet.GetProject().GetPaths();
+    m_undo->setEnabled(paths.CanUndo());
+    m_redo->setEnabled(paths.CanRedo());
 }
 
 void CCutParts3DPage2::RedrawPreview()
@@ -600,7 +625,108 @@ void CCutParts3DPage2::RedrawPreview()
             if (view != ShownSides::Reference)
                 DrawPathLines(project, 1, curves);
         }
+        m_markers->clear();
+        m_markerIds.clear();
+        if (m_editMode->isChecked()) {
+            *m_markers = project.CollectPathMarkers();
+            m_markerIds = DrawPathMarkers(*m_markers, curves);
+        }
     });
+}
+
+const std::vector<PathMarker>& CCutParts3DPage2::Markers() const
+{
+    return *m_markers;
+}
+
+const PathMarker* CCutParts3DPage2::MarkerOfEntity(int32_t id) const
+{
+    for (std::size_t i = 0; i < m_markerIds.size(); ++i)
+        if (m_markerIds[i] == id)
+            return &(*m_markers)[i];
+    return nullptr;
+}
+
+void CCutParts3DPage2::OnEditMode()
+{
+    const bool on = m_editMode->isChecked();
+    m_preview->pointMoveMode = on ? 1 : 0;
+    m_preview->ResetPointMove();
+    if (on)
+        m_view[m_reference->currentIndex() == 1 ? 1 : 0]->setChecked(true);
+    for (QRadioButton* r : m_view)
+        r->setEnabled(!on);
+    RedrawPreview();
+    m_preview->repaint();
+    UpdateControls();
+}
+
+bool CCutParts3DPage2::OnMarkerPicked()
+{
+    CTaperedPathArray& paths = m_sheet.GetProject().GetPaths();
+    const PathMarker* marker = MarkerOfEntity(m_preview->pickedId);
+    if (!marker)
+        return false;
+    // The rubber band runs from the far end of the connection.
+    m_preview->pickedRefPoint = marker->otherEnd;
+    if (marker->path < 0 || marker->path >= paths.GetSize())
+        return false;
+    m_preview->snapList.RemoveAll();
+    paths.GetAt(marker->path)->GetRegionPoints(marker->region, m_preview->snapList);
+    m_preview->Redraw();
+    return true;
+}
+
+bool CCutParts3DPage2::OnMarkerMoved()
+{
+    CParts3D& project = m_sheet.GetProject();
+    CTaperedPathArray& paths = project.GetPaths();
+    const PathMarker* marker = MarkerOfEntity(m_preview->pickedId);
+    if (!marker)
+        return false;
+    const CPoint2D to = m_preview->pickedTo;
+    if (marker->path < 0) {
+        StoreValues();
+        if (!project.MoveHomeMarker(to))
+            return false;
+        LoadValues();
+    } else {
+        if (marker->path >= paths.GetSize())
+            return false;
+        if (paths.GetAt(marker->path)
+                ->MoveEntryPoint(m_preview->pickedFrom, to, m_preview->snapList, project.m_pathStep, project.m_pathType,
+                                 project.m_placementType))
+            project.PushPathUndo();
+        else
+            FrameworkBeep();
+    }
+    m_preview->ResetPointMove();
+    OnEditMode();
+    return true;
+}
+
+void CCutParts3DPage2::OnUndoRedo(bool redo)
+{
+    CTaperedPathArray& paths = m_sheet.GetProject().GetPaths();
+    if (redo ? !paths.CanRedo() : !paths.CanUndo())
+        return;
+    if (redo)
+        paths.Redo();
+    else
+        paths.Undo();
+    OnEditMode();
+}
+
+void CCutParts3DPage2::keyPressEvent(QKeyEvent* event)
+{
+    // Escape drops the marker being dragged; the page stays.
+    if (event->key() == Qt::Key_Escape) {
+        m_preview->ResetPointMove();
+        OnEditMode();
+        event->accept();
+        return;
+    }
+    CContextPropertyPage::keyPressEvent(event);
 }
 
 void CCutParts3DPage2::OnCreatePath()
@@ -610,7 +736,10 @@ void CCutParts3DPage2::OnCreatePath()
     // The project says itself why it failed.
     if (!project.CreateCuttingPath())
         project.GetPaths().RemoveAll();
+    if (m_editMode->isChecked())
+        m_view[m_reference->currentIndex() == 1 ? 1 : 0]->setChecked(true);
     RedrawPreview();
+    UpdateControls();
 }
 
 void CCutParts3DPage2::OnSetActive()
@@ -621,6 +750,8 @@ void CCutParts3DPage2::OnSetActive()
         m_sheet.GetProject().GetPaths().RemoveAll();
         RedrawPreview();
     }
+    LoadValues();
+    UpdateControls();
 }
 
 bool CCutParts3DPage2::OnWizardNext()
@@ -675,7 +806,8 @@ CCutParts3DPageGrid::CCutParts3DPageGrid(CCutParts3DSheet& sheet)
     side->addLayout(grid);
     m_backHome = Named(new QCheckBox(tr("Back to Block Roof when finished"), this), 1020);
     side->addWidget(m_backHome);
-    QPushButton* apply = Named(NewCutButton(this, kApplyGridId, tr("Apply all these settings to the Grid")), kApplyGridId);
+    QPushButton* apply =
+        Named(NewCutButton(this, kApplyGridId, tr("Apply all these settings to the Grid")), kApplyGridId);
     side->addWidget(apply);
     AddViewRadios(this, side, m_view, [this] { RedrawPreview(); });
     side->addStretch(1);
@@ -725,8 +857,8 @@ void CCutParts3DPageGrid::StoreValues()
 void CCutParts3DPageGrid::UpdateControls()
 {
     const bool on = m_gridOn->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{m_blockX, m_blockY, m_columns, m_rows, m_spaceX, m_spaceY,
-                                                      m_safe, m_backHome})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_blockX, m_blockY, m_columns, m_rows, m_spaceX, m_spaceY, m_safe, m_backHome})
         w->setEnabled(on);
 }
 
@@ -795,15 +927,16 @@ CCutParts3DPage3::CCutParts3DPage3(CCutParts3DSheet& sheet)
     outer->addLayout(side);
     auto* grid = new QGridLayout;
     int row = 0;
-    const char* machineTexts[] = {"Right/Left carriages distance :", "Max Horizontal carriage run :",
-                                  "Max Vertical carriage run :"};
+    const char* machineTexts[] = {
+        "Right/Left carriages distance :", "Max Horizontal carriage run :", "Max Vertical carriage run :"};
     for (int i = 0; i < 3; ++i) {
         m_machine[i] = Named(new QLabel(this), 2015 + i);
         m_machine[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(new QLabel(tr(machineTexts[i]), this), row, 0);
         grid->addWidget(m_machine[i], row++, 1, 1, 2);
     }
-    QPushButton* settings = Named(NewCutButton(this, kMachineSettingsId, tr("Modify these settings")), kMachineSettingsId);
+    QPushButton* settings =
+        Named(NewCutButton(this, kMachineSettingsId, tr("Modify these settings")), kMachineSettingsId);
     grid->addWidget(settings, row++, 0, 1, 3);
     const auto line = [&](const QString& label, QWidget* edit, int unitId) {
         grid->addWidget(new QLabel(label, this), row, 0);
@@ -1355,19 +1488,6 @@ void CCutParts3DSheet::accept()
     m_page4->StoreValues();
     m_project->SaveSettings();
     CContextPropertySheet::accept();
-}
-
-void ShowTaperedScene(QWidget* parent, const std::function<bool(CDati3DView&)>& build)
-{
-    CDati3DView scene;
-    {
-        WaitCursorScope wait;
-        if (!build(scene))
-            return;
-    }
-    CDial3DPreview dialog(parent);
-    dialog.scene = &scene;
-    dialog.exec();
 }
 
 void RunCutProject(QWidget* parent, const std::vector<fs::path>& parts)

@@ -21,6 +21,8 @@
 class CCadDrawing;
 class CCurve;
 class CChildCadViewer;
+class CChildCadViewer5;
+struct PathMarker;
 class CEditInt;
 class CEditIntPositive;
 class CEditLength;
@@ -110,6 +112,9 @@ class CCutParts3DPage2 : public CContextPropertyPage {
 public:
     static constexpr int kTemplateId = 558;
     static constexpr int kPreview3DId = 2327;
+    static constexpr int kEditModeId = 1142;
+    static constexpr int kUndoId = 1449;
+    static constexpr int kRedoId = 1026;
 
     explicit CCutParts3DPage2(CCutParts3DSheet& sheet);
     ~CCutParts3DPage2() override;
@@ -121,15 +126,32 @@ public:
     void OnCreatePath();
     void OnSetActive();
     bool OnWizardNext();
-    CChildCadViewer* Preview() const { return m_preview; }
+    // Edit mode: the path's draggable points shown on the reference side.
+    void OnEditMode();
+    // A marker taken (its region's contour points become the candidates)
+    // and dropped (the home point or a loop's entry moved, one undo step).
+    bool OnMarkerPicked();
+    bool OnMarkerMoved();
+    void OnUndoRedo(bool redo);
+    CChildCadViewer5* Preview() const { return m_preview; }
+    const std::vector<PathMarker>& Markers() const;
+    const std::vector<int32_t>& MarkerIds() const { return m_markerIds; }
 
 protected:
     void OnInitDialog() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    const PathMarker* MarkerOfEntity(int32_t id) const;
+
     CCutParts3DSheet& m_sheet;
     std::unique_ptr<CCadDrawing> m_drawing;
-    CChildCadViewer* m_preview = nullptr;
+    CChildCadViewer5* m_preview = nullptr;
+    QCheckBox* m_editMode = nullptr;
+    QPushButton* m_undo = nullptr;
+    QPushButton* m_redo = nullptr;
+    std::unique_ptr<std::vector<PathMarker>> m_markers;
+    std::vector<int32_t> m_markerIds;
     QRadioButton* m_kerfSpeed = nullptr;
     QRadioButton* m_kerfLengths = nullptr;
     CEditLengthPositive* m_meanKerf = nullptr;
@@ -348,9 +370,6 @@ private:
     CCutParts3DPage4* m_page4 = nullptr;
     int m_lastDirection = 0;
 };
-
-// Dialog 593 on a scene that build fills; nothing when it fails.
-void ShowTaperedScene(QWidget* parent, const std::function<bool(CDati3DView&)>& build);
 
 // The wizard on the parts of these files; not opened when one cannot be read.
 void RunCutProject(QWidget* parent, const std::vector<std::filesystem::path>& parts);

@@ -11,7 +11,7 @@
 #include "platform/base/Reporter.h"
 #include "platform/base/WaitCursor.h"
 
-#include "ui/cam/CCutParts3DSheet.h"
+#include "ui/cam/CDial3DPreview.h"
 #include "ui/cam/CDialTaperedPart.h"
 #include "ui/cam/CutDialogParts.h"
 #include "ui/framework/EditControls.h"
@@ -526,4 +526,17 @@ void CDialTaperedPart::keyPressEvent(QKeyEvent* event)
         return;
     }
     CContextDialog::keyPressEvent(event);
+}
+
+void ShowTaperedScene(QWidget* parent, const std::function<bool(CDati3DView&)>& build)
+{
+    CDati3DView scene;
+    {
+        WaitCursorScope wait;
+        if (!build(scene))
+            return;
+    }
+    CDial3DPreview dialog(parent);
+    dialog.scene = &scene;
+    dialog.exec();
 }

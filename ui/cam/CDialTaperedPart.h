@@ -16,6 +16,7 @@
 #include <vector>
 
 class CCadDrawing;
+class CDati3DView;
 class CChildCadViewer4;
 class CEditReal;
 class CTaperedPart;
@@ -120,3 +121,6 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_exit = nullptr;
 };
+
+// Dialog 593 on a scene that build fills; nothing when it fails.
+void ShowTaperedScene(QWidget* parent, const std::function<bool(CDati3DView&)>& build);

@@ -23,8 +23,7 @@ int CountFilled(const CQVKCurves& curves, int16_t fill)
 {
     int n = 0;
     for (int i = 0; i < curves.GetSize(); ++i)
-        if (curves.GetAt(i)->GetKind() == CurveKind::Region &&
-            GetFillColor(*curves.GetAt(i)) == fill)
+        if (curves.GetAt(i)->GetKind() == CurveKind::Region && GetFillColor(*curves.GetAt(i)) == fill)
             ++n;
     return n;
 }
@@ -41,8 +40,7 @@ int CountColoured(const CQVKCurves& curves, int16_t colour, int16_t kind)
 CRect2D ExtentsOf(const CQVKCurves& curves, int16_t fill, int nth = 0)
 {
     for (int i = 0; i < curves.GetSize(); ++i)
-        if (curves.GetAt(i)->GetKind() == CurveKind::Region &&
-            GetFillColor(*curves.GetAt(i)) == fill && nth-- == 0)
+        if (curves.GetAt(i)->GetKind() == CurveKind::Region && GetFillColor(*curves.GetAt(i)) == fill && nth-- == 0)
             return curves.GetAt(i)->GetExtents();
     ADD_FAILURE() << "no region of fill " << fill;
     return {};
@@ -80,8 +78,8 @@ TEST(Parts3DViews, PlacedPartsShowTheBlockOnlyWhenBothSidesPassOne)
         ShownSides view;
         int reference, other;
     };
-    for (const Case& c : {Case{ShownSides::Reference, 2, 0}, Case{ShownSides::Other, 0, 2},
-                          Case{ShownSides::Both, 2, 2}}) {
+    for (const Case& c :
+         {Case{ShownSides::Reference, 2, 0}, Case{ShownSides::Other, 0, 2}, Case{ShownSides::Both, 2, 2}}) {
         CQVKCurves curves;
         DrawPlacedParts(project, c.view, curves);
         EXPECT_EQ(CountFilled(curves, parts3d_view::kBlockFill), 1);
@@ -359,4 +357,107 @@ TEST(Parts3DPartEdits, CopiesAreAppendedPassByPass)
     const double left[] = {110, 120, 120, 100};
     for (int i = 0; i < 4; ++i)
         EXPECT_DOUBLE_EQ(project.GetAt(i)->m_width, left[i]) << i;
+}
+
+// --- the path points the user drags --------------------------------------------------------------
+
+TEST(Parts3DPathMarkers, HomeAndBothEndsOfEveryConnection)
+{
+    CParts3D project;
+    MakeTwoPartProject(project);
+    project.m_home = CPoint2D(0, 0, 1);
+    project.PlaceParts(false);
+    ASSERT_TRUE(project.CreateCuttingPath());
+    for (int side : {0, 1}) {
+        project.m_activeSide = side;
+        const std::vector<PathMarker> markers = project.CollectPathMarkers();
+        const CPointList& list = project.GetPaths().GetAt(0)->GetSidePoints(side);
+        // Departures of the list: the first point (home) and one per connection.
+        std::vector<int> departures;
+        for (int j = 0; j < list.GetSize(); ++j)
+            if (list.GetAt(j)->flag == static_cast<uint8_t>(PathPointRole::Departure))
+                departures.push_back(j);
+        ASSERT_GE(departures.size(), 2u) << side;
+        ASSERT_EQ(markers.size(), 1 + 2 * departures.size() - 1) << side;
+        EXPECT_EQ(markers[0].end, PathMarkerEnd::Home);
+        EXPECT_EQ(markers[0].path, -1);
+        EXPECT_DOUBLE_EQ(markers[0].otherEnd.x, list.GetAt(1)->x);
+        // The home point leaves for the first contour: only its arrival is a marker.
+        EXPECT_EQ(markers[1].end, PathMarkerEnd::Arrival);
+        EXPECT_DOUBLE_EQ(markers[1].at.x, list.GetAt(1)->x);
+        EXPECT_DOUBLE_EQ(markers[1].otherEnd.x, list.GetAt(0)->x);
+        const int j = departures[1];
+        EXPECT_EQ(markers[2].end, PathMarkerEnd::Departure);
+        EXPECT_DOUBLE_EQ(markers[2].at.x, list.GetAt(j)->x);
+        EXPECT_EQ(markers[2].region, list.GetAt(j)->tag2);
+        EXPECT_DOUBLE_EQ(markers[2].otherEnd.y, list.GetAt(j + 1)->y);
+        EXPECT_EQ(markers[3].end, PathMarkerEnd::Arrival);
+        EXPECT_EQ(markers[3].region, list.GetAt(j + 1)->tag2);
+    }
+
+    CQVKCurves curves;
+    const std::vector<PathMarker> markers = project.CollectPathMarkers();
+    const std::vector<int32_t> ids = DrawPathMarkers(markers, curves);
+    ASSERT_EQ(ids.size(), markers.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const CCurve& c = *curves.GetAt(static_cast<int>(i));
+        EXPECT_EQ(c.id, ids[i]);
+        EXPECT_EQ(c.GetKind(), CurveKind::Point);
+        EXPECT_TRUE(c.IsSelected());
+        EXPECT_EQ(c.GetCutAttributes().partTag, markers[i].path);
+    }
+}
+
+TEST(Parts3DPathMarkers, TheHomeMovesOnlyForOnePathFromHome)
+{
+    CParts3D project;
+    MakeTwoPartProject(project);
+    project.m_home = CPoint2D(0, 0, 1);
+    project.PlaceParts(false);
+    ASSERT_TRUE(project.CreateCuttingPath());
+    CTaperedPath& path = *project.GetPaths().GetAt(0);
+    ASSERT_TRUE(project.MoveHomeMarker(CPoint2D(-5, 80)));
+    for (int s = 0; s < 2; ++s)
+        for (const CPoint2D* end : {path.GetSidePoints(s).GetAt(0), path.GetSidePoints(s).GetLast()}) {
+            EXPECT_DOUBLE_EQ(end->x, -5) << s;
+            EXPECT_DOUBLE_EQ(end->y, 80) << s;
+        }
+    EXPECT_DOUBLE_EQ(project.m_home.x, -5);
+    EXPECT_TRUE(project.GetPaths().CanUndo());
+    project.GetPaths().Undo();
+    EXPECT_DOUBLE_EQ(path.GetSidePoints(0).GetAt(0)->x, 0);
+
+    // Paths entered from outside have no home to drag.
+    CParts3D perPart;
+    MakeTwoPartProject(perPart);
+    perPart.m_pathType = static_cast<int32_t>(PartsPathType::PerPart);
+    perPart.PlaceParts(false);
+    ASSERT_TRUE(perPart.CreateCuttingPath());
+    EXPECT_FALSE(perPart.MoveHomeMarker(CPoint2D(-5, 80)));
+    for (const PathMarker& m : perPart.CollectPathMarkers())
+        EXPECT_NE(m.end, PathMarkerEnd::Home);
+}
+
+TEST(Parts3DPathMarkers, ALoopEntryMovesToACandidateOfItsRegion)
+{
+    CParts3D project;
+    MakeTwoPartProject(project);
+    project.m_home = CPoint2D(0, 0, 1);
+    project.PlaceParts(false);
+    ASSERT_TRUE(project.CreateCuttingPath());
+    // The second part's loop, entered from the first.
+    const PathMarker entry = project.CollectPathMarkers().back();
+    ASSERT_EQ(entry.end, PathMarkerEnd::Arrival);
+    CTaperedPath& path = *project.GetPaths().GetAt(0);
+    CPointList candidates;
+    path.GetRegionPoints(entry.region, candidates);
+    ASSERT_GT(candidates.GetSize(), 2);
+    CPoint2D target = *candidates.GetAt(0);
+    for (const auto& p : candidates)
+        if (std::hypot(p->x - entry.at.x, p->y - entry.at.y) > std::hypot(target.x - entry.at.x, target.y - entry.at.y))
+            target = *p;
+    ASSERT_TRUE(path.MoveEntryPoint(entry.at, target, candidates, project.m_pathStep, project.m_pathType,
+                                    project.m_placementType));
+    EXPECT_NEAR(project.CollectPathMarkers().back().at.x, target.x, 1e-9);
+    EXPECT_NEAR(project.CollectPathMarkers().back().at.y, target.y, 1e-9);
 }

@@ -6,9 +6,10 @@
 // leaves the old one.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "ui/views/previews/CChildCadViewer.h"
+#include "ui/views/previews/CChildCadViewerPickers.h"
 #include "cam/parts3d/CParts3D.h"
 #include "cam/parts3d/CTaperedPart.h"
+#include "core/settings/COpzioni.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
 #include "mesh/CDati3DView.h"
@@ -519,4 +520,72 @@ TEST_F(TaperedWizardPages, ARefusedFileLeavesTheOldOne)
     Click(*sheet.Page4(), 1246);
     EXPECT_EQ(TestReporter().messages.size(), 1u);
     EXPECT_EQ(ReadBytes(file), "old");
+}
+
+TEST_F(TaperedWizardPages, EditModeDragsTheHomeAndALoopEntryWithUndo)
+{
+    CCutParts3DSheet sheet;
+    OpenAtPath(sheet, {folder / "a.p3d", folder / "b.p3d"});
+    CCutParts3DPage2& page = *sheet.Page2();
+    CParts3D& project = sheet.GetProject();
+    EXPECT_FALSE(Control(page, 1449)->isEnabled());
+    auto* edit = Control<QCheckBox>(page, 1142);
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(8, edit->height() / 2));
+    ASSERT_TRUE(edit->isChecked());
+    // The view follows the reference side and stays there.
+    const int reference = project.m_activeSide == 1 ? 1232 : 1231;
+    EXPECT_TRUE(Control<QRadioButton>(page, reference)->isChecked());
+    for (int id = 1231; id <= 1233; ++id)
+        EXPECT_FALSE(Control(page, id)->isEnabled()) << id;
+    ASSERT_GE(page.Markers().size(), 2u);
+    ASSERT_EQ(page.Markers()[0].end, PathMarkerEnd::Home);
+
+    CChildCadViewer5& preview = *page.Preview();
+    QWidget* port = preview.viewport();
+    const auto clickAt = [&](const CPoint2D& world) {
+        const QPoint at = preview.WorldToClient(world);
+        QTest::mouseMove(port, at);
+        QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    // The home point dragged up and left: both lists start and end there.
+    const CPoint2D home = project.m_home;
+    clickAt(home);
+    clickAt(CPoint2D(home.x - 20, home.y + 10));
+    const double pixel = preview.GetViewMapping().LengthToWorld(2);
+    EXPECT_NEAR(project.m_home.x, home.x - 20, pixel);
+    EXPECT_NEAR(project.m_home.y, home.y + 10, pixel);
+    CTaperedPath& path = *project.GetPaths().GetAt(0);
+    EXPECT_DOUBLE_EQ(path.GetSidePoints(0).GetAt(0)->x, project.m_home.x);
+    EXPECT_DOUBLE_EQ(path.GetSidePoints(1).GetLast()->y, project.m_home.y);
+    EXPECT_NEAR(Control<CEditLength>(page, 2248)->GetValue(), project.m_home.x, 0.01);
+    ASSERT_TRUE(Control(page, 1449)->isEnabled());
+
+    // The second part's loop entered elsewhere on its contour.
+    const PathMarker entry = page.Markers().back();
+    ASSERT_EQ(entry.end, PathMarkerEnd::Arrival);
+    clickAt(entry.at);
+    ASSERT_GT(preview.snapList.GetSize(), 2);
+    CPoint2D target = *preview.snapList.GetAt(0);
+    for (const auto& p : preview.snapList)
+        if (std::hypot(p->x - entry.at.x, p->y - entry.at.y) > std::hypot(target.x - entry.at.x, target.y - entry.at.y))
+            target = *p;
+    clickAt(target);
+    // The click lands on the first candidate within a grip of it.
+    const CPoint2D moved = page.Markers().back().at;
+    const double grip = preview.GetViewMapping().LengthToWorld(GetOptions().GripSizePixel + 1);
+    EXPECT_LT(std::hypot(moved.x - target.x, moved.y - target.y), 2 * grip);
+    EXPECT_GT(std::hypot(moved.x - entry.at.x, moved.y - entry.at.y), 10.0);
+
+    // Undo twice: the entry, then the home, as they were.
+    Click(page, 1449);
+    EXPECT_NEAR(page.Markers().back().at.x, entry.at.x, 1e-9);
+    Click(page, 1449);
+    EXPECT_DOUBLE_EQ(path.GetSidePoints(0).GetAt(0)->x, home.x);
+    Click(page, 1026);
+    EXPECT_DOUBLE_EQ(path.GetSidePoints(0).GetAt(0)->x, project.m_home.x);
+
+    // Edit mode off: the view is free again.
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(8, edit->height() / 2));
+    EXPECT_TRUE(Control(page, 1233)->isEnabled());
+    EXPECT_TRUE(page.Markers().empty());
 }
