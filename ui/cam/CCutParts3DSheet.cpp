@@ -745,6 +745,8 @@ void CCutParts3DPage2::OnCreatePath()
 void CCutParts3DPage2::OnSetActive()
 {
     m_sheet.SetWizardButtons(true, true, false);
+    // The grips stand for path points here, not for numbered vertices.
+    m_vertexNumbers.Hide();
     // Parts placed again since the last visit: the old path no longer fits them.
     if (m_sheet.LastDirection() == 1 && m_sheet.Page1()->PlacementApplied()) {
         m_sheet.GetProject().GetPaths().RemoveAll();
@@ -752,6 +754,12 @@ void CCutParts3DPage2::OnSetActive()
     }
     LoadValues();
     UpdateControls();
+}
+
+void CCutParts3DPage2::OnKillActive()
+{
+    m_preview->ResetPointMove();
+    m_vertexNumbers.Show();
 }
 
 bool CCutParts3DPage2::OnWizardNext()
@@ -1447,6 +1455,8 @@ void CCutParts3DSheet::SetWizardButtons(bool back, bool next, bool finish)
 
 void CCutParts3DSheet::ShowPage(int index)
 {
+    if (CurrentPage() == 1 && index != 1)
+        m_page2->OnKillActive();
     Tabs()->setCurrentIndex(index);
     switch (index) {
     case 0: m_page1->OnSetActive(); break;

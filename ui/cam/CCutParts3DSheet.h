@@ -10,6 +10,7 @@
 // settings. The project is CParts3D; every control's object name is "ctl" +
 // its number.
 
+#include "ui/cam/CutDialogParts.h"
 #include "ui/framework/CContextPropertySheet.h"
 
 #include <filesystem>
@@ -125,6 +126,8 @@ public:
     void RedrawPreview();
     void OnCreatePath();
     void OnSetActive();
+    // Leaving the page: no marker held, the vertex numbers as they were.
+    void OnKillActive();
     bool OnWizardNext();
     // Edit mode: the path's draggable points shown on the reference side.
     void OnEditMode();
@@ -152,6 +155,7 @@ private:
     QPushButton* m_redo = nullptr;
     std::unique_ptr<std::vector<PathMarker>> m_markers;
     std::vector<int32_t> m_markerIds;
+    HiddenVertexNumbers m_vertexNumbers;
     QRadioButton* m_kerfSpeed = nullptr;
     QRadioButton* m_kerfLengths = nullptr;
     CEditLengthPositive* m_meanKerf = nullptr;

@@ -524,8 +524,11 @@ TEST_F(TaperedWizardPages, ARefusedFileLeavesTheOldOne)
 
 TEST_F(TaperedWizardPages, EditModeDragsTheHomeAndALoopEntryWithUndo)
 {
+    // The vertex numbers stay off while the path page shows its grips.
+    GetOptions().MOSTRA_INDICE_VERTICI = 1;
     CCutParts3DSheet sheet;
     OpenAtPath(sheet, {folder / "a.p3d", folder / "b.p3d"});
+    EXPECT_EQ(GetOptions().MOSTRA_INDICE_VERTICI, 0);
     CCutParts3DPage2& page = *sheet.Page2();
     CParts3D& project = sheet.GetProject();
     EXPECT_FALSE(Control(page, 1449)->isEnabled());
@@ -588,4 +591,6 @@ TEST_F(TaperedWizardPages, EditModeDragsTheHomeAndALoopEntryWithUndo)
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(8, edit->height() / 2));
     EXPECT_TRUE(Control(page, 1233)->isEnabled());
     EXPECT_TRUE(page.Markers().empty());
+    Click(sheet.Button(CContextPropertySheet::kBackId));
+    EXPECT_EQ(GetOptions().MOSTRA_INDICE_VERTICI, 1);
 }
