@@ -463,14 +463,14 @@ void CParts3D::PlaceParts(bool report)
                 break;
             case PartsPlacement::RowCentre:
                 part.m_placeX = b - E.left;
-                part.m_placeY = H / 2.0 - E.Center().y / 2.0;
+                part.m_placeY = H / 2.0 - E.Center().y;
                 break;
             case PartsPlacement::ColumnRight:
                 part.m_placeX = W - E.right - b;
                 part.m_placeY = b - E.bottom;
                 break;
             case PartsPlacement::ColumnCentre:
-                part.m_placeX = W / 2.0 - E.Center().x / 2.0;
+                part.m_placeX = W / 2.0 - E.Center().x;
                 part.m_placeY = b - E.bottom;
                 break;
             }
@@ -486,7 +486,7 @@ void CParts3D::PlaceParts(bool report)
             else if (type == PartsPlacement::RowTop)
                 part.m_placeY = std::min(H - R.top - b, H - O.top - b);
             else
-                part.m_placeY = H / 2.0 - E.Center().y / 2.0;
+                part.m_placeY = H / 2.0 - E.Center().y;
         } else {
             part.m_placeY = std::max(Rp.top + d - R.bottom, Op.top + d - O.bottom);
             if (type == PartsPlacement::ColumnLeft)
@@ -494,7 +494,7 @@ void CParts3D::PlaceParts(bool report)
             else if (type == PartsPlacement::ColumnRight)
                 part.m_placeX = std::min(W - R.right - b, W - O.right - b);
             else
-                part.m_placeX = W / 2.0 - E.Center().x / 2.0;
+                part.m_placeX = W / 2.0 - E.Center().x;
         }
         if (m_safePlacement == 0)
             SlidePartCloser(i, rows ? -d : 0.0, rows ? 0.0 : -d);
@@ -575,10 +575,12 @@ bool CParts3D::PrepareWorkingSides()
             part.m_workingSides[j].Clear(false, false);
             part.m_workingSides[j].SyncPoints().clear();
             CCurve& face = part.GetStoredSide(j);
-            CollectContourMarkers(face, part.m_placeX, part.m_placeY, m_markers[j]);
+            // The paths carry the reference face as side 0: its markers go with it.
+            CPointList& markers = m_markers[j == part.GetReferenceIndex() ? 0 : 1];
+            CollectContourMarkers(face, part.m_placeX, part.m_placeY, markers);
             for (int k = 0; k < GetIslandCount(face); ++k)
-                CollectContourMarkers(*GetIsland(face, k), part.m_placeX, part.m_placeY, m_markers[j]);
-            CollectCornerMarkers(face, part.m_placeX, part.m_placeY, m_markers[j]);
+                CollectContourMarkers(*GetIsland(face, k), part.m_placeX, part.m_placeY, markers);
+            CollectCornerMarkers(face, part.m_placeX, part.m_placeY, markers);
         }
         const std::array<double, 2> kerfs = GetKerfs(i);
         if (kerfs[0] >= kNoKerf || kerfs[1] >= kNoKerf) {

@@ -45,6 +45,21 @@ enum class PartsPlacement : int32_t {
     ColumnRight = 4,
     ColumnCentre = 5
 };
+// What the parts page does to the selected parts.
+enum class PartTransform { SwapSides, InvertSides, MirrorVertical, MirrorHorizontal, Rotate, Scale };
+
+// A point of a cutting path that the path page lets the user drag: the
+// home point (end Home), or an end of a connecting move, where it leaves a
+// contour (Departure) or arrives at the next (Arrival).
+enum class PathMarkerEnd : int32_t { Home = -1, Departure = 1, Arrival = 2 };
+struct PathMarker {
+    CPoint2D at;
+    int path = -1;  // -1 for the home point
+    PathMarkerEnd end = PathMarkerEnd::Home;
+    int region = -1;
+    CPoint2D otherEnd;  // the far end of its connection
+};
+
 // One path through every part from and back to the home point, or one path
 // per part entered from outside the block (the file stores the number).
 enum class PartsPathType : int32_t { Single = 0, PerPart = 1 };
@@ -138,6 +153,17 @@ public:
     // file that cannot be read the parts this call appended are removed again
     // (those held before stay) and false is returned.
     bool AddPartFiles(const std::vector<std::filesystem::path>& files);
+    // The parts at the indices (ascending, out-of-range ones skipped) swapped,
+    // inverted, mirrored about the axes through the origin, rotated by value
+    // degrees or scaled by value about the origin; the synchro points follow
+    // the faces. False (nothing changed) for a scale below kMinScale.
+    static constexpr double kMinScale = 1e-7;
+    bool TransformParts(const std::vector<int>& indices, PartTransform kind, double value = 0.0);
+    // n passes, each appending a copy of every part at the indices in their
+    // order; false (nothing appended) when n is not positive.
+    bool AddCopies(const std::vector<int>& indices, int n);
+    // Removes the parts at the indices.
+    void RemoveParts(const std::vector<int>& indices);
 
     // --- file ----------------------------------------------------------------------------------
     // A read that fails (unknown version: message 64033; damaged or short file:
@@ -163,9 +189,23 @@ public:
     bool CreateSinglePath();
     bool CreatePathPerPart();
     CTaperedPathArray& GetPaths() { return m_paths; }
+    // The draggable points of the paths on the reference side the path
+    // settings name (m_activeSide): the home point of a single path from
+    // home, and both ends of every connecting move (the path's first point
+    // only as an arrival).
+    std::vector<PathMarker> CollectPathMarkers() const;
+    // The home point dragged to: it opens and closes both lists of the one
+    // path and becomes the project's home; false (nothing changed) unless the
+    // project has one path from home.
+    bool MoveHomeMarker(const CPoint2D& to);
+    // An undo step of every path as it is now.
+    void PushPathUndo();
 
     // --- machine paths -------------------------------------------------------------------------
     bool BuildMachinePaths();
+    // The machine paths with the block at the machine's zero, which also
+    // works out the grid and the block it needs; the offsets stay as they were.
+    bool ComputeGrid();
     bool BuildFinalSidePoints(int side);
     void SnapMarkersToPath(int side);
     void ComputeGridCell(int side);

@@ -132,8 +132,9 @@ bool CParts3D::BuildFinalSidePoints(int s)
         for (int k = 0; k < list.GetSize(); ++k)
             out.AddCopy(Unmarked(*list.GetAt(k), k == 0 ? 1 : 0));
     } else {
-        // The travel point above the block opens and closes a row cut.
-        const CPoint2D travel = Marked(0.0, m_blockOffsetY + m_safeDistance + m_blockY, 1, true, true);
+        // The travel point above the block opens and closes a row cut, as high
+        // as the parts' own lead points; the block offset comes with the list's move.
+        const CPoint2D travel = Marked(0.0, m_safeDistance + m_blockY, 1, true, true);
         if (rows)
             out.AddCopy(travel);
         for (int p = 0; p < m_paths.GetSize(); ++p) {

@@ -4,6 +4,7 @@
 // the machine check before a byte is written; an old file stays otherwise.
 
 #include "cam/parts3d/CParts3D.h"
+#include "cam/parts3d/Parts3DViews.h"
 
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/CDialCutFile.h"
@@ -69,39 +70,6 @@ CCurve* NewEntity(CQVKCurves& out, int16_t colour)
 int16_t ColourOfFlag(uint8_t flag)
 {
     return flag == 1 ? kRapidColour : kCutColour;
-}
-
-// One polyline per run of equal flags, each starting at the last point of
-// the run before it. A run of the first point alone is a polyline that stays
-// on it (two equal vertices), so that every run reaches the file.
-void AddFlagPolylines(CQVKCurves& out, const CPointList& points)
-{
-    struct Run {
-        uint8_t flag;
-        std::vector<CPoint2D> points;
-    };
-    std::vector<Run> runs;
-    for (int k = 0; k < points.GetSize(); ++k) {
-        const CPoint2D& p = *points.GetAt(k);
-        if (k == 0 || p.flag != points.GetAt(k - 1)->flag) {
-            runs.push_back({p.flag, {}});
-            if (k > 0)
-                runs.back().points.push_back(*points.GetAt(k - 1));
-        }
-        runs.back().points.push_back(p);
-    }
-    for (Run& run : runs) {
-        if (run.points.size() == 1)
-            run.points.push_back(run.points.front());
-        // Built from the vertices as they are: the polyline's own point adding
-        // leaves out a vertex on the one before.
-        std::vector<PathPoint> vertices;
-        for (const CPoint2D& p : run.points)
-            vertices.push_back({p.x, p.y});
-        NewEntity(out, ColourOfFlag(run.flag))
-            ->SetPath(path_poly_from_points(vertices.data(), static_cast<int32_t>(vertices.size())), false,
-                      CurveKind::Polyline);
-    }
 }
 
 void BuildSideDxf(CQVKCurves& out, const CPointList& points, int type)

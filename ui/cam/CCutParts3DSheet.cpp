@@ -1,7 +1,15 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "ui/views/previews/CChildCadViewer.h"
+#include "ui/views/previews/CChildCadViewerPickers.h"
 #include "cam/parts3d/CParts3D.h"
+#include "cam/parts3d/Parts3DViews.h"
 #include "cam/parts3d/TaperedPartEditor.h"
+#include "cam/hotwire/CDialCutFile.h"
+#include "cam/hotwire/CMachineSettings.h"
+#include "cam/hotwire/FoamCutShared.h"
+#include "cam/hotwire/OutsidePrograms.h"
+#include "mesh/CDati3DView.h"
+#include "core/settings/FileUtils.h"
+#include "core/settings/IniFilePath.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CRegion.h"
@@ -14,15 +22,23 @@
 #include "ui/cam/CDialTaperedArchive.h"
 #include "ui/cam/CDialTaperedPart.h"
 #include "ui/cam/CutDialogParts.h"
+#include "ui/cam/CDialAdvancedPathSettings.h"
+#include "ui/cam/CutSettingsDialogs.h"
 #include "ui/framework/EditControls.h"
+#include "ui/framework/FrameworkBeep.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QTimerEvent>
+#include <QUrl>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,20 +54,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kCurrentLayerCode = -998;
-constexpr int16_t kBlockFill = 2;
-constexpr uint8_t kBlockTransparency = 90;
-constexpr int16_t kLeftFill = 3;
-constexpr int16_t kRightFill = 4;
-constexpr uint8_t kSideTransparency = 75;
-constexpr int16_t kPathColour = 1;
-// The block is drawn once both its sides pass this.
-constexpr double kMinDrawnBlock = 1.0;
 // A path step below this is taken as this.
 constexpr double kMinPathStep = 0.1;
+// Values closer than this are the same.
+constexpr double kSameValue = 1e-7;
+// A carriage distance changed by more than this shares the gaps out again.
+constexpr double kCarriageDistanceChange = 0.01;
 constexpr int kOpenFileError = 63908;
 constexpr const char* kOpenFileErrorText = "Impossible to open file ";
 constexpr const char* kGCodeFilter = "G-Code file (*.nc)|*.nc|All files (*.*)|*.*||";
+constexpr const char* kCutFileFilter = "GMFC cut file (*.cut)|*.cut|All files (*.*)|*.*||";
+constexpr const char* kDxfFilter = "DXF file (*.dxf)|*.dxf|All files (*.*)|*.*||";
+constexpr const char* kDatFilter = "DAT file (*.dat)|*.dat|All files (*.*)|*.*||";
+constexpr const char* kHpglFilter = "Hpgl/PLT file (*.plt)|*.plt|All files (*.*)|*.*||";
+constexpr int kCorrectItQuestion = 64500;
+constexpr const char* kCorrectItText = "Do you want to correct it?";
+constexpr int kTestMessageId = 64911;
 
 template <class W>
 W* Named(W* widget, int id)
@@ -75,9 +93,6 @@ QString UnitText()
     return QString::fromStdString(GetUnitOfMeasure().GetUnitAbbrev());
 }
 
-// Which sides the previews show.
-enum class ShownSides { Left = 0, Right = 1, Both = 2 };
-
 ShownSides ViewOf(QRadioButton* const (&view)[3])
 {
     for (int i = 0; i < 3; ++i)
@@ -99,56 +114,15 @@ void AddViewRadios(QWidget* page, QBoxLayout* layout, QRadioButton* (&view)[3], 
     view[2]->setChecked(true);
 }
 
-// The block and the placed sides of the project.
-void DrawPlacedParts(CParts3D& project, ShownSides view, CQVKCurves& out)
+// The preview's drawing emptied, drawn anew by draw, and shown whole.
+void Redraw(CCadDrawing& drawing, CChildCadViewer* preview, const std::function<void(CQVKCurves&)>& draw)
 {
-    if (project.m_blockX > kMinDrawnBlock && project.m_blockY > kMinDrawnBlock) {
-        CPointList corners;
-        for (auto [x, y] : {std::pair{0.0, 0.0},
-                            {project.m_blockX, 0.0},
-                            {project.m_blockX, project.m_blockY},
-                            {0.0, project.m_blockY},
-                            {0.0, 0.0}})
-            corners.AddPoint(x, y);
-        CCurve block(-1);
-        if (MakeRegionFromPoints(block, corners, false, false, false) == 1) {
-            SetHatchStyle(block, -1);
-            SetFillColor(block, kBlockFill);
-            SetFillTransparency(block, kBlockTransparency);
-            out.InsertCurveCopy(&block, nullptr, kCurrentLayerCode);
-        }
-    }
-    const auto add = [&out](const CCurve& side, const CTaperedPart& part, int16_t fill) {
-        const int index = out.InsertCurveCopy(&side, nullptr, kCurrentLayerCode);
-        if (index < 0)
-            return;
-        CCurve& copy = *out.GetAt(index);
-        copy.MoveCurve(part.m_placeX, part.m_placeY);
-        SetHatchStyle(copy, -1);
-        SetFillColor(copy, fill);
-        SetFillTransparency(copy, kSideTransparency);
-    };
-    for (int i = 0; i < project.GetSize(); ++i) {
-        CTaperedPart& part = *project.GetAt(i);
-        if (view != ShownSides::Right)
-            add(part.GetReferenceSide(), part, kLeftFill);
-        if (view != ShownSides::Left)
-            add(part.GetOtherSide(), part, kRightFill);
-    }
-}
-
-void DrawPathSide(CParts3D& project, int side, CQVKCurves& out)
-{
-    CTaperedPathArray& paths = project.GetPaths();
-    for (int i = 0; i < paths.GetSize(); ++i) {
-        const CPointList& points = paths.GetAt(i)->GetSidePoints(side);
-        for (int k = 0; k + 1 < points.GetSize(); ++k) {
-            CCurve line(-1);
-            line.MakeSegment(*points.GetAt(k), *points.GetAt(k + 1), CurveKind::Line);
-            line.SetColor(kPathColour);
-            out.InsertCurveCopy(&line, nullptr, kCurrentLayerCode);
-        }
-    }
+    WaitCursorScope wait;
+    CQVKCurves& curves = *drawing.GetCurves();
+    curves.RemoveAllCurves();
+    draw(curves);
+    curves.RecalcExtents(false);
+    preview->ZoomExtents();
 }
 
 }  // namespace
@@ -180,6 +154,50 @@ CCutParts3DPage1::CCutParts3DPage1(CCutParts3DSheet& sheet)
     rows->addWidget(m_remove);
     rows->addWidget(load);
     side->addLayout(rows);
+
+    // The changes of the selected parts.
+    auto* changes = new QGridLayout;
+    const auto button = [this](int id, const char* text) { return Named(NewCutButton(this, id, tr(text)), id); };
+    QPushButton* rotate = button(kRotateId, "  Rotate selected Parts ->");
+    m_rotation = Named(new CEditReal(this), 1755);
+    m_rotation->SetValue(0.0, 2);
+    QPushButton* scale = button(kScaleId, "       Scale selected Parts ->    1:");
+    m_scale = Named(new CEditReal(this), 1823);
+    m_scale->SetValue(1.0, 2);
+    QPushButton* copies = button(kCopiesId, "Add more copies of selected Parts:");
+    m_copies = Named(new CEditIntPositive(this), 1824);
+    m_copies->SetValue(1);
+    changes->addWidget(rotate, 0, 0);
+    changes->addWidget(m_rotation, 0, 1);
+    changes->addWidget(scale, 1, 0);
+    changes->addWidget(m_scale, 1, 1);
+    changes->addWidget(copies, 2, 0);
+    changes->addWidget(m_copies, 2, 1);
+    const std::pair<int, const char*> sideKindTexts[] = {{kMirrorVerticalId, "Mirror Vert. sel. Parts"},
+                                                         {kMirrorHorizontalId, "Mirror Horiz. sel. Parts"},
+                                                         {kInvertId, "Invert sel. Parts Sides"},
+                                                         {kSwapId, "Swap sel. Parts Sides"}};
+    std::vector<QPushButton*> sideButtons;
+    for (int i = 0; i < 4; ++i) {
+        sideButtons.push_back(button(sideKindTexts[i].first, sideKindTexts[i].second));
+        changes->addWidget(sideButtons.back(), 3 + i / 2, i % 2);
+    }
+    m_moveUp = button(kMoveUpId, "Move Up selected");
+    m_moveDown = button(kMoveDownId, "Move Down selected");
+    changes->addWidget(m_moveUp, 5, 0);
+    changes->addWidget(m_moveDown, 5, 1);
+    side->addLayout(changes);
+    m_selectionButtons = {rotate, scale, copies, m_remove};
+    m_selectionButtons.insert(m_selectionButtons.end(), sideButtons.begin(), sideButtons.end());
+    connect(rotate, &QPushButton::clicked, this, [this] { OnTransform(PartTransform::Rotate); });
+    connect(scale, &QPushButton::clicked, this, [this] { OnTransform(PartTransform::Scale); });
+    const PartTransform sideKinds[] = {PartTransform::MirrorVertical, PartTransform::MirrorHorizontal,
+                                       PartTransform::InvertSides, PartTransform::SwapSides};
+    for (int i = 0; i < 4; ++i)
+        connect(sideButtons[i], &QPushButton::clicked, this, [this, kind = sideKinds[i]] { OnTransform(kind); });
+    connect(copies, &QPushButton::clicked, this, &CCutParts3DPage1::OnAddCopies);
+    connect(m_moveUp, &QPushButton::clicked, this, [this] { OnMove(true); });
+    connect(m_moveDown, &QPushButton::clicked, this, [this] { OnMove(false); });
 
     auto* grid = new QGridLayout;
     int row = 0;
@@ -219,6 +237,12 @@ CCutParts3DPage1::CCutParts3DPage1(CCutParts3DSheet& sheet)
     QPushButton* apply = Named(NewCutButton(this, 2346, tr("Apply placements")), 2346);
     side->addWidget(apply);
     AddViewRadios(this, side, m_view, [this] { RedrawPreview(); });
+    QPushButton* preview3D = Named(NewCutButton(this, kPreview3DId, tr("3D Preview")), kPreview3DId);
+    side->addWidget(preview3D);
+    connect(preview3D, &QPushButton::clicked, this, [this] {
+        ShowTaperedScene(this,
+                         [this](CDati3DView& scene) { return m_sheet.GetProject().BuildPreviewScene(scene, false); });
+    });
 
     m_preview = NewPreview(this, *m_drawing);
     outer->addWidget(m_preview, 1);
@@ -292,7 +316,55 @@ void CCutParts3DPage1::FillPartList(bool reselect)
 
 void CCutParts3DPage1::UpdateButtons()
 {
-    m_remove->setEnabled(!SelectedRows().empty());
+    const std::vector<int> rows = SelectedRows();
+    for (QPushButton* b : m_selectionButtons)
+        b->setEnabled(!rows.empty());
+    const bool one = rows.size() == 1;
+    m_moveUp->setEnabled(one && rows[0] > 0);
+    m_moveDown->setEnabled(one && rows[0] + 1 < m_list->topLevelItemCount());
+}
+
+void CCutParts3DPage1::OnTransform(PartTransform kind)
+{
+    const double value = kind == PartTransform::Rotate  ? m_rotation->GetValue()
+                         : kind == PartTransform::Scale ? m_scale->GetValue()
+                                                        : 0.0;
+    // A scale too small to keep anything changes nothing at all.
+    if (!m_sheet.GetProject().TransformParts(SelectedRows(), kind, value))
+        return;
+    FillPartList(true);
+    ApplyPlacements(true);
+    RedrawPreview();
+}
+
+void CCutParts3DPage1::OnAddCopies()
+{
+    {
+        WaitCursorScope wait;
+        if (!m_sheet.GetProject().AddCopies(SelectedRows(), m_copies->GetValue()))
+            return;
+    }
+    FillPartList(true);
+    ApplyPlacements(true);
+    RedrawPreview();
+}
+
+void CCutParts3DPage1::OnMove(bool up)
+{
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty())
+        return;
+    const int a = rows[0];
+    CParts3D& project = m_sheet.GetProject();
+    if (!(up ? project.MovePartUp(a) : project.MovePartDown(a)))
+        return;
+    FillPartList(false);
+    QTreeWidgetItem* item = m_list->topLevelItem(up ? a - 1 : a + 1);
+    m_list->setCurrentItem(item);
+    item->setSelected(true);
+    m_list->scrollToItem(item);
+    ApplyPlacements(true);
+    RedrawPreview();
 }
 
 void CCutParts3DPage1::ApplyPlacements(bool report)
@@ -317,12 +389,8 @@ void CCutParts3DPage1::ApplyPlacements(bool report)
 
 void CCutParts3DPage1::RedrawPreview()
 {
-    WaitCursorScope wait;
-    CQVKCurves& curves = *m_drawing->GetCurves();
-    curves.RemoveAllCurves();
-    DrawPlacedParts(m_sheet.GetProject(), ViewOf(m_view), curves);
-    curves.RecalcExtents(false);
-    m_preview->ZoomExtents();
+    Redraw(*m_drawing, m_preview,
+           [this](CQVKCurves& curves) { DrawPlacedParts(m_sheet.GetProject(), ViewOf(m_view), curves); });
 }
 
 void CCutParts3DPage1::OnSetActive()
@@ -358,9 +426,7 @@ void CCutParts3DPage1::OnRemoveParts()
     const std::vector<int> rows = SelectedRows();
     if (rows.empty() || !GetReporter().AskYesNo(tapered_msg::kAreYouSure, TaperedPartText(tapered_msg::kAreYouSure)))
         return;
-    CParts3D& project = m_sheet.GetProject();
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        project.RemoveAt(*it);
+    m_sheet.GetProject().RemoveParts(rows);
     FillPartList(true);
     ApplyPlacements(true);
     RedrawPreview();
@@ -446,10 +512,36 @@ CCutParts3DPage2::CCutParts3DPage2(CCutParts3DSheet& sheet)
     side->addWidget(m_reference);
     QPushButton* create = Named(NewCutButton(this, 2250, tr("Create cut Path")), 2250);
     side->addWidget(create);
+    auto* editRow = new QHBoxLayout;
+    m_editMode = Named(new QCheckBox(tr("Edit Mode"), this), kEditModeId);
+    m_undo = Named(NewCutButton(this, kUndoId, tr("Undo")), kUndoId);
+    m_redo = Named(NewCutButton(this, kRedoId, tr("Redo")), kRedoId);
+    editRow->addWidget(m_editMode);
+    editRow->addWidget(m_undo);
+    editRow->addWidget(m_redo);
+    side->addLayout(editRow);
+    connect(m_editMode, &QCheckBox::clicked, this, &CCutParts3DPage2::OnEditMode);
+    connect(m_undo, &QPushButton::clicked, this, [this] { OnUndoRedo(false); });
+    connect(m_redo, &QPushButton::clicked, this, [this] { OnUndoRedo(true); });
     AddViewRadios(this, side, m_view, [this] { RedrawPreview(); });
+    QPushButton* preview3D = Named(NewCutButton(this, kPreview3DId, tr("3D Preview")), kPreview3DId);
+    side->addWidget(preview3D);
+    connect(preview3D, &QPushButton::clicked, this, [this] {
+        RedrawPreview();
+        ShowTaperedScene(this,
+                         [this](CDati3DView& scene) { return m_sheet.GetProject().BuildPreviewScene(scene, true); });
+    });
     side->addStretch(1);
 
-    m_preview = NewPreview(this, *m_drawing);
+    m_markers = std::make_unique<std::vector<PathMarker>>();
+    m_preview = new CChildCadViewer5(this);
+    m_preview->setObjectName("ctl1018");
+    m_preview->setMinimumSize(200, 150);
+    m_preview->showCoordinates = 1;
+    m_preview->showHelpLine = 0;
+    m_preview->drawing = m_drawing.get();
+    m_preview->onDone = [this] { OnMarkerPicked(); };
+    m_preview->onPicked = [this] { OnMarkerMoved(); };
     outer->addWidget(m_preview, 1);
 
     connect(create, &QPushButton::clicked, this, &CCutParts3DPage2::OnCreatePath);
@@ -516,24 +608,125 @@ void CCutParts3DPage2::UpdateControls()
     m_homeX->setEnabled(internal);
     m_homeY->setEnabled(internal);
     m_safe->setEnabled(!internal);
+    const CTaperedPathArray& paths = m_sheet.GetProject().GetPaths();
+    m_undo->setEnabled(paths.CanUndo());
+    m_redo->setEnabled(paths.CanRedo());
 }
 
 void CCutParts3DPage2::RedrawPreview()
 {
-    WaitCursorScope wait;
-    CQVKCurves& curves = *m_drawing->GetCurves();
-    curves.RemoveAllCurves();
+    Redraw(*m_drawing, m_preview, [this](CQVKCurves& curves) {
+        CParts3D& project = m_sheet.GetProject();
+        const ShownSides view = ViewOf(m_view);
+        DrawPlacedParts(project, view, curves);
+        if (project.GetSize() > 0) {
+            if (view != ShownSides::Other)
+                DrawPathLines(project, 0, curves);
+            if (view != ShownSides::Reference)
+                DrawPathLines(project, 1, curves);
+        }
+        m_markers->clear();
+        m_markerIds.clear();
+        if (m_editMode->isChecked()) {
+            *m_markers = project.CollectPathMarkers();
+            m_markerIds = DrawPathMarkers(*m_markers, curves);
+        }
+    });
+}
+
+const std::vector<PathMarker>& CCutParts3DPage2::Markers() const
+{
+    return *m_markers;
+}
+
+const PathMarker* CCutParts3DPage2::MarkerOfEntity(int32_t id) const
+{
+    for (std::size_t i = 0; i < m_markerIds.size(); ++i)
+        if (m_markerIds[i] == id)
+            return &(*m_markers)[i];
+    return nullptr;
+}
+
+void CCutParts3DPage2::OnEditMode()
+{
+    const bool on = m_editMode->isChecked();
+    m_preview->pointMoveMode = on ? 1 : 0;
+    m_preview->ResetPointMove();
+    if (on)
+        m_view[m_reference->currentIndex() == 1 ? 1 : 0]->setChecked(true);
+    for (QRadioButton* r : m_view)
+        r->setEnabled(!on);
+    RedrawPreview();
+    m_preview->repaint();
+    UpdateControls();
+}
+
+bool CCutParts3DPage2::OnMarkerPicked()
+{
+    CTaperedPathArray& paths = m_sheet.GetProject().GetPaths();
+    const PathMarker* marker = MarkerOfEntity(m_preview->pickedId);
+    if (!marker)
+        return false;
+    // The rubber band runs from the far end of the connection.
+    m_preview->pickedRefPoint = marker->otherEnd;
+    if (marker->path < 0 || marker->path >= paths.GetSize())
+        return false;
+    m_preview->snapList.RemoveAll();
+    paths.GetAt(marker->path)->GetRegionPoints(marker->region, m_preview->snapList);
+    m_preview->Redraw();
+    return true;
+}
+
+bool CCutParts3DPage2::OnMarkerMoved()
+{
     CParts3D& project = m_sheet.GetProject();
-    const ShownSides view = ViewOf(m_view);
-    DrawPlacedParts(project, view, curves);
-    if (project.GetSize() > 0) {
-        if (view != ShownSides::Right)
-            DrawPathSide(project, 0, curves);
-        if (view != ShownSides::Left)
-            DrawPathSide(project, 1, curves);
+    CTaperedPathArray& paths = project.GetPaths();
+    const PathMarker* marker = MarkerOfEntity(m_preview->pickedId);
+    if (!marker)
+        return false;
+    const CPoint2D to = m_preview->pickedTo;
+    if (marker->path < 0) {
+        StoreValues();
+        if (!project.MoveHomeMarker(to))
+            return false;
+        LoadValues();
+    } else {
+        if (marker->path >= paths.GetSize())
+            return false;
+        if (paths.GetAt(marker->path)
+                ->MoveEntryPoint(m_preview->pickedFrom, to, m_preview->snapList, project.m_pathStep, project.m_pathType,
+                                 project.m_placementType))
+            project.PushPathUndo();
+        else
+            FrameworkBeep();
     }
-    curves.RecalcExtents(false);
-    m_preview->ZoomExtents();
+    m_preview->ResetPointMove();
+    OnEditMode();
+    return true;
+}
+
+void CCutParts3DPage2::OnUndoRedo(bool redo)
+{
+    CTaperedPathArray& paths = m_sheet.GetProject().GetPaths();
+    if (redo ? !paths.CanRedo() : !paths.CanUndo())
+        return;
+    if (redo)
+        paths.Redo();
+    else
+        paths.Undo();
+    OnEditMode();
+}
+
+void CCutParts3DPage2::keyPressEvent(QKeyEvent* event)
+{
+    // Escape drops the marker being dragged; the page stays.
+    if (event->key() == Qt::Key_Escape) {
+        m_preview->ResetPointMove();
+        OnEditMode();
+        event->accept();
+        return;
+    }
+    CContextPropertyPage::keyPressEvent(event);
 }
 
 void CCutParts3DPage2::OnCreatePath()
@@ -543,17 +736,30 @@ void CCutParts3DPage2::OnCreatePath()
     // The project says itself why it failed.
     if (!project.CreateCuttingPath())
         project.GetPaths().RemoveAll();
+    if (m_editMode->isChecked())
+        m_view[m_reference->currentIndex() == 1 ? 1 : 0]->setChecked(true);
     RedrawPreview();
+    UpdateControls();
 }
 
 void CCutParts3DPage2::OnSetActive()
 {
     m_sheet.SetWizardButtons(true, true, false);
+    // The grips stand for path points here, not for numbered vertices.
+    m_vertexNumbers.Hide();
     // Parts placed again since the last visit: the old path no longer fits them.
     if (m_sheet.LastDirection() == 1 && m_sheet.Page1()->PlacementApplied()) {
         m_sheet.GetProject().GetPaths().RemoveAll();
         RedrawPreview();
     }
+    LoadValues();
+    UpdateControls();
+}
+
+void CCutParts3DPage2::OnKillActive()
+{
+    m_preview->ResetPointMove();
+    m_vertexNumbers.Show();
 }
 
 bool CCutParts3DPage2::OnWizardNext()
@@ -565,30 +771,512 @@ bool CCutParts3DPage2::OnWizardNext()
     return false;
 }
 
+// --- the grid page ---------------------------------------------------------------------------------
+
+CCutParts3DPageGrid::CCutParts3DPageGrid(CCutParts3DSheet& sheet)
+    : CContextPropertyPage(kTemplateId, tr("Optional: Create a Grid cut of multiple instances of selected parts")),
+      m_sheet(sheet), m_drawing(std::make_unique<CCadDrawing>())
+{
+    m_drawing->Attach("", std::make_unique<CQVKCurves>());
+    auto* outer = new QHBoxLayout(this);
+    auto* side = new QVBoxLayout;
+    outer->addLayout(side);
+    m_gridOn = Named(
+        new QCheckBox(tr("Create a Grid cut of multiple instances of parts arranged in previous page"), this), 1026);
+    side->addWidget(m_gridOn);
+    auto* grid = new QGridLayout;
+    int row = 0;
+    const auto line = [&](const QString& label, QWidget* edit, int unitId) {
+        grid->addWidget(new QLabel(label, this), row, 0);
+        grid->addWidget(edit, row, 1);
+        if (unitId)
+            grid->addWidget(Named(new QLabel(UnitText(), this), unitId), row, 2);
+        ++row;
+    };
+    m_blockX = Named(new CEditLengthPositive(this), 2262);
+    line(tr("Width (X) :"), m_blockX, 1299);
+    m_blockY = Named(new CEditLengthPositive(this), 2251);
+    line(tr("Height (Y) :"), m_blockY, 1300);
+    m_neededX = Named(new QLabel(this), 1169);
+    line(tr("Min. Width ="), m_neededX, 0);
+    m_neededY = Named(new QLabel(this), 1168);
+    line(tr("Min. Height ="), m_neededY, 0);
+    m_columns = Named(new CEditIntPositive(this), 1023);
+    line(tr("Number of Columns:"), m_columns, 0);
+    m_rows = Named(new CEditIntPositive(this), 1022);
+    line(tr("Number of Rows:"), m_rows, 0);
+    m_spaceX = Named(new CEditLengthPositive(this), 2249);
+    line(tr("Min. Columns space:"), m_spaceX, 1301);
+    m_spaceY = Named(new CEditLengthPositive(this), 2248);
+    line(tr("Min. Rows space:"), m_spaceY, 1302);
+    m_safe = Named(new CEditLengthPositive(this), 2254);
+    line(tr("Safe distance from block sides:"), m_safe, 1303);
+    side->addLayout(grid);
+    m_backHome = Named(new QCheckBox(tr("Back to Block Roof when finished"), this), 1020);
+    side->addWidget(m_backHome);
+    QPushButton* apply =
+        Named(NewCutButton(this, kApplyGridId, tr("Apply all these settings to the Grid")), kApplyGridId);
+    side->addWidget(apply);
+    AddViewRadios(this, side, m_view, [this] { RedrawPreview(); });
+    side->addStretch(1);
+    m_preview = NewPreview(this, *m_drawing);
+    outer->addWidget(m_preview, 1);
+
+    connect(apply, &QPushButton::clicked, this, &CCutParts3DPageGrid::ApplyGrid);
+    connect(m_gridOn, &QCheckBox::clicked, this, [this] {
+        UpdateControls();
+        ApplyGrid();
+    });
+}
+
+CCutParts3DPageGrid::~CCutParts3DPageGrid()
+{
+    m_preview->drawing = nullptr;
+}
+
+void CCutParts3DPageGrid::LoadValues()
+{
+    CParts3D& project = m_sheet.GetProject();
+    m_gridOn->setChecked(project.m_gridOn != 0);
+    m_backHome->setChecked(project.m_gridBackToHome != 0);
+    m_blockX->SetValue(project.m_gridBlockX);
+    m_blockY->SetValue(project.m_gridBlockY);
+    m_columns->SetValue(project.m_gridColumns);
+    m_rows->SetValue(project.m_gridRows);
+    m_spaceX->SetValue(project.m_gridSpacingX);
+    m_spaceY->SetValue(project.m_gridSpacingY);
+    m_safe->SetValue(project.m_safeDistance);
+}
+
+void CCutParts3DPageGrid::StoreValues()
+{
+    CParts3D& project = m_sheet.GetProject();
+    project.m_gridOn = m_gridOn->isChecked() ? 1 : 0;
+    project.m_gridBackToHome = m_backHome->isChecked() ? 1 : 0;
+    project.m_gridBlockX = m_blockX->GetValue();
+    project.m_gridBlockY = m_blockY->GetValue();
+    project.m_gridColumns = std::max(1, m_columns->GetValue());
+    project.m_gridRows = std::max(1, m_rows->GetValue());
+    project.m_gridSpacingX = m_spaceX->GetValue();
+    project.m_gridSpacingY = m_spaceY->GetValue();
+    project.m_safeDistance = m_safe->GetValue();
+}
+
+void CCutParts3DPageGrid::UpdateControls()
+{
+    const bool on = m_gridOn->isChecked();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_blockX, m_blockY, m_columns, m_rows, m_spaceX, m_spaceY, m_safe, m_backHome})
+        w->setEnabled(on);
+}
+
+void CCutParts3DPageGrid::ApplyGrid()
+{
+    WaitCursorScope wait;
+    StoreValues();
+    // The grid is laid out with the block at the machine's zero.
+    m_sheet.GetProject().ComputeGrid();
+    RedrawPreview();
+    LoadValues();
+}
+
+void CCutParts3DPageGrid::RedrawPreview()
+{
+    CParts3D& project = m_sheet.GetProject();
+    Redraw(*m_drawing, m_preview,
+           [&](CQVKCurves& curves) { DrawGridView(project, ViewOf(m_view), m_computed, curves); });
+    const CUnitOfMeasure& unit = GetUnitOfMeasure();
+    m_neededX->setText(QString::fromStdString(unit.FormatWithUnit(project.m_gridNeededX, 0, 2)));
+    m_neededY->setText(QString::fromStdString(unit.FormatWithUnit(project.m_gridNeededY, 0, 2)));
+}
+
+void CCutParts3DPageGrid::ComputeNow()
+{
+    WaitCursorScope wait;
+    ApplyGrid();
+    UpdateControls();
+    m_computed = true;
+    RedrawPreview();
+}
+
+void CCutParts3DPageGrid::OnSetActive()
+{
+    m_sheet.SetWizardButtons(true, true, false);
+    LoadValues();
+    if (m_sheet.GetProject().IsGridOn()) {
+        // A grid takes a while: the page shows before it is computed.
+        if (m_timer == 0)
+            m_timer = startTimer(kDelayedGridMs);
+        return;
+    }
+    ComputeNow();
+}
+
+void CCutParts3DPageGrid::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_timer) {
+        CContextPropertyPage::timerEvent(event);
+        return;
+    }
+    killTimer(m_timer);
+    m_timer = 0;
+    ComputeNow();
+}
+
+// --- page 3: the block between the towers -----------------------------------------------------------
+
+CCutParts3DPage3::CCutParts3DPage3(CCutParts3DSheet& sheet)
+    : CContextPropertyPage(kTemplateId, tr("Foam block placement and setting")), m_sheet(sheet),
+      m_drawing(std::make_unique<CCadDrawing>())
+{
+    m_drawing->Attach("", std::make_unique<CQVKCurves>());
+    auto* outer = new QHBoxLayout(this);
+    auto* side = new QVBoxLayout;
+    outer->addLayout(side);
+    auto* grid = new QGridLayout;
+    int row = 0;
+    const char* machineTexts[] = {
+        "Right/Left carriages distance :", "Max Horizontal carriage run :", "Max Vertical carriage run :"};
+    for (int i = 0; i < 3; ++i) {
+        m_machine[i] = Named(new QLabel(this), 2015 + i);
+        m_machine[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(new QLabel(tr(machineTexts[i]), this), row, 0);
+        grid->addWidget(m_machine[i], row++, 1, 1, 2);
+    }
+    QPushButton* settings =
+        Named(NewCutButton(this, kMachineSettingsId, tr("Modify these settings")), kMachineSettingsId);
+    grid->addWidget(settings, row++, 0, 1, 3);
+    const auto line = [&](const QString& label, QWidget* edit, int unitId) {
+        grid->addWidget(new QLabel(label, this), row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(Named(new QLabel(UnitText(), this), unitId), row, 2);
+        ++row;
+    };
+    m_leftGap = Named(new CEditLengthPositive(this), 1660);
+    line(tr("Left :"), m_leftGap, 1302);
+    m_rightGap = Named(new CEditLengthPositive(this), 1661);
+    line(tr("Right :"), m_rightGap, 1303);
+    m_offsetX = Named(new CEditLengthPositive(this), 1662);
+    line(tr("Offset X (OX) :"), m_offsetX, 1304);
+    m_offsetY = Named(new CEditLength(this), 1663);
+    line(tr("Offset Y (OY) : "), m_offsetY, 1305);
+    side->addLayout(grid);
+    QPushButton* optimize = Named(NewCutButton(this, kOptimizeId, tr("<- Optimize X and Y placement")), kOptimizeId);
+    side->addWidget(optimize);
+    auto* views = new QButtonGroup(this);
+    m_top = Named(new QRadioButton(tr("Top View of foam block placement"), this), 2278);
+    m_side = Named(new QRadioButton(tr("Side View of foam block placement"), this), 1239);
+    views->addButton(m_top);
+    views->addButton(m_side);
+    m_top->setChecked(true);
+    side->addWidget(m_top);
+    side->addWidget(m_side);
+    const char* shownTexts[] = {"Show Left side", "Show Right side", "Show real Left carriage Paths",
+                                "Show real Right carriage Paths"};
+    for (int i = 0; i < 4; ++i) {
+        m_shown[i] = Named(new QCheckBox(tr(shownTexts[i]), this), 1240 + i);
+        m_shown[i]->setChecked(i == 0);
+        side->addWidget(m_shown[i]);
+        connect(m_shown[i], &QCheckBox::clicked, this, [this] {
+            RedrawPreview();
+            m_preview->repaint();
+        });
+    }
+    QPushButton* update = Named(NewCutButton(this, kUpdatePreviewId, tr("Update Preview")), kUpdatePreviewId);
+    QPushButton* test = Named(NewCutButton(this, kTestLimitsId, tr("Test Path limits")), kTestLimitsId);
+    QPushButton* simulation =
+        Named(NewCutButton(this, kSimulationId, tr("Start 3D cutting simulation")), kSimulationId);
+    side->addWidget(update);
+    side->addWidget(test);
+    side->addWidget(simulation);
+    side->addStretch(1);
+    m_preview = NewPreview(this, *m_drawing);
+    outer->addWidget(m_preview, 1);
+
+    for (QRadioButton* b : {m_top, m_side})
+        connect(b, &QRadioButton::clicked, this, [this] {
+            UpdateControls();
+            RedrawPreview();
+        });
+    connect(settings, &QPushButton::clicked, this, &CCutParts3DPage3::OnMachineSettings);
+    connect(optimize, &QPushButton::clicked, this, &CCutParts3DPage3::OnOptimize);
+    connect(update, &QPushButton::clicked, this, &CCutParts3DPage3::UpdatePreview);
+    connect(test, &QPushButton::clicked, this, &CCutParts3DPage3::OnTestLimits);
+    connect(simulation, &QPushButton::clicked, this, &CCutParts3DPage3::OnSimulation);
+    connect(m_leftGap, &QLineEdit::textEdited, this, [this] { OnGapEdited(true); });
+    connect(m_rightGap, &QLineEdit::textEdited, this, [this] { OnGapEdited(false); });
+}
+
+CCutParts3DPage3::~CCutParts3DPage3()
+{
+    m_preview->drawing = nullptr;
+}
+
+void CCutParts3DPage3::LoadValues()
+{
+    m_gapsReact = false;
+    CParts3D& project = m_sheet.GetProject();
+    m_leftGap->SetValue(project.m_leftGap);
+    m_rightGap->SetValue(project.m_rightGap);
+    m_offsetX->SetValue(project.m_blockOffsetX);
+    m_offsetY->SetValue(project.m_blockOffsetY);
+    m_gapsReact = true;
+}
+
+void CCutParts3DPage3::StoreValues()
+{
+    CParts3D& project = m_sheet.GetProject();
+    project.m_leftGap = m_leftGap->GetValue();
+    project.m_rightGap = m_rightGap->GetValue();
+    project.m_blockOffsetX = m_offsetX->GetValue();
+    project.m_blockOffsetY = m_offsetY->GetValue();
+}
+
+void CCutParts3DPage3::ShowMachineValues()
+{
+    CParts3D& project = m_sheet.GetProject();
+    const CUnitOfMeasure& unit = GetUnitOfMeasure();
+    const double values[] = {project.m_carriageDistance, project.m_carriageRunX, project.m_carriageRunY};
+    for (int i = 0; i < 3; ++i)
+        m_machine[i]->setText(QString::asprintf("%.3lf %s", unit.FromMM(values[i]), unit.GetUnitAbbrev().c_str()));
+}
+
+void CCutParts3DPage3::UpdateControls()
+{
+    for (QCheckBox* c : m_shown)
+        c->setEnabled(m_side->isChecked());
+}
+
+void CCutParts3DPage3::RedrawPreview()
+{
+    Redraw(*m_drawing, m_preview, [this](CQVKCurves& curves) {
+        CParts3D& project = m_sheet.GetProject();
+        if (m_top->isChecked()) {
+            DrawBlockTopView(project, curves);
+            return;
+        }
+        SideViewShown shown;
+        shown.referenceFaces = m_shown[0]->isChecked();
+        shown.otherFaces = m_shown[1]->isChecked();
+        shown.leftCarriage = m_shown[2]->isChecked();
+        shown.rightCarriage = m_shown[3]->isChecked();
+        DrawBlockSideView(project, shown, curves);
+    });
+}
+
+void CCutParts3DPage3::UpdatePreview()
+{
+    WaitCursorScope wait;
+    StoreValues();
+    CParts3D& project = m_sheet.GetProject();
+    // What cannot be built is drawn as the project holds it.
+    if (project.BuildMachinePaths())
+        project.ProjectToCarriages();
+    RedrawPreview();
+    LoadValues();
+}
+
+void CCutParts3DPage3::OnOptimize()
+{
+    m_sheet.GetProject().OptimizePlacement();
+    LoadValues();
+    UpdatePreview();
+}
+
+void CCutParts3DPage3::OnGapEdited(bool left)
+{
+    if (!m_gapsReact)
+        return;
+    m_gapsReact = false;
+    CParts3D& project = m_sheet.GetProject();
+    const double before = left ? project.m_leftGap : project.m_rightGap;
+    const double typed = (left ? m_leftGap : m_rightGap)->GetValue();
+    if (std::fabs(typed - before) > kSameValue) {
+        if (left)
+            project.SetLeftGap(typed);
+        else
+            project.SetRightGap(typed);
+        // The typed gap is rewritten only when it had to be clamped.
+        CEditLengthPositive* typedEdit = left ? m_leftGap : m_rightGap;
+        const double kept = left ? project.m_leftGap : project.m_rightGap;
+        if (std::fabs(kept - typed) > kSameValue)
+            typedEdit->SetValue(kept);
+        (left ? m_rightGap : m_leftGap)->SetValue(left ? project.m_rightGap : project.m_leftGap);
+    }
+    m_gapsReact = true;
+}
+
+void CCutParts3DPage3::OnMachineSettings()
+{
+    CParts3D& project = m_sheet.GetProject();
+    PreviewSettingDialog dialog(this);
+    dialog.m_settings.DistanzaCarrelliMM = project.m_carriageDistance;
+    dialog.m_settings.MaxXCarrelloMM = project.m_carriageRunX;
+    dialog.m_settings.MaxYCarrelloMM = project.m_carriageRunY;
+    dialog.m_settings.MinDistanzaCarrelliMM = project.m_blockZ;
+    dialog.m_settings.ThicknessEditable = 0;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const double before = project.m_carriageDistance;
+    project.m_carriageDistance = dialog.m_settings.DistanzaCarrelliMM;
+    project.m_carriageRunX = dialog.m_settings.MaxXCarrelloMM;
+    project.m_carriageRunY = dialog.m_settings.MaxYCarrelloMM;
+    ShowMachineValues();
+    StoreValues();
+    if (std::fabs(project.m_carriageDistance - before) > kCarriageDistanceChange)
+        project.m_leftGap = project.m_rightGap = (project.m_carriageDistance - project.m_blockZ) / 2.0;
+    LoadValues();
+    UpdatePreview();
+}
+
+void CCutParts3DPage3::OnTestLimits()
+{
+    UpdatePreview();
+    std::vector<std::string> problems;
+    const bool ok = m_sheet.GetProject().TestPathLimits(problems);
+    GetReporter().ShowMessage(kTestMessageId, CParts3D::GetTestMessage(problems),
+                              ok ? MessageType::Information : MessageType::Error);
+}
+
+void CCutParts3DPage3::OnSimulation()
+{
+    LoadValues();
+    UpdatePreview();
+    CParts3D& project = m_sheet.GetProject();
+    if (project.PrepareOutputs())
+        project.StartSimulation();
+}
+
+void CCutParts3DPage3::OnSetActive()
+{
+    m_sheet.SetWizardButtons(true, true, false);
+    CParts3D& project = m_sheet.GetProject();
+    if (!m_entered) {
+        // First entry: the block between the towers, placed near the machine's zero.
+        m_entered = true;
+        project.FitBlockBetweenTowers();
+        LoadValues();
+        OnOptimize();
+        UpdateControls();
+    }
+    ShowMachineValues();
+    RedrawPreview();
+    LoadValues();
+    UpdatePreview();
+    UpdateControls();
+}
+
+bool CCutParts3DPage3::OnWizardNext()
+{
+    std::vector<std::string> problems;
+    if (m_sheet.GetProject().TestPathLimits(problems))
+        return true;
+    GetReporter().ShowMessage(kTestMessageId, CParts3D::GetTestMessage(problems), MessageType::Error);
+    // Yes keeps the page to correct it; No goes on all the same.
+    return !GetReporter().AskYesNo(kCorrectItQuestion, kCorrectItText);
+}
+
 // --- the last page ----------------------------------------------------------------------------------
 
 CCutParts3DPage4::CCutParts3DPage4(CCutParts3DSheet& sheet)
     : CContextPropertyPage(kTemplateId, tr("Cutting file creation")), m_sheet(sheet)
 {
+    m_controller = IniFilePath().IniReadInt(foam_cut::kControllerSection, foam_cut::kControllerKey, 0);
     auto* layout = new QVBoxLayout(this);
-    m_gcode = Named(NewCutButton(this, kGCodeId, tr("Create a 4 Axes GCode file for both carriages")), kGCodeId);
-    layout->addWidget(m_gcode);
-    QPushButton* save = Named(NewCutButton(this, kSaveProjectId, tr("Save the cutting project")), kSaveProjectId);
-    layout->addWidget(save);
-    connect(m_gcode, &QPushButton::clicked, this, &CCutParts3DPage4::OnGCode);
+    const auto button = [this, layout](int id, const char* text) {
+        QPushButton* b = Named(NewCutButton(this, id, tr(text)), id);
+        layout->addWidget(b);
+        return b;
+    };
+    m_controllerBox = Named(new QComboBox(this), kControllerBoxId);
+    m_controllerBox->addItems({tr("kestrune Foam"), tr("kestrune Foam LE"), tr("PlanetCNC")});
+    layout->addWidget(m_controllerBox);
+    QPushButton* run = button(kRunControllerId, "Create the right Gcode and run the selected application");
+    QPushButton* controllerFile = button(kControllerGCodeId, "Create the right Gcode for the selected application");
+    QPushButton* gcode = button(kGCodeId, "Create a 4 Axes GCode file for both carriages");
+    QPushButton* customize = button(kCustomizeGCodeId, "<- Customize 4 Axes Gcode");
+    QPushButton* cut = button(kCutFileId, "Create a GMFC 4 Axes .cut file for both carriages");
+    const char* typeTexts[] = {"Render the full Path as a single Polyline", "Render the Path as multiple Polylines",
+                               "Render the Path using only Lines", "Render the Path using only Points"};
+    auto* types = new QButtonGroup(this);
+    for (int i = 0; i < 4; ++i) {
+        m_dxfType[i] = Named(new QRadioButton(tr(typeTexts[i]), this), 1249 + i);
+        types->addButton(m_dxfType[i]);
+        layout->addWidget(m_dxfType[i]);
+    }
+    const std::tuple<int, const char*, int, int> sideFiles[] = {
+        {kDxfLeftId, "Create a DXF file for Left carriage", 0, 0},
+        {kDxfRightId, "Create a DXF file for Right carriage", 0, 1},
+        {kDatLeftId, "Create a DAT file for Left carriage", 1, 0},
+        {kDatRightId, "Create a DAT file for Right carriage", 1, 1},
+        {kHpglLeftId, "Create a Hpgl/PLT file for Left carriage", 2, 0},
+        {kHpglRightId, "Create a Hpgl/PLT file for Right carriage", 2, 1}};
+    for (const auto& [id, text, kind, side] : sideFiles) {
+        QPushButton* b = button(id, text);
+        connect(b, &QPushButton::clicked, this, [this, kind, side] { OnSideFile(kind, side); });
+        m_fileButtons.push_back(b);
+    }
+    QPushButton* speed = button(kCutSpeedId, "Set Cutting Speed");
+    QPushButton* advanced = button(kAdvancedId, "Advanced Path settings");
+    QPushButton* strategy = button(kStrategyId, "Set GCode strategy");
+    QPushButton* simulation = button(kSimulationId, "Start 3D cutting simulation");
+    QPushButton* report = button(kBlockReportId, "View/Print block size and placement");
+    QPushButton* save = button(kSaveProjectId, "Save as a cutting project");
     layout->addStretch(1);
+    m_fileButtons.insert(m_fileButtons.end(), {run, controllerFile, gcode, cut, simulation});
+
+    connect(run, &QPushButton::clicked, this, &CCutParts3DPage4::OnRunController);
+    connect(controllerFile, &QPushButton::clicked, this, &CCutParts3DPage4::OnControllerGCode);
+    connect(gcode, &QPushButton::clicked, this, &CCutParts3DPage4::OnGCode);
+    connect(cut, &QPushButton::clicked, this, &CCutParts3DPage4::OnCutFile);
+    connect(simulation, &QPushButton::clicked, this, [this] { m_sheet.GetProject().StartSimulation(); });
+    connect(report, &QPushButton::clicked, this, &CCutParts3DPage4::OnBlockReport);
     connect(save, &QPushButton::clicked, this, &CCutParts3DPage4::OnSaveProject);
+    connect(advanced, &QPushButton::clicked, this, &CCutParts3DPage4::OnAdvancedSettings);
+    connect(customize, &QPushButton::clicked, this, [this] {
+        GCode4AssiDialog d(this);
+        d.exec();
+    });
+    connect(speed, &QPushButton::clicked, this, [this] {
+        CutSpeedDialog d(this);
+        d.exec();
+    });
+    connect(strategy, &QPushButton::clicked, this, [this] {
+        GCodeStrategyDialog d(this);
+        d.exec();
+    });
+}
+
+CCutParts3DPage4::~CCutParts3DPage4()
+{
+    // The foam-cutting wizard and the next project find the controller again.
+    IniFilePath().IniWriteInt(foam_cut::kControllerSection, foam_cut::kControllerKey, m_controller);
+}
+
+void CCutParts3DPage4::OnInitDialog()
+{
+    CContextPropertyPage::OnInitDialog();
+    m_controllerBox->setCurrentIndex(std::clamp(m_controller, 0, 2));
+    m_dxfType[std::clamp(m_sheet.GetProject().m_dxfType, 0, 3)]->setChecked(true);
+}
+
+void CCutParts3DPage4::StoreValues()
+{
+    if (m_controllerBox->currentIndex() >= 0)
+        m_controller = m_controllerBox->currentIndex();
+    for (int i = 0; i < 4; ++i)
+        if (m_dxfType[i]->isChecked())
+            m_sheet.GetProject().m_dxfType = i;
 }
 
 void CCutParts3DPage4::OnSetActive()
 {
     m_sheet.SetWizardButtons(true, false, true);
-    // The carriages' paths for the block where it stands now, with the
-    // advanced settings and home moves; the files need all three.
+    // The output lists: the carriages' paths through the advanced settings, with the home moves.
     WaitCursorScope wait;
-    CParts3D& project = m_sheet.GetProject();
-    const bool ready = project.BuildMachinePaths() && project.ProjectToCarriages() && project.PrepareOutputs();
-    m_gcode->setEnabled(ready);
+    const bool ready = m_sheet.GetProject().PrepareOutputs();
+    for (QPushButton* b : m_fileButtons)
+        b->setEnabled(ready);
 }
 
 bool CCutParts3DPage4::OnGCode()
@@ -596,6 +1284,93 @@ bool CCutParts3DPage4::OnGCode()
     const fs::path proposed = GetDocumentsFolder() / "Untitled.nc";
     const std::string chosen = GetReporter().ChooseFileToSave(proposed.string(), kGCodeFilter, "nc");
     return !chosen.empty() && m_sheet.GetProject().WriteGCodeFile(chosen);
+}
+
+bool CCutParts3DPage4::OnCutFile()
+{
+    const fs::path proposed = GetDocumentsFolder() / "Untitled.cut";
+    const std::string chosen = GetReporter().ChooseFileToSave(proposed.string(), kCutFileFilter, "cut");
+    return !chosen.empty() && m_sheet.GetProject().WriteCutFile(chosen, CDialCutFile());
+}
+
+bool CCutParts3DPage4::OnSideFile(int kind, int side)
+{
+    StoreValues();
+    const char* extensions[] = {"dxf", "dat", "plt"};
+    const char* filters[] = {kDxfFilter, kDatFilter, kHpglFilter};
+    const fs::path proposed = GetDocumentsFolder() / (std::string("Untitled.") + extensions[kind]);
+    const std::string chosen = GetReporter().ChooseFileToSave(proposed.string(), filters[kind], extensions[kind]);
+    if (chosen.empty())
+        return false;
+    CParts3D& project = m_sheet.GetProject();
+    switch (kind) {
+    case 0: return project.WriteSideDxf(chosen, side);
+    case 1: return project.WriteSideDat(chosen, side);
+    default: return project.WriteSideHpgl(chosen, side);
+    }
+}
+
+fs::path CCutParts3DPage4::OnRunController()
+{
+    StoreValues();
+    if (m_controller < 0 || m_controller > 2)
+        return {};
+    const fs::path temp = GetDocumentsFolder() / "Temp";
+    std::error_code ec;
+    fs::create_directories(temp, ec);
+    const bool planet = m_controller == 2;
+    const fs::path file = MakeUniqueFileName(temp / (planet ? "GCodePlanetcnc.nc" : "GCodeKestruneFoam.nc"));
+    CParts3D& project = m_sheet.GetProject();
+    if (!(planet ? project.WriteGCodeForController(file) : project.WriteGCodeForSimulator(file)))
+        return {};
+    if (runController)
+        runController(file, m_controller);
+    else if (planet)
+        RunPlanetCncController(file);
+    else
+        RunFoamCuttingController(file, m_controller);
+    return file;
+}
+
+bool CCutParts3DPage4::OnControllerGCode()
+{
+    StoreValues();
+    const fs::path proposed = GetDocumentsFolder() / "Untitled.nc";
+    const std::string chosen = GetReporter().ChooseFileToSave(proposed.string(), kGCodeFilter, "");
+    if (chosen.empty())
+        return false;
+    CParts3D& project = m_sheet.GetProject();
+    return m_controller == 2 ? project.WriteGCodeForController(chosen) : project.WriteGCodeForSimulator(chosen);
+}
+
+fs::path CCutParts3DPage4::OnBlockReport()
+{
+    const fs::path templates = reportTemplates.empty()
+                                   ? fs::path(QCoreApplication::applicationDirPath().toStdString()) / "Templates"
+                                   : reportTemplates;
+    const fs::path temp = GetDocumentsFolder() / "Temp";
+    std::error_code ec;
+    fs::create_directories(temp, ec);
+    const fs::path report = temp / "Report2.htm";
+    if (!m_sheet.GetProject().WriteBlockReport(templates, 1, report))
+        return {};
+    if (openReport)
+        openReport(report);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(report.string())));
+    return report;
+}
+
+void CCutParts3DPage4::OnAdvancedSettings()
+{
+    CParts3D& project = m_sheet.GetProject();
+    CDialAdvancedPathSettings dialog(this);
+    dialog.m_settings = project.m_advanced;
+    dialog.m_defaultsMode = false;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    project.m_advanced = dialog.m_settings;
+    project.PrepareOutputs();
 }
 
 void CCutParts3DPage4::OnSaveProject()
@@ -616,9 +1391,13 @@ CCutParts3DSheet::CCutParts3DSheet(QWidget* parent)
     setSizeGripEnabled(true);
     m_page1 = new CCutParts3DPage1(*this);
     m_page2 = new CCutParts3DPage2(*this);
+    m_pageGrid = new CCutParts3DPageGrid(*this);
+    m_page3 = new CCutParts3DPage3(*this);
     m_page4 = new CCutParts3DPage4(*this);
     AddPage(m_page1);
     AddPage(m_page2);
+    AddPage(m_pageGrid);
+    AddPage(m_page3);
     AddPage(m_page4);
     Tabs()->tabBar()->hide();
     connect(Button(kBackId), &QPushButton::clicked, this, &CCutParts3DSheet::OnBack);
@@ -630,6 +1409,8 @@ CCutParts3DSheet::~CCutParts3DSheet()
 {
     // The pages go before the project they show.
     delete m_page4;
+    delete m_page3;
+    delete m_pageGrid;
     delete m_page2;
     delete m_page1;
 }
@@ -674,10 +1455,14 @@ void CCutParts3DSheet::SetWizardButtons(bool back, bool next, bool finish)
 
 void CCutParts3DSheet::ShowPage(int index)
 {
+    if (CurrentPage() == 1 && index != 1)
+        m_page2->OnKillActive();
     Tabs()->setCurrentIndex(index);
     switch (index) {
     case 0: m_page1->OnSetActive(); break;
     case 1: m_page2->OnSetActive(); break;
+    case 2: m_pageGrid->OnSetActive(); break;
+    case 3: m_page3->OnSetActive(); break;
     default: m_page4->OnSetActive(); break;
     }
 }
@@ -693,7 +1478,14 @@ void CCutParts3DSheet::OnBack()
 void CCutParts3DSheet::OnNext()
 {
     const int page = CurrentPage();
-    const bool go = page == 0 ? m_page1->OnWizardNext() : page == 1 ? m_page2->OnWizardNext() : false;
+    bool go = false;
+    switch (page) {
+    case 0: go = m_page1->OnWizardNext(); break;
+    case 1: go = m_page2->OnWizardNext(); break;
+    case 2: go = true; break;
+    case 3: go = m_page3->OnWizardNext(); break;
+    default: break;
+    }
     if (!go)
         return;
     m_lastDirection = 1;
@@ -703,6 +1495,7 @@ void CCutParts3DSheet::OnNext()
 void CCutParts3DSheet::accept()
 {
     // Finish keeps the project's settings; Cancel leaves them as they were.
+    m_page4->StoreValues();
     m_project->SaveSettings();
     CContextPropertySheet::accept();
 }

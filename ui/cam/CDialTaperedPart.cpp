@@ -1,6 +1,8 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "ui/views/previews/CChildCadViewerPickers.h"
 #include "cam/parts3d/TaperedPartEditor.h"
+#include "cam/parts3d/TaperedScene.h"
+#include "mesh/CDati3DView.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CRegion.h"
@@ -9,6 +11,7 @@
 #include "platform/base/Reporter.h"
 #include "platform/base/WaitCursor.h"
 
+#include "ui/cam/CDial3DPreview.h"
 #include "ui/cam/CDialTaperedPart.h"
 #include "ui/cam/CutDialogParts.h"
 #include "ui/framework/EditControls.h"
@@ -128,6 +131,7 @@ CDialTaperedPart::CDialTaperedPart(QWidget* parent)
     m_save = button(2295, tr("Save"));
     m_saveAs = button(2182, tr("Save as..."));
     m_cut = button(2336, tr("Cut "));
+    m_preview3D = button(2327, tr("3D Preview"));
     m_ok = button(1, tr("OK"));
     m_exit = button(2, tr("Exit"));
     QPushButton* help = button(9, tr("&Help"));
@@ -137,7 +141,8 @@ CDialTaperedPart::CDialTaperedPart(QWidget* parent)
     commands->addWidget(m_redo, 2, 1);
     commands->addWidget(m_save, 3, 0);
     commands->addWidget(m_saveAs, 3, 1);
-    commands->addWidget(m_cut, 4, 0, 1, 2);
+    commands->addWidget(m_cut, 4, 0);
+    commands->addWidget(m_preview3D, 4, 1);
     commands->addWidget(m_ok, 5, 0);
     commands->addWidget(m_exit, 5, 1);
     commands->addWidget(help, 6, 0);
@@ -178,6 +183,15 @@ CDialTaperedPart::CDialTaperedPart(QWidget* parent)
     connect(m_save, &QPushButton::clicked, this, [this] { m_editor->Save(); });
     connect(m_saveAs, &QPushButton::clicked, this, [this] { m_editor->SaveAs(); });
     connect(m_cut, &QPushButton::clicked, this, &CDialTaperedPart::CutPart);
+    connect(m_preview3D, &QPushButton::clicked, this, [this] {
+        // The part as it would be cut: the width the edit shows.
+        OnSidesDistance();
+        ShowTaperedScene(this, [this](CDati3DView& scene) {
+            const bool ok = AddTaperedPartToScene(scene, m_editor->Part(), -1.0);
+            scene.ComputeExtents();
+            return ok;
+        });
+    });
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_exit, &QPushButton::clicked, this, &CDialTaperedPart::reject);
     connect(help, &QPushButton::clicked, this, &CContextDialog::OnHelp);
@@ -348,6 +362,7 @@ void CDialTaperedPart::UpdateStatus()
     m_save->setEnabled(match.ok);
     m_saveAs->setEnabled(match.ok);
     m_cut->setEnabled(match.ok);
+    m_preview3D->setEnabled(match.ok);
 }
 
 void CDialTaperedPart::CutPart()
@@ -511,4 +526,17 @@ void CDialTaperedPart::keyPressEvent(QKeyEvent* event)
         return;
     }
     CContextDialog::keyPressEvent(event);
+}
+
+void ShowTaperedScene(QWidget* parent, const std::function<bool(CDati3DView&)>& build)
+{
+    CDati3DView scene;
+    {
+        WaitCursorScope wait;
+        if (!build(scene))
+            return;
+    }
+    CDial3DPreview dialog(parent);
+    dialog.scene = &scene;
+    dialog.exec();
 }

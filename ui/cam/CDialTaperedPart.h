@@ -16,6 +16,7 @@
 #include <vector>
 
 class CCadDrawing;
+class CDati3DView;
 class CChildCadViewer4;
 class CEditReal;
 class CTaperedPart;
@@ -116,6 +117,10 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_saveAs = nullptr;
     QPushButton* m_cut = nullptr;
+    QPushButton* m_preview3D = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_exit = nullptr;
 };
+
+// Dialog 593 on a scene that build fills; nothing when it fails.
+void ShowTaperedScene(QWidget* parent, const std::function<bool(CDati3DView&)>& build);

@@ -262,3 +262,22 @@ TEST(Parts3DMachine, OptimizeKeepsThePathsFiveMillimetresFromZero)
     }
     EXPECT_EQ(project.m_blockOffsetX, std::trunc(project.m_blockOffsetX));
 }
+
+TEST(Parts3DMachine, RowTravelPointLiesAsHighAsTheLeadPoints)
+{
+    for (double oy : {0.0, 30.0, -20.0}) {
+        CParts3D project;
+        MakeTwoPartProject(project);
+        project.m_pathType = static_cast<int32_t>(PartsPathType::PerPart);
+        project.PlaceParts(false);
+        ASSERT_TRUE(project.CreateCuttingPath());
+        project.m_blockOffsetY = oy;
+        ASSERT_TRUE(project.BuildMachinePaths());
+        const CPointList& out = project.m_final[0];
+        ASSERT_GT(out.GetSize(), 3);
+        const double lead = project.m_blockY + project.m_safeDistance + oy;
+        EXPECT_DOUBLE_EQ(out.GetAt(0)->y, lead) << oy;
+        EXPECT_DOUBLE_EQ(out.GetAt(1)->y, lead) << oy;
+        EXPECT_DOUBLE_EQ(out.GetLast()->y, lead) << oy;
+    }
+}

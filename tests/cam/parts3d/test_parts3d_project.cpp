@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -51,6 +52,9 @@ TEST(Parts3DPlacement, RowsColumnsAndTheBlockTheyNeed)
         {"row from the top of a 300 high block", 1, 0, 300, 10, 240, 120, 240, 230, 70},
         {"column from the left", 3, 0, 0, 10, 10, 10, 70, 120, 130},
         {"column from the right of a 400 long block", 4, 400, 0, 290, 10, 290, 70, 120, 130},
+        // Centred: each part's centre on the block's mean line.
+        {"row centred in a 300 high block", 2, 0, 300, 10, 125, 120, 125, 230, 70},
+        {"column centred in a 400 long block", 5, 400, 0, 150, 10, 150, 70, 120, 130},
     };
     for (const Case& c : cases) {
         CParts3D project;
@@ -458,4 +462,46 @@ TEST(Parts3DPaths, TheVertexTreePicksWhatTheScanPicks)
         }
         EXPECT_EQ(files[0], files[1]) << pathType;
     }
+}
+
+TEST(Parts3DPlacement, CentredPartsAwayFromTheOriginStayOnTheMeanLine)
+{
+    CParts3D project;
+    project.AddPart(RectPart(100, 50));
+    project.GetAt(0)->GetStoredSide(0).MoveCurve(0, 200);
+    project.GetAt(0)->GetStoredSide(1).MoveCurve(0, 200);
+    project.m_partToBorder = 10;
+    project.m_placementType = static_cast<int32_t>(PartsPlacement::RowCentre);
+    project.m_blockY = 300;
+    project.PlaceParts(false);
+    const CRect2D placed = project.GetAt(0)->GetPlacedExtents();
+    EXPECT_DOUBLE_EQ(placed.Center().y, 150.0);
+    EXPECT_LE(placed.top, project.m_blockY);
+}
+
+TEST(Parts3DPlacement, MarkersFollowTheReferenceFace)
+{
+    // Face 0 a 40 square at the origin, face 1 a 30 square at (5, 5); face 1 is the reference.
+    CParts3D project;
+    auto part = std::make_unique<CTaperedPart>();
+    MakeSquareFace(part->GetStoredSide(0), 0, 0, 40);
+    MakeSquareFace(part->GetStoredSide(1), 5, 5, 30);
+    part->ConvertToMillimetres();
+    part->SwapSides();
+    project.AddPart(std::move(part));
+    project.m_kerf.type = 2;
+    project.PlaceParts(false);
+    ASSERT_TRUE(project.PrepareWorkingSides());
+    const CTaperedPart& placed = *project.GetAt(0);
+    const auto has = [](const CPointList& list, double x, double y) {
+        for (const auto& p : list)
+            if (std::fabs(p->x - x) < 1e-9 && std::fabs(p->y - y) < 1e-9)
+                return true;
+        return false;
+    };
+    const double px = placed.m_placeX, py = placed.m_placeY;
+    EXPECT_TRUE(has(project.m_markers[0], 5 + px, 5 + py));
+    EXPECT_FALSE(has(project.m_markers[0], px, py));
+    EXPECT_TRUE(has(project.m_markers[1], px, py));
+    EXPECT_FALSE(has(project.m_markers[1], 5 + px, 5 + py));
 }

@@ -220,7 +220,13 @@ TEST_F(TaperedArchive, SelectedPartsCutThroughTheWizardAndFinishKeepsTheSettings
             Click(*sheet.Page2(), 2250);
             pathsMade = sheet.GetProject().GetPaths().GetSize();
             Click(sheet.Button(CContextPropertySheet::kNextId));
+            // The grid page and the block between the towers; limits that fail do not stop Next after No.
             ASSERT_EQ(sheet.CurrentPage(), 2);
+            Click(sheet.Button(CContextPropertySheet::kNextId));
+            ASSERT_EQ(sheet.CurrentPage(), 3);
+            TestReporter().answer = false;
+            Click(sheet.Button(CContextPropertySheet::kNextId));
+            ASSERT_EQ(sheet.CurrentPage(), 4);
             // The 4-axis G-code of both carriages.
             TestReporter().chosenSaveFile = (TestHome() / "job.nc").string();
             Click(*sheet.Page4(), CCutParts3DPage4::kGCodeId);

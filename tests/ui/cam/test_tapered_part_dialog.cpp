@@ -17,7 +17,9 @@
 #include "tests/support/WidgetInput.h"
 #include "tests/support/AnswerDialog.h"
 #include "ui/cam/CCutParts3DSheet.h"
+#include "ui/cam/CDial3DPreview.h"
 #include "ui/cam/CDialTaperedPart.h"
+#include "mesh/CDati3DView.h"
 #include "cam/parts3d/CParts3D.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "ui/framework/EditControls.h"
@@ -123,6 +125,30 @@ TEST_F(TaperedPartDialog, StatusLineFollowsTheMatchAndUndo)
     EXPECT_EQ(islands->topLevelItemCount(), 1);
     EXPECT_TRUE(Control(*dialog, 1026)->isEnabled());
     EXPECT_TRUE(Control(*dialog, 2295)->isEnabled());
+}
+
+TEST_F(TaperedPartDialog, ThreeDPreviewShowsThePartAtTheEditedWidth)
+{
+    Retype(Control<QLineEdit>(*dialog, 2325), "150");
+    bool answered = false;
+    double depth = 0.0;
+    int groups = 0;
+    AnswerDialog<CDial3DPreview>(
+        dialog.get(),
+        [&](CDial3DPreview& preview) {
+            groups = preview.scene->groups.GetSize();
+            depth = preview.scene->extents.SizeZ();
+            preview.reject();
+        },
+        answered);
+    Click(*dialog, 2327);
+    ASSERT_TRUE(answered);
+    // The part and its synchro point markers, the faces 150 apart.
+    EXPECT_EQ(groups, 2);
+    EXPECT_NEAR(depth, 150.0, 1.0);
+    // Unmatched sides: no preview.
+    Click(*dialog, 2331);
+    EXPECT_FALSE(Control(*dialog, 2327)->isEnabled());
 }
 
 TEST_F(TaperedPartDialog, ClickInThePreviewAddsASynchroPoint)
