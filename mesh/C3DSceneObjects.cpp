@@ -4,9 +4,11 @@
 #include "mesh/C3DVertexMap.h"
 
 #include "core/geometry/3d/C3DVertexTable.h"
+#include "core/model/base/ProgramVariant.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -147,6 +149,14 @@ void C3DSurfaceObject::UpdateColors(int32_t alpha)
 
 // --- pictures -----------------------------------------------------------------------------------
 
+C3DPicture::~C3DPicture()
+{
+    if (temporaryFile && !imagePath.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(imagePath, ec);
+    }
+}
+
 void C3DPicture::InitMaterial()
 {
     material = {};
@@ -189,6 +199,11 @@ C3DPicture* C3DPictureSet::AddNew()
 {
     pictures.push_back(std::make_unique<C3DPicture>());
     return pictures.back().get();
+}
+
+void C3DPictureSet::RemoveEmpty()
+{
+    std::erase_if(pictures, [](const auto& p) { return p->vertexCount == 0; });
 }
 
 void C3DPictureSet::SetZ(double z)
@@ -236,10 +251,59 @@ void C3DMeshObject::InitMaterials()
     faceMaterial.emissive = Rgba(Byte(color, 0) * s, Byte(color, 8) * s, Byte(color, 16) * s, 1);
     faceMaterial.power = 25.0f;
     edgeMaterial = {};
+    if (IsTessaroTools()) {
+        // Black lines, whatever the edge colour.
+        edgeMaterial.specular = edgeMaterial.emissive = Rgba(0, 0, 0, 1);
+        return;
+    }
     edgeMaterial.diffuse = edgeMaterial.ambient = Rgba(0, 1, 1, 1);
     edgeMaterial.specular = edgeMaterial.emissive =
         Rgba(Byte(edgeColor, 0) / 255.0, Byte(edgeColor, 8) / 255.0, Byte(edgeColor, 16) / 255.0, 1);
 }
+
+bool C3DMeshObject::IsEmpty()
+{
+    ValidateSource();
+    return Triangles().empty() && faceVertices.empty();
+}
+
+C3DCull C3DMeshObject::CullMode(int32_t alpha) const
+{
+    const bool none = IsTessaroTools() ? doubleSided && alpha == 255 : doubleSided != 0;
+    if (none)
+        return C3DCull::None;
+    return cullCounterClockwise ? C3DCull::CounterClockwise : C3DCull::Clockwise;
+}
+
+std::vector<C3DPoint> C3DMeshObject::DrawnPositions(const C3DPoint& p) const
+{
+    C3DPoint placed = p;
+    transform.TransformPoint(placed);
+    std::vector<C3DPoint> out{placed};
+    if (mirror)
+        out.emplace_back(placed.x, -placed.y, placed.z);
+    return out;
+}
+
+namespace {
+
+// Whether a neighbour across one of the triangle's edges has the same unit normal.
+bool HasFlatNeighbour(const C3DEdgeMap& map, const C3DTriangle* t, const C3DPoint& n)
+{
+    for (int k = 0; k < 3; ++k) {
+        int32_t edge = -1;
+        const C3DTriangle* other = map.OtherTriangle(t->vertices[k], t->vertices[(k + 1) % 3], t, edge);
+        if (other == nullptr)
+            continue;
+        C3DPoint m;
+        other->GetNormal(m);
+        if (std::fabs(m.x - n.x) + std::fabs(m.y - n.y) + std::fabs(m.z - n.z) < 1e-7)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 uint32_t C3DMeshObject::SpecularColor(int32_t alpha) const
 {
@@ -267,8 +331,16 @@ void C3DMeshObject::BuildSharpEdges()
         C3DPoint f, g;
         e.first->GetNormal(f);
         e.second->GetNormal(g);
-        if (Length3D(f) < 0.5 || Length3D(g) < 0.5 || SumLength(f, g) >= kSharpEdgeSum)
+        if (Length3D(f) < 0.5 || Length3D(g) < 0.5)
             continue;
+        if (IsTessaroTools()) {
+            if (!HasFlatNeighbour(map, e.first, f) && !HasFlatNeighbour(map, e.second, g))
+                continue;
+            if (SumLength(f, g) >= kFlatNeighbourSharpEdgeSum)
+                continue;
+        } else if (SumLength(f, g) >= kSharpEdgeSum) {
+            continue;
+        }
         lineStarts.AddPointCopy(e.first->vertices[e.firstEdge]);
         lineEnds.AddPointCopy(e.first->vertices[(e.firstEdge + 1) % 3]);
     }

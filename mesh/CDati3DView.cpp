@@ -1,5 +1,7 @@
 #include "mesh/CDati3DView.h"
 
+#include "core/model/base/ProgramVariant.h"
+
 #include "core/settings/IniFilePath.h"
 
 #include <algorithm>
@@ -132,6 +134,13 @@ void CDati3DView::ComputeExtents()
                 Widen(e, seen, t->MaxX(), t->MaxY(), t->MaxZ());
             }
         }
+    }
+    if (IsTessaroTools()) {
+        // No grids to move and no centring shift: an empty scene spans 0 to 1000.
+        extents = seen ? e : C3DSceneExtents{};
+        center = {(extents.minX + extents.maxX) / 2, (extents.minY + extents.maxY) / 2,
+                  (extents.minZ + extents.maxZ) / 2};
+        return;
     }
     if (seen)
         extents = e;

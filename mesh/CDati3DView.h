@@ -115,6 +115,10 @@ public:
     std::array<float, 3> center{0.0f, 0.0f, 0.0f};
     C3DObjectGroupArray groups;
     int32_t alpha = 255;
+    // What objects store when the scene is written (1: their vertex data, 0:
+    // their geometry), and the result of the last scene-file read.
+    int32_t vertexData = 1;
+    int32_t loadResult = 0;
     int32_t alphaOnPictures = 0;
     int32_t mirror = 0;
     int32_t maxPass = 0;
