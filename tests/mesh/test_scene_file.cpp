@@ -407,3 +407,19 @@ TEST(SceneFile, UniqueFileNames)
     WriteBytes(folder / "a1.png", "x");
     EXPECT_EQ(MakeUniqueFileName(folder, "a.png"), folder / "a2.png");
 }
+
+TEST(SceneFile, FuzzSeedsReadOrAreRefusedAsTheirNamesSay)
+{
+    const fs::path seeds = TestDataFolder() / ".." / ".." / "fuzz" / "corpus" / "fuzz_scene_file";
+    ASSERT_TRUE(fs::is_directory(seeds));
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(seeds)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        const bool refused = name.find("newer") != std::string::npos || name.find("huge") != std::string::npos;
+        CDati3DView scene(Store());
+        EXPECT_EQ(ReadBytesInto(scene, ReadBytes(entry.path())), !refused);
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+}
