@@ -131,6 +131,9 @@ void C3DSurfaceObject::BuildBlocks(int32_t alpha)
 
 void C3DSurfaceObject::ReleaseBlocks()
 {
+    // Read from a scene file as vertex data only: the block is all there is.
+    if (triangles.empty())
+        return;
     faceVertices.clear();
     lineVertices.clear();
     triangleCount = lineCount = 0;
@@ -350,6 +353,13 @@ void C3DMeshObject::BuildBlocks(int32_t alpha)
 {
     ValidateSource();
     C3DTriangleArray& tris = Triangles();
+    if (tris.empty() && !faceVertices.empty()) {
+        // Vertex data read from a scene file stands for the triangles.
+        vertexCount = static_cast<int32_t>(faceVertices.size());
+        segmentCount = static_cast<int32_t>(edgeVertices.size() / 2);
+        ++version;
+        return;
+    }
     vertexCount = 3 * tris.GetSize();
     if (faceVertices.size() != static_cast<std::size_t>(vertexCount)) {
         faceVertices.clear();
@@ -418,6 +428,9 @@ void C3DMeshObject::BuildBlocks(int32_t alpha)
 
 void C3DMeshObject::ReleaseBlocks()
 {
+    ValidateSource();
+    if (Triangles().empty())
+        return;
     faceVertices.clear();
     edgeVertices.clear();
     vertexCount = segmentCount = 0;
@@ -488,6 +501,8 @@ void C3DObjectGroup::BuildBlocks(int32_t alpha)
         s->BuildBlocks(alpha);
     for (int32_t i = 0; i < polylines.GetSize(); ++i) {
         C3DPolylineObject* o = polylines.GetAt(i);
+        if (o->points.empty())
+            continue;
         o->FillTriangleVertices(alpha);
         o->FillLineVertices();
     }
@@ -503,7 +518,8 @@ void C3DObjectGroup::ReleaseBlocks()
     for (auto& s : surfaces)
         s->ReleaseBlocks();
     for (int32_t i = 0; i < polylines.GetSize(); ++i)
-        polylines.GetAt(i)->ResetDeviceData();
+        if (!polylines.GetAt(i)->points.empty())
+            polylines.GetAt(i)->ResetDeviceData();
     for (auto& set : pictureSets)
         for (auto& p : set->pictures)
             p->ReleaseBlock();
