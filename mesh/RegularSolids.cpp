@@ -317,8 +317,8 @@ bool AddPyramidFrustumByRadius(CStlSolidArray& list, int32_t n, double cx, doubl
     });
 }
 
-bool AddPyramidFrustumByEdge(CStlSolidArray& list, int32_t n, double cx, double cy, double z0, double z1,
-                             double edge0, double edge1)
+bool AddPyramidFrustumByEdge(CStlSolidArray& list, int32_t n, double cx, double cy, double z0, double z1, double edge0,
+                             double edge1)
 {
     return n >= 3 && AddPyramidFrustumByRadius(list, n, cx, cy, z0, z1, RegularPolygonRadius(n, edge0),
                                                RegularPolygonRadius(n, edge1));
@@ -432,8 +432,7 @@ bool BuildEllipsoid(CStlSolid& solid, double dx, double dy, double dz, double a,
 bool AddEllipsoidSolid(CStlSolidArray& list, double dx, double dy, double dz, double a, double b, double c,
                        double tolerance)
 {
-    return AppendBuilt(list,
-                       [&](CStlSolid& solid) { return BuildEllipsoid(solid, dx, dy, dz, a, b, c, tolerance); });
+    return AppendBuilt(list, [&](CStlSolid& solid) { return BuildEllipsoid(solid, dx, dy, dz, a, b, c, tolerance); });
 }
 
 bool BuildTorus(CStlSolid& solid, double dx, double dy, double dz, double a, double b, double p, double q,
@@ -482,9 +481,8 @@ bool BuildTorus(CStlSolid& solid, double dx, double dy, double dz, double a, dou
 bool AddTorusSolid(CStlSolidArray& list, double dx, double dy, double dz, double a, double b, double p, double q,
                    double profileAngle, double tolerance)
 {
-    return AppendBuilt(list, [&](CStlSolid& solid) {
-        return BuildTorus(solid, dx, dy, dz, a, b, p, q, profileAngle, tolerance);
-    });
+    return AppendBuilt(
+        list, [&](CStlSolid& solid) { return BuildTorus(solid, dx, dy, dz, a, b, p, q, profileAngle, tolerance); });
 }
 
 // --- rotation solids --------------------------------------------------------------------------------
@@ -549,8 +547,7 @@ bool PrepareSection(const CCurve& section, bool closed, CCurve& copy, double& wi
     return true;
 }
 
-bool SweepFourQuarters(CStlSolid& solid, const CPointList& points, const RotationRadii& r, int32_t steps,
-                       double width)
+bool SweepFourQuarters(CStlSolid& solid, const CPointList& points, const RotationRadii& r, int32_t steps, double width)
 {
     constexpr double q = std::numbers::pi / 2;
     return SweepSectionQuarter(solid, points, 0, q, steps, r.xPlus, r.yPlus, width) &&
@@ -581,7 +578,8 @@ bool BuildToroidalRotationSolid(CStlSolid& solid, double dx, double dy, double d
         return false;
     const int32_t steps = RotationStepsPerQuarter(n, tolerance, Largest(radii));
     CPointList points;
-    if (!PolylinePointsOfCurve(copy, points, tolerance, false) || !SweepFourQuarters(solid, points, radii, steps, width))
+    if (!PolylinePointsOfCurve(copy, points, tolerance, false) ||
+        !SweepFourQuarters(solid, points, radii, steps, width))
         return false;
     MoveUnlessSmall(solid, dx, dy, dz, tolerance);
     return true;
@@ -640,7 +638,8 @@ bool BuildCylindricRotationSolid(CStlSolid& solid, double dx, double dy, double 
         Reverse(copy);
     const int32_t steps = RotationStepsPerQuarter(n, tolerance, Largest(radii));
     CPointList points;
-    if (!PolylinePointsOfCurve(copy, points, tolerance, false) || !SweepFourQuarters(solid, points, radii, steps, width))
+    if (!PolylinePointsOfCurve(copy, points, tolerance, false) ||
+        !SweepFourQuarters(solid, points, radii, steps, width))
         return false;
     MoveUnlessSmall(solid, dx, dy, dz, tolerance);
     return true;

@@ -46,8 +46,8 @@ bool AddPrismByEdge(CStlSolidArray& list, int32_t n, double cx, double cy, doubl
 bool AddPrismByRadius(CStlSolidArray& list, int32_t n, double cx, double cy, double z0, double z1, double radius);
 bool AddPyramidByEdge(CStlSolidArray& list, int32_t n, double cx, double cy, double z0, double z1, double edge);
 bool AddPyramidByRadius(CStlSolidArray& list, int32_t n, double cx, double cy, double z0, double z1, double radius);
-bool AddPyramidFrustumByEdge(CStlSolidArray& list, int32_t n, double cx, double cy, double z0, double z1,
-                             double edge0, double edge1);
+bool AddPyramidFrustumByEdge(CStlSolidArray& list, int32_t n, double cx, double cy, double z0, double z1, double edge0,
+                             double edge1);
 bool AddPyramidFrustumByRadius(CStlSolidArray& list, int32_t n, double cx, double cy, double z0, double z1,
                                double radius0, double radius1);
 

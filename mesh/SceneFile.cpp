@@ -611,17 +611,21 @@ public:
             return false;
         // Each record opens with at least its version text's length.
         constexpr int32_t kRecord = sizeof(int32_t);
-        if (!List(kRecord, [&]() -> C3DSurfaceObject& { return *g.AddSurface(); },
-                  [&](C3DSurfaceObject& s) { return Surface(s); }) ||
-            !List(kRecord, [&]() -> C3DPolylineObject& { return *g.polylines.AddNew(); },
-                  [&](C3DPolylineObject& o) { return Polyline(o); }))
+        if (!List(
+                kRecord, [&]() -> C3DSurfaceObject& { return *g.AddSurface(); },
+                [&](C3DSurfaceObject& s) { return Surface(s); }) ||
+            !List(
+                kRecord, [&]() -> C3DPolylineObject& { return *g.polylines.AddNew(); },
+                [&](C3DPolylineObject& o) { return Polyline(o); }))
             return false;
         if (VersionIsNewer(kV2, version))
             return true;
-        return List(kRecord, [&]() -> C3DPictureSet& { return *g.AddPictureSet(); },
-                    [&](C3DPictureSet& s) { return PictureSet(s); }) &&
-               List(kRecord, [&]() -> C3DMeshObject& { return *g.AddMesh(); },
-                    [&](C3DMeshObject& m) { return Mesh(m); });
+        return List(
+                   kRecord, [&]() -> C3DPictureSet& { return *g.AddPictureSet(); },
+                   [&](C3DPictureSet& s) { return PictureSet(s); }) &&
+               List(
+                   kRecord, [&]() -> C3DMeshObject& { return *g.AddMesh(); },
+                   [&](C3DMeshObject& m) { return Mesh(m); });
     }
 
     bool Scene(SceneContents& s)
@@ -662,14 +666,14 @@ std::vector<std::array<int32_t, 3>> OldRecordTriangles(int32_t count, int32_t pr
         break;
     case 1:
         for (int32_t i = 2; i < count; ++i)
-            out.push_back(i % 2 == 0 ? std::array<int32_t, 3>{i - 2, i - 1, i} : std::array<int32_t, 3>{i - 1, i - 2, i});
+            out.push_back(i % 2 == 0 ? std::array<int32_t, 3>{i - 2, i - 1, i}
+                                     : std::array<int32_t, 3>{i - 1, i - 2, i});
         break;
     case 2:
         for (int32_t i = 2; i < count; ++i)
             out.push_back({0, i - 1, i});
         break;
-    default:
-        break;
+    default: break;
     }
     return out;
 }

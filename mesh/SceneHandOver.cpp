@@ -40,8 +40,8 @@ bool CopySceneToViewerMapping(CDati3DView& scene)
     WriteScene(scene, stream, true);
     const uint64_t n = stream.GetLength();
     if (n + 8 > UINT32_MAX) {
-        GetReporter().ShowMessage(IDS_VIEWER_BLOCK_FAILED, WithArgument(kViewerBlockFailedText, "the scene is too large"),
-                                  MessageType::Error);
+        GetReporter().ShowMessage(IDS_VIEWER_BLOCK_FAILED,
+                                  WithArgument(kViewerBlockFailedText, "the scene is too large"), MessageType::Error);
         return false;
     }
     std::vector<uint8_t> block(static_cast<std::size_t>(n) + 8, 0);

@@ -51,8 +51,8 @@ CDialScene3DTest::CDialScene3DTest(QWidget* parent)
         int id;
         const char* text;
         Mode mode;
-    } plans[] = {{1307, "XY", Mode::Top},         {1308, "XZ", Mode::Left},        {1309, "YZ", Mode::Front},
-                 {1310, "Free", Mode::Free},      {1311, "XY Inv", Mode::Bottom},  {1312, "XZ Inv", Mode::Right},
+    } plans[] = {{1307, "XY", Mode::Top},     {1308, "XZ", Mode::Left},       {1309, "YZ", Mode::Front},
+                 {1310, "Free", Mode::Free},  {1311, "XY Inv", Mode::Bottom}, {1312, "XZ Inv", Mode::Right},
                  {1313, "YZ Inv", Mode::Rear}};
     int n = 0;
     for (const auto& p : plans) {
@@ -271,12 +271,18 @@ void CDialScene3DTest::ApplyTree()
     std::vector<C3DObjectTreeItem> tree;
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* group = m_tree->topLevelItem(i);
-        C3DObjectTreeItem root{group->text(0).toStdString(), 0, group->data(0, Qt::UserRole).toInt(),
-                               CCheckTreeCtrl::IsChecked(group), {}};
+        C3DObjectTreeItem root{group->text(0).toStdString(),
+                               0,
+                               group->data(0, Qt::UserRole).toInt(),
+                               CCheckTreeCtrl::IsChecked(group),
+                               {}};
         for (int k = 0; k < group->childCount(); ++k) {
             QTreeWidgetItem* child = group->child(k);
-            root.children.push_back({child->text(0).toStdString(), 1, child->data(0, Qt::UserRole).toInt(),
-                                     CCheckTreeCtrl::IsChecked(child), {}});
+            root.children.push_back({child->text(0).toStdString(),
+                                     1,
+                                     child->data(0, Qt::UserRole).toInt(),
+                                     CCheckTreeCtrl::IsChecked(child),
+                                     {}});
         }
         tree.push_back(std::move(root));
     }

@@ -82,8 +82,8 @@ double PythonStlVolume(const fs::path& path)
 struct SolidCase {
     const char* name;
     std::function<bool(CStlSolidArray&)> add;
-    double closedForm;       // the exact shape's volume
-    double lowestShare;      // the flattened shape keeps at least this share of it
+    double closedForm;   // the exact shape's volume
+    double lowestShare;  // the flattened shape keeps at least this share of it
 };
 
 std::vector<SolidCase> SolidCases()
@@ -102,16 +102,16 @@ std::vector<SolidCase> SolidCases()
         {"elliptical cylinder", [](auto& l) { return AddEllipticalCylinder(l, 1, 2, 10, 5, -5, 5, kChord); },
          kPi * 50 * 10, 0.98},
         {"cone r 10", [](auto& l) { return AddCone(l, 0, 0, 10, 0, 30, kChord); }, kPi * 100 * 30 / 3, 0.98},
-        {"elliptical cone", [](auto& l) { return AddEllipticalCone(l, 0, 0, 12, 6, 0, 10, kChord); },
-         kPi * 72 * 10 / 3, 0.98},
+        {"elliptical cone", [](auto& l) { return AddEllipticalCone(l, 0, 0, 12, 6, 0, 10, kChord); }, kPi * 72 * 10 / 3,
+         0.98},
         {"cone frustum 10 / 5", [](auto& l) { return AddConeFrustum(l, 0, 0, 10, 5, 0, 10, kChord); },
          kPi * 10 / 3 * (100 + 25 + 50), 0.98},
         {"elliptical cone frustum",
          [](auto& l) { return AddEllipticalConeFrustum(l, 0, 0, 10, 6, 5, 3, 0, 10, kChord); },
          // Similar ellipses: the frustum of the cone with base 60 pi and top 15 pi.
          kPi * 10 / 3 * (60 + 15 + 30), 0.98},
-        {"sphere r 10", [](auto& l) { return AddEllipsoidSolid(l, 0, 0, 0, 10, 10, 10, kChord); },
-         4.0 / 3 * kPi * 1000, 0.98},
+        {"sphere r 10", [](auto& l) { return AddEllipsoidSolid(l, 0, 0, 0, 10, 10, 10, kChord); }, 4.0 / 3 * kPi * 1000,
+         0.98},
         {"ellipsoid 10, 6, 4 moved", [](auto& l) { return AddEllipsoidSolid(l, 5, 5, 5, 10, 6, 4, kChord); },
          4.0 / 3 * kPi * 240, 0.97},
         {"torus R 20, r 5", [](auto& l) { return AddTorusSolid(l, 0, 0, 0, 20, 20, 5, 5, 0, kChord); },

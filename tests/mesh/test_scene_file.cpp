@@ -185,10 +185,10 @@ TEST(SceneMeshObject, FineSphereDrawsNoEdgesInTessaroTools)
     // A cone of 64 sides: no face has a neighbour lying flat against it.
     for (int i = 0; i < 64; ++i) {
         const double a = i * 2 * M_PI / 64, b = (i + 1) * 2 * M_PI / 64;
-        fan.AddTriangle(C3DPoint(10 * std::cos(a), 10 * std::sin(a), 0), C3DPoint(10 * std::cos(b), 10 * std::sin(b), 0),
-                        C3DPoint(0, 0, 3));
-        fan.AddTriangle(C3DPoint(10 * std::cos(b), 10 * std::sin(b), 0), C3DPoint(10 * std::cos(a), 10 * std::sin(a), 0),
-                        C3DPoint(0, 0, -3));
+        fan.AddTriangle(C3DPoint(10 * std::cos(a), 10 * std::sin(a), 0),
+                        C3DPoint(10 * std::cos(b), 10 * std::sin(b), 0), C3DPoint(0, 0, 3));
+        fan.AddTriangle(C3DPoint(10 * std::cos(b), 10 * std::sin(b), 0),
+                        C3DPoint(10 * std::cos(a), 10 * std::sin(a), 0), C3DPoint(0, 0, -3));
     }
     C3DMeshObject m;
     m.SetMesh(fan, false, true);

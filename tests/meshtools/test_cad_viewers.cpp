@@ -75,8 +75,8 @@ TEST_F(TessaroViewerTest, MeasuresBetweenTwoPressesWithTheReadOut)
     // Shift makes the line vertical when it climbs more than it runs.
     const QPoint steep = m_view.WorldToClient(CPoint2D(start.x + 3, start.y + 10));
     QTest::mouseMove(vp, steep, 0);
-    QMouseEvent shifted(QEvent::MouseMove, QPointF(steep), vp->mapToGlobal(QPointF(steep)), Qt::NoButton,
-                        Qt::NoButton, Qt::ShiftModifier);
+    QMouseEvent shifted(QEvent::MouseMove, QPointF(steep), vp->mapToGlobal(QPointF(steep)), Qt::NoButton, Qt::NoButton,
+                        Qt::ShiftModifier);
     QApplication::sendEvent(vp, &shifted);
     EXPECT_EQ(m_view.ReadoutText().rfind("dx = 0.00 mm", 0), 0u) << m_view.ReadoutText();
     QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, steep);

@@ -629,7 +629,9 @@ void C3DPreviewWnd::DrawItem(int kind, void* object, int alpha)
                                     static_cast<int>(m.faceVertices.size()), Layout::Mesh);
             UseMaterial(m.faceMaterial, true, true, true, true);
             const C3DCull cull = m.CullMode(alpha);
-            SetCull(cull == C3DCull::None ? kCullNone : cull == C3DCull::CounterClockwise ? kCullCounterClockwise : kCullClockwise);
+            SetCull(cull == C3DCull::None               ? kCullNone
+                    : cull == C3DCull::CounterClockwise ? kCullCounterClockwise
+                                                        : kCullClockwise);
             if (!m.edgeVertices.empty()) {
                 glEnable(GL_POLYGON_OFFSET_FILL);
                 glPolygonOffset(1.0f, 1.0f);
