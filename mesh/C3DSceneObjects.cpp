@@ -290,20 +290,20 @@ std::vector<C3DPoint> C3DMeshObject::DrawnPositions(const C3DPoint& p) const
 
 namespace {
 
-// Whether a neighbour across one of the triangle's edges has the same unit normal.
-bool HasFlatNeighbour(const C3DEdgeMap& map, const C3DTriangle* t, const C3DPoint& n)
+// For each triangle, whether a neighbour across one of its edges (an edge of
+// exactly two triangles) has the same unit normal; one pass over the edges.
+std::vector<char> FlatNeighbours(const C3DEdgeMap& map, const std::vector<C3DPoint>& normals)
 {
-    for (int k = 0; k < 3; ++k) {
-        int32_t edge = -1;
-        const C3DTriangle* other = map.OtherTriangle(t->vertices[k], t->vertices[(k + 1) % 3], t, edge);
-        if (other == nullptr)
+    std::vector<char> flat(normals.size(), 0);
+    for (const C3DEdgeEntry& e : map.Entries()) {
+        if (e.first == nullptr || e.second == nullptr || e.further != 0 || e.firstIndex < 0 || e.secondIndex < 0)
             continue;
-        C3DPoint m;
-        other->GetNormal(m);
+        const C3DPoint& m = normals[static_cast<std::size_t>(e.firstIndex)];
+        const C3DPoint& n = normals[static_cast<std::size_t>(e.secondIndex)];
         if (std::fabs(m.x - n.x) + std::fabs(m.y - n.y) + std::fabs(m.z - n.z) < 1e-7)
-            return true;
+            flat[static_cast<std::size_t>(e.firstIndex)] = flat[static_cast<std::size_t>(e.secondIndex)] = 1;
     }
-    return false;
+    return flat;
 }
 
 }  // namespace
@@ -328,6 +328,15 @@ void C3DMeshObject::BuildSharpEdges()
         return;
     C3DEdgeMap map;
     map.Build(tris, 1);
+    const bool tessaro = IsTessaroTools();
+    std::vector<C3DPoint> normals;
+    std::vector<char> flat;
+    if (tessaro) {
+        normals.resize(tris.size());
+        for (std::size_t i = 0; i < tris.size(); ++i)
+            tris[i]->GetNormal(normals[i]);
+        flat = FlatNeighbours(map, normals);
+    }
     for (const C3DEdgeEntry& e : map.Entries()) {
         if (e.first == nullptr || e.second == nullptr || e.further != 0)
             continue;
@@ -336,8 +345,8 @@ void C3DMeshObject::BuildSharpEdges()
         e.second->GetNormal(g);
         if (Length3D(f) < 0.5 || Length3D(g) < 0.5)
             continue;
-        if (IsTessaroTools()) {
-            if (!HasFlatNeighbour(map, e.first, f) && !HasFlatNeighbour(map, e.second, g))
+        if (tessaro) {
+            if (!flat[static_cast<std::size_t>(e.firstIndex)] && !flat[static_cast<std::size_t>(e.secondIndex)])
                 continue;
             if (SumLength(f, g) >= kFlatNeighbourSharpEdgeSum)
                 continue;

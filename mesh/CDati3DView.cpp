@@ -268,6 +268,12 @@ bool CDati3DView::ShowsGrid(GridPlane plane) const
     return false;
 }
 
+void CDati3DView::SetTransparentPlanes(int32_t on)
+{
+    alphaOnPictures = on ? 1 : 0;
+    SetAlpha(alpha);
+}
+
 void CDati3DView::SetAlpha(int32_t value)
 {
     alpha = value;

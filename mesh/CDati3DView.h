@@ -84,6 +84,9 @@ public:
     static double SnapToGrid(double bound, double step, double offset);
 
     void SetAlpha(int32_t alpha);
+    // The transparent planes: the groups drawn from the last, the opacity on
+    // the pictures; the opacity given to every object again.
+    void SetTransparentPlanes(int32_t on);
     void SetMirror(int32_t on);
     void SetSelectedByName(int32_t groupIndex, const std::string& name, int32_t selected);
     void SetPicturesZ(double z);

@@ -79,6 +79,10 @@ CDialScene3DTest::CDialScene3DTest(QWidget* parent)
             m_window->wireframe = on;
         Render();
     });
+    connect(check(kTransparentPlanesId, "Piani trasparenti"), &QCheckBox::toggled, this, [this](bool on) {
+        m_scene->SetTransparentPlanes(on ? 1 : 0);
+        Render();
+    });
     connect(check(kHorizontalId, "Modo Orizzontale"), &QCheckBox::toggled, this, [this](bool on) {
         if (m_window == nullptr)
             return;

@@ -27,6 +27,7 @@ public:
     static constexpr int kTopId = 1307;
     static constexpr int kFreeId = 1310;
     static constexpr int kSliderId = 1008;
+    static constexpr int kTransparentPlanesId = 1314;
     static constexpr int kHorizontalId = 1315;
     static constexpr int kOrthogonalId = 1318;
     static constexpr int kSaveId = 1316;

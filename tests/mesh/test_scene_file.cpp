@@ -423,3 +423,21 @@ TEST(SceneFile, FuzzSeedsReadOrAreRefusedAsTheirNamesSay)
     }
     EXPECT_GT(count, 0);
 }
+
+TEST(SceneTransparentPlanes, GroupsAreDrawnFromTheLast)
+{
+    CDati3DView scene(Store());
+    C3DMeshObject& first = AddCube(scene, "first");
+    C3DMeshObject& second = AddCube(scene, "second");
+    const auto order = [&] {
+        std::vector<void*> objects;
+        for (const C3DDrawItem& item : scene.CollectPass(0))
+            objects.push_back(item.object);
+        return objects;
+    };
+    EXPECT_EQ(order(), (std::vector<void*>{&first, &second}));
+    scene.SetTransparentPlanes(1);
+    EXPECT_EQ(order(), (std::vector<void*>{&second, &first}));
+    scene.SetTransparentPlanes(0);
+    EXPECT_EQ(order(), (std::vector<void*>{&first, &second}));
+}
