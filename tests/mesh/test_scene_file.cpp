@@ -441,3 +441,23 @@ TEST(SceneTransparentPlanes, GroupsAreDrawnFromTheLast)
     scene.SetTransparentPlanes(0);
     EXPECT_EQ(order(), (std::vector<void*>{&first, &second}));
 }
+
+TEST(SceneObjectTree, TessaroToolsListsEveryObjectAndReadsChecksByIndex)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    CDati3DView scene(Store());
+    AddCube(scene, "g");
+    AddCube(scene, "g");
+    scene.groups.FindOrAdd("empty", true)->visible = 0;
+    std::vector<C3DObjectTreeItem> tree = scene.FillObjectTree();
+    ASSERT_EQ(tree.size(), 2u);
+    ASSERT_EQ(tree[0].children.size(), 2u);
+    EXPECT_EQ(tree[0].children[1].data, Scene3DTree::kMesh * Scene3DTree::kKindUnit + 1);
+    EXPECT_FALSE(tree[1].checked);
+    tree[0].children[1].checked = false;
+    // A stale item (no such object) is passed over.
+    tree[0].children.push_back({"gone", 1, Scene3DTree::kMesh * Scene3DTree::kKindUnit + 7, false, {}});
+    scene.ApplyObjectTree(tree);
+    EXPECT_EQ(scene.groups.GetAt(0)->meshes[0]->visible, 1);
+    EXPECT_EQ(scene.groups.GetAt(0)->meshes[1]->visible, 0);
+}
