@@ -118,3 +118,47 @@ TEST_F(TessaroViewerTest, InInchesTheSquareSavesAsOneByOne)
     EXPECT_NEAR(box.Width(), 1.0, 1e-9);
     EXPECT_NEAR(box.Height(), 1.0, 1e-9);
 }
+
+TEST(TessaroViewer2, PicksAndPlacesASelectedPointOnThePress)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    auto curves = std::make_unique<CQVKCurves>();
+    CCurve* point = curves->AddNewCurve(nullptr);
+    point->MakeSegment(CPoint2D(0, 0), CPoint2D(0, 0), CurveKind::Point);
+    CCurve* line = curves->AddNewCurve(nullptr);
+    line->BeginPolyline(0, 50);
+    line->AddPoint(50, 50);
+    line->AddPoint(100, 0);
+    curves->RecalcExtents(false);
+    CCadDrawing drawing;
+    drawing.Attach("", std::move(curves));
+    CTessaroCadViewer2 view;
+    view.drawing = &drawing;
+    view.showHelpLine = 0;
+    view.StopTips();
+    view.pointMoveMode = 1;
+    int picked = 0;
+    view.onPicked = [&] { ++picked; };
+    view.resize(400, 400);
+    view.show();
+    EXPECT_TRUE(WaitForStableSizes({&view, view.viewport()}));
+    view.ZoomExtents();
+    view.PaintNow();
+    point->SetSelected(true, 0);
+    QWidget* vp = view.viewport();
+    const QPoint at = view.WorldToClient(CPoint2D(0, 0));
+    QTest::mouseMove(vp, at);
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(view.MeasureState(), 2);
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(view.MeasureState(), 2);
+    const QPoint to = view.WorldToClient(CPoint2D(50, 50));
+    QTest::mouseMove(vp, to);
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(picked, 1);
+    EXPECT_EQ(view.MeasureState(), 0);
+    EXPECT_NEAR(view.pickedTo.x, 50, 1e-9);
+    EXPECT_NEAR(view.pickedTo.y, 50, 1e-9);
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(picked, 1);
+}
