@@ -16,14 +16,24 @@
 
 namespace {
 
+// The folder of this run's pictures and settings, removed when the run ends.
+struct RunFolder {
+    std::filesystem::path path;
+    RunFolder() : path(std::filesystem::temp_directory_path() / ("scene-fuzz-" + std::to_string(getpid())))
+    {
+        std::filesystem::create_directories(path);
+    }
+    ~RunFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 const std::filesystem::path& Folder()
 {
-    static const std::filesystem::path folder = [] {
-        auto f = std::filesystem::temp_directory_path() / ("scene-fuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(f);
-        return f;
-    }();
-    return folder;
+    static const RunFolder folder;
+    return folder.path;
 }
 
 std::string Written(CDati3DView& scene)
