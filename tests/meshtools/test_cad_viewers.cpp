@@ -162,3 +162,26 @@ TEST(TessaroViewer2, PicksAndPlacesASelectedPointOnThePress)
     QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, to);
     EXPECT_EQ(picked, 1);
 }
+
+namespace {
+
+// The viewer's read-out of two given points, without the pixel grid between.
+struct ReadoutProbe : CTessaroCadViewer {
+    using CTessaroCadViewer::MeasureReadout;
+};
+
+}  // namespace
+
+TEST(TessaroViewerReadout, TenByTenInMillimetresAndInches)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    ReadoutProbe probe;
+    EXPECT_EQ(probe.MeasureReadout(CPoint2D(0, 0), CPoint2D(10, 10)),
+              "dx = 10.00 mm, dy = 10.00 mm, d = 14.14 mm, alpha = 45.00\u00b0");
+    CUnitOfMeasure& unit = GetUnitOfMeasure();
+    const CUnitOfMeasure kept = unit;
+    unit.SetCode(1);
+    const std::string inches = probe.MeasureReadout(CPoint2D(0, 0), CPoint2D(25.4, 0));
+    unit = kept;
+    EXPECT_EQ(inches, "dx = 1.00 in, dy = 0.00 in, d = 1.00 in, alpha = 0.00\u00b0");
+}
