@@ -4,9 +4,11 @@
 #include "mesh/C3DVertexMap.h"
 
 #include "core/geometry/3d/C3DVertexTable.h"
+#include "core/model/base/ProgramVariant.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -129,6 +131,9 @@ void C3DSurfaceObject::BuildBlocks(int32_t alpha)
 
 void C3DSurfaceObject::ReleaseBlocks()
 {
+    // Read from a scene file as vertex data only: the block is all there is.
+    if (triangles.empty())
+        return;
     faceVertices.clear();
     lineVertices.clear();
     triangleCount = lineCount = 0;
@@ -146,6 +151,14 @@ void C3DSurfaceObject::UpdateColors(int32_t alpha)
 }
 
 // --- pictures -----------------------------------------------------------------------------------
+
+C3DPicture::~C3DPicture()
+{
+    if (temporaryFile && !imagePath.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(imagePath, ec);
+    }
+}
 
 void C3DPicture::InitMaterial()
 {
@@ -189,6 +202,11 @@ C3DPicture* C3DPictureSet::AddNew()
 {
     pictures.push_back(std::make_unique<C3DPicture>());
     return pictures.back().get();
+}
+
+void C3DPictureSet::RemoveEmpty()
+{
+    std::erase_if(pictures, [](const auto& p) { return p->vertexCount == 0; });
 }
 
 void C3DPictureSet::SetZ(double z)
@@ -236,10 +254,59 @@ void C3DMeshObject::InitMaterials()
     faceMaterial.emissive = Rgba(Byte(color, 0) * s, Byte(color, 8) * s, Byte(color, 16) * s, 1);
     faceMaterial.power = 25.0f;
     edgeMaterial = {};
+    if (IsTessaroTools()) {
+        // Black lines, whatever the edge colour.
+        edgeMaterial.specular = edgeMaterial.emissive = Rgba(0, 0, 0, 1);
+        return;
+    }
     edgeMaterial.diffuse = edgeMaterial.ambient = Rgba(0, 1, 1, 1);
     edgeMaterial.specular = edgeMaterial.emissive =
         Rgba(Byte(edgeColor, 0) / 255.0, Byte(edgeColor, 8) / 255.0, Byte(edgeColor, 16) / 255.0, 1);
 }
+
+bool C3DMeshObject::IsEmpty()
+{
+    ValidateSource();
+    return Triangles().empty() && faceVertices.empty();
+}
+
+C3DCull C3DMeshObject::CullMode(int32_t alpha) const
+{
+    const bool none = IsTessaroTools() ? doubleSided && alpha == 255 : doubleSided != 0;
+    if (none)
+        return C3DCull::None;
+    return cullCounterClockwise ? C3DCull::CounterClockwise : C3DCull::Clockwise;
+}
+
+std::vector<C3DPoint> C3DMeshObject::DrawnPositions(const C3DPoint& p) const
+{
+    C3DPoint placed = p;
+    transform.TransformPoint(placed);
+    std::vector<C3DPoint> out{placed};
+    if (mirror)
+        out.emplace_back(placed.x, -placed.y, placed.z);
+    return out;
+}
+
+namespace {
+
+// For each triangle, whether a neighbour across one of its edges (an edge of
+// exactly two triangles) has the same unit normal; one pass over the edges.
+std::vector<char> FlatNeighbours(const C3DEdgeMap& map, const std::vector<C3DPoint>& normals)
+{
+    std::vector<char> flat(normals.size(), 0);
+    for (const C3DEdgeEntry& e : map.Entries()) {
+        if (e.first == nullptr || e.second == nullptr || e.further != 0 || e.firstIndex < 0 || e.secondIndex < 0)
+            continue;
+        const C3DPoint& m = normals[static_cast<std::size_t>(e.firstIndex)];
+        const C3DPoint& n = normals[static_cast<std::size_t>(e.secondIndex)];
+        if (std::fabs(m.x - n.x) + std::fabs(m.y - n.y) + std::fabs(m.z - n.z) < 1e-7)
+            flat[static_cast<std::size_t>(e.firstIndex)] = flat[static_cast<std::size_t>(e.secondIndex)] = 1;
+    }
+    return flat;
+}
+
+}  // namespace
 
 uint32_t C3DMeshObject::SpecularColor(int32_t alpha) const
 {
@@ -261,14 +328,31 @@ void C3DMeshObject::BuildSharpEdges()
         return;
     C3DEdgeMap map;
     map.Build(tris, 1);
+    const bool tessaro = IsTessaroTools();
+    std::vector<C3DPoint> normals;
+    std::vector<char> flat;
+    if (tessaro) {
+        normals.resize(tris.size());
+        for (std::size_t i = 0; i < tris.size(); ++i)
+            tris[i]->GetNormal(normals[i]);
+        flat = FlatNeighbours(map, normals);
+    }
     for (const C3DEdgeEntry& e : map.Entries()) {
         if (e.first == nullptr || e.second == nullptr || e.further != 0)
             continue;
         C3DPoint f, g;
         e.first->GetNormal(f);
         e.second->GetNormal(g);
-        if (Length3D(f) < 0.5 || Length3D(g) < 0.5 || SumLength(f, g) >= kSharpEdgeSum)
+        if (Length3D(f) < 0.5 || Length3D(g) < 0.5)
             continue;
+        if (tessaro) {
+            if (!flat[static_cast<std::size_t>(e.firstIndex)] && !flat[static_cast<std::size_t>(e.secondIndex)])
+                continue;
+            if (SumLength(f, g) >= kFlatNeighbourSharpEdgeSum)
+                continue;
+        } else if (SumLength(f, g) >= kSharpEdgeSum) {
+            continue;
+        }
         lineStarts.AddPointCopy(e.first->vertices[e.firstEdge]);
         lineEnds.AddPointCopy(e.first->vertices[(e.firstEdge + 1) % 3]);
     }
@@ -278,6 +362,13 @@ void C3DMeshObject::BuildBlocks(int32_t alpha)
 {
     ValidateSource();
     C3DTriangleArray& tris = Triangles();
+    if (tris.empty() && !faceVertices.empty()) {
+        // Vertex data read from a scene file stands for the triangles.
+        vertexCount = static_cast<int32_t>(faceVertices.size());
+        segmentCount = static_cast<int32_t>(edgeVertices.size() / 2);
+        ++version;
+        return;
+    }
     vertexCount = 3 * tris.GetSize();
     if (faceVertices.size() != static_cast<std::size_t>(vertexCount)) {
         faceVertices.clear();
@@ -346,6 +437,9 @@ void C3DMeshObject::BuildBlocks(int32_t alpha)
 
 void C3DMeshObject::ReleaseBlocks()
 {
+    ValidateSource();
+    if (Triangles().empty())
+        return;
     faceVertices.clear();
     edgeVertices.clear();
     vertexCount = segmentCount = 0;
@@ -416,6 +510,8 @@ void C3DObjectGroup::BuildBlocks(int32_t alpha)
         s->BuildBlocks(alpha);
     for (int32_t i = 0; i < polylines.GetSize(); ++i) {
         C3DPolylineObject* o = polylines.GetAt(i);
+        if (o->points.empty())
+            continue;
         o->FillTriangleVertices(alpha);
         o->FillLineVertices();
     }
@@ -431,7 +527,8 @@ void C3DObjectGroup::ReleaseBlocks()
     for (auto& s : surfaces)
         s->ReleaseBlocks();
     for (int32_t i = 0; i < polylines.GetSize(); ++i)
-        polylines.GetAt(i)->ResetDeviceData();
+        if (!polylines.GetAt(i)->points.empty())
+            polylines.GetAt(i)->ResetDeviceData();
     for (auto& set : pictureSets)
         for (auto& p : set->pictures)
             p->ReleaseBlock();

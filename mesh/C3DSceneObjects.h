@@ -94,6 +94,9 @@ public:
 class C3DPicture {
 public:
     C3DPicture() = default;
+    // A picture file that was taken out of a scene file belongs to the picture
+    // and goes with it.
+    ~C3DPicture();
     C3DPicture(const C3DPicture&) = delete;
     C3DPicture& operator=(const C3DPicture&) = delete;
 
@@ -106,6 +109,12 @@ public:
 
     C3DTriangle halves[2];
     std::string imagePath;
+    // The picture's file name as scene files carry it, and whether imagePath
+    // is a file this picture made and deletes.
+    std::string fileName;
+    int32_t temporaryFile = 0;
+    // Kept for scene files only.
+    int32_t reserved = 1;
     int32_t vertexCount = 0;  // 6 when complete
     double brightness = 0.8;
     C3DMaterial material;
@@ -119,11 +128,19 @@ public:
     int32_t GetSize() const { return static_cast<int32_t>(pictures.size()); }
     void SetZ(double z);
 
+    // Drops the pictures that hold no rectangle.
+    void RemoveEmpty();
+
     std::string name = "Unnamed";
     int32_t visible = 1;
     int32_t pass = 0;
+    // Kept for scene files only.
+    int32_t setting = 0;
     std::vector<std::unique_ptr<C3DPicture>> pictures;
 };
+
+// How a face is culled when drawn.
+enum class C3DCull { None, CounterClockwise, Clockwise };
 
 class C3DMeshObject {
 public:
@@ -153,6 +170,14 @@ public:
     uint32_t DiffuseColor(int32_t alpha) const { return VertexColor3D(color, brightness, alpha); }
     uint32_t SpecularColor(int32_t alpha) const;
     bool HasBlocks() const { return !faceVertices.empty() || !edgeVertices.empty(); }
+    // No triangles in use and no vertex data.
+    bool IsEmpty();
+    // Ombrix culls by the two switches alone; TessaroTools draws double-sided
+    // only while the object is opaque.
+    C3DCull CullMode(int32_t alpha) const;
+    // Where a vertex at p is drawn: placed by the transform and, for a
+    // mirrored object, also reflected y to -y after that.
+    std::vector<C3DPoint> DrawnPositions(const C3DPoint& p) const;
 
     std::string name = "Unnamed";
     int32_t visible = 1;
@@ -187,6 +212,9 @@ public:
     static constexpr double kSpecularLevel = 0.2;
     // |n + m| below this: the faces meet at a sharp edge (about 82.8 degrees).
     static constexpr double kSharpEdgeSum = 1.5;
+    // TessaroTools draws edges from about 51.7 degrees, between faces that each
+    // lie flat against a neighbour (a finely tessellated curve draws none).
+    static constexpr double kFlatNeighbourSharpEdgeSum = 1.8;
     // |n + m| above this: the faces are smoothed together (about 25.7 degrees).
     static constexpr double kSmoothSum = 1.95;
     static constexpr double kRevolutionSum = 1.2;

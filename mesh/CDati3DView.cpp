@@ -1,5 +1,7 @@
 #include "mesh/CDati3DView.h"
 
+#include "core/model/base/ProgramVariant.h"
+
 #include "core/settings/IniFilePath.h"
 
 #include <algorithm>
@@ -133,6 +135,13 @@ void CDati3DView::ComputeExtents()
             }
         }
     }
+    if (IsTessaroTools()) {
+        // No grids to move and no centring shift: an empty scene spans 0 to 1000.
+        extents = seen ? e : C3DSceneExtents{};
+        center = {(extents.minX + extents.maxX) / 2, (extents.minY + extents.maxY) / 2,
+                  (extents.minZ + extents.maxZ) / 2};
+        return;
+    }
     if (seen)
         extents = e;
     UpdateCenter(true);
@@ -259,6 +268,12 @@ bool CDati3DView::ShowsGrid(GridPlane plane) const
     return false;
 }
 
+void CDati3DView::SetTransparentPlanes(int32_t on)
+{
+    alphaOnPictures = on ? 1 : 0;
+    SetAlpha(alpha);
+}
+
 void CDati3DView::SetAlpha(int32_t value)
 {
     alpha = value;
@@ -302,16 +317,19 @@ std::vector<C3DObjectTreeItem> CDati3DView::FillObjectTree()
 {
     using namespace Scene3DTree;
     std::vector<C3DObjectTreeItem> tree;
+    // TessaroTools lists every group and every object, empty, hidden and
+    // repeated names included.
+    const bool every = IsTessaroTools();
     for (int32_t g = 0; g < groups.GetSize(); ++g) {
         C3DObjectGroup& group = *groups.GetAt(g);
-        if (group.IsEmpty() || !group.visible)
+        if (!every && (group.IsEmpty() || !group.visible))
             continue;
         C3DObjectTreeItem root{group.name, 0, g, group.visible != 0, {}};
         // One item stands for every object of its name.
         std::set<std::string> shown, shownMeshes;
         const auto addNamed = [&](std::set<std::string>& names, const std::string& name, int32_t kind,
                                   std::size_t index, int32_t visible) {
-            if (!names.insert(name).second)
+            if (!names.insert(name).second && !every)
                 return;
             root.children.push_back({name, 1, kind * kKindUnit + static_cast<int32_t>(index), visible != 0, {}});
         };
@@ -322,13 +340,16 @@ std::vector<C3DObjectTreeItem> CDati3DView::FillObjectTree()
                      group.polylines.GetAt(i)->visible);
         for (std::size_t i = 0; i < group.pictureSets.size(); ++i) {
             C3DPictureSet& set = *group.pictureSets[i];
-            set.visible = pictureCheckDefault;
+            if (!every)
+                set.visible = pictureCheckDefault;
             root.children.push_back(
                 {set.name, 2, kPictureSet * kKindUnit + static_cast<int32_t>(i), set.visible != 0, {}});
         }
         for (std::size_t i = 0; i < group.meshes.size(); ++i)
             addNamed(shownMeshes, group.meshes[i]->name, kMesh, i, group.meshes[i]->visible);
-        root.checked = std::any_of(root.children.begin(), root.children.end(), [](const auto& c) { return c.checked; });
+        root.checked =
+            every ? group.visible != 0
+                  : std::any_of(root.children.begin(), root.children.end(), [](const auto& c) { return c.checked; });
         tree.push_back(std::move(root));
     }
     return tree;
@@ -344,6 +365,23 @@ void CDati3DView::ApplyObjectTree(const std::vector<C3DObjectTreeItem>& tree)
         for (const C3DObjectTreeItem& child : root.children) {
             const int32_t kind = child.data / kKindUnit, index = child.data % kKindUnit;
             const int32_t checked = child.checked ? 1 : 0;
+            if (IsTessaroTools()) {
+                // Each item is one object, found by its kind and index; stale items are passed over.
+                const auto setAt = [&](auto objects, std::size_t count) {
+                    if (index >= 0 && static_cast<std::size_t>(index) < count)
+                        objects(static_cast<std::size_t>(index))->visible = checked;
+                };
+                if (kind == kSurface)
+                    setAt([&](std::size_t i) { return group.surfaces[i].get(); }, group.surfaces.size());
+                else if (kind == kPolyline)
+                    setAt([&](std::size_t i) { return group.polylines.GetAt(static_cast<int32_t>(i)); },
+                          static_cast<std::size_t>(group.polylines.GetSize()));
+                else if (kind == kPictureSet)
+                    setAt([&](std::size_t i) { return group.pictureSets[i].get(); }, group.pictureSets.size());
+                else if (kind == kMesh)
+                    setAt([&](std::size_t i) { return group.meshes[i].get(); }, group.meshes.size());
+                continue;
+            }
             for (auto& s : group.surfaces)
                 if (s->name == child.text)
                     s->visible = checked;

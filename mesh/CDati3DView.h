@@ -84,6 +84,9 @@ public:
     static double SnapToGrid(double bound, double step, double offset);
 
     void SetAlpha(int32_t alpha);
+    // The transparent planes: the groups drawn from the last, the opacity on
+    // the pictures; the opacity given to every object again.
+    void SetTransparentPlanes(int32_t on);
     void SetMirror(int32_t on);
     void SetSelectedByName(int32_t groupIndex, const std::string& name, int32_t selected);
     void SetPicturesZ(double z);
@@ -115,6 +118,10 @@ public:
     std::array<float, 3> center{0.0f, 0.0f, 0.0f};
     C3DObjectGroupArray groups;
     int32_t alpha = 255;
+    // What objects store when the scene is written (1: their vertex data, 0:
+    // their geometry), and the result of the last scene-file read.
+    int32_t vertexData = 1;
+    int32_t loadResult = 0;
     int32_t alphaOnPictures = 0;
     int32_t mirror = 0;
     int32_t maxPass = 0;

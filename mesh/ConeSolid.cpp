@@ -13,23 +13,6 @@
 #include "core/model/entities/EntityEditOps.h"
 
 #include <algorithm>
-#include <utility>
-
-namespace {
-
-// Puts the program-wide length tolerance back when the scope ends.
-class ScopedLengthTolerance {
-public:
-    explicit ScopedLengthTolerance(double value) : m_saved(std::exchange(LengthTolerance, value)) {}
-    ~ScopedLengthTolerance() { LengthTolerance = m_saved; }
-    ScopedLengthTolerance(const ScopedLengthTolerance&) = delete;
-    ScopedLengthTolerance& operator=(const ScopedLengthTolerance&) = delete;
-
-private:
-    double m_saved;
-};
-
-}  // namespace
 
 bool MakeCircleContour(CCurve& out, double cx, double cy, double radius, double tolerance)
 {

@@ -5,11 +5,27 @@
 // was when nothing could be built.
 
 #include <cstdint>
+#include <utility>
 
 class CCurve;
 class CPointList;
 class CStlSolid;
 class CStlSolidArray;
+
+extern double LengthTolerance;
+
+// Puts the program-wide length tolerance back when the scope ends: curves are
+// flattened under a chord tolerance of their own.
+class ScopedLengthTolerance {
+public:
+    explicit ScopedLengthTolerance(double value) : m_saved(std::exchange(LengthTolerance, value)) {}
+    ~ScopedLengthTolerance() { LengthTolerance = m_saved; }
+    ScopedLengthTolerance(const ScopedLengthTolerance&) = delete;
+    ScopedLengthTolerance& operator=(const ScopedLengthTolerance&) = delete;
+
+private:
+    double m_saved;
+};
 
 // A cone over the circle of the radius around (cx, cy); the circle's polygon
 // keeps within tolerance of it.

@@ -4,6 +4,7 @@
 #include "platform/base/Reporter.h"
 
 #include "ui/cam/C3DPreviewWnd.h"
+#include "core/model/base/ProgramVariant.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -626,7 +628,10 @@ void C3DPreviewWnd::DrawItem(int kind, void* object, int alpha)
             DeviceBlock& b = Upload(&m.faceVertices, m.version, m.faceVertices.data(),
                                     static_cast<int>(m.faceVertices.size()), Layout::Mesh);
             UseMaterial(m.faceMaterial, true, true, true, true);
-            SetCull(m.doubleSided ? kCullNone : m.cullCounterClockwise ? kCullCounterClockwise : kCullClockwise);
+            const C3DCull cull = m.CullMode(alpha);
+            SetCull(cull == C3DCull::None               ? kCullNone
+                    : cull == C3DCull::CounterClockwise ? kCullCounterClockwise
+                                                        : kCullClockwise);
             if (!m.edgeVertices.empty()) {
                 glEnable(GL_POLYGON_OFFSET_FILL);
                 glPolygonOffset(1.0f, 1.0f);
@@ -747,7 +752,15 @@ void C3DPreviewWnd::WriteCoordinates(const glm::vec3& p)
     if (m_viewMode == ViewMode::Free || m_scene == nullptr)
         return;
     const CUnitOfMeasure& unit = GetUnitOfMeasure();
-    const auto text = [&](double mm) { return unit.FormatWithUnit(mm, 2, 3); };
+    // TessaroTools reads out millimetres whatever the program's unit.
+    const bool millimetres = IsTessaroTools();
+    const auto text = [&](double mm) {
+        if (!millimetres)
+            return unit.FormatWithUnit(mm, 2, 3);
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.2fmm", mm);
+        return std::string(buffer);
+    };
     // The two coordinates of the plan view's plane and their names.
     int a = 0, b = 1;
     const char* names = "xy";

@@ -37,6 +37,11 @@ C3DPolylineObject* C3DPolylineObjectArray::AddNew()
     return m_objects.back().get();
 }
 
+void C3DPolylineObjectArray::RemoveEmpty()
+{
+    std::erase_if(m_objects, [](const auto& o) { return o->points.empty() && o->triangleVertexData.empty(); });
+}
+
 void C3DPolylineObjectArray::SetAllDrawMirrored(int32_t flag)
 {
     for (auto& o : m_objects)

@@ -141,6 +141,8 @@ public:
     int32_t GetSize() const { return static_cast<int32_t>(m_objects.size()); }
     C3DPolylineObject* GetAt(int32_t i) const { return m_objects[static_cast<std::size_t>(i)].get(); }
     void RemoveAll() { m_objects.clear(); }
+    // Deletes the objects without points and without vertex data.
+    void RemoveEmpty();
     void SetAllDrawMirrored(int32_t flag);
     void UpdateAllMaterials();
     // The objects a pass draws, in index order or from the last down.

@@ -1,0 +1,92 @@
+// Showing a solid of 1,000,000 triangles in TessaroTools' 3D preview: the
+// mesh object takes the solid's triangles (SetMesh, with its sharp edges) and
+// builds its face and edge vertex data, beside admesh --exact reading and
+// checking the same solid from its STL file. Counters: our time and
+// admesh's, wall clock and processor time, and the ratios ours / admesh.
+
+#include "BenchTimes.h"
+#include "mesh/C3DSceneObjects.h"
+#include "mesh/CStlFile.h"
+
+#include "core/model/base/ProgramVariant.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A torus of kRing x kTube quads, two triangles each: closed, one part.
+constexpr int kRing = 1000;
+constexpr int kTube = 500;
+
+void BuildTorus(CStlSolid& solid)
+{
+    std::vector<C3DPoint> grid(static_cast<std::size_t>(kRing) * kTube);
+    for (int i = 0; i < kRing; ++i)
+        for (int j = 0; j < kTube; ++j) {
+            const double u = 2 * M_PI * i / kRing, v = 2 * M_PI * j / kTube;
+            const double r = 100 + 30 * std::cos(v);
+            // Single precision, as the STL file holds them, so both sides see one mesh.
+            grid[static_cast<std::size_t>(i) * kTube + j] =
+                C3DPoint(static_cast<float>(r * std::cos(u)), static_cast<float>(r * std::sin(u)),
+                         static_cast<float>(30 * std::sin(v)));
+        }
+    const auto at = [&grid](int i, int j) { return grid[static_cast<std::size_t>(i % kRing) * kTube + j % kTube]; };
+    for (int i = 0; i < kRing; ++i)
+        for (int j = 0; j < kTube; ++j) {
+            solid.triangles.AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            solid.triangles.AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    solid.triangles.extents.Reset();
+    solid.Reset();
+}
+
+void BM_MeshObjectVertexData(benchmark::State& state)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    CStlFile file;
+    BuildTorus(*file.solids.AddNewSolid());
+    const fs::path path = fs::temp_directory_path() / ("ombrix_mesh_object_bench_" + std::to_string(getpid()) + ".stl");
+    if (!file.WriteBinary(path)) {
+        state.SkipWithError("the STL file was not written");
+        return;
+    }
+    C3DTriangleArray& triangles = file.solids[0]->triangles;
+    Times ours;
+    int rounds = 0;
+    std::size_t vertices = 0;
+    for (auto _ : state) {
+        const Stopwatch round;
+        C3DMeshObject mesh;
+        mesh.SetMesh(triangles, true, true);
+        mesh.BuildBlocks(255);
+        vertices = mesh.faceVertices.size();
+        benchmark::DoNotOptimize(mesh.faceVertices.data());
+        const Times took = round.Elapsed();
+        ours.wall += took.wall;
+        ours.cpu += took.cpu;
+        ++rounds;
+    }
+    const Times peer = CommandTimes("admesh --exact '" + path.string() + "' >/dev/null 2>&1");
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (rounds == 0)
+        return;
+    if (vertices != 3u * 2 * kRing * kTube) {
+        state.SkipWithError("the vertex data is not complete");
+        return;
+    }
+    state.counters["triangles"] = 2.0 * kRing * kTube;
+    // The peer is admesh --exact.
+    ReportAgainstPeer(state, ours, rounds, peer);
+}
+BENCHMARK(BM_MeshObjectVertexData)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
