@@ -8,6 +8,7 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -18,6 +19,80 @@ const C3DPoint kUp(0.0, 0.0, 1.0);
 constexpr double kNoMatch = 1e20;
 
 }  // namespace
+
+CMeshHeightIndex::CMeshHeightIndex(const CStlSolid& solid) : m_solid(&solid)
+{
+    const auto triangles = solid.triangles.Triangles();
+    std::vector<std::pair<double, double>> spans(triangles.size());
+    double sumSpan = 0.0;
+    std::size_t bounded = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        C3DBox box;
+        triangles[i].GetExtents(box);
+        spans[i] = {box.minZ, box.maxZ};
+        if (!std::isfinite(box.minZ) || !std::isfinite(box.maxZ)) {
+            m_unbounded.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        m_low = any ? std::min(m_low, box.minZ) : box.minZ;
+        m_high = any ? std::max(m_high, box.maxZ) : box.maxZ;
+        any = true;
+        sumSpan += box.maxZ - box.minZ;
+        ++bounded;
+    }
+    // Bands about as tall as a triangle on average: most triangles are filed
+    // in one or two bands, and a band holds few triangles beyond its own.
+    std::size_t bands = 1;
+    if (bounded > 0 && m_high > m_low) {
+        const double span = std::max(sumSpan / static_cast<double>(bounded), (m_high - m_low) / kMaxBands);
+        bands = std::clamp<std::size_t>(static_cast<std::size_t>((m_high - m_low) / span), 1,
+                                        std::min<std::size_t>(bounded, kMaxBands));
+        m_width = (m_high - m_low) / static_cast<double>(bands);
+    }
+    std::vector<std::uint32_t> counts(bands + 1, 0);
+    const auto bandsOf = [&](std::size_t i) {
+        const auto [low, high] = spans[i];
+        if (!std::isfinite(low) || !std::isfinite(high))
+            return std::pair<int, int>(0, static_cast<int>(bands) - 1);
+        return std::pair<int, int>(Band(low), Band(high));
+    };
+    m_starts.assign(bands + 1, 0);
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        const auto [first, last] = bandsOf(i);
+        for (int b = first; b <= last; ++b)
+            ++m_starts[static_cast<std::size_t>(b) + 1];
+    }
+    for (std::size_t b = 0; b < bands; ++b)
+        m_starts[b + 1] += m_starts[b];
+    m_entries.resize(m_starts.back());
+    std::vector<std::uint32_t> next(m_starts.begin(), m_starts.end() - 1);
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        const auto [first, last] = bandsOf(i);
+        for (int b = first; b <= last; ++b)
+            m_entries[next[static_cast<std::size_t>(b)]++] = static_cast<std::uint32_t>(i);
+    }
+}
+
+int CMeshHeightIndex::Band(double z) const
+{
+    // Rounding keeps this monotone in z: a triangle from low to high is filed
+    // in every band from Band(low) to Band(high), which holds Band(z) for
+    // every z between them.
+    const double at = std::floor((z - m_low) / m_width);
+    const int last = BandCount() - 1;
+    if (!(at > 0.0))
+        return 0;
+    return at >= static_cast<double>(last) ? last : static_cast<int>(at);
+}
+
+std::span<const std::uint32_t> CMeshHeightIndex::Candidates(double z) const
+{
+    if (!(z >= m_low && z <= m_high))
+        return m_unbounded;
+    const auto b = static_cast<std::size_t>(Band(z));
+    return std::span<const std::uint32_t>(m_entries).subspan(m_starts[b], m_starts[b + 1] - m_starts[b]);
+}
 
 bool CMeshPlaneSection::ComputeSegments()
 {
@@ -33,19 +108,25 @@ bool CMeshPlaneSection::ComputeSegments()
         axis = &C3DPoint::y, low = &C3DBox::minY, high = &C3DBox::maxY;
     else if (std::fabs(m_normal.x - 1.0) < kLength)
         axis = &C3DPoint::x, low = &C3DBox::minX, high = &C3DBox::maxX;
-    for (const auto& t : m_solid->triangles) {
-        if (!t)
-            continue;
+    const auto cross = [&](const C3DTriangle& t) {
         if (axis) {
             C3DBox box;
-            t->GetExtents(box);
+            t.GetExtents(box);
             const double v = m_point.*axis;
             if (v < box.*low || v > box.*high)
-                continue;
+                return;
         }
         C3DPoint first, second;
-        if (IntersectTrianglePlane3D(*t, m_point, m_normal, first, second))
+        if (IntersectTrianglePlane3D(t, m_point, m_normal, first, second))
             m_segments.emplace_back(first, second);
+    };
+    const auto triangles = m_solid->triangles.Triangles();
+    if (m_index != nullptr && &m_index->Solid() == m_solid && axis == &C3DPoint::z && std::isfinite(m_point.z)) {
+        for (const std::uint32_t i : m_index->Candidates(m_point.z))
+            cross(triangles[i]);
+    } else {
+        for (const C3DTriangle& t : triangles)
+            cross(t);
     }
     return m_segments.size() > kMinSegments;
 }
