@@ -11,14 +11,87 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 
 namespace {
 
 const C3DPoint kUp(0.0, 0.0, 1.0);
 // Distance a chain's first point may start from the front match.
 constexpr double kNoMatch = 1e20;
+// Cells of the end grids are a little larger than the gap they serve, so
+// that two points closer than the gap always lie in neighbouring cells
+// whatever the rounding of their cell numbers.
+constexpr double kCellOverGap = 1.01;
+// Cell numbers beyond this are not kept exactly: such cuts take the plain scans.
+constexpr double kMaxCellNumber = 1e15;
 
 }  // namespace
+
+// The ends of the segments of a cut filed by cells of a grid, for the
+// look-up of every end closer than a gap to a point: a superset, in no
+// particular order, that the caller measures and orders itself.
+class SegmentEndGrid {
+public:
+    explicit SegmentEndGrid(double gap) : m_cell(gap * kCellOverGap) {}
+
+    // False when a point lies too far out for whole cell numbers.
+    bool Fits(const std::vector<std::pair<C3DPoint, C3DPoint>>& segments) const
+    {
+        for (const auto& s : segments)
+            for (const C3DPoint* p : {&s.first, &s.second})
+                for (double v : {p->x, p->y, p->z})
+                    if (std::isfinite(v) && std::fabs(v / m_cell) > kMaxCellNumber)
+                        return false;
+        return true;
+    }
+    // Files end (0 first, 1 second) of segment id; ends that are not finite
+    // are never near anything and are left out.
+    void Add(const C3DPoint& p, std::uint32_t id, int end)
+    {
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+            m_cells[KeyOf(p)].push_back(id * 2 + static_cast<std::uint32_t>(end));
+    }
+    // Calls visit(id, end) for every end filed in the cells around p.
+    template <class Visit>
+    void ForEachNear(const C3DPoint& p, Visit&& visit) const
+    {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return;
+        const Key k = KeyOf(p);
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (std::int64_t dz = -1; dz <= 1; ++dz) {
+                    const auto it = m_cells.find(Key{k.x + dx, k.y + dy, k.z + dz});
+                    if (it == m_cells.end())
+                        continue;
+                    for (const std::uint32_t e : it->second)
+                        visit(e / 2, static_cast<int>(e % 2));
+                }
+    }
+
+private:
+    struct Key {
+        std::int64_t x, y, z;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const
+        {
+            std::uint64_t h = static_cast<std::uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
+            h ^= static_cast<std::uint64_t>(k.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+            h ^= static_cast<std::uint64_t>(k.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+            return static_cast<std::size_t>(h);
+        }
+    };
+    Key KeyOf(const C3DPoint& p) const
+    {
+        return {static_cast<std::int64_t>(std::floor(p.x / m_cell)), static_cast<std::int64_t>(std::floor(p.y / m_cell)),
+                static_cast<std::int64_t>(std::floor(p.z / m_cell))};
+    }
+
+    double m_cell;
+    std::unordered_map<Key, std::vector<std::uint32_t>, KeyHash> m_cells;
+};
 
 CMeshHeightIndex::CMeshHeightIndex(const CStlSolid& solid) : m_solid(&solid)
 {
@@ -205,6 +278,36 @@ bool CMeshPlaneSection::SectionAtX(const CStlSolid& solid, C3DPoint point, C3DPo
 void CMeshPlaneSection::RemoveRepeatedSegments()
 {
     const auto same = [](const C3DPoint& a, const C3DPoint& b) { return a.ManhattanDistance(b) < kSamePoint; };
+    SegmentEndGrid grid(kSamePoint);
+    if (grid.Fits(m_segments)) {
+        // Each segment still there drops every later one that repeats it: a
+        // repeat starts near one of its ends.
+        const std::size_t n = m_segments.size();
+        for (std::size_t k = 0; k < n; ++k)
+            grid.Add(m_segments[k].first, static_cast<std::uint32_t>(k), 0);
+        std::vector<char> dropped(n, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (dropped[i])
+                continue;
+            const auto& a = m_segments[i];
+            const auto drop = [&](std::uint32_t j, int) {
+                if (j <= i || dropped[j])
+                    return;
+                const auto& b = m_segments[j];
+                if ((same(a.first, b.first) && same(a.second, b.second)) ||
+                    (same(a.first, b.second) && same(a.second, b.first)))
+                    dropped[j] = 1;
+            };
+            grid.ForEachNear(a.first, drop);
+            grid.ForEachNear(a.second, drop);
+        }
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            if (!dropped[k])
+                m_segments[kept++] = m_segments[k];
+        m_segments.resize(kept);
+        return;
+    }
     for (std::size_t i = 0; i < m_segments.size(); ++i)
         for (std::size_t j = i + 1; j < m_segments.size();) {
             const auto& a = m_segments[i];
@@ -334,6 +437,11 @@ void CMeshPlaneSection::ChainSegments(bool close)
 {
     // Copies in either direction count once.
     RemoveRepeatedSegments();
+    SegmentEndGrid grid(kChainGap);
+    if (grid.Fits(m_segments)) {
+        ChainSegmentsByGrid(close, grid);
+        return;
+    }
     ChainWith(close, [this](C3DPolyline& chain) {
         const C3DPoint first = *chain.front();
         const C3DPoint last = *chain.back();
@@ -393,4 +501,78 @@ void CMeshPlaneSection::ChainSegmentsSimple(bool close)
         RemoveSegment(k);
         return true;
     });
+}
+
+void CMeshPlaneSection::ChainSegmentsByGrid(bool close, SegmentEndGrid& grid)
+{
+    // The scan below, with the ends near a chain's ends found in the grid:
+    // the nearest end wins, and of equally near ones the earlier segment,
+    // its start before its end, as a scan in order finds them.
+    const std::size_t n = m_segments.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        grid.Add(m_segments[k].first, static_cast<std::uint32_t>(k), 0);
+        grid.Add(m_segments[k].second, static_cast<std::uint32_t>(k), 1);
+    }
+    std::vector<char> used(n, 0);
+    struct Match {
+        double distance = kNoMatch;
+        std::uint32_t id = 0;
+        int end = 0;
+        bool Beats(double d, std::uint32_t i, int e) const
+        {
+            return d < distance || (d == distance && (i < id || (i == id && e < end)));
+        }
+    };
+    const auto nearest = [&](const C3DPoint& p) {
+        Match best;
+        grid.ForEachNear(p, [&](std::uint32_t id, int end) {
+            if (used[id])
+                return;
+            const auto& s = m_segments[id];
+            const double d = p.ManhattanDistance(end == 0 ? s.first : s.second);
+            if (d < kChainGap && best.Beats(d, id, end))
+                best = {d, id, end};
+        });
+        return best;
+    };
+    std::size_t next = 0;
+    for (;;) {
+        while (next < n && used[next])
+            ++next;
+        if (next == n)
+            break;
+        C3DPolyline* chain = m_output->AddNewPolyline();
+        chain->AddPointCopy(m_segments[next].first);
+        chain->AddPointCopy(m_segments[next].second);
+        used[next] = 1;
+        bool closed = false;
+        for (;;) {
+            const Match front = nearest(*chain->front());
+            const Match back = nearest(*chain->back());
+            bool useFront = front.distance < kChainGap;
+            const bool useBack = back.distance < kChainGap;
+            if (!useFront && !useBack)
+                break;
+            // One segment best for both ends extends the back only.
+            if (useFront && useBack && front.id == back.id)
+                useFront = false;
+            if (useBack) {
+                const auto& s = m_segments[back.id];
+                chain->AddPointCopy(back.end == 0 ? s.second : s.first);
+                used[back.id] = 1;
+            }
+            if (useFront) {
+                const auto& s = m_segments[front.id];
+                chain->InsertPointCopy(0, front.end == 0 ? s.second : s.first);
+                used[front.id] = 1;
+            }
+            if (chain->front()->ManhattanDistance(*chain->back()) < geometry_tol::kLength) {
+                closed = true;
+                break;
+            }
+        }
+        if (!closed && close)
+            chain->AddPointCopy(*chain->front());
+    }
+    m_segments.clear();
 }

@@ -17,6 +17,7 @@ class C3DPolylineList;
 class CPointList;
 class CQVKCurves;
 class CStlSolid;
+class SegmentEndGrid;
 
 // How cut segments join into 3D polylines.
 enum class SectionChaining {
@@ -104,6 +105,8 @@ private:
     // nothing; with close, a chain left open gets its first point again.
     void ChainWith(bool close, const std::function<bool(C3DPolyline&)>& extend);
     void ChainSegments(bool close);
+    // ChainSegments' look-ups through a grid of the segment ends.
+    void ChainSegmentsByGrid(bool close, SegmentEndGrid& grid);
     void ChainSegmentsSimple(bool close);
     void ChainSegmentsNearest();
     // Drops every later copy of a segment, in either direction (ends within kSamePoint).

@@ -9,6 +9,8 @@
 #include "core/geometry/CPointList.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
+#include "core/geometry/GeometryTolerances.h"
+#include "core/geometry/3d/C3DPolyline.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -157,6 +159,77 @@ bool SameBits(const C3DPoint& a, const C3DPoint& b)
            std::memcmp(&a.z, &b.z, sizeof(double)) == 0;
 }
 
+void ExpectSamePolylines(C3DPolylineList& a, C3DPolylineList& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        ASSERT_EQ(a[k]->size(), b[k]->size()) << "polyline " << k;
+        for (std::size_t j = 0; j < a[k]->size(); ++j)
+            ASSERT_TRUE(SameBits(*(*a[k])[j], *(*b[k])[j])) << "polyline " << k << " point " << j;
+    }
+}
+
+// General chaining by the plain scan of every segment left: repeats in
+// either direction dropped, then each chain started at the first segment
+// left and grown at both ends by the nearest end (earlier segment, its
+// start first, on a tie) closer than the chain gap.
+void ChainByScan(std::vector<std::pair<C3DPoint, C3DPoint>> segments, C3DPolylineList& out)
+{
+    const auto same = [](const C3DPoint& a, const C3DPoint& b) {
+        return a.ManhattanDistance(b) < CMeshPlaneSection::kSamePoint;
+    };
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        for (std::size_t j = i + 1; j < segments.size();) {
+            const auto& a = segments[i];
+            const auto& b = segments[j];
+            if ((same(a.first, b.first) && same(a.second, b.second)) || (same(a.first, b.second) && same(a.second, b.first)))
+                segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(j));
+            else
+                ++j;
+        }
+    while (!segments.empty()) {
+        C3DPolyline* chain = out.AddNewPolyline();
+        chain->AddPointCopy(segments[0].first);
+        chain->AddPointCopy(segments[0].second);
+        segments.erase(segments.begin());
+        for (;;) {
+            const C3DPoint first = *chain->front(), last = *chain->back();
+            double bestFront = 1e20, bestBack = 1e20;
+            std::size_t front = 0, back = 0;
+            bool frontAtStart = false, backAtStart = false;
+            for (std::size_t k = 0; k < segments.size(); ++k) {
+                const auto& s = segments[k];
+                if (const double d = first.ManhattanDistance(s.first); d < bestFront)
+                    bestFront = d, front = k, frontAtStart = true;
+                if (const double d = first.ManhattanDistance(s.second); d < bestFront)
+                    bestFront = d, front = k, frontAtStart = false;
+                if (const double d = last.ManhattanDistance(s.first); d < bestBack)
+                    bestBack = d, back = k, backAtStart = true;
+                if (const double d = last.ManhattanDistance(s.second); d < bestBack)
+                    bestBack = d, back = k, backAtStart = false;
+            }
+            bool useFront = bestFront < CMeshPlaneSection::kChainGap;
+            const bool useBack = bestBack < CMeshPlaneSection::kChainGap;
+            if (!useFront && !useBack)
+                break;
+            if (useFront && useBack && front == back)
+                useFront = false;
+            if (useBack) {
+                chain->AddPointCopy(backAtStart ? segments[back].second : segments[back].first);
+                segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(back));
+                if (useFront && front > back)
+                    --front;
+            }
+            if (useFront) {
+                chain->InsertPointCopy(0, frontAtStart ? segments[front].second : segments[front].first);
+                segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(front));
+            }
+            if (chain->front()->ManhattanDistance(*chain->back()) < geometry_tol::kLength)
+                break;
+        }
+    }
+}
+
 // Heights worth cutting a solid at: every vertex height (a plane through a
 // vertex or along an edge), the band edges of its index and their
 // neighbours, points between and heights beside the solid.
@@ -206,25 +279,28 @@ void ExpectIndexedCutsAsWalked(const CStlSolid& solid, const std::string& name)
     for (const double z : HeightsToTry(solid, index)) {
         CMeshPlaneSection walk;
         CMeshPlaneSection indexed(&index);
-        C3DPolylineList a, b;
-        const bool walked = walk.SectionToPolylines(solid, C3DPoint(1, 2, z), a, false, SectionChaining::General);
-        ASSERT_EQ(indexed.SectionToPolylines(solid, C3DPoint(1, 2, z), b, false, SectionChaining::General), walked)
-            << "z " << z;
+        CPointList pa, pb;
+        const bool walked = walk.SectionToPoints(solid, C3DPoint(1, 2, z), pa);
+        ASSERT_EQ(indexed.SectionToPoints(solid, C3DPoint(1, 2, z), pb), walked) << "z " << z;
         const auto& sa = walk.Segments();
         const auto& sb = indexed.Segments();
         ASSERT_EQ(sa.size(), sb.size()) << "z " << z;
         for (std::size_t k = 0; k < sa.size(); ++k)
             ASSERT_TRUE(SameBits(sa[k].first, sb[k].first) && SameBits(sa[k].second, sb[k].second))
                 << "z " << z << " segment " << k;
-        ASSERT_EQ(a.size(), b.size());
-        for (std::size_t k = 0; k < a.size(); ++k) {
-            ASSERT_EQ(a[k]->size(), b[k]->size());
-            for (std::size_t j = 0; j < a[k]->size(); ++j)
-                ASSERT_TRUE(SameBits(*(*a[k])[j], *(*b[k])[j]));
+        if (walked) {
+            C3DPolylineList general;
+            ASSERT_TRUE(indexed.SectionToPolylines(solid, C3DPoint(1, 2, z), general, false, SectionChaining::General));
+            C3DPolylineList scanned;
+            ChainByScan(sa, scanned);
+            ExpectSamePolylines(general, scanned);
         }
-        CPointList pa, pb;
-        ASSERT_EQ(walk.SectionToPoints(solid, C3DPoint(0, 0, z), pa), indexed.SectionToPoints(solid, C3DPoint(0, 0, z), pb));
-        ASSERT_EQ(pa.GetSize(), pb.GetSize());
+        for (SectionChaining chaining : {SectionChaining::General, SectionChaining::Simple, SectionChaining::Nearest}) {
+            C3DPolylineList a, b;
+            ASSERT_EQ(walk.SectionToPolylines(solid, C3DPoint(1, 2, z), a, false, chaining),
+                      indexed.SectionToPolylines(solid, C3DPoint(1, 2, z), b, false, chaining));
+            ExpectSamePolylines(a, b);
+        }
         cut += walked ? 1 : 0;
     }
     EXPECT_GT(cut, 0u);  // the heights did cut the solid
