@@ -37,6 +37,14 @@ std::string DefaultText(int id)
     case IDS_STL_PART_BAD: return "Bad Stl: file quality = %i%%";
     case IDS_STL_PART_TESTING: return "Testing Stl....";
     case IDS_STL_PART_XY_SECTIONS: return "Creatiing XY sections...";
+    case IDS_STL_PART_UNSAVED: return "You haven't saved the last settings/changes, do you really want to exit?";
+    case IDS_STL_PART_ROTATION_CAPTION: return "Actual rotation = %.2lf\xC2\xB0";
+    case IDS_STL_PART_TWISTED_CAPTION: return "Rotation #%i, Angle at z=0: %.2lf\xC2\xB0";
+    case IDS_STL_PART_FILE_FILTER: return "Stl part file (*%s)|*%s|All files (*.*)|*.*||";
+    case IDS_STL_PART_STL_FILTER: return "STL file (*.stl)|*.stl||";
+    case IDS_STL_PART_CUT_MILL: return "Cut/Mill";
+    case IDS_STL_PART_NEW_PART: return "New Stl Part";
+    case IDS_STL_PART_CANNOT_WRITE: return "Cannot write file  ";
     default: return {};
     }
 }

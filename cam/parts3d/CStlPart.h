@@ -41,6 +41,15 @@ enum StlPartStringId : int {
     IDS_STL_PART_XY_SECTIONS = 64934,
     IDS_STL_PART_CANDIDATES = 64933,
     IDS_STL_PART_TWISTED_REGIONS = 64936,
+    // The part dialog's texts.
+    IDS_STL_PART_UNSAVED = 64773,
+    IDS_STL_PART_ROTATION_CAPTION = 64777,
+    IDS_STL_PART_TWISTED_CAPTION = 64937,
+    IDS_STL_PART_FILE_FILTER = 64779,
+    IDS_STL_PART_STL_FILTER = 64758,
+    IDS_STL_PART_CUT_MILL = 64811,
+    IDS_STL_PART_NEW_PART = 64783,
+    IDS_STL_PART_CANNOT_WRITE = 62928,
 };
 
 // The text of one of the ids above (the string table's when it has one).
