@@ -127,6 +127,8 @@ TEST(StlPartPreview, TwistedRotationsShowOnlyTheCurrentRibbon)
         r->AddTwistPoint(a, 0.0, 40.0);
         r->AddTwistPoint(a + 0.5, 40.0, 40.0);
     }
+    ASSERT_TRUE(part.Compute());
+    ASSERT_GT(part.GetMaxRadius(), 20.0);
     CDati3DView scene;
     ASSERT_EQ(BuildStlPart3DScene(part, scene, 0, false, CTransform3D(), true, 0), 3);
     const double L = part.GetHeight();
