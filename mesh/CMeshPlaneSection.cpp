@@ -85,7 +85,8 @@ private:
     };
     Key KeyOf(const C3DPoint& p) const
     {
-        return {static_cast<std::int64_t>(std::floor(p.x / m_cell)), static_cast<std::int64_t>(std::floor(p.y / m_cell)),
+        return {static_cast<std::int64_t>(std::floor(p.x / m_cell)),
+                static_cast<std::int64_t>(std::floor(p.y / m_cell)),
                 static_cast<std::int64_t>(std::floor(p.z / m_cell))};
     }
 

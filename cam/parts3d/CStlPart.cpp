@@ -289,8 +289,9 @@ bool CStlPart::GetSectionRegions(std::vector<StlSectionCurve>& out, double z, bo
     if (dropNested)
         RemoveNestedContours(out, first);
     // Slivers are dropped only now, so that one can still drop what lies in it.
-    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                             [](const StlSectionCurve& c) { return std::abs(ContourSignedArea(c.points)) < kMinSectionArea; }),
+    out.erase(std::remove_if(
+                  out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                  [](const StlSectionCurve& c) { return std::abs(ContourSignedArea(c.points)) < kMinSectionArea; }),
               out.end());
     for (std::size_t i = first; i < out.size(); ++i) {
         m_sectionCache.push_back(out[i]);

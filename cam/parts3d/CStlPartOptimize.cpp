@@ -266,7 +266,8 @@ void CStlPart::AddRoundingRotations(const CStlSectionArray& sections)
             const CPoint2D& b0 = *outline.GetAt(e2);
             const CPoint2D& b1 = *outline.GetAt(e2 + 1);
             // How far the outline turns from the first face to the second.
-            const double turn = AngleDifference(std::atan2(b1.y - b0.y, b1.x - b0.x), std::atan2(a1.y - a0.y, a1.x - a0.x));
+            const double turn =
+                AngleDifference(std::atan2(b1.y - b0.y, b1.x - b0.x), std::atan2(a1.y - a0.y, a1.x - a0.x));
             v.roundingCount += between;
             v.roundingWeight += turn * std::hypot(b0.x - a1.x, b0.y - a1.y);
         }
@@ -281,8 +282,8 @@ void CStlPart::AddRoundingRotations(const CStlSectionArray& sections)
     for (int i = 0; i < count; ++i) {
         CStlRotation& v = *main[static_cast<std::size_t>(i)];
         CStlRotation& w = *main[static_cast<std::size_t>((i + 1) % count)];
-        const int k =
-            std::min(static_cast<int>(roundingRotationsNumber * v.roundingWeight / heaviest + 0.5), roundingRotationsNumber);
+        const int k = std::min(static_cast<int>(roundingRotationsNumber * v.roundingWeight / heaviest + 0.5),
+                               roundingRotationsNumber);
         for (int j = 1; j <= k; ++j) {
             CStlRotation* r = rotations.InsertNewAt(at + j);
             double angle = v.angle;

@@ -53,7 +53,7 @@ std::string StlRotationCaption(CStlPart& part, int i);
 // draws only the dotted axis. With a scene, its plane objects are turned (or
 // shown) for rotation i. Returns the caption drawn (empty without a rotation).
 std::string BuildStlPart2DPreview(CStlPart& part, int i, const StlPreviewSwitches& switches, CQVKCurves& out,
-                                   CDati3DView* scene);
+                                  CDati3DView* scene);
 
 // Rebuilds the solid (display 0) or the cut-part mesh (display 1), the axis
 // and the rotation planes in the scene; returns the number of plane groups

@@ -182,7 +182,8 @@ void ChainByScan(std::vector<std::pair<C3DPoint, C3DPoint>> segments, C3DPolylin
         for (std::size_t j = i + 1; j < segments.size();) {
             const auto& a = segments[i];
             const auto& b = segments[j];
-            if ((same(a.first, b.first) && same(a.second, b.second)) || (same(a.first, b.second) && same(a.second, b.first)))
+            if ((same(a.first, b.first) && same(a.second, b.second)) ||
+                (same(a.first, b.second) && same(a.second, b.first)))
                 segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(j));
             else
                 ++j;
@@ -332,7 +333,9 @@ TEST(MeshHeightIndex, CutsThroughTheIndexMatchTheWalkOfEveryTriangle)
     for (int i = 0; i < 4000; ++i) {
         const C3DPoint c(at(random), at(random), at(random));
         const double s = i % 97 == 0 ? 60.0 : 3.0 * size(random);
-        const auto near = [&] { return C3DPoint(c.x + s * size(random), c.y + s * size(random), c.z + s * size(random)); };
+        const auto near = [&] {
+            return C3DPoint(c.x + s * size(random), c.y + s * size(random), c.z + s * size(random));
+        };
         C3DPoint a = near(), b = near(), d = near();
         if (i % 11 == 0)
             b.z = d.z = a.z;  // flat
@@ -358,7 +361,8 @@ TEST(MeshHeightIndex, BandsHoldFewTrianglesAndOtherPlanesWalkEverything)
     // A side plane through an index of the solid: the walk, all of it.
     CMeshPlaneSection indexed(&index), walk;
     C3DPolylineList a, b;
-    ASSERT_TRUE(indexed.CutToPolylines(stack, C3DPoint(5, 0, 0), C3DPoint(1, 0, 0), a, false, SectionChaining::General));
+    ASSERT_TRUE(
+        indexed.CutToPolylines(stack, C3DPoint(5, 0, 0), C3DPoint(1, 0, 0), a, false, SectionChaining::General));
     ASSERT_TRUE(walk.CutToPolylines(stack, C3DPoint(5, 0, 0), C3DPoint(1, 0, 0), b, false, SectionChaining::General));
     EXPECT_EQ(indexed.Segments().size(), walk.Segments().size());
     // An index of another solid is not used for this one.

@@ -45,10 +45,10 @@ constexpr double kInch = 25.4;
 
 // Keys of the dialog's settings stored back unchanged: the grids, then the
 // display switches this dialog does not use.
-constexpr const char* kStoredKeys[] = {"SHOW_XY_GRID",    "SHOW_XZ_GRID",       "SHOW_YZ_GRID",      "MostraTwist2D",
-                                       "MostraAsse2D_0",  "MostraAsse2D_1",     "MostraWarning2D",   "MostraConvessi2D",
-                                       "MostraRotazioni2D", "MostraPuntiTaglio2D", "MostraWarning3D", "MostraPianoRot3D",
-                                       "TipoMostra3D"};
+constexpr const char* kStoredKeys[] = {
+    "SHOW_XY_GRID",    "SHOW_XZ_GRID",     "SHOW_YZ_GRID",     "MostraTwist2D",     "MostraAsse2D_0",
+    "MostraAsse2D_1",  "MostraWarning2D",  "MostraConvessi2D", "MostraRotazioni2D", "MostraPuntiTaglio2D",
+    "MostraWarning3D", "MostraPianoRot3D", "TipoMostra3D"};
 constexpr int kStoredDefaults[] = {1, 0, 0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 0};
 
 QString Text(int id)
@@ -148,7 +148,9 @@ QWidget* CDialStlPart::BuildControls()
 {
     auto* panel = new QWidget(this);
     auto* column = new QVBoxLayout(panel);
-    const auto button = [this](int id, const QString& text) { return NamedCutControl(NewCutButton(this, id, text), id); };
+    const auto button = [this](int id, const QString& text) {
+        return NamedCutControl(NewCutButton(this, id, text), id);
+    };
 
     auto* axis = new QGridLayout;
     QPushButton* fromX = button(2407, tr("Set actual X axis"));
@@ -218,7 +220,8 @@ QWidget* CDialStlPart::BuildControls()
     for (int r = 0; r < 3; ++r) {
         grid->addWidget(new QLabel(tr(rows[r].text), this), r + 1, 0);
         for (int k = 0; k < 2; ++k) {
-            m_lengths[static_cast<std::size_t>(r * 2 + k)] = NamedCutControl(new CEditLengthPositive(this), rows[r].ids[k]);
+            m_lengths[static_cast<std::size_t>(r * 2 + k)] =
+                NamedCutControl(new CEditLengthPositive(this), rows[r].ids[k]);
             grid->addWidget(m_lengths[static_cast<std::size_t>(r * 2 + k)], r + 1, k + 1);
         }
         grid->addWidget(NamedCutControl(new QLabel(unit, this), rows[r].unitId), r + 1, 3);
@@ -626,8 +629,8 @@ void CDialStlPart::Build2DPreview(bool zoom)
 
 void CDialStlPart::Build3DScene(bool planeVisible)
 {
-    m_planeGroups =
-        BuildStlPart3DScene(*m_part, *m_scene, m_displayType, m_smoothing, m_previewTransform, planeVisible, m_planeGroups);
+    m_planeGroups = BuildStlPart3DScene(*m_part, *m_scene, m_displayType, m_smoothing, m_previewTransform, planeVisible,
+                                        m_planeGroups);
     if (m_window != nullptr) {
         m_scene->UpdateCenter(true);
         m_window->RestoreDeviceObjects();

@@ -218,9 +218,8 @@ TEST(StlPartFile, ScratchMeshesAreDeletedAndNothingElse)
         const char* name;
         bool deleted;
     };
-    const std::vector<Entry> entries{{"a.stl", true},      {"B.STL", true},     {"c.stl.bak", false},
-                                     {"Main.ini", false},  {"stl", false},      {"d.sstl", false},
-                                     {"inner.stl/e.stl", false}};
+    const std::vector<Entry> entries{{"a.stl", true}, {"B.STL", true},   {"c.stl.bak", false},      {"Main.ini", false},
+                                     {"stl", false},  {"d.sstl", false}, {"inner.stl/e.stl", false}};
     for (const Entry& e : entries)
         WriteBytes(folder / e.name, "solid x\nendsolid x\n");
     ASSERT_TRUE(DeleteStlFilesIn(folder));

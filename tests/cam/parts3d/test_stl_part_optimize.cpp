@@ -56,7 +56,8 @@ void MakeChamferedPrism(CStlPart& part, double side, const std::array<double, 4>
         part.solid.triangles.AddTriangle(C3DPoint(a.x, a.y, 0), C3DPoint(b.x, b.y, 0), C3DPoint(b.x, b.y, height));
         part.solid.triangles.AddTriangle(C3DPoint(a.x, a.y, 0), C3DPoint(b.x, b.y, height), C3DPoint(a.x, a.y, height));
         part.solid.triangles.AddTriangle(C3DPoint(0, 0, 0), C3DPoint(b.x, b.y, 0), C3DPoint(a.x, a.y, 0));
-        part.solid.triangles.AddTriangle(C3DPoint(0, 0, height), C3DPoint(a.x, a.y, height), C3DPoint(b.x, b.y, height));
+        part.solid.triangles.AddTriangle(C3DPoint(0, 0, height), C3DPoint(a.x, a.y, height),
+                                         C3DPoint(b.x, b.y, height));
     }
     part.solid.Reset();
     part.CenterOnAxis();
@@ -305,7 +306,8 @@ TEST(StlPartOptimize, RoundingRotationsFillTheCornersByTheirWeight)
         }
         // The main rotations keep the count of sides passed over at each height.
         for (int i = 0; i < part.rotations.GetSize(); ++i)
-            if (part.rotations[i].mainRotation == 1 && c.rounding != 0 && c.chamfer != std::array<double, 4>{0, 0, 0, 0})
+            if (part.rotations[i].mainRotation == 1 && c.rounding != 0 &&
+                c.chamfer != std::array<double, 4>{0, 0, 0, 0})
                 EXPECT_EQ(part.rotations[i].roundingCount, 21) << i;
     }
 }
@@ -322,7 +324,8 @@ TEST(StlPartOptimize, EdgeFacingARotation)
     };
     // Turned by the angle, the side that ends up outermost along X (a side
     // on the wire, or the nearer to parallel of the two at the corner).
-    for (const Case& c : std::vector<Case>{{0.0, 2}, {0.1, 2}, {-0.1, 2}, {kPi / 2 + 0.1, 3}, {kPi + 0.1, 0}, {-kPi / 2 + 0.1, 1}}) {
+    for (const Case& c :
+         std::vector<Case>{{0.0, 2}, {0.1, 2}, {-0.1, 2}, {kPi / 2 + 0.1, 3}, {kPi + 0.1, 0}, {-kPi / 2 + 0.1, 1}}) {
         SCOPED_TRACE(c.angle);
         EXPECT_EQ(FindContourEdgeFacing(square, c.angle), c.side);
     }

@@ -213,9 +213,7 @@ TEST_F(StlPartDialog, CutMenuItemsWaitForTheirDialogs)
     menu->hide();
 
     StlCutMenuPort port;
-    port.mill = [&milled](QWidget*, const CStlPart& part, const fs::path&) {
-        milled = part.solid.triangles.GetSize();
-    };
+    port.mill = [&milled](QWidget*, const CStlPart& part, const fs::path&) { milled = part.solid.triangles.GetSize(); };
     CDialStlPart::SetCutMenuPort(port);
     Click(*dialog, 1);
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
