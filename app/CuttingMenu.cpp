@@ -18,6 +18,7 @@
 #include "app/FoamCutPorts.h"
 #include "app/RasterPorts.h"
 #include "ui/cam/CDialCutText.h"
+#include "ui/cam/CDialStlPart.h"
 #include "ui/cam/CDialLaminatedCut.h"
 #include "ui/cam/C3DPreviewWnd.h"
 #include "ui/cam/CDial3DPreview.h"
@@ -168,6 +169,12 @@ void RunCutTextDialog(QWidget* parent)
     dialog.exec();
 }
 
+void RunStlPartDialog(QWidget* parent)
+{
+    CDialStlPart dialog(nullptr, parent);
+    dialog.exec();
+}
+
 void RunLaminatedCutDialog(QWidget* parent)
 {
     CDialLaminatedCut dialog(parent);
@@ -216,6 +223,9 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
     QAction* archive = menu->addAction(QObject::tr("Go Tapered Parts Archive"));
     archive->setObjectName("GoTaperedPartsArchive");
     QObject::connect(archive, &QAction::triggered, &frame, [&frame] { RunTaperedPartsArchive(&frame); });
+    QAction* stlPart = menu->addAction(QObject::tr("Cut Stl part"));
+    stlPart->setObjectName("CutStlPart");
+    QObject::connect(stlPart, &QAction::triggered, &frame, [&frame] { RunStlPartDialog(&frame); });
     QAction* stlPreview = menu->addAction(QObject::tr("3D Preview of an STL file..."));
     stlPreview->setObjectName("Preview3DStlFile");
     QObject::connect(stlPreview, &QAction::triggered, &frame, [&frame, chooseStlFile] {

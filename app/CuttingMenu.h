@@ -38,3 +38,5 @@ void RunCutTextDialog(QWidget* parent);
 
 // The "Laminated cut" dialog (command 2361), from the menu and from the start-up panel.
 void RunLaminatedCutDialog(QWidget* parent);
+// The STL part dialog on a part of its own.
+void RunStlPartDialog(QWidget* parent);
