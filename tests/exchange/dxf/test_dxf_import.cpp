@@ -1379,9 +1379,9 @@ void DumpEntities(CQVKCurves& curves, const std::string& indent, std::ostringstr
 {
     for (int i = 0; i < curves.GetSize(); ++i) {
         CCurve& c = *curves.GetAt(i);
-        out << indent << c.GetKind() << ' ' << c.layer << ' ' << c.color << ' ' << c.linePattern << ' '
-            << c.lineweight << ' ' << c.patternScale << ' ' << c.flags << ' ' << c.eraseMark << " '" << c.name
-            << "' " << c.GetBoxDisplay() << ' ' << c.GetSyncPoints().size() << ' ' << (c.record ? 1 : 0) << ' '
+        out << indent << c.GetKind() << ' ' << c.layer << ' ' << c.color << ' ' << c.linePattern << ' ' << c.lineweight
+            << ' ' << c.patternScale << ' ' << c.flags << ' ' << c.eraseMark << " '" << c.name << "' "
+            << c.GetBoxDisplay() << ' ' << c.GetSyncPoints().size() << ' ' << (c.record ? 1 : 0) << ' '
             << (c.derivedPath ? 1 : 0) << ' ' << (c.primitives ? 1 : 0);
         if (const PathObj* p = c.path.get()) {
             out << " path " << p->kind << ' ' << p->box.xmin << ' ' << p->box.ymin << ' ' << p->box.xmax << ' '
@@ -1422,8 +1422,8 @@ TEST(DxfImport, NestedChainExpansionsKeepEveryValue)
     for (int i = 0; i < depth; ++i) {
         const std::string n = std::to_string(i);
         blocks += "0\nBLOCK\n2\nC" + n + "\n10\n0." + n + "\n20\n-0.25\n";
-        blocks += "0\nLINE\n8\nL" + n + "\n62\n" + std::to_string(1 + i % 7) + "\n10\n0\n20\n0\n11\n1." + n +
-                  "\n21\n0.3\n";
+        blocks +=
+            "0\nLINE\n8\nL" + n + "\n62\n" + std::to_string(1 + i % 7) + "\n10\n0\n20\n0\n11\n1." + n + "\n21\n0.3\n";
         blocks += "0\nLINE\n62\n0\n10\n-2\n20\n1\n11\n-2.5\n21\n1.75\n";
         blocks += "0\nARC\n10\n3\n20\n1\n40\n0.7\n50\n15\n51\n250\n";
         blocks += "0\nCIRCLE\n10\n-1\n20\n2\n40\n0.5\n";
@@ -1431,8 +1431,11 @@ TEST(DxfImport, NestedChainExpansionsKeepEveryValue)
             const double scale = i % 3 == 0 ? 1.5 : (i % 3 == 1 ? 0.5 : -1.0);
             std::ostringstream insert;
             insert.precision(17);
-            insert << "0\nINSERT\n2\nC" << i + 1 << "\n62\n0\n10\n" << 1 + i << "\n20\n0.5\n41\n" << scale
-                   << "\n42\n" << (i % 2 == 0 ? scale : 1.25) << "\n50\n" << 17.5 * i << "\n";
+            insert << "0\nINSERT\n2\nC" << i + 1 << "\n62\n0\n10\n"
+                   << 1 + i << "\n20\n0.5\n41\n"
+                   << scale << "\n42\n"
+                   << (i % 2 == 0 ? scale : 1.25) << "\n50\n"
+                   << 17.5 * i << "\n";
             blocks += insert.str();
         }
         blocks += "0\nENDBLK\n";
