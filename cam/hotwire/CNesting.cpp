@@ -127,6 +127,10 @@ void MarkSegment(CNestingRaster& r, double u0, double v0, double u1, double v1)
     }
 }
 
+// Points of a ring read as one run when their box falls in one cell (the
+// fine steps along a grown outline's rounded corners).
+constexpr std::size_t kCellRun = 16;
+
 // What the fill reads of one outline point, worked out once for both edges
 // that meet there.
 struct GridPoint {
@@ -146,10 +150,18 @@ void FillPolygon(CNestingRaster& r, const Polygon& polygon, double cell)
     centres.resize(static_cast<std::size_t>(r.rows));
     for (int32_t y = 0; y < r.rows; ++y)
         centres[static_cast<std::size_t>(y)] = r.origin.y + (y + 0.5) * cell;
+    // Grid coordinates are world distances divided by the cell. Where the
+    // cell is a power of two, its reciprocal is exact and the product is the
+    // quotient to the last bit: the multiplication is used, being much faster.
+    const double inverse = 1.0 / cell;
+    int exponent = 0;
+    const bool exactInverse = std::frexp(cell, &exponent) == 0.5;
+    const auto toGrid = [cell, inverse, exactInverse](double d) { return exactInverse ? d * inverse : d / cell; };
     // A point's count of rows below: a guess from its height, held to the
-    // centre lines themselves, so that rounding moves no crossing.
+    // centre lines themselves, so that rounding moves no crossing (the guess
+    // may come from the reciprocal).
     const auto rowsBelow = [&](double y) {
-        double guess = FloorOf((y - r.origin.y) / cell - 0.5) + 1.0;
+        double guess = FloorOf((y - r.origin.y) * inverse - 0.5) + 1.0;
         guess = std::min(std::max(guess, 0.0), static_cast<double>(r.rows));
         auto k = static_cast<int32_t>(guess);
         while (k > 0 && !(centres[static_cast<std::size_t>(k) - 1] < y))
@@ -158,23 +170,52 @@ void FillPolygon(CNestingRaster& r, const Polygon& polygon, double cell)
             ++k;
         return k;
     };
-    thread_local std::vector<GridPoint> points;
+    const auto gridPoint = [&](const CPoint2D& p) {
+        GridPoint g;
+        g.u = toGrid(p.x - r.origin.x);
+        g.v = toGrid(p.y - r.origin.y);
+        g.column = static_cast<int64_t>(FloorOf(g.u));
+        g.row = static_cast<int64_t>(FloorOf(g.v));
+        g.rowsBelow = rowsBelow(p.y);
+        return g;
+    };
+    const auto markCell = [&](const GridPoint& g) {
+        if (g.column >= 0 && g.row >= 0 && g.column < r.columns && g.row < r.rows)
+            r.cells[static_cast<std::size_t>(g.row) * static_cast<std::size_t>(r.columns) +
+                    static_cast<std::size_t>(g.column)] = 1;
+    };
     thread_local std::vector<std::pair<int32_t, double>> crossings;
     crossings.clear();
     for (const Ring& ring : polygon) {
-        points.resize(ring.size());
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            GridPoint& g = points[i];
-            g.u = (ring[i].x - r.origin.x) / cell;
-            g.v = (ring[i].y - r.origin.y) / cell;
-            g.column = static_cast<int64_t>(FloorOf(g.u));
-            g.row = static_cast<int64_t>(FloorOf(g.v));
-            g.rowsBelow = rowsBelow(ring[i].y);
-        }
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const std::size_t j = i + 1 < ring.size() ? i + 1 : 0;
-            const GridPoint& ga = points[i];
-            const GridPoint& gb = points[j];
+        const std::size_t n = ring.size();
+        if (n == 0)
+            continue;
+        GridPoint ga = gridPoint(ring[0]);
+        for (std::size_t i = 0; i < n;) {
+            // A run of points whose box lies in one cell and between the same
+            // two centre lines: column, row and rows below only grow with the
+            // coordinates, so every point of the run shares them with the
+            // box's corners, and each of the run's edges marks that cell and
+            // crosses no centre line, as the edges one by one would.
+            if (i + kCellRun < n) {
+                double x0 = ring[i].x, x1 = x0, y0 = ring[i].y, y1 = y0;
+                for (std::size_t k = i + 1; k <= i + kCellRun; ++k) {
+                    x0 = std::min(x0, ring[k].x);
+                    x1 = std::max(x1, ring[k].x);
+                    y0 = std::min(y0, ring[k].y);
+                    y1 = std::max(y1, ring[k].y);
+                }
+                const GridPoint low = gridPoint(CPoint2D(x0, y0));
+                const GridPoint high = gridPoint(CPoint2D(x1, y1));
+                if (low.column == high.column && low.row == high.row && low.rowsBelow == high.rowsBelow) {
+                    markCell(low);
+                    i += kCellRun;
+                    ga = gridPoint(ring[i]);
+                    continue;
+                }
+            }
+            const std::size_t j = i + 1 < n ? i + 1 : 0;
+            const GridPoint gb = gridPoint(ring[j]);
             // The crossings of the rows' centre lines, in world coordinates.
             if (ga.rowsBelow != gb.rowsBelow) {
                 const CPoint2D& a = ring[i];
@@ -186,13 +227,12 @@ void FillPolygon(CNestingRaster& r, const Polygon& polygon, double cell)
             }
             // The cells the edge passes through; most edges of a grown
             // outline stay in one cell.
-            if (ga.column == gb.column && ga.row == gb.row) {
-                if (ga.column >= 0 && ga.row >= 0 && ga.column < r.columns && ga.row < r.rows)
-                    r.cells[static_cast<std::size_t>(ga.row) * static_cast<std::size_t>(r.columns) +
-                            static_cast<std::size_t>(ga.column)] = 1;
-            } else {
+            if (ga.column == gb.column && ga.row == gb.row)
+                markCell(ga);
+            else
                 MarkSegment(r, ga.u, ga.v, gb.u, gb.v);
-            }
+            ga = gb;
+            ++i;
         }
     }
     std::sort(crossings.begin(), crossings.end());
@@ -419,7 +459,8 @@ bool CNestingPart::Init(const CQVKCurves& part, double rotation, double scale, c
     return true;
 }
 
-bool CNestingPart::BuildRasters(const std::array<bool, 4>& enabled, double cell, double* outlineSeconds)
+bool CNestingPart::BuildRasters(const std::array<bool, 4>& enabled, double cell, double* outlineSeconds,
+                                CQVKCurves* scratch)
 {
     auto rasters = std::make_shared<std::array<CNestingRaster, 4>>();
     m_rasters = rasters;
@@ -427,7 +468,11 @@ bool CNestingPart::BuildRasters(const std::array<bool, 4>& enabled, double cell,
     // The grown regions' outlines, made once for all orientations.
     NestingPolygons polygons;
     if (offsetDistance > kNoChange) {
-        CQVKCurves grown;
+        std::unique_ptr<CQVKCurves> own;
+        if (!scratch)
+            scratch = (own = std::make_unique<CQVKCurves>()).get();
+        CQVKCurves& grown = *scratch;
+        grown.RemoveAllCurves();
         for (int i = 0; i < m_entities->GetSize(); ++i) {
             CCurve* c = m_entities->GetAt(i);
             if (!c->IsErased() && c->kind == CurveKind::Region)
@@ -869,7 +914,9 @@ bool CNesting::ObtainRasters(std::size_t index, const std::array<bool, 4>& enabl
     const auto group = static_cast<std::size_t>(part.group);
     if (m_groupUsable[group] < 0) {
         const auto start = std::chrono::steady_clock::now();
-        m_groupUsable[group] = part.BuildRasters(enabled, m_cell, &counters.outlineSeconds) ? 1 : 0;
+        if (!m_grown)
+            m_grown = std::make_unique<CQVKCurves>();
+        m_groupUsable[group] = part.BuildRasters(enabled, m_cell, &counters.outlineSeconds, m_grown.get()) ? 1 : 0;
         counters.gridSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         m_groupRasters[group] = part.SharedRasters();
     } else if (!part.HasRasters()) {
@@ -944,6 +991,7 @@ int CNesting::Run()
     for (auto& p : m_parts)
         p->FreeRasters();
     m_groupRasters.clear();
+    m_grown.reset();
     m_block.clear();
     m_freeRight.clear();
     m_freeUp.clear();

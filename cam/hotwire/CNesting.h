@@ -91,7 +91,11 @@ public:
     // degrees); false when orientation 0 cannot be made (the copy then stays
     // unplaced, and no other orientation is made).
     // outlineSeconds, when given, grows by the time spent on the outlines.
-    bool BuildRasters(const std::array<bool, 4>& enabled, double cell, double* outlineSeconds = nullptr);
+    // The grown regions are made in scratch when it is given (emptied first
+    // and left holding them): a nesting of many parts makes one collection
+    // and not one a part.
+    bool BuildRasters(const std::array<bool, 4>& enabled, double cell, double* outlineSeconds = nullptr,
+                      CQVKCurves* scratch = nullptr);
     void FreeRasters();
     bool HasRasters() const { return m_rasters != nullptr; }
     // The rasters are alike for every copy of a part: they are shared.
@@ -242,6 +246,8 @@ private:
     std::vector<int32_t> m_groupUnplaced;
     std::vector<int8_t> m_groupUsable;
     CNestingPartArray m_parts;
+    // Where the parts' grown regions are made, one part after the other.
+    std::unique_ptr<CQVKCurves> m_grown;
     int32_t m_groups = 0;
     int m_blockCount = 0;
 };

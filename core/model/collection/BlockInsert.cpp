@@ -5,6 +5,9 @@
 #include "core/model/collection/BlockInsert.h"
 
 #include "core/geometry/SortedStringArrays.h"
+#include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/base/PathVector.h"
+#include "core/model/base/ModelTolerance.h"
 #include "core/model/collection/CBlockTable.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CDrawContext.h"
@@ -89,6 +92,41 @@ CCurve* AppendCopy(CQVKCurves& target, const CCurve& source)
     return copy;
 }
 
+// Moves a copied line by t where it lies: the ends are mapped as the line's
+// own transform maps them and written into the path the copy already holds,
+// which then holds what remaking the line from them would (ends, parameters,
+// box). A block's lines are copied into every expansion of every insert that
+// reaches them: remaking each copy's path after cloning it doubled the work.
+// False, with nothing changed, where remaking would do more: not a line, a
+// record, a derived path or synchro points that a remade line drops, or
+// ends that come to meet (the line then becomes a point).
+bool MoveCopiedLine(CCurve& copy, const CTransform2D& t)
+{
+    PathObj* p = copy.path.get();
+    if (copy.kind != CurveKind::Line || !p || p->kind != PATH_LINE || !p->body || copy.GetPath(1) != p || copy.record ||
+        copy.derivedPath || !copy.GetSyncPoints().empty() || t.IsIdentity())
+        return false;
+    CPoint2D s, e;
+    if (!copy.GetEndPoint(0, s, p) || !copy.GetEndPoint(1, e, p))
+        return false;
+    t.TransformXY(s);
+    t.TransformXY(e);
+    const double length = std::hypot(e.x - s.x, e.y - s.y);
+    if (!(length >= kModelGeomTolerance))
+        return false;
+    PathLineBody* body = path_line_body_of(p);
+    body->p0 = PathPoint{s.x, s.y};
+    body->p1 = PathPoint{e.x, e.y};
+    p->start = PathParam{0.0, 1};
+    p->end = PathParam{1.0, 2};
+    p->tag = 0;
+    path_box_of_point(&p->box, body->p0);
+    path_box_add_point(&p->box, body->p1);
+    copy.InvalidateCache();
+    copy.SetGeometryChanged(true);
+    return true;
+}
+
 void AppendAttributeText(CQVKCurves& target, const CCurve& attribute, int depth, const StyleWords& resolved,
                          const CTransform2D& t)
 {
@@ -141,7 +179,8 @@ void ExpandContents(const CCurve& c, const CInsertData& d, const CBlockDef& bloc
             CCurve* copy = AppendCopy(dest, *e);
             if (explode)
                 ReplaceByBlock(*copy, resolved);
-            copy->ApplyTransform(t, &dest, nullptr, 1);
+            if (!MoveCopiedLine(*copy, t))
+                copy->ApplyTransform(t, &dest, nullptr, 1);
             continue;
         }
         if (level >= kMaxNesting)
@@ -624,7 +663,7 @@ void CInsertKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) con
 }
 
 void CInsertCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                             int) const
+                                   int) const
 {
     TransformInsert(c, ScaleTransform(centre, sx, sy));
 }

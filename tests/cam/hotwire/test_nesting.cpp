@@ -417,6 +417,29 @@ TEST(Nesting, ScanlineGridsEqualTheFirstGrids)
     cases.push_back(
         {"square with hole", {{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{3, 3}, {7, 3}, {7, 7}, {3, 7}}}}, 1.0});
     cases.push_back({"half cells", {{{{0, 0}, {10.5, 0}, {10.5, 7.5}, {5, 7.5}, {5, 3}, {0, 3}}}}, 0.5});
+    // The same with each edge cut into many short steps: long runs of points
+    // lie on a centre line or a cell edge, and runs end across them.
+    const auto dense = [](const NestingPolygons& polygons, int steps) {
+        NestingPolygons out;
+        for (const auto& polygon : polygons) {
+            out.emplace_back();
+            for (const auto& ring : polygon) {
+                std::vector<CPoint2D> points;
+                for (std::size_t i = 0; i < ring.size(); ++i) {
+                    const CPoint2D& a = ring[i];
+                    const CPoint2D& b = ring[(i + 1) % ring.size()];
+                    for (int k = 0; k < steps; ++k)
+                        points.emplace_back(a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps);
+                }
+                out.back().push_back(std::move(points));
+            }
+        }
+        return out;
+    };
+    for (std::size_t k = 0, count = cases.size(); k < count; ++k) {
+        cases.push_back({cases[k].name + " in 500 steps", dense(cases[k].polygons, 500), cases[k].cell});
+        cases.push_back({cases[k].name + " in 37 steps", dense(cases[k].polygons, 37), cases[k].cell});
+    }
     // Grown parts of the benchmark's kinds: rectangle, L shape, ring.
     std::vector<std::unique_ptr<CQVKCurves>> parts;
     AddRegion(Part(parts), RectanglePoints(0, 0, 37.3, 21.9));
@@ -608,5 +631,74 @@ TEST(Nesting, JumpingScanPlacesMixedPartsAsTheScanOfEveryPlace)
             EXPECT_EQ(a.position.x, b.position.x) << what << " " << a.partName;
             EXPECT_EQ(a.position.y, b.position.y) << what << " " << a.partName;
         }
+    }
+}
+
+// A thousand distinct parts of the kinds a kit of ribs holds (rectangles,
+// slots, combs, L shapes, some turned), every quarter turn allowed, by rows
+// and by columns: every part lands where the nesting put it before its
+// grids were made faster (the placements' hash, bit for bit).
+TEST(Nesting, AThousandDistinctPartsKeepTheirPlaces)
+{
+    std::mt19937 random(7110);
+    std::uniform_real_distribution<double> size(3, 40), unit(0, 1);
+    std::vector<std::unique_ptr<CQVKCurves>> parts;
+    for (int k = 0; k < 1000; ++k) {
+        CQVKCurves& p = Part(parts);
+        const double a = size(random), b = size(random);
+        switch (k % 4) {
+        case 0: AddRegion(p, RectanglePoints(0, 0, a, b)); break;
+        case 1: AddRegion(p, RectanglePoints(0, 0, a, b), {RectanglePoints(a / 3, b / 5, a / 3, 3 * b / 5)}); break;
+        case 2: {
+            const int teeth = 2 + k % 3;
+            const double tooth = a / (2 * teeth - 1);
+            CPointList comb;
+            comb.AddPoint(0, 0);
+            comb.AddPoint(a, 0);
+            for (int t = teeth - 1; t >= 0; --t) {
+                comb.AddPoint((2 * t + 1) * tooth, b);
+                comb.AddPoint(2 * t * tooth, b);
+                if (t > 0) {
+                    comb.AddPoint(2 * t * tooth, b / 4);
+                    comb.AddPoint((2 * t - 1) * tooth, b / 4);
+                }
+            }
+            comb.AddPoint(0, 0);
+            AddRegion(p, comb);
+            break;
+        }
+        default: {
+            CPointList l;
+            for (auto [x, y] :
+                 {std::pair{0.0, 0.0}, {a, 0.0}, {a, b / 3}, {a / 3, b / 3}, {a / 3, b}, {0.0, b}, {0.0, 0.0}})
+                l.AddPoint(x, y);
+            AddRegion(p, l);
+        }
+        }
+    }
+    const std::pair<NestingDisposition, uint64_t> cases[] = {{NestingDisposition::Bottom, 11560308870585176606ull},
+                                                             {NestingDisposition::Right, 3263748696142769451ull}};
+    for (const auto& [side, expected] : cases) {
+        CNesting n(6, 300, 200);
+        n.disposition = side;
+        n.rotation90 = n.rotation180 = n.rotation270 = true;
+        for (std::size_t k = 0; k < parts.size(); ++k)
+            ASSERT_TRUE(n.AddPart(*parts[k], k % 9 == 0 ? 0.3 : 0.0, 1, 1, "P" + std::to_string(k)));
+        n.Run();
+        uint64_t hash = 1469598103934665603ull;
+        const auto add = [&hash](const void* data, std::size_t bytes) {
+            for (std::size_t i = 0; i < bytes; ++i) {
+                hash ^= static_cast<const unsigned char*>(data)[i];
+                hash *= 1099511628211ull;
+            }
+        };
+        for (const auto& p : n.Parts()) {
+            add(&p->blockNumber, sizeof p->blockNumber);
+            add(&p->rotationAngle, sizeof p->rotationAngle);
+            add(&p->position.x, sizeof p->position.x);
+            add(&p->position.y, sizeof p->position.y);
+        }
+        EXPECT_GT(n.BlockCount(), 5);
+        EXPECT_EQ(hash, expected) << "side " << static_cast<int>(side) << ", blocks " << n.BlockCount();
     }
 }

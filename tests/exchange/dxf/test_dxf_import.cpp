@@ -1371,3 +1371,91 @@ TEST(DxfImport, DimensionTextWhereTheFilePutsIt)
         EXPECT_NEAR(d->DimLineStart.y, 5.0, kExact);
     }
 }
+
+namespace {
+
+// Every value an entity keeps, nested expansions included, one line each.
+void DumpEntities(CQVKCurves& curves, const std::string& indent, std::ostringstream& out)
+{
+    for (int i = 0; i < curves.GetSize(); ++i) {
+        CCurve& c = *curves.GetAt(i);
+        out << indent << c.GetKind() << ' ' << c.layer << ' ' << c.color << ' ' << c.linePattern << ' ' << c.lineweight
+            << ' ' << c.patternScale << ' ' << c.flags << ' ' << c.eraseMark << " '" << c.name << "' "
+            << c.GetBoxDisplay() << ' ' << c.GetSyncPoints().size() << ' ' << (c.record ? 1 : 0) << ' '
+            << (c.derivedPath ? 1 : 0) << ' ' << (c.primitives ? 1 : 0);
+        if (const PathObj* p = c.path.get()) {
+            out << " path " << p->kind << ' ' << p->box.xmin << ' ' << p->box.ymin << ' ' << p->box.xmax << ' '
+                << p->box.ymax << ' ' << p->start.t << ' ' << p->start.span << ' ' << p->end.t << ' ' << p->end.span
+                << ' ' << p->tag;
+            CPoint2D a, b;
+            if (c.GetEndPoint(0, a, c.path.get()) && c.GetEndPoint(1, b, c.path.get()))
+                out << " ends " << a.x << ' ' << a.y << ' ' << b.x << ' ' << b.y;
+        }
+        out << '\n';
+        if (CQVKCurves* expanded = GetInsertCurves(c))
+            DumpEntities(*expanded, indent + "  ", out);
+    }
+}
+
+// FNV-1a of the text: the dump itself is long.
+uint64_t TextHash(const std::string& text)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (const unsigned char ch : text) {
+        h ^= ch;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+}  // namespace
+
+// A chain of blocks placed turned, scaled and mirrored, each holding a line,
+// an arc, a circle and a by-block line besides the insert of the next: every
+// block definition and the model space, with the inserts' expansions, read to
+// the last bit as they were read when each copy was first cloned and then
+// transformed.
+TEST(DxfImport, NestedChainExpansionsKeepEveryValue)
+{
+    const int depth = 9;
+    std::string blocks;
+    for (int i = 0; i < depth; ++i) {
+        const std::string n = std::to_string(i);
+        blocks += "0\nBLOCK\n2\nC" + n + "\n10\n0." + n + "\n20\n-0.25\n";
+        blocks +=
+            "0\nLINE\n8\nL" + n + "\n62\n" + std::to_string(1 + i % 7) + "\n10\n0\n20\n0\n11\n1." + n + "\n21\n0.3\n";
+        blocks += "0\nLINE\n62\n0\n10\n-2\n20\n1\n11\n-2.5\n21\n1.75\n";
+        blocks += "0\nARC\n10\n3\n20\n1\n40\n0.7\n50\n15\n51\n250\n";
+        blocks += "0\nCIRCLE\n10\n-1\n20\n2\n40\n0.5\n";
+        if (i + 1 < depth) {
+            const double scale = i % 3 == 0 ? 1.5 : (i % 3 == 1 ? 0.5 : -1.0);
+            std::ostringstream insert;
+            insert.precision(17);
+            insert << "0\nINSERT\n2\nC" << i + 1 << "\n62\n0\n10\n"
+                   << 1 + i << "\n20\n0.5\n41\n"
+                   << scale << "\n42\n"
+                   << (i % 2 == 0 ? scale : 1.25) << "\n50\n"
+                   << 17.5 * i << "\n";
+            blocks += insert.str();
+        }
+        blocks += "0\nENDBLK\n";
+    }
+    const std::string entities = "0\nINSERT\n2\nC0\n62\n3\n10\n10\n20\n-4\n50\n33\n0\nINSERT\n2\nC4\n10\n-7\n20\n2\n"
+                                 "41\n2\n42\n2\n";
+    std::unique_ptr<CQVKCurves> curves = Import(Minimal(entities, blocks));
+    ASSERT_NE(curves, nullptr);
+    std::ostringstream out;
+    out.precision(17);
+    const CBlockTable& table = *curves->GetBlockTable();
+    ASSERT_EQ(table.GetSize(), depth);
+    for (int i = 0; i < table.GetSize(); ++i) {
+        out << "block " << table.GetAt(i)->name << '\n';
+        DumpEntities(*table.GetAt(i)->entities, "  ", out);
+    }
+    out << "model\n";
+    DumpEntities(*curves, "  ", out);
+    const std::string dump = out.str();
+    // The expansion of the model space's first insert holds every level.
+    EXPECT_EQ(GetInsertCurves(*curves->GetAt(0))->GetSize(), 4 * depth);
+    EXPECT_EQ(TextHash(dump), 1786417828048417130ull) << dump;
+}
