@@ -158,6 +158,9 @@ public:
     int SlantRevolutionCurveVertically(double angle);
     int SetTwistCurve(const CCurve& curve);
     int SetAxisCurve(int plane, const CCurve& curve);
+    // A closed contour as the section shape, centred on the axis by its
+    // extents; 0 for an open or empty curve.
+    int SetRotationCurve(const CCurve& curve);
     // The closed polygon of n sides of the given length as the section shape.
     int MakePolygonRotationCurve(int sides, double sideLength, bool rotated);
     // Scales the curve about (0, 0) by (kx, ky) (arcs first made segments).

@@ -289,3 +289,22 @@ int CTwistRotPart::MakePolygonRotationCurve(int sides, double sideLength, bool r
     params.originalCustomWidth = BoundsOf(p).Width();
     return 1;
 }
+
+int CTwistRotPart::SetRotationCurve(const CCurve& source)
+{
+    if (source.GetKind() <= 0)
+        return 0;
+    Points p = FlatVertices(source);
+    if (p.size() < 4 || std::hypot(p.front().x - p.back().x, p.front().y - p.back().y) > ModelLengthTolerance())
+        return 0;
+    const CRect2D box = BoundsOf(p);
+    if (!(box.Width() > 0) || !(box.Height() > 0))
+        return 0;
+    const CPoint2D centre = box.Center();
+    for (CPoint2D& v : p)
+        v = CPoint2D(v.x - centre.x, v.y - centre.y);
+    p.back() = p.front();
+    SetPolyline(rotationCurve, p);
+    params.originalCustomWidth = box.Width();
+    return 1;
+}
