@@ -290,6 +290,7 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
     const auto checkable = [](QAction* a) { a->setCheckable(true); };
 
     QMenu* file = bar->addMenu(tr("File"));
+    file->setObjectName("MenuFile");
     AddCommand(file, 57601, tr("Open..."), [this] { OnOpen(); });
     AddCommand(file, 57603, tr("Save"), [this] { m_editor->Save(); });
     AddCommand(file, 57604, tr("Save as..."), [this] { m_editor->SaveAs(); });
@@ -297,7 +298,9 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
     AddCommand(file, 34381, tr("Export as Stl file"), [this] { m_editor->ExportStl(); });
 
     QMenu* settings = bar->addMenu(tr("Settings"));
+    settings->setObjectName("MenuSettings");
     QMenu* multi = settings->addMenu(tr("Multiquadrant..."));
+    multi->setObjectName("MenuMultiquadrant");
     checkable(AddCommand(multi, 34305, tr("Curve at 180\u00b0 symmetric to curve at 0\u00b0"), [this, &p] {
         p.multiquadrant180Symmetry = !p.multiquadrant180Symmetry;
         FillQuadrantCombo();
@@ -318,6 +321,7 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
 
     using C = TwistRotCurve;
     QMenu* revolution = bar->addMenu(tr("Revolution curve"));
+    revolution->setObjectName("MenuRevolution");
     checkable(AddCommand(revolution, 2378, tr("Apply Line/Arc (see the frame of the Revolution settings)"), [this] {
         ReadParameters();
         WaitCursorScope wait;
@@ -366,6 +370,7 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
     AddCommand(revolution, 34343, tr("Apply Vertical Slant angle..."), [this] { SlantCurve("SlantAngleVRiv", true); });
 
     QMenu* rotations = bar->addMenu(tr("Rotations"));
+    rotations->setObjectName("MenuRotations");
     checkable(AddCommand(rotations, 34297, tr("Apply simple Rotation (see the Rotation settings frame)"), [this] {
         ReadParameters();
         WaitCursorScope wait;
@@ -389,6 +394,7 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
         }));
 
     QMenu* twist = bar->addMenu(tr("Twist"));
+    twist->setObjectName("MenuTwist");
     checkable(AddCommand(twist, 34331, tr("Apply simple Twist (see the Twist settings frame)"), [this] {
         ReadParameters();
         WaitCursorScope wait;
@@ -409,6 +415,7 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
     for (int j = 0; j < 2; ++j) {
         const auto& a = axes[j];
         QMenu* axis = bar->addMenu(tr(a.title));
+        axis->setObjectName(QStringLiteral("MenuAxis%1").arg(j));
         const C curve = a.curve;
         checkable(AddCommand(axis, a.vertical, tr("Vertical"), [this, curve] {
             ReadParameters();
@@ -424,6 +431,7 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
 
     TwistRotDisplay& d = *m_display;
     QMenu* preview2D = bar->addMenu(tr("2D Preview"));
+    preview2D->setObjectName("MenuPreview2D");
     const struct {
         int id;
         const char* text;
@@ -445,6 +453,7 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
                              [this, flag = t.flag, zoom = t.zoom] { ToggleDisplay(*flag, zoom); }));
 
     QMenu* preview3D = bar->addMenu(tr("3D Preview"));
+    preview3D->setObjectName("MenuPreview3D");
     AddCommand(preview3D, 34294, tr("Select Part color"), [this] { OnSelectColour(); });
     AddCommand(preview3D, 1402, tr("Grid settings and Background color"), [this] {
         CDialGridBackground dialog(m_scene.get(), m_window, this);
