@@ -16,6 +16,7 @@ const Text kTexts[] = {
     {twistrot_msg::kPolygonLowerEdge, "Will you have the lower edge horizontal?"},
     {twistrot_msg::kBadConcavities, "I found %i bad concavity point(s) on Rev. curve, see the Help file"},
     {twistrot_msg::kMultiquadrantFixes, ", but the MultiQuadrant automatically fixes them"},
+    {twistrot_msg::kApplyMainToQuadrants, "Will you apply the Main Revolution curve to other Quadrants?"},
     {twistrot_msg::kStlFileFilter, "STL file (*.stl)|*.stl||"},
     {twistrot_msg::kSectionConcavities, "I found concavities on XY planes, see the Help file"},
     {twistrot_msg::kConcavitiesFixed, "I brutally fixed concavities, consider to redraw the Revolution curve"},

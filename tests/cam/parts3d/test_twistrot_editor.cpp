@@ -414,3 +414,166 @@ TEST_F(TwistRotEditorTest, SumSessionUndoesAndAsksBeforeDroppingSums)
 }
 
 }  // namespace
+
+namespace {
+
+CPoint2D Start(const CCurve& c)
+{
+    CCurve copy;
+    copy.Copy(c);
+    CPoint2D p;
+    copy.GetEndPoint(0, p);
+    return p;
+}
+
+CPoint2D End(const CCurve& c)
+{
+    CCurve copy;
+    copy.Copy(c);
+    CPoint2D p;
+    copy.GetEndPoint(1, p);
+    return p;
+}
+
+TEST_F(TwistRotEditorTest, TwistAndAxisCurveOperations)
+{
+    struct Case {
+        const char* name;
+        int (*run)(CTwistRotPart&, int plane);
+        int result;
+        CPoint2D start;
+        CPoint2D end;
+    };
+    const double tan80 = std::tan(80 * kPi / 180);
+    // The curve (0, 0) - (10, 200) before each operation.
+    const Case cases[] = {
+        {"flip horizontally",
+         [](CTwistRotPart& p, int j) {
+             return j < 0 ? p.FlipTwistCurveHorizontally() : p.FlipAxisCurveHorizontally(j);
+         },
+         1,
+         {10, 0},
+         {0, 200}},
+        {"flip vertically",
+         [](CTwistRotPart& p, int j) { return j < 0 ? p.FlipTwistCurveVertically() : p.FlipAxisCurveVertically(j); },
+         1,
+         {10, 0},
+         {0, 200}},
+        {"move 5",
+         [](CTwistRotPart& p, int j) { return j < 0 ? p.MoveTwistCurve(5) : p.MoveAxisCurve(j, 5); },
+         1,
+         {5, 0},
+         {15, 200}},
+        {"scale width -3",
+         [](CTwistRotPart& p, int j) { return j < 0 ? p.ScaleTwistCurve(-3, 1) : p.ScaleAxisCurve(j, -3, 1); },
+         1,
+         {0, 0},
+         {30, 200}},
+        {"scale 0.0005 refused",
+         [](CTwistRotPart& p, int j) { return j < 0 ? p.ScaleTwistCurve(0.0005, 1) : p.ScaleAxisCurve(j, 0.0005, 1); },
+         0,
+         {0, 0},
+         {10, 200}},
+        {"slant 45",
+         [](CTwistRotPart& p, int j) {
+             return j < 0 ? p.SlantTwistCurveVertically(kPi / 4) : p.SlantAxisCurveVertically(j, kPi / 4);
+         },
+         1,
+         {0, 0},
+         {210, 200}},
+        {"slant 85 held at 80",
+         [](CTwistRotPart& p, int j) {
+             return j < 0 ? p.SlantTwistCurveVertically(85 * kPi / 180) : p.SlantAxisCurveVertically(j, 85 * kPi / 180);
+         },
+         1,
+         {0, 0},
+         {10 + 200 * tan80, 200}},
+    };
+    for (int plane : {-1, 0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " plane " + std::to_string(plane));
+            CTwistRotPart part;
+            CCurve& curve = plane < 0 ? part.twistCurve : part.axisCurves[plane];
+            twistrot::SetPolyline(curve, {CPoint2D(0, 0), CPoint2D(10, 200)});
+            EXPECT_EQ(c.run(part, plane), c.result);
+            EXPECT_NEAR(Start(curve).x, c.start.x, 1e-9);
+            EXPECT_NEAR(Start(curve).y, c.start.y, 1e-9);
+            EXPECT_NEAR(End(curve).x, c.end.x, 1e-6);
+            EXPECT_NEAR(End(curve).y, c.end.y, 1e-9);
+        }
+    }
+    // Empty curves and planes other than 0 and 1 are refused.
+    CTwistRotPart part;
+    EXPECT_EQ(part.FlipTwistCurveVertically(), 0);
+    EXPECT_EQ(part.MoveAxisCurve(0, 3), 0);
+    twistrot::SetPolyline(part.axisCurves[1], {CPoint2D(0, 0), CPoint2D(1, 1)});
+    EXPECT_EQ(part.MoveAxisCurve(2, 3), 0);
+    EXPECT_EQ(part.SlantAxisCurveVertically(-1, 0.1), 0);
+}
+
+TEST_F(TwistRotEditorTest, RotationCurveOperations)
+{
+    CTwistRotPart part;
+    EXPECT_EQ(part.ScaleRotationCurve(2, 2), 0);
+    ASSERT_EQ(part.MakePolygonRotationCurve(4, 100, true), 1);
+    EXPECT_NEAR(part.rotationCurve.GetExtents().Width(), 100, 1e-9);
+    EXPECT_NEAR(part.params.originalCustomWidth, 100, 1e-9);
+    EXPECT_EQ(part.FlipRotationCurveHorizontally(), 1);
+    EXPECT_EQ(part.FlipRotationCurveVertically(), 1);
+    EXPECT_NEAR(part.rotationCurve.GetExtents().left, -50, 1e-9);
+    EXPECT_EQ(part.ScaleRotationCurve(-2, 2), 1);
+    EXPECT_NEAR(part.rotationCurve.GetExtents().Width(), 200, 1e-9);
+    EXPECT_NEAR(part.params.originalCustomWidth, 200, 1e-9);
+    EXPECT_EQ(part.ScaleRotationCurve(0.0005, 1), 0);
+    EXPECT_NEAR(part.params.originalCustomWidth, 200, 1e-9);
+    EXPECT_EQ(part.ScaleRotationCurve(1, 0.5), 1);
+    EXPECT_NEAR(part.rotationCurve.GetExtents().Height(), 100, 1e-9);
+    EXPECT_NEAR(part.rotationCurve.GetExtents().Width(), 200, 1e-9);
+    EXPECT_EQ(part.RotateRotationCurve(kPi / 2), 1);
+    EXPECT_NEAR(part.rotationCurve.GetExtents().Height(), 200, 1e-9);
+    EXPECT_NEAR(part.rotationCurve.GetExtents().Width(), 100, 1e-9);
+    // A section shape drawn off the axis is centred on it.
+    CCurve drawn;
+    twistrot::SetPolyline(drawn, {CPoint2D(10, 10), CPoint2D(70, 10), CPoint2D(70, 50), CPoint2D(10, 10)});
+    ASSERT_EQ(part.SetRotationCurve(drawn), 1);
+    const CRect2D box = part.rotationCurve.GetExtents();
+    EXPECT_NEAR(box.left, -30, 1e-9);
+    EXPECT_NEAR(box.top, 20, 1e-9);
+    EXPECT_NEAR(part.params.originalCustomWidth, 60, 1e-9);
+    CCurve open;
+    twistrot::SetPolyline(open, {CPoint2D(0, 0), CPoint2D(10, 0), CPoint2D(10, 10)});
+    EXPECT_EQ(part.SetRotationCurve(open), 0);
+}
+
+TEST_F(TwistRotEditorTest, MultiquadrantTakesTheMainProfileUnlessRefused)
+{
+    CTwistRotPart part;
+    part.params.axisDistance[0] = {80, 60};
+    part.params.bulge[0] = 5;
+    part.EnableMultiquadrant(true);
+    EXPECT_EQ(part.params.enableMultiquadrant, 1);
+    EXPECT_EQ(Count(twistrot_msg::kApplyMainToQuadrants), 0);
+    for (int q = 1; q < 4; ++q) {
+        EXPECT_EQ(part.params.axisDistance[q][0], 80) << q;
+        EXPECT_EQ(part.params.bulge[q], 5) << q;
+    }
+    part.params.activeQuadrant = 2;
+    part.EnableMultiquadrant(false);
+    EXPECT_EQ(part.params.enableMultiquadrant, 0);
+    EXPECT_EQ(part.params.activeQuadrant, 0);
+
+    // Quadrant 1 with a profile of its own: asked, No keeps it.
+    twistrot::SetPolyline(part.revolutionCurves[1], {CPoint2D(30, 0), CPoint2D(30, 200)});
+    part.params.bulge[1] = -2;
+    TestReporter().answers = {false};
+    part.EnableMultiquadrant(true);
+    EXPECT_EQ(Count(twistrot_msg::kApplyMainToQuadrants), 1);
+    EXPECT_EQ(part.params.bulge[1], -2);
+    EXPECT_NEAR(part.revolutionCurves[1].GetExtents().left, 30, 1e-9);
+    TestReporter().answers = {true};
+    part.EnableMultiquadrant(true);
+    EXPECT_EQ(part.params.bulge[1], 5);
+    EXPECT_EQ(part.revolutionCurves[1].GetKind(), part.revolutionCurves[0].GetKind());
+}
+
+}  // namespace
