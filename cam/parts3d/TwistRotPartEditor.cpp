@@ -132,11 +132,16 @@ std::vector<std::pair<int, std::string>> QuadrantItems(const TwistRotParameters&
 
 int CTwistRotPrompts::ReadInt(const std::string& key, int fallback) const
 {
+    // A key without a value proposes the default.
+    if (m_ini.IniReadString(kSection, key, "").empty())
+        return fallback;
     return m_ini.IniReadInt(kSection, key, fallback);
 }
 
 double CTwistRotPrompts::ReadDouble(const std::string& key, double fallback) const
 {
+    if (m_ini.IniReadString(kSection, key, "").empty())
+        return fallback;
     const double v = m_ini.IniReadDouble(kSection, key, fallback);
     return std::isfinite(v) ? v : fallback;
 }

@@ -1,5 +1,6 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "ui/views/previews/CChildCadViewer.h"
+#include "cam/hotwire/FileImporters.h"
 #include "cam/parts3d/TwistRotPartEditor.h"
 #include "cam/parts3d/TwistRotPreview.h"
 #include "core/model/collection/CQVKCurves.h"
@@ -54,6 +55,7 @@ constexpr double kPolygonEdgeLength = 100.0;
 constexpr double kMoveDistance = 10.0;
 constexpr double kScaleFactor = 2.0;
 constexpr double kSlantAngle = 0.5235987755982988;
+constexpr double kRotateAngle = 0.7853981633974483;
 
 // The view buttons under the 3D preview, in their row.
 enum ViewButton { kFree = 1310, kTop = 1307, kLeft = 1308, kFront = 1309, kOrtho = 2527, kWireframe = 2528 };
@@ -301,6 +303,14 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
     settings->setObjectName("MenuSettings");
     QMenu* multi = settings->addMenu(tr("Multiquadrant..."));
     multi->setObjectName("MenuMultiquadrant");
+    checkable(AddCommand(multi, 34304, tr("Enable multiquadrant mode"), [this, &p] {
+        ReadParameters();
+        m_editor->Part().EnableMultiquadrant(p.enableMultiquadrant == 0);
+        ShowParameters();
+        WaitCursorScope wait;
+        FillQuadrantCombo();
+        Apply(true);
+    }));
     checkable(AddCommand(multi, 34305, tr("Curve at 180\u00b0 symmetric to curve at 0\u00b0"), [this, &p] {
         p.multiquadrant180Symmetry = !p.multiquadrant180Symmetry;
         FillQuadrantCombo();
@@ -328,6 +338,7 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
         m_editor->BackToSimple(TwistRotCurve::Revolution);
         RefreshAfterEdit();
     }));
+    AddCommand(revolution, 34328, tr("Load a custom Polyline from file"), [this] { LoadCurve(C::Revolution); });
     AddCommand(revolution, 34327, tr("Create a Polygonal curve"), [this] { PolygonCurve(C::Revolution, "Riv"); });
     AddCommand(revolution, 34329, tr("Draw/Modify the custom Polyline"), [this] { DrawCurve(C::Revolution); });
     AddCommand(revolution, 34374, tr("Sum new Polyline(s) to the actual one"), [this] { SumCurve(C::Revolution); });
@@ -343,6 +354,27 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
                          }));
     checkable(
         AddCommand(revolution, 34288, tr("Fix bad concavities"), [this, &p] { ToggleAndApply(p.fixConcavities); }));
+    checkable(
+        AddCommand(revolution, 34308, tr("When applied 'Fix bad concavities' cut Upper/Lower bulges"), [this, &p] {
+            WaitCursorScope wait;
+            p.fixConcavitiesCutEnds = !p.fixConcavitiesCutEnds;
+            if (p.fixConcavities) {
+                m_editor->CurveKind(TwistRotCurve::Revolution) = 1;
+                Apply(true);
+            }
+            UpdateControlStates();
+        }));
+    AddCommand(revolution, 34287, tr("Minimal internal distance from Axis..."), [this, &p] {
+        CDialInputLength prompt(true, this);
+        prompt.m_prompt = tr("Specify the minimal internal distance from the Axis");
+        prompt.m_valueMM = p.minAxisDistInternal;
+        if (prompt.exec() != QDialog::Accepted)
+            return;
+        p.minAxisDistInternal = prompt.m_valueMM;
+        WaitCursorScope wait;
+        m_editor->CurveKind(TwistRotCurve::Revolution) = 1;
+        Apply(true);
+    });
     AddCommand(revolution, 34311, tr("Max Watermark step length (the lower, the higher precision)"), [this, &p] {
         CDialInputLength prompt(true, this);
         prompt.m_prompt = tr("Max Watermark step length (the lower, the higher precision)");
@@ -354,20 +386,19 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
         Apply(true);
     });
     revolution->addSeparator();
-    AddCommand(revolution, 34273, tr("Flip Vertically"),
-               [this] { EditCurve(C::Revolution, [](CTwistRotPart& t) { t.FlipRevolutionCurveVertically(); }); });
-    AddCommand(revolution, 34274, tr("Flip Horizontally"),
-               [this] { EditCurve(C::Revolution, [](CTwistRotPart& t) { t.FlipRevolutionCurveHorizontally(); }); });
-    AddCommand(revolution, 34276, tr("Move from Axis..."), [this] { MoveCurve(); });
+    AddCommand(revolution, 34273, tr("Flip Vertically"), [this] { FlipCurve(C::Revolution, true); });
+    AddCommand(revolution, 34274, tr("Flip Horizontally"), [this] { FlipCurve(C::Revolution, false); });
+    AddCommand(revolution, 34276, tr("Move from Axis..."), [this] { MoveCurve(C::Revolution, "dxMMRiv"); });
     AddCommand(revolution, 34277, tr("Scale..."),
-               [this] { ScaleCurve("ScalaRiv", tr("Specify the Scale factor"), 1, 1); });
+               [this] { ScaleCurve(C::Revolution, "ScalaRiv", tr("Specify the Scale factor"), 1, 1); });
     AddCommand(revolution, 34278, tr("Scale only Width..."),
-               [this] { ScaleCurve("ScalaXRiv", tr("Specify the X Scale factor"), 1, 0); });
+               [this] { ScaleCurve(C::Revolution, "ScalaXRiv", tr("Specify the X Scale factor"), 1, 0); });
     AddCommand(revolution, 34279, tr("Scale only Height..."),
-               [this] { ScaleCurve("ScalaYRiv", tr("Specify the Y Scale factor"), 0, 1); });
+               [this] { ScaleCurve(C::Revolution, "ScalaYRiv", tr("Specify the Y Scale factor"), 0, 1); });
     AddCommand(revolution, 34286, tr("Apply Horizontal Slant angle..."),
-               [this] { SlantCurve("SlantAngleHRiv", false); });
-    AddCommand(revolution, 34343, tr("Apply Vertical Slant angle..."), [this] { SlantCurve("SlantAngleVRiv", true); });
+               [this] { SlantCurve(C::Revolution, "SlantAngleHRiv", false); });
+    AddCommand(revolution, 34343, tr("Apply Vertical Slant angle..."),
+               [this] { SlantCurve(C::Revolution, "SlantAngleVRiv", true); });
 
     QMenu* rotations = bar->addMenu(tr("Rotations"));
     rotations->setObjectName("MenuRotations");
@@ -379,6 +410,43 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
     }));
     AddCommand(rotations, 2394, tr("Create a Polygonal closed curve"), [this] { PolygonCurve(C::Rotation, "Rot"); });
     AddCommand(rotations, 34316, tr("Draw/Modify the custom closed Polyline"), [this] { DrawCurve(C::Rotation); });
+    AddCommand(rotations, 34301, tr("Tolerance used to optimize the number of real cuts"), [this, &p] {
+        const std::optional<double> v =
+            AskValue(tr("Specify the Tolerance used to optimize the number of real cuts"), p.optimizeCutTolerance);
+        if (!v)
+            return;
+        WaitCursorScope wait;
+        p.optimizeCutTolerance = *v > kLeastLevelStep ? *v : kLeastLevelStep;
+        if (p.rotationKind == 1)
+            Apply(true);
+        UpdateControlStates();
+    });
+    AddCommand(rotations, 34302, tr("Max. number of optimized real cuts"), [this, &p] {
+        CDialInputInt prompt(this);
+        prompt.m_prompt = tr("Specify the Max. number of optimized real cuts");
+        prompt.m_value = p.maxCutCount;
+        if (prompt.exec() != QDialog::Accepted)
+            return;
+        WaitCursorScope wait;
+        p.maxCutCount = std::max(prompt.m_value, kTwistRotMinRotations);
+        if (p.rotationKind == 1 && p.maxCutCount < m_editor->Part().GetRealCutCount())
+            Apply(true);
+        UpdateControlStates();
+    });
+    rotations->addSeparator();
+    AddCommand(rotations, 34317, tr("Flip Vertically"), [this] { FlipCurve(C::Rotation, true); });
+    AddCommand(rotations, 34318, tr("Flip Horizontally"), [this] { FlipCurve(C::Rotation, false); });
+    AddCommand(rotations, 34319, tr("Scale..."),
+               [this] { ScaleCurve(C::Rotation, "ScalaRot", tr("Specify the Scale factor"), 1, 1); });
+    AddCommand(rotations, 34320, tr("Scale only Width..."),
+               [this] { ScaleCurve(C::Rotation, "ScalaXRot", tr("Specify the X Scale factor"), 1, 0); });
+    AddCommand(rotations, 34321, tr("Scale only Height..."),
+               [this] { ScaleCurve(C::Rotation, "ScalaYRot", tr("Specify the Y Scale factor"), 0, 1); });
+    AddCommand(rotations, 34322, tr("Rotate..."), [this] {
+        const std::optional<double> angle = AskAngle(tr("Specify the Rotation angle"), "RotateRot", kRotateAngle);
+        if (angle)
+            EditCurve(C::Rotation, [a = *angle](CTwistRotPart& part) { part.RotateRotationCurve(a); });
+    });
     checkable(AddCommand(rotations, 34314, tr("Apply the real size of the Rotation custom polyline"), [this, &p] {
         WaitCursorScope wait;
         p.rotationSizeMode = !p.rotationSizeMode;
@@ -401,17 +469,28 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
         m_editor->BackToSimple(TwistRotCurve::Twist);
         RefreshAfterEdit();
     }));
+    AddCommand(twist, 34332, tr("Load a custom Polyline from file"), [this] { LoadCurve(C::Twist); });
     AddCommand(twist, 34333, tr("Draw/Modify the custom Polyline"), [this] { DrawCurve(C::Twist); });
     AddCommand(twist, 34375, tr("Sum new Polyline(s) to the actual one"), [this] { SumCurve(C::Twist); });
     checkable(AddCommand(twist, 34330, tr("Apply the defined Twist to the full Height (ignore Upper/Lower cutouts)"),
                          [this, &p] { ToggleAndApply(p.twistHeightMode); }));
+    twist->addSeparator();
+    AddCommand(twist, 34334, tr("Flip Vertically"), [this] { FlipCurve(C::Twist, true); });
+    AddCommand(twist, 34335, tr("Flip Horizontally"), [this] { FlipCurve(C::Twist, false); });
+    AddCommand(twist, 34336, tr("Move..."), [this] { MoveCurve(C::Twist, "dxMMTwist"); });
+    AddCommand(twist, 34337, tr("Scale Width..."),
+               [this] { ScaleCurve(C::Twist, "ScalaXTwist", tr("Specify the X Scale factor"), 1, 0); });
+    AddCommand(twist, 34338, tr("Apply Vertical Slant angle..."),
+               [this] { SlantCurve(C::Twist, "SlantAngleVTwist", true); });
 
     const struct {
         const char* title;
         C curve;
-        int vertical, draw, sum, full;
-    } axes[] = {{"Axis on 0\u00b0-180\u00b0 plan", C::Axis0, 34359, 34361, 34376, 34362},
-                {"Axis on 90\u00b0-270\u00b0 plan", C::Axis1, 34344, 34346, 34377, 34358}};
+        int vertical, load, draw, sum, full, flipV, flipH, move, scale, slant;
+    } axes[] = {{"Axis on 0\u00b0-180\u00b0 plan", C::Axis0, 34359, 34360, 34361, 34376, 34362, 34363, 34364, 34365,
+                 34366, 34367},
+                {"Axis on 90\u00b0-270\u00b0 plan", C::Axis1, 34344, 34345, 34346, 34377, 34358, 34347, 34348, 34349,
+                 34350, 34351}};
     for (int j = 0; j < 2; ++j) {
         const auto& a = axes[j];
         QMenu* axis = bar->addMenu(tr(a.title));
@@ -423,10 +502,20 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
             m_editor->BackToSimple(curve);
             RefreshAfterEdit();
         }));
+        AddCommand(axis, a.load, tr("Load a custom Polyline from file"), [this, curve] { LoadCurve(curve); });
         AddCommand(axis, a.draw, tr("Draw/Modify the custom Polyline"), [this, curve] { DrawCurve(curve); });
         AddCommand(axis, a.sum, tr("Sum new Polyline(s) to the actual one"), [this, curve] { SumCurve(curve); });
         checkable(AddCommand(axis, a.full, tr("Apply to the full Height (ignore Upper/Lower cutouts)"),
                              [this, &p, j] { ToggleAndApply(p.axisHeightMode[j]); }));
+        axis->addSeparator();
+        // Both planes share the remembered values.
+        AddCommand(axis, a.flipV, tr("Flip Vertically"), [this, curve] { FlipCurve(curve, true); });
+        AddCommand(axis, a.flipH, tr("Flip Horizontally"), [this, curve] { FlipCurve(curve, false); });
+        AddCommand(axis, a.move, tr("Move..."), [this, curve] { MoveCurve(curve, "dxMMAsse"); });
+        AddCommand(axis, a.scale, tr("Scale Width..."),
+                   [this, curve] { ScaleCurve(curve, "ScalaXAsse", tr("Specify the X Scale factor"), 1, 0); });
+        AddCommand(axis, a.slant, tr("Apply Vertical Slant angle..."),
+                   [this, curve] { SlantCurve(curve, "SlantAngleVAsse", true); });
     }
 
     TwistRotDisplay& d = *m_display;
@@ -606,6 +695,7 @@ void CDialTwistRotPart::UpdateControlStates()
         }
     };
     const bool multi = p.enableMultiquadrant != 0;
+    mark(34304, multi);
     mark(34305, p.multiquadrant180Symmetry, multi);
     mark(34306, p.multiquadrant270Symmetry, multi);
     mark(34307, p.multiquadrantForceInsideRot, multi);
@@ -614,6 +704,10 @@ void CDialTwistRotPart::UpdateControlStates()
     mark(34277, false, p.revolutionHeightMode != 1);
     mark(2378, !custom);
     mark(34288, p.fixConcavities);
+    mark(34308, p.fixConcavitiesCutEnds);
+    mark(34317, false, !simpleRotation);
+    mark(34318, false, !simpleRotation);
+    mark(34319, false, p.rotationSizeMode != 0);
     mark(34297, simpleRotation);
     mark(34314, p.rotationSizeMode);
     mark(34299, p.optimizeCutCount);
@@ -871,42 +965,119 @@ void CDialTwistRotPart::PolygonCurve(TwistRotCurve curve, const std::string& pre
     });
 }
 
-void CDialTwistRotPart::ScaleCurve(const std::string& key, const QString& prompt, double kx, double ky)
+namespace {
+
+// Axis plane of a curve, -1 for the others.
+int PlaneOf(TwistRotCurve curve)
+{
+    return curve == TwistRotCurve::Axis0 ? 0 : (curve == TwistRotCurve::Axis1 ? 1 : -1);
+}
+
+}  // namespace
+
+void CDialTwistRotPart::FlipCurve(TwistRotCurve curve, bool vertically)
+{
+    EditCurve(curve, [curve, vertically](CTwistRotPart& part) {
+        const int j = PlaneOf(curve);
+        switch (curve) {
+        case TwistRotCurve::Revolution:
+            vertically ? part.FlipRevolutionCurveVertically() : part.FlipRevolutionCurveHorizontally();
+            break;
+        case TwistRotCurve::Rotation:
+            vertically ? part.FlipRotationCurveVertically() : part.FlipRotationCurveHorizontally();
+            break;
+        case TwistRotCurve::Twist:
+            vertically ? part.FlipTwistCurveVertically() : part.FlipTwistCurveHorizontally();
+            break;
+        default: vertically ? part.FlipAxisCurveVertically(j) : part.FlipAxisCurveHorizontally(j); break;
+        }
+    });
+}
+
+void CDialTwistRotPart::ScaleCurve(TwistRotCurve curve, const std::string& key, const QString& prompt, double kx,
+                                   double ky)
 {
     const std::optional<double> s = AskReal(prompt, key, kScaleFactor, QString());
     if (!s)
         return;
-    const double f = std::fabs(*s);
-    EditCurve(TwistRotCurve::Revolution,
-              [kx, ky, f](CTwistRotPart& part) { part.ScaleRevolutionCurve(kx ? f : 1.0, ky ? f : 1.0); });
+    const double fx = kx ? std::fabs(*s) : 1.0;
+    const double fy = ky ? std::fabs(*s) : 1.0;
+    EditCurve(curve, [curve, fx, fy](CTwistRotPart& part) {
+        switch (curve) {
+        case TwistRotCurve::Revolution: part.ScaleRevolutionCurve(fx, fy); break;
+        case TwistRotCurve::Rotation: part.ScaleRotationCurve(fx, fy); break;
+        case TwistRotCurve::Twist: part.ScaleTwistCurve(fx, fy); break;
+        default: part.ScaleAxisCurve(PlaneOf(curve), fx, fy); break;
+        }
+    });
 }
 
-void CDialTwistRotPart::SlantCurve(const std::string& key, bool vertical)
+std::optional<double> CDialTwistRotPart::AskAngle(const QString& text, const std::string& key, double fallback)
 {
     const IniFilePath ini;
     const CTwistRotPrompts prompts(ini);
     CDialInputReal prompt(this);
-    prompt.m_prompt = tr("Specify the Slant angle");
+    prompt.m_prompt = text;
     prompt.m_unit = QStringLiteral("\u00b0");
-    prompt.m_value = prompts.ReadDouble(key, kSlantAngle) * kDegreesPerRadian;
+    prompt.m_value = prompts.ReadDouble(key, fallback) * kDegreesPerRadian;
     if (prompt.exec() != QDialog::Accepted)
-        return;
+        return std::nullopt;
     const double angle = prompt.m_value * kRadiansPerDegree;
     prompts.Write(key, angle);
-    EditCurve(TwistRotCurve::Revolution, [vertical, angle](CTwistRotPart& part) {
-        if (vertical)
-            part.SlantRevolutionCurveVertically(angle);
-        else
-            part.SlantRevolutionCurveHorizontally(angle);
+    return angle;
+}
+
+void CDialTwistRotPart::SlantCurve(TwistRotCurve curve, const std::string& key, bool vertical)
+{
+    const std::optional<double> angle = AskAngle(tr("Specify the Slant angle"), key, kSlantAngle);
+    if (!angle)
+        return;
+    EditCurve(curve, [curve, vertical, a = *angle](CTwistRotPart& part) {
+        switch (curve) {
+        case TwistRotCurve::Revolution:
+            vertical ? part.SlantRevolutionCurveVertically(a) : part.SlantRevolutionCurveHorizontally(a);
+            break;
+        case TwistRotCurve::Twist: part.SlantTwistCurveVertically(a); break;
+        default: part.SlantAxisCurveVertically(PlaneOf(curve), a); break;
+        }
     });
 }
 
-void CDialTwistRotPart::MoveCurve()
+void CDialTwistRotPart::MoveCurve(TwistRotCurve curve, const std::string& key)
 {
-    const std::optional<double> dx = AskLength(tr("Move from Axis, insert value"), "dxMMRiv", kMoveDistance, false);
+    const QString text =
+        curve == TwistRotCurve::Revolution ? tr("Move from Axis, insert value") : tr("Move, insert value");
+    const std::optional<double> dx = AskLength(text, key, kMoveDistance, false);
     if (!dx)
         return;
-    EditCurve(TwistRotCurve::Revolution, [d = *dx](CTwistRotPart& part) { part.MoveRevolutionCurve(d); });
+    EditCurve(curve, [curve, d = *dx](CTwistRotPart& part) {
+        switch (curve) {
+        case TwistRotCurve::Revolution: part.MoveRevolutionCurve(d); break;
+        case TwistRotCurve::Twist: part.MoveTwistCurve(d); break;
+        default: part.MoveAxisCurve(PlaneOf(curve), d); break;
+        }
+    });
+}
+
+void CDialTwistRotPart::LoadCurve(TwistRotCurve curve)
+{
+    CPolylineImporter importer;
+    if (importer.ImportFromFile(true, false) == 0)
+        return;
+    ReadParameters();
+    WaitCursorScope wait;
+    m_editor->SetCustomCurve(curve, importer.Result());
+    RefreshAfterEdit();
+}
+
+std::optional<double> CDialTwistRotPart::AskValue(const QString& text, double value)
+{
+    CDialInputLength prompt(true, this);
+    prompt.m_prompt = text;
+    prompt.m_valueMM = value;
+    if (prompt.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return prompt.m_valueMM;
 }
 
 std::optional<int> CDialTwistRotPart::AskInt(const QString& text, const std::string& key, int fallback)

@@ -108,9 +108,15 @@ private:
     void DrawCurve(TwistRotCurve curve);
     void SumCurve(TwistRotCurve curve);
     void PolygonCurve(TwistRotCurve curve, const std::string& prefix);
-    void ScaleCurve(const std::string& key, const QString& prompt, double kx, double ky);
-    void SlantCurve(const std::string& key, bool vertical);
-    void MoveCurve();
+    void FlipCurve(TwistRotCurve curve, bool vertically);
+    void ScaleCurve(TwistRotCurve curve, const std::string& key, const QString& prompt, double kx, double ky);
+    void SlantCurve(TwistRotCurve curve, const std::string& key, bool vertical);
+    void MoveCurve(TwistRotCurve curve, const std::string& key);
+    void LoadCurve(TwistRotCurve curve);
+    // An angle shown in degrees and remembered in radians.
+    std::optional<double> AskAngle(const QString& prompt, const std::string& key, double fallback);
+    // A non-negative length the part keeps itself (not remembered by the prompt).
+    std::optional<double> AskValue(const QString& prompt, double value);
     void ToggleAndApply(int32_t& flag);
     std::optional<int> AskInt(const QString& prompt, const std::string& key, int fallback);
     std::optional<double> AskLength(const QString& prompt, const std::string& key, double fallback, bool positive);

@@ -447,3 +447,66 @@ TEST_F(SumPolylinesDialog, APolylineDrawnByClicksIsSummed)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TwistRotPartDialog, RotatePromptShowsDegreesAndKeepsRadians)
+{
+    const IniFilePath ini;
+    fs::create_directories(ini.GetPath().parent_path());
+    ini.IniWriteString(CTwistRotPrompts::kSection, "RotateRot", "");
+    CDialTwistRotPart dialog;
+    ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    // A square section first, then turned by 90 degrees: a new square.
+    bool sides = false, side = false, turned = false;
+    AnswerDialog<CDialInputInt>(
+        &dialog,
+        [](CDialInputInt& prompt) {
+            Retype(prompt.ValueEdit(), "4");
+            QTest::mouseClick(prompt.OkButton(), Qt::LeftButton);
+        },
+        sides);
+    AnswerDialog<CDialInputLength>(
+        &dialog,
+        [](CDialInputLength& prompt) {
+            Retype(prompt.ValueEdit(), "80");
+            QTest::mouseClick(prompt.OkButton(), Qt::LeftButton);
+        },
+        side);
+    TestReporter().answers = {true};
+    ChooseCommand(dialog, "MenuRotations", 2394);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sides && side; }));
+    QApplication::processEvents();
+    CTwistRotPart& part = dialog.Editor().Part();
+    EXPECT_EQ(part.params.rotationKind, 1);
+    EXPECT_EQ(twistrot::FlatVertices(part.rotationCurve).size(), 5u);
+    const CRect2D square = part.rotationCurve.GetExtents();
+    EXPECT_NEAR(square.Width(), square.Height(), 1e-9);
+    // The custom section turns the twist mode off and the simple rotation's controls.
+    EXPECT_FALSE(Control(dialog, 2380)->isEnabled());
+
+    QString shown;
+    AnswerDialog<CDialInputReal>(
+        &dialog,
+        [&shown](CDialInputReal& prompt) {
+            shown = prompt.ValueEdit()->text();
+            Retype(prompt.ValueEdit(), "90");
+            QTest::mouseClick(prompt.OkButton(), Qt::LeftButton);
+        },
+        turned);
+    ChooseCommand(dialog, "MenuRotations", 34322);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turned; }));
+    QApplication::processEvents();
+    EXPECT_EQ(shown, "45.00");
+    EXPECT_NEAR(ini.IniReadDouble(CTwistRotPrompts::kSection, "RotateRot", 0), std::numbers::pi / 2, 1e-8);
+    EXPECT_NEAR(part.rotationCurve.GetExtents().Width(), square.Width(), 1e-9);
+    EXPECT_EQ(twistrot::FlatVertices(part.rotationCurve).size(), 5u);
+
+    // Back to the simple rotation.
+    ChooseCommand(dialog, "MenuRotations", 34297);
+    EXPECT_EQ(part.params.rotationKind, 0);
+    EXPECT_TRUE(Control(dialog, 2380)->isEnabled());
+    dialog.Editor().SetModified(false);
+}
+
+}  // namespace
