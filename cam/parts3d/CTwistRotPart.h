@@ -180,6 +180,15 @@ public:
     int MoveAxisCurve(int plane, double dx);
     int ScaleAxisCurve(int plane, double kx, double ky);
     int SlantAxisCurveVertically(int plane, double angle);
+    // The revolution curve moved left by the x of its working curve's start
+    // (end 0) or end (1); refused (64766) when less than 1 of it would stay
+    // right of the axis.
+    int AttachRevolutionCurveToAxis(int end);
+    // The curve made of n equal chords (n below 1 counts as 1).
+    int MakeRevolutionCurveFacets(int n);
+    int MakeRotationCurveFacets(int n);
+    int MakeTwistCurveFacets(int n);
+    int MakeAxisCurveFacets(int plane, int n);
     // Multiquadrant mode on or off (off makes quadrant 0 the active one); on,
     // the other quadrants take quadrant 0's profile unless the user, asked
     // (64755) while quadrant 1 has a curve of its own, answers No.

@@ -84,6 +84,17 @@ int ScaleAbout0(CCurve& c, double kx, double ky)
     return 1;
 }
 
+int MakeFacets(CCurve& c, int n)
+{
+    if (c.GetKind() <= 0)
+        return 0;
+    const Points p = FlatVertices(c);
+    if (p.size() < 2 || !(PolylineLength(p) > 0))
+        return 0;
+    SetPolyline(c, DividePolyline(p, std::max(n, 1) + 1));
+    return 1;
+}
+
 void ReverseIfDownward(CCurve& curve)
 {
     CPoint2D a, b;
@@ -391,6 +402,41 @@ int CTwistRotPart::SlantAxisCurveVertically(int plane, double angle)
         return 0;
     ShearCurve(axisCurves[plane], CPoint2D(0, 0), 1.0, 0.0, std::clamp(angle, -kMaxSlant, kMaxSlant));
     return 1;
+}
+
+int CTwistRotPart::AttachRevolutionCurveToAxis(int end)
+{
+    const int q = std::clamp(params.activeQuadrant, 0, 3);
+    CCurve& r = revolutionCurves[q];
+    if (r.GetKind() <= 0 || workingRevolutionCurves[q].GetKind() <= 0)
+        return 0;
+    const double x = GetWorkingEndPoint(q, end == 0 ? 0 : 1).x;
+    if (r.GetExtents().right - x < 1.0) {
+        ReportTwistRot(twistrot_msg::kNotValidForCurve, MessageType::Information);
+        return 0;
+    }
+    r.MoveCurve(-x, 0);
+    return 1;
+}
+
+int CTwistRotPart::MakeRevolutionCurveFacets(int n)
+{
+    return MakeFacets(revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)], n);
+}
+
+int CTwistRotPart::MakeRotationCurveFacets(int n)
+{
+    return MakeFacets(rotationCurve, n);
+}
+
+int CTwistRotPart::MakeTwistCurveFacets(int n)
+{
+    return MakeFacets(twistCurve, n);
+}
+
+int CTwistRotPart::MakeAxisCurveFacets(int plane, int n)
+{
+    return plane == 0 || plane == 1 ? MakeFacets(axisCurves[plane], n) : 0;
 }
 
 void CTwistRotPart::EnableMultiquadrant(bool on)

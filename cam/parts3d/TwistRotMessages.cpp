@@ -21,6 +21,7 @@ const Text kTexts[] = {
     {twistrot_msg::kSectionConcavities, "I found concavities on XY planes, see the Help file"},
     {twistrot_msg::kConcavitiesFixed, "I brutally fixed concavities, consider to redraw the Revolution curve"},
     {twistrot_msg::kNoValidElement, "No valid element drawn"},
+    {twistrot_msg::kNotValidForCurve, "Operation not valid for this curve, aborted"},
     {twistrot_msg::kQuarterNotUsable, "The specified curve cannot be used to generate the full Rotation curve."},
     {twistrot_msg::kRangeTooSmall, "The selected Range is too small, operation aborted."},
     {twistrot_msg::kCancelSure, "Are you sure you want to cancel this operation?"},

@@ -18,6 +18,7 @@ constexpr int kSectionConcavities = 64759;
 constexpr int kConcavitiesFixed = 64762;
 constexpr int kMultiquadrantFixes = 64756;
 constexpr int kNoValidElement = 64765;
+constexpr int kNotValidForCurve = 64766;
 constexpr int kQuarterNotUsable = 64768;
 constexpr int kRangeTooSmall = 64769;
 constexpr int kCancelSure = 64770;

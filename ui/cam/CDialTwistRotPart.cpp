@@ -56,6 +56,7 @@ constexpr double kMoveDistance = 10.0;
 constexpr double kScaleFactor = 2.0;
 constexpr double kSlantAngle = 0.5235987755982988;
 constexpr double kRotateAngle = 0.7853981633974483;
+constexpr int kFacetCount = 6;
 
 // The view buttons under the 3D preview, in their row.
 enum ViewButton { kFree = 1310, kTop = 1307, kLeft = 1308, kFront = 1309, kOrtho = 2527, kWireframe = 2528 };
@@ -399,6 +400,9 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
                [this] { SlantCurve(C::Revolution, "SlantAngleHRiv", false); });
     AddCommand(revolution, 34343, tr("Apply Vertical Slant angle..."),
                [this] { SlantCurve(C::Revolution, "SlantAngleVRiv", true); });
+    AddCommand(revolution, 34275, tr("Attach to Axis Upper point"), [this] { AttachToAxis(1); });
+    AddCommand(revolution, 34284, tr("Attach to Axis Lower point"), [this] { AttachToAxis(0); });
+    AddCommand(revolution, 34285, tr("Create Facets..."), [this] { FacetCurve(C::Revolution, "NumFacetsRiv"); });
 
     QMenu* rotations = bar->addMenu(tr("Rotations"));
     rotations->setObjectName("MenuRotations");
@@ -442,6 +446,7 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
                [this] { ScaleCurve(C::Rotation, "ScalaXRot", tr("Specify the X Scale factor"), 1, 0); });
     AddCommand(rotations, 34321, tr("Scale only Height..."),
                [this] { ScaleCurve(C::Rotation, "ScalaYRot", tr("Specify the Y Scale factor"), 0, 1); });
+    AddCommand(rotations, 34326, tr("Create Facets..."), [this] { FacetCurve(C::Rotation, "NumFacetsRot"); });
     AddCommand(rotations, 34322, tr("Rotate..."), [this] {
         const std::optional<double> angle = AskAngle(tr("Specify the Rotation angle"), "RotateRot", kRotateAngle);
         if (angle)
@@ -480,17 +485,18 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
     AddCommand(twist, 34336, tr("Move..."), [this] { MoveCurve(C::Twist, "dxMMTwist"); });
     AddCommand(twist, 34337, tr("Scale Width..."),
                [this] { ScaleCurve(C::Twist, "ScalaXTwist", tr("Specify the X Scale factor"), 1, 0); });
+    AddCommand(twist, 34342, tr("Create Facets..."), [this] { FacetCurve(C::Twist, "NumFacetsTwist"); });
     AddCommand(twist, 34338, tr("Apply Vertical Slant angle..."),
                [this] { SlantCurve(C::Twist, "SlantAngleVTwist", true); });
 
     const struct {
         const char* title;
         C curve;
-        int vertical, load, draw, sum, full, flipV, flipH, move, scale, slant;
+        int vertical, load, draw, sum, full, flipV, flipH, move, scale, slant, facets;
     } axes[] = {{"Axis on 0\u00b0-180\u00b0 plan", C::Axis0, 34359, 34360, 34361, 34376, 34362, 34363, 34364, 34365,
-                 34366, 34367},
+                 34366, 34367, 34371},
                 {"Axis on 90\u00b0-270\u00b0 plan", C::Axis1, 34344, 34345, 34346, 34377, 34358, 34347, 34348, 34349,
-                 34350, 34351}};
+                 34350, 34351, 34355}};
     for (int j = 0; j < 2; ++j) {
         const auto& a = axes[j];
         QMenu* axis = bar->addMenu(tr(a.title));
@@ -514,6 +520,7 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
         AddCommand(axis, a.move, tr("Move..."), [this, curve] { MoveCurve(curve, "dxMMAsse"); });
         AddCommand(axis, a.scale, tr("Scale Width..."),
                    [this, curve] { ScaleCurve(curve, "ScalaXAsse", tr("Specify the X Scale factor"), 1, 0); });
+        AddCommand(axis, a.facets, tr("Create Facets..."), [this, curve] { FacetCurve(curve, "NumFacetsAsse"); });
         AddCommand(axis, a.slant, tr("Apply Vertical Slant angle..."),
                    [this, curve] { SlantCurve(curve, "SlantAngleVAsse", true); });
     }
@@ -1055,6 +1062,35 @@ void CDialTwistRotPart::MoveCurve(TwistRotCurve curve, const std::string& key)
         case TwistRotCurve::Revolution: part.MoveRevolutionCurve(d); break;
         case TwistRotCurve::Twist: part.MoveTwistCurve(d); break;
         default: part.MoveAxisCurve(PlaneOf(curve), d); break;
+        }
+    });
+}
+
+void CDialTwistRotPart::AttachToAxis(int end)
+{
+    ReadParameters();
+    WaitCursorScope wait;
+    m_editor->CurveKind(TwistRotCurve::Revolution) = 1;
+    // A refused attach (the part says why) is no change to apply.
+    if (m_editor->Part().AttachRevolutionCurveToAxis(end))
+        Apply(true);
+    else
+        UpdateControlStates();
+}
+
+void CDialTwistRotPart::FacetCurve(TwistRotCurve curve, const std::string& key)
+{
+    const std::optional<int> n = AskInt(tr("Specify the number of Facets"), key, kFacetCount);
+    if (!n)
+        return;
+    IniFilePath ini;
+    CTwistRotPrompts(ini).Write(key, *n);
+    EditCurve(curve, [curve, n = *n](CTwistRotPart& part) {
+        switch (curve) {
+        case TwistRotCurve::Revolution: part.MakeRevolutionCurveFacets(n); break;
+        case TwistRotCurve::Rotation: part.MakeRotationCurveFacets(n); break;
+        case TwistRotCurve::Twist: part.MakeTwistCurveFacets(n); break;
+        default: part.MakeAxisCurveFacets(PlaneOf(curve), n); break;
         }
     });
 }

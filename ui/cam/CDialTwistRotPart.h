@@ -113,6 +113,8 @@ private:
     void SlantCurve(TwistRotCurve curve, const std::string& key, bool vertical);
     void MoveCurve(TwistRotCurve curve, const std::string& key);
     void LoadCurve(TwistRotCurve curve);
+    void AttachToAxis(int end);
+    void FacetCurve(TwistRotCurve curve, const std::string& key);
     // An angle shown in degrees and remembered in radians.
     std::optional<double> AskAngle(const QString& prompt, const std::string& key, double fallback);
     // A non-negative length the part keeps itself (not remembered by the prompt).

@@ -577,3 +577,61 @@ TEST_F(TwistRotEditorTest, MultiquadrantTakesTheMainProfileUnlessRefused)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TwistRotEditorTest, FacetsAndAttachingToTheAxis)
+{
+    struct Case {
+        int asked;
+        std::size_t vertices;
+    };
+    // A quarter arc of radius 100 about (0, 100), from (0, 0) to (100, 100).
+    for (const Case& c : {Case{0, 2}, Case{1, 2}, Case{4, 5}, Case{10, 11}}) {
+        CTwistRotPart part;
+        twistrot::Points arc;
+        for (int i = 0; i <= 90; ++i) {
+            const double t = i * kPi / 180;
+            arc.emplace_back(100 * std::sin(t), 100 - 100 * std::cos(t));
+        }
+        twistrot::SetPolyline(part.twistCurve, arc);
+        ASSERT_EQ(part.MakeTwistCurveFacets(c.asked), 1);
+        const twistrot::Points p = twistrot::FlatVertices(part.twistCurve);
+        ASSERT_EQ(p.size(), c.vertices) << c.asked;
+        EXPECT_NEAR(p.back().x, 100, 1e-9);
+        EXPECT_NEAR(p.back().y, 100, 1e-9);
+        // Equal chords.
+        for (std::size_t i = 2; i < p.size(); ++i)
+            EXPECT_NEAR(std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y),
+                        std::hypot(p[1].x - p[0].x, p[1].y - p[0].y), 1e-6);
+    }
+    CTwistRotPart part;
+    EXPECT_EQ(part.MakeRotationCurveFacets(3), 0);
+    ASSERT_EQ(part.MakePolygonRotationCurve(4, 100, true), 1);
+    ASSERT_EQ(part.MakeRotationCurveFacets(8), 1);
+    EXPECT_EQ(twistrot::FlatVertices(part.rotationCurve).size(), 9u);
+    EXPECT_EQ(part.MakeAxisCurveFacets(2, 3), 0);
+
+    // A custom profile 40 off the axis: attached at its bottom or its top.
+    for (int end : {0, 1}) {
+        CTwistRotPart p;
+        twistrot::SetPolyline(p.revolutionCurves[0], {CPoint2D(40, 0), CPoint2D(90, 100), CPoint2D(60, 200)});
+        p.params.revolutionKind[0] = 1;
+        ASSERT_TRUE(p.Generate());
+        const double x = p.GetWorkingEndPoint(0, end).x;
+        ASSERT_EQ(p.AttachRevolutionCurveToAxis(end), 1);
+        EXPECT_NEAR(p.revolutionCurves[0].GetExtents().right, 90 - x, 1e-9);
+    }
+    // A profile whose whole width lies left of its start's x: refused with 64766.
+    CTwistRotPart thin;
+    twistrot::SetPolyline(thin.revolutionCurves[0], {CPoint2D(40, 0), CPoint2D(40.5, 200)});
+    thin.params.revolutionKind[0] = 1;
+    thin.Generate();
+    ASSERT_GT(thin.workingRevolutionCurves[0].GetKind(), 0);
+    TestReporter().messages.clear();
+    EXPECT_EQ(thin.AttachRevolutionCurveToAxis(0), 0);
+    EXPECT_EQ(Count(twistrot_msg::kNotValidForCurve), 1);
+    EXPECT_NEAR(thin.revolutionCurves[0].GetExtents().left, 40, 1e-9);
+}
+
+}  // namespace
