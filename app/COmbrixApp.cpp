@@ -482,6 +482,8 @@ void COmbrixApp::ShowStartupPanel()
     };
     commands[kStartupTaperedArchive] = [this] { RunTaperedPartsArchive(m_frame.get()); };
     commands[kStartupLaminated] = [this] { RunLaminatedCutDialog(m_frame.get()); };
+    constexpr int kStartupTwistRot = 2374;
+    commands[kStartupTwistRot] = [this] { RunTwistRotPartDialog(m_frame.get()); };
     constexpr int kStartupStlPart = 2375;
     commands[kStartupStlPart] = [this] { RunStlPartDialog(m_frame.get()); };
     commands[CDialStartup::kHelp] = [] { ShowHelpTopic(CDialStartup::kTemplateId); };

@@ -20,6 +20,7 @@
 #include "ui/cam/CDialCutText.h"
 #include "ui/cam/CDialStlPart.h"
 #include "ui/cam/CDialLaminatedCut.h"
+#include "ui/cam/CDialTwistRotPart.h"
 #include "ui/cam/C3DPreviewWnd.h"
 #include "ui/cam/CDial3DPreview.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
@@ -181,6 +182,12 @@ void RunLaminatedCutDialog(QWidget* parent)
     dialog.exec();
 }
 
+void RunTwistRotPartDialog(QWidget* parent)
+{
+    CDialTwistRotPart dialog(nullptr, parent);
+    dialog.exec();
+}
+
 QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument,
                       std::function<std::string()> chooseStlFile,
                       std::function<bool(const std::string& path)> openDrawing)
@@ -223,6 +230,9 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
     QAction* archive = menu->addAction(QObject::tr("Go Tapered Parts Archive"));
     archive->setObjectName("GoTaperedPartsArchive");
     QObject::connect(archive, &QAction::triggered, &frame, [&frame] { RunTaperedPartsArchive(&frame); });
+    QAction* twistRot = menu->addAction(QObject::tr("Cut TwistRot part"));
+    twistRot->setObjectName("CutTwistRotPart");
+    QObject::connect(twistRot, &QAction::triggered, &frame, [&frame] { RunTwistRotPartDialog(&frame); });
     QAction* stlPart = menu->addAction(QObject::tr("Cut Stl part"));
     stlPart->setObjectName("CutStlPart");
     QObject::connect(stlPart, &QAction::triggered, &frame, [&frame] { RunStlPartDialog(&frame); });
