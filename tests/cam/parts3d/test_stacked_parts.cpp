@@ -3,6 +3,9 @@
 // files it refuses.
 
 #include "cam/parts3d/CStackedParts.h"
+#include "cam/parts3d/StackedPartsScene.h"
+#include "mesh/C3DSceneObjects.h"
+#include "mesh/CDati3DView.h"
 #include "platform/base/StringTable.h"
 #include "platform/base/ZipArchive.h"
 #include "tests/cam/parts3d/StackedShapes.h"
@@ -317,4 +320,49 @@ TEST(StackedParts, SaveThatCannotWriteSaysSoAndKeepsTheOldFile)
     EXPECT_EQ(TestReporter().messages[0].id, kStackCannotWriteFile);
     EXPECT_EQ(FilesIn(stack.GetWorkingFolder()), 0);
     EXPECT_EQ(stack.GetSize(), 2);
+}
+
+TEST(StackedPartsScene, OneGroupPerPartPlacedLikeThePreviewTransform)
+{
+    CStackedParts stack;
+    CDati3DView view;
+    CStackedPartsScene scene(stack, view);
+    scene.RebuildPartsPreview();
+    EXPECT_EQ(view.groups.GetSize(), 0);
+    EXPECT_FLOAT_EQ(view.extents.minX, -100.0f);
+    EXPECT_FLOAT_EQ(view.extents.maxZ, 100.0f);
+    EXPECT_EQ(scene.GetPartPreviewMesh(7), nullptr);
+    EXPECT_NE(view.groups.FindOrAdd("PartId7", false), nullptr) << "asking made an empty group";
+
+    MakeTwoPartStack(stack);
+    stack.GetAt(1)->angle = 0.5;
+    stack.UpdateLayout();
+    scene.RebuildPartsPreview();
+    ASSERT_EQ(view.groups.GetSize(), 2);
+    for (int i = 0; i < stack.GetSize(); ++i) {
+        const CStackedPartEntry& e = *stack.GetAt(i);
+        EXPECT_EQ(view.groups.GetAt(i)->name, FormatPartPreviewGroupName(e.partId));
+        C3DMeshObject* mesh = scene.GetPartPreviewMesh(e.partId);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->name, "Stl");
+        EXPECT_GT(mesh->Triangles().GetSize(), 0);
+        // The axis mark comes after the sharp edges, a fifth of the length beyond each end.
+        ASSERT_GT(mesh->lineStarts.GetSize(), 0);
+        const C3DBox own = e.GetPartExtents();
+        EXPECT_NEAR(mesh->lineStarts.back()->z, own.minZ - 0.2 * own.SizeZ(), 1e-9);
+        EXPECT_NEAR(mesh->lineEnds.back()->z, own.maxZ + 0.2 * own.SizeZ(), 1e-9);
+        EXPECT_DOUBLE_EQ(mesh->lineEnds.back()->x, 0.0);
+        C3DPoint probe(1.0, 2.0, 3.0), expected = probe;
+        mesh->transform.TransformPoint(probe);
+        e.GetPreviewTransform().TransformPoint(expected);
+        EXPECT_TRUE(probe.IsEqual(expected));
+    }
+    EXPECT_EQ(scene.GetPartPreviewMesh(2)->IsShared(), true) << "an STL mesh shows the part's own solid";
+    const C3DBox b = stack.GetExtents();
+    EXPECT_NEAR(view.extents.maxZ, b.maxZ, 1e-3);
+    stack.GetAt(0)->SetColour(0x0000FF);
+    scene.UpdatePartPreviewColour(stack.GetAt(0));
+    EXPECT_EQ(scene.GetPartPreviewMesh(1)->color, 0x0000FFu);
+    scene.RemovePartPreview(1);
+    EXPECT_EQ(view.groups.FindOrAdd("PartId1", false), nullptr);
 }
