@@ -23,6 +23,7 @@
 #include "ui/cam/CDial3DPreview.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
 #include "ui/cam/CCutParts3DSheet.h"
+#include "ui/cam/CDialStackedParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -216,6 +217,23 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
     QAction* archive = menu->addAction(QObject::tr("Go Tapered Parts Archive"));
     archive->setObjectName("GoTaperedPartsArchive");
     QObject::connect(archive, &QAction::triggered, &frame, [&frame] { RunTaperedPartsArchive(&frame); });
+    // Stacks of rotary parts, and the G-code formats of their two machines.
+    QAction* stacked = menu->addAction(QObject::tr("Cut Stacked parts"));
+    stacked->setObjectName("CutStackedParts");
+    QObject::connect(stacked, &QAction::triggered, &frame, [&frame] { RunStackedPartsDialog(&frame); });
+    const struct {
+        const char* text;
+        const char* objectName;
+        StackedMachine machine;
+    } formats[] = {
+        {"Customize GCode Stacked Parts cutting, Lathe type", "CustomizeGCodeStackedLathe", StackedMachine::Lathe},
+        {"Customize GCode Stacked Parts cutting, Table type", "CustomizeGCodeStackedTable", StackedMachine::Table}};
+    for (const auto& f : formats) {
+        QAction* format = menu->addAction(QString::fromUtf8(f.text));
+        format->setObjectName(f.objectName);
+        QObject::connect(format, &QAction::triggered, &frame,
+                         [&frame, machine = f.machine] { RunGCodeStackedSettings(&frame, machine); });
+    }
     QAction* stlPreview = menu->addAction(QObject::tr("3D Preview of an STL file..."));
     stlPreview->setObjectName("Preview3DStlFile");
     QObject::connect(stlPreview, &QAction::triggered, &frame, [&frame, chooseStlFile] {

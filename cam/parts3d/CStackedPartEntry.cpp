@@ -1,6 +1,5 @@
 #include "cam/parts3d/CStackedPartEntry.h"
 
-#include "cam/parts3d/CStackedParts.h"
 #include "cam/parts3d/CStlPart.h"
 #include "cam/parts3d/CTwistRotPart.h"
 #include "core/settings/IniBatch.h"
@@ -111,12 +110,9 @@ std::string CStackedPartEntry::GetSectionName(int position)
 std::filesystem::path CStackedPartEntry::GetPartFilePath(const std::filesystem::path& folder, int position) const
 {
     switch (kind) {
-    case StackedPartKind::TwistRot:
-        return folder / (GetSectionName(position) + CTwistRotPart::kFileExtension);
-    case StackedPartKind::Stl:
-        return folder / (GetSectionName(position) + CStlPart::kFileExtension);
-    case StackedPartKind::None:
-        break;
+    case StackedPartKind::TwistRot: return folder / (GetSectionName(position) + CTwistRotPart::kFileExtension);
+    case StackedPartKind::Stl: return folder / (GetSectionName(position) + CStlPart::kFileExtension);
+    case StackedPartKind::None: break;
     }
     return folder / GetSectionName(position);
 }
@@ -445,13 +441,4 @@ std::vector<int> CStackedPartEntry::SectionOrder(int n, bool interleaved)
         c = candidate;
     }
     return order;
-}
-
-double CStackedPartEntry::GetMillingStep() const
-{
-    const double d = owner ? owner->workingMilling.ToolDiameterMM : 0.0;
-    if (millingStepType >= 1)
-        return d / std::pow(2.0, millingStepType - 1);
-    const int passes = owner ? owner->GetAccuracyPassCount() : 1;
-    return passes - 1 > 1 ? d / (passes - 1) : d;
 }

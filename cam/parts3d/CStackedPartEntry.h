@@ -77,8 +77,8 @@ public:
     // The contour of section index, the same with its safe leads (without the end
     // lead when noLeadOut), and the lead contour offset outwards by kerfOffset
     // (point for point). False without a part or for an index out of range.
-    bool BuildCutSection(int index, double kerfOffset, C3DPolyline& contour, C3DPolyline& lead,
-                         C3DPolyline& offset, bool noLeadOut) const;
+    bool BuildCutSection(int index, double kerfOffset, C3DPolyline& contour, C3DPolyline& lead, C3DPolyline& offset,
+                         bool noLeadOut) const;
     // 0 .. n-1, or interleaved: a half turn on, then the next section, and so on.
     void GetSectionOrder(std::vector<int>& order, bool interleaved) const;
     static std::vector<int> SectionOrder(int n, bool interleaved);

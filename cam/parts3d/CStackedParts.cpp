@@ -295,15 +295,11 @@ int CStackedParts::GetAccuracyPassCount() const
 {
     switch (workingMilling.Accuracy) {
     case 1:
-    case 2:
-        return 3;
+    case 2: return 3;
     case 3:
-    case 4:
-        return 5;
-    case 5:
-        return 9;
-    default:
-        return 1;
+    case 4: return 5;
+    case 5: return 9;
+    default: return 1;
     }
 }
 
@@ -442,4 +438,14 @@ bool CStackedParts::ExportStl(const std::filesystem::path& path) const
         copy->InvalidateCache();
     }
     return file.WriteBinary(path);
+}
+
+// The entry's step depends on the stack's working tool, so it is measured here.
+double CStackedPartEntry::GetMillingStep() const
+{
+    const double d = owner ? owner->workingMilling.ToolDiameterMM : 0.0;
+    if (millingStepType >= 1)
+        return d / std::pow(2.0, millingStepType - 1);
+    const int passes = owner ? owner->GetAccuracyPassCount() : 1;
+    return passes - 1 > 1 ? d / (passes - 1) : d;
 }

@@ -17,10 +17,8 @@ CDialGCodeStacked::CDialGCodeStacked(StackedMachine machine) : m_machine(machine
 std::string CDialGCodeStacked::GetSectionName(StackedMachine machine)
 {
     switch (machine) {
-    case StackedMachine::Lathe:
-        return std::string(kSectionStem) + "_Lathe";
-    case StackedMachine::Table:
-        return std::string(kSectionStem) + "_Table";
+    case StackedMachine::Lathe: return std::string(kSectionStem) + "_Lathe";
+    case StackedMachine::Table: return std::string(kSectionStem) + "_Table";
     }
     return kSectionStem;
 }

@@ -12,12 +12,11 @@
 // draws the moves as polylines instead.
 
 #include "cam/hotwire/CGCodeFormatterBase.h"
+#include "cam/parts3d/StackedMachine.h"
 
 #include <string>
 
 class CQVKCurves;
-
-enum class StackedMachine { Lathe = 0, Table = 1 };
 
 // A position or angle not known yet (the formatter writes every word then).
 inline constexpr double kStackedNoValue = 1e30;

@@ -47,8 +47,8 @@ struct MachineGeometry {
 class StackedCutRun {
 public:
     StackedCutRun(const CStackedParts& stack, StackedMachine machine, const CDialGCodeStacked& f, GCodeWriteState& w)
-        : m_stack(stack), m_machine(machine), m_f(f), m_w(w), m_s(StackedCutSettingsOf(stack, machine)),
-          m_geo{machine, m_s.XOffsetMM, m_s.YOffsetMM}
+        : m_stack(stack), m_machine(machine), m_f(f), m_w(w),
+          m_s(StackedCutSettingsOf(stack, machine)), m_geo{machine, m_s.XOffsetMM, m_s.YOffsetMM}
     {
     }
 
@@ -95,11 +95,13 @@ void StackedCutRun::WriteParams(const CDial3DPreviewSettingValues& values, bool 
     m_f.WriteComment(m_w, Printed("param, towerOffsetL=%.1lf", u.FromMM(towerOffset)));
     m_f.WriteComment(m_w, Printed("param, towerOffsetR=%.1lf", u.FromMM(towerOffset)));
     if (lathe) {
-        m_f.WriteComment(m_w, Printed("param, materialSize=%.1lf;%.1lf;%.1lf", u.FromMM(lz), u.FromMM(dx), u.FromMM(dy)));
+        m_f.WriteComment(m_w,
+                         Printed("param, materialSize=%.1lf;%.1lf;%.1lf", u.FromMM(lz), u.FromMM(dx), u.FromMM(dy)));
         m_f.WriteComment(m_w, Printed("param, materialOffset=%.1lf;%.1lf", u.FromMM(m_s.XOffsetMM),
                                       u.FromMM(m_s.YOffsetMM - dx / 2.0)));
     } else {
-        m_f.WriteComment(m_w, Printed("param, materialSize=%.1lf;%.1lf;%.1lf", u.FromMM(dx), u.FromMM(lz), u.FromMM(dy)));
+        m_f.WriteComment(m_w,
+                         Printed("param, materialSize=%.1lf;%.1lf;%.1lf", u.FromMM(dx), u.FromMM(lz), u.FromMM(dy)));
         m_f.WriteComment(m_w, Printed("param, materialOffset=%.1lf;%.1lf", u.FromMM(m_s.XOffsetMM - dx / 2.0),
                                       u.FromMM(m_s.YOffsetMM)));
     }

@@ -65,9 +65,12 @@ const auto kRapidThenTurn = [](const CDialGCodeStacked& f, GCodeWriteState& w) {
 TEST(GCodeStacked, WritesTheExactLinesOfEachSetting)
 {
     const std::vector<FormatterCase> cases = {
-        {"defaults: only A and the inverse-time F after G93", kDefaults, kRapidThenTurn,
+        {"defaults: only A and the inverse-time F after G93",
+         kDefaults,
+         kRapidThenTurn,
          {"G21", "G17", "G90", "G94", "G0X10.0000Y20.0000A0.0000", "G93", "G1A90.0000F40.0000"}},
-        {"a repeated move writes nothing", kDefaults,
+        {"a repeated move writes nothing",
+         kDefaults,
          [](const CDialGCodeStacked& f, GCodeWriteState& w) {
              kRapidThenTurn(f, w);
              f.FeedMove(w, 10, 20, 90);
@@ -82,20 +85,25 @@ TEST(GCodeStacked, WritesTheExactLinesOfEachSetting)
          kRapidThenTurn,
          {";Begin Header section", "(start)", "N100G21", "N105G17", "N110G90", "N115G94", ";End Header section",
           "N120G0X10.0000Y20.0000A0.0000", "N125G93", "N130G1A90.0000F40.0000"}},
-        {"350 after 0 is written -10", kDefaults,
+        {"350 after 0 is written -10",
+         kDefaults,
          [](const CDialGCodeStacked& f, GCodeWriteState& w) {
              f.RapidMove(w, 0, 0, 0);
              f.FeedRotate(w, 350);
          },
          {"G21", "G17", "G90", "G94", "G0X0.0000Y0.0000A0.0000", "G93", "G1A-10.0000F360.0000"}},
-        {"negative zero is written as zero", kDefaults,
+        {"negative zero is written as zero",
+         kDefaults,
          [](const CDialGCodeStacked& f, GCodeWriteState& w) { f.RapidMove(w, -0.00001, 1, 0); },
          {"G21", "G17", "G90", "G94", "G0X0.0000Y1.0000A0.0000", "G93"}},
         {"inches: G20, 6 decimals, angles unconverted",
-         [](CDialGCodeStacked&, CutSettings& cut) { cut.unit = OutputUnit::Inch; }, kRapidThenTurn,
+         [](CDialGCodeStacked&, CutSettings& cut) { cut.unit = OutputUnit::Inch; },
+         kRapidThenTurn,
          {"G20", "G17", "G90", "G94", "G0X0.393701Y0.787402A0.000000", "G93", "G1A90.000000F40.0000"}},
-        {"a stored header of two lines", [](CDialGCodeStacked& f, CutSettings&) { f.Header = CrToLineBreaks("A<CR>B"); },
-         [](const CDialGCodeStacked&, GCodeWriteState&) {}, {"A", "B", "G21", "G17", "G90", "G94"}},
+        {"a stored header of two lines",
+         [](CDialGCodeStacked& f, CutSettings&) { f.Header = CrToLineBreaks("A<CR>B"); },
+         [](const CDialGCodeStacked&, GCodeWriteState&) {},
+         {"A", "B", "G21", "G17", "G90", "G94"}},
         {"two carriages: HL and HR words, twice the feed without G93",
          [](CDialGCodeStacked& f, CutSettings&) {
              f.Modo3Assi = 0;
@@ -137,8 +145,8 @@ TEST(GCodeStacked, WritesTheExactLinesOfEachSetting)
              f.PostfissoCommento = ")";
          },
          [](const CDialGCodeStacked& f, GCodeWriteState& w) { f.WriteFooter(w); },
-         {"(Begin Header section)", "G21", "G17", "G90", "G94", "(End Header section)", "(Begin Footer section)",
-          "M30", "(End Footer section)"}},
+         {"(Begin Header section)", "G21", "G17", "G90", "G94", "(End Header section)", "(Begin Footer section)", "M30",
+          "(End Footer section)"}},
     };
     for (const FormatterCase& c : cases)
         RunCase(c);

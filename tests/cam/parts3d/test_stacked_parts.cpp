@@ -264,8 +264,8 @@ TEST(StackedParts, RefusedFilesLeaveTheStackAndTheDiskAsTheyWere)
         std::function<void()> make;
         int message;
     } cases[] = {
-        {"a name outside its folder",
-         [&] { RewriteArchive(good, bad, "../Main.ini", "b'[General]'"); }, IDS_FILE_OPEN_FAILED},
+        {"a name outside its folder", [&] { RewriteArchive(good, bad, "../Main.ini", "b'[General]'"); },
+         IDS_FILE_OPEN_FAILED},
         {"truncated",
          [&] {
              const std::string bytes = ReadBytes(good);
@@ -365,4 +365,22 @@ TEST(StackedPartsScene, OneGroupPerPartPlacedLikeThePreviewTransform)
     EXPECT_EQ(scene.GetPartPreviewMesh(1)->color, 0x0000FFu);
     scene.RemovePartPreview(1);
     EXPECT_EQ(view.groups.FindOrAdd("PartId1", false), nullptr);
+}
+
+TEST(StackedParts, AFileFromElsewhereLoadsWithDefaultsForWhatItLacks)
+{
+    CStackedParts stack;
+    stack.lathe.YOffsetMM = 99.0;
+    ASSERT_TRUE(stack.LoadArchive(TestDataFolder() / "parts3d" / "stacked" / "one_twistrot.spt"));
+    ASSERT_EQ(stack.GetSize(), 1);
+    const CStackedPartEntry& e = *stack.GetAt(0);
+    EXPECT_EQ(e.name, "Hexagon");
+    EXPECT_EQ(e.kind, StackedPartKind::TwistRot);
+    EXPECT_DOUBLE_EQ(e.angle, 0.25);
+    EXPECT_GT(e.GetSectionCount(), 0);
+    EXPECT_DOUBLE_EQ(stack.lathe.KerfMM, 1.5);
+    EXPECT_EQ(stack.lathe.DoubleCut, 1);
+    EXPECT_DOUBLE_EQ(stack.lathe.YOffsetMM, 10.0) << "a missing key reads its default, not the value before";
+    EXPECT_DOUBLE_EQ(stack.table.XOffsetMM, 20.0);
+    EXPECT_EQ(stack.milling.Accuracy, 3);
 }
