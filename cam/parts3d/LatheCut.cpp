@@ -247,11 +247,10 @@ MachineLimits LimitsOf(const CDial3DPreviewSettingValues& values)
 }
 
 bool WriteWith(const CStackedParts& stack, StackedMachine machine, const std::filesystem::path& path,
-               const CDialGCodeStacked& formatter)
+               const CDialGCodeStacked& formatter, const CDial3DPreviewSettingValues& values)
 {
     WaitCursorScope busy;
     const CutSettings cut = CutSettings::FromStore();
-    const CDial3DPreviewSettingValues values(static_cast<int>(machine));
     const bool stl = values.StlPreview != 0;
     const StackedCutText out = BuildStackedCut(stack, machine, formatter, cut, values, stl);
     if (const auto refused = CheckMachineProgram(out.program, LimitsOf(values)))
@@ -298,11 +297,18 @@ void DrawStackedCut(const CStackedParts& stack, StackedMachine machine, CDialGCo
 bool WriteStackedCutFile(const CStackedParts& stack, StackedMachine machine, const std::filesystem::path& path,
                          const CDialGCodeStacked* formatter)
 {
+    const CDial3DPreviewSettingValues values(static_cast<int>(machine));
     if (formatter)
-        return WriteWith(stack, machine, path, *formatter);
+        return WriteWith(stack, machine, path, *formatter, values);
     CDialGCodeStacked stored(machine);
     stored.LoadSettings();
-    return WriteWith(stack, machine, path, stored);
+    return WriteWith(stack, machine, path, stored, values);
+}
+
+bool WriteStackedCutFile(const CStackedParts& stack, StackedMachine machine, const std::filesystem::path& path,
+                         const CDialGCodeStacked& formatter, const CDial3DPreviewSettingValues& machineValues)
+{
+    return WriteWith(stack, machine, path, formatter, machineValues);
 }
 
 bool WriteStackedControllerFile(const CStackedParts& stack, StackedMachine machine, const std::filesystem::path& path)
@@ -310,7 +316,7 @@ bool WriteStackedControllerFile(const CStackedParts& stack, StackedMachine machi
     CDialGCodeStacked controller(machine);
     controller.LoadSettings();
     controller.SetControllerFormat();
-    return WriteWith(stack, machine, path, controller);
+    return WriteWith(stack, machine, path, controller, CDial3DPreviewSettingValues(static_cast<int>(machine)));
 }
 
 std::filesystem::path RunStackedCutController(const CStackedParts& stack, StackedMachine machine, int choice)

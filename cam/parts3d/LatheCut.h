@@ -50,6 +50,9 @@ void DrawStackedCut(const CStackedParts& stack, StackedMachine machine, CDialGCo
 // stored one) or in the given one; false (reported) when it was not written.
 bool WriteStackedCutFile(const CStackedParts& stack, StackedMachine machine, const std::filesystem::path& path,
                          const CDialGCodeStacked* formatter = nullptr);
+// The same with the machine's values given (not the stored ones).
+bool WriteStackedCutFile(const CStackedParts& stack, StackedMachine machine, const std::filesystem::path& path,
+                         const CDialGCodeStacked& formatter, const CDial3DPreviewSettingValues& machineValues);
 // The cut in the foam-cutting controller's format.
 bool WriteStackedControllerFile(const CStackedParts& stack, StackedMachine machine, const std::filesystem::path& path);
 // A controller file in the Temp folder handed to the controller (choice 0 or 1,

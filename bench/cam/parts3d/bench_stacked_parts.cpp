@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchProcess.h"
+#include "cam/hotwire/CMachineSettings.h"
 #include "cam/parts3d/CTwistRotPart.h"
 #include "cam/parts3d/LatheCut.h"
 
@@ -33,6 +34,10 @@ void BM_LatheCutOf10TwistRotParts(benchmark::State& state)
         part->Generate();
         stack.AddTwistRotPart(-1, std::move(part), "Part " + std::to_string(i + 1));
     }
+    // Ten parts of 200 mm lie along the axis: a lathe long enough for them
+    // (given to the writer, the stored settings stay as they are).
+    CDial3DPreviewSettingValues machine(static_cast<int>(StackedMachine::Lathe));
+    machine.MaxXCarrelloMM = 5000.0;
     const CDialGCodeStacked formatter(StackedMachine::Lathe);
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("ombrix-bench-spt-" + std::to_string(::getpid()));
@@ -42,7 +47,7 @@ void BM_LatheCutOf10TwistRotParts(benchmark::State& state)
     long long rounds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(WriteStackedCutFile(stack, StackedMachine::Lathe, file, &formatter));
+        benchmark::DoNotOptimize(WriteStackedCutFile(stack, StackedMachine::Lathe, file, formatter, machine));
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++rounds;
     }
