@@ -486,6 +486,8 @@ void COmbrixApp::ShowStartupPanel()
     constexpr int kStartupStackedParts = 2376;
     commands[kStartupStackedParts] = [this] { RunStackedPartsDialog(m_frame.get()); };
     commands[kStartupLaminated] = [this] { RunLaminatedCutDialog(m_frame.get()); };
+    constexpr int kStartupTwistRot = 2374;
+    commands[kStartupTwistRot] = [this] { RunTwistRotPartDialog(m_frame.get()); };
     commands[CDialStartup::kHelp] = [] { ShowHelpTopic(CDialStartup::kTemplateId); };
     // The settings menu: the languages, the current one not to be chosen again.
     commands[CDialStartup::kSettings] = [this, &shown] {

@@ -19,6 +19,7 @@
 #include "app/RasterPorts.h"
 #include "ui/cam/CDialCutText.h"
 #include "ui/cam/CDialLaminatedCut.h"
+#include "ui/cam/CDialTwistRotPart.h"
 #include "ui/cam/C3DPreviewWnd.h"
 #include "ui/cam/CDial3DPreview.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
@@ -175,6 +176,12 @@ void RunLaminatedCutDialog(QWidget* parent)
     dialog.exec();
 }
 
+void RunTwistRotPartDialog(QWidget* parent)
+{
+    CDialTwistRotPart dialog(nullptr, parent);
+    dialog.exec();
+}
+
 QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument,
                       std::function<std::string()> chooseStlFile,
                       std::function<bool(const std::string& path)> openDrawing)
@@ -217,6 +224,9 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
     QAction* archive = menu->addAction(QObject::tr("Go Tapered Parts Archive"));
     archive->setObjectName("GoTaperedPartsArchive");
     QObject::connect(archive, &QAction::triggered, &frame, [&frame] { RunTaperedPartsArchive(&frame); });
+    QAction* twistRot = menu->addAction(QObject::tr("Cut TwistRot part"));
+    twistRot->setObjectName("CutTwistRotPart");
+    QObject::connect(twistRot, &QAction::triggered, &frame, [&frame] { RunTwistRotPartDialog(&frame); });
     // Stacks of rotary parts, and the G-code formats of their two machines.
     QAction* stacked = menu->addAction(QObject::tr("Cut Stacked parts"));
     stacked->setObjectName("CutStackedParts");

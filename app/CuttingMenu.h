@@ -38,3 +38,7 @@ void RunCutTextDialog(QWidget* parent);
 
 // The "Laminated cut" dialog (command 2361), from the menu and from the start-up panel.
 void RunLaminatedCutDialog(QWidget* parent);
+
+// "Cut TwistRot part" (2374): the TwistRot part dialog on a new part, from the
+// menu and from the start-up panel.
+void RunTwistRotPartDialog(QWidget* parent);

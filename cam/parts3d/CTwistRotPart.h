@@ -158,6 +158,41 @@ public:
     int SlantRevolutionCurveVertically(double angle);
     int SetTwistCurve(const CCurve& curve);
     int SetAxisCurve(int plane, const CCurve& curve);
+    // A closed contour as the section shape, centred on the axis by its
+    // extents; 0 for an open or empty curve.
+    int SetRotationCurve(const CCurve& curve);
+    // The rotation, twist and axis curves: flips about the centre lines of
+    // their extents, the rotation scaled (its original width with it) and
+    // turned about (0, 0), the twist and axis curves moved across, widened
+    // and slanted along x about (0, 0). 0 for an empty curve or a factor
+    // below 0.001.
+    int FlipRotationCurveVertically();
+    int FlipRotationCurveHorizontally();
+    int ScaleRotationCurve(double kx, double ky);
+    int RotateRotationCurve(double angle);
+    int FlipTwistCurveVertically();
+    int FlipTwistCurveHorizontally();
+    int MoveTwistCurve(double dx);
+    int ScaleTwistCurve(double kx, double ky);
+    int SlantTwistCurveVertically(double angle);
+    int FlipAxisCurveVertically(int plane);
+    int FlipAxisCurveHorizontally(int plane);
+    int MoveAxisCurve(int plane, double dx);
+    int ScaleAxisCurve(int plane, double kx, double ky);
+    int SlantAxisCurveVertically(int plane, double angle);
+    // The revolution curve moved left by the x of its working curve's start
+    // (end 0) or end (1); refused (64766) when less than 1 of it would stay
+    // right of the axis.
+    int AttachRevolutionCurveToAxis(int end);
+    // The curve made of n equal chords (n below 1 counts as 1).
+    int MakeRevolutionCurveFacets(int n);
+    int MakeRotationCurveFacets(int n);
+    int MakeTwistCurveFacets(int n);
+    int MakeAxisCurveFacets(int plane, int n);
+    // Multiquadrant mode on or off (off makes quadrant 0 the active one); on,
+    // the other quadrants take quadrant 0's profile unless the user, asked
+    // (64755) while quadrant 1 has a curve of its own, answers No.
+    void EnableMultiquadrant(bool on);
     // The closed polygon of n sides of the given length as the section shape.
     int MakePolygonRotationCurve(int sides, double sideLength, bool rotated);
     // Scales the curve about (0, 0) by (kx, ky) (arcs first made segments).

@@ -2,6 +2,7 @@
 
 #include "cam/parts3d/CTwistRotPart.h"
 #include "cam/parts3d/TwistRotGeometry.h"
+#include "cam/parts3d/TwistRotMessages.h"
 
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/entities/EntityDirection.h"
@@ -16,7 +17,6 @@ using namespace twistrot;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr int IDS_RANGE_TOO_SMALL = 64769;
 // Points of a sinusoidal and a rounded half wave.
 constexpr int kWaveSteps = 499;
 constexpr int kRoundedPoints = 500;
@@ -49,7 +49,7 @@ bool CheckSumRange(CCurve& curve, SumRange range, int samples)
     const int estimated = height > 0 ? static_cast<int>((range.top - range.bottom) * samples / height) : 0;
     if (estimated > 2)
         return true;
-    ReportMessage(IDS_RANGE_TOO_SMALL, {}, MessageType::Information);
+    ReportTwistRot(twistrot_msg::kRangeTooSmall, MessageType::Information);
     return false;
 }
 
@@ -114,7 +114,7 @@ bool SumPolyline(CCurve& curve, const CCurve& polyline, int samples, SumRange ra
     const int i0 = nearest(range.bottom), i1 = nearest(range.top);
     const int c = i1 - i0 + 1;
     if (c < 3) {
-        ReportMessage(IDS_RANGE_TOO_SMALL, {}, MessageType::Information);
+        ReportTwistRot(twistrot_msg::kRangeTooSmall, MessageType::Information);
         return false;
     }
     Points p = FlatVertices(polyline);
@@ -147,4 +147,59 @@ bool SumPolyline(CCurve& curve, const CCurve& polyline, int samples, SumRange ra
         summed[i0 + k].x += m.GetAt(k)->x;
     SetPolyline(curve, RemoveCollinear(summed, ModelLengthTolerance()));
     return true;
+}
+
+// --- the sum window's session ------------------------------------------------------------------
+
+void CPolylineSumSession::Start(const CCurve& curve)
+{
+    m_curve.Copy(curve);
+    m_lastSummed.Clear(false, false);
+    ResetRange();
+    m_history.Reset(PartUndoTraits::kCurve, CPartUndoSubject{nullptr, &m_curve});
+}
+
+void CPolylineSumSession::ResetRange()
+{
+    if (m_curve.GetKind() <= 0) {
+        m_range = {};
+        return;
+    }
+    const CRect2D box = m_curve.GetExtents();
+    m_range = {box.bottom, box.top};
+}
+
+bool CPolylineSumSession::Sum(const CCurve& polyline)
+{
+    m_lastSummed.Copy(polyline);
+    if (!SumPolyline(m_curve, polyline, m_samples, m_range))
+        return false;
+    m_history.Push(PartUndoTraits::kCurve, CPartUndoSubject{nullptr, &m_curve});
+    return true;
+}
+
+bool CPolylineSumSession::SumWave()
+{
+    CCurve wave;
+    BuildWavePolyline(m_wave, wave);
+    return Sum(wave);
+}
+
+bool CPolylineSumSession::Undo()
+{
+    CPartUndoSubject subject{nullptr, &m_curve};
+    return m_history.CanUndo() && m_history.Undo(subject);
+}
+
+bool CPolylineSumSession::Redo()
+{
+    CPartUndoSubject subject{nullptr, &m_curve};
+    return m_history.CanRedo() && m_history.Redo(subject);
+}
+
+bool CPolylineSumSession::ConfirmCancel() const
+{
+    if (!m_history.CanUndo())
+        return true;
+    return GetReporter().AskYesNo(twistrot_msg::kCancelSure, TwistRotText(twistrot_msg::kCancelSure));
 }

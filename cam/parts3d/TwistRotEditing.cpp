@@ -3,6 +3,7 @@
 
 #include "cam/parts3d/CTwistRotPart.h"
 #include "cam/parts3d/TwistRotGeometry.h"
+#include "cam/parts3d/TwistRotMessages.h"
 
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/entities/EntityDirection.h"
@@ -39,6 +40,59 @@ void ShearCurve(CCurve& curve, const CPoint2D& about, double dirX, double dirY, 
         v.y += dirY * across * t;
     }
     SetPolyline(curve, p);
+}
+
+int FlipVertically(CCurve& c)
+{
+    if (c.GetKind() <= 0)
+        return 0;
+    const CRect2D box = c.GetExtents();
+    const double cy = (box.top + box.bottom) / 2;
+    c.Mirror(CPoint2D(0, cy), CPoint2D(1, cy));
+    ReverseDirection(c);
+    return 1;
+}
+
+int FlipHorizontally(CCurve& c)
+{
+    if (c.GetKind() <= 0)
+        return 0;
+    const CRect2D box = c.GetExtents();
+    const double cx = (box.left + box.right) / 2;
+    c.Mirror(CPoint2D(cx, 0), CPoint2D(cx, 1));
+    return 1;
+}
+
+int MoveAcross(CCurve& c, double dx)
+{
+    if (c.GetKind() <= 0)
+        return 0;
+    c.MoveCurve(dx, 0);
+    return 1;
+}
+
+int ScaleAbout0(CCurve& c, double kx, double ky)
+{
+    if (c.GetKind() <= 0 || std::fabs(kx) < kMinScale)
+        return 0;
+    kx = std::fabs(kx);
+    ky = std::fabs(ky);
+    if (std::fabs(kx - ky) >= 1e-7)
+        CTwistRotPart::ScaleCurveXY(c, CPoint2D(0, 0), kx, ky);
+    else
+        c.Scale(CPoint2D(0, 0), kx);
+    return 1;
+}
+
+int MakeFacets(CCurve& c, int n)
+{
+    if (c.GetKind() <= 0)
+        return 0;
+    const Points p = FlatVertices(c);
+    if (p.size() < 2 || !(PolylineLength(p) > 0))
+        return 0;
+    SetPolyline(c, DividePolyline(p, std::max(n, 1) + 1));
+    return 1;
 }
 
 void ReverseIfDownward(CCurve& curve)
@@ -143,48 +197,22 @@ int CTwistRotPart::SetRevolutionCurve(const CCurve& source)
 
 int CTwistRotPart::FlipRevolutionCurveVertically()
 {
-    CCurve& r = revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)];
-    if (r.GetKind() <= 0)
-        return 0;
-    const CRect2D box = r.GetExtents();
-    const double cy = (box.top + box.bottom) / 2;
-    r.Mirror(CPoint2D(0, cy), CPoint2D(1, cy));
-    ReverseDirection(r);
-    return 1;
+    return FlipVertically(revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)]);
 }
 
 int CTwistRotPart::FlipRevolutionCurveHorizontally()
 {
-    CCurve& r = revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)];
-    if (r.GetKind() <= 0)
-        return 0;
-    const CRect2D box = r.GetExtents();
-    const double cx = (box.left + box.right) / 2;
-    r.Mirror(CPoint2D(cx, 0), CPoint2D(cx, 1));
-    return 1;
+    return FlipHorizontally(revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)]);
 }
 
 int CTwistRotPart::MoveRevolutionCurve(double dx)
 {
-    CCurve& r = revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)];
-    if (r.GetKind() <= 0)
-        return 0;
-    r.MoveCurve(dx, 0);
-    return 1;
+    return MoveAcross(revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)], dx);
 }
 
 int CTwistRotPart::ScaleRevolutionCurve(double kx, double ky)
 {
-    CCurve& r = revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)];
-    if (r.GetKind() <= 0 || std::fabs(kx) < kMinScale)
-        return 0;
-    kx = std::fabs(kx);
-    ky = std::fabs(ky);
-    if (std::fabs(kx - ky) >= 1e-7)
-        ScaleCurveXY(r, CPoint2D(0, 0), kx, ky);
-    else
-        r.Scale(CPoint2D(0, 0), kx);
-    return 1;
+    return ScaleAbout0(revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)], kx, ky);
 }
 
 int CTwistRotPart::SlantRevolutionCurveHorizontally(double angle)
@@ -287,5 +315,163 @@ int CTwistRotPart::MakePolygonRotationCurve(int sides, double sideLength, bool r
     p.back() = p.front();
     SetPolyline(rotationCurve, p);
     params.originalCustomWidth = BoundsOf(p).Width();
+    return 1;
+}
+
+int CTwistRotPart::FlipRotationCurveVertically()
+{
+    return FlipVertically(rotationCurve);
+}
+
+int CTwistRotPart::FlipRotationCurveHorizontally()
+{
+    return FlipHorizontally(rotationCurve);
+}
+
+int CTwistRotPart::ScaleRotationCurve(double kx, double ky)
+{
+    if (!ScaleAbout0(rotationCurve, kx, ky))
+        return 0;
+    params.originalCustomWidth *= std::fabs(kx);
+    return 1;
+}
+
+int CTwistRotPart::RotateRotationCurve(double angle)
+{
+    if (rotationCurve.GetKind() <= 0)
+        return 0;
+    Points p = FlatVertices(rotationCurve);
+    const double c = std::cos(angle), s = std::sin(angle);
+    for (CPoint2D& v : p)
+        v = CPoint2D(v.x * c - v.y * s, v.x * s + v.y * c);
+    SetPolyline(rotationCurve, p);
+    return 1;
+}
+
+int CTwistRotPart::FlipTwistCurveVertically()
+{
+    return FlipVertically(twistCurve);
+}
+
+int CTwistRotPart::FlipTwistCurveHorizontally()
+{
+    return FlipHorizontally(twistCurve);
+}
+
+int CTwistRotPart::MoveTwistCurve(double dx)
+{
+    return MoveAcross(twistCurve, dx);
+}
+
+int CTwistRotPart::ScaleTwistCurve(double kx, double ky)
+{
+    return ScaleAbout0(twistCurve, kx, ky);
+}
+
+int CTwistRotPart::SlantTwistCurveVertically(double angle)
+{
+    if (twistCurve.GetKind() <= 0)
+        return 0;
+    ShearCurve(twistCurve, CPoint2D(0, 0), 1.0, 0.0, std::clamp(angle, -kMaxSlant, kMaxSlant));
+    return 1;
+}
+
+int CTwistRotPart::FlipAxisCurveVertically(int plane)
+{
+    return plane == 0 || plane == 1 ? FlipVertically(axisCurves[plane]) : 0;
+}
+
+int CTwistRotPart::FlipAxisCurveHorizontally(int plane)
+{
+    return plane == 0 || plane == 1 ? FlipHorizontally(axisCurves[plane]) : 0;
+}
+
+int CTwistRotPart::MoveAxisCurve(int plane, double dx)
+{
+    return plane == 0 || plane == 1 ? MoveAcross(axisCurves[plane], dx) : 0;
+}
+
+int CTwistRotPart::ScaleAxisCurve(int plane, double kx, double ky)
+{
+    return plane == 0 || plane == 1 ? ScaleAbout0(axisCurves[plane], kx, ky) : 0;
+}
+
+int CTwistRotPart::SlantAxisCurveVertically(int plane, double angle)
+{
+    if ((plane != 0 && plane != 1) || axisCurves[plane].GetKind() <= 0)
+        return 0;
+    ShearCurve(axisCurves[plane], CPoint2D(0, 0), 1.0, 0.0, std::clamp(angle, -kMaxSlant, kMaxSlant));
+    return 1;
+}
+
+int CTwistRotPart::AttachRevolutionCurveToAxis(int end)
+{
+    const int q = std::clamp(params.activeQuadrant, 0, 3);
+    CCurve& r = revolutionCurves[q];
+    if (r.GetKind() <= 0 || workingRevolutionCurves[q].GetKind() <= 0)
+        return 0;
+    const double x = GetWorkingEndPoint(q, end == 0 ? 0 : 1).x;
+    if (r.GetExtents().right - x < 1.0) {
+        ReportTwistRot(twistrot_msg::kNotValidForCurve, MessageType::Information);
+        return 0;
+    }
+    r.MoveCurve(-x, 0);
+    return 1;
+}
+
+int CTwistRotPart::MakeRevolutionCurveFacets(int n)
+{
+    return MakeFacets(revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)], n);
+}
+
+int CTwistRotPart::MakeRotationCurveFacets(int n)
+{
+    return MakeFacets(rotationCurve, n);
+}
+
+int CTwistRotPart::MakeTwistCurveFacets(int n)
+{
+    return MakeFacets(twistCurve, n);
+}
+
+int CTwistRotPart::MakeAxisCurveFacets(int plane, int n)
+{
+    return plane == 0 || plane == 1 ? MakeFacets(axisCurves[plane], n) : 0;
+}
+
+void CTwistRotPart::EnableMultiquadrant(bool on)
+{
+    params.enableMultiquadrant = on ? 1 : 0;
+    if (!on) {
+        params.activeQuadrant = 0;
+        return;
+    }
+    if (revolutionCurves[1].GetKind() > 0 &&
+        !GetReporter().AskYesNo(twistrot_msg::kApplyMainToQuadrants, TwistRotText(twistrot_msg::kApplyMainToQuadrants)))
+        return;
+    for (int q = 1; q < 4; ++q) {
+        params.revolutionKind[q] = params.revolutionKind[0];
+        params.axisDistance[q] = params.axisDistance[0];
+        params.bulge[q] = params.bulge[0];
+        revolutionCurves[q].Copy(revolutionCurves[0]);
+    }
+}
+
+int CTwistRotPart::SetRotationCurve(const CCurve& source)
+{
+    if (source.GetKind() <= 0)
+        return 0;
+    Points p = FlatVertices(source);
+    if (p.size() < 4 || std::hypot(p.front().x - p.back().x, p.front().y - p.back().y) > ModelLengthTolerance())
+        return 0;
+    const CRect2D box = BoundsOf(p);
+    if (!(box.Width() > 0) || !(box.Height() > 0))
+        return 0;
+    const CPoint2D centre = box.Center();
+    for (CPoint2D& v : p)
+        v = CPoint2D(v.x - centre.x, v.y - centre.y);
+    p.back() = p.front();
+    SetPolyline(rotationCurve, p);
+    params.originalCustomWidth = box.Width();
     return 1;
 }

@@ -1,0 +1,512 @@
+// The TwistRot part dialog through its widgets: values corrected by Apply,
+// the question before unsaved work is left (Escape never closes), Save as and
+// Open of ".ptw" through the file choosers (a damaged file changes nothing),
+// "Part.stl" read by admesh, the slider's watermark level, a safe point
+// dragged in the 2D preview, the polygon prompt's corrected answers, the cut
+// menu's port; the sum window's too small range, its question on Cancel, and
+// a polyline drawn by clicks in the drawing window and summed.
+
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "ui/views/previews/CChildCadViewerPickers.h"
+#include "cam/parts3d/PolylineSum.h"
+#include "cam/parts3d/TwistRotGeometry.h"
+#include "cam/parts3d/TwistRotPartEditor.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/settings/IniFilePath.h"
+
+#include "tests/support/AnswerDialog.h"
+#include "tests/support/SettledLayout.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WidgetInput.h"
+#include "ui/cam/C3DPreviewWnd.h"
+#include "ui/cam/CDialSumPolylines.h"
+#include "ui/cam/CDialTwistRotDrawCurve.h"
+#include "ui/cam/CDialTwistRotPart.h"
+#include "ui/framework/CDialInputValue.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class W = QWidget>
+W* Control(QWidget& dialog, int id)
+{
+    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
+}
+
+void Click(QWidget& dialog, int id)
+{
+    QWidget* w = Control(dialog, id);
+    ASSERT_NE(w, nullptr) << id;
+    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << id;
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+}
+
+QString TextOf(QWidget& dialog, int id)
+{
+    auto* edit = Control<QLineEdit>(dialog, id);
+    return edit ? edit->text() : QString();
+}
+
+// Opens the dialog's menu of that name from its bar and clicks the command.
+void ChooseCommand(QWidget& dialog, const char* menuName, int id)
+{
+    auto* bar = dialog.findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    auto* menu = dialog.findChild<QMenu*>(menuName);
+    ASSERT_NE(menu, nullptr) << menuName;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << menuName;
+    QAction* item = menu->findChild<QAction*>(QStringLiteral("Cmd%1").arg(id));
+    ASSERT_NE(item, nullptr) << id;
+    ASSERT_TRUE(item->isEnabled()) << id;
+    const QPoint at = menu->actionGeometry(item).center();
+    MovePointer(menu, at);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+}
+
+// Clicks a world point of a preview.
+void ClickWorld(CChildCadViewer& viewer, const CPoint2D& world, Qt::KeyboardModifiers keys = Qt::NoModifier)
+{
+    const QPoint at = viewer.WorldToClient(world);
+    MovePointer(viewer.viewport(), at);
+    QTest::mouseClick(viewer.viewport(), Qt::LeftButton, keys, at);
+    QApplication::processEvents();
+}
+
+bool HaveTool(const std::string& name)
+{
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The number admesh reports after a label.
+int AdmeshFigure(const std::string& report, const std::string& label)
+{
+    const std::size_t at = report.find(label);
+    if (at == std::string::npos)
+        return -1;
+    const std::size_t digit = report.find_first_of("0123456789", report.find(':', at));
+    return digit == std::string::npos ? -1 : std::stoi(report.substr(digit));
+}
+
+int Count(int id)
+{
+    int n = 0;
+    for (const ReportedMessage& m : TestReporter().messages)
+        n += m.id == id ? 1 : 0;
+    return n;
+}
+
+class TwistRotPartDialog : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The 3D pane has tests of its own on a real context.
+        C3DPreviewWnd::Disable3DSwitch() = true;
+        SetTempFolder(TestHome() / "Temp");
+        TestReporter().messages.clear();
+        TestReporter().answers.clear();
+        TestReporter().answer = false;
+        TestReporter().chosenFile.clear();
+        TestReporter().chosenSaveFile.clear();
+        CDialTwistRotPart::SetCutMenuPort({});
+    }
+    void TearDown() override { CDialTwistRotPart::SetCutMenuPort({}); }
+
+    void Show(QWidget& dialog)
+    {
+        dialog.resize(1200, 800);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(WaitForStableSizes({&dialog}));
+    }
+};
+
+TEST_F(TwistRotPartDialog, ApplyCorrectsTheValuesAndCloseAsksAfterAChange)
+{
+    CDialTwistRotPart dialog;
+    ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    EXPECT_EQ(dialog.windowTitle(), "TwistRot Part management");
+    EXPECT_EQ(TextOf(dialog, 2380), "16");
+    EXPECT_FALSE(Control(dialog, 57643)->isEnabled());
+    Retype(Control<QLineEdit>(dialog, 2380), "2");
+    Retype(Control<QLineEdit>(dialog, 2393), "0");
+    Click(dialog, 1026);
+    EXPECT_EQ(TextOf(dialog, 2380), "3");
+    EXPECT_EQ(TextOf(dialog, 2393), "0.01");
+    EXPECT_EQ(dialog.Editor().Part().params.rotationsNumber, 3);
+    EXPECT_DOUBLE_EQ(dialog.Editor().Part().params.kxyAxes, 0.01);
+    EXPECT_TRUE(Control(dialog, 57643)->isEnabled());
+
+    // Undo brings back the part before the apply.
+    Click(dialog, 57643);
+    EXPECT_EQ(TextOf(dialog, 2380), "16");
+    EXPECT_TRUE(Control(dialog, 57644)->isEnabled());
+
+    // Escape never closes; Close asks, No keeps the dialog, Yes closes it.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    TestReporter().answers = {false};
+    Click(dialog, 2);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Count(twistrot_msg::kExitUnsaved), 1);
+    TestReporter().answers = {true};
+    Click(dialog, 2);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(Count(twistrot_msg::kExitUnsaved), 2);
+}
+
+TEST_F(TwistRotPartDialog, SaveAsAndOpenThroughTheFileChoosers)
+{
+    const fs::path file = TestHome() / "dialog_part.ptw";
+    fs::remove(file);
+    {
+        CDialTwistRotPart dialog;
+        ASSERT_NO_FATAL_FAILURE(Show(dialog));
+        Retype(Control<QLineEdit>(dialog, 2380), "9");
+        Retype(Control<QLineEdit>(dialog, 2386), "45");
+        Click(dialog, 1026);
+        TestReporter().chosenSaveFile = file.string();
+        ChooseCommand(dialog, "MenuFile", 57604);
+        ASSERT_TRUE(fs::exists(file));
+        // Saved: Close asks nothing.
+        Click(dialog, 2);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(Count(twistrot_msg::kExitUnsaved), 0);
+    }
+    CDialTwistRotPart dialog;
+    ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    TestReporter().chosenFile = file.string();
+    ChooseCommand(dialog, "MenuFile", 57601);
+    EXPECT_EQ(TextOf(dialog, 2380), "9");
+    EXPECT_EQ(TextOf(dialog, 2386), "45.00");
+    EXPECT_EQ(dialog.Editor().Part().GetRealCutCount(), 9);
+
+    // A damaged file: its message, and the part and panel as they were.
+    const fs::path damaged = TestHome() / "dialog_damaged.ptw";
+    WriteBytes(damaged, ReadBytes(file).substr(0, 60));
+    const TwistRotParameters before = dialog.Editor().Part().params;
+    TestReporter().messages.clear();
+    TestReporter().chosenFile = damaged.string();
+    ChooseCommand(dialog, "MenuFile", 57601);
+    EXPECT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_TRUE(dialog.Editor().Part().params == before);
+    EXPECT_EQ(TextOf(dialog, 2380), "9");
+    dialog.Editor().SetModified(false);
+}
+
+TEST_F(TwistRotPartDialog, ExportWritesAPartThatAdmeshReads)
+{
+    if (!HaveTool("admesh"))
+        GTEST_SKIP() << "admesh missing";
+    const fs::path stl = TestHome() / "export" / "Part.stl";
+    fs::create_directories(stl.parent_path());
+    fs::remove(stl);
+    CDialTwistRotPart dialog;
+    ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    TestReporter().chosenSaveFile = stl.string();
+    ChooseCommand(dialog, "MenuFile", 34381);
+    ASSERT_TRUE(fs::exists(stl));
+    const std::string report = CommandOutput("admesh '" + stl.string() + "' 2>&1");
+    EXPECT_EQ(AdmeshFigure(report, "Number of facets"), 12800) << report;
+    EXPECT_EQ(AdmeshFigure(report, "Edges fixed"), 0) << report;
+    dialog.Editor().SetModified(false);
+}
+
+TEST_F(TwistRotPartDialog, SliderPicksTheWatermarkLevel)
+{
+    CDialTwistRotPart dialog;
+    ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    // A step of 18.18 on 200 mm: 11 levels.
+    bool answered = false;
+    AnswerDialog<CDialInputLength>(
+        &dialog,
+        [](CDialInputLength& prompt) {
+            Retype(prompt.ValueEdit(), "18.18");
+            QTest::mouseClick(prompt.OkButton(), Qt::LeftButton);
+        },
+        answered);
+    ChooseCommand(dialog, "MenuRevolution", 34311);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }));
+    ASSERT_EQ(dialog.Editor().Part().m_sections.GetSize(), 11);
+    QSlider* slider = dialog.Slider();
+    EXPECT_EQ(slider->value(), 500);
+    EXPECT_EQ(dialog.WatermarkLevelShown(), 5);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_End);
+    EXPECT_EQ(dialog.WatermarkLevelShown(), 0);
+    QTest::keyClick(slider, Qt::Key_Home);
+    EXPECT_EQ(dialog.WatermarkLevelShown(), 10);
+    dialog.Editor().SetModified(false);
+}
+
+TEST_F(TwistRotPartDialog, SafePointDraggedStraightUp)
+{
+    CDialTwistRotPart dialog;
+    ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    // The bottom safe point straight above the profile's start first.
+    Retype(Control<QLineEdit>(dialog, 2384), "90");
+    Click(dialog, 1026);
+    Click(dialog, 2532);
+    CChildCadViewer2* preview = dialog.Preview2D();
+    ASSERT_EQ(preview->pointMoveMode, 1);
+    const CTwistRotPart& part = dialog.Editor().Part();
+    const CPoint2D start = part.GetWorkingEndPoint(0, 0);
+    const CPoint2D safe = part.GetSafePoint(0, 0);
+    ASSERT_NE(dialog.SafePointIds()[0], -1);
+    dialog.Editor().SetModified(false);
+    ClickWorld(*preview, safe);
+    ASSERT_EQ(preview->pickedId, dialog.SafePointIds()[0]);
+    // Dropped with Shift: straight above where it was.
+    ClickWorld(*preview, CPoint2D(start.x, start.y + 30), Qt::ShiftModifier);
+    const double pixel = preview->GetViewMapping().LengthToWorld(1);
+    EXPECT_NEAR(part.params.safeOffset[0], 30, pixel);
+    EXPECT_NEAR(Control<QLineEdit>(dialog, 2382)->text().toDouble(), 30, pixel + 0.005);
+    EXPECT_EQ(TextOf(dialog, 2384), "90.00");
+    EXPECT_TRUE(dialog.Editor().Modified());
+    dialog.Editor().SetModified(false);
+}
+
+TEST_F(TwistRotPartDialog, PolygonPromptStoresItsCorrectedAnswers)
+{
+    CDialTwistRotPart dialog;
+    ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    bool edges = false, length = false;
+    AnswerDialog<CDialInputInt>(
+        &dialog,
+        [](CDialInputInt& prompt) {
+            Retype(prompt.ValueEdit(), "2");
+            QTest::mouseClick(prompt.OkButton(), Qt::LeftButton);
+        },
+        edges);
+    AnswerDialog<CDialInputLength>(
+        &dialog,
+        [](CDialInputLength& prompt) {
+            Retype(prompt.ValueEdit(), "-5");
+            QTest::mouseClick(prompt.OkButton(), Qt::LeftButton);
+        },
+        length);
+    const IniFilePath ini;
+    fs::create_directories(ini.GetPath().parent_path());
+    TestReporter().answers = {true};
+    ChooseCommand(dialog, "MenuRevolution", 34327);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edges && length; }));
+    QApplication::processEvents();
+    EXPECT_EQ(ini.IniReadInt(CTwistRotPrompts::kSection, "NumLatiPoligonoRiv", 0), 3);
+    EXPECT_DOUBLE_EQ(ini.IniReadDouble(CTwistRotPrompts::kSection, "LenLatoRiv", 0), 5.0);
+    EXPECT_EQ(Count(twistrot_msg::kPolygonLowerEdge), 1);
+    EXPECT_EQ(dialog.Editor().Part().params.revolutionKind[0], 1);
+    EXPECT_FALSE(Control(dialog, 2376)->isEnabled());
+    dialog.Editor().SetModified(false);
+}
+
+TEST_F(TwistRotPartDialog, CutMenuWaitsForItsPort)
+{
+    CDialTwistRotPart dialog;
+    ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    QMenu* menu = dialog.CutMenu();
+    Click(dialog, 1);
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    for (QAction* a : menu->actions())
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    menu->close();
+
+    int calls = 0;
+    TwistRotCutKind kind = TwistRotCutKind::Stacked;
+    int rotations = 0;
+    CDialTwistRotPart::SetCutMenuPort(
+        [&](QWidget*, TwistRotCutKind k, const CTwistRotPart& part, const std::filesystem::path& file) {
+            ++calls;
+            kind = k;
+            rotations = part.params.rotationsNumber;
+            EXPECT_TRUE(file.empty());
+        });
+    Retype(Control<QLineEdit>(dialog, 2380), "12");
+    Click(dialog, 1);
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    QAction* lathe = menu->findChild<QAction*>("Cmd34404");
+    ASSERT_NE(lathe, nullptr);
+    ASSERT_TRUE(lathe->isEnabled());
+    const QPoint at = menu->actionGeometry(lathe).center();
+    MovePointer(menu, at);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 1; }));
+    EXPECT_EQ(kind, TwistRotCutKind::Lathe);
+    EXPECT_EQ(rotations, 12);
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.Editor().SetModified(false);
+}
+
+TEST_F(TwistRotPartDialog, CallersPartReadsCancelAndOk)
+{
+    CTwistRotPart part;
+    part.params.height = 150;
+    ASSERT_TRUE(part.Generate());
+    CDialTwistRotPart dialog(&part);
+    ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    EXPECT_EQ(Control<QPushButton>(dialog, 2)->text(), "Cancel");
+    EXPECT_EQ(Control<QPushButton>(dialog, 1)->text(), "OK");
+    Retype(Control<QLineEdit>(dialog, 2363), "120");
+    Click(dialog, 1026);
+    Click(dialog, 1);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Count(twistrot_msg::kExitUnsaved), 0);
+    EXPECT_EQ(part.params.height, 120);
+}
+
+// --- the sum window ----------------------------------------------------------------------------
+
+class SumPolylinesDialog : public TwistRotPartDialog {
+protected:
+    void Open(CDialSumPolylines& dialog)
+    {
+        CCurve line;
+        twistrot::SetPolyline(line, {CPoint2D(100, 0), CPoint2D(100, 200)});
+        dialog.SetCurve(line);
+        ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    }
+};
+
+TEST_F(SumPolylinesDialog, TooSmallARangeIsRefusedAndCancelAsksAfterASum)
+{
+    CDialSumPolylines dialog(401);
+    ASSERT_NO_FATAL_FAILURE(Open(dialog));
+    EXPECT_EQ(TextOf(dialog, 2398), "200.00");
+    EXPECT_FALSE(Control(dialog, 2405)->isVisible());
+    // Half a millimetre holds one sample step of 401.
+    Retype(Control<QLineEdit>(dialog, 2397), "10");
+    Retype(Control<QLineEdit>(dialog, 2398), "10.5");
+    Click(dialog, 2404);
+    EXPECT_EQ(Count(twistrot_msg::kRangeTooSmall), 1);
+    EXPECT_DOUBLE_EQ(dialog.Curve().GetExtents().right, 100.0);
+    EXPECT_FALSE(Control(dialog, 1449)->isEnabled());
+    // Cancel right away would close; after a sum it asks.
+    Click(dialog, 2402);
+    EXPECT_EQ(TextOf(dialog, 2397), "0.00");
+    Retype(Control<QLineEdit>(dialog, 2400), "0");
+    Retype(Control<QLineEdit>(dialog, 2401), "0.001");
+    Click(dialog, 2404);
+    EXPECT_EQ(TextOf(dialog, 2400), "1");
+    EXPECT_EQ(TextOf(dialog, 2401), "0.01");
+    EXPECT_GT(dialog.Curve().GetExtents().right, 100.0);
+    EXPECT_TRUE(Control(dialog, 1449)->isEnabled());
+    TestReporter().answers = {false};
+    Click(dialog, 2);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Count(twistrot_msg::kCancelSure), 1);
+    Click(dialog, 1449);
+    Click(dialog, 2);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(Count(twistrot_msg::kCancelSure), 1);
+}
+
+TEST_F(SumPolylinesDialog, APolylineDrawnByClicksIsSummed)
+{
+    CDialSumPolylines dialog(401);
+    ASSERT_NO_FATAL_FAILURE(Open(dialog));
+    bool drawn = false;
+    std::size_t points = 0;
+    AnswerDialog<CDialTwistRotDrawCurve>(
+        &dialog,
+        [&](CDialTwistRotDrawCurve& draw) {
+            ASSERT_TRUE(WaitForStableSizes({&draw}));
+            CChildCadViewer4& viewer = *draw.Viewer();
+            // A bump to the right of the line, bottom to top.
+            for (const CPoint2D& p : {CPoint2D(100, 0), CPoint2D(130, 100), CPoint2D(100, 200)})
+                ClickWorld(viewer, p);
+            points = draw.Points().size();
+            Click(draw, 1);
+        },
+        drawn);
+    Click(dialog, 2399);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn; }));
+    QApplication::processEvents();
+    EXPECT_EQ(points, 3u);
+    const CRect2D box = dialog.Curve().GetExtents();
+    EXPECT_NEAR(box.right, 130.0, 2.0);
+    EXPECT_NEAR(box.Height(), 200.0, 1e-9);
+    EXPECT_TRUE(Control(dialog, 1449)->isEnabled());
+    Click(dialog, 1);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TwistRotPartDialog, RotatePromptShowsDegreesAndKeepsRadians)
+{
+    const IniFilePath ini;
+    fs::create_directories(ini.GetPath().parent_path());
+    ini.IniWriteString(CTwistRotPrompts::kSection, "RotateRot", "");
+    CDialTwistRotPart dialog;
+    ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    // A square section first, then turned by 90 degrees: a new square.
+    bool sides = false, side = false, turned = false;
+    AnswerDialog<CDialInputInt>(
+        &dialog,
+        [](CDialInputInt& prompt) {
+            Retype(prompt.ValueEdit(), "4");
+            QTest::mouseClick(prompt.OkButton(), Qt::LeftButton);
+        },
+        sides);
+    AnswerDialog<CDialInputLength>(
+        &dialog,
+        [](CDialInputLength& prompt) {
+            Retype(prompt.ValueEdit(), "80");
+            QTest::mouseClick(prompt.OkButton(), Qt::LeftButton);
+        },
+        side);
+    TestReporter().answers = {true};
+    ChooseCommand(dialog, "MenuRotations", 2394);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sides && side; }));
+    QApplication::processEvents();
+    CTwistRotPart& part = dialog.Editor().Part();
+    EXPECT_EQ(part.params.rotationKind, 1);
+    EXPECT_EQ(twistrot::FlatVertices(part.rotationCurve).size(), 5u);
+    const CRect2D square = part.rotationCurve.GetExtents();
+    EXPECT_NEAR(square.Width(), square.Height(), 1e-9);
+    // The custom section turns the twist mode off and the simple rotation's controls.
+    EXPECT_FALSE(Control(dialog, 2380)->isEnabled());
+
+    QString shown;
+    AnswerDialog<CDialInputReal>(
+        &dialog,
+        [&shown](CDialInputReal& prompt) {
+            shown = prompt.ValueEdit()->text();
+            Retype(prompt.ValueEdit(), "90");
+            QTest::mouseClick(prompt.OkButton(), Qt::LeftButton);
+        },
+        turned);
+    ChooseCommand(dialog, "MenuRotations", 34322);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turned; }));
+    QApplication::processEvents();
+    EXPECT_EQ(shown, "45.00");
+    EXPECT_NEAR(ini.IniReadDouble(CTwistRotPrompts::kSection, "RotateRot", 0), std::numbers::pi / 2, 1e-8);
+    EXPECT_NEAR(part.rotationCurve.GetExtents().Width(), square.Width(), 1e-9);
+    EXPECT_EQ(twistrot::FlatVertices(part.rotationCurve).size(), 5u);
+
+    // Back to the simple rotation.
+    ChooseCommand(dialog, "MenuRotations", 34297);
+    EXPECT_EQ(part.params.rotationKind, 0);
+    EXPECT_TRUE(Control(dialog, 2380)->isEnabled());
+    dialog.Editor().SetModified(false);
+}
+
+}  // namespace
