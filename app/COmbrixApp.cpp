@@ -488,6 +488,8 @@ void COmbrixApp::ShowStartupPanel()
     commands[kStartupLaminated] = [this] { RunLaminatedCutDialog(m_frame.get()); };
     constexpr int kStartupTwistRot = 2374;
     commands[kStartupTwistRot] = [this] { RunTwistRotPartDialog(m_frame.get()); };
+    constexpr int kStartupStlPart = 2375;
+    commands[kStartupStlPart] = [this] { RunStlPartDialog(m_frame.get()); };
     commands[CDialStartup::kHelp] = [] { ShowHelpTopic(CDialStartup::kTemplateId); };
     // The settings menu: the languages, the current one not to be chosen again.
     commands[CDialStartup::kSettings] = [this, &shown] {

@@ -18,6 +18,7 @@
 #include "app/FoamCutPorts.h"
 #include "app/RasterPorts.h"
 #include "ui/cam/CDialCutText.h"
+#include "ui/cam/CDialStlPart.h"
 #include "ui/cam/CDialLaminatedCut.h"
 #include "ui/cam/CDialTwistRotPart.h"
 #include "ui/cam/C3DPreviewWnd.h"
@@ -170,6 +171,12 @@ void RunCutTextDialog(QWidget* parent)
     dialog.exec();
 }
 
+void RunStlPartDialog(QWidget* parent)
+{
+    CDialStlPart dialog(nullptr, parent);
+    dialog.exec();
+}
+
 void RunLaminatedCutDialog(QWidget* parent)
 {
     CDialLaminatedCut dialog(parent);
@@ -182,11 +189,46 @@ void RunTwistRotPartDialog(QWidget* parent)
     dialog.exec();
 }
 
+// The part dialogs hand their part to the stack and cut dialogs, and the stack
+// dialog edits its parts in the part dialogs.
+void InstallStackedPartPorts()
+{
+    CDialTwistRotPart::SetCutMenuPort(
+        [](QWidget* parent, TwistRotCutKind kind, const CTwistRotPart& part, const std::filesystem::path&) {
+            if (kind == TwistRotCutKind::Stacked)
+                RunStackedPartsForPart(parent, part);
+            else
+                RunStackedCutForPart(parent, part,
+                                     kind == TwistRotCutKind::Lathe ? StackedMachine::Lathe : StackedMachine::Table);
+        });
+    StlCutMenuPort stl;
+    stl.stacked = [](QWidget* parent, const CStlPart& part, const std::filesystem::path&) {
+        RunStackedPartsForPart(parent, part);
+    };
+    stl.lathe = [](QWidget* parent, const CStlPart& part, const std::filesystem::path&) {
+        RunStackedCutForPart(parent, part, StackedMachine::Lathe);
+    };
+    stl.rotatingTable = [](QWidget* parent, const CStlPart& part, const std::filesystem::path&) {
+        RunStackedCutForPart(parent, part, StackedMachine::Table);
+    };
+    CDialStlPart::SetCutMenuPort(stl);
+    StackedPartDialogPorts& ports = GetStackedPartDialogPorts();
+    ports.editTwistRot = [](CTwistRotPart& part, QWidget* parent) {
+        CDialTwistRotPart dialog(&part, parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    ports.editStl = [](CStlPart& part, QWidget* parent) {
+        CDialStlPart dialog(&part, parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
+}
+
 QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument,
                       std::function<std::string()> chooseStlFile,
                       std::function<bool(const std::string& path)> openDrawing)
 {
     SetHotwireBeep([] { QApplication::beep(); });
+    InstallStackedPartPorts();
     QMenu* menu = frame.menuBar()->addMenu(QObject::tr("&Cutting"));
     menu->setObjectName("CuttingMenu");
     QMenu* make = menu->addMenu(QObject::tr("Make cutting path"));
@@ -227,6 +269,9 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
     QAction* twistRot = menu->addAction(QObject::tr("Cut TwistRot part"));
     twistRot->setObjectName("CutTwistRotPart");
     QObject::connect(twistRot, &QAction::triggered, &frame, [&frame] { RunTwistRotPartDialog(&frame); });
+    QAction* stlPart = menu->addAction(QObject::tr("Cut Stl part"));
+    stlPart->setObjectName("CutStlPart");
+    QObject::connect(stlPart, &QAction::triggered, &frame, [&frame] { RunStlPartDialog(&frame); });
     // Stacks of rotary parts, and the G-code formats of their two machines.
     QAction* stacked = menu->addAction(QObject::tr("Cut Stacked parts"));
     stacked->setObjectName("CutStackedParts");

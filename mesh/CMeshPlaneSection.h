@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -16,12 +17,45 @@ class C3DPolylineList;
 class CPointList;
 class CQVKCurves;
 class CStlSolid;
+class SegmentEndGrid;
 
 // How cut segments join into 3D polylines.
 enum class SectionChaining {
     General,  // duplicates dropped, both ends of the chain grown, ends within 0.001
     Simple,   // only the back grown, ends within 0.01, no duplicate check
     Nearest,  // duplicates either way dropped, the nearest end taken at any gap, closed loops only
+};
+
+// The triangles of a solid filed by the bands of height (z) they span, so
+// that a horizontal cut looks only at the triangles of the band its plane
+// lies in. Built in one walk of the solid for the many cuts of a solid that
+// does not change while the index lives (a quality test, a set of sections).
+// Each band keeps its triangles in the solid's order, so a cut through the
+// index finds the same segments in the same order as a walk of the solid.
+class CMeshHeightIndex {
+public:
+    // Bands at most: an index stays small however thin the triangles.
+    static constexpr std::size_t kMaxBands = std::size_t{1} << 16;
+
+    explicit CMeshHeightIndex(const CStlSolid& solid);
+
+    const CStlSolid& Solid() const { return *m_solid; }
+    int BandCount() const { return static_cast<int>(m_starts.size()) - 1; }
+    // Positions in the solid of every triangle that may meet the plane at
+    // height z (a superset: each is still tested), in increasing order.
+    // Triangles without finite extents are always listed.
+    std::span<const std::uint32_t> Candidates(double z) const;
+
+private:
+    int Band(double z) const;
+
+    const CStlSolid* m_solid;
+    double m_low = 0.0;
+    double m_high = 0.0;
+    double m_width = 1.0;
+    std::vector<std::uint32_t> m_starts{0};  // band b is m_entries[m_starts[b], m_starts[b + 1])
+    std::vector<std::uint32_t> m_entries;
+    std::vector<std::uint32_t> m_unbounded;  // triangles whose extents are not finite
 };
 
 class CMeshPlaneSection {
@@ -39,6 +73,9 @@ public:
     static constexpr double kSamePoint = 1e-7;
 
     CMeshPlaneSection() = default;
+    // Horizontal cuts of the index's solid take only the triangles of their
+    // band; other cuts walk every triangle. The index must outlive the object.
+    explicit CMeshPlaneSection(const CMeshHeightIndex* index) : m_index(index) {}
     virtual ~CMeshPlaneSection() = default;
 
     // Horizontal cuts through point. False (outputs untouched) for a failed cut.
@@ -68,12 +105,15 @@ private:
     // nothing; with close, a chain left open gets its first point again.
     void ChainWith(bool close, const std::function<bool(C3DPolyline&)>& extend);
     void ChainSegments(bool close);
+    // ChainSegments' look-ups through a grid of the segment ends.
+    void ChainSegmentsByGrid(bool close, SegmentEndGrid& grid);
     void ChainSegmentsSimple(bool close);
     void ChainSegmentsNearest();
     // Drops every later copy of a segment, in either direction (ends within kSamePoint).
     void RemoveRepeatedSegments();
     void RemoveSegment(std::size_t index) { m_segments.erase(m_segments.begin() + static_cast<std::ptrdiff_t>(index)); }
 
+    const CMeshHeightIndex* m_index = nullptr;
     const CStlSolid* m_solid = nullptr;
     C3DPolylineList* m_output = nullptr;
     C3DPoint m_point;

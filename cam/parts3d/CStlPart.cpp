@@ -3,6 +3,8 @@
 #include "core/geometry/3d/C3DPolyline.h"
 #include "core/geometry/3d/CTransform3D.h"
 #include "mesh/CMeshPlaneSection.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CCurve.h"
 #include "mesh/CStlFile.h"
 #include "platform/base/Cancellation.h"
 #include "platform/base/ProgressPort.h"
@@ -35,6 +37,14 @@ std::string DefaultText(int id)
     case IDS_STL_PART_BAD: return "Bad Stl: file quality = %i%%";
     case IDS_STL_PART_TESTING: return "Testing Stl....";
     case IDS_STL_PART_XY_SECTIONS: return "Creatiing XY sections...";
+    case IDS_STL_PART_UNSAVED: return "You haven't saved the last settings/changes, do you really want to exit?";
+    case IDS_STL_PART_ROTATION_CAPTION: return "Actual rotation = %.2lf\xC2\xB0";
+    case IDS_STL_PART_TWISTED_CAPTION: return "Rotation #%i, Angle at z=0: %.2lf\xC2\xB0";
+    case IDS_STL_PART_FILE_FILTER: return "Stl part file (*%s)|*%s|All files (*.*)|*.*||";
+    case IDS_STL_PART_STL_FILTER: return "STL file (*.stl)|*.stl||";
+    case IDS_STL_PART_CUT_MILL: return "Cut/Mill";
+    case IDS_STL_PART_NEW_PART: return "New Stl Part";
+    case IDS_STL_PART_CANNOT_WRITE: return "Cannot write file  ";
     default: return {};
     }
 }
@@ -88,7 +98,7 @@ void CStlPart::CopyFrom(const CStlPart& other)
     solid.triangles.CopyFrom(other.solid.triangles);
     solid.Reset();
     rotations.CopyDefinitionFrom(other.rotations);
-    m_sectionCache.clear();
+    ClearSectionCache();
 }
 
 double CStlPart::GetHeight()
@@ -105,7 +115,7 @@ void CStlPart::ApplyToSolid(const CTransform3D& t)
     solid.Transform(t);
     solid.InvalidateCache();
     heightCache = -1.0;
-    m_sectionCache.clear();
+    ClearSectionCache();
 }
 
 void CStlPart::CenterOnAxis()
@@ -195,7 +205,7 @@ bool CStlPart::LoadStl(const std::filesystem::path& path, bool checkMesh)
     }
     std::swap(solid.triangles, loaded.triangles);
     solid.Reset();
-    m_sectionCache.clear();
+    ClearSectionCache();
     CenterOnAxis();
     heightCache = solid.GetExtents().SizeZ();
     return true;
@@ -203,7 +213,19 @@ bool CStlPart::LoadStl(const std::filesystem::path& path, bool checkMesh)
 
 // --- horizontal sections -------------------------------------------------------------------------
 
-bool CStlPart::GetSectionContours(std::vector<StlSectionCurve>& out, double z, bool close, bool dropNested)
+const CMeshHeightIndex& CStlPart::SectionIndex()
+{
+    const auto triangles = solid.triangles.Triangles();
+    if (!m_sectionIndex || &m_sectionIndex->Solid() != &solid || m_indexedTriangles != triangles.data() ||
+        m_indexedCount != triangles.size()) {
+        m_sectionIndex = std::make_unique<CMeshHeightIndex>(solid);
+        m_indexedTriangles = triangles.data();
+        m_indexedCount = triangles.size();
+    }
+    return *m_sectionIndex;
+}
+
+bool CStlPart::TakeCachedSection(std::vector<StlSectionCurve>& out, double z, bool close) const
 {
     bool found = false;
     for (const StlSectionCurve& cached : m_sectionCache) {
@@ -214,11 +236,15 @@ bool CStlPart::GetSectionContours(std::vector<StlSectionCurve>& out, double z, b
             found = true;
         }
     }
-    if (found)
-        return true;
+    return found;
+}
 
+bool CStlPart::GetSectionContours(std::vector<StlSectionCurve>& out, double z, bool close, bool dropNested)
+{
+    if (TakeCachedSection(out, z, close))
+        return true;
     C3DPolylineList polylines;
-    CMeshPlaneSection cut;
+    CMeshPlaneSection cut(&SectionIndex());
     ++m_sectionCuts;
     if (!cut.SectionToPolylines(solid, C3DPoint(0.0, 0.0, z), polylines, false, SectionChaining::General))
         return false;
@@ -235,6 +261,38 @@ bool CStlPart::GetSectionContours(std::vector<StlSectionCurve>& out, double z, b
     }
     if (dropNested)
         RemoveNestedContours(out, first);
+    for (std::size_t i = first; i < out.size(); ++i) {
+        m_sectionCache.push_back(out[i]);
+        if (close && out[i].closed)
+            CloseContour(out[i].points);
+    }
+    return true;
+}
+
+bool CStlPart::GetSectionRegions(std::vector<StlSectionCurve>& out, double z, bool close, bool dropNested)
+{
+    if (TakeCachedSection(out, z, close))
+        return true;
+    CQVKCurves curves;
+    CMeshPlaneSection cut(&SectionIndex());
+    ++m_sectionCuts;
+    if (!cut.SectionToCurves(solid, C3DPoint(0.0, 0.0, z), curves, nullptr))
+        return false;
+    const std::size_t first = out.size();
+    for (int i = 0; i < curves.GetSize(); ++i) {
+        StlSectionCurve curve;
+        curve.z = z;
+        curves.GetAt(i)->GetVertices(curve.points);
+        curve.closed = IsContourClosed(curve.points);
+        out.push_back(std::move(curve));
+    }
+    if (dropNested)
+        RemoveNestedContours(out, first);
+    // Slivers are dropped only now, so that one can still drop what lies in it.
+    out.erase(std::remove_if(
+                  out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                  [](const StlSectionCurve& c) { return std::abs(ContourSignedArea(c.points)) < kMinSectionArea; }),
+              out.end());
     for (std::size_t i = first; i < out.size(); ++i) {
         m_sectionCache.push_back(out[i]);
         if (close && out[i].closed)
@@ -367,7 +425,7 @@ bool CStlPart::ComputeSectionRegions(CStlSliceSection& s, bool useCutPath)
     s.mergedRegion.RemoveAll();
     s.regionCopies.clear();
     s.sectionArea = 0.0;
-    if (!s.Compute(solid, 0.0))
+    if (!s.Compute(solid, 0.0, &SectionIndex()))
         return false;
     StlContour all;
     for (const StlContour& r : s.regions)

@@ -9,21 +9,25 @@
 // file, or a defective mesh the user declines, leaves the part as it was.
 //
 // Horizontal sections of the solid are cached by height; every change of the
-// solid empties the cache. The quality test counts open section contours at
+// solid empties the cache, and with it the index of the solid's triangles
+// by height that lets each cut look only at the triangles near its plane. The quality test counts open section contours at
 // twenty heights; a test that found no contour, or was stopped, gives no
 // verdict and says why.
 
 #include "cam/parts3d/CStlRotation.h"
 #include "cam/parts3d/StlPartSections.h"
+#include "mesh/CMeshPlaneSection.h"
 #include "mesh/CStlSolid.h"
 
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CancellationToken;
+class CPointList;
 class CTransform3D;
 
 enum StlPartStringId : int {
@@ -37,6 +41,15 @@ enum StlPartStringId : int {
     IDS_STL_PART_XY_SECTIONS = 64934,
     IDS_STL_PART_CANDIDATES = 64933,
     IDS_STL_PART_TWISTED_REGIONS = 64936,
+    // The part dialog's texts.
+    IDS_STL_PART_UNSAVED = 64773,
+    IDS_STL_PART_ROTATION_CAPTION = 64777,
+    IDS_STL_PART_TWISTED_CAPTION = 64937,
+    IDS_STL_PART_FILE_FILTER = 64779,
+    IDS_STL_PART_STL_FILTER = 64758,
+    IDS_STL_PART_CUT_MILL = 64811,
+    IDS_STL_PART_NEW_PART = 64783,
+    IDS_STL_PART_CANNOT_WRITE = 62928,
 };
 
 // The text of one of the ids above (the string table's when it has one).
@@ -64,6 +77,17 @@ struct StlSectionCurve {
     StlContour points;
     bool closed = false;
 };
+
+// The side of a closed outline (index of its first vertex) that a wire at
+// rotation a runs along or nearest to: the outline turned by a, at its
+// vertex of largest X, the neighbouring side nearer to parallel with the
+// wire. -1 for an outline of fewer than three vertices.
+int FindContourEdgeFacing(const CPointList& outline, double a);
+
+// Deletes the "*.stl" files of a folder (the part dialog's scratch meshes),
+// in name order; false once a deletion fails (the rest stay), true for a
+// missing folder.
+bool DeleteStlFilesIn(const std::filesystem::path& folder);
 
 class CStlPart {
 public:
@@ -116,6 +140,10 @@ public:
     // closed contour repeats its first vertex; with dropNested contours inside
     // an earlier (larger) one are dropped. False when the cut fails.
     bool GetSectionContours(std::vector<StlSectionCurve>& out, double z, bool close, bool dropNested);
+    // The same from the chained curves of the cut (repeated segments
+    // dropped, ends joined within the curve gap): nested contours are dropped
+    // before the slivers, and both kinds share the cache.
+    bool GetSectionRegions(std::vector<StlSectionCurve>& out, double z, bool close, bool dropNested);
     void CountSectionContours(double z, int& count, int& closed);
     // The quality test; the verdict is shown (64802, 64803, or why there is
     // none). partName goes into the progress text; stop, when given, is the
@@ -123,7 +151,15 @@ public:
     StlQualityResult TestStlQuality(const std::string& partName, CancellationToken* stop = nullptr);
     int GetSectionCacheSize() const { return static_cast<int>(m_sectionCache.size()); }
     int GetSectionCutCount() const { return m_sectionCuts; }
-    void ClearSectionCache() { m_sectionCache.clear(); }
+    void ClearSectionCache()
+    {
+        m_sectionCache.clear();
+        m_sectionIndex.reset();
+    }
+    // The height index of the solid for horizontal cuts, built on first
+    // request after the cache was emptied (or when the solid's triangles were
+    // replaced behind the cache's back).
+    const CMeshHeightIndex& SectionIndex();
 
     // Slices of the cut-part mesh for the current height and cut-out offsets.
     int GetMeshSliceCount();
@@ -200,6 +236,11 @@ public:
     // Twisted rotations following the long sides of the sections from the
     // reference section (or the one chosen, for reference < 0) up and down.
     bool OptimizeTwistedRotations(const CStlSectionArray& sections, int reference);
+    // Rounding rotations between consecutive twisted rotations, up to the
+    // part's rounding rotations number between two: each pair's share grows
+    // with the sides between the faces the two follow, weighed by how far
+    // the outline turns and how long that stretch is, over all sections.
+    void AddRoundingRotations(const CStlSectionArray& sections);
     // The wires of the rotations placed tangent to the section's merged
     // region, and the corners of the polygon they make.
     bool BuildWirePolygon(CStlSliceSection& s, CPointList& corners, double R);
@@ -244,7 +285,13 @@ private:
     void SwapWith(CStlPart& other);
     void ApplyToSolid(const CTransform3D& t);
 
+    // Appends the cached contours within kSectionCacheGap of z; false when there are none.
+    bool TakeCachedSection(std::vector<StlSectionCurve>& out, double z, bool close) const;
+
     std::vector<StlSectionCurve> m_sectionCache;
+    std::unique_ptr<CMeshHeightIndex> m_sectionIndex;
+    const C3DTriangle* m_indexedTriangles = nullptr;  // the block and size the index was built from
+    std::size_t m_indexedCount = 0;
     int m_sectionCuts = 0;  // cuts made since construction (the cache's misses)
     int m_contoursTraced = 0;
 };

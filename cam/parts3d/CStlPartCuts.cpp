@@ -339,7 +339,7 @@ bool CStlRotationArray::ComputeTwistedProfiles(CStlPart& part, bool force)
         part.sectionAccuracy >= 0 && part.sectionAccuracy <= 2 ? stepByAccuracy[part.sectionAccuracy] : 0.5;
     const int n = std::clamp(static_cast<int>(height / wanted), kTwistedMinSections, kTwistedMaxSections);
     const double step = height / n;
-    CMeshPlaneSection cut;
+    CMeshPlaneSection cut(&part.SectionIndex());
     for (int i = 0; i <= n; ++i) {
         double z = i * step;
         if (i == 0)
@@ -532,6 +532,8 @@ bool CStlPart::ComputeCuts()
 
 bool CStlPart::Compute()
 {
+    // The solid may have been edited in place since the last cut.
+    m_sectionIndex.reset();
     heightCache = solid.GetExtents().SizeZ();
     cutMeshBuilt = 0;
     candidates.DeleteAll();

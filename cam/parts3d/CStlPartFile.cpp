@@ -4,6 +4,7 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
+#include "core/settings/FileUtils.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/FileIO.h"
@@ -304,5 +305,11 @@ void CStlPart::SwapWith(CStlPart& other)
     candidates.DeleteAll();
     cutMesh.triangles.clear();
     cutMesh.Reset();
-    m_sectionCache.clear();
+    ClearSectionCache();
+    other.ClearSectionCache();
+}
+
+bool DeleteStlFilesIn(const std::filesystem::path& folder)
+{
+    return DeleteFilesByPattern(folder, "*.stl");
 }

@@ -31,7 +31,29 @@ double SideDirection(const CPointList& vertices, int k)
     return std::atan2(s.y - t.y, s.x - t.x);
 }
 
+// Rounding rotations are added only when some pair of rotations has at least this weight.
+constexpr double kMinRoundingWeight = 2.0;
+
 }  // namespace
+
+int FindContourEdgeFacing(const CPointList& outline, double a)
+{
+    CPointList turned;
+    const int n = outline.GetSize() - 1;  // the closing vertex left out
+    for (int i = 0; i < n; ++i)
+        turned.AddCopy(*outline.GetAt(i));
+    if (n < 3)
+        return -1;
+    turned.Rotate(a, 0.0, 0.0);
+    int b = 0;
+    for (int i = 1; i < n; ++i)
+        if (turned.GetAt(i)->x > turned.GetAt(b)->x)
+            b = i;
+    const int p = (b + n - 1) % n;
+    const int q = (b + 1) % n;
+    const double xb = turned.GetAt(b)->x;
+    return std::abs(xb - turned.GetAt(p)->x) <= std::abs(xb - turned.GetAt(q)->x) ? p : b;
+}
 
 double CStlPart::GetCandidateCount() const
 {
@@ -202,7 +224,87 @@ bool CStlPart::OptimizeTwistedRotations(const CStlSectionArray& sections, int re
         AddTwistPointsFromSection(sections[i], m);
     for (int i = 0; i < rotations.GetSize(); ++i)
         rotations[i].RebuildTwistGraph();
+    if (roundingRotationsNumber != 0 && !rotations.IsEmpty())
+        AddRoundingRotations(sections);
     return true;
+}
+
+void CStlPart::AddRoundingRotations(const CStlSectionArray& sections)
+{
+    const double h = GetHeight();
+    const int count = rotations.GetSize();
+    std::vector<CStlRotation*> main;
+    for (int i = 0; i < count; ++i)
+        main.push_back(&rotations[i]);
+    for (int s = 0; s < sections.GetSize(); ++s) {
+        const CStlSliceSection& section = sections[s];
+        if (section.regions.size() != 1)
+            continue;
+        CPointList sides, outline;  // outline: clockwise and closed, as the sides are counted
+        GetSectionSides(section, sides, outline);
+        const int n = outline.GetSize() - 1;
+        for (int i = 0; i < count; ++i) {
+            CStlRotation& v = *main[static_cast<std::size_t>(i)];
+            CStlRotation& w = *main[static_cast<std::size_t>((i + 1) % count)];
+            if (s == 0) {
+                v.roundingCount = 0;
+                v.roundingWeight = 0.0;
+            }
+            if (n < 3)
+                continue;
+            const int e1 = FindContourEdgeFacing(outline, v.GetAngleAt(section.height, h));
+            const int e2 = FindContourEdgeFacing(outline, w.GetAngleAt(section.height, h));
+            if (e1 < 0 || e2 < 0)
+                continue;
+            int between = e2 - e1 - 1;
+            if (between < 0)
+                between += n;
+            if (between <= 0)
+                continue;
+            const CPoint2D& a0 = *outline.GetAt(e1);
+            const CPoint2D& a1 = *outline.GetAt(e1 + 1);
+            const CPoint2D& b0 = *outline.GetAt(e2);
+            const CPoint2D& b1 = *outline.GetAt(e2 + 1);
+            // How far the outline turns from the first face to the second.
+            const double turn =
+                AngleDifference(std::atan2(b1.y - b0.y, b1.x - b0.x), std::atan2(a1.y - a0.y, a1.x - a0.x));
+            v.roundingCount += between;
+            v.roundingWeight += turn * std::hypot(b0.x - a1.x, b0.y - a1.y);
+        }
+    }
+    double heaviest = 0.0;
+    for (const CStlRotation* v : main)
+        heaviest = std::max(heaviest, v->roundingWeight);
+    if (heaviest < kMinRoundingWeight)
+        return;
+    const int last = sections.GetSize() - 1;
+    int at = 0;  // v's place in the growing list
+    for (int i = 0; i < count; ++i) {
+        CStlRotation& v = *main[static_cast<std::size_t>(i)];
+        CStlRotation& w = *main[static_cast<std::size_t>((i + 1) % count)];
+        const int k = std::min(static_cast<int>(roundingRotationsNumber * v.roundingWeight / heaviest + 0.5),
+                               roundingRotationsNumber);
+        for (int j = 1; j <= k; ++j) {
+            CStlRotation* r = rotations.InsertNewAt(at + j);
+            double angle = v.angle;
+            for (int s = 0; s <= last; ++s) {
+                const double z = sections[s].height;
+                const double a1 = v.GetAngleAt(z, h);
+                double d = w.GetAngleAt(z, h) - a1;
+                while (d < 0.0)
+                    d += kTwoPi;
+                const double fraction = j * d / (k + 1);
+                r->AddTwistPoint(a1 + fraction, z, h);
+                if (s == last)
+                    angle = v.angle + fraction;
+            }
+            r->twisted = v.twisted;
+            r->angle = angle;
+            r->RebuildTwistGraph();
+        }
+        at += k + 1;
+    }
+    rotations.Normalize();
 }
 
 int CStlPart::CountTwistedFaces(const CStlSectionArray& sections) const

@@ -269,7 +269,7 @@ bool CStlPart::EvaluateSections(CStlSectionArray& sections, bool interpolated)
 bool CStlPart::ComputeSectionTangentCut(CStlSliceSection& s)
 {
     CPointList points;
-    CMeshPlaneSection cut;
+    CMeshPlaneSection cut(&SectionIndex());
     if (!cut.SectionToPoints(solid, C3DPoint(0.0, 0.0, s.height), points) || points.IsEmpty())
         return false;
     const CRect2D bounds = points.GetBounds();

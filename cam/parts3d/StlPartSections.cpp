@@ -121,11 +121,11 @@ std::vector<PathHit> IntersectPath(const CPointList& path, const CPoint2D& a, co
 
 // --- CStlSliceSection --------------------------------------------------------------------------
 
-bool CStlSliceSection::Compute(const CStlSolid& solid, double offset)
+bool CStlSliceSection::Compute(const CStlSolid& solid, double offset, const CMeshHeightIndex* index)
 {
     regions.clear();
     C3DPolylineList polylines;
-    CMeshPlaneSection cut;
+    CMeshPlaneSection cut(index);
     if (!cut.SectionToPolylines(solid, C3DPoint(0.0, 0.0, height + offset), polylines, false,
                                 SectionChaining::General)) {
         state = SectionState::NoRegion;

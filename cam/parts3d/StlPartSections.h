@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class CMeshHeightIndex;
 class CStlSolid;
 
 using StlContour = CPointList;
@@ -72,8 +73,9 @@ public:
     virtual ~CStlSliceSection() = default;
 
     // Cuts the solid at height + offset and rebuilds the regions (closed
-    // outlines only); false with no region when the cut yields none.
-    bool Compute(const CStlSolid& solid, double offset);
+    // outlines only); false with no region when the cut yields none. An
+    // index of the solid, when given, spares the walk of every triangle.
+    bool Compute(const CStlSolid& solid, double offset, const CMeshHeightIndex* index = nullptr);
 
     // Pairs the contours of two sections by nearest centroid, in the order of
     // a; false when the counts differ or a section is empty.

@@ -7,9 +7,13 @@
 #include "BenchProcess.h"
 #include "BenchTimes.h"
 #include "cam/parts3d/CStlPart.h"
+#include "core/geometry/3d/C3DPolyline.h"
+#include "core/geometry/CPointList.h"
+#include "mesh/CMeshPlaneSection.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -94,6 +98,69 @@ void BM_TwentySectionsOfAMillionTriangles(benchmark::State& state)
     ReportAgainstPeer(state, total, rounds, peer.times);
 }
 BENCHMARK(BM_TwentySectionsOfAMillionTriangles)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same twenty cuts of the torus through the mesh plane section alone:
+// every triangle walked per plane beside the height index (built once,
+// counted in its time), their segments compared one by one; the cut
+// segments only (seg) and the cuts chained into polylines (all).
+void BM_TwentyCutsWalkAgainstIndex(benchmark::State& state)
+{
+    CStlSolid solid;
+    MakeTorus(solid, kSteps, kTubeSteps);
+    const C3DBox box = solid.GetExtents();
+    const double step = box.SizeZ() / (kPlanes + 1);
+    const auto cuts = [&](const CMeshHeightIndex* index, bool chain, std::vector<std::pair<C3DPoint, C3DPoint>>* keep) {
+        CMeshPlaneSection cut(index);
+        for (int i = 1; i <= kPlanes; ++i) {
+            const C3DPoint at(0.0, 0.0, box.minZ + i * step);
+            if (chain) {
+                C3DPolylineList polylines;
+                cut.SectionToPolylines(solid, at, polylines, false, SectionChaining::General);
+            } else {
+                CPointList points;
+                cut.SectionToPoints(solid, at, points);
+                if (keep)
+                    keep->insert(keep->end(), cut.Segments().begin(), cut.Segments().end());
+            }
+        }
+    };
+    double walkSeg = 0, indexSeg = 0, walkAll = 0, indexAll = 0;
+    bool equal = true;
+    int rounds = 0;
+    for (auto _ : state) {
+        std::vector<std::pair<C3DPoint, C3DPoint>> walked, indexed;
+        Stopwatch t0;
+        cuts(nullptr, false, &walked);
+        walkSeg += t0.Elapsed().cpu;
+        Stopwatch t1;
+        {
+            const CMeshHeightIndex index(solid);
+            cuts(&index, false, &indexed);
+        }
+        indexSeg += t1.Elapsed().cpu;
+        equal = equal && walked.size() == indexed.size() &&
+                std::equal(walked.begin(), walked.end(), indexed.begin(), [](const auto& a, const auto& b) {
+                    return a.first.x == b.first.x && a.first.y == b.first.y && a.first.z == b.first.z &&
+                           a.second.x == b.second.x && a.second.y == b.second.y && a.second.z == b.second.z;
+                });
+        Stopwatch t2;
+        cuts(nullptr, true, nullptr);
+        walkAll += t2.Elapsed().cpu;
+        Stopwatch t3;
+        {
+            const CMeshHeightIndex index(solid);
+            cuts(&index, true, nullptr);
+        }
+        indexAll += t3.Elapsed().cpu;
+        ++rounds;
+    }
+    state.counters["walk_seg_cpu_ms"] = 1000.0 * walkSeg / rounds;
+    state.counters["index_seg_cpu_ms"] = 1000.0 * indexSeg / rounds;
+    state.counters["walk_all_cpu_ms"] = 1000.0 * walkAll / rounds;
+    state.counters["index_all_cpu_ms"] = 1000.0 * indexAll / rounds;
+    state.counters["equal"] = equal ? 1 : 0;
+}
+BENCHMARK(BM_TwentyCutsWalkAgainstIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CutPartMesh800Slices(benchmark::State& state)
 {

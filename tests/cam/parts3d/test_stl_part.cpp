@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -407,4 +408,63 @@ TEST(StlPart, ContourPairsMatchByCentroidAndStartAtTheClosestVertices)
     // Counts that differ do not match.
     StlContourList one = {square(0, 0, 1, true)};
     EXPECT_FALSE(CStlSliceSection::MatchContours(a, one, ma, mb));
+}
+
+TEST(StlPart, SectionRegionsFromChainedCurves)
+{
+    // A box with a smaller box inside (a hollow part's inner wall) and a
+    // sliver beside it (area 0.05).
+    CStlPart part;
+    part.solid.MakeBox(40.0, 40.0, 10.0);
+    const auto addBox = [&](double sx, double sy, double x, double y) {
+        CStlSolid box;
+        box.MakeBox(sx, sy, 10.0);
+        CTransform3D move;
+        move.Translate(x, y, 0.0, 0);
+        box.Transform(move);
+        part.solid.triangles.AppendCopies(box.triangles);
+    };
+    addBox(10.0, 10.0, 15.0, 15.0);
+    addBox(0.5, 0.1, 50.0, 0.0);
+    part.solid.Reset();
+    struct Case {
+        const char* name;
+        bool dropNested;
+        bool close;
+        std::vector<double> areas;  // largest first
+    };
+    for (const Case& c : std::vector<Case>{{"all", false, false, {1600.0, 100.0}},
+                                           {"all closed", false, true, {1600.0, 100.0}},
+                                           {"outer only", true, true, {1600.0}}}) {
+        SCOPED_TRACE(c.name);
+        part.ClearSectionCache();
+        std::vector<StlSectionCurve> out(1);  // appended after what is there
+        ASSERT_TRUE(part.GetSectionRegions(out, 5.0, c.close, c.dropNested));
+        ASSERT_EQ(out.size(), c.areas.size() + 1);
+        std::vector<double> areas;
+        for (std::size_t i = 1; i < out.size(); ++i) {
+            EXPECT_DOUBLE_EQ(out[i].z, 5.0);
+            EXPECT_TRUE(out[i].closed);
+            EXPECT_EQ(IsContourClosed(out[i].points), true);
+            areas.push_back(std::abs(ContourSignedArea(out[i].points)));
+        }
+        std::sort(areas.rbegin(), areas.rend());
+        for (std::size_t i = 0; i < areas.size(); ++i)
+            EXPECT_NEAR(areas[i], c.areas[i], 1e-9);
+        EXPECT_EQ(part.GetSectionCacheSize(), static_cast<int>(c.areas.size()));
+        // The cache answers both kinds of section within its gap.
+        const int cuts = part.GetSectionCutCount();
+        std::vector<StlSectionCurve> again, contours;
+        ASSERT_TRUE(part.GetSectionRegions(again, 5.004, c.close, c.dropNested));
+        ASSERT_TRUE(part.GetSectionContours(contours, 4.996, c.close, false));
+        EXPECT_EQ(part.GetSectionCutCount(), cuts);
+        EXPECT_EQ(again.size(), c.areas.size());
+        EXPECT_EQ(contours.size(), c.areas.size());
+    }
+    // Beside the solid: no cut, nothing appended, nothing cached.
+    part.ClearSectionCache();
+    std::vector<StlSectionCurve> none;
+    EXPECT_FALSE(part.GetSectionRegions(none, 20.0, true, false));
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(part.GetSectionCacheSize(), 0);
 }

@@ -209,3 +209,23 @@ TEST(StlPartFile, SavingWhereNothingCanBeWrittenSaysSo)
     ASSERT_EQ(TestReporter().messages.size(), 1u);
     EXPECT_EQ(TestReporter().messages[0].id, IDS_FILE_SAVE_FAILED);
 }
+
+TEST(StlPartFile, ScratchMeshesAreDeletedAndNothingElse)
+{
+    const std::filesystem::path folder = TestHome() / "stl-scratch";
+    std::filesystem::create_directories(folder / "inner.stl");
+    struct Entry {
+        const char* name;
+        bool deleted;
+    };
+    const std::vector<Entry> entries{{"a.stl", true}, {"B.STL", true},   {"c.stl.bak", false},      {"Main.ini", false},
+                                     {"stl", false},  {"d.sstl", false}, {"inner.stl/e.stl", false}};
+    for (const Entry& e : entries)
+        WriteBytes(folder / e.name, "solid x\nendsolid x\n");
+    ASSERT_TRUE(DeleteStlFilesIn(folder));
+    for (const Entry& e : entries)
+        EXPECT_EQ(std::filesystem::exists(folder / e.name), !e.deleted) << e.name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "inner.stl"));  // a folder, even so named, stays
+    EXPECT_TRUE(DeleteStlFilesIn(folder / "missing"));
+    std::filesystem::remove_all(folder);
+}

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -21,6 +23,47 @@ void MakePrism(CStlPart& part, double side, double height)
     part.solid.MakeBox(side, side, height);
     part.solid.Reset();
     part.CenterOnAxis();
+}
+
+// A square prism of the side with its four vertical edges cut off by
+// chamfers (legs chamfer[k], none for 0), counter-clockwise corners from
+// (+, -), centred on the axis and turned by 0.3 so that no side lies along X or Y.
+void MakeChamferedPrism(CStlPart& part, double side, const std::array<double, 4>& chamfer, double height)
+{
+    const double s = side / 2.0;
+    const std::array<CPoint2D, 4> corners{CPoint2D(s, -s), CPoint2D(s, s), CPoint2D(-s, s), CPoint2D(-s, -s)};
+    std::vector<CPoint2D> ring;
+    for (int k = 0; k < 4; ++k) {
+        const CPoint2D& c = corners[k];
+        const CPoint2D& before = corners[(k + 3) % 4];
+        const CPoint2D& after = corners[(k + 1) % 4];
+        if (chamfer[k] <= 0.0) {
+            ring.push_back(c);
+            continue;
+        }
+        const auto toward = [&](const CPoint2D& q) {
+            const double l = std::hypot(q.x - c.x, q.y - c.y);
+            return CPoint2D(c.x + (q.x - c.x) * chamfer[k] / l, c.y + (q.y - c.y) * chamfer[k] / l);
+        };
+        ring.push_back(toward(before));
+        ring.push_back(toward(after));
+    }
+    part.solid.triangles.clear();
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const CPoint2D& a = ring[i];
+        const CPoint2D& b = ring[(i + 1) % n];
+        part.solid.triangles.AddTriangle(C3DPoint(a.x, a.y, 0), C3DPoint(b.x, b.y, 0), C3DPoint(b.x, b.y, height));
+        part.solid.triangles.AddTriangle(C3DPoint(a.x, a.y, 0), C3DPoint(b.x, b.y, height), C3DPoint(a.x, a.y, height));
+        part.solid.triangles.AddTriangle(C3DPoint(0, 0, 0), C3DPoint(b.x, b.y, 0), C3DPoint(a.x, a.y, 0));
+        part.solid.triangles.AddTriangle(C3DPoint(0, 0, height), C3DPoint(a.x, a.y, height),
+                                         C3DPoint(b.x, b.y, height));
+    }
+    part.solid.Reset();
+    part.CenterOnAxis();
+    CTransform3D turn;
+    turn.RotateZ(0.3, 0);
+    part.TransformSolid(turn);
 }
 
 }  // namespace
@@ -190,4 +233,105 @@ TEST(StlPartOptimize, BestChoiceOverAllSectionsAndNeverAnUnjudgedOne)
     CloseContour(far);
     sections[1].regionCopies.push_back(far);
     EXPECT_FALSE(part.OptimizeRotations(sections, 4, false));
+}
+
+TEST(StlPartOptimize, RoundingRotationsFillTheCornersByTheirWeight)
+{
+    struct Case {
+        const char* name;
+        std::array<double, 4> chamfer;
+        int rounding;
+        std::array<int, 4> between;  // rounding rotations after the main rotation over each corner's face
+    };
+    const std::vector<Case> cases{
+        {"sharp corners", {0, 0, 0, 0}, 3, {0, 0, 0, 0}},
+        {"no rounding asked", {6, 6, 6, 6}, 0, {0, 0, 0, 0}},
+        {"one between", {6, 6, 6, 6}, 1, {1, 1, 1, 1}},
+        {"three between", {6, 6, 6, 6}, 3, {3, 3, 3, 3}},
+        // 3 x 4 / 8 + 0.5 -> 2; 3 x 1 / 8 + 0.5 -> 0.
+        {"by weight", {8, 8, 4, 1}, 3, {3, 3, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CStlPart part;
+        MakeChamferedPrism(part, 40.0, c.chamfer, 100.0);
+        part.mainRotationsNumber = 4;
+        part.roundingRotationsNumber = c.rounding;
+        CStlSectionArray sections;
+        ASSERT_TRUE(part.MakeSections(sections, 21));
+        ASSERT_TRUE(part.OptimizeTwistedRotations(sections, -1));
+        int expected = 4;
+        for (int k : c.between)
+            expected += k;
+        ASSERT_EQ(part.rotations.GetSize(), expected);
+        // Each run of rounding rotations follows its main rotation (the list
+        // is sorted by angle, so it may start inside a run), evenly spread to
+        // the next main rotation, every law constant on a prism.
+        const double h = part.GetHeight();
+        const int size = part.rotations.GetSize();
+        int start = 0;
+        while (start < size && part.rotations[start].mainRotation != 1)
+            ++start;
+        ASSERT_LT(start, size);
+        const auto at = [&](int i) -> CStlRotation& { return part.rotations[(start + i) % size]; };
+        std::vector<int> runs;
+        for (int i = 0; i < size; ++i) {
+            CStlRotation& r = at(i);
+            EXPECT_EQ(r.twisted, 1);
+            for (const auto& p : r.twistLaw)
+                EXPECT_NEAR(p->x, r.twistLaw.GetAt(0)->x, 1e-6) << i;
+            if (r.mainRotation == 1)
+                runs.push_back(0);
+            else
+                ++runs.back();
+            if (i > 0)
+                EXPECT_GT(part.rotations[i].angle, part.rotations[i - 1].angle);
+            EXPECT_NEAR(r.GetAngleAt(37.0, h), r.angle, 1e-6);
+        }
+        ASSERT_EQ(runs.size(), 4u);
+        std::vector<int> wanted(c.between.begin(), c.between.end());
+        std::vector<int> got = runs;
+        std::sort(wanted.begin(), wanted.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, wanted);
+        for (int i = 0, run = 0; i < size; ++i) {
+            if (at(i).mainRotation != 1)
+                continue;
+            const int k = runs[static_cast<std::size_t>(run++)];
+            const double a = at(i).angle;
+            const double next = a + std::fmod(at(i + k + 1).angle - a + 4 * kPi, 2 * kPi);
+            for (int j = 1; j <= k; ++j)
+                EXPECT_NEAR(std::fmod(at(i + j).angle - a + 4 * kPi, 2 * kPi), j * (next - a) / (k + 1), 1e-6)
+                    << i << " " << j;
+        }
+        // The main rotations keep the count of sides passed over at each height.
+        for (int i = 0; i < part.rotations.GetSize(); ++i)
+            if (part.rotations[i].mainRotation == 1 && c.rounding != 0 &&
+                c.chamfer != std::array<double, 4>{0, 0, 0, 0})
+                EXPECT_EQ(part.rotations[i].roundingCount, 21) << i;
+    }
+}
+
+TEST(StlPartOptimize, EdgeFacingARotation)
+{
+    // A square, clockwise and closed: side k runs from vertex k to k + 1.
+    CPointList square;
+    for (const CPoint2D& p : {CPoint2D(-1, -1), CPoint2D(-1, 1), CPoint2D(1, 1), CPoint2D(1, -1), CPoint2D(-1, -1)})
+        square.AddCopy(p);
+    struct Case {
+        double angle;
+        int side;
+    };
+    // Turned by the angle, the side that ends up outermost along X (a side
+    // on the wire, or the nearer to parallel of the two at the corner).
+    for (const Case& c :
+         std::vector<Case>{{0.0, 2}, {0.1, 2}, {-0.1, 2}, {kPi / 2 + 0.1, 3}, {kPi + 0.1, 0}, {-kPi / 2 + 0.1, 1}}) {
+        SCOPED_TRACE(c.angle);
+        EXPECT_EQ(FindContourEdgeFacing(square, c.angle), c.side);
+    }
+    CPointList two;
+    two.AddPoint(0, 0);
+    two.AddPoint(1, 0);
+    two.AddPoint(0, 0);
+    EXPECT_EQ(FindContourEdgeFacing(two, 0.0), -1);
 }

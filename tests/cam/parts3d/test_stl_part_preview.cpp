@@ -1,0 +1,163 @@
+// The pictures of an STL part: the drawing of one rotation (the bare axis
+// without one, the zones, the caption) and the scene with its rotation planes.
+
+#include "cam/parts3d/StlPartPreview.h"
+
+#include "cam/parts3d/CStlPart.h"
+#include "core/geometry/3d/C3DPolylineObject.h"
+#include "core/geometry/CPointList.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/TextLayout.h"
+#include "mesh/C3DSceneObjects.h"
+#include "mesh/CDati3DView.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+void MakeCubePart(CStlPart& part, double side)
+{
+    part.solid.MakeBox(side, side, side);
+    part.solid.Reset();
+    part.CenterOnAxis();
+    part.sectionAccuracy = 0;
+}
+
+int CountKind(CQVKCurves& curves, int16_t kind)
+{
+    int n = 0;
+    for (int i = 0; i < curves.GetSize(); ++i)
+        n += curves.GetAt(i)->GetKind() == kind ? 1 : 0;
+    return n;
+}
+
+std::string Caption(CQVKCurves& curves)
+{
+    for (int i = 0; i < curves.GetSize(); ++i)
+        if (curves.GetAt(i)->GetKind() == CurveKind::Text)
+            return GetTextContent(*curves.GetAt(i));
+    return {};
+}
+
+}  // namespace
+
+TEST(StlPartPreview, WithoutARotationOnlyTheDottedAxis)
+{
+    CStlPart part;
+    CQVKCurves out;
+    out.AddNewCurve(nullptr)->MakeTwoPointPolyline(CPoint2D(5, 5), CPoint2D(6, 6));
+    for (int index : {0, -1, 3}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(BuildStlPart2DPreview(part, index, {}, out, nullptr), "");
+        ASSERT_EQ(out.GetSize(), 1);
+        CCurve& axis = *out.GetAt(0);
+        EXPECT_EQ(axis.GetCutAttributes().penStyle, kStlDottedPen);
+        CPointList vertices;
+        ASSERT_TRUE(axis.GetVertices(vertices));
+        ASSERT_EQ(vertices.GetSize(), 2);
+        EXPECT_DOUBLE_EQ(vertices.GetAt(0)->x, 0.0);
+        EXPECT_DOUBLE_EQ(vertices.GetAt(0)->y, 0.0);
+        EXPECT_DOUBLE_EQ(vertices.GetAt(1)->x, 0.0);
+        EXPECT_DOUBLE_EQ(vertices.GetAt(1)->y, 100.0);
+    }
+}
+
+TEST(StlPartPreview, CaptionZonesAndPlaneOfARotation)
+{
+    CStlPart part;
+    MakeCubePart(part, 40.0);
+    part.rotations.custom = 1;
+    part.rotations.AddNew()->angle = 0.5;
+    part.rotations.AddNew()->angle = 2.5;
+    part.rotations.AddNew()->angle = 4.5;
+    ASSERT_TRUE(part.Compute());
+    ASSERT_EQ(part.rotations.GetSize(), 3);
+    CDati3DView scene;
+    EXPECT_EQ(BuildStlPart3DScene(part, scene, 0, false, CTransform3D(), true, 0), 0);
+    ASSERT_NE(StlPartMeshObject(scene), nullptr);
+    EXPECT_EQ(StlPartMeshObject(scene)->name, "Stl");
+    C3DPolylineObject* plane = StlPlaneObject(scene);
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(plane->points.GetSize(), 6);
+
+    struct Case {
+        const char* name;
+        double cutout;
+        double minAxis;
+        int regions;
+    };
+    // At most 0.1 draws no zone: two cut-out and two minimum axis zones above it.
+    for (const Case& c : std::vector<Case>{{"none", 0.1, 0.1, 0}, {"cut-out", 0.11, 0.0, 2}, {"both", 0.5, 3.0, 4}}) {
+        SCOPED_TRACE(c.name);
+        part.cutoutOffset = {c.cutout, c.cutout};
+        part.minAxisDistance = {c.minAxis, c.minAxis};
+        CQVKCurves out;
+        const std::string caption = BuildStlPart2DPreview(part, 0, {}, out, &scene);
+        EXPECT_EQ(caption, "Actual rotation = 28.65\xC2\xB0");
+        EXPECT_EQ(Caption(out), caption);
+        EXPECT_EQ(CountKind(out, CurveKind::Region), c.regions);
+        // Switched off: no zone at all.
+        BuildStlPart2DPreview(part, 0, {false, false}, out, &scene);
+        EXPECT_EQ(CountKind(out, CurveKind::Region), 0);
+    }
+    // The plane turns to minus the rotation's angle.
+    CQVKCurves out;
+    BuildStlPart2DPreview(part, 1, {}, out, &scene);
+    C3DPoint p(1.0, 0.0, 0.0);
+    plane->transform.TransformPoint(p);
+    EXPECT_NEAR(std::atan2(p.y, p.x), -2.5, 1e-9);
+}
+
+TEST(StlPartPreview, TwistedRotationsShowOnlyTheCurrentRibbon)
+{
+    CStlPart part;
+    MakeCubePart(part, 40.0);
+    part.rotations.custom = 1;
+    part.rotations.twisted = 1;
+    for (double a : {0.2, 1.8, 3.4}) {
+        CStlRotation* r = part.rotations.AddNew();
+        r->angle = a;
+        r->AddTwistPoint(a, 0.0, 40.0);
+        r->AddTwistPoint(a + 0.5, 40.0, 40.0);
+    }
+    ASSERT_TRUE(part.Compute());
+    ASSERT_GT(part.GetMaxRadius(), 20.0);
+    CDati3DView scene;
+    ASSERT_EQ(BuildStlPart3DScene(part, scene, 0, false, CTransform3D(), true, 0), 3);
+    const double L = part.GetHeight();
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        C3DPolylineObject* ribbon = StlPlaneObject(scene, k);
+        ASSERT_NE(ribbon, nullptr);
+        ASSERT_EQ(ribbon->points.GetSize(), 6 * kStlPlaneStrips);
+        EXPECT_NEAR(ribbon->points[6 * kStlPlaneStrips - 1]->z, L * 1000.0 / 1001.0, 1e-9);
+        // The ribbon turns with the law: minus the angle at the top strip's height.
+        const C3DPoint& top = *ribbon->points[6 * kStlPlaneStrips - 4];
+        EXPECT_NEAR(AngleDifference(std::atan2(top.y, top.x), -part.rotations[k].GetAngleAt(top.z, L)), 0.0, 1e-9);
+    }
+    EXPECT_EQ(StlPlaneObject(scene), nullptr);
+    for (int current : {0, 2}) {
+        CQVKCurves out;
+        const std::string caption = BuildStlPart2DPreview(part, current, {}, out, &scene);
+        EXPECT_EQ(caption.rfind("Rotation #" + std::to_string(current + 1) + ", Angle at z=0: ", 0), 0u) << caption;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(StlPlaneObject(scene, k)->visible, k == current ? 1 : 0);
+    }
+    // An untwisted rebuild empties the ribbons of the last build.
+    part.rotations.twisted = 0;
+    EXPECT_EQ(BuildStlPart3DScene(part, scene, 0, false, CTransform3D(), true, 3), 0);
+    EXPECT_EQ(StlPlaneObject(scene, 0), nullptr);
+    EXPECT_NE(StlPlaneObject(scene), nullptr);
+    // Without triangles: no solid, no plane.
+    CStlPart empty;
+    CDati3DView bare;
+    EXPECT_EQ(BuildStlPart3DScene(empty, bare, 0, false, CTransform3D(), true, 0), 0);
+    EXPECT_EQ(StlPartMeshObject(bare), nullptr);
+}

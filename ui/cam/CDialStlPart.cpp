@@ -1,0 +1,659 @@
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "ui/views/previews/CChildCadViewer.h"
+#include "cam/parts3d/CStlPart.h"
+#include "cam/parts3d/StlPartPreview.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/settings/CUnitOfMeasure.h"
+#include "core/settings/IniFilePath.h"
+#include "mesh/CDati3DView.h"
+#include "platform/base/Reporter.h"
+#include "platform/base/StringTable.h"
+#include "platform/base/WaitCursor.h"
+
+#include "ui/cam/C3DPreviewWnd.h"
+#include "ui/cam/CDialGridBackground.h"
+#include "ui/cam/CDialStlPart.h"
+#include "ui/cam/CutDialogParts.h"
+#include "ui/framework/EditControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <numbers>
+
+namespace {
+
+constexpr double kDegrees = 180.0 / std::numbers::pi;
+constexpr int kMinRotations = 3;
+constexpr int kAngleDecimals = 2;
+// The track bar before a part has rotations.
+constexpr int kSliderIdleMax = 1000;
+constexpr int kSliderIdle = 500;
+// Scale of an STL read in millimetres into a part in inches.
+constexpr double kInch = 25.4;
+
+// Keys of the dialog's settings stored back unchanged: the grids, then the
+// display switches this dialog does not use.
+constexpr const char* kStoredKeys[] = {
+    "SHOW_XY_GRID",    "SHOW_XZ_GRID",     "SHOW_YZ_GRID",     "MostraTwist2D",     "MostraAsse2D_0",
+    "MostraAsse2D_1",  "MostraWarning2D",  "MostraConvessi2D", "MostraRotazioni2D", "MostraPuntiTaglio2D",
+    "MostraWarning3D", "MostraPianoRot3D", "TipoMostra3D"};
+constexpr int kStoredDefaults[] = {1, 0, 0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 0};
+
+QString Text(int id)
+{
+    return QString::fromStdString(StlPartText(id));
+}
+
+std::string PartFileFilter()
+{
+    return FormatText(StlPartText(IDS_STL_PART_FILE_FILTER), {StlPartFileExt(), StlPartFileExt()});
+}
+
+StlCutMenuPort& Port()
+{
+    static StlCutMenuPort port;
+    return port;
+}
+
+}  // namespace
+
+const char* StlPartFileExt()
+{
+    return ".pstl";
+}
+
+void CDialStlPart::SetCutMenuPort(StlCutMenuPort port)
+{
+    Port() = std::move(port);
+}
+
+const StlCutMenuPort& CDialStlPart::CutMenuPort()
+{
+    return Port();
+}
+
+CDialStlPart::CDialStlPart(CStlPart* part, QWidget* parent)
+    : CContextDialog(kTemplateId, parent), m_scene(std::make_unique<CDati3DView>()),
+      m_drawing(std::make_unique<CCadDrawing>())
+{
+    setWindowTitle(tr("Stl Part management"));
+    m_drawing->Attach("", std::make_unique<CQVKCurves>());
+    if (part == nullptr) {
+        m_ownPart = std::make_unique<CStlPart>();
+        part = m_ownPart.get();
+    }
+    m_part = part;
+    ReadSettings();
+    m_displayType = 0;
+    TakeSnapshots();
+
+    auto* top = new QVBoxLayout(this);
+    auto* menuHost = new QWidget(this);
+    BuildMenu(menuHost);
+    top->setMenuBar(menuHost->findChild<QMenuBar*>());
+    auto* body = new QHBoxLayout;
+    top->addLayout(body, 1);
+    body->addWidget(BuildControls());
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName("ctl2531");
+    auto* left = new QWidget(split);
+    auto* leftLayout = new QVBoxLayout(left);
+    m_preview = new CChildCadViewer2(left);
+    m_preview->setObjectName("ctl1029");
+    m_preview->showHelpLine = 0;
+    m_preview->drawing = m_drawing.get();
+    leftLayout->addWidget(m_preview, 1);
+    m_slider = NamedCutControl(new QSlider(Qt::Horizontal, left), 1154);
+    m_slider->setRange(0, kSliderIdleMax);
+    m_slider->setValue(kSliderIdle);
+    leftLayout->addWidget(m_slider);
+    QPushButton* fit = NamedCutControl(NewCutButton(left, 2263, tr("Fit to Screen ")), 2263);
+    leftLayout->addWidget(fit);
+    m_frame3D = new QWidget(split);
+    m_frame3D->setObjectName("ctl1018");
+    m_frame3D->setLayout(new QVBoxLayout);
+    m_frame3D->layout()->setContentsMargins(0, 0, 0, 0);
+    split->addWidget(left);
+    split->addWidget(m_frame3D);
+    body->addWidget(split, 1);
+
+    connect(m_slider, &QSlider::valueChanged, this, [this] { Build2DPreview(false); });
+    connect(fit, &QPushButton::clicked, this, [this] { m_preview->ZoomExtents(); });
+}
+
+CDialStlPart::~CDialStlPart()
+{
+    WriteSettings();
+    if (m_preview)
+        m_preview->drawing = nullptr;
+    // The window goes before the scene it shows.
+    delete m_window;
+    m_window = nullptr;
+}
+
+QWidget* CDialStlPart::BuildControls()
+{
+    auto* panel = new QWidget(this);
+    auto* column = new QVBoxLayout(panel);
+    const auto button = [this](int id, const QString& text) {
+        return NamedCutControl(NewCutButton(this, id, text), id);
+    };
+
+    auto* axis = new QGridLayout;
+    QPushButton* fromX = button(2407, tr("Set actual X axis"));
+    QPushButton* fromY = button(2408, tr("Set actual Y axis"));
+    QPushButton* invert = button(2409, tr("Invert Z axis"));
+    QPushButton* volume = button(2410, tr("Set to Volume center"));
+    QPushButton* bottom = button(2411, tr("Set to bottom side center"));
+    axis->addWidget(fromX, 0, 0);
+    axis->addWidget(fromY, 0, 1);
+    axis->addWidget(invert, 1, 0);
+    axis->addWidget(volume, 2, 0);
+    axis->addWidget(bottom, 2, 1);
+    column->addLayout(axis);
+    connect(fromX, &QPushButton::clicked, this, [this] {
+        m_part->SetAxisFromX();
+        AfterPlacement();
+    });
+    connect(fromY, &QPushButton::clicked, this, [this] {
+        m_part->SetAxisFromY();
+        AfterPlacement();
+    });
+    connect(invert, &QPushButton::clicked, this, [this] {
+        m_part->InvertAxis();
+        AfterPlacement();
+    });
+    connect(volume, &QPushButton::clicked, this, [this] {
+        m_part->CenterOnVolume();
+        AfterPlacement();
+    });
+    connect(bottom, &QPushButton::clicked, this, [this] {
+        ReadParameters();
+        if (m_part->CenterOnBottomSection())
+            AfterPlacement();
+    });
+
+    auto* rotations = new QHBoxLayout;
+    rotations->addWidget(new QLabel(tr("Rotations number:"), this));
+    m_rotations = NamedCutControl(new CEditInt(this), 2380);
+    rotations->addWidget(m_rotations);
+    QPushButton* reset = button(2502, tr("<- Reset"));
+    rotations->addWidget(reset);
+    column->addLayout(rotations);
+    connect(reset, &QPushButton::clicked, this, &CDialStlPart::OnReset);
+
+    auto* accuracy = new QHBoxLayout;
+    accuracy->addWidget(new QLabel(tr("Profile accuracy:"), this));
+    m_accuracy = NamedCutControl(new QComboBox(this), 2443);
+    const char* accuracyTexts[] = {"Very low (for milling)", "Low", "Medium", "High"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string text = GetStringText(kAccuracyTextIds[i]);
+        m_accuracy->addItem(text.empty() ? tr(accuracyTexts[i]) : QString::fromStdString(text));
+    }
+    accuracy->addWidget(m_accuracy);
+    column->addLayout(accuracy);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(tr("Bottom"), this), 0, 1);
+    grid->addWidget(new QLabel(tr("Top"), this), 0, 2);
+    const struct {
+        const char* text;
+        int ids[2];
+        int unitId;
+    } rows[] = {{"Cutout Offset:", {2387, 2388}, 1302},
+                {"Min. Axis distance:", {2391, 2392}, 1303},
+                {"Safe point Offset:", {2382, 2383}, 1304}};
+    const QString unit = QString::fromStdString(GetUnitOfMeasure().IsInch() ? "in" : "mm");
+    for (int r = 0; r < 3; ++r) {
+        grid->addWidget(new QLabel(tr(rows[r].text), this), r + 1, 0);
+        for (int k = 0; k < 2; ++k) {
+            m_lengths[static_cast<std::size_t>(r * 2 + k)] =
+                NamedCutControl(new CEditLengthPositive(this), rows[r].ids[k]);
+            grid->addWidget(m_lengths[static_cast<std::size_t>(r * 2 + k)], r + 1, k + 1);
+        }
+        grid->addWidget(NamedCutControl(new QLabel(unit, this), rows[r].unitId), r + 1, 3);
+    }
+    grid->addWidget(new QLabel(tr("Safe point Angle:"), this), 4, 0);
+    for (int k = 0; k < 2; ++k) {
+        m_angles[static_cast<std::size_t>(k)] = NamedCutControl(new CEditReal(this), 2384 + k);
+        grid->addWidget(m_angles[static_cast<std::size_t>(k)], 4, k + 1);
+    }
+    grid->addWidget(new QLabel(QString::fromUtf8("\xC2\xB0"), this), 4, 3);
+    column->addLayout(grid);
+
+    auto* full = new QHBoxLayout;
+    m_fullMinAxis = NamedCutControl(new QCheckBox(tr("Apply min. axis dist. full len.:"), this), 1142);
+    m_fullMinAxisDistance = NamedCutControl(new CEditLength(this), 2386);
+    full->addWidget(m_fullMinAxis);
+    full->addWidget(m_fullMinAxisDistance);
+    full->addWidget(NamedCutControl(new QLabel(unit, this), 1305));
+    column->addLayout(full);
+    connect(m_fullMinAxis, &QCheckBox::clicked, this, &CDialStlPart::UpdateControlStates);
+    m_verifyBox = NamedCutControl(new QCheckBox(tr("Verify Stl when importing"), this), 1141);
+    m_verifyBox->setChecked(m_verify);
+    column->addWidget(m_verifyBox);
+    connect(m_verifyBox, &QCheckBox::clicked, this, [this](bool on) { m_verify = on; });
+
+    auto* commands = new QHBoxLayout;
+    m_apply = button(1026, tr("Apply"));
+    m_apply->setDefault(true);
+    m_cut = button(1, tr("Cut"));
+    QPushButton* cancel = button(2, tr("Cancel"));
+    QPushButton* help = button(9, tr("&Help"));
+    for (QPushButton* b : {m_apply, m_cut, cancel, help})
+        commands->addWidget(b);
+    column->addLayout(commands);
+    column->addStretch(1);
+    connect(m_apply, &QPushButton::clicked, this, &CDialStlPart::OnApply);
+    connect(m_cut, &QPushButton::clicked, this, &CDialStlPart::OnCut);
+    connect(cancel, &QPushButton::clicked, this, &CDialStlPart::reject);
+    connect(help, &QPushButton::clicked, this, &CContextDialog::OnHelp);
+
+    m_partButtons = {fromX, fromY, invert, volume, bottom, reset};
+
+    // The cut menu: its commands come from the cut dialogs' code.
+    m_cutMenu = new QMenu(this);
+    m_cutMenu->setObjectName("StlCutMenu");
+    const auto cutItem = [this](StlCutCommand command, const char* text, auto member) {
+        QAction* action = m_cutMenu->addAction(tr(text));
+        action->setObjectName(QString("cmd%1").arg(static_cast<int>(command)));
+        connect(action, &QAction::triggered, this, [this, member] {
+            const auto& run = Port().*member;
+            if (run)
+                run(this, *m_part, m_partPath);
+        });
+        connect(m_cutMenu, &QMenu::aboutToShow, action, [action, member] { action->setEnabled(bool(Port().*member)); });
+    };
+    cutItem(StlCutCommand::Stacked, "Cut as a Stacked Part", &StlCutMenuPort::stacked);
+    cutItem(StlCutCommand::Lathe, "Cut by Lathe", &StlCutMenuPort::lathe);
+    cutItem(StlCutCommand::RotatingTable, "Cut by Rotating Table", &StlCutMenuPort::rotatingTable);
+    cutItem(StlCutCommand::Mill, "Mill", &StlCutMenuPort::mill);
+    return panel;
+}
+
+void CDialStlPart::BuildMenu(QWidget* host)
+{
+    auto* bar = new QMenuBar(host);
+    bar->setObjectName("StlPartMenu");
+    const auto item = [this](QMenu* menu, int id, const char* text) {
+        QAction* action = menu->addAction(tr(text));
+        action->setObjectName(QString("cmd%1").arg(id));
+        return action;
+    };
+    QMenu* file = bar->addMenu(tr("File"));
+    connect(item(file, 34385, "Import a Stl file..."), &QAction::triggered, this, &CDialStlPart::OnImport);
+    connect(item(file, 57601, "Open..."), &QAction::triggered, this, &CDialStlPart::OnOpen);
+    m_save = item(file, 57603, "Save");
+    m_saveAs = item(file, 57604, "Save as...");
+    connect(m_save, &QAction::triggered, this, &CDialStlPart::OnSave);
+    connect(m_saveAs, &QAction::triggered, this, &CDialStlPart::OnSaveAs);
+
+    QMenu* preview2D = bar->addMenu(tr("2D Preview"));
+    m_showCutoutAction = item(preview2D, 34289, "Show Cut out zones");
+    m_showMinAxisAction = item(preview2D, 34290, "Show Min Axis zones");
+    for (QAction* a : {m_showCutoutAction, m_showMinAxisAction})
+        a->setCheckable(true);
+    connect(m_showCutoutAction, &QAction::triggered, this, [this] {
+        m_showCutout = !m_showCutout;
+        Build2DPreview(false);
+        UpdateControlStates();
+    });
+    connect(m_showMinAxisAction, &QAction::triggered, this, [this] {
+        m_showMinAxis = !m_showMinAxis;
+        Build2DPreview(false);
+        UpdateControlStates();
+    });
+
+    QMenu* preview3D = bar->addMenu(tr("3D Preview"));
+    connect(item(preview3D, 1402, "Grid settings and Background color"), &QAction::triggered, this, [this] {
+        CDialGridBackground dialog(m_scene.get(), m_window, this);
+        dialog.exec();
+    });
+    preview3D->addSeparator();
+    m_showOriginal = item(preview3D, 34382, "Show original STL file");
+    m_showFinal = item(preview3D, 34384, "Show real final part");
+    preview3D->addSeparator();
+    m_smoothingAction = item(preview3D, 34386, "Apply Smoothing");
+    for (QAction* a : {m_showOriginal, m_showFinal, m_smoothingAction})
+        a->setCheckable(true);
+    connect(m_showOriginal, &QAction::triggered, this, [this] {
+        const WaitCursorScope wait;
+        m_displayType = 0;
+        Build3DScene();
+        UpdateControlStates();
+    });
+    connect(m_showFinal, &QAction::triggered, this, [this] {
+        const WaitCursorScope wait;
+        m_displayType = 1;
+        m_part->BuildFinalSolid();
+        Build3DScene();
+        UpdateControlStates();
+    });
+    connect(m_smoothingAction, &QAction::triggered, this, [this] {
+        const WaitCursorScope wait;
+        m_smoothing = !m_smoothing;
+        Build3DScene();
+        UpdateControlStates();
+    });
+}
+
+void CDialStlPart::ReadSettings()
+{
+    const IniFilePath ini;
+    for (std::size_t i = 0; i < m_storedKeys.size(); ++i)
+        m_storedKeys[i] = ini.IniReadInt(kSection, kStoredKeys[i], kStoredDefaults[i]);
+    m_showCutout = ini.IniReadInt(kSection, "MostraCutOut2D", 1) != 0;
+    m_showMinAxis = ini.IniReadInt(kSection, "MostraMinAxis2D", 1) != 0;
+    m_smoothing = ini.IniReadInt(kSection, "ApplySmoothing3D", 0) != 0;
+    m_verify = ini.IniReadInt(kSection, "VerifyStl", 0) != 0;
+}
+
+void CDialStlPart::WriteSettings() const
+{
+    const IniFilePath ini;
+    for (std::size_t i = 0; i + 1 < m_storedKeys.size(); ++i)
+        ini.IniWriteInt(kSection, kStoredKeys[i], m_storedKeys[i]);
+    // The display type is kept as it was left; every opening starts with the solid.
+    ini.IniWriteInt(kSection, "TipoMostra3D", m_displayType);
+    ini.IniWriteInt(kSection, "MostraCutOut2D", m_showCutout ? 1 : 0);
+    ini.IniWriteInt(kSection, "MostraMinAxis2D", m_showMinAxis ? 1 : 0);
+    ini.IniWriteInt(kSection, "ApplySmoothing3D", m_smoothing ? 1 : 0);
+    ini.IniWriteInt(kSection, "VerifyStl", m_verify ? 1 : 0);
+}
+
+void CDialStlPart::OnInitDialog()
+{
+    CContextDialog::OnInitDialog();
+    if (C3DPreviewWnd::Is3DAvailable()) {
+        m_window = new C3DPreviewWnd(m_scene.get(), m_frame3D);
+        m_window->SetMirroredZ(true);
+        m_frame3D->layout()->addWidget(m_window);
+        const uint32_t background = static_cast<uint32_t>(
+            IniFilePath().IniReadInt("3DStl", "BGColor", static_cast<int32_t>(m_window->backgroundColor)));
+        m_window->backgroundColor = background & 0x00FFFFFF;
+        m_scene->Refresh();
+        m_scene->SetMirror(0);
+        m_scene->UpdateCenter(true);
+        m_window->InitDeviceObjects();
+        m_window->RestoreDeviceObjects();
+        m_window->ViewFree();
+    }
+    ShowParameters();
+    m_cut->setText(Text(IDS_STL_PART_CUT_MILL));
+    if (!m_ownPart) {
+        SetRotationRange(m_part->rotations.GetSize());
+        Build3DScene();
+        m_cut->setText(tr("OK"));
+    }
+    Build2DPreview(true);
+    UpdateControlStates();
+    m_modified = false;
+}
+
+void CDialStlPart::TakeSnapshots()
+{
+    m_rotationsSnapshot = m_part->rotationsNumber;
+    m_accuracySnapshot = m_part->sectionAccuracy;
+}
+
+void CDialStlPart::SetRotationRange(int count)
+{
+    const QSignalBlocker block(m_slider);
+    m_slider->setRange(0, std::max(0, count - 1));
+    m_slider->setValue(0);
+}
+
+void CDialStlPart::ReadParameters()
+{
+    CStlPart& p = *m_part;
+    p.rotationsNumber = m_rotations->GetValue();
+    p.sectionAccuracy = std::max(0, m_accuracy->currentIndex());
+    p.cutoutOffset = {m_lengths[0]->GetValue(), m_lengths[1]->GetValue()};
+    p.minAxisDistance = {m_lengths[2]->GetValue(), m_lengths[3]->GetValue()};
+    p.safeOffset = {m_lengths[4]->GetValue(), m_lengths[5]->GetValue()};
+    p.safeAngle = {m_angles[0]->GetValue() / kDegrees, m_angles[1]->GetValue() / kDegrees};
+    p.applyFullMinAxisDistance = m_fullMinAxis->isChecked() ? 1 : 0;
+    p.fullMinAxisDistance = m_fullMinAxisDistance->GetValue();
+    p.rotationsNumber = std::max(p.rotationsNumber, kMinRotations);
+    ShowParameters();
+}
+
+void CDialStlPart::ShowParameters()
+{
+    const CStlPart& p = *m_part;
+    m_rotations->SetValue(p.rotationsNumber);
+    m_accuracy->setCurrentIndex(std::clamp(p.sectionAccuracy, 0, 3));
+    const double lengths[6] = {p.cutoutOffset[0],    p.cutoutOffset[1], p.minAxisDistance[0],
+                               p.minAxisDistance[1], p.safeOffset[0],   p.safeOffset[1]};
+    for (std::size_t i = 0; i < 6; ++i)
+        m_lengths[i]->SetValue(lengths[i]);
+    for (std::size_t k = 0; k < 2; ++k)
+        m_angles[k]->SetValue(p.safeAngle[k] * kDegrees, kAngleDecimals);
+    m_fullMinAxis->setChecked(p.applyFullMinAxisDistance != 0);
+    m_fullMinAxisDistance->SetValue(p.fullMinAxisDistance);
+}
+
+void CDialStlPart::UpdateControlStates()
+{
+    m_fullMinAxisDistance->setEnabled(m_fullMinAxis->isChecked());
+    const bool solid = !m_part->solid.triangles.empty();
+    m_apply->setEnabled(solid);
+    m_cut->setEnabled(solid);
+    for (QPushButton* b : m_partButtons)
+        b->setEnabled(solid);
+    m_save->setEnabled(solid);
+    m_saveAs->setEnabled(solid);
+    m_showCutoutAction->setChecked(m_showCutout);
+    m_showMinAxisAction->setChecked(m_showMinAxis);
+    m_showOriginal->setChecked(m_displayType == 0);
+    m_showFinal->setChecked(m_displayType == 1);
+    m_smoothingAction->setChecked(m_smoothing);
+}
+
+void CDialStlPart::OnApply()
+{
+    ReadParameters();
+    if (m_part->rotationsNumber != m_rotationsSnapshot || m_part->sectionAccuracy != m_accuracySnapshot ||
+        m_part->rotations.custom != 0)
+        RecomputeAll();
+    else
+        RecomputeCuts();
+}
+
+void CDialStlPart::RecomputeAll()
+{
+    const WaitCursorScope wait;
+    ReadParameters();
+    m_part->Compute();
+    SetRotationRange(m_part->rotations.GetSize());
+    m_displayType = 0;
+    Build3DScene();
+    Build2DPreview(true);
+    UpdateControlStates();
+    m_modified = true;
+    TakeSnapshots();
+}
+
+void CDialStlPart::RecomputeCuts()
+{
+    const WaitCursorScope wait;
+    ReadParameters();
+    m_part->ComputeCuts();
+    {
+        const QSignalBlocker block(m_slider);
+        m_slider->setValue(0);
+    }
+    Build2DPreview(true);
+    UpdateControlStates();
+    m_modified = true;
+    if (m_displayType == 1)
+        m_part->BuildFinalSolid();
+}
+
+void CDialStlPart::AfterPlacement()
+{
+    RecomputeAll();
+}
+
+void CDialStlPart::OnReset()
+{
+    m_part->mainRotationsNumber = -1;
+    m_part->rotations.custom = 0;
+    m_part->rotations.twisted = 0;
+    m_part->rotations.DeleteAll();
+    RecomputeAll();
+}
+
+void CDialStlPart::OnImport()
+{
+    const std::string chosen = GetReporter().ChooseFileToOpen({}, StlPartText(IDS_STL_PART_STL_FILTER));
+    if (chosen.empty())
+        return;
+    m_stlPath = chosen;
+    bool loaded = false;
+    {
+        const WaitCursorScope wait;
+        loaded = m_part->LoadStl(m_stlPath, m_verify);
+    }
+    // A refused file leaves the part as it was: nothing to recompute.
+    if (!loaded)
+        return;
+    if (GetUnitOfMeasure().IsInch()) {
+        const C3DBox box = m_part->solid.GetExtents();
+        const std::string question = FormatText(
+            "The size of this Stl is %.2lf x %.2lf x %.2lf units.\nMost Stl files use millimeters as internal "
+            "units.\nDo you want consider the units as Inches for this file?",
+            {box.SizeX(), box.SizeY(), box.SizeZ()});
+        if (GetReporter().AskYesNo(64805, question)) {
+            CTransform3D scale;
+            scale.Scale(kInch, kInch, kInch, 0);
+            m_part->TransformSolid(scale);
+        }
+    }
+    if (m_part->solid.triangles.GetSize() > kSmoothingMaxTriangles)
+        m_smoothing = false;
+    m_part->mainRotationsNumber = -1;
+    m_part->rotations.custom = 0;
+    m_part->rotations.twisted = 0;
+    m_part->rotations.DeleteAll();
+    RecomputeAll();
+}
+
+void CDialStlPart::OnOpen()
+{
+    const std::string chosen = GetReporter().ChooseFileToOpen(m_partPath.string(), PartFileFilter());
+    if (chosen.empty())
+        return;
+    bool loaded = false;
+    {
+        const WaitCursorScope wait;
+        loaded = m_part->LoadFile(chosen);
+    }
+    // A refused file says why and changes nothing.
+    if (!loaded)
+        return;
+    m_partPath = chosen;
+    ShowParameters();
+    SetRotationRange(m_part->rotations.GetSize());
+    Build3DScene();
+    Build2DPreview(true);
+    UpdateControlStates();
+    TakeSnapshots();
+}
+
+bool CDialStlPart::OnSave()
+{
+    if (m_partPath.empty())
+        return OnSaveAs();
+    bool saved = false;
+    {
+        const WaitCursorScope wait;
+        saved = m_part->SaveFile(m_partPath);
+    }
+    if (!saved) {
+        GetReporter().ShowMessage(IDS_STL_PART_CANNOT_WRITE,
+                                  StlPartText(IDS_STL_PART_CANNOT_WRITE) + ":\n" + m_partPath.string(),
+                                  MessageType::Error);
+        return false;
+    }
+    m_modified = false;
+    return true;
+}
+
+bool CDialStlPart::OnSaveAs()
+{
+    const std::string chosen =
+        GetReporter().ChooseFileToSave(m_partPath.string(), PartFileFilter(), std::string(StlPartFileExt()).substr(1));
+    if (chosen.empty())
+        return false;
+    m_partPath = chosen;
+    return OnSave();
+}
+
+void CDialStlPart::OnCut()
+{
+    if (!m_ownPart) {
+        accept();
+        return;
+    }
+    m_cutMenu->popup(m_cut->mapToGlobal(QPoint(0, 0)));
+}
+
+void CDialStlPart::Build2DPreview(bool zoom)
+{
+    CQVKCurves* curves = m_drawing->GetCurves();
+    if (curves == nullptr)
+        return;
+    const int i = m_part->rotations.IsEmpty() ? -1 : m_slider->value();
+    m_caption = BuildStlPart2DPreview(*m_part, i, {m_showCutout, m_showMinAxis}, *curves, m_scene.get());
+    if (m_window != nullptr)
+        m_window->update();
+    if (zoom)
+        m_preview->ZoomExtents();
+    else
+        m_preview->Redraw();
+}
+
+void CDialStlPart::Build3DScene(bool planeVisible)
+{
+    m_planeGroups = BuildStlPart3DScene(*m_part, *m_scene, m_displayType, m_smoothing, m_previewTransform, planeVisible,
+                                        m_planeGroups);
+    if (m_window != nullptr) {
+        m_scene->UpdateCenter(true);
+        m_window->RestoreDeviceObjects();
+        m_window->ViewFree();
+        m_window->update();
+    }
+}
+
+void CDialStlPart::reject()
+{
+    if (m_modified && m_ownPart && !GetReporter().AskYesNo(IDS_STL_PART_UNSAVED, StlPartText(IDS_STL_PART_UNSAVED)))
+        return;
+    CContextDialog::reject();
+}
+
+void CDialStlPart::keyPressEvent(QKeyEvent* event)
+{
+    // Escape ends a pick in the preview, never the dialog.
+    if (event->key() == Qt::Key_Escape) {
+        m_preview->ResetPick();
+        m_preview->Redraw();
+        event->accept();
+        return;
+    }
+    CContextDialog::keyPressEvent(event);
+}
