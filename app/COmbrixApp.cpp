@@ -18,6 +18,7 @@
 #include "app/CadDialogExchange.h"
 #include "app/FoamCutPorts.h"
 #include "ui/cam/CCutParts3DSheet.h"
+#include "ui/cam/CDialStackedParts.h"
 #include "app/CMainFrame.h"
 #include "app/HandOver.h"
 #include "app/HelpTopics.h"
@@ -481,6 +482,9 @@ void COmbrixApp::ShowStartupPanel()
             shown->reject();
     };
     commands[kStartupTaperedArchive] = [this] { RunTaperedPartsArchive(m_frame.get()); };
+    // A stack of rotary parts, empty to begin with.
+    constexpr int kStartupStackedParts = 2376;
+    commands[kStartupStackedParts] = [this] { RunStackedPartsDialog(m_frame.get()); };
     commands[kStartupLaminated] = [this] { RunLaminatedCutDialog(m_frame.get()); };
     constexpr int kStartupTwistRot = 2374;
     commands[kStartupTwistRot] = [this] { RunTwistRotPartDialog(m_frame.get()); };

@@ -25,6 +25,7 @@
 #include "ui/cam/CDial3DPreview.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
 #include "ui/cam/CCutParts3DSheet.h"
+#include "ui/cam/CDialStackedParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -188,11 +189,46 @@ void RunTwistRotPartDialog(QWidget* parent)
     dialog.exec();
 }
 
+// The part dialogs hand their part to the stack and cut dialogs, and the stack
+// dialog edits its parts in the part dialogs.
+void InstallStackedPartPorts()
+{
+    CDialTwistRotPart::SetCutMenuPort(
+        [](QWidget* parent, TwistRotCutKind kind, const CTwistRotPart& part, const std::filesystem::path&) {
+            if (kind == TwistRotCutKind::Stacked)
+                RunStackedPartsForPart(parent, part);
+            else
+                RunStackedCutForPart(parent, part,
+                                     kind == TwistRotCutKind::Lathe ? StackedMachine::Lathe : StackedMachine::Table);
+        });
+    StlCutMenuPort stl;
+    stl.stacked = [](QWidget* parent, const CStlPart& part, const std::filesystem::path&) {
+        RunStackedPartsForPart(parent, part);
+    };
+    stl.lathe = [](QWidget* parent, const CStlPart& part, const std::filesystem::path&) {
+        RunStackedCutForPart(parent, part, StackedMachine::Lathe);
+    };
+    stl.rotatingTable = [](QWidget* parent, const CStlPart& part, const std::filesystem::path&) {
+        RunStackedCutForPart(parent, part, StackedMachine::Table);
+    };
+    CDialStlPart::SetCutMenuPort(stl);
+    StackedPartDialogPorts& ports = GetStackedPartDialogPorts();
+    ports.editTwistRot = [](CTwistRotPart& part, QWidget* parent) {
+        CDialTwistRotPart dialog(&part, parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    ports.editStl = [](CStlPart& part, QWidget* parent) {
+        CDialStlPart dialog(&part, parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
+}
+
 QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument,
                       std::function<std::string()> chooseStlFile,
                       std::function<bool(const std::string& path)> openDrawing)
 {
     SetHotwireBeep([] { QApplication::beep(); });
+    InstallStackedPartPorts();
     QMenu* menu = frame.menuBar()->addMenu(QObject::tr("&Cutting"));
     menu->setObjectName("CuttingMenu");
     QMenu* make = menu->addMenu(QObject::tr("Make cutting path"));
@@ -236,6 +272,23 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
     QAction* stlPart = menu->addAction(QObject::tr("Cut Stl part"));
     stlPart->setObjectName("CutStlPart");
     QObject::connect(stlPart, &QAction::triggered, &frame, [&frame] { RunStlPartDialog(&frame); });
+    // Stacks of rotary parts, and the G-code formats of their two machines.
+    QAction* stacked = menu->addAction(QObject::tr("Cut Stacked parts"));
+    stacked->setObjectName("CutStackedParts");
+    QObject::connect(stacked, &QAction::triggered, &frame, [&frame] { RunStackedPartsDialog(&frame); });
+    const struct {
+        const char* text;
+        const char* objectName;
+        StackedMachine machine;
+    } formats[] = {
+        {"Customize GCode Stacked Parts cutting, Lathe type", "CustomizeGCodeStackedLathe", StackedMachine::Lathe},
+        {"Customize GCode Stacked Parts cutting, Table type", "CustomizeGCodeStackedTable", StackedMachine::Table}};
+    for (const auto& f : formats) {
+        QAction* format = menu->addAction(QString::fromUtf8(f.text));
+        format->setObjectName(f.objectName);
+        QObject::connect(format, &QAction::triggered, &frame,
+                         [&frame, machine = f.machine] { RunGCodeStackedSettings(&frame, machine); });
+    }
     QAction* stlPreview = menu->addAction(QObject::tr("3D Preview of an STL file..."));
     stlPreview->setObjectName("Preview3DStlFile");
     QObject::connect(stlPreview, &QAction::triggered, &frame, [&frame, chooseStlFile] {

@@ -42,5 +42,6 @@ void RunLaminatedCutDialog(QWidget* parent);
 // "Cut TwistRot part" (2374): the TwistRot part dialog on a new part, from the
 // menu and from the start-up panel.
 void RunTwistRotPartDialog(QWidget* parent);
+
 // The STL part dialog on a part of its own.
 void RunStlPartDialog(QWidget* parent);

@@ -31,6 +31,10 @@ struct GCodeWriteState {
     bool inverseTime = false;  // G93 since the last G94
     ToolPosition last;
     double lastAngle = 0.0;
+    // The rotary dialects: the last F value (below 0: none yet) and whether the
+    // first plane move was written.
+    double lastFeed = -1.0;
+    bool firstMoveDone = false;
 };
 
 class CGCodeDialect {
