@@ -5,6 +5,7 @@
 #include "cad/commands/CommandKeywords.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/CommandStrings.h"
+#include "cad/commands/GripCommands.h"
 #include "cad/commands/StagedEdit.h"
 #include "cad/commands/TypedValues.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -23,11 +24,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <limits>
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr double kRadiansToDegrees = 57.29577951308232;
 
 // Steps that this engine serves itself.
@@ -46,6 +45,21 @@ constexpr int32_t kStepPointRotation = 197;
 constexpr int32_t kStepMpointRotation = 198;
 constexpr int32_t kStepMpoint = 110;
 
+// The steps whose base point the move frame sets before their preview.
+constexpr int32_t kStepThroughHorizontal = 8;
+constexpr int32_t kStepThroughVertical = 9;
+constexpr int32_t kStepBisectEnd = 12;
+constexpr int32_t kStepThroughAtAngle = 84;
+constexpr int32_t kStepThroughReference = 87;
+// Far along the line, so that a relative entry runs along it.
+constexpr double kFarAlong = 1e10;
+// The steps that preview a line from the picked point to the cursor.
+constexpr int32_t kRubberBandSteps[] = {5,   11,  25,  27,  31,  37,  39,  42,  45,  48,  51,
+                                        54,  57,  60,  63,  71,  92,  96,  100, 107, 233, 234,
+                                        235, 243, 248, 263, 274, 312, 314, 320, 418, 420, 422};
+constexpr int32_t kStepVertexStretch = 316;
+constexpr const char* kStretchPrompt = "Specify final point or [Base point]: ";
+
 bool IsPointRotationStep(int32_t step)
 {
     return step == kStepPointRotation || step == kStepMpointRotation;
@@ -56,27 +70,6 @@ constexpr int kCurrentLayerCode = -998;
 
 const char* const kUnknownError = "unknown error";
 const char* const kImpossibleToGenerate = "Impossible to generate the object";
-
-bool IsAddingCommand(int32_t id)
-{
-    return (id >= 9 && id <= 12) || (id >= 16 && id <= 25) || id == 32 || id == 55 || (id >= 57 && id <= 61) ||
-           id == 63 || id == 79 || id == 84;
-}
-
-bool IsChangingInPlace(int32_t id)
-{
-    return (id >= 6 && id <= 8) || id == 31 || (id >= 64 && id <= 68) || (id >= 71 && id <= 74) || id == 78;
-}
-
-bool IsCopyingCommand(int32_t id)
-{
-    return id == 26 || id == 30 || id == 75 || id == 77 || id == 79;
-}
-
-bool IsLockCheckedKeyword(const std::string& k)
-{
-    return k == "FULLBREAK" || k == "CONNSEL" || k == "CUTCLIP" || k == "CUTCLIPNAMED" || k == "ERASE";
-}
 
 std::string FormatInt(const char* format, long long v)
 {
@@ -117,26 +110,6 @@ int32_t& FullUndoScript()
 {
     static int32_t on = 0;
     return on;
-}
-
-const std::array<ObjectSnapKeyword, 13>& ObjectSnapKeywords()
-{
-    static const std::array<ObjectSnapKeyword, 13> table = {{
-        {"ENDP", 0x1},
-        {"VER", 0x1000},
-        {"MID", 0x2},
-        {"INT", 0x10},
-        {"CEN", 0x4},
-        {"QUA", 0x8},
-        {"TAN", 0x40},
-        {"PER", 0x20},
-        {"NEA", 0x80},
-        {"NON", 0},
-        {"APPINT", 0x100},
-        {"EXTE", 0x2000},
-        {"PAR", 0x4000},
-    }};
-    return table;
 }
 
 CRect2D FitRectToPage(const CRect2D& extents, int pageWidth, int pageHeight)
@@ -187,8 +160,12 @@ private:
 
 CadViewCore::CadViewCore(ICadViewHost& host)
     : m_values(std::make_unique<ValuePrompts>(static_cast<ValuePromptPort&>(*this))),
-      m_lifeToken(std::make_shared<CadViewCore*>(this)), m_host(host), m_commands(&Commands()),
-      m_historyBridge(std::make_unique<StepHistoryBridge>(*this)), m_pointer(std::make_unique<PointerInput>())
+      m_lifeToken(std::make_shared<CadViewCore*>(this)), m_host(host), m_typed(static_cast<TypedValuesPort&>(*this)),
+      m_layers(host, static_cast<LayerChecksPort&>(*this)), m_commands(&Commands()),
+      m_historyBridge(std::make_unique<StepHistoryBridge>(*this)),
+      m_snap(host, m_switches, static_cast<SnapPort&>(*this), guideCollection),
+      m_tooltip(host, m_switches, m_snap, m_points),
+      m_pointerControl(host, static_cast<PointerPort&>(*this), m_snap, m_tooltip)
 {
     m_pane.SetTextSink([this](const std::string& text) { m_host.OnPaneTextChanged(text); });
 }
@@ -312,7 +289,6 @@ int CadViewCore::ResetCommand(int recalcExtents, int redraw, int redrawNow, int 
     m_state.commandId = 0;
     m_state.step = 0;
     m_state.pointExpected = 0;
-    m_pointer->dragKind = 0;
     if (printEmptyLine)
         Print(std::string());
     m_state.selectionState = SelectionState::Selecting;
@@ -320,12 +296,11 @@ int CadViewCore::ResetCommand(int recalcExtents, int redraw, int redrawNow, int 
     // Whatever dialog the command ran is closed by now.
     SetInteractionOn(true);
     m_host.SetIdleCursor();
-    m_state.layerMessageArmed = 1;
+    m_layers.ArmMessage();
     m_state.currentPrompt.clear();
     m_switches.RestoreUserSnapMask();
     SetMultiTokenMode(1);
     m_host.ReleaseMouseCapture();
-    m_pointer->lastSegmentDirection = 0.0;
     // Ending any command frees the part library and forgets the chosen block.
     if (m_dialogRecords)
         m_dialogRecords->block.Release();
@@ -335,15 +310,7 @@ int CadViewCore::ResetCommand(int recalcExtents, int redraw, int redrawNow, int 
     m_script.EndWait();
     ClearSnapCandidates();
     m_state.selectionFilter = m_state.savedSelectionFilter;
-    m_pointer->vertexPicking = false;
-    // The vertices a stretch selection caught outlive the reset that starts
-    // STRETCH on them; the reset that ends STRETCH drops them.
-    if (!m_pointer->stretchSelection)
-        m_pointer->pickedVertices.RemoveAll();
-    m_pointer->stretchSelection = false;
-    m_pointer->gripHits.Clear();
-    m_pointer->gripsDraggedMarker = false;
-    m_pointer->lockReportedOnce = false;
+    m_pointerControl.EndCommand();
     if (!m_state.interrupted)
         ClearTrackingGuides();
     ResumeInterruptedCommand(1);
@@ -378,7 +345,7 @@ void CadViewCore::CancelCommand(int print)
         m_state.pendingKeyword.clear();
         m_state.resumeStep = 0;
         ResetCommand(1, 1, 0, 1);
-        m_pointer->lastSegmentDirection = 0.0;
+        Pointer().lastSegmentDirection = 0.0;
         m_script.Cancel();
         m_state.repeat = 0;
         m_state.resumeCommandId = 0;
@@ -390,56 +357,6 @@ void CadViewCore::CancelCommand(int print)
         RefreshView(false);
     }
     m_state.pendingCommandId = 0;
-}
-
-int CadViewCore::CheckLayerStates(const std::string& keyword)
-{
-    CQVKCurves* curves = GetCurves();
-    CLayerTable* layers = curves ? curves->GetLayerTable() : nullptr;
-    CLayer* current = layers ? layers->GetCurrent() : nullptr;
-    if (!current)
-        return 0;
-    const int32_t id = m_state.commandId;
-    if (current->add == 0 && (keyword == "TEXTM" || IsAddingCommand(id))) {
-        m_host.ShowInformation(IDS_LAYER_ADD_OFF, LoadString(IDS_LAYER_ADD_OFF));
-        CancelCommand(0);
-        return 0;
-    }
-    const bool lockCheck = IsLockCheckedKeyword(keyword) || IsChangingInPlace(id);
-    const bool addCheck = IsCopyingCommand(id);
-    if (!lockCheck && !addCheck)
-        return 1;
-    for (int i = 0; i < curves->GetSize(); ++i) {
-        const CCurve* c = curves->GetAt(i);
-        if (!c || c->IsErased() || !c->IsSelected())
-            continue;
-        const CLayer* layer = curves->GetCurveLayer(c);
-        if (lockCheck && (!layer || layer->lock != 0)) {
-            m_host.ShowInformation(IDS_LAYER_LOCKED, LoadString(IDS_LAYER_LOCKED));
-            CancelCommand(0);
-            return 0;
-        }
-        if (addCheck && (!layer || layer->add == 0)) {
-            m_host.ShowInformation(IDS_LAYER_EDIT_OFF, LoadString(IDS_LAYER_EDIT_OFF));
-            CancelCommand(0);
-            return 0;
-        }
-    }
-    return 1;
-}
-
-int CadViewCore::IsCurveOnLockedLayer(int32_t curveId)
-{
-    CQVKCurves* curves = GetCurves();
-    const CCurve* c = curves ? curves->FindCurveById(curveId) : nullptr;
-    const CLayer* layer = c ? curves->GetCurveLayer(c) : nullptr;
-    if (layer && layer->lock == 0)
-        return 0;
-    if (m_state.layerMessageArmed) {
-        m_state.layerMessageArmed = 0;
-        m_host.ShowInformation(IDS_LAYER_LOCKED, LoadString(IDS_LAYER_LOCKED));
-    }
-    return 1;
 }
 
 void CadViewCore::ReportEditOffObjects(int selected, int leftUnchanged)
@@ -462,12 +379,12 @@ void CadViewCore::SaveInterruptedCommand()
     s.selectionState = m_state.selectionState;
     s.clickPoint = m_state.clickPoint;
     s.lastPoint = m_state.lastPoint;
-    s.pressPoint = m_pointer->pressPoint;
+    s.pressPoint = Pointer().pressPoint;
     s.pointGiven = m_state.pointGiven;
     s.pointExpected = m_state.pointExpected;
     s.lastKeyword = m_state.lastKeyword;
     s.prompt = m_state.currentPrompt;
-    s.dragKind = m_pointer->dragKind;
+    s.dragKind = Pointer().dragKind;
     m_state.interrupted = true;
     m_interruptedObject = std::move(m_running);
     m_running = {};
@@ -486,9 +403,9 @@ void CadViewCore::ResumeInterruptedCommand(int restorePoints)
     if (restorePoints) {
         m_state.pointGiven = s.pointGiven;
         m_state.clickPoint = s.clickPoint;
-        m_pointer->dragKind = s.dragKind;
+        Pointer().dragKind = s.dragKind;
         m_state.lastPoint = s.lastPoint;
-        m_pointer->pressPoint = s.pressPoint;
+        Pointer().pressPoint = s.pressPoint;
     }
     m_state.pointExpected = s.pointExpected;
     m_retired = std::move(m_running);
@@ -516,12 +433,9 @@ void CadViewCore::ClearDynamicElements()
     for (CCurve* c : {&windowRegion, &CurvaDin1, &CurvaDin2, &CurvaDin3, &polygonRegion})
         c->Clear(false, false);
     hitList.clear();
-    m_pointer->labels.clear();
-    m_pointer->referenceLines.RemoveAllCurves();
-    m_pointer->parallelGuide.Clear(false, false);
-    m_pointer->dragCopies.RemoveAllCurves();
-    m_pointer->hover.RemoveAllCurves();
-    m_pointer->hoverId = 0;
+    m_tooltip.Clear();
+    m_snap.ClearParallelGuide();
+    m_pointerControl.ClearPreviews();
 }
 
 void CadViewCore::ClearRubberBands()
@@ -789,66 +703,6 @@ void CadViewCore::ZoomExtents()
     RefreshView(false);
 }
 
-double CadViewCore::PickDistance() const
-{
-    int w = 0;
-    int h = 0;
-    m_host.GetClientSize(w, h);
-    const double worldPerPixel = w > 0 ? m_host.GetVisibleWindow().Width() / w : 0.0;
-    const COpzioni& o = m_options ? *m_options : GetOptions();
-    // Ctrl magnifies the pick box.
-    const double magnify = m_host.IsCtrlHeld() && o.MagnifyFactor > 0 ? o.MagnifyFactor : 1.0;
-    return (o.PickBoxSizePixel + 1) * worldPerPixel * magnify;
-}
-
-int CadViewCore::SelezionaEx(const CPoint2D& point, bool toggle, int mode, int32_t* id, int32_t* index,
-                             CPoint2D* hitPoint)
-{
-    CQVKCurves* curves = GetCurves();
-    if (!curves)
-        return 0;
-    try {
-        std::vector<int32_t> ids;
-        std::vector<int32_t> segments;
-        if (curves->CollectCurvesAtPoint(point.x, point.y, PickDistance(), ids, &segments, nullptr, nullptr, false) ==
-            0)
-            return 0;
-        size_t row = 0;
-        if (ids.size() > 1) {
-            const int chosen = m_host.ChooseSingleObject(ids);
-            m_host.RedrawNow();
-            if (chosen < 0 || static_cast<size_t>(chosen) >= ids.size())
-                return -1;
-            row = static_cast<size_t>(chosen);
-        }
-        CCurve* picked = curves->FindCurveById(ids[row]);
-        if (!picked)
-            return 0;
-        picked->SetSelected(toggle ? !picked->IsSelected() : true, mode);
-        if (id)
-            *id = ids[row];
-        if (index)
-            *index = segments[row];
-        if (hitPoint)
-            *hitPoint = point;
-        m_host.ShowSelectionFormat();
-        PointerInput& p = *m_pointer;
-        // Vertices of an entity now selected whole are no longer picked on their own.
-        if (p.stretchSelection)
-            curves->PruneGripList(p.pickedVertices);
-        if (p.vertexPicking && !picked->IsSelected())
-            p.pickedVertices.RemoveEntity(picked->id);
-        p.hover.RemoveAllCurves();
-        p.hoverId = 0;
-        return 1;
-    } catch (const std::exception& e) {
-        RecoverFromException("CViewCad::SelezionaEx", e.what());
-    } catch (...) {
-        RecoverFromException("CViewCad::SelezionaEx", kUnknownError);
-    }
-    return -1;
-}
-
 int CadViewCore::StepBack()
 {
     return m_history.StepBack(*m_historyBridge);
@@ -1102,20 +956,11 @@ void CadViewCore::SelectAllOfCurrentLayer()
 
 void CadViewCore::ToggleObjectSnap(const std::string& keyword)
 {
-    for (const ObjectSnapKeyword& snap : ObjectSnapKeywords()) {
-        if (keyword != snap.keyword)
-            continue;
-        if (snap.bit == 0) {
-            // None: every snap mode off.
-            m_switches.AllSnapsOff();
-        } else {
-            m_switches.ToggleSnapKind(snap.bit);
-        }
-        if (CQVKCurves* snap = m_host.GetSnapCollection())
-            snap->GetSnapCandidates().RemoveAll();
-        m_host.RefreshStatusBar();
+    if (!m_switches.ToggleByKeyword(keyword))
         return;
-    }
+    if (CQVKCurves* snap = m_host.GetSnapCollection())
+        snap->GetSnapCandidates().RemoveAll();
+    m_host.RefreshStatusBar();
 }
 
 // --- typed input ----------------------------------------------------------------------------------
@@ -1295,7 +1140,7 @@ void CadViewCore::ClickAndFollow(const CPoint2D& point)
     // The step's handler sees the previous points; what it leaves stays.
     const CPoint2D lastBefore = m_state.lastPoint;
     DispatchClick(point);
-    if (!m_pointer->baseFromGrip && m_state.lastPoint.x == lastBefore.x && m_state.lastPoint.y == lastBefore.y)
+    if (!Pointer().baseFromGrip && m_state.lastPoint.x == lastBefore.x && m_state.lastPoint.y == lastBefore.y)
         m_state.lastPoint = point;
 }
 
@@ -1303,7 +1148,7 @@ void CadViewCore::PlaceTypedPoint(double x, double y)
 {
     CPoint2D p(x, y);
     m_state.cursorPoint = p;
-    m_pointer->pressPoint = p;
+    Pointer().pressPoint = p;
     ArmLeftPress();
     MouseMove(p);
     const int32_t id = m_state.commandId;
@@ -1313,7 +1158,7 @@ void CadViewCore::PlaceTypedPoint(double x, double y)
         if (!m_state.interrupted)
             m_state.pickedPoint = p;
         m_state.lastPoint = p;
-        GestureFrame(p, m_host.WorldToDevice(p), 0, 0, id);
+        m_pointerControl.GestureFrame(p, m_host.WorldToDevice(p), 0, 0, id);
         DisarmLeftPress();
     } else {
         ClickAndFollow(p);
@@ -1335,95 +1180,10 @@ void CadViewCore::EnterPressed(const std::string& token)
     ReprintPrompt();
 }
 
-TypedPoint CadViewCore::ParseCoordinate(const std::string& text, double& x, double& y)
-{
-    try {
-        TypedValueReader reader(m_evaluator, UnitFactor());
-        return reader.ParsePoint(text, m_state.lastPoint, x, y);
-    } catch (const std::exception& e) {
-        RecoverFromException("CViewCad::ParseCoordinate - " + text, e.what());
-        return TypedPoint::Refused;
-    }
-}
-
 double CadViewCore::UnitFactor() const
 {
     CQVKCurves* c = GetCurves();
     return c && c->unitFactor > 0.0 ? c->unitFactor : 1.0;
-}
-
-bool CadViewCore::ParseLength(const std::string& text, double& value)
-{
-    double v = 0.0;
-    if (!TypedValueReader(m_evaluator, UnitFactor()).ParseLength(text, v) || RefuseBeyondRange(v, text))
-        return false;
-    value = v;
-    return true;
-}
-
-bool CadViewCore::RefuseBeyondRange(const CPoint2D& point, const std::string& typed)
-{
-    if (geometry_tol::IsStorableCoordinate(point.x) && geometry_tol::IsStorableCoordinate(point.y))
-        return false;
-    Print(FormatStringId(IDS_POINT_OUT_OF_RANGE, {geometry_tol::kLargestCoordinate, typed}));
-    return true;
-}
-
-bool CadViewCore::RefuseBeyondRange(double value, const std::string& typed)
-{
-    if (geometry_tol::IsStorableCoordinate(value))
-        return false;
-    Print(FormatStringId(IDS_VALUE_OUT_OF_RANGE, {geometry_tol::kLargestCoordinate, typed}));
-    return true;
-}
-
-bool CadViewCore::ParseAngle(const std::string& text, double& degrees)
-{
-    return TypedValueReader(m_evaluator, UnitFactor()).ParseAngle(text, degrees);
-}
-
-bool CadViewCore::GetValue(const std::string& text, double& value, double factor)
-{
-    double v = 0.0;
-    if (!m_evaluator.EvaluateToDouble(text, &v))
-        return false;
-    value = v * factor;
-    return true;
-}
-
-bool CadViewCore::GetAngleValue(const std::string& text, double& radians)
-{
-    double v = 0.0;
-    if (!GetValue(text, v, 1.0))
-        return false;
-    radians = v * kDegreesToRadians;
-    return true;
-}
-
-int CadViewCore::GetIntValue(const std::string& text, int32_t& value)
-{
-    if (text.empty())
-        return 0;
-    const std::optional<long long> v = ReadLeadingInteger(text);
-    if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max()) {
-        Print("Value out of range: " + text);
-        return -1;
-    }
-    value = static_cast<int32_t>(*v);
-    return 1;
-}
-
-int CadViewCore::GetLongValue(const std::string& text, int32_t& value)
-{
-    return GetIntValue(text, value);
-}
-
-int CadViewCore::GetTextValue(const std::string& text, std::string& value)
-{
-    if (text.empty())
-        return 0;
-    value = TrimBlanks(text);
-    return 1;
 }
 
 void CadViewCore::OnChar(char32_t key, bool caretAtEnd)
@@ -1554,12 +1314,103 @@ void CadViewCore::MouseMove(const CPoint2D& point)
     }
 }
 
+void CadViewCore::SetStepBasePoint(const CPoint2D& cursor)
+{
+    CadCommandState& s = m_state;
+    switch (s.step) {
+    case kStepThroughHorizontal: s.lastPoint = CPoint2D(cursor.x + kFarAlong, cursor.y); break;
+    case kStepThroughVertical: s.lastPoint = CPoint2D(cursor.x, cursor.y + kFarAlong); break;
+    case kStepThroughAtAngle: {
+        const double a = Defaults().constructionAngle;
+        s.lastPoint = CPoint2D(cursor.x + kFarAlong * std::cos(a), cursor.y + kFarAlong * std::sin(a));
+        break;
+    }
+    case kStepBisectEnd:
+    case kStepThroughReference:
+        if (const CadCommand* running = RunningCommand())
+            if (const auto base = running->StepBasePoint(*this, cursor))
+                s.lastPoint = *base;
+        break;
+    default: break;
+    }
+}
+
+bool CadViewCore::SharedRubberBand(const CPoint2D& cursor)
+{
+    if (std::find(std::begin(kRubberBandSteps), std::end(kRubberBandSteps), m_state.step) == std::end(kRubberBandSteps))
+        return false;
+    CurvaDin1.MakeSegment(m_state.pickedPoint, cursor, CurveKind::Line);
+    return true;
+}
+
+SnapStep CadViewCore::CurrentStep() const
+{
+    SnapStep step;
+    step.pointExpected = m_state.pointExpected != 0;
+    step.pointGiven = m_state.pointGiven != 0;
+    step.selectionState = m_state.selectionState;
+    step.commandId = m_state.commandId;
+    step.step = m_state.step;
+    step.lineDrawing = IsLineDrawingStep() != 0;
+    step.lastPoint = m_state.lastPoint;
+    step.pickedPoint = m_state.pickedPoint;
+    step.cursorPoint = m_state.cursorPoint;
+    step.lastClicked = Pointer().lastClicked;
+    step.bandKind = CurvaDin1.GetKind();
+    step.lastSegmentDirection = Pointer().lastSegmentDirection;
+    return step;
+}
+
+const COpzioni& CadViewCore::SnapOptions() const
+{
+    return m_options ? *m_options : GetOptions();
+}
+
+int32_t CadViewCore::CaptureBoxPixels() const
+{
+    return m_options ? m_options->PickBoxSizePixel : COpzioni().PickBoxSizePixel;
+}
+
+const CSelectedGripArray* CadViewCore::VertexTargets() const
+{
+    const PointerInput& p = Pointer();
+    return p.stretchSelection || p.vertexPicking ? &p.pickedVertices : nullptr;
+}
+
+void CadViewCore::SearchForOSnap()
+{
+    if (m_snap.Search()) {
+        Pointer().hover.RemoveAllCurves();
+        Pointer().hoverId = 0;
+    }
+}
+
+void CadViewCore::StartVertexStretch(const CPoint2D& cursor)
+{
+    CQVKCurves* curves = GetCurves();
+    stretchCollection.RemoveAllCurves();
+    int32_t lastId = 0;
+    const CSelectedGripArray& vertices = Pointer().pickedVertices;
+    for (int i = 0; curves && i < vertices.GetSize(); ++i) {
+        const int32_t id = vertices.GetAt(i)->entityId;
+        if (id == lastId)
+            continue;
+        lastId = id;
+        if (const CCurve* c = curves->FindCurveById(id))
+            stretchCollection.AppendCurveKeepId(c);
+    }
+    SetStep(kStepVertexStretch, kStretchPrompt, 0);
+    // The stretch's steps run as a command object under the gesture's id.
+    m_retired = std::move(m_running);
+    m_running = RunningObject{MakeVertexStretch(cursor), GestureId::VertexStretch};
+}
+
 void CadViewCore::DispatchClick(const CPoint2D& point)
 {
     CadCommandState& s = m_state;
     // A pick far out in a view zoomed beyond the range is refused as a typed point is.
     if (RefuseBeyondRange(point, FormatText("%.17g,%.17g", {MessageArg{point.x}, MessageArg{point.y}}))) {
-        m_pointer->leftPressArmed = 0;
+        Pointer().leftPressArmed = 0;
         ReprintPrompt();
         return;
     }
@@ -1569,7 +1420,7 @@ void CadViewCore::DispatchClick(const CPoint2D& point)
         const bool pickValue = s.step == ValuePrompts::kStepPickValue;
         if (m_values->Click(point)) {
             if (pickValue) {
-                m_pointer->leftPressArmed = 0;
+                Pointer().leftPressArmed = 0;
                 return;
             }
         } else if (IsPointRotationStep(s.step)) {
@@ -1603,7 +1454,7 @@ void CadViewCore::DispatchClick(const CPoint2D& point)
     } catch (...) {
         RecoverFromException("CViewCad::DispatchClick", kUnknownError);
     }
-    m_pointer->leftPressArmed = 0;
+    Pointer().leftPressArmed = 0;
 }
 
 // --- value prompts -----------------------------------------------------------------------------------

@@ -2,8 +2,11 @@
 // The command engine of one CAD view, with no window: the running command's
 // state and steps, the command keywords, typed input and the text of the
 // command-line pane. The window that shows the drawing (or a test) implements
-// ICadViewHost and forwards keys, typed lines, pointer moves and clicks here;
-// the engine reaches the drawing, the repaint and the zoom only through it.
+// ICadViewHost and forwards keys and typed lines here, its mouse messages to
+// the engine's PointerController; the engine reaches the drawing, the repaint
+// and the zoom only through it. The snapping, the tooltip, the pointer, the
+// typed values and the layer rules are classes of their own that the engine
+// owns; each reaches back through a port of its own.
 //
 // Every interactive command is a small state machine: a command id says which
 // command runs, a step number where it stands, and the prompt on the command
@@ -17,7 +20,12 @@
 #include "cad/commands/CCommandStepHistory.h"
 #include "cad/commands/CommandDefaults.h"
 #include "cad/commands/CommandPane.h"
+#include "cad/commands/CommandState.h"
+#include "cad/commands/EditingTooltip.h"
+#include "cad/commands/LayerChecks.h"
+#include "cad/commands/PointerController.h"
 #include "cad/commands/ScriptSession.h"
+#include "cad/commands/SnapPipeline.h"
 #include "cad/commands/TypedValues.h"
 #include "cad/commands/ValuePrompts.h"
 #include "cad/commands/ViewSwitches.h"
@@ -28,7 +36,6 @@
 #include "core/geometry/SortedArrays.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/collection/CQVKCurves.h"
-#include "cad/commands/PointerInput.h"
 #include "cad/commands/PointTemplate.h"
 
 #include <array>
@@ -68,78 +75,19 @@ using ScriptRunPort = std::function<void(CadViewCore&, const std::string& keywor
                                          const std::string& function, int language)>;
 void SetScriptRunPort(ScriptRunPort port);
 
-// Selection states of a step.
-enum class SelectionState : int32_t {
-    Selecting = 0,     // objects are being selected
-    FirstPoint = 1,    // the first point of a step is awaited
-    NextPoint = 2,     // a further point: a rubber band runs from the previous one
-    PressRelative = 3  // points relative to a press (drags, two-point entry)
-};
-
-// The command that a transparent command interrupted.
-struct CSavedCommand {
-    int32_t commandId = 0;
-    int32_t step = 0;
-    SelectionState selectionState = SelectionState::Selecting;
-    CPoint2D clickPoint;
-    CPoint2D lastPoint;
-    CPoint2D pressPoint;
-    int32_t pointGiven = 0;
-    int32_t pointExpected = 0;
-    int32_t dragKind = 0;
-    std::string lastKeyword;
-    std::string prompt;
-};
-
-// The state every command shares: the running command and its step, the
-// interrupted and resumed commands, and the points of the steps. A new view
-// starts idle: zero or empty, but with the layer message armed and the
-// selection-filter masks -1 (every kind). What one command keeps is its own;
-// the switches, the pointer, the prompts and scripts have classes of their own.
-struct CadCommandState {
-    int32_t commandId = 0;
-    int32_t step = 0;
-    std::string currentPrompt;
-    std::string runningKeyword;
-    std::string lastKeyword;
-    std::string pendingKeyword;
-    int32_t pendingCommandId = 0;
-    int32_t resumeCommandId = 0;
-    int32_t resumeStep = 0;
-    SelectionState selectionState = SelectionState::Selecting;
-    int32_t pointExpected = 0;
-    int32_t pointGiven = 0;
-    bool interrupted = false;
-    CSavedCommand saved;
-    int32_t selectionFilter = -1;
-    int32_t savedSelectionFilter = -1;
-    int32_t repeat = 0;
-    int32_t layerMessageArmed = 1;
-    int32_t atExtents = 0;
-
-    // Points, in drawing units.
-    CPoint2D cursorPoint;
-    CPoint2D clickPoint;
-    CPoint2D lastPoint;
-    CPoint2D pickedPoint;
-};
-
 // The distance between a point record and (x, y).
 double PointDistance(const CPoint2D& point, double x, double y);
-
-// Object snap kinds of the snap toggles, as bits of the snap masks.
-struct ObjectSnapKeyword {
-    const char* keyword;
-    int32_t bit;
-};
-const std::array<ObjectSnapKeyword, 13>& ObjectSnapKeywords();
 
 // The world rectangle that shows extents on a page of pageWidth x
 // pageHeight pixels: the shorter side widened about the centre until the
 // aspect ratios agree.
 CRect2D FitRectToPage(const CRect2D& extents, int pageWidth, int pageHeight);
 
-class CadViewCore : private ValuePromptPort {
+class CadViewCore : private ValuePromptPort,
+                    private SnapPort,
+                    private PointerPort,
+                    private TypedValuesPort,
+                    private LayerChecksPort {
 public:
     static constexpr int kLineLimit = 1000;  // characters kept in the pane
 
@@ -149,7 +97,7 @@ public:
     CadViewCore& operator=(const CadViewCore&) = delete;
 
     ICadViewHost& Host() { return m_host; }
-    CadCommandState& State() { return m_state; }
+    CadCommandState& State() override { return m_state; }
     const CadCommandState& State() const { return m_state; }
     // The view's snap modes and display switches.
     ViewSwitches& Switches() { return m_switches; }
@@ -157,12 +105,12 @@ public:
     CCommandPane& Pane() { return m_pane; }
     const CCommandPane& Pane() const { return m_pane; }
     CCommandStepHistory& StepHistory() { return m_history; }
-    CExpressionEvaluator& Evaluator() { return m_evaluator; }
+    CExpressionEvaluator& Evaluator() { return m_typed.Evaluator(); }
     // Program-wide options (grid spacing, MIRRTEXT); the program's own unless set.
     void SetOptions(COpzioni* options) { m_options = options; }
-    COpzioni& Options();
+    COpzioni& Options() override;
     // The drawing's collection; null while the view has none.
-    CQVKCurves* GetCurves() const;
+    CQVKCurves* GetCurves() const override;
 
     int32_t GetCommandId() const { return m_state.commandId; }
     int32_t GetStep() const { return m_state.step; }
@@ -175,7 +123,7 @@ public:
     SelectionState GetSelectionState() const { return m_state.selectionState; }
     void SetSelectionState(SelectionState state) { m_state.selectionState = state; }
     void SetCursorPoint(const CPoint2D& point) { m_state.cursorPoint = point; }
-    void SetPreviewStatus(std::string text) { m_pointer->previewStatus = std::move(text); }
+    void SetPreviewStatus(std::string text) { Pointer().previewStatus = std::move(text); }
     void SetSelectionFilter(int32_t filter) { m_state.selectionFilter = filter; }
     void SetClickPoint(const CPoint2D& point) { m_state.clickPoint = point; }
     // The running command: its id, and the keyword its repeat and help go by.
@@ -243,25 +191,27 @@ public:
     int SetStepPromptText(int32_t step, const std::string& prompt, int32_t selecting);
 
     // --- enders and helpers -------------------------------------------------------------------------
-    int ResetCommand(int recalcExtents, int redraw, int redrawNow, int printEmptyLine);
-    void CancelCommand(int print);
-    int CheckLayerStates(const std::string& keyword);
-    int IsCurveOnLockedLayer(int32_t curveId);
-    void ReportEditOffObjects(int selected, int leftUnchanged);
+    int ResetCommand(int recalcExtents, int redraw, int redrawNow, int printEmptyLine) override;
+    void CancelCommand(int print) override;
+    // The layer rules (see LayerChecks): 1 when the command may go on.
+    int CheckLayerStates(const std::string& keyword) { return m_layers.Check(keyword, m_state.commandId) ? 1 : 0; }
+    int IsCurveOnLockedLayer(int32_t curveId) { return m_layers.IsOnLockedLayer(curveId) ? 1 : 0; }
+    LayerChecks& Layers() { return m_layers; }
+    void ReportEditOffObjects(int selected, int leftUnchanged) override;
     void SaveInterruptedCommand();
-    void ResumeInterruptedCommand(int restorePoints);
+    void ResumeInterruptedCommand(int restorePoints) override;
     void SetPickedPoint(const CPoint2D& point) { m_state.pickedPoint = point; }
     void SetLastPoint(const CPoint2D& point) { m_state.lastPoint = point; }
     void UnselectAll(int print);
-    void ClearDynamicElements();
+    void ClearDynamicElements() override;
     void ClearRubberBands();
     void SetMultiTokenMode(int on);
     void RepeatIfMultiple();
     void ReplayMouseMove();
     int IsLineDrawingStep() const;
-    CUndoStep* GetCurrentUndoRecord();
+    CUndoStep* GetCurrentUndoRecord() override;
     void SaveUndo(int messageId, int captionId, int print);
-    void SaveUndoText(const std::string& message, const std::string& caption, int print);
+    void SaveUndoText(const std::string& message, const std::string& caption, int print) override;
     // Appends a copy of the rubber-band entity CurvaDin1 (when it has a path)
     // on the current layer under the drawing's reader gate; "Impossible to
     // generate the object" without a path. With undo the step is closed with
@@ -287,13 +237,13 @@ public:
     void PushCommit(CDrawingCommit& commit, const std::string& message, const std::string& caption);
     int InsertPasteBuffer(const std::string& message, const std::string& caption);
     int InsertPasteBufferById(int messageId, int captionId);
-    void RefreshView(bool force);
-    void ZoomExtents();
+    void RefreshView(bool force) override;
+    void ZoomExtents() override;
     // "One step back": the step before the newest one, or a cancel.
     int StepBack();
     // Reports an exception that a handler let through, drops the current
     // undo step (the drawing keeps what it had before it) and ends the command.
-    void RecoverFromException(const std::string& place, const std::string& what);
+    void RecoverFromException(const std::string& place, const std::string& what) override;
     // Empties the snap candidates of the view's snap collection and drops its parallel guide.
     void ClearSnapCandidates();
     // The two-point value entry (see ValuePrompts).
@@ -305,8 +255,8 @@ public:
     double UnitTolerance();
 
     // --- printing on the pane (limit: kLineLimit) -----------------------------------------------
-    void Print(const std::string& message);
-    void PrintPrompt(const std::string& prompt);
+    void Print(const std::string& message) override;
+    void PrintPrompt(const std::string& prompt) override;
     void PrintString(int id);
     // The running step's prompt again on a new line ("Command: " at idle).
     // The pane's own last text may be an inserted entry, not the prompt.
@@ -317,22 +267,20 @@ public:
     // switch; 0 for an unknown keyword. echo writes a menu start onto the pane.
     int ParseCommand(const std::string& keyword, int echo);
     void SelectFirstFor(const std::string& keyword, const std::string& prompt);
-    // The pick distance in drawing units: the pick box and one pixel, through
-    // the view's mapping.
-    double PickDistance() const;
-    // The pick of a click: the eligible entities under point within the pick
-    // distance; several go to the host's chooser. The picked entity is
-    // selected in mode (or its selection toggled) and its id, hit segment and
-    // hit point are given back. 1 picked, 0 nothing there, -1 cancelled.
+    // The pick distance and the pick of a click (see PointerController).
+    double PickDistance() const { return m_pointerControl.PickDistance(); }
     int SelezionaEx(const CPoint2D& point, bool toggle, int mode, int32_t* id = nullptr, int32_t* index = nullptr,
-                    CPoint2D* hitPoint = nullptr);
+                    CPoint2D* hitPoint = nullptr)
+    {
+        return m_pointerControl.Pick(point, toggle, mode, id, index, hitPoint);
+    }
     void SelectFirstForId(const std::string& keyword, int promptId);
     // Enters a starter's first step by the id of its prompt (the prompt
     // shows the command's default, of the kind given), as a step back expects.
     void EnterStarterStep(const KeywordStarter& row, const std::string& prompt, CommandStepKind kind);
     // The text of a prompt or message id: a starter's prompt, else the
     // command strings.
-    std::string LoadString(int id) const;
+    std::string LoadString(int id) const override;
     // Starts the temporary track point (step 205).
     void StartTrackPoint();
     // Selects every entity of the current layer and says how many are selected.
@@ -343,7 +291,7 @@ public:
     // --- typed input ---------------------------------------------------------------------------
     // The entry after the pane's last prompt, read and interpreted.
     int RunCommandLine();
-    int RunCommandString(const std::string& text);
+    int RunCommandString(const std::string& text) override;
     int InterpretaComandoUtente(const std::string& entry);
     // One typed token (empty: Enter), offered in this order until one takes it:
     //  1. an alias becomes its keyword (not in an answer to a text prompt);
@@ -357,37 +305,44 @@ public:
     //  8. what is left is an Enter at the step (Enter at idle repeats the last keyword).
     int DispatchTypedInput(const std::string& token);
     void EnterPressed(const std::string& token);
-    // x, y: in the cursor position, out the point (untouched unless Point).
-    TypedPoint ParseCoordinate(const std::string& text, double& x, double& y);
-    // Millimetres in one drawing unit (1 without a drawing).
-    double UnitFactor() const;
-    // False, with a message, for a length beyond the stored range too.
-    bool ParseLength(const std::string& text, double& value);
-    bool ParseAngle(const std::string& text, double& degrees);
-    // Whether a typed point or value lies beyond the range a drawing file
-    // holds; when it does, the refusal is printed with the text typed.
-    bool RefuseBeyondRange(const CPoint2D& point, const std::string& typed);
-    bool RefuseBeyondRange(double value, const std::string& typed) override;
-    bool GetValue(const std::string& text, double& value, double factor) override;
-    bool GetAngleValue(const std::string& text, double& radians);
-    // 0 for an empty text; 1 with the value; -1 (value untouched, message
-    // shown) for a number outside the 32-bit range.
-    int GetIntValue(const std::string& text, int32_t& value) override;
-    int GetLongValue(const std::string& text, int32_t& value);
-    int GetTextValue(const std::string& text, std::string& value);
+    // The typed values (see CommandLineValues); x, y: in the cursor position,
+    // out the point (untouched unless Point).
+    TypedPoint ParseCoordinate(const std::string& text, double& x, double& y)
+    {
+        return m_typed.ParsePoint(text, m_state.lastPoint, x, y);
+    }
+    double UnitFactor() const override;
+    bool ParseLength(const std::string& text, double& value) { return m_typed.ParseLength(text, value); }
+    bool ParseAngle(const std::string& text, double& degrees) { return m_typed.ParseAngle(text, degrees); }
+    bool RefuseBeyondRange(const CPoint2D& point, const std::string& typed)
+    {
+        return m_typed.RefuseBeyondRange(point, typed);
+    }
+    bool RefuseBeyondRange(double value, const std::string& typed) override
+    {
+        return m_typed.RefuseBeyondRange(value, typed);
+    }
+    bool GetValue(const std::string& text, double& value, double factor) override
+    {
+        return m_typed.GetValue(text, value, factor);
+    }
+    bool GetAngleValue(const std::string& text, double& radians) { return m_typed.GetAngleValue(text, radians); }
+    int GetIntValue(const std::string& text, int32_t& value) override { return m_typed.GetIntValue(text, value); }
+    int GetLongValue(const std::string& text, int32_t& value) { return m_typed.GetIntValue(text, value); }
+    int GetTextValue(const std::string& text, std::string& value) { return m_typed.GetTextValue(text, value); }
     // A key typed into the pane (printable characters; '\b' backspace,
     // '\r' Enter, 27 Esc). caretAtEnd: the pane's caret is after the last character.
-    void OnChar(char32_t key, bool caretAtEnd);
+    void OnChar(char32_t key, bool caretAtEnd) override;
 
     // --- pointer (world points, unsnapped) -------------------------------------------------------
-    void MouseMove(const CPoint2D& point);
+    void MouseMove(const CPoint2D& point) override;
     // A click handed to the current step, exactly as a typed point.
     void DispatchClick(const CPoint2D& point);
     // A click (mouse or typed) handed to the step: the last point then follows
     // it unless the step placed the last point itself.
-    void ClickAndFollow(const CPoint2D& point);
-    void ArmLeftPress() { m_pointer->leftPressArmed = 1; }
-    void DisarmLeftPress() { m_pointer->leftPressArmed = 0; }
+    void ClickAndFollow(const CPoint2D& point) override;
+    void ArmLeftPress() { Pointer().leftPressArmed = 1; }
+    void DisarmLeftPress() { Pointer().leftPressArmed = 0; }
 
     // --- value prompts of scripts, ON/OFF questions and the two-point value entry --------------------
     ValuePrompts& Values() { return *m_values; }
@@ -410,57 +365,33 @@ public:
     CQVKCurves guideCollection;
     std::vector<int32_t> hitList;
 
-    // --- pointer input: presses, releases, moves, snapping and gestures ---------------------------
-    // The mouse messages (flags: MouseFlag bits; x, y: window pixels).
-    void OnLButtonDown(int flags, int x, int y);
-    void OnLButtonUp(int flags, int x, int y);
-    void OnLButtonDblClk();
-    void OnMButtonDown(int flags, int x, int y);
-    void OnMButtonUp(int flags, int x, int y);
-    void OnRButtonDown(int flags, int x, int y);
-    void OnRButtonUp(int flags, int x, int y);
-    void OnMouseMove(int flags, int x, int y);
-    PointerInput& Pointer() { return *m_pointer; }
-    const PointerInput& Pointer() const { return *m_pointer; }
-    // The one snapping pipeline: a raw world point to the snapped cursor
-    // point (click: a left release). The device point follows the world point.
-    // Returns the drag flag.
-    int SnapCursor(CPoint2D& world, ViewPixel& device, bool click);
-    // The same for a world point alone: the snapped point.
-    CPoint2D SnapPoint(const CPoint2D& raw, bool click);
-    // One click through the frame around the step handlers and the gestures.
-    // device (-1, -1): a click not made by the mouse.
-    void ClickFrame(const CPoint2D& world, ViewPixel device, int flags, int drag);
-    // One move through the frame around the step previews.
-    void MoveFrame(const CPoint2D& world, ViewPixel device, int flags, int drag);
-    // The press hit test: 0 when the press is consumed (no click follows).
-    int TrovaCosaHoCliccato(int x, int y);
+    // --- pointer input: the window hands its mouse messages to PointerControl() ------------------------
+    PointerController& PointerControl() { return m_pointerControl; }
+    PointerInput& Pointer() { return m_pointerControl.Input(); }
+    const PointerInput& Pointer() const { return m_pointerControl.Input(); }
+    int Seleziona(const CPoint2D& first, const CPoint2D& second, bool toggle, int mode)
+    {
+        return m_pointerControl.Seleziona(first, second, toggle, mode);
+    }
+    void SelezionaPoligonale(bool window) { m_pointerControl.SelezionaPoligonale(window); }
+
+    // --- the cursor snapping and the tracking guides (see SnapPipeline) -------------------------------
+    SnapPipeline& Snaps() { return m_snap; }
+    const SnapPipeline& Snaps() const { return m_snap; }
+    CPoint2D SnapPoint(const CPoint2D& raw, bool click) { return m_snap.Snap(raw, click); }
     // The timer's object snap search step.
     void SearchForOSnap();
-    // Distances in drawing units through the mapping.
-    double PixelsToWorld(double pixels) const;
-    double SnapCaptureDistance() const;
-    // The window or crossing selection of two corners.
-    int Seleziona(const CPoint2D& first, const CPoint2D& second, bool toggle, int mode);
-    // The polygon selections over the closed point list Punti (window: inside
-    // only; otherwise crossing too); fewer than three vertices select nothing.
-    void SelezionaPoligonale(bool window);
-    void SelezionaPoligonaleDentro(bool crossingToo);
-    void SelezionaPoligonaleVertici();
-    // Tracking guides.
-    void AddFirstPointGuides(const CPoint2D& point, bool clearFirst);
-    void Add45Guides(const CPoint2D& point, bool clearFirst);
-    void AddNextPointGuides(const CPoint2D& point, bool clearFirst);
-    void AddEntityGuides(const CPoint2D& point, bool clearFirst);
-    void AddPolylineEndGuides(CCurve& entity, bool clearFirst);
-    void AddGripGuides(bool clearFirst);
-    void ClearTrackingGuides();
-    int SnapToTrackingGuides(CPoint2D& point);
-    // A point's marker, a diamond with a cross of the size in pixels.
-    void AddSnapMarker(CQVKCurves& collection, const CPoint2D& point, int sizePixels);
-    // The cursor tooltip and the reference lines.
-    void UpdateEditingTooltip();
-    void AddScreenLabel(const std::string& text, int x, int y);
+    double PixelsToWorld(double pixels) const { return m_snap.PixelsToWorld(pixels); }
+    void AddFirstPointGuides(const CPoint2D& point, bool clearFirst) { m_snap.AddFirstPointGuides(point, clearFirst); }
+    void Add45Guides(const CPoint2D& point, bool clearFirst) { m_snap.Add45Guides(point, clearFirst); }
+    void ClearTrackingGuides() { m_snap.ClearTrackingGuides(); }
+    void AddSnapMarker(CQVKCurves& collection, const CPoint2D& point, int sizePixels) const
+    {
+        m_snap.AddSnapMarker(collection, point, sizePixels);
+    }
+    // The labels beside the cursor and the temporary dimension.
+    EditingTooltip& Tooltip() { return m_tooltip; }
+    const EditingTooltip& Tooltip() const { return m_tooltip; }
 
     // --- what the view's dialogs keep between their openings ---------------------------------------
     BlockInsertion& BlockInsertionSettings();
@@ -507,7 +438,8 @@ private:
     ViewSwitches m_switches;
     CCommandPane m_pane;
     CCommandStepHistory m_history;
-    CExpressionEvaluator m_evaluator;
+    CommandLineValues m_typed;
+    LayerChecks m_layers;
     COpzioni* m_options = nullptr;
     const CommandRegistry* m_commands;
     std::map<std::string, std::string> m_aliases;
@@ -527,21 +459,28 @@ private:
     // still be on the stack when its own object is replaced.
     RunningObject m_retired;
 
-    // Pointer gestures.
-    void GestureFrame(const CPoint2D& point, ViewPixel device, int flags, int drag, int32_t commandId);
-    void DropSelection();
-    void DropGrips();
-    void DragMove(const CPoint2D& cursor);
-    void UpdateHover(const ViewPixel& device);
-    void UpdateWindowPreview(const CPoint2D& cursor);
-    void AutoScrollOrPan(const CPoint2D& cursor, const ViewPixel& device);
-    void UpdateReadOut();
-    CCurve* FindDragCopy(int32_t id);
     // The move frame's own cases: the base point some steps set before their
     // preview, and the rubber band from the picked point that many steps share.
     void SetStepBasePoint(const CPoint2D& cursor);
     bool SharedRubberBand(const CPoint2D& cursor);
-    std::unique_ptr<PointerInput> m_pointer;
+    // The snapping's port.
+    SnapStep CurrentStep() const override;
+    const COpzioni& SnapOptions() const override;
+    CQVKCurves* SnapCurves() const override { return GetCurves(); }
+    double SnapPickDistance() const override { return PickDistance(); }
+    int32_t CaptureBoxPixels() const override;
+    const CSelectedGripArray* VertexTargets() const override;
+    CCurve* SearchBand() override { return CurvaDin1.GetPath() ? &CurvaDin1 : nullptr; }
+    void CandidatesFound() override { ReplayMouseMove(); }
+    // The pointer's port.
+    CCurve& RubberBand() override { return CurvaDin1; }
+    CCurve& GripReadOut() override { return CurvaDin2; }
+    CCurve& WindowRegion() override { return windowRegion; }
+    const CPointList& PolygonPoints() const override { return Punti; }
+    void StartVertexStretch(const CPoint2D& cursor) override;
+    SnapPipeline m_snap;
+    EditingTooltip m_tooltip;
+    PointerController m_pointerControl;
     std::unique_ptr<ViewDialogRecords> m_dialogRecords;  // made when first asked for
     std::map<std::type_index, std::shared_ptr<void>> m_keptRecords;
 };

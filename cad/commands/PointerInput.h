@@ -1,10 +1,11 @@
 #pragma once
 // The pointer side of the command engine: what a CAD view remembers between
 // mouse messages (presses, drags, the hover copy, the selection window, the
-// grip hits and drag copies), the results of the cursor snapping that the
-// tooltip and the painting show, the labels drawn over the view, and the
-// snapping rules themselves as plain functions of points.
+// grip hits and drag copies; PointerController runs them), what the snapping
+// found for the tooltip and the painting, the labels drawn over the view, and
+// the snapping rules themselves as plain functions of points.
 
+#include "cad/commands/CommandState.h"
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CRect2D.h"
 #include "core/geometry/SortedArrays.h"
@@ -153,11 +154,6 @@ struct PointerInput {
     bool gripsDraggedMarker = false;
     bool referenceMarker = false;
 
-    // Deferred perpendicular or tangent snap of the last click.
-    int32_t deferredKind = 0;
-    CPoint2D deferredPoint;
-    int32_t deferredEntity = 0;
-
     // A copy of the entity under a resting cursor, drawn highlighted (one at most).
     CQVKCurves hover;
     int32_t hoverId = 0;
@@ -176,16 +172,6 @@ struct PointerInput {
     CSelectedGripArray pickedVertices;
     bool vertexPicking = false;
     bool lockReportedOnce = false;
-
-    // Results of the snapping and the guides it follows.
-    SnapOutcome snap;
-    CPickedEntityArray trackingGuides;
-    std::string guideText;
-    CCurve parallelGuide;
-
-    // Tooltip and reference lines.
-    std::vector<CScreenLabel> labels;
-    CQVKCurves referenceLines;
     // The status text a step's preview leaves for the read-out.
     std::string stepStatus;
     // The last read-out sent to the status line.

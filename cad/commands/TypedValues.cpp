@@ -1,6 +1,9 @@
 #include "cad/commands/TypedValues.h"
 
-#include "core/expr/CExpressionEvaluator.h"
+#include "core/geometry/GeometryTolerances.h"
+#include "platform/base/StringTable.h"
+
+#include <exception>
 
 #include <cmath>
 #include <limits>
@@ -230,4 +233,86 @@ TypedPoint TypedValueReader::ParsePoint(const std::string& input, const CPoint2D
             y = *dy;
     }
     return TypedPoint::Point;
+}
+
+// --- the command line's values ---------------------------------------------------------------------
+
+TypedPoint CommandLineValues::ParsePoint(const std::string& text, const CPoint2D& lastPoint, double& x, double& y)
+{
+    try {
+        TypedValueReader reader(m_evaluator, m_port.UnitFactor());
+        return reader.ParsePoint(text, lastPoint, x, y);
+    } catch (const std::exception& e) {
+        m_port.RecoverFromException("CViewCad::ParseCoordinate - " + text, e.what());
+        return TypedPoint::Refused;
+    }
+}
+
+bool CommandLineValues::ParseLength(const std::string& text, double& value)
+{
+    double v = 0.0;
+    if (!TypedValueReader(m_evaluator, m_port.UnitFactor()).ParseLength(text, v) || RefuseBeyondRange(v, text))
+        return false;
+    value = v;
+    return true;
+}
+
+bool CommandLineValues::RefuseBeyondRange(const CPoint2D& point, const std::string& typed)
+{
+    if (geometry_tol::IsStorableCoordinate(point.x) && geometry_tol::IsStorableCoordinate(point.y))
+        return false;
+    m_port.Print(FormatStringId(IDS_POINT_OUT_OF_RANGE, {geometry_tol::kLargestCoordinate, typed}));
+    return true;
+}
+
+bool CommandLineValues::RefuseBeyondRange(double value, const std::string& typed)
+{
+    if (geometry_tol::IsStorableCoordinate(value))
+        return false;
+    m_port.Print(FormatStringId(IDS_VALUE_OUT_OF_RANGE, {geometry_tol::kLargestCoordinate, typed}));
+    return true;
+}
+
+bool CommandLineValues::ParseAngle(const std::string& text, double& degrees)
+{
+    return TypedValueReader(m_evaluator, m_port.UnitFactor()).ParseAngle(text, degrees);
+}
+
+bool CommandLineValues::GetValue(const std::string& text, double& value, double factor)
+{
+    double v = 0.0;
+    if (!m_evaluator.EvaluateToDouble(text, &v))
+        return false;
+    value = v * factor;
+    return true;
+}
+
+bool CommandLineValues::GetAngleValue(const std::string& text, double& radians)
+{
+    double v = 0.0;
+    if (!GetValue(text, v, 1.0))
+        return false;
+    radians = v * kDegreesToRadians;
+    return true;
+}
+
+int CommandLineValues::GetIntValue(const std::string& text, int32_t& value)
+{
+    if (text.empty())
+        return 0;
+    const std::optional<long long> v = ReadLeadingInteger(text);
+    if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max()) {
+        m_port.Print("Value out of range: " + text);
+        return -1;
+    }
+    value = static_cast<int32_t>(*v);
+    return 1;
+}
+
+int CommandLineValues::GetTextValue(const std::string& text, std::string& value)
+{
+    if (text.empty())
+        return 0;
+    value = TrimBlanks(text);
+    return 1;
 }

@@ -74,3 +74,37 @@ void ViewSwitches::Put(CSnapSwitches& switches) const
     switches.AbilitaRadialSnap = radialSnap;
     switches.AbilitaSnapOrto = ortho;
 }
+
+const std::array<ObjectSnapKeyword, 13>& ObjectSnapKeywords()
+{
+    static const std::array<ObjectSnapKeyword, 13> table = {{
+        {"ENDP", 0x1},
+        {"VER", 0x1000},
+        {"MID", 0x2},
+        {"INT", 0x10},
+        {"CEN", 0x4},
+        {"QUA", 0x8},
+        {"TAN", 0x40},
+        {"PER", 0x20},
+        {"NEA", 0x80},
+        {"NON", 0},
+        {"APPINT", 0x100},
+        {"EXTE", 0x2000},
+        {"PAR", 0x4000},
+    }};
+    return table;
+}
+
+bool ViewSwitches::ToggleByKeyword(const std::string& keyword)
+{
+    for (const ObjectSnapKeyword& snap : ObjectSnapKeywords()) {
+        if (keyword != snap.keyword)
+            continue;
+        if (snap.bit == 0)
+            AllSnapsOff();
+        else
+            ToggleSnapKind(snap.bit);
+        return true;
+    }
+    return false;
+}

@@ -5,9 +5,18 @@
 // grid, background image) and the quick text display. The ON/OFF steps and
 // the drafting bar flip them; the stored snap switches map onto them both ways.
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 class CSnapSwitches;
+
+// Object snap kinds of the snap toggles, as bits of the snap masks.
+struct ObjectSnapKeyword {
+    const char* keyword;
+    int32_t bit;
+};
+const std::array<ObjectSnapKeyword, 13>& ObjectSnapKeywords();
 
 class ViewSwitches {
 public:
@@ -38,6 +47,9 @@ public:
     void ForceObjectSnap(int32_t mask);
     // Every snap mode off, the object snap kinds too (the NON keyword).
     void AllSnapsOff();
+    // The object snap kind of a snap keyword toggled (NON: every snap mode
+    // off); false for a word that names none.
+    bool ToggleByKeyword(const std::string& keyword);
     // The kinds the user chose are in force again (a command ended).
     void RestoreUserSnapMask() { snapMask = userSnapMask; }
     // The object snap kind bit toggled, chosen and in force.

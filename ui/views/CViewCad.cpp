@@ -908,16 +908,19 @@ void CViewCad::DrawDynamicEntities(IRenderDevice& device)
     if (core.guideCollection.GetSize() > 0)
         core.guideCollection.DrawAll(dc);
     PointerInput& pointer = core.Pointer();
-    for (CQVKCurves* c : {&pointer.dragCopies, &pointer.hover, &pointer.referenceLines})
+    for (CQVKCurves* c : {&pointer.dragCopies, &pointer.hover})
         if (c->GetSize() > 0)
             c->DrawAll(dc);
+    if (CQVKCurves& lines = core.Tooltip().ReferenceLines(); lines.GetSize() > 0)
+        lines.DrawAll(dc);
     // The tracking guides show while their snap can hold the cursor.
+    SnapPipeline& snaps = core.Snaps();
     if (core.State().pointExpected && core.Switches().smartPolar)
-        for (int i = 0; i < pointer.trackingGuides.GetSize(); ++i)
-            if (CCurve* g = pointer.trackingGuides.GetAt(i).entity.get())
+        for (int i = 0; i < snaps.TrackingGuides().GetSize(); ++i)
+            if (CCurve* g = snaps.TrackingGuides().GetAt(i).entity.get())
                 g->Draw(dc);
-    if (pointer.parallelGuide.GetPath())
-        pointer.parallelGuide.Draw(dc);
+    if (snaps.ParallelGuide().GetPath())
+        snaps.ParallelGuide().Draw(dc);
     for (CCurve* c : {&core.polygonRegion, &core.windowRegion})
         if (c->GetPath())
             c->Draw(dc);
@@ -953,7 +956,7 @@ void CViewCad::DrawScreenLabels(IRenderDevice& device)
     const LogFont savedFont = device.GetFont();
     const ColorRef savedText = device.SetTextColor(DeviceRgb(0, 0, 0));
     const BackgroundMode savedMode = device.SetBkMode(BackgroundMode::Transparent);
-    for (const CScreenLabel& label : m_core->Pointer().labels) {
+    for (const CScreenLabel& label : m_core->Tooltip().Labels()) {
         LogFont font;
         font.lfHeight = label.fontHeight;
         font.lfWeight = label.fontWeight;
@@ -1106,7 +1109,7 @@ void CViewCad::OnMouseMove(const QPoint& client, int flags)
     m_cursorClient = client;
     m_cursorFlags = flags;
     m_cursorInside = true;
-    m_core->OnMouseMove(flags, client.x(), client.y());
+    m_core->PointerControl().OnMouseMove(flags, client.x(), client.y());
     // The cross-hair shows the snapped cursor.
     m_cursor = m_core->State().cursorPoint;
     viewport()->update();
@@ -1140,13 +1143,13 @@ void CViewCad::OnLeftButtonDown(const QPoint& client, int flags)
     // The press works at the last move's place: a press elsewhere moves there first.
     if (client != m_cursorClient || !m_cursorInside)
         OnMouseMove(client, flags & ~MouseFlag::Left);
-    m_core->OnLButtonDown(flags | MouseFlag::Left, client.x(), client.y());
+    m_core->PointerControl().OnLButtonDown(flags | MouseFlag::Left, client.x(), client.y());
     viewport()->update();
 }
 
 void CViewCad::OnLeftButtonUp(const QPoint& client, int flags)
 {
-    m_core->OnLButtonUp(flags, client.x(), client.y());
+    m_core->PointerControl().OnLButtonUp(flags, client.x(), client.y());
     m_cursor = m_core->State().cursorPoint;
     viewport()->update();
 }
@@ -1156,7 +1159,7 @@ bool CViewCad::RunViewDialog(const std::function<bool()>& dialog)
     bool ok = false;
     {
         const InteractionPause pause;
-        m_core->Pointer().labels.clear();
+        m_core->Tooltip().ClearLabels();
         viewport()->repaint();
         ok = dialog();
     }
@@ -1284,8 +1287,8 @@ void CViewCad::mousePressEvent(QMouseEvent* event)
     const int flags = MouseFlags(event->buttons(), event->modifiers());
     switch (event->button()) {
     case Qt::LeftButton: OnLeftButtonDown(at, flags); break;
-    case Qt::MiddleButton: m_core->OnMButtonDown(flags, at.x(), at.y()); break;
-    case Qt::RightButton: m_core->OnRButtonDown(flags, at.x(), at.y()); break;
+    case Qt::MiddleButton: m_core->PointerControl().OnMButtonDown(flags, at.x(), at.y()); break;
+    case Qt::RightButton: m_core->PointerControl().OnRButtonDown(flags, at.x(), at.y()); break;
     default: break;
     }
 }
@@ -1298,8 +1301,8 @@ void CViewCad::mouseReleaseEvent(QMouseEvent* event)
     const int flags = MouseFlags(event->buttons(), event->modifiers());
     switch (event->button()) {
     case Qt::LeftButton: OnLeftButtonUp(at, flags); break;
-    case Qt::MiddleButton: m_core->OnMButtonUp(flags, at.x(), at.y()); break;
-    case Qt::RightButton: m_core->OnRButtonUp(flags, at.x(), at.y()); break;
+    case Qt::MiddleButton: m_core->PointerControl().OnMButtonUp(flags, at.x(), at.y()); break;
+    case Qt::RightButton: m_core->PointerControl().OnRButtonUp(flags, at.x(), at.y()); break;
     default: break;
     }
 }

@@ -252,7 +252,7 @@ bool CViewCad::ToggleSnap(int id)
             s.ToggleSnapKind(bit->bit);
             m_core->ClearSnapCandidates();
             if (id == 33801 && !(s.userSnapMask & bit->bit)) {
-                m_core->Pointer().parallelGuide.Clear(false, false);
+                m_core->Snaps().ClearParallelGuide();
                 RefreshView(false);
             }
         } else {

@@ -85,13 +85,13 @@ void BM_MouseMoveSelectionWindow(benchmark::State& state)
     PointerBench& b = Bench();
     b.core->ResetCommand(0, 0, 0, 0);
     const ViewPixel first = b.Px(101, 103);
-    b.core->OnMouseMove(0, first.x, first.y);
-    b.core->OnLButtonDown(MouseFlag::Left, first.x, first.y);
-    b.core->OnLButtonUp(0, first.x, first.y);
+    b.core->PointerControl().OnMouseMove(0, first.x, first.y);
+    b.core->PointerControl().OnLButtonDown(MouseFlag::Left, first.x, first.y);
+    b.core->PointerControl().OnLButtonUp(0, first.x, first.y);
     int i = 0;
     for (auto _ : state) {
         const ViewPixel at{first.x + 200 + (i++ % 2), first.y - 150};
-        b.core->OnMouseMove(0, at.x, at.y);
+        b.core->PointerControl().OnMouseMove(0, at.x, at.y);
         benchmark::DoNotOptimize(b.core->windowRegion.GetKind());
     }
     b.core->OnChar(27, true);
@@ -108,16 +108,16 @@ void BM_MouseMoveLineWithSnaps(benchmark::State& state)
     b.core->Switches().smartPolar = 1;
     b.core->Switches().ortho = 1;
     const ViewPixel first = b.Px(300, 200);
-    b.core->OnMouseMove(0, first.x, first.y);
-    b.core->OnLButtonDown(MouseFlag::Left, first.x, first.y);
-    b.core->OnLButtonUp(0, first.x, first.y);
+    b.core->PointerControl().OnMouseMove(0, first.x, first.y);
+    b.core->PointerControl().OnLButtonDown(MouseFlag::Left, first.x, first.y);
+    b.core->PointerControl().OnLButtonUp(0, first.x, first.y);
     s.selectionState = SelectionState::NextPoint;
     if (b.core->GetCommandId() != 9)
         state.SkipWithError("LINE did not start");
     int i = 0;
     for (auto _ : state) {
         const ViewPixel at{first.x + 120 + (i++ % 2), first.y - 40};
-        b.core->OnMouseMove(0, at.x, at.y);
+        b.core->PointerControl().OnMouseMove(0, at.x, at.y);
         benchmark::DoNotOptimize(b.core->State().cursorPoint.x);
     }
     b.core->OnChar(27, true);
@@ -135,7 +135,7 @@ void BM_SnapSearchTick(benchmark::State& state)
     if (b.core->GetCommandId() != 9 || b.core->Switches().snapMask == 0 || b.host.snap->GetSize() != kSnapCount)
         state.SkipWithError("LINE did not start with object snaps on");
     const ViewPixel at = b.Px(407, 204);
-    b.core->OnMouseMove(0, at.x, at.y);
+    b.core->PointerControl().OnMouseMove(0, at.x, at.y);
     for (auto _ : state) {
         b.core->SearchForOSnap();
         benchmark::DoNotOptimize(b.host.snap->GetSnapCandidates().GetSize());

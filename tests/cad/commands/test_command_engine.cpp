@@ -15,7 +15,7 @@ TEST(CommandEngine, NewViewStartsIdle)
     EXPECT_EQ(s.commandId, 0);
     EXPECT_EQ(s.step, 0);
     EXPECT_TRUE(f.core->Pane().IsMultiToken());
-    EXPECT_EQ(s.layerMessageArmed, 1);
+    EXPECT_TRUE(f.core->Layers().MessageArmed());
     EXPECT_EQ(s.savedSelectionFilter, -1);
     EXPECT_EQ(f.Text(), "Command: ");
     EXPECT_EQ(f.host.paneText, "Command: ");

@@ -41,16 +41,16 @@ struct PointerFixture : CommandFixture {
         return ViewPixel{static_cast<int32_t>(std::lround((x + 40) * 10)),
                          static_cast<int32_t>(std::lround((20 - y) * 10))};
     }
-    void Move(ViewPixel at, int flags = 0) { core->OnMouseMove(flags, at.x, at.y); }
+    void Move(ViewPixel at, int flags = 0) { core->PointerControl().OnMouseMove(flags, at.x, at.y); }
     void Press(ViewPixel at, int flags = 0)
     {
         host.leftHeld = true;
-        core->OnLButtonDown(flags | MouseFlag::Left, at.x, at.y);
+        core->PointerControl().OnLButtonDown(flags | MouseFlag::Left, at.x, at.y);
     }
     void Release(ViewPixel at, int flags = 0)
     {
         host.leftHeld = false;
-        core->OnLButtonUp(flags, at.x, at.y);
+        core->PointerControl().OnLButtonUp(flags, at.x, at.y);
     }
     // A click as the mouse makes it: a move there, a press and a release.
     void Click(ViewPixel at, int flags = 0)
@@ -87,7 +87,7 @@ struct PointerFixture : CommandFixture {
         EXPECT_NEAR(p.x, x, tol);
         EXPECT_NEAR(p.y, y, tol);
     }
-    std::string Tooltip() const { return core->Pointer().labels.empty() ? "" : core->Pointer().labels[0].lines[0]; }
+    std::string Tooltip() const { return core->Tooltip().Labels().empty() ? "" : core->Tooltip().Labels()[0].lines[0]; }
 };
 
 // --- the snapping rules ------------------------------------------------------------------------------
@@ -289,7 +289,7 @@ TEST(SnapPipeline, GridAppliesWhilePointsAreAsked)
     // The device point follows the snapped point.
     ViewPixel device = PointerFixture::Px(14.9, -5);
     CPoint2D world;
-    f.core->SnapCursor(world, device, false);
+    f.core->PointerControl().SnapCursor(world, device, false);
     PointerFixture::ExpectPoint(world, 10, -10);
     EXPECT_EQ(device.x, PointerFixture::Px(10, -10).x);
     EXPECT_EQ(device.y, PointerFixture::Px(10, -10).y);
@@ -377,7 +377,7 @@ TEST(SnapPipeline, PolarOrthoAndRadialFromTheLastPoint)
         f.Switches().polarSnap = 1;
         const CPoint2D p = f.core->SnapPoint(CPoint2D(10, 0.5), false);
         EXPECT_EQ(p.y == 0.0, snaps) << width;
-        EXPECT_EQ(f.core->Pointer().snap.polarSnapped, snaps);
+        EXPECT_EQ(f.core->Snaps().Outcome().polarSnapped, snaps);
     }
 }
 
@@ -389,7 +389,7 @@ TEST(SnapPipeline, HeldShiftIsOrthoAndAGuideRayMarksTheTrackedPoint)
     const CPoint2D p = f.core->SnapPoint(CPoint2D(10, 3), false);
     PointerFixture::ExpectPoint(p, std::hypot(10.0, 3.0), 0);
     EXPECT_EQ(f.Switches().ortho, 0);
-    EXPECT_TRUE(f.core->Pointer().snap.orthoActive);
+    EXPECT_TRUE(f.core->Snaps().Outcome().orthoActive);
     // A ray and the marker's three pieces.
     ASSERT_EQ(f.core->guideCollection.GetSize(), 4);
     EXPECT_EQ(f.core->guideCollection.GetAt(0)->GetKind(), CurveKind::Ray);
@@ -401,14 +401,14 @@ TEST(SnapPipeline, FirstPointGuidesMeetAtTheClick)
     f.Switches().smartPolar = 1;
     f.core->RunCommandString("LINE");
     f.ClickAt(0, 0);
-    ASSERT_GE(f.core->Pointer().trackingGuides.GetSize(), 2);
+    ASSERT_GE(f.core->Snaps().TrackingGuides().GetSize(), 2);
     // Near both guides: their meeting point.
     PointerFixture::ExpectPoint(f.core->SnapPoint(CPoint2D(0.3, 0.4), false), 0, 0);
-    EXPECT_EQ(f.core->Pointer().guideText, "Inters: Ortho/Ortho");
-    EXPECT_TRUE(f.core->Pointer().snap.guideSnapped);
+    EXPECT_EQ(f.core->Snaps().GuideText(), "Inters: Ortho/Ortho");
+    EXPECT_TRUE(f.core->Snaps().Outcome().guideSnapped);
     // Near one guide: onto it.
     PointerFixture::ExpectPoint(f.core->SnapPoint(CPoint2D(5, 0.4), false), 5, 0);
-    EXPECT_EQ(f.core->Pointer().guideText, "Ortho");
+    EXPECT_EQ(f.core->Snaps().GuideText(), "Ortho");
     // Far from both: untouched; smart polar off: untouched.
     PointerFixture::ExpectPoint(f.core->SnapPoint(CPoint2D(5, 5), false), 5, 5);
     f.Switches().smartPolar = 0;
@@ -491,17 +491,17 @@ TEST(MouseRouting, AQuickRightClickIsEnterUnlessShiftOrSlow)
         f.options.APPLICA_RIGHTCLICK_ENTER = c.enterOption;
         f.options.RitardoPopUpMenuMillisec = 200;
         f.core->RunCommandString("LINE");
-        f.core->OnRButtonDown(MouseFlag::Right, 100, 100);
+        f.core->PointerControl().OnRButtonDown(MouseFlag::Right, 100, 100);
         f.host.tick += c.held;
-        f.core->OnRButtonUp(c.shift ? MouseFlag::Shift : 0, 100, 100);
+        f.core->PointerControl().OnRButtonUp(c.shift ? MouseFlag::Shift : 0, 100, 100);
         EXPECT_EQ(f.State().commandId == 0, c.enter) << c.held;
         EXPECT_EQ(f.host.contextMenus, c.enter ? 0 : 1) << c.held;
     }
     // Two right presses in quick succession beep.
     PointerFixture f;
-    f.core->OnRButtonDown(MouseFlag::Right, 10, 10);
+    f.core->PointerControl().OnRButtonDown(MouseFlag::Right, 10, 10);
     f.host.tick += 100;
-    f.core->OnRButtonDown(MouseFlag::Right, 10, 10);
+    f.core->PointerControl().OnRButtonDown(MouseFlag::Right, 10, 10);
     EXPECT_EQ(f.host.beeps, 1);
 }
 
@@ -512,15 +512,15 @@ TEST(MouseRouting, MiddleButtonPansAndItsDoubleClickZoomsToTheExtents)
     f.core->RunCommandString("LINE");
     const size_t zooms = f.host.zooms.size();
     // A middle click without moving leaves the command alone.
-    f.core->OnMButtonDown(MouseFlag::Middle, 100, 100);
-    f.core->OnMButtonUp(0, 100, 100);
+    f.core->PointerControl().OnMButtonDown(MouseFlag::Middle, 100, 100);
+    f.core->PointerControl().OnMButtonUp(0, 100, 100);
     EXPECT_EQ(f.State().commandId, 9);
     EXPECT_EQ(f.host.zooms.size(), zooms);
     // A held middle button pans by the move.
     f.host.tick += 1000;
-    f.core->OnMButtonDown(MouseFlag::Middle, 100, 100);
-    f.core->OnMouseMove(MouseFlag::Middle, 130, 90);
-    f.core->OnMButtonUp(0, 130, 90);
+    f.core->PointerControl().OnMButtonDown(MouseFlag::Middle, 100, 100);
+    f.core->PointerControl().OnMouseMove(MouseFlag::Middle, 130, 90);
+    f.core->PointerControl().OnMButtonUp(0, 130, 90);
     ViewPixel moved;
     for (const ViewPixel& p : f.host.pans) {
         moved.x += p.x;
@@ -531,9 +531,9 @@ TEST(MouseRouting, MiddleButtonPansAndItsDoubleClickZoomsToTheExtents)
     EXPECT_EQ(f.State().commandId, 9);
     // Twice within the double-click time: the extents.
     f.host.tick += 1000;
-    f.core->OnMButtonDown(MouseFlag::Middle, 100, 100);
+    f.core->PointerControl().OnMButtonDown(MouseFlag::Middle, 100, 100);
     f.host.tick += 100;
-    f.core->OnMButtonDown(MouseFlag::Middle, 100, 100);
+    f.core->PointerControl().OnMButtonDown(MouseFlag::Middle, 100, 100);
     EXPECT_EQ(f.host.zooms.size(), zooms + 1);
 }
 
@@ -600,7 +600,7 @@ TEST(MouseRouting, ADragNearTheWindowsEdgeOrPastAnEndOfTheRangeScrollsByLines)
         if (c.middleButton) {
             held = MouseFlag::Middle;
             f.host.middleHeld = true;
-            f.core->OnMButtonDown(held, from.x, from.y);
+            f.core->PointerControl().OnMButtonDown(held, from.x, from.y);
         } else {
             held = MouseFlag::Left;
             f.Press(from);
@@ -913,7 +913,7 @@ TEST(EditingTooltip, DistanceAndAngleWithTheSnapAid)
     f.Switches().radialSnap = 0;
     f.options.VisualizzaTooltipSuCursore = 0;
     f.Move(PointerFixture::Px(3, 4));
-    EXPECT_EQ(f.core->Pointer().labels.size(), 2u);  // the reference lines' labels only
+    EXPECT_EQ(f.core->Tooltip().Labels().size(), 2u);  // the reference lines' labels only
 }
 
 TEST(EditingTooltip, ReferenceLinesNeedALengthOfAFewThousandthsOfTheView)
@@ -922,20 +922,20 @@ TEST(EditingTooltip, ReferenceLinesNeedALengthOfAFewThousandthsOfTheView)
     StartLineAt(f, 0, 0);
     // 0.005 x 80.5 = 0.4025: a cursor 0.3 away has no reference lines.
     f.Move(PointerFixture::Px(0.3, 0));
-    EXPECT_EQ(f.core->Pointer().referenceLines.GetSize(), 0);
+    EXPECT_EQ(f.core->Tooltip().ReferenceLines().GetSize(), 0);
     f.Move(PointerFixture::Px(3, 0));
     // Straight right: no horizontal line and no arc; three lines and three markers.
-    EXPECT_EQ(f.core->Pointer().referenceLines.GetSize(), 6);
-    ASSERT_EQ(f.core->Pointer().labels.size(), 3u);
-    EXPECT_EQ(f.core->Pointer().labels[1].lines[0], "3.0000");
-    EXPECT_EQ(f.core->Pointer().labels[2].lines[0], "0.00\xC2\xB0");
+    EXPECT_EQ(f.core->Tooltip().ReferenceLines().GetSize(), 6);
+    ASSERT_EQ(f.core->Tooltip().Labels().size(), 3u);
+    EXPECT_EQ(f.core->Tooltip().Labels()[1].lines[0], "3.0000");
+    EXPECT_EQ(f.core->Tooltip().Labels()[2].lines[0], "0.00\xC2\xB0");
     f.Move(PointerFixture::Px(3, 4));
-    EXPECT_EQ(f.core->Pointer().referenceLines.GetSize(), 8);
+    EXPECT_EQ(f.core->Tooltip().ReferenceLines().GetSize(), 8);
     // A step that asks for no point shows neither.
     f.core->ResetCommand(0, 0, 0, 0);
     f.Move(PointerFixture::Px(3, 4));
-    EXPECT_TRUE(f.core->Pointer().labels.empty());
-    EXPECT_EQ(f.core->Pointer().referenceLines.GetSize(), 0);
+    EXPECT_TRUE(f.core->Tooltip().Labels().empty());
+    EXPECT_EQ(f.core->Tooltip().ReferenceLines().GetSize(), 0);
 }
 
 // --- object snap on the timer -------------------------------------------------------------------------
@@ -977,7 +977,7 @@ TEST(ObjectSnapTimer, TheTooltipNamesTheCandidate)
     f.core->SearchForOSnap();
     f.Move(PointerFixture::Px(5.4, 3.3));
     EXPECT_EQ(f.Tooltip().rfind("End point Snap : ", 0), 0u) << f.Tooltip();
-    EXPECT_EQ(f.core->Pointer().snap.objectSnapKind, SNAP_END);
+    EXPECT_EQ(f.core->Snaps().Outcome().objectSnapKind, SNAP_END);
 }
 
 // A tangent or perpendicular asked for before the first point is known: the
@@ -1013,7 +1013,7 @@ TEST(ObjectSnapTimer, ADeferredTangentOrPerpendicularFollowsTheCursor)
         f.Move(PointerFixture::Px(c.click.x, c.click.y));
         f.core->SearchForOSnap();
         f.ClickAt(c.click.x, c.click.y);
-        ASSERT_NE(f.core->Pointer().deferredKind, 0);
+        ASSERT_NE(f.core->Snaps().DeferredKind(), 0);
         f.Move(PointerFixture::Px(c.cursor.x, c.cursor.y));
         PointerFixture::ExpectPoint(f.State().pickedPoint, c.start.x, c.start.y, 1e-9);
         PointerFixture::ExpectPoint(f.State().lastPoint, c.start.x, c.start.y, 1e-9);

@@ -1,12 +1,10 @@
-// The mouse side of the engine: the button and move messages, the click frame
-// around the step handlers with the built-in gestures of an idle view (pick,
-// selection and zoom windows, pan, dragging the selection, grip editing), and
-// the move frame with its hover highlight, window preview and read-out.
+// The pointer's messages, frames, gestures, drops and selections.
 
-#include "cad/commands/CadViewCore.h"
-#include "cad/commands/CadCommand.h"
+#include "cad/commands/PointerController.h"
+#include "cad/commands/CadViewHost.h"
 #include "cad/commands/CommandStrings.h"
-#include "cad/commands/GripCommands.h"
+#include "cad/commands/EditingTooltip.h"
+#include "cad/commands/SnapPipeline.h"
 #include "core/geometry/CSnapCandidateList.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
@@ -27,12 +25,15 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <numbers>
 
 namespace {
 
 // Two presses closer than this on both axes, within the double-click time, are a double click.
 constexpr int kDoubleClickPixels = 20;
+// A press and release this many pixels apart on an axis are a drag.
+constexpr int kDragPixels = 35;
 // The hover search runs while the mouse moves less than this on an axis.
 constexpr int kHoverPixels = 3;
 constexpr int kMaxGripEntities = 10;
@@ -41,10 +42,8 @@ constexpr int kEdgeScrollPixels = 20;
 constexpr int32_t kStepWindowFirst = 1;
 constexpr int32_t kStepWindowSecond = 2;
 constexpr int32_t kStepSelectionResume = 246;
-constexpr int32_t kStepVertexStretch = 316;
 constexpr int32_t kLastClickStep = 430;
 constexpr double kZoomWindowMargin = 5.0;  // percent
-constexpr double kParallelGuideLength = 100.0;
 constexpr int kWindowFillCrossing = 1;
 constexpr int kWindowFillWindow = 5;
 constexpr int kWindowFillZoom = 2;
@@ -53,22 +52,9 @@ constexpr uint8_t kWindowFillTransparency = 85;  // percent
 constexpr int kWindowOutlineSelecting = 1;
 constexpr int kWindowOutlineOther = 7;
 constexpr const char* kUnknownError = "unknown error";
-// The steps whose base point the move frame sets before their preview.
-constexpr int32_t kStepThroughHorizontal = 8;
-constexpr int32_t kStepThroughVertical = 9;
-constexpr int32_t kStepBisectEnd = 12;
-constexpr int32_t kStepThroughAtAngle = 84;
-constexpr int32_t kStepThroughReference = 87;
-// Far along the line, so that a relative entry runs along it.
-constexpr double kFarAlong = 1e10;
-// The steps that preview a line from the picked point to the cursor.
-constexpr int32_t kRubberBandSteps[] = {5,   11,  25,  27,  31,  37,  39,  42,  45,  48,  51,
-                                        54,  57,  60,  63,  71,  92,  96,  100, 107, 233, 234,
-                                        235, 243, 248, 263, 274, 312, 314, 320, 418, 420, 422};
 
 constexpr const char* kOppositeCorner = "Pick the opposite corner of the selecting area....";
 constexpr const char* kEditOffLock = "Action cancelled, some Object's Layers are in  'Lock=on' state";
-constexpr const char* kStretchPrompt = "Specify final point or [Base point]: ";
 
 bool IsGesture(int32_t id)
 {
@@ -95,12 +81,126 @@ bool IsClosedPolyline(CCurve& c)
 
 }  // namespace
 
+PointerInput::PointerInput() = default;
+PointerInput::~PointerInput() = default;
+
+PointerController::PointerController(ICadViewHost& host, PointerPort& port, SnapPipeline& snap, EditingTooltip& tooltip)
+    : m_host(host), m_port(port), m_snap(snap), m_tooltip(tooltip)
+{
+}
+
+int PointerController::SnapCursor(CPoint2D& world, ViewPixel& device, bool click)
+{
+    PointerInput& p = m_input;
+    world = m_host.DeviceToWorld(device);
+    const int drag = p.leftPressArmed && (p.dragKind != 0 || std::abs(device.x - p.pressDevice.x) >= kDragPixels ||
+                                          std::abs(device.y - p.pressDevice.y) >= kDragPixels)
+                         ? 1
+                         : 0;
+    const CPoint2D raw = world;
+    world = m_snap.Snap(raw, click);
+    if (world.x != raw.x || world.y != raw.y)
+        device = m_host.WorldToDevice(world);
+    p.cursorDevice = device;
+    return drag;
+}
+
+void PointerController::EndCommand()
+{
+    PointerInput& p = m_input;
+    p.dragKind = 0;
+    p.lastSegmentDirection = 0.0;
+    p.vertexPicking = false;
+    // The vertices a stretch selection caught outlive the reset that starts
+    // STRETCH on them; the reset that ends STRETCH drops them.
+    if (!p.stretchSelection)
+        p.pickedVertices.RemoveAll();
+    p.stretchSelection = false;
+    p.gripHits.Clear();
+    p.gripsDraggedMarker = false;
+    p.lockReportedOnce = false;
+}
+
+void PointerController::ClearPreviews()
+{
+    m_input.dragCopies.RemoveAllCurves();
+    m_input.hover.RemoveAllCurves();
+    m_input.hoverId = 0;
+}
+
+void PointerController::Picked(CQVKCurves& curves, const CCurve& picked)
+{
+    PointerInput& p = m_input;
+    // Vertices of an entity now selected whole are no longer picked on their own.
+    if (p.stretchSelection)
+        curves.PruneGripList(p.pickedVertices);
+    if (p.vertexPicking && !picked.IsSelected())
+        p.pickedVertices.RemoveEntity(picked.id);
+    p.hover.RemoveAllCurves();
+    p.hoverId = 0;
+}
+
+// --- the pick of a click --------------------------------------------------------------------------
+
+double PointerController::PickDistance() const
+{
+    int w = 0;
+    int h = 0;
+    m_host.GetClientSize(w, h);
+    const double worldPerPixel = w > 0 ? m_host.GetVisibleWindow().Width() / w : 0.0;
+    const COpzioni& o = m_port.Options();
+    // Ctrl magnifies the pick box.
+    const double magnify = m_host.IsCtrlHeld() && o.MagnifyFactor > 0 ? o.MagnifyFactor : 1.0;
+    return (o.PickBoxSizePixel + 1) * worldPerPixel * magnify;
+}
+
+int PointerController::Pick(const CPoint2D& point, bool toggle, int mode, int32_t* id, int32_t* index,
+                            CPoint2D* hitPoint)
+{
+    CQVKCurves* curves = m_port.GetCurves();
+    if (!curves)
+        return 0;
+    try {
+        std::vector<int32_t> ids;
+        std::vector<int32_t> segments;
+        if (curves->CollectCurvesAtPoint(point.x, point.y, PickDistance(), ids, &segments, nullptr, nullptr, false) ==
+            0)
+            return 0;
+        size_t row = 0;
+        if (ids.size() > 1) {
+            const int chosen = m_host.ChooseSingleObject(ids);
+            m_host.RedrawNow();
+            if (chosen < 0 || static_cast<size_t>(chosen) >= ids.size())
+                return -1;
+            row = static_cast<size_t>(chosen);
+        }
+        CCurve* picked = curves->FindCurveById(ids[row]);
+        if (!picked)
+            return 0;
+        picked->SetSelected(toggle ? !picked->IsSelected() : true, mode);
+        if (id)
+            *id = ids[row];
+        if (index)
+            *index = segments[row];
+        if (hitPoint)
+            *hitPoint = point;
+        m_host.ShowSelectionFormat();
+        Picked(*curves, *picked);
+        return 1;
+    } catch (const std::exception& e) {
+        m_port.RecoverFromException("CViewCad::SelezionaEx", e.what());
+    } catch (...) {
+        m_port.RecoverFromException("CViewCad::SelezionaEx", kUnknownError);
+    }
+    return -1;
+}
+
 // --- buttons ---------------------------------------------------------------------------------------
 
-void CadViewCore::OnLButtonDown(int flags, int x, int y)
+void PointerController::OnLButtonDown(int flags, int x, int y)
 {
     try {
-        PointerInput& p = *m_pointer;
+        PointerInput& p = m_input;
         const uint32_t now = m_host.TickCount();
         const bool twice = p.haveLeftPress && now - p.lastLeftPressTick < m_host.DoubleClickTime() &&
                            std::abs(x - p.pressDevice.x) < kDoubleClickPixels &&
@@ -112,98 +212,98 @@ void CadViewCore::OnLButtonDown(int flags, int x, int y)
             return;
         }
         // The press body.
+        CadCommandState& s = m_port.State();
         p.pressDevice = p.dragAnchorDevice = ViewPixel{x, y};
-        p.snap.onGrip = false;
+        m_snap.ForgetPress();
         p.gripsDraggedMarker = false;
         p.referenceMarker = false;
-        p.deferredKind = 0;
         p.baseFromGrip = false;
         p.buttonDownInView = 1;
-        const ViewPixel at = m_host.WorldToDevice(m_state.cursorPoint);
+        const ViewPixel at = m_host.WorldToDevice(s.cursorPoint);
         p.pressAccepted = TrovaCosaHoCliccato(at.x, at.y);
         if (p.pressAccepted) {
-            p.pressWorld = m_state.cursorPoint;
-            m_pointer->pressPoint = m_state.cursorPoint;
-            m_pointer->leftPressArmed = 1;
+            p.pressWorld = s.cursorPoint;
+            m_input.pressPoint = s.cursorPoint;
+            m_input.leftPressArmed = 1;
         }
         (void)flags;
-        if (m_state.commandId != 0)
+        if (s.commandId != 0)
             return;
         // An idle press leaves guides through the cursor for what follows.
-        if (!m_state.interrupted)
-            ClearTrackingGuides();
-        AddFirstPointGuides(m_state.cursorPoint, false);
-        SetPickedPoint(m_state.cursorPoint);
+        if (!s.interrupted)
+            m_snap.ClearTrackingGuides();
+        m_snap.AddFirstPointGuides(s.cursorPoint, false);
+        s.pickedPoint = s.cursorPoint;
     } catch (const std::exception& e) {
-        RecoverFromException("CViewCad::OnLButtonDown", e.what());
+        m_port.RecoverFromException("CViewCad::OnLButtonDown", e.what());
     } catch (...) {
-        RecoverFromException("CViewCad::OnLButtonDown", kUnknownError);
+        m_port.RecoverFromException("CViewCad::OnLButtonDown", kUnknownError);
     }
 }
 
-void CadViewCore::OnLButtonDblClk()
+void PointerController::OnLButtonDblClk()
 {
-    if (m_state.commandId == 0)
-        RunCommandString("PROPERTY");
+    if (m_port.State().commandId == 0)
+        m_port.RunCommandString("PROPERTY");
 }
 
-void CadViewCore::OnLButtonUp(int flags, int x, int y)
+void PointerController::OnLButtonUp(int flags, int x, int y)
 {
-    PointerInput& p = *m_pointer;
+    PointerInput& p = m_input;
     try {
-        if (m_pointer->leftPressArmed && p.pressAccepted) {
+        if (m_input.leftPressArmed && p.pressAccepted) {
             ViewPixel device{x, y};
             CPoint2D world;
             const int drag = SnapCursor(world, device, true);
-            m_state.cursorPoint = world;
+            m_port.State().cursorPoint = world;
             ClickFrame(world, device, flags, drag);
         }
     } catch (const std::exception& e) {
-        RecoverFromException("CViewCad::OnLButtonUp", e.what());
+        m_port.RecoverFromException("CViewCad::OnLButtonUp", e.what());
     } catch (...) {
-        RecoverFromException("CViewCad::OnLButtonUp", kUnknownError);
+        m_port.RecoverFromException("CViewCad::OnLButtonUp", kUnknownError);
     }
     p.pressAccepted = 1;
     p.viewMoving = false;
     p.buttonDownInView = 0;
 }
 
-void CadViewCore::OnMButtonDown(int /*flags*/, int x, int y)
+void PointerController::OnMButtonDown(int /*flags*/, int x, int y)
 {
-    PointerInput& p = *m_pointer;
+    PointerInput& p = m_input;
     const uint32_t now = m_host.TickCount();
     p.dragAnchorDevice = ViewPixel{x, y};
-    m_pointer->dragKind = 0;
+    m_input.dragKind = 0;
     const bool twice = p.haveMiddlePress && now - p.lastMiddlePressTick < m_host.DoubleClickTime();
     p.haveMiddlePress = true;
     p.lastMiddlePressTick = now;
     if (twice) {
         try {
-            ZoomExtents();
+            m_port.ZoomExtents();
         } catch (const std::exception& e) {
-            RecoverFromException("CViewCad::OnMButtonDblClk", e.what());
+            m_port.RecoverFromException("CViewCad::OnMButtonDblClk", e.what());
         }
     }
 }
 
-void CadViewCore::OnMButtonUp(int /*flags*/, int x, int y)
+void PointerController::OnMButtonUp(int /*flags*/, int x, int y)
 {
-    PointerInput& p = *m_pointer;
+    PointerInput& p = m_input;
     try {
         m_host.PanBy(p.dragAnchorDevice.x - x, p.dragAnchorDevice.y - y);
-        if (m_state.commandId == GestureId::Pan)
-            m_state.commandId = p.savedCommandId;
+        if (m_port.State().commandId == GestureId::Pan)
+            m_port.State().commandId = p.savedCommandId;
         p.viewMoving = false;
         p.savedCommandId = 0;
-        RefreshView(false);
+        m_port.RefreshView(false);
     } catch (const std::exception& e) {
-        RecoverFromException("CViewCad::OnMButtonUp", e.what());
+        m_port.RecoverFromException("CViewCad::OnMButtonUp", e.what());
     }
 }
 
-void CadViewCore::OnRButtonDown(int /*flags*/, int /*x*/, int /*y*/)
+void PointerController::OnRButtonDown(int /*flags*/, int /*x*/, int /*y*/)
 {
-    PointerInput& p = *m_pointer;
+    PointerInput& p = m_input;
     const uint32_t now = m_host.TickCount();
     if (p.haveRightPress && now - p.lastRightPressTick < m_host.DoubleClickTime())
         m_host.Beep();
@@ -211,29 +311,29 @@ void CadViewCore::OnRButtonDown(int /*flags*/, int /*x*/, int /*y*/)
     p.lastRightPressTick = now;
 }
 
-void CadViewCore::OnRButtonUp(int flags, int x, int y)
+void PointerController::OnRButtonUp(int flags, int x, int y)
 {
     try {
-        const PointerInput& p = *m_pointer;
-        const COpzioni& o = Options();
+        const PointerInput& p = m_input;
+        const COpzioni& o = m_port.Options();
         const uint32_t held = m_host.TickCount() - p.lastRightPressTick;
         const bool shift = (flags & MouseFlag::Shift) != 0 || m_host.IsShiftHeld();
         if (o.APPLICA_RIGHTCLICK_ENTER == 0 || held > static_cast<uint32_t>(o.RitardoPopUpMenuMillisec) || shift) {
             m_host.OpenContextMenu(ViewPixel{x, y});
         } else if (!m_host.IsLeftButtonHeld() && !m_host.IsMiddleButtonHeld()) {
             // A quick right click is Enter on the command line.
-            OnChar(U'\r', true);
+            m_port.OnChar(U'\r', true);
         }
     } catch (const std::exception& e) {
-        RecoverFromException("CViewCad::OnRButtonUp", e.what());
+        m_port.RecoverFromException("CViewCad::OnRButtonUp", e.what());
     }
 }
 
 // --- moves -----------------------------------------------------------------------------------------
 
-void CadViewCore::OnMouseMove(int flags, int x, int y)
+void PointerController::OnMouseMove(int flags, int x, int y)
 {
-    PointerInput& p = *m_pointer;
+    PointerInput& p = m_input;
     try {
         ViewPixel device{x, y};
         p.pointerDevice = device;
@@ -245,29 +345,30 @@ void CadViewCore::OnMouseMove(int flags, int x, int y)
         } else {
             drag = SnapCursor(world, device, false) && (flags & MouseFlag::Left) ? 1 : 0;
         }
-        m_state.cursorPoint = world;
+        m_port.State().cursorPoint = world;
         UpdateHover(device);
         UpdateWindowPreview(world);
         MoveFrame(world, device, flags, drag);
     } catch (const std::exception& e) {
-        RecoverFromException("CViewCad::OnMouseMove", e.what());
+        m_port.RecoverFromException("CViewCad::OnMouseMove", e.what());
     } catch (...) {
-        RecoverFromException("CViewCad::OnMouseMove", kUnknownError);
+        m_port.RecoverFromException("CViewCad::OnMouseMove", kUnknownError);
     }
     p.lastHoverDevice = ViewPixel{x, y};
 }
 
-void CadViewCore::UpdateHover(const ViewPixel& device)
+void PointerController::UpdateHover(const ViewPixel& device)
 {
-    PointerInput& p = *m_pointer;
-    CQVKCurves* curves = GetCurves();
+    PointerInput& p = m_input;
+    const CadCommandState& s = m_port.State();
+    CQVKCurves* curves = m_port.GetCurves();
     const bool slow = std::abs(device.x - p.lastHoverDevice.x) < kHoverPixels ||
                       std::abs(device.y - p.lastHoverDevice.y) < kHoverPixels;
-    if (!Options().AbilitaCurvaLampeggianteSottoSelezione || !curves)
+    if (!m_port.Options().AbilitaCurvaLampeggianteSottoSelezione || !curves)
         return;
     CCurve* under = nullptr;
-    if (!m_state.pointExpected && slow) {
-        const CPoint2D& c = m_state.cursorPoint;
+    if (!s.pointExpected && slow) {
+        const CPoint2D& c = s.cursorPoint;
         under = curves->FindSingleCurveAtPoint(c.x, c.y, PickDistance());
     }
     if (!under) {
@@ -285,72 +386,44 @@ void CadViewCore::UpdateHover(const ViewPixel& device)
     p.hoverBlink = 0;
 }
 
-void CadViewCore::SetStepBasePoint(const CPoint2D& cursor)
+void PointerController::UpdateWindowPreview(const CPoint2D& cursor)
 {
-    CadCommandState& s = m_state;
-    switch (s.step) {
-    case kStepThroughHorizontal: s.lastPoint = CPoint2D(cursor.x + kFarAlong, cursor.y); break;
-    case kStepThroughVertical: s.lastPoint = CPoint2D(cursor.x, cursor.y + kFarAlong); break;
-    case kStepThroughAtAngle: {
-        const double a = Defaults().constructionAngle;
-        s.lastPoint = CPoint2D(cursor.x + kFarAlong * std::cos(a), cursor.y + kFarAlong * std::sin(a));
-        break;
-    }
-    case kStepBisectEnd:
-    case kStepThroughReference:
-        if (const CadCommand* running = RunningCommand())
-            if (const auto base = running->StepBasePoint(*this, cursor))
-                s.lastPoint = *base;
-        break;
-    default: break;
-    }
-}
-
-bool CadViewCore::SharedRubberBand(const CPoint2D& cursor)
-{
-    if (std::find(std::begin(kRubberBandSteps), std::end(kRubberBandSteps), m_state.step) == std::end(kRubberBandSteps))
-        return false;
-    CurvaDin1.MakeSegment(m_state.pickedPoint, cursor, CurveKind::Line);
-    return true;
-}
-
-void CadViewCore::UpdateWindowPreview(const CPoint2D& cursor)
-{
-    PointerInput& p = *m_pointer;
-    const bool window = m_state.step == kStepWindowSecond &&
-                        (m_state.commandId == GestureId::SelectionWindow || m_state.commandId == GestureId::ZoomWindow);
+    PointerInput& p = m_input;
+    const CadCommandState& s = m_port.State();
+    const bool window = s.step == kStepWindowSecond &&
+                        (s.commandId == GestureId::SelectionWindow || s.commandId == GestureId::ZoomWindow);
     if (!window) {
-        windowRegion.Clear(false, false);
+        m_port.WindowRegion().Clear(false, false);
         return;
     }
     CRect2D r;
     r.SetFromCorners(p.windowFirst.x, p.windowFirst.y, cursor.x, cursor.y);
-    windowRegion.Clear(false, false);
+    m_port.WindowRegion().Clear(false, false);
     if (r.Width() <= 0.0 || r.Height() <= 0.0)
         return;
     // A translucent region over the window: its fill tells window, crossing,
     // stretch and zoom apart; the outline stays.
     CCurve rectangle(-1);
     rectangle.MakeRectangle(CPoint2D(r.left, r.bottom), r.Width(), r.Height(), 0.0, 0.0);
-    if (!MakeRegion(windowRegion, rectangle, false, false, false))
-        windowRegion.Copy(rectangle);
+    if (!MakeRegion(m_port.WindowRegion(), rectangle, false, false, false))
+        m_port.WindowRegion().Copy(rectangle);
     int fill = kWindowFillZoom;
     if (p.stretchSelection)
         fill = kWindowFillStretch;
-    else if (m_state.commandId == GestureId::SelectionWindow)
+    else if (s.commandId == GestureId::SelectionWindow)
         fill = cursor.x <= p.windowFirst.x ? kWindowFillCrossing : kWindowFillWindow;
-    SetFillColor(windowRegion, static_cast<int16_t>(fill));
-    SetFillTransparency(windowRegion, kWindowFillTransparency);
-    const bool selecting = m_state.commandId == GestureId::SelectionWindow;
-    windowRegion.SetColor(selecting ? kWindowOutlineSelecting : kWindowOutlineOther);
+    SetFillColor(m_port.WindowRegion(), static_cast<int16_t>(fill));
+    SetFillTransparency(m_port.WindowRegion(), kWindowFillTransparency);
+    const bool selecting = s.commandId == GestureId::SelectionWindow;
+    m_port.WindowRegion().SetColor(selecting ? kWindowOutlineSelecting : kWindowOutlineOther);
     // The crossing window shows in the selected look.
-    windowRegion.SetSelected(selecting && fill == kWindowFillCrossing, 0);
+    m_port.WindowRegion().SetSelected(selecting && fill == kWindowFillCrossing, 0);
 }
 
-void CadViewCore::MoveFrame(const CPoint2D& world, ViewPixel device, int flags, int drag)
+void PointerController::MoveFrame(const CPoint2D& world, ViewPixel device, int flags, int drag)
 {
-    PointerInput& p = *m_pointer;
-    CadCommandState& s = m_state;
+    PointerInput& p = m_input;
+    CadCommandState& s = m_port.State();
     const bool left = (flags & MouseFlag::Left) != 0;
     const bool middle = (flags & MouseFlag::Middle) != 0;
     if (!p.syntheticMove && (device.x != -1 || device.y != -1)) {
@@ -368,28 +441,17 @@ void CadViewCore::MoveFrame(const CPoint2D& world, ViewPixel device, int flags, 
     // A deferred perpendicular or tangent: the base follows the cursor, as
     // the foot or tangent point from the cursor; of several, the one nearest
     // the place the click snapped to on the entity.
-    if (p.deferredKind) {
-        CQVKCurves* curves = GetCurves();
-        if (CCurve* c = curves ? curves->FindCurveById(p.deferredEntity) : nullptr) {
-            CSnapCandidateList found;
-            const CPoint2D& near = p.deferredPoint;
-            const double tol = PixelsToWorld(Options().AperturSizePixel);
-            const bool made = p.deferredKind == SNAP_DEFERRED_PERPENDICULAR
-                                  ? c->SnapPerpendicular(near.x, near.y, tol, world.x, world.y, found, false)
-                                  : c->SnapTangents(near.x, near.y, tol, world.x, world.y, found, false);
-            if (made && found.GetSize() > 0) {
-                s.pickedPoint = CPoint2D(found.GetAt(0)->x, found.GetAt(0)->y);
-                s.lastPoint = s.pickedPoint;
-                ClearTrackingGuides();
-            }
-        }
+    if (const std::optional<CPoint2D> base = m_snap.DeferredBase(world)) {
+        s.pickedPoint = *base;
+        s.lastPoint = s.pickedPoint;
+        m_snap.ClearTrackingGuides();
     }
-    MouseMove(world);
+    m_port.MouseMove(world);
     s.cursorPoint = world;
 
     const bool gripsFollow = s.commandId == GestureId::GripPressed || s.commandId == GestureId::GripsDragged;
-    if (((m_pointer->leftPressArmed || middle) && !p.syntheticMove) || gripsFollow) {
-        switch (static_cast<DragKind>(m_pointer->dragKind)) {
+    if (((m_input.leftPressArmed || middle) && !p.syntheticMove) || gripsFollow) {
+        switch (static_cast<DragKind>(m_input.dragKind)) {
         case DragKind::None:
             if (drag && (left || middle))
                 AutoScrollOrPan(world, device);
@@ -398,7 +460,7 @@ void CadViewCore::MoveFrame(const CPoint2D& world, ViewPixel device, int flags, 
             if (drag && left)
                 DragMove(world);
             else
-                m_pointer->dragKind = 0;
+                m_input.dragKind = 0;
             break;
         case DragKind::Grips:
             if (!p.vertexPicking)
@@ -408,28 +470,27 @@ void CadViewCore::MoveFrame(const CPoint2D& world, ViewPixel device, int flags, 
     }
 
     // The parallel snap's guide line from the last point.
-    if (CQVKCurves* snap = m_host.GetSnapCollection(); snap && snap->GetSnapCandidates().IsModified()) {
-        CSnapCandidateList& list = snap->GetSnapCandidates();
-        if (const int at = list.FindByType(SNAP_PARALLEL, kSnapMarkerEntity); at >= 0) {
-            const double a = list.GetAt(at)->payload.feedback[0];
-            p.parallelGuide.MakeSegment(s.lastPoint,
-                                        CPoint2D(s.lastPoint.x + kParallelGuideLength * std::cos(a),
-                                                 s.lastPoint.y + kParallelGuideLength * std::sin(a)),
-                                        CurveKind::ConstructionLine);
-            p.parallelGuide.SetSelected(true, 0);
-        }
-    }
-    UpdateEditingTooltip();
+    m_snap.UpdateParallelGuide(s.lastPoint);
+    TooltipStep tip;
+    tip.commandId = s.commandId;
+    tip.step = s.step;
+    tip.selectionState = s.selectionState;
+    tip.lastPoint = s.lastPoint;
+    tip.pickedPoint = s.pickedPoint;
+    tip.cursorPoint = s.cursorPoint;
+    tip.bandShown = m_port.RubberBand().GetKind() != CurveKind::Empty;
+    tip.windowShown = m_port.WindowRegion().GetKind() != CurveKind::Empty;
+    m_tooltip.Update(tip, m_port.Options());
     UpdateReadOut();
     p.syntheticMove = false;
     m_host.RedrawNow();
 }
 
-void CadViewCore::UpdateReadOut()
+void PointerController::UpdateReadOut()
 {
-    PointerInput& p = *m_pointer;
-    const CadCommandState& s = m_state;
-    const CQVKCurves* curves = GetCurves();
+    PointerInput& p = m_input;
+    const CadCommandState& s = m_port.State();
+    const CQVKCurves* curves = m_port.GetCurves();
     const std::string unit = curves ? curves->unitAbbrev : std::string();
     const CPoint2D& c = s.cursorPoint;
     char text[256];
@@ -474,17 +535,18 @@ std::optional<EdgeScroll> EdgeScrollRule(const ViewScrollState& view, const View
     return std::nullopt;
 }
 
-void CadViewCore::AutoScrollOrPan(const CPoint2D& cursor, const ViewPixel& device)
+void PointerController::AutoScrollOrPan(const CPoint2D& cursor, const ViewPixel& device)
 {
-    PointerInput& p = *m_pointer;
+    PointerInput& p = m_input;
+    CadCommandState& s = m_port.State();
     const ViewPixel delta{p.dragAnchorDevice.x - device.x, p.dragAnchorDevice.y - device.y};
     const std::optional<ViewScrollState> view = m_host.GetScrollState();
     if (const std::optional<EdgeScroll> line = view ? EdgeScrollRule(*view, p.pointerDevice, delta) : std::nullopt) {
         m_host.ScrollLine(line->code, line->pixels);
     } else {
-        if (p.savedCommandId == 0 && m_state.commandId != GestureId::Pan)
-            p.savedCommandId = m_state.commandId;
-        m_state.commandId = GestureId::Pan;
+        if (p.savedCommandId == 0 && s.commandId != GestureId::Pan)
+            p.savedCommandId = s.commandId;
+        s.commandId = GestureId::Pan;
         m_host.PanBy(delta.x, delta.y);
     }
     p.dragAnchorDevice = device;
@@ -495,27 +557,27 @@ void CadViewCore::AutoScrollOrPan(const CPoint2D& cursor, const ViewPixel& devic
     }
 }
 
-CCurve* CadViewCore::FindDragCopy(int32_t id)
+CCurve* PointerController::FindDragCopy(int32_t id)
 {
-    CQVKCurves& copies = m_pointer->dragCopies;
+    CQVKCurves& copies = m_input.dragCopies;
     for (int i = 0; i < copies.GetSize(); ++i)
         if (CCurve* c = copies.GetAt(i); c && c->id == id)
             return c;
     return nullptr;
 }
 
-void CadViewCore::DragMove(const CPoint2D& cursor)
+void PointerController::DragMove(const CPoint2D& cursor)
 {
-    PointerInput& p = *m_pointer;
-    CadCommandState& s = m_state;
-    if (m_pointer->dragKind == static_cast<int32_t>(DragKind::Selection)) {
+    PointerInput& p = m_input;
+    CadCommandState& s = m_port.State();
+    if (m_input.dragKind == static_cast<int32_t>(DragKind::Selection)) {
         s.commandId = GestureId::DragSelection;
         p.dragCopies.MoveAll(cursor.x - p.dragAnchorWorld.x, cursor.y - p.dragAnchorWorld.y);
-        CurvaDin1.MakeSegment(p.pressWorld, cursor, CurveKind::Line);
+        m_port.RubberBand().MakeSegment(p.pressWorld, cursor, CurveKind::Line);
     } else {
         if (s.commandId != GestureId::GripsDragged)
             s.commandId = GestureId::GripPressed;
-        CQVKCurves* curves = GetCurves();
+        CQVKCurves* curves = m_port.GetCurves();
         const CGripHitArrays& h = p.gripHits;
         const auto closeAgain = [curves](CCurve& copy, int32_t id, int index) {
             CCurve* source = curves ? curves->FindCurveById(id) : nullptr;
@@ -524,8 +586,8 @@ void CadViewCore::DragMove(const CPoint2D& cursor)
         };
         for (size_t i = 0; i < h.ids1.size(); ++i)
             if (CCurve* c = FindDragCopy(h.ids1[i])) {
-                c->MoveGrip(cursor.x, cursor.y, h.indexes1[i], -1, nullptr, GripMoveOutputs{&CurvaDin2, &p.stepStatus},
-                            nullptr);
+                c->MoveGrip(cursor.x, cursor.y, h.indexes1[i], -1, nullptr,
+                            GripMoveOutputs{&m_port.GripReadOut(), &p.stepStatus}, nullptr);
                 closeAgain(*c, h.ids1[i], h.indexes1[i]);
             }
         for (size_t i = 0; i < h.ids2.size(); ++i)
@@ -538,7 +600,7 @@ void CadViewCore::DragMove(const CPoint2D& cursor)
         for (size_t i = 0; i < h.ids3.size(); ++i)
             if (CCurve* c = FindDragCopy(h.ids3[i]))
                 c->MoveArcRadiusGrip(cursor.x, cursor.y, h.indexes3[i], nullptr, nullptr, nullptr, nullptr, nullptr);
-        CurvaDin1.MakeSegment(s.lastPoint, cursor, CurveKind::Line);
+        m_port.RubberBand().MakeSegment(s.lastPoint, cursor, CurveKind::Line);
     }
     p.dragAnchorWorld = cursor;
     s.selectionState = SelectionState::PressRelative;
@@ -546,24 +608,24 @@ void CadViewCore::DragMove(const CPoint2D& cursor)
 
 // --- the press hit test -------------------------------------------------------------------------------
 
-int CadViewCore::TrovaCosaHoCliccato(int x, int y)
+int PointerController::TrovaCosaHoCliccato(int x, int y)
 {
-    PointerInput& p = *m_pointer;
-    CadCommandState& s = m_state;
+    PointerInput& p = m_input;
+    CadCommandState& s = m_port.State();
     if (s.commandId != 0) {
-        m_pointer->dragKind = 0;
+        m_input.dragKind = 0;
         return 1;
     }
-    CQVKCurves* curves = GetCurves();
+    CQVKCurves* curves = m_port.GetCurves();
     if (!curves)
         return 1;
     CPoint2D cursor = s.cursorPoint;
     if (const ViewPixel at = m_host.WorldToDevice(cursor); at.x != x || at.y != y)
         cursor = m_host.DeviceToWorld(ViewPixel{x, y});
-    m_pointer->dragKind = 0;
-    const COpzioni& o = Options();
+    m_input.dragKind = 0;
+    const COpzioni& o = m_port.Options();
     const double pick = PickDistance();
-    const double gripDistance = PixelsToWorld(o.GripSizePixel);
+    const double gripDistance = m_snap.PixelsToWorld(o.GripSizePixel);
 
     CDrawContext context;
     for (int i = 0; i < curves->GetSize(); ++i)
@@ -574,13 +636,13 @@ int CadViewCore::TrovaCosaHoCliccato(int x, int y)
     hits.Clear();
     const bool anyGrip =
         !context.gripList.empty() && curves->CollectGripHits(cursor.x, cursor.y, gripDistance, hits, &gx, &gy, context);
-    AddGripGuides(true);
+    m_snap.AddGripGuides(hits, true);
 
     if (anyGrip) {
         if (m_host.IsShiftHeld()) {
             // Single vertices picked for a later stretch.
             p.vertexPicking = true;
-            m_pointer->dragKind = static_cast<int32_t>(DragKind::Grips);
+            m_input.dragKind = static_cast<int32_t>(DragKind::Grips);
             for (size_t i = 0; i < hits.ids1.size(); ++i) {
                 const CCurve* c = curves->FindCurveById(hits.ids1[i]);
                 if (!c || !OnEditableLayer(*curves, *c)) {
@@ -602,23 +664,10 @@ int CadViewCore::TrovaCosaHoCliccato(int x, int y)
         if (p.vertexPicking && p.pickedVertices.GetSize() > 0) {
             // The picked vertices are stretched from here.
             p.dragAnchorWorld = cursor;
-            m_pointer->dragKind = static_cast<int32_t>(DragKind::Grips);
+            m_input.dragKind = static_cast<int32_t>(DragKind::Grips);
             s.commandId = GestureId::VertexStretch;
             s.pickedPoint = cursor;
-            stretchCollection.RemoveAllCurves();
-            int32_t lastId = 0;
-            for (int i = 0; i < p.pickedVertices.GetSize(); ++i) {
-                const int32_t id = p.pickedVertices.GetAt(i)->entityId;
-                if (id == lastId)
-                    continue;
-                lastId = id;
-                if (const CCurve* c = curves->FindCurveById(id))
-                    stretchCollection.AppendCurveKeepId(c);
-            }
-            SetStep(kStepVertexStretch, kStretchPrompt, 0);
-            // The stretch's steps run as a command object under the gesture's id.
-            m_retired = std::move(m_running);
-            m_running = RunningObject{MakeVertexStretch(cursor), GestureId::VertexStretch};
+            m_port.StartVertexStretch(cursor);
             return 0;
         }
         // A grip drag: the hit entities' copies follow the cursor.
@@ -628,10 +677,10 @@ int CadViewCore::TrovaCosaHoCliccato(int x, int y)
         const auto copy = [&](int32_t id, int index, bool second) {
             const CCurve* c = curves->FindCurveById(id);
             if (!c || !OnEditableLayer(*curves, *c)) {
-                Print(kEditOffLock);
+                m_port.Print(kEditOffLock);
                 return;
             }
-            m_pointer->dragKind = static_cast<int32_t>(DragKind::Grips);
+            m_input.dragKind = static_cast<int32_t>(DragKind::Grips);
             if (!FindDragCopy(id))
                 p.dragCopies.AppendCurveKeepId(c);
             if (!second)
@@ -665,10 +714,10 @@ int CadViewCore::TrovaCosaHoCliccato(int x, int y)
             s.pointExpected = 1;
             s.selectionState = SelectionState::PressRelative;
             s.commandId = GestureId::GripPressed;
-            RefreshView(false);
+            m_port.RefreshView(false);
             return 1;
         }
-        CancelCommand(0);
+        m_port.CancelCommand(0);
         return 0;
     }
 
@@ -677,7 +726,7 @@ int CadViewCore::TrovaCosaHoCliccato(int x, int y)
         return 1;
     p.pressWorld = p.dragAnchorWorld = cursor;
     s.lastPoint = s.pickedPoint = cursor;
-    m_pointer->dragKind = static_cast<int32_t>(DragKind::Selection);
+    m_input.dragKind = static_cast<int32_t>(DragKind::Selection);
     p.dragCopies.RemoveAllCurves();
     p.movedIds.clear();
     int selected = 0;
@@ -696,37 +745,37 @@ int CadViewCore::TrovaCosaHoCliccato(int x, int y)
         p.dragCopies.AppendCurveKeepId(c);
     }
     if (p.dragCopies.GetSize() == 0) {
-        m_pointer->dragKind = 0;
-        Print(kEditOffLock);
-        CancelCommand(0);
+        m_input.dragKind = 0;
+        m_port.Print(kEditOffLock);
+        m_port.CancelCommand(0);
         return 0;
     }
     if (deselected > 0)
-        ReportEditOffObjects(selected, deselected);
+        m_port.ReportEditOffObjects(selected, deselected);
     return 1;
 }
 
 // --- the click frame ----------------------------------------------------------------------------------
 
-void CadViewCore::ClickFrame(const CPoint2D& world, ViewPixel device, int flags, int drag)
+void PointerController::ClickFrame(const CPoint2D& world, ViewPixel device, int flags, int drag)
 {
-    PointerInput& p = *m_pointer;
-    CadCommandState& s = m_state;
+    PointerInput& p = m_input;
+    CadCommandState& s = m_port.State();
     if (!p.buttonDownInView)
         return;
     const int32_t commandBefore = s.commandId;
     if (s.selectionState == SelectionState::NextPoint && !drag)
-        m_pointer->lastSegmentDirection = std::atan2(world.y - s.pickedPoint.y, world.x - s.pickedPoint.x);
+        m_input.lastSegmentDirection = std::atan2(world.y - s.pickedPoint.y, world.x - s.pickedPoint.x);
     s.cursorPoint = world;
     s.pointGiven = 1;
     p.lastClicked = world;
     if (!drag) {
         const bool clear = !s.interrupted;
         if (s.selectionState == SelectionState::NextPoint)
-            AddNextPointGuides(world, clear);
+            m_snap.AddNextPointGuides(world, clear);
         else if (s.selectionState == SelectionState::FirstPoint)
-            AddFirstPointGuides(world, clear);
-        AddEntityGuides(world, false);
+            m_snap.AddFirstPointGuides(world, clear);
+        m_snap.AddEntityGuides(world, false);
     }
     if (device.x == -1 && device.y == -1)
         device = m_host.WorldToDevice(world);
@@ -738,7 +787,7 @@ void CadViewCore::ClickFrame(const CPoint2D& world, ViewPixel device, int flags,
     const bool toStep = !drag && s.step <= kLastClickStep &&
                         (!IsGesture(commandBefore) || (commandBefore == GestureId::Idle && s.step != 0));
     if (toStep) {
-        ClickAndFollow(world);
+        m_port.ClickAndFollow(world);
     } else {
         if (!drag) {
             if (!s.interrupted)
@@ -747,45 +796,45 @@ void CadViewCore::ClickFrame(const CPoint2D& world, ViewPixel device, int flags,
                 s.lastPoint = world;
         }
         GestureFrame(world, device, flags, drag, commandBefore);
-        m_pointer->leftPressArmed = 0;
+        m_input.leftPressArmed = 0;
     }
     p.viewMoving = false;
     p.syntheticMove = true;
     MoveFrame(s.cursorPoint, ViewPixel{-1, -1}, 0, 0);
 }
 
-void CadViewCore::GestureFrame(const CPoint2D& point, ViewPixel device, int flags, int drag, int32_t commandId)
+void PointerController::GestureFrame(const CPoint2D& point, ViewPixel device, int flags, int drag, int32_t commandId)
 {
-    PointerInput& p = *m_pointer;
-    CadCommandState& s = m_state;
-    CQVKCurves* curves = GetCurves();
+    PointerInput& p = m_input;
+    CadCommandState& s = m_port.State();
+    CQVKCurves* curves = m_port.GetCurves();
     const bool toggle = (flags & MouseFlag::Shift) != 0;
     const int mode = s.pendingKeyword.empty() ? 1 : 0;
     switch (commandId) {
     case GestureId::Idle: {
-        if (m_pointer->dragKind == static_cast<int32_t>(DragKind::Grips))
+        if (m_input.dragKind == static_cast<int32_t>(DragKind::Grips))
             break;
         p.windowFirst = point;
-        const int picked = SelezionaEx(p.lastClicked, toggle, mode);
+        const int picked = Pick(p.lastClicked, toggle, mode);
         if (picked == 0) {
             if (drag)
                 break;
             s.commandId = GestureId::SelectionWindow;
             s.step = kStepWindowSecond;
             p.windowFirstDevice = device;
-            Print(kOppositeCorner);
+            m_port.Print(kOppositeCorner);
         } else if (picked == 1) {
-            RefreshView(false);
-            Print(Count("Selected %i objects", curves ? curves->CountSelected() : 0));
+            m_port.RefreshView(false);
+            m_port.Print(Count("Selected %i objects", curves ? curves->CountSelected() : 0));
             if (!s.pendingKeyword.empty() && s.resumeStep == kStepSelectionResume) {
-                ClearDynamicElements();
-                RefreshView(false);
-                PrintPrompt(s.currentPrompt);
+                m_port.ClearDynamicElements();
+                m_port.RefreshView(false);
+                m_port.PrintPrompt(s.currentPrompt);
             } else if (p.vertexPicking) {
-                ClearDynamicElements();
-                RefreshView(false);
+                m_port.ClearDynamicElements();
+                m_port.RefreshView(false);
             } else {
-                ResetCommand(0, 0, 1, 1);
+                m_port.ResetCommand(0, 0, 1, 1);
             }
         }
         break;
@@ -796,52 +845,52 @@ void CadViewCore::GestureFrame(const CPoint2D& point, ViewPixel device, int flag
             p.windowFirst = point;
             p.windowFirstDevice = device;
             s.step = kStepWindowSecond;
-            Print(kOppositeCorner);
+            m_port.Print(kOppositeCorner);
             break;
         }
         if (s.step != kStepWindowSecond || drag)
             break;
         p.windowSecond = point;
         s.step = 0;
-        windowRegion.Clear(false, false);
+        m_port.WindowRegion().Clear(false, false);
         if (commandId == GestureId::ZoomWindow) {
             CRect2D r;
             r.SetFromCorners(p.windowFirst.x, p.windowFirst.y, p.windowSecond.x, p.windowSecond.y);
             r.InflatePercent(kZoomWindowMargin);
             m_host.ZoomToRect(r);
             s.commandId = 0;
-            ResumeInterruptedCommand(1);
+            m_port.ResumeInterruptedCommand(1);
             break;
         }
         Seleziona(p.windowFirst, p.windowSecond, toggle, mode);
         if (p.stretchSelection)
-            Print(FormatText("Selected %i full objects and %i vertices",
-                             {MessageArg{static_cast<long long>(curves ? curves->CountSelected() : 0)},
-                              MessageArg{static_cast<long long>(p.pickedVertices.GetSize())}}));
+            m_port.Print(FormatText("Selected %i full objects and %i vertices",
+                                    {MessageArg{static_cast<long long>(curves ? curves->CountSelected() : 0)},
+                                     MessageArg{static_cast<long long>(p.pickedVertices.GetSize())}}));
         else
-            Print(Count("Selected %i objects", curves ? curves->CountSelected() : 0));
+            m_port.Print(Count("Selected %i objects", curves ? curves->CountSelected() : 0));
         s.commandId = p.savedCommandId;
         p.savedCommandId = 0;
         if (!s.pendingKeyword.empty() && s.resumeStep == kStepSelectionResume) {
-            ClearDynamicElements();
-            PrintPrompt(s.currentPrompt);
+            m_port.ClearDynamicElements();
+            m_port.PrintPrompt(s.currentPrompt);
         } else {
-            ResetCommand(0, 0, 1, 1);
+            m_port.ResetCommand(0, 0, 1, 1);
         }
-        RefreshView(false);
+        m_port.RefreshView(false);
         break;
     }
     case GestureId::Pan:
         m_host.PanBy(p.dragAnchorDevice.x - device.x, p.dragAnchorDevice.y - device.y);
         s.commandId = p.savedCommandId;
         p.savedCommandId = 0;
-        m_pointer->dragKind = 0;
-        RefreshView(false);
+        m_input.dragKind = 0;
+        m_port.RefreshView(false);
         break;
     case GestureId::DragSelection: DropSelection(); break;
     case GestureId::GripPressed:
         s.commandId = GestureId::GripsDragged;
-        if (CUndoStep* step = GetCurrentUndoRecord())
+        if (CUndoStep* step = m_port.GetCurrentUndoRecord())
             step->pointA = s.cursorPoint;
         break;
     case GestureId::GripsDragged: DropGrips(); break;
@@ -851,18 +900,18 @@ void CadViewCore::GestureFrame(const CPoint2D& point, ViewPixel device, int flag
 
 // --- drops -------------------------------------------------------------------------------------------
 
-void CadViewCore::DropSelection()
+void PointerController::DropSelection()
 {
-    PointerInput& p = *m_pointer;
+    PointerInput& p = m_input;
     CCadDrawing* d = m_host.GetDrawing();
-    CQVKCurves* curves = GetCurves();
+    CQVKCurves* curves = m_port.GetCurves();
     const double dx = p.dragAnchorWorld.x - p.pressWorld.x, dy = p.dragAnchorWorld.y - p.pressWorld.y;
     if (!d || !curves || p.dragCopies.GetSize() == 0 || (dx == 0.0 && dy == 0.0)) {
         // Nothing moved: no undo step.
-        ResetCommand(1, 1, 0, 1);
+        m_port.ResetCommand(1, 1, 0, 1);
         return;
     }
-    m_state.commandId = p.savedCommandId;
+    m_port.State().commandId = p.savedCommandId;
     p.savedCommandId = 0;
     curves->SetAllGeometryChanged(false);
     const std::string message = Count("Moved %i objects", static_cast<long long>(p.movedIds.size()));
@@ -879,24 +928,24 @@ void CadViewCore::DropSelection()
     }
     step->SetMove(dx, dy);
     d->EndRead();
-    SaveUndoText(message, Count("Moving %i objects", static_cast<long long>(p.movedIds.size())), 1);
+    m_port.SaveUndoText(message, Count("Moving %i objects", static_cast<long long>(p.movedIds.size())), 1);
     curves->RegenAssociatedDimensions(0, nullptr);
     curves->LimitGrips(kMaxGripEntities);
-    ResetCommand(1, 1, 0, 1);
+    m_port.ResetCommand(1, 1, 0, 1);
 }
 
-void CadViewCore::DropGrips()
+void PointerController::DropGrips()
 {
-    PointerInput& p = *m_pointer;
+    PointerInput& p = m_input;
     CCadDrawing* d = m_host.GetDrawing();
-    CQVKCurves* curves = GetCurves();
+    CQVKCurves* curves = m_port.GetCurves();
     CGripHitArrays& h = p.gripHits;
     const size_t total = h.ids1.size() + h.ids2.size() + h.ids3.size();
     if (!d || !curves || total == 0) {
-        ResetCommand(1, 1, 0, 1);
+        m_port.ResetCommand(1, 1, 0, 1);
         return;
     }
-    m_state.commandId = p.savedCommandId;
+    m_port.State().commandId = p.savedCommandId;
     p.savedCommandId = 0;
     curves->SetAllGeometryChanged(false);
     std::vector<int32_t> ids;
@@ -944,21 +993,21 @@ void CadViewCore::DropGrips()
             c->SetGeometryChanged(true);
         }
     d->EndRead();
-    SaveUndoText(Count("Moved %i vertices", static_cast<long long>(total)),
-                 Count("Moving %i vertices", static_cast<long long>(total)), 1);
+    m_port.SaveUndoText(Count("Moved %i vertices", static_cast<long long>(total)),
+                        Count("Moving %i vertices", static_cast<long long>(total)), 1);
     curves->RegenAssociatedDimensions(0, nullptr);
-    ResetCommand(1, 1, 0, 1);
+    m_port.ResetCommand(1, 1, 0, 1);
 }
 
 // --- selection ---------------------------------------------------------------------------------------
 
-int CadViewCore::Seleziona(const CPoint2D& first, const CPoint2D& second, bool toggle, int mode)
+int PointerController::Seleziona(const CPoint2D& first, const CPoint2D& second, bool toggle, int mode)
 {
-    CQVKCurves* curves = GetCurves();
+    CQVKCurves* curves = m_port.GetCurves();
     if (!curves)
         return 0;
     try {
-        PointerInput& p = *m_pointer;
+        PointerInput& p = m_input;
         CSelectionWindow window;
         window.rect.SetFromCorners(first.x, first.y, second.x, second.y);
         window.toggle = toggle;
@@ -975,15 +1024,15 @@ int CadViewCore::Seleziona(const CPoint2D& first, const CPoint2D& second, bool t
         curves->LimitGrips(kMaxGripEntities);
         m_host.ShowSelectionFormat();
     } catch (const std::exception& e) {
-        RecoverFromException("CViewCad::Seleziona(2)", e.what());
+        m_port.RecoverFromException("CViewCad::Seleziona(2)", e.what());
         return 0;
     }
     return 1;
 }
 
-void CadViewCore::SelezionaPoligonale(bool window)
+void PointerController::SelezionaPoligonale(bool window)
 {
-    if (m_pointer->stretchSelection) {
+    if (m_input.stretchSelection) {
         SelezionaPoligonaleDentro(false);
         SelezionaPoligonaleVertici();
     } else {
@@ -993,69 +1042,65 @@ void CadViewCore::SelezionaPoligonale(bool window)
 
 namespace {
 
-// The polyline through the points of a selection polygon.
-void TracePolygon(CCurve& polygon, const CPointList& points)
+// The selection polygon through points, handed to select with its box; three
+// vertices and the closing one at least. An exception is reported as at place.
+void WithSelectionPolygon(CQVKCurves* curves, const CPointList& points, PointerPort& port, const char* place,
+                          const std::function<void(CQVKCurves&, CCurve&, const CRect2D&)>& select)
 {
-    polygon.BeginPolyline(points.GetAt(0)->x, points.GetAt(0)->y);
-    for (int i = 1; i < points.GetSize(); ++i)
-        polygon.AddPoint(points.GetAt(i)->x, points.GetAt(i)->y);
+    if (!curves || points.GetSize() <= 3)
+        return;
+    try {
+        CCurve polygon(-1);
+        polygon.BeginPolyline(points.GetAt(0)->x, points.GetAt(0)->y);
+        for (int i = 1; i < points.GetSize(); ++i)
+            polygon.AddPoint(points.GetAt(i)->x, points.GetAt(i)->y);
+        select(*curves, polygon, polygon.GetExtents());
+    } catch (const std::exception& e) {
+        port.RecoverFromException(place, e.what());
+    }
 }
 
 }  // namespace
 
-void CadViewCore::SelezionaPoligonaleDentro(bool crossingToo)
+void PointerController::SelezionaPoligonaleDentro(bool crossingToo)
 {
-    CQVKCurves* curves = GetCurves();
-    // Three vertices and the closing one at least.
-    if (!curves || Punti.GetSize() <= 3)
-        return;
-    try {
-        CCurve polygon(-1);
-        TracePolygon(polygon, Punti);
-        const CRect2D box = polygon.GetExtents();
-        const bool toggle = m_host.IsShiftHeld();
-        for (int i = 0; i < curves->GetSize(); ++i) {
-            CCurve* c = curves->GetAt(i);
-            if (!c || c->GetKind() == CurveKind::PrintSheet || !curves->PassesPickFilter(*c))
-                continue;
-            const CRect2D extents = c->GetExtents();
-            bool hit = false;
-            if (crossingToo && extents.Overlaps(box)) {
-                CPointList meets;
-                GetIntersections(*c, polygon, meets, IntersectMode::Plain);
-                hit = meets.GetSize() > 0;
-            }
-            if (!hit && box.ContainsRect(extents))
-                hit = ContainsCurve(polygon, *c);
-            if (hit)
-                c->SetSelected(toggle ? !c->IsSelected() : true, 1);
-        }
-        curves->LimitGrips(kMaxGripEntities);
-    } catch (const std::exception& e) {
-        RecoverFromException(crossingToo ? "CViewCad::SelezionaPoligonaleCross" : "CViewCad::SelezionaPoligonaleDentro",
-                             e.what());
-    }
+    const bool toggle = m_host.IsShiftHeld();
+    const char* place = crossingToo ? "CViewCad::SelezionaPoligonaleCross" : "CViewCad::SelezionaPoligonaleDentro";
+    WithSelectionPolygon(m_port.GetCurves(), m_port.PolygonPoints(), m_port, place,
+                         [toggle, crossingToo](CQVKCurves& curves, CCurve& polygon, const CRect2D& box) {
+                             for (int i = 0; i < curves.GetSize(); ++i) {
+                                 CCurve* c = curves.GetAt(i);
+                                 if (!c || c->GetKind() == CurveKind::PrintSheet || !curves.PassesPickFilter(*c))
+                                     continue;
+                                 const CRect2D extents = c->GetExtents();
+                                 bool hit = false;
+                                 if (crossingToo && extents.Overlaps(box)) {
+                                     CPointList meets;
+                                     GetIntersections(*c, polygon, meets, IntersectMode::Plain);
+                                     hit = meets.GetSize() > 0;
+                                 }
+                                 if (!hit && box.ContainsRect(extents))
+                                     hit = ContainsCurve(polygon, *c);
+                                 if (hit)
+                                     c->SetSelected(toggle ? !c->IsSelected() : true, 1);
+                             }
+                             curves.LimitGrips(kMaxGripEntities);
+                         });
 }
 
-void CadViewCore::SelezionaPoligonaleVertici()
+void PointerController::SelezionaPoligonaleVertici()
 {
-    CQVKCurves* curves = GetCurves();
-    if (!curves || Punti.GetSize() <= 3)
-        return;
-    try {
-        CCurve polygon(-1);
-        TracePolygon(polygon, Punti);
-        const CRect2D box = polygon.GetExtents();
-        const bool toggle = m_host.IsShiftHeld();
-        for (int i = 0; i < curves->GetSize(); ++i) {
-            CCurve* c = curves->GetAt(i);
-            if (!c || c->IsSelected() || !c->HasSelectableVertices() || !curves->PassesPickFilter(*c) ||
-                !c->GetExtents().Overlaps(box))
-                continue;
-            c->SelectGripsInPolygon(polygon, toggle, m_pointer->pickedVertices);
-        }
-        curves->PruneGripList(m_pointer->pickedVertices);
-    } catch (const std::exception& e) {
-        RecoverFromException("CViewCad::SelezionaPoligonaleVertici", e.what());
-    }
+    const bool toggle = m_host.IsShiftHeld();
+    CSelectedGripArray& vertices = m_input.pickedVertices;
+    WithSelectionPolygon(m_port.GetCurves(), m_port.PolygonPoints(), m_port, "CViewCad::SelezionaPoligonaleVertici",
+                         [toggle, &vertices](CQVKCurves& curves, CCurve& polygon, const CRect2D& box) {
+                             for (int i = 0; i < curves.GetSize(); ++i) {
+                                 CCurve* c = curves.GetAt(i);
+                                 if (!c || c->IsSelected() || !c->HasSelectableVertices() ||
+                                     !curves.PassesPickFilter(*c) || !c->GetExtents().Overlaps(box))
+                                     continue;
+                                 c->SelectGripsInPolygon(polygon, toggle, vertices);
+                             }
+                             curves.PruneGripList(vertices);
+                         });
 }

@@ -2,7 +2,11 @@
 // with the snap aid that holds the cursor and the distance and angle from the
 // last point, and a temporary dimension of the segment from the picked point.
 
-#include "cad/commands/CadViewCore.h"
+#include "cad/commands/EditingTooltip.h"
+#include "cad/commands/CadViewHost.h"
+#include "cad/commands/PointTemplate.h"
+#include "cad/commands/SnapPipeline.h"
+#include "cad/commands/ViewSwitches.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
 #include "core/geometry/CSnapCandidateList.h"
@@ -36,31 +40,38 @@ double Degrees(double radians)
 
 }  // namespace
 
-void CadViewCore::AddScreenLabel(const std::string& text, int x, int y)
+EditingTooltip::EditingTooltip(const ICadViewHost& host, const ViewSwitches& switches, const SnapPipeline& snap,
+                               const PointTemplate& points)
+    : m_host(host), m_switches(switches), m_snap(snap), m_points(points)
+{
+}
+
+void EditingTooltip::AddLabel(const std::string& text, int x, int y)
 {
     CScreenLabel label;
     label.lines.push_back(text);
     label.x = x;
     label.y = y;
-    m_pointer->labels.push_back(std::move(label));
+    m_labels.push_back(std::move(label));
 }
 
-void CadViewCore::UpdateEditingTooltip()
+void EditingTooltip::Clear()
 {
-    PointerInput& p = *m_pointer;
-    const CadCommandState& s = m_state;
-    const ViewSwitches& sw = m_switches;
-    const PointTemplate& pt = m_points;
-    p.labels.clear();
+    m_labels.clear();
+    m_referenceLines.RemoveAllCurves();
+}
+
+void EditingTooltip::Update(const TooltipStep& s, const COpzioni& o)
+{
+    m_labels.clear();
     if (!m_host.IsInteractive() && s.commandId != GestureId::DragSelection)
         return;
-    CQVKCurves& lines = p.referenceLines;
+    CQVKCurves& lines = m_referenceLines;
     if (s.selectionState == SelectionState::Selecting) {
         lines.RemoveAllCurves();
         return;
     }
-    if ((s.commandId == GestureId::Idle || s.commandId == GestureId::Pan) && CurvaDin1.GetKind() == CurveKind::Empty &&
-        windowRegion.GetKind() == CurveKind::Empty) {
+    if ((s.commandId == GestureId::Idle || s.commandId == GestureId::Pan) && !s.bandShown && !s.windowShown) {
         lines.RemoveAllCurves();
         return;
     }
@@ -71,36 +82,11 @@ void CadViewCore::UpdateEditingTooltip()
             lines.RemoveAllCurves();
             return;
         }
-    const COpzioni& o = Options();
     if (o.VisualizzaTooltipSuCursore) {
         const double d = PointDistance(s.lastPoint, s.cursorPoint);
         const double a = Degrees(std::atan2(s.cursorPoint.y - s.lastPoint.y, s.cursorPoint.x - s.lastPoint.x));
-        std::string mode;
-        if (p.deferredKind == SNAP_DEFERRED_PERPENDICULAR)
-            mode = "Deferred Perpendicular Snap";
-        else if (p.deferredKind == SNAP_DEFERRED_TANGENT)
-            mode = "Deferred Tangent Snap";
-        if (p.snap.objectSnapKind != 0) {
-            if (!mode.empty())
-                mode += " - ";
-            mode += SnapTypeName(p.snap.objectSnapKind);
-        } else if (sw.ortho || p.snap.orthoActive) {
-            mode = "Ortho Snap";
-        } else if (sw.polarSnap) {
-            mode = "Polar Snap";
-        } else if (sw.smartPolar) {
-            mode = p.guideText.empty() || !p.snap.guideSnapped ? "Smart Polar Snap"
-                                                               : "Smart Polar Snap (" + p.guideText + ")";
-        } else if (p.snap.parallelHolding) {
-            mode = "Parallel Object Snap";
-        }
-        std::string radial;
-        if (sw.radialSnap)
-            radial = mode.empty() ? "Radial Snap" : "Radial Snap / ";
-        if (!mode.empty() || !radial.empty())
-            mode += " : ";
         char text[256];
-        std::snprintf(text, sizeof text, "%s%s%.4lf < %.2lf\xC2\xB0", radial.c_str(), mode.c_str(), d, a);
+        std::snprintf(text, sizeof text, "%s%.4lf < %.2lf\xC2\xB0", SnapLabel().c_str(), d, a);
         const ViewPixel at = m_host.WorldToDevice(s.cursorPoint);
         int w = 0, h = 0;
         m_host.GetClientSize(w, h);
@@ -108,16 +94,53 @@ void CadViewCore::UpdateEditingTooltip()
         int x = at.x + kLabelOffset;
         if (w < at.x + kLabelCharWidth * length + kLabelOffset)
             x = at.x - kLabelCharWidth * length;
-        AddScreenLabel(text, x, at.y + kLabelOffset);
+        AddLabel(text, x, at.y + kLabelOffset);
     }
 
     lines.RemoveAllCurves();
+    if (o.VisualizzaLineediRiferimento && s.bandShown)
+        AddReferenceLines(s, kReferenceOffsetShare * m_host.GetVisibleWindow().Width());
+}
+
+std::string EditingTooltip::SnapLabel() const
+{
+    const ViewSwitches& sw = m_switches;
+    const SnapOutcome& snap = m_snap.Outcome();
+    std::string mode;
+    if (m_snap.DeferredKind() == SNAP_DEFERRED_PERPENDICULAR)
+        mode = "Deferred Perpendicular Snap";
+    else if (m_snap.DeferredKind() == SNAP_DEFERRED_TANGENT)
+        mode = "Deferred Tangent Snap";
+    if (snap.objectSnapKind != 0) {
+        if (!mode.empty())
+            mode += " - ";
+        mode += SnapTypeName(snap.objectSnapKind);
+    } else if (sw.ortho || snap.orthoActive) {
+        mode = "Ortho Snap";
+    } else if (sw.polarSnap) {
+        mode = "Polar Snap";
+    } else if (sw.smartPolar) {
+        const std::string& guide = m_snap.GuideText();
+        mode = guide.empty() || !snap.guideSnapped ? "Smart Polar Snap" : "Smart Polar Snap (" + guide + ")";
+    } else if (snap.parallelHolding) {
+        mode = "Parallel Object Snap";
+    }
+    std::string radial;
+    if (sw.radialSnap)
+        radial = mode.empty() ? "Radial Snap" : "Radial Snap / ";
+    if (!mode.empty() || !radial.empty())
+        mode += " : ";
+    return radial + mode;
+}
+
+void EditingTooltip::AddReferenceLines(const TooltipStep& s, double h)
+{
+    CQVKCurves& lines = m_referenceLines;
+    const PointTemplate& pt = m_points;
     const CPoint2D P = s.pickedPoint;
     const CPoint2D C = s.cursorPoint;
     const double e = PointDistance(P, C);
-    const double h = kReferenceOffsetShare * m_host.GetVisibleWindow().Width();
-    if (!o.VisualizzaLineediRiferimento || CurvaDin1.GetKind() == CurveKind::Empty ||
-        !(e > kShortestReferenceShare * h))
+    if (!(e > kShortestReferenceShare * h))
         return;
     const double a = std::atan2(C.y - P.y, C.x - P.x);
     const CPoint2D H(P.x + e, P.y);
@@ -152,10 +175,10 @@ void CadViewCore::UpdateEditingTooltip()
     char text[64];
     std::snprintf(text, sizeof text, "%.4lf", e);
     const ViewPixel mid = m_host.WorldToDevice(CPoint2D((A.x + B.x) / 2.0, (A.y + B.y) / 2.0));
-    AddScreenLabel(text, mid.x - kLengthLabelLeft, mid.y - kLabelOffset);
+    AddLabel(text, mid.x - kLengthLabelLeft, mid.y - kLabelOffset);
     std::snprintf(text, sizeof text, "%.2lf\xC2\xB0", Degrees(a));
     CPoint2D anchor = std::fabs(a) >= kNarrowAngle ? CPoint2D(P.x + e * std::cos(a / 2.0), P.y + e * std::sin(a / 2.0))
                                                    : CPoint2D(H.x, a > 0.0 ? H.y - h / 3.0 : H.y + h / 3.0);
     const ViewPixel at = m_host.WorldToDevice(anchor);
-    AddScreenLabel(text, 2.0 * h >= e ? at.x + kAngleLabelRight : at.x - kAngleLabelLeft, at.y - kLabelOffset);
+    AddLabel(text, 2.0 * h >= e ? at.x + kAngleLabelRight : at.x - kAngleLabelLeft, at.y - kLabelOffset);
 }

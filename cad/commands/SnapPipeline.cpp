@@ -1,10 +1,9 @@
-// The cursor pipeline: every pointer position passes here on its way to the
-// steps, through object snap, the background image's pixels, grid, tracking
-// guides, polar, parallel, ortho, radial and grip snapping in a fixed order;
-// the tracking guides the clicks record; and the timer's object snap search
-// that feeds the pipeline.
+// The snapping pipeline, the tracking guides the clicks record, and the
+// timer's object snap search that feeds the pipeline.
 
-#include "cad/commands/CadViewCore.h"
+#include "cad/commands/SnapPipeline.h"
+#include "cad/commands/CadViewHost.h"
+#include "cad/commands/ViewSwitches.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
 #include "core/model/collection/ObjectSnap.h"
@@ -14,6 +13,7 @@
 #include "core/model/entities/EntityProjection.h"
 #include "core/settings/COpzioni.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,18 +21,15 @@
 
 namespace {
 
-// A press and release this many pixels apart on an axis are a drag.
-constexpr int kDragPixels = 35;
 // The marker of a tracked point, half-size in pixels.
 constexpr int kTrackMarkerPixels = 8;
 constexpr int kGuideActiveColor = 252;
-constexpr int32_t kCommandXline = 10;
+// The parallel snap's guide line, in drawing units.
+constexpr double kParallelGuideLength = 100.0;
 // Commands whose rubber band does not start at the last click.
 constexpr int32_t kCommandsKeepingRay[] = {23, 24, 25};
 constexpr int32_t kPolylineArcStepFirst = 118;
 constexpr int32_t kPolylineArcStepLast = 135;
-// Far enough along a direction to stand for an endless line.
-constexpr double kFarAlong = 1e10;
 
 double LineDistance(const CPoint2D& p, const CPoint2D& a, const CPoint2D& b)
 {
@@ -114,51 +111,38 @@ bool ExpectsRelativePoints(SelectionState s)
 
 }  // namespace
 
-PointerInput::PointerInput() = default;
-PointerInput::~PointerInput() = default;
+SnapPipeline::SnapPipeline(ICadViewHost& host, const ViewSwitches& switches, SnapPort& port, CQVKCurves& guides)
+    : m_host(host), m_switches(switches), m_port(port), m_guides(guides)
+{
+}
 
-double CadViewCore::PixelsToWorld(double pixels) const
+double SnapPipeline::PixelsToWorld(double pixels) const
 {
     int w = 0, h = 0;
     m_host.GetClientSize(w, h);
     return w > 0 ? pixels * m_host.GetVisibleWindow().Width() / w : 0.0;
 }
 
-double CadViewCore::SnapCaptureDistance() const
+double SnapPipeline::CaptureDistance() const
 {
-    const int32_t box = m_options ? m_options->PickBoxSizePixel : COpzioni().PickBoxSizePixel;
-    return PixelsToWorld(2.0 * box);
+    return PixelsToWorld(2.0 * m_port.CaptureBoxPixels());
 }
 
-int CadViewCore::SnapCursor(CPoint2D& world, ViewPixel& device, bool click)
+void SnapPipeline::ForgetPress()
 {
-    PointerInput& p = *m_pointer;
-    world = m_host.DeviceToWorld(device);
-    const int drag =
-        m_pointer->leftPressArmed && (m_pointer->dragKind != 0 || std::abs(device.x - p.pressDevice.x) >= kDragPixels ||
-                                      std::abs(device.y - p.pressDevice.y) >= kDragPixels)
-            ? 1
-            : 0;
-    const CPoint2D raw = world;
-    world = SnapPoint(raw, click);
-    if (world.x != raw.x || world.y != raw.y)
-        device = m_host.WorldToDevice(world);
-    p.cursorDevice = device;
-    return drag;
+    m_outcome.onGrip = false;
+    m_deferredKind = 0;
 }
 
-CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
+CPoint2D SnapPipeline::Snap(const CPoint2D& raw, bool click)
 {
-    PointerInput& p = *m_pointer;
-    CadCommandState& s = m_state;
+    const SnapStep s = m_port.CurrentStep();
     const ViewSwitches& sw = m_switches;
-    COpzioni& o = Options();
+    const COpzioni& o = m_port.SnapOptions();
     CPoint2D world = raw;
-    const double pick = PickDistance();
-    const double capture = SnapCaptureDistance();
 
     // Object snap: the nearest fresh candidate of the timer's search.
-    p.snap.objectSnapKind = 0;
+    m_outcome.objectSnapKind = 0;
     bool objectSnapped = false;
     CQVKCurves* snapCollection = m_host.GetSnapCollection();
     if (s.pointExpected && sw.objectSnap && snapCollection) {
@@ -169,16 +153,16 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
         if (list.FindNearest(at, PixelsToWorld(o.AutosnapmarkerSizePixel), kind, entity)) {
             world = at;
             objectSnapped = true;
-            p.snap.objectSnapKind = kind;
+            m_outcome.objectSnapKind = kind;
             if (click) {
-                p.deferredKind = (kind == SNAP_DEFERRED_PERPENDICULAR || kind == SNAP_DEFERRED_TANGENT) ? kind : 0;
-                p.deferredPoint = at;
-                p.deferredEntity = 0;
+                m_deferredKind = (kind == SNAP_DEFERRED_PERPENDICULAR || kind == SNAP_DEFERRED_TANGENT) ? kind : 0;
+                m_deferredPoint = at;
+                m_deferredEntity = 0;
                 // The list names entities by id (negated for an entity's second
                 // candidate); the deferred kinds always come from an entity, so
                 // the id 1 is no marker here.
-                if (p.deferredKind)
-                    p.deferredEntity = std::abs(SnapEntityId(entity));
+                if (m_deferredKind)
+                    m_deferredEntity = std::abs(SnapEntityId(entity));
                 list.RemoveAll();
             }
         }
@@ -187,16 +171,27 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
     // The background image's pixels, while the drawing has its picture.
     if (sw.rasterSnap)
         if (const CCadDrawing* d = m_host.GetDrawing(); d && !d->rasterFile.empty() && d->rasterImage)
-            SnapToRaster(world, *d->rasterImage, d->rasterFrame, pick);
+            SnapToRaster(world, *d->rasterImage, d->rasterFrame, m_port.SnapPickDistance());
 
     if (sw.gridSnap && s.selectionState != SelectionState::Selecting)
         SnapToGrid(world, GridSnapSettings{o.GridSizeX, o.GridSizeY, o.GridOffsetX, o.GridOffsetY, o.GridAngle});
 
-    SnapOutcome& out = p.snap;
+    SnapRelative(world, s, objectSnapped);
+    SnapToGrips(world, objectSnapped);
+    return world;
+}
+
+void SnapPipeline::SnapRelative(CPoint2D& world, const SnapStep& s, bool /*objectSnapped*/)
+{
+    const ViewSwitches& sw = m_switches;
+    const COpzioni& o = m_port.SnapOptions();
+    const double capture = CaptureDistance();
+    CQVKCurves* snapCollection = m_host.GetSnapCollection();
+    SnapOutcome& out = m_outcome;
     out.guideSnapped = out.polarActive = out.polarSnapped = out.radialSnapped = false;
     out.orthoActive = out.radialActive = false;
     out.tracked = false;
-    guideCollection.RemoveAllCurves();
+    m_guides.RemoveAllCurves();
 
     const bool ctrl = m_host.IsCtrlHeld();
     if ((s.pointExpected || s.commandId == GestureId::DragSelection) && (sw.smartPolar || ctrl))
@@ -206,7 +201,7 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
     if (sw.polarSnap && relative) {
         out.polarActive = true;
         PolarSnapSettings polar;
-        polar.start = o.PolarSnapOffset + (o.PolarSnapRelative ? m_pointer->lastSegmentDirection : 0.0);
+        polar.start = o.PolarSnapOffset + (o.PolarSnapRelative ? s.lastSegmentDirection : 0.0);
         polar.step = o.PolarSnapStep;
         if (o.PolarSnapUsaAltriAngoli)
             for (int i = 0; i < o.PolarSnapAltriAngoli.GetSize(); ++i)
@@ -239,7 +234,7 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
         out.radialSnapped = SnapRadial(world, s.lastPoint, o.RadialSnapSpace, capture);
         const double r = PointDistance(s.lastPoint, world);
         if (r > o.TollUnits) {
-            CCurve* circle = guideCollection.AddNewCurve(nullptr);
+            CCurve* circle = m_guides.AddNewCurve(nullptr);
             circle->MakeCircle(s.lastPoint.x, s.lastPoint.y, r);
             circle->SetSelected(true, 0);
         }
@@ -248,26 +243,30 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
     if (drawRay && PointDistance(s.lastPoint, world) > geometry_tol::kLength) {
         CPoint2D from = s.lastPoint;
         CPoint2D through = world;
-        const int16_t band = CurvaDin1.GetKind();
+        const int16_t band = s.bandKind;
         const bool keepsRay = std::find(std::begin(kCommandsKeepingRay), std::end(kCommandsKeepingRay), s.commandId) !=
                               std::end(kCommandsKeepingRay);
         const bool lineBand =
             band == CurveKind::Line || band == CurveKind::ConstructionLine || band == CurveKind::Ray ||
             (band == CurveKind::Polyline && (s.step < kPolylineArcStepFirst || s.step > kPolylineArcStepLast));
-        if (PointDistance(p.lastClicked, s.lastPoint) <= geometry_tol::kLength && !keepsRay && lineBand) {
+        if (PointDistance(s.lastClicked, s.lastPoint) <= geometry_tol::kLength && !keepsRay && lineBand) {
             // The rubber band already runs to the cursor: the guide runs on beyond it.
             from = world;
             through = CPoint2D(2.0 * world.x - s.lastPoint.x, 2.0 * world.y - s.lastPoint.y);
         }
-        CCurve* ray = guideCollection.AddNewCurve(nullptr);
+        CCurve* ray = m_guides.AddNewCurve(nullptr);
         ray->MakeSegment(from, through, CurveKind::Ray);
         ray->SetSelected(true, 0);
-        AddSnapMarker(guideCollection, world, kTrackMarkerPixels);
+        AddSnapMarker(m_guides, world, kTrackMarkerPixels);
     }
+}
 
+void SnapPipeline::SnapToGrips(CPoint2D& world, bool objectSnapped)
+{
     // Grips of the selected entities, and the picked vertices.
+    SnapOutcome& out = m_outcome;
     out.onGrip = false;
-    CQVKCurves* curves = GetCurves();
+    CQVKCurves* curves = m_port.SnapCurves();
     if (!objectSnapped && curves && curves->CountSelected() > 0) {
         CDrawContext context;
         for (int i = 0; i < curves->GetSize(); ++i)
@@ -275,17 +274,19 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
                 context.gripList.push_back(c);
         int first = -1, second = -1, third = -1;
         double gx = 0.0, gy = 0.0;
-        if (!context.gripList.empty() && curves->FindGripAtPoint(world.x, world.y, PixelsToWorld(o.GripSizePixel),
-                                                                 &first, &second, &third, &gx, &gy, context)) {
+        if (!context.gripList.empty() &&
+            curves->FindGripAtPoint(world.x, world.y, PixelsToWorld(m_port.SnapOptions().GripSizePixel), &first,
+                                    &second, &third, &gx, &gy, context)) {
             world = CPoint2D(gx, gy);
             out.onGrip = true;
             out.gripPoint = world;
         }
     }
-    if (p.stretchSelection || p.vertexPicking) {
+    if (const CSelectedGripArray* vertices = m_port.VertexTargets()) {
+        const double pick = m_port.SnapPickDistance();
         const CPoint2D at = world;
-        for (int i = 0; i < p.pickedVertices.GetSize(); ++i) {
-            const CSelectedGrip* g = p.pickedVertices.GetAt(i);
+        for (int i = 0; i < vertices->GetSize(); ++i) {
+            const CSelectedGrip* g = vertices->GetAt(i);
             if (PointDistance(at, g->point) < pick) {
                 world = g->point;
                 out.onGrip = true;
@@ -293,58 +294,91 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
             }
         }
     }
-    return world;
+}
+
+std::optional<CPoint2D> SnapPipeline::DeferredBase(const CPoint2D& cursor) const
+{
+    if (!m_deferredKind)
+        return std::nullopt;
+    CQVKCurves* curves = m_port.SnapCurves();
+    CCurve* c = curves ? curves->FindCurveById(m_deferredEntity) : nullptr;
+    if (!c)
+        return std::nullopt;
+    CSnapCandidateList found;
+    const CPoint2D& near = m_deferredPoint;
+    const double tol = PixelsToWorld(m_port.SnapOptions().AperturSizePixel);
+    const bool made = m_deferredKind == SNAP_DEFERRED_PERPENDICULAR
+                          ? c->SnapPerpendicular(near.x, near.y, tol, cursor.x, cursor.y, found, false)
+                          : c->SnapTangents(near.x, near.y, tol, cursor.x, cursor.y, found, false);
+    if (!made || found.GetSize() == 0)
+        return std::nullopt;
+    return CPoint2D(found.GetAt(0)->x, found.GetAt(0)->y);
+}
+
+void SnapPipeline::UpdateParallelGuide(const CPoint2D& from)
+{
+    CQVKCurves* snap = m_host.GetSnapCollection();
+    if (!snap || !snap->GetSnapCandidates().IsModified())
+        return;
+    CSnapCandidateList& list = snap->GetSnapCandidates();
+    if (const int at = list.FindByType(SNAP_PARALLEL, kSnapMarkerEntity); at >= 0) {
+        const double a = list.GetAt(at)->payload.feedback[0];
+        m_parallelGuide.MakeSegment(
+            from, CPoint2D(from.x + kParallelGuideLength * std::cos(a), from.y + kParallelGuideLength * std::sin(a)),
+            CurveKind::ConstructionLine);
+        m_parallelGuide.SetSelected(true, 0);
+    }
 }
 
 // --- tracking guides ------------------------------------------------------------------------------
 
-void CadViewCore::ClearTrackingGuides()
+void SnapPipeline::ClearTrackingGuides()
 {
-    m_pointer->trackingGuides.RemoveAll();
-    m_pointer->guideText.clear();
+    m_trackingGuides.RemoveAll();
+    m_guideText.clear();
 }
 
-void CadViewCore::AddFirstPointGuides(const CPoint2D& point, bool clearFirst)
+void SnapPipeline::AddFirstPointGuides(const CPoint2D& point, bool clearFirst)
 {
     if (clearFirst)
         ClearTrackingGuides();
-    CPickedEntityArray& g = m_pointer->trackingGuides;
-    g_dSnapGridAngle = Options().GridAngle;
+    CPickedEntityArray& g = m_trackingGuides;
+    g_dSnapGridAngle = m_port.SnapOptions().GridAngle;
     g.AddRayGuide(point, 0.0, GuideKind::Ortho);
     g.AddRayGuide(point, kGuideRightAngle, GuideKind::Ortho);
     if (m_switches.smartPolar45)
         Add45Guides(point, false);
 }
 
-void CadViewCore::Add45Guides(const CPoint2D& point, bool clearFirst)
+void SnapPipeline::Add45Guides(const CPoint2D& point, bool clearFirst)
 {
     if (clearFirst)
         ClearTrackingGuides();
-    m_pointer->trackingGuides.AddRayGuide(point, kGuide45, GuideKind::Diagonal);
-    m_pointer->trackingGuides.AddRayGuide(point, kGuide135, GuideKind::Diagonal);
+    m_trackingGuides.AddRayGuide(point, kGuide45, GuideKind::Diagonal);
+    m_trackingGuides.AddRayGuide(point, kGuide135, GuideKind::Diagonal);
 }
 
-void CadViewCore::AddNextPointGuides(const CPoint2D& point, bool clearFirst)
+void SnapPipeline::AddNextPointGuides(const CPoint2D& point, bool clearFirst)
 {
     if (clearFirst)
         ClearTrackingGuides();
-    CPickedEntityArray& g = m_pointer->trackingGuides;
-    const CPoint2D& from = m_state.pickedPoint;
+    CPickedEntityArray& g = m_trackingGuides;
+    const CPoint2D from = m_port.CurrentStep().pickedPoint;
     if (PointDistance(from, point) > geometry_tol::kLength) {
         const double a = std::atan2(point.y - from.y, point.x - from.x);
         g.AddRayGuide(point, a, GuideKind::Tangent);
         g.AddRayGuide(point, a + kGuideRightAngle, GuideKind::Perpendicular);
     }
-    g_dSnapGridAngle = Options().GridAngle;
+    g_dSnapGridAngle = m_port.SnapOptions().GridAngle;
     g.AddRayGuide(point, 0.0, GuideKind::Ortho);
     g.AddRayGuide(point, kGuideRightAngle, GuideKind::Ortho);
 }
 
-void CadViewCore::AddEntityGuides(const CPoint2D& point, bool clearFirst)
+void SnapPipeline::AddEntityGuides(const CPoint2D& point, bool clearFirst)
 {
     if (clearFirst)
         ClearTrackingGuides();
-    CQVKCurves* curves = GetCurves();
+    CQVKCurves* curves = m_port.SnapCurves();
     if (!curves)
         return;
     for (int i = 0; i < curves->GetSize(); ++i) {
@@ -354,13 +388,13 @@ void CadViewCore::AddEntityGuides(const CPoint2D& point, bool clearFirst)
         if (!c->IsPointOnCurve(point.x, point.y, geometry_tol::kLength))
             continue;
         if (const auto foot = ProjectPointWithTangent(*c, point.x, point.y)) {
-            m_pointer->trackingGuides.AddRayGuide(point, foot->angle, GuideKind::Tangent);
-            m_pointer->trackingGuides.AddRayGuide(point, foot->angle + kGuideRightAngle, GuideKind::Perpendicular);
+            m_trackingGuides.AddRayGuide(point, foot->angle, GuideKind::Tangent);
+            m_trackingGuides.AddRayGuide(point, foot->angle + kGuideRightAngle, GuideKind::Perpendicular);
         }
     }
 }
 
-void CadViewCore::AddPolylineEndGuides(CCurve& entity, bool clearFirst)
+void SnapPipeline::AddPolylineEndGuides(CCurve& entity, bool clearFirst)
 {
     if (clearFirst)
         ClearTrackingGuides();
@@ -369,33 +403,31 @@ void CadViewCore::AddPolylineEndGuides(CCurve& entity, bool clearFirst)
     if (!entity.GetEndPoint(1, end) || !entity.GetEndTangent(1, tx, ty))
         return;
     const double a = std::atan2(ty, tx);
-    m_pointer->trackingGuides.AddRayGuide(end, a, GuideKind::Tangent);
-    m_pointer->trackingGuides.AddRayGuide(end, a + kGuideRightAngle, GuideKind::Perpendicular);
+    m_trackingGuides.AddRayGuide(end, a, GuideKind::Tangent);
+    m_trackingGuides.AddRayGuide(end, a + kGuideRightAngle, GuideKind::Perpendicular);
 }
 
-void CadViewCore::AddGripGuides(bool clearFirst)
+void SnapPipeline::AddGripGuides(const CGripHitArrays& hits, bool clearFirst)
 {
     if (clearFirst)
         ClearTrackingGuides();
-    CQVKCurves* curves = GetCurves();
+    CQVKCurves* curves = m_port.SnapCurves();
     if (!curves)
         return;
-    const CGripHitArrays& hits = m_pointer->gripHits;
     SmartPolarSettings settings;
     settings.diagonals = m_switches.smartPolar45 != 0;
     for (size_t i = 0; i < hits.ids1.size(); ++i)
         if (CCurve* c = curves->FindCurveById(hits.ids1[i]))
-            ::AddGripGuides(*c, hits.indexes1[i], &m_pointer->trackingGuides, 1, settings);
+            ::AddGripGuides(*c, hits.indexes1[i], &m_trackingGuides, 1, settings);
     for (size_t i = 0; i < hits.ids2.size(); ++i)
         if (CCurve* c = curves->FindCurveById(hits.ids2[i]))
-            AddSpecialPointGuides(*c, hits.indexes2[i], &m_pointer->trackingGuides, 1, settings);
+            AddSpecialPointGuides(*c, hits.indexes2[i], &m_trackingGuides, 1, settings);
 }
 
-int CadViewCore::SnapToTrackingGuides(CPoint2D& point)
+int SnapPipeline::SnapToTrackingGuides(CPoint2D& point)
 {
-    PointerInput& p = *m_pointer;
-    CPickedEntityArray& guides = p.trackingGuides;
-    const double capture = SnapCaptureDistance();
+    CPickedEntityArray& guides = m_trackingGuides;
+    const double capture = CaptureDistance();
     const CPoint2D incoming = point;
     std::vector<int> nearGuides;
     int chosen = -1;
@@ -432,15 +464,15 @@ int CadViewCore::SnapToTrackingGuides(CPoint2D& point)
                 nearest = &m;
         if (nearest && PointDistance(*nearest, incoming) <= capture)
             point = *nearest;
-        p.guideText = "Inters: " + GuideLabel(a.kind) + "/" + GuideLabel(b.kind);
+        m_guideText = "Inters: " + GuideLabel(a.kind) + "/" + GuideLabel(b.kind);
     } else {
         activate(chosen);
-        p.guideText = GuideLabel(guides.GetAt(chosen).kind);
+        m_guideText = GuideLabel(guides.GetAt(chosen).kind);
     }
     return 1;
 }
 
-void CadViewCore::AddSnapMarker(CQVKCurves& collection, const CPoint2D& point, int sizePixels)
+void SnapPipeline::AddSnapMarker(CQVKCurves& collection, const CPoint2D& point, int sizePixels) const
 {
     const double d = PixelsToWorld(sizePixels);
     CCurve* diamond = collection.AddNewCurve(nullptr);
@@ -457,48 +489,46 @@ void CadViewCore::AddSnapMarker(CQVKCurves& collection, const CPoint2D& point, i
 
 // --- the timer's object snap search ----------------------------------------------------------------
 
-void CadViewCore::SearchForOSnap()
+bool SnapPipeline::Search()
 {
     CQVKCurves* snap = m_host.GetSnapCollection();
     if (!snap)
-        return;
+        return false;
     CSnapCandidateList& list = snap->GetSnapCandidates();
-    if (!m_state.pointExpected || m_switches.snapMask <= 0) {
+    const SnapStep s = m_port.CurrentStep();
+    if (!s.pointExpected || m_switches.snapMask <= 0) {
         list.RemoveAll();
-        return;
+        return false;
     }
-    COpzioni& o = Options();
-    if (m_switches.objectSnap) {
-        SnapCandidateSettings settings;
-        settings.lifetime = o.SecondiDiVitaOSnapElements;
-        settings.extendedLifetime = o.SecondiDiVitaOSnapElementsFar;
-        settings.showMultiple = o.AbilitaMultiOSnap != 0;
-        list.SetSettings(settings);
-        double aperture = PixelsToWorld(o.AperturSizePixel);
-        if (m_host.IsCtrlHeld() && (m_switches.snapMask & SNAP_EXT_INTERSECTION))
-            aperture *= o.MagnifyFactor;
-        SnapSearchContext context;
-        context.ready = true;
-        context.view = this;
-        CCurve* band = CurvaDin1.GetPath() ? &CurvaDin1 : nullptr;
-        const CPoint2D& cursor = m_state.cursorPoint;
-        // Before a step's first point there is no base to be perpendicular
-        // or tangent from: those kinds are deferred until the cursor gives one.
-        int32_t mask = m_switches.snapMask;
-        if (m_state.selectionState == SelectionState::FirstPoint) {
-            if (mask & SNAP_PERPENDICULAR)
-                mask |= SNAP_DEFERRED_PERPENDICULAR;
-            if (mask & SNAP_TANGENT)
-                mask |= SNAP_DEFERRED_TANGENT;
-        }
-        if (snap->SearchForOSnap(cursor.x, cursor.y, aperture, mask, m_state.lastPoint.x, m_state.lastPoint.y, band,
-                                 IsLineDrawingStep(), &context))
-            ReplayMouseMove();
-        if (list.IsModified()) {
-            m_host.RedrawNow();
-            list.SetModified(false);
-        }
+    if (!m_switches.objectSnap)
+        return true;
+    const COpzioni& o = m_port.SnapOptions();
+    SnapCandidateSettings settings;
+    settings.lifetime = o.SecondiDiVitaOSnapElements;
+    settings.extendedLifetime = o.SecondiDiVitaOSnapElementsFar;
+    settings.showMultiple = o.AbilitaMultiOSnap != 0;
+    list.SetSettings(settings);
+    double aperture = PixelsToWorld(o.AperturSizePixel);
+    if (m_host.IsCtrlHeld() && (m_switches.snapMask & SNAP_EXT_INTERSECTION))
+        aperture *= o.MagnifyFactor;
+    SnapSearchContext context;
+    context.ready = true;
+    context.view = this;
+    // Before a step's first point there is no base to be perpendicular
+    // or tangent from: those kinds are deferred until the cursor gives one.
+    int32_t mask = m_switches.snapMask;
+    if (s.selectionState == SelectionState::FirstPoint) {
+        if (mask & SNAP_PERPENDICULAR)
+            mask |= SNAP_DEFERRED_PERPENDICULAR;
+        if (mask & SNAP_TANGENT)
+            mask |= SNAP_DEFERRED_TANGENT;
     }
-    m_pointer->hover.RemoveAllCurves();
-    m_pointer->hoverId = 0;
+    if (snap->SearchForOSnap(s.cursorPoint.x, s.cursorPoint.y, aperture, mask, s.lastPoint.x, s.lastPoint.y,
+                             m_port.SearchBand(), s.lineDrawing ? 1 : 0, &context))
+        m_port.CandidatesFound();
+    if (list.IsModified()) {
+        m_host.RedrawNow();
+        list.SetModified(false);
+    }
+    return true;
 }
