@@ -43,8 +43,10 @@ public:
     // A fault forced at the last moment of a command's change, when asked.
     void BeforeCommitCloses() override
     {
-        if (faultBeforeCommit)
-            throw std::runtime_error("forced fault before the commit closes");
+        if (!faultBeforeCommit)
+            return;
+        ++faults;
+        throw std::runtime_error("forced fault before the commit closes");
     }
     void ZoomToRect(const CRect2D& world) override { zooms.push_back(world); }
     void ZoomByFactor(double factor) override { factors.push_back(factor); }
@@ -84,6 +86,7 @@ public:
 
     CCadDrawing* drawing = nullptr;
     bool faultBeforeCommit = false;
+    int faults = 0;  // forced so far
     int refreshes = 0;
     int redraws = 0;
     int modified = 0;

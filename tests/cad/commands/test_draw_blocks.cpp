@@ -315,6 +315,7 @@ TEST(InsertBlock, AFaultBeforeTheTransactionClosesLeavesTheDrawingByteIdentical)
         } catch (const std::runtime_error&) {
         }
         f.host.faultBeforeCommit = false;
+        EXPECT_GE(f.host.faults, 1);  // the run reached its commit
         EXPECT_EQ(f.FileBytes(), before);
         EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps);
         f.Run("INSERT");

@@ -161,6 +161,7 @@ TEST(ModifyCommit, AFaultBeforeTheTransactionClosesLeavesTheDrawingByteIdentical
         f.host.faultBeforeCommit = true;
         RunAll(f, c.typed);
         f.host.faultBeforeCommit = false;
+        EXPECT_GE(f.host.faults, 1);  // the run reached its commit
         EXPECT_EQ(f.FileBytes(), before);
         EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps);
     }

@@ -224,6 +224,7 @@ TEST(RegionCommits, AFaultBeforeTheTransactionClosesLeavesTheDrawingByteIdentica
         } catch (const std::runtime_error&) {
         }
         f.host.faultBeforeCommit = false;
+        EXPECT_GE(f.host.faults, 1);  // the run reached its commit
         EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps) << f.Text();
         EXPECT_TRUE(Saved(f, folder / "after.vk1") == before) << "the interrupted change saves differently";
     }
