@@ -563,6 +563,8 @@ void CadViewCore::ShowEdit(const StagedEdit& edit)
         movePreview1.InsertCurveCopy(added[i].get(), nullptr, CDrawingCommit::kKeepLayer);
     for (const auto& [id, record] : edit.Modified())
         movePreview1.InsertCurveCopy(record.get(), nullptr, CDrawingCommit::kKeepLayer);
+    for (const std::unique_ptr<CCurve>& copy : edit.Copies())
+        movePreview1.InsertCurveCopy(copy.get(), nullptr, CDrawingCommit::kKeepLayer);
 }
 
 bool CadViewCore::CommitEdit(const StagedEdit& edit, const std::string& message, const std::string& caption)
@@ -598,6 +600,7 @@ bool CadViewCore::StageEdit(const StagedEdit& edit, CDrawingCommit& commit, bool
 
 void CadViewCore::PushCommit(CDrawingCommit& commit, const std::string& message, const std::string& caption)
 {
+    m_host.BeforeCommitCloses();
     // A script that folds its commands into one undo step keeps adding to it.
     if (m_script.running && FullUndoScript()) {
         commit.Keep();
@@ -663,11 +666,12 @@ int CadViewCore::InsertPasteBuffer(const std::string& message, const std::string
     }
     curves->SetAllGeometryChanged(false);
     pasteBuffer.SelectAll(false, 0);
-    d->BeginRead();
-    curves->AppendCurves(pasteBuffer, false, nullptr, false);
-    d->EndRead();
-    SaveUndoText(message, caption, 1);
-    ClearDynamicElements();
+    CDrawingCommit commit(*d);
+    {
+        CCadDrawing::ReadScope reading(*d);
+        curves->AppendCurves(pasteBuffer, false, nullptr, false);
+    }
+    PushCommit(commit, message, caption);
     RefreshView(false);
     return 1;
 }

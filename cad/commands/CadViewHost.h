@@ -62,6 +62,9 @@ public:
     virtual void OnPaneTextChanged(const std::string& text) = 0;
     // The document has unsaved changes.
     virtual void SetModified() = 0;
+    // A command's change is complete and its transaction is about to close
+    // as one undo step; a fault thrown here takes the whole change back.
+    virtual void BeforeCommitCloses() {}
 
     // --- zoom and mapping ---------------------------------------------------------------------
     // Shows the world rectangle (the view keeps the aspect of its client area).

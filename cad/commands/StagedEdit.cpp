@@ -7,6 +7,14 @@ CCurve& StagedEdit::Add()
     return *m_added.emplace_back(std::make_unique<CCurve>());
 }
 
+CCurve& StagedEdit::AddCopy(const CCurve& source)
+{
+    CCurve& copy = *m_copies.emplace_back(std::make_unique<CCurve>());
+    copy.Copy(source);
+    copy.SetSelected(false, 1);
+    return copy;
+}
+
 CCurve& StagedEdit::Guide()
 {
     return *m_guides.emplace_back(std::make_unique<CCurve>());
@@ -23,9 +31,10 @@ bool StagedEdit::HasChanges() const
 {
     if (!m_removed.empty() || !m_modified.empty())
         return true;
-    for (const std::unique_ptr<CCurve>& c : m_added)
-        if (c->GetPath())
-            return true;
+    for (const auto* list : {&m_added, &m_copies})
+        for (const std::unique_ptr<CCurve>& c : *list)
+            if (c->GetPath())
+                return true;
     return false;
 }
 
@@ -40,6 +49,9 @@ bool StagedEdit::StageInto(CDrawingCommit& commit, const CCurve& style) const
         if (!commit.Add(styled, CDrawingCommit::kCurrentLayer))
             return false;
     }
+    for (const std::unique_ptr<CCurve>& c : m_copies)
+        if (c->GetPath() && !commit.Add(*c, CDrawingCommit::kKeepLayer))
+            return false;
     for (const auto& [id, record] : m_modified) {
         CCurve* live = commit.Modify(id);
         if (!live)

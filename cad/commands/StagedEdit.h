@@ -23,17 +23,21 @@ public:
     // A construction line of the preview (a radius, a chord): never committed.
     CCurve& Guide();
     void Remove(int32_t id) { m_removed.push_back(id); }
+    // A new copy of the live entity source for the command to change: it
+    // keeps the layer and style of source and goes in unselected.
+    CCurve& AddCopy(const CCurve& source);
     // A copy of the live entity current for the command to change; the copy
     // replaces the entity's record when the edit is committed.
     CCurve& Modify(const CCurve& current);
 
     const std::vector<std::unique_ptr<CCurve>>& Added() const { return m_added; }
+    const std::vector<std::unique_ptr<CCurve>>& Copies() const { return m_copies; }
     const std::vector<std::unique_ptr<CCurve>>& Guides() const { return m_guides; }
     const std::vector<int32_t>& Removed() const { return m_removed; }
     const std::vector<std::pair<int32_t, std::unique_ptr<CCurve>>>& Modified() const { return m_modified; }
 
-    // Whether committing would change the drawing: an added entity with a
-    // shape, a removal or a modification.
+    // Whether committing would change the drawing: an added entity or copy
+    // with a shape, a removal or a modification.
     bool HasChanges() const;
     // Stages every change in commit; new entities take style's layer,
     // colour and line style. False when an entity the edit names is gone or
@@ -42,6 +46,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<CCurve>> m_added;
+    std::vector<std::unique_ptr<CCurve>> m_copies;
     std::vector<std::unique_ptr<CCurve>> m_guides;
     std::vector<int32_t> m_removed;
     std::vector<std::pair<int32_t, std::unique_ptr<CCurve>>> m_modified;

@@ -12,6 +12,7 @@
 #include "cad/commands/draw/DrawCommands.h"
 #include "cad/commands/draw/InsertionSettings.h"
 #include "cad/commands/edit/DialogPicks.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/modify/TransformSelection.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
@@ -396,6 +397,7 @@ protected:
         const InsertionPlacement& p = s.placement;
         std::string message = "Block inserted";
         std::string caption = "Inserting block";
+        ModifyCommit commit(*d);
         {
             CCadDrawing::ReadScope read(*d);
             CCurve insert;
@@ -409,7 +411,7 @@ protected:
                 curves->InsertCurveCopy(&insert, nullptr, kCurrentLayerCode);
             }
         }
-        core.SaveUndoText(message, caption, 1);
+        commit.Close(core, message, caption, true);
         if (s.repeat && m_fromLibrary) {
             core.RefreshView(false);
             s.RestoreCopy();
@@ -475,12 +477,13 @@ protected:
             return;
         }
         curves->SetAllGeometryChanged(false);
+        ModifyCommit commit(*d);
         {
             CCadDrawing::ReadScope read(*d);
             CCurve* reference = curves->AddNewCurve(nullptr);
             MakeXref(*reference, s.fileName, s.pathType, s.referenceType, Where(), d->filePath);
         }
-        core.SaveUndoText("External Reference (XRef) inserted", "Inserting External Reference (XRef)", 1);
+        commit.Close(core, "External Reference (XRef) inserted", "Inserting External Reference (XRef)", true);
         core.ResetCommand(1, 1, 0, 1);
         s.loaded.reset();
     }

@@ -1,6 +1,7 @@
 #include "cad/commands/draw/ConnectLines.h"
 
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -90,19 +91,22 @@ int ConnectSelectedLines(CadViewCore& core, double tolerance)
         core.Print("No lines connected");
         return -1;
     }
-    drawing->BeginRead();
-    drawing->DeleteSelected(false);
-    for (int i = 0; i < pieces.GetSize(); ++i)
-        if (CCurve* c = pieces.GetAt(i); c && !c->IsErased() && c->GetPath()) {
-            c->SetSelected(false, 0);
-            curves->InsertCurveCopy(c, nullptr, kCurrentLayer);
-        }
-    drawing->EndRead();
-    core.SaveUndoText(FormatText("Connected %i lines in %i lines", {MessageArg{static_cast<long long>(before)},
-                                                                    MessageArg{static_cast<long long>(after)}}),
-                      FormatText("Connection of %i lines in %i lines", {MessageArg{static_cast<long long>(before)},
-                                                                        MessageArg{static_cast<long long>(after)}}),
-                      1);
+    ModifyCommit commit(*drawing);
+    {
+        CCadDrawing::ReadScope reading(*drawing);
+        drawing->DeleteSelected(false);
+        for (int i = 0; i < pieces.GetSize(); ++i)
+            if (CCurve* c = pieces.GetAt(i); c && !c->IsErased() && c->GetPath()) {
+                c->SetSelected(false, 0);
+                curves->InsertCurveCopy(c, nullptr, kCurrentLayer);
+            }
+    }
+    commit.Close(core,
+                 FormatText("Connected %i lines in %i lines",
+                            {MessageArg{static_cast<long long>(before)}, MessageArg{static_cast<long long>(after)}}),
+                 FormatText("Connection of %i lines in %i lines",
+                            {MessageArg{static_cast<long long>(before)}, MessageArg{static_cast<long long>(after)}}),
+                 true);
     core.ClearDynamicElements();
     return after;
 }
@@ -154,24 +158,26 @@ int ConvertSelectedToArcs(CadViewCore& core, double tolerance, bool onlyPolyline
         core.Print("Action cancelled");
         return -1;
     }
-    drawing->BeginRead();
-    CUndoStep* step = drawing->GetCurrentStep();
-    if (step)
-        step->SetAction(UndoAction::Modify);
-    for (std::size_t k = 0; k < chosen.size(); ++k) {
-        if (!results[k])
-            continue;
+    ModifyCommit commit(*drawing);
+    {
+        CCadDrawing::ReadScope reading(*drawing);
+        CUndoStep* step = drawing->GetCurrentStep();
         if (step)
-            step->RecordCurve(chosen[k], 1);
-        const int32_t id = chosen[k]->id;
-        const int16_t layer = chosen[k]->GetLayer();
-        chosen[k]->Copy(*results[k]);
-        chosen[k]->SetId(id);
-        chosen[k]->SetLayer(layer);
+            step->SetAction(UndoAction::Modify);
+        for (std::size_t k = 0; k < chosen.size(); ++k) {
+            if (!results[k])
+                continue;
+            if (step)
+                step->RecordCurve(chosen[k], 1);
+            const int32_t id = chosen[k]->id;
+            const int16_t layer = chosen[k]->GetLayer();
+            chosen[k]->Copy(*results[k]);
+            chosen[k]->SetId(id);
+            chosen[k]->SetLayer(layer);
+        }
     }
-    drawing->EndRead();
     const std::string text =
         FormatText("Conversion of %i objects", {MessageArg{static_cast<long long>(chosen.size())}});
-    core.SaveUndoText(text, text, 1);
+    commit.Close(core, text, text, true);
     return static_cast<int>(chosen.size());
 }

@@ -4,9 +4,11 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/DrawCommands.h"
 #include "cad/commands/draw/TextRows.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/region/RegionOffers.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
@@ -256,11 +258,14 @@ private:
             return;
         TextPlacement& s = Placement(core);
         curves->SetAllGeometryChanged(false);
-        d->BeginRead();
-        const TextRow row{CurrentStyle(core), s.angle, s.length, CurrentHeight(core), s.mode, kRowSpacing, m_nextLine};
-        MakeTextLine(text, m_first, row, *curves);
-        d->EndRead();
-        core.SaveUndoText("New text line inserted", "Inserting a new text line", 1);
+        ModifyCommit commit(*d);
+        {
+            CCadDrawing::ReadScope reading(*d);
+            const TextRow row{CurrentStyle(core), s.angle,   s.length, CurrentHeight(core), s.mode,
+                              kRowSpacing,        m_nextLine};
+            MakeTextLine(text, m_first, row, *curves);
+        }
+        commit.Close(core, "New text line inserted", "Inserting a new text line", true);
         OfferTextAsRegions(core, 1);
         core.RefreshView(false);
         m_nextLine = true;
@@ -422,7 +427,9 @@ private:
     }
     void Insert(CadViewCore& core)
     {
-        if (core.InsertPreviewCurve("New text line inserted", "Inserting a new text line", 1, 1))
+        StagedEdit edit;
+        edit.Add().Copy(core.CurvaDin1);
+        if (core.CommitEdit(edit, "New text line inserted", "Inserting a new text line"))
             if (CQVKCurves* curves = core.GetCurves(); curves && curves->GetSize() > 0)
                 curves->GetAt(curves->GetSize() - 1)->SetSelected(false, 0);
         core.ResetCommand(1, 1, 0, 1);
@@ -442,15 +449,16 @@ protected:
         CQVKCurves* curves = d ? d->GetCurves() : nullptr;
         if (!curves)
             return core.ResetCommand(0, 1, 1, 1);
+        ModifyCommit commit(*d);
         CUndoStep* step = d->SetUndoAction(UndoAction::Modify);
         const int changed = curves->ApplyTextStyles(step);
         if (changed == 0) {
-            d->ResetUndoStep();
+            commit.Drop();
             return core.ResetCommand(0, 1, 1, 1);
         }
         const MessageArg count{static_cast<long long>(changed)};
-        core.SaveUndoText(FormatText("Text Style modification applied to %i texts", {count}),
-                          FormatText("Applying Text Style modification to %i texts", {count}), 1);
+        commit.Close(core, FormatText("Text Style modification applied to %i texts", {count}),
+                     FormatText("Applying Text Style modification to %i texts", {count}), true);
         core.RefreshView(false);
         return core.ResetCommand(1, 1, 0, 1);
     }

@@ -5,6 +5,7 @@
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/ModifyCommands.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/modify/SelectionGrips.h"
 #include "cad/commands/modify/TransformSelection.h"
 #include "core/model/collection/UndoHistory.h"
@@ -107,6 +108,7 @@ private:
         if (d && curves) {
             curves->SetAllGeometryChanged(false);
             bool done = false;
+            ModifyCommit commit(*d);
             {
                 CCadDrawing::ReadScope reading(*d);
                 CUndoStep* step = copy ? nullptr : d->SetUndoAction(UndoAction::Modify);
@@ -115,11 +117,11 @@ private:
             }
             if (done) {
                 if (copy)
-                    core.SaveUndoText("Objects copied-aligned", "Copy and Align", 1);
+                    commit.Close(core, "Objects copied-aligned", "Copy and Align", true);
                 else
-                    core.SaveUndoText("Objects aligned", "Align", 1);
+                    commit.Close(core, "Objects aligned", "Align", true);
             } else {
-                d->ResetUndoStep();
+                commit.Revert();
                 PrintRefusal(core);
             }
         }

@@ -11,6 +11,7 @@
 #include "cad/commands/edit/DialogPicks.h"
 #include "cad/commands/modify/ArrayJobs.h"
 #include "cad/commands/modify/ModifyCommands.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/modify/TransformSelection.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -83,15 +84,17 @@ protected:
         }
         curves->SetAllGeometryChanged(false);
         bool done = false;
+        ModifyCommit commit(*d);
         {
             CCadDrawing::ReadScope reading(*d);
             done = Build(*curves);
         }
         const Texts t = GetTexts();
         if (done) {
-            core.SaveUndoText(t.message, t.undoCaption, 1);
+            commit.Close(core, t.message, t.undoCaption, true);
         } else {
-            d->ResetUndoStep();
+            // Copies made before the refusal go with it.
+            commit.Revert();
             PrintRefusal(core);
         }
         return core.ResetCommand(1, 1, 0, 1);

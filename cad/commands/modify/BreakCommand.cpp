@@ -293,10 +293,11 @@ protected:
                 entities.push_back(e);
         // The pieces are appended to the drawing and keep their entity's layer;
         // the entities that were cut stay selected, the others are deselected.
+        ModifyCommit commit(*d);
         const bool completed = c->BreakAgainstCollection(entities, true);
         if (!completed) {
-            while (c->GetSize() > sizeBefore)
-                c->RemoveLastCurve();
+            // The pieces made before the cancel go with it.
+            commit.Revert();
             for (CCurve* e : entities)
                 e->SetSelected(false, 0);
             core.Print("Action cancelled");
@@ -307,21 +308,21 @@ protected:
             if (CCurve* e = c->GetAt(i))
                 e->SetSelected(false, 0);
         const int broken = c->CountSelected();
-        d->BeginRead();
-        if (broken > 0)
+        if (broken > 0) {
+            CCadDrawing::ReadScope reading(*d);
             d->DeleteSelected(false);
-        d->EndRead();
+        }
         const int pieces = c->CountLive() + broken - liveBefore;
         if (broken > 0) {
             const MessageArg args[] = {MessageArg{static_cast<long long>(broken)},
                                        MessageArg{static_cast<long long>(pieces)}};
-            core.SaveUndoText(FormatText("Broken %i objects in %i objects", {args[0], args[1]}),
-                              FormatText("Breaking %i objects in %i objects", {args[0], args[1]}), 1);
+            commit.Close(core, FormatText("Broken %i objects in %i objects", {args[0], args[1]}),
+                         FormatText("Breaking %i objects in %i objects", {args[0], args[1]}), true);
             for (int i = sizeBefore; i < c->GetSize(); ++i)
                 if (CCurve* e = c->GetAt(i); e && !e->IsErased())
                     e->SetSelected(true, pieces < 10 ? 1 : 0);
         } else {
-            d->ResetUndoStep();
+            commit.Drop();
         }
         core.RefreshView(false);
         return core.ResetCommand(1, 1, 0, 1);

@@ -7,6 +7,7 @@
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/ConnectLines.h"
 #include "cad/commands/modify/ModifyCommands.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/modify/SelectionGrips.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/EntityEditOps.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -45,6 +47,7 @@ void ConvertSelectedPolylines(CadViewCore& core, Convert convert)
     curves->SetAllGeometryChanged(false);
     const MessageArg count{static_cast<long long>(n)};
     core.Print(FormatText("Converted to segments %i polylines", {count}));
+    ModifyCommit commit(*d);
     CUndoStep* step = d->SetUndoAction(UndoAction::EraseModify);
     {
         CCadDrawing::ReadScope gate(*d);
@@ -57,7 +60,7 @@ void ConvertSelectedPolylines(CadViewCore& core, Convert convert)
             c->SetSelected(true, 1);
         }
     }
-    core.SaveUndoText(std::string(), FormatText("Converting to segments %i polylines", {count}), 0);
+    commit.Close(core, std::string(), FormatText("Converting to segments %i polylines", {count}), false);
 }
 
 class ToArcsCommand : public StepCommand {
@@ -224,8 +227,9 @@ protected:
             return 1;
         }
         core.SetSelectionFilter(-1);
+        ModifyCommit commit(*d);
         CUndoStep* step = d->SetUndoAction(UndoAction::EraseModify);
-        d->BeginRead();
+        std::optional<CCadDrawing::ReadScope> reading(std::in_place, *d);
         int converted = 0;
         const int size = c->GetSize();
         for (int i = 0; i < size; ++i) {
@@ -255,10 +259,10 @@ protected:
             }
             ++converted;
         }
-        d->EndRead();
+        reading.reset();
         const MessageArg n{static_cast<long long>(converted)};
-        core.SaveUndoText(FormatText("%i Polyline(s) converted to Spline(s)", {n}),
-                          FormatText("Conversion of %i Polyline(s) to Spline(s)", {n}), 1);
+        commit.Close(core, FormatText("%i Polyline(s) converted to Spline(s)", {n}),
+                     FormatText("Conversion of %i Polyline(s) to Spline(s)", {n}), true);
         return core.ResetCommand(1, 1, 0, 1);
     }
 };

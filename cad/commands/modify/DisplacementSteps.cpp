@@ -61,10 +61,10 @@ bool DisplacementSteps::OnPoint(CadViewCore& core, const CPoint2D& point)
     const int32_t step = core.GetStep();
     if (step == m_first) {
         m_base = point;
-        m_previewAt = point;
         core.SetPickedPoint(point);
-        FillPreviews(core);
         core.SetStepPromptText(m_first + 2, "Specify second point or <use first point as displacement>: ", 0);
+        // The rubber band starts where the selection is.
+        CadCommand::OnMove(core, point);
     } else if (step == m_first + 1) {
         Finish(core, point.x, point.y);
     } else if (step == m_first + 2) {
@@ -84,8 +84,17 @@ bool DisplacementSteps::OnMove(CadViewCore& core, const CPoint2D& point)
     }
     if (step != m_first + 2)
         return false;
-    MovePreviews(core, point.x - m_previewAt.x, point.y - m_previewAt.y);
-    m_previewAt = point;
+    CadCommand::OnMove(core, point);
+    if (ShowsDisplacementLine())
+        core.CurvaDin1.MakeSegment(m_base, point, CurveKind::Line);
+    return true;
+}
+
+bool DisplacementSteps::BuildEdit(CadViewCore& core, const CPoint2D& point, StagedEdit& edit)
+{
+    if (core.GetStep() != m_first + 2)
+        return false;
+    StageDisplacement(core, point.x - m_base.x, point.y - m_base.y, edit);
     return true;
 }
 

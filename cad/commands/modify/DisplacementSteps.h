@@ -1,7 +1,8 @@
 #pragma once
 // The three steps that MOVE and STRETCH share: a base point or a typed
-// displacement, then the displacement or the second point. The copies that
-// follow the cursor and the change itself are the command's own.
+// displacement, then the displacement or the second point. The command
+// stages its change by a displacement (the rubber band at the second point
+// shows it, BuildEdit) and applies the change by the displacement given.
 
 #include "cad/commands/StepCommand.h"
 #include "core/geometry/CPoint2D.h"
@@ -20,12 +21,14 @@ public:
     bool OnMove(CadViewCore& core, const CPoint2D& point) override;
 
 protected:
-    // Fills the previews with copies at the base point.
-    virtual void FillPreviews(CadViewCore& core) = 0;
-    // The cursor moved the previews on by (dx, dy).
-    virtual void MovePreviews(CadViewCore& core, double dx, double dy) = 0;
+    // The change by (dx, dy) staged on copies: the rubber band.
+    virtual void StageDisplacement(CadViewCore& core, double dx, double dy, StagedEdit& edit) = 0;
+    // Whether the rubber band also shows the line from the base point to the cursor.
+    virtual bool ShowsDisplacementLine() const { return false; }
     // The change by (dx, dy); the command ends afterwards.
     virtual void Apply(CadViewCore& core, double dx, double dy) = 0;
+    // At the second point: the change by the cursor's displacement from the base point.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& point, StagedEdit& edit) override;
 
 private:
     void AskDisplacement(CadViewCore& core);
@@ -33,5 +36,4 @@ private:
 
     int32_t m_first;
     CPoint2D m_base;
-    CPoint2D m_previewAt;
 };

@@ -13,6 +13,7 @@
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -25,8 +26,9 @@ protected:
         CQVKCurves* c = core.GetCurves();
         if (d && c) {
             int count = 0;
+            ModifyCommit commit(*d);
             CUndoStep* step = d->SetUndoAction(UndoAction::Erase);
-            d->BeginRead();
+            std::optional<CCadDrawing::ReadScope> reading(std::in_place, *d);
             for (int i = 0; i < c->GetSize(); ++i) {
                 CCurve* e = c->GetAt(i);
                 if (!e || e->IsErased() || !e->IsInfiniteLine())
@@ -37,11 +39,13 @@ protected:
                 c->EraseAt(i, step->eraseStep, &step->reErasedIds);
                 ++count;
             }
-            d->EndRead();
+            reading.reset();
             if (count > 0)
-                core.SaveUndoText(
-                    FormatText("Deleted %i construction lines", {MessageArg{static_cast<long long>(count)}}),
-                    FormatText("Deleteting %i construction lines", {MessageArg{static_cast<long long>(count)}}), 1);
+                commit.Close(
+                    core, FormatText("Deleted %i construction lines", {MessageArg{static_cast<long long>(count)}}),
+                    FormatText("Deleteting %i construction lines", {MessageArg{static_cast<long long>(count)}}), true);
+            else
+                commit.Drop();
         }
         return core.ResetCommand(0, 1, 0, 1);
     }

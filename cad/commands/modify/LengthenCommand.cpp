@@ -6,6 +6,7 @@
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/ModifyCommands.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/modify/SelectionGrips.h"
 #include "cad/commands/modify/TransformSelection.h"
 #include "core/model/collection/UndoHistory.h"
@@ -214,6 +215,7 @@ private:
         const TransformDefaults& t = core.Transforms();
         curves->SetAllGeometryChanged(false);
         bool done = true;
+        ModifyCommit commit(*d);
         {
             CCadDrawing::ReadScope reading(*d);
             d->SetUndoAction(UndoAction::Modify)->RecordCurve(c, 1);
@@ -235,10 +237,11 @@ private:
             }
         }
         if (done) {
-            core.SaveUndoText("Object length modified", "Modifying object length", 1);
+            commit.Close(core, "Object length modified", "Modifying object length", true);
             ++m_changes;
         } else {
-            d->ResetUndoStep();
+            // A refused change gives the entity its record back.
+            commit.Revert();
         }
         core.UnselectAll(0);
         return done;

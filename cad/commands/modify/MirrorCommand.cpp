@@ -2,6 +2,7 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/ModifyCommands.h"
 #include "cad/commands/modify/SelectionGrips.h"
@@ -42,11 +43,8 @@ public:
     }
     bool OnMove(CadViewCore& core, const CPoint2D& point) override
     {
-        if (core.GetStep() != kStepSecondPoint)
+        if (!CadCommand::OnMove(core, point))
             return false;
-        CQVKCurves& band = FillRubberBand(core);
-        if (PointDistance(m_first, point) > core.UnitTolerance())
-            band.MirrorAll(m_first, point);
         core.CurvaDin1.MakeSegment(m_first, point, CurveKind::Line);
         return true;
     }
@@ -82,6 +80,18 @@ protected:
         if (CQVKCurves* curves = core.GetCurves())
             curves->SetAllGeometryChanged(false);
         HideGrips(core);
+    }
+    // The mirror images about the line to the cursor (the selection as it
+    // is while that line is too short); whether they are copies is asked next.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& point, StagedEdit& edit) override
+    {
+        if (core.GetStep() != kStepSecondPoint)
+            return false;
+        if (PointDistance(m_first, point) > core.UnitTolerance())
+            StageSelectionChange(core, Reflection(m_first, point, false), edit);
+        else
+            StageSelectionChange(core, Displacement(0.0, 0.0), edit);
+        return true;
     }
 
 private:

@@ -1,20 +1,23 @@
 #pragma once
-// The change a modify command makes to existing entities, as a transaction on
-// the drawing: the command changes them while the commit is open, recording
-// them in the drawing's undo step as it always has (a move by its offset, a
+// The change a command makes to the drawing, as a transaction: the command
+// adds, erases and changes entities while the commit is open, recording them
+// in the drawing's undo step as it always has (a move by its offset, a
 // rotation by its centre and angle, whole records where nothing shorter
 // takes it back); Close records that one undo step with the command's
 // caption. A fault before Close (an exception out of a step, an early
-// return) takes every change back, so the drawing is as it was.
+// return) takes every change back, so the drawing is as it was. The drawing,
+// text, block and region commands that change entities in place close
+// through it as the modify commands do.
 
 #include "cad/commands/CadViewCore.h"
+#include "core/model/drawing/CCadDrawing.h"
 #include "core/model/drawing/CDrawingCommit.h"
 
 #include <string>
 
 class ModifyCommit {
 public:
-    explicit ModifyCommit(CCadDrawing& drawing) : m_commit(drawing) {}
+    explicit ModifyCommit(CCadDrawing& drawing) : m_drawing(drawing), m_commit(drawing) {}
 
     CDrawingCommit& Commit() { return m_commit; }
 
@@ -22,12 +25,20 @@ public:
     // that folds its commands into one step keeps adding to it.
     void Close(CadViewCore& core, const std::string& message, const std::string& caption, bool print)
     {
+        core.Host().BeforeCommitCloses();
         core.SaveUndoText(message, caption, print ? 1 : 0);
         m_commit.Keep();
     }
     // Takes every change back.
     void Revert() { m_commit.Revert(); }
+    // Nothing was changed: the drawing's step being recorded starts afresh.
+    void Drop()
+    {
+        m_commit.Keep();
+        m_drawing.ResetUndoStep();
+    }
 
 private:
+    CCadDrawing& m_drawing;
     CDrawingCommit m_commit;
 };

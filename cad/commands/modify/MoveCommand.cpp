@@ -22,8 +22,10 @@ protected:
         core.SetSelectionState(SelectionState::PressRelative);
         HideGrips(core);
     }
-    void FillPreviews(CadViewCore& core) override { FillRubberBand(core); }
-    void MovePreviews(CadViewCore& core, double dx, double dy) override { core.movePreview1.MoveAll(dx, dy); }
+    void StageDisplacement(CadViewCore& core, double dx, double dy, StagedEdit& edit) override
+    {
+        StageSelectionChange(core, Displacement(dx, dy), edit);
+    }
     void Apply(CadViewCore& core, double dx, double dy) override { MoveSelected(core, dx, dy); }
 };
 

@@ -2,6 +2,7 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/ModifyCommands.h"
 #include "cad/commands/modify/SelectionGrips.h"
@@ -78,9 +79,8 @@ public:
         switch (core.GetStep()) {
         case kStepCenter:
             m_centre = point;
-            m_previewAngle = 0.0;
-            FillRubberBand(core);
             AskAngle(core);
+            ShowTurn(core, ReferenceOffset(core));
             return true;
         case kStepAngle:
             if (Distance(m_centre, point) > geometry_tol::kLength) {
@@ -102,9 +102,8 @@ public:
             return true;
         case kStepFirstPoint:
             m_first = point;
-            m_previewAngle = 0.0;
-            FillRubberBand(core);
             core.SetStepPromptText(kStepSecondPoint, "Specify second point: ", 0);
+            ShowTurn(core, ReferenceOffset(core));
             return true;
         case kStepSecondPoint:
             if (Distance(m_first, point) > geometry_tol::kLength)
@@ -118,13 +117,7 @@ public:
     {
         switch (core.GetStep()) {
         case kStepAngle:
-            if (Distance(m_centre, point) > geometry_tol::kLength)
-                TurnPreview(core, Direction(m_centre, point));
-            return true;
-        case kStepSecondPoint:
-            if (Distance(m_first, point) > geometry_tol::kLength)
-                TurnPreview(core, Direction(m_first, point));
-            return true;
+        case kStepSecondPoint: CadCommand::OnMove(core, point); return true;
         case kStepReference:
             if (m_firstReferenceGiven)
                 core.CurvaDin1.MakeSegment(m_firstReference, point, CurveKind::Line);
@@ -138,6 +131,20 @@ protected:
     {
         core.Defaults().copyOption = 0;
         HideGrips(core);
+    }
+
+    // The turn to the cursor's direction from the centre (or from the first
+    // point); none while the cursor is on that point.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& point, StagedEdit& edit) override
+    {
+        const int32_t step = core.GetStep();
+        if (step != kStepAngle && step != kStepSecondPoint)
+            return false;
+        const CPoint2D& from = step == kStepAngle ? m_centre : m_first;
+        if (Distance(from, point) <= geometry_tol::kLength)
+            return false;
+        StageSelectionChange(core, Turn(core, Direction(from, point)), edit);
+        return true;
     }
 
 private:
@@ -160,22 +167,29 @@ private:
     void ReferenceGiven(CadViewCore& core)
     {
         m_reference = true;
-        m_previewAngle = 0.0;
-        FillRubberBand(core);
         core.ClearRubberBands();
         core.SetStepPromptText(kStepAngle, "Specify new angle or [Points]: ", 0);
+        ShowTurn(core, ReferenceOffset(core));
     }
 
-    // The copies that follow the cursor turned to the direction.
-    void TurnPreview(CadViewCore& core, double direction)
+    // The selection (or its copy) turned about the centre so that the
+    // reference direction points along direction.
+    SelectionChange Turn(CadViewCore& core, double direction) const
     {
-        const double angle = direction - ReferenceOffset(core);
-        core.movePreview1.RotateAll(m_centre, angle - m_previewAngle);
-        m_previewAngle = angle;
+        return Rotation(m_centre, direction - ReferenceOffset(core), m_copy);
+    }
+
+    // The rubber band turned to direction before the cursor gives one.
+    void ShowTurn(CadViewCore& core, double direction)
+    {
+        StagedEdit edit;
+        StageSelectionChange(core, Turn(core, direction), edit);
+        core.ShowEdit(edit);
     }
 
     void Rotate(CadViewCore& core, double direction)
     {
+        // The change Turn stages, applied to the selection.
         RotateSelected(core, m_centre, direction - ReferenceOffset(core), m_copy);
         core.ResetCommand(1, 1, 0, 1);
     }
@@ -183,7 +197,6 @@ private:
     bool m_copy = false;
     bool m_reference = false;
     bool m_firstReferenceGiven = false;
-    double m_previewAngle = 0.0;
     CPoint2D m_centre;
     CPoint2D m_first;
     CPoint2D m_firstReference;

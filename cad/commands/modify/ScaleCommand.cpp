@@ -2,14 +2,17 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/ModifyCommands.h"
 #include "cad/commands/modify/SelectionGrips.h"
 #include "cad/commands/modify/TransformSelection.h"
+#include "core/geometry/CTransform2D.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "platform/base/StringTable.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -115,16 +118,21 @@ public:
         switch (core.GetStep()) {
         case kStepBasePoint:
             m_base = point;
-            m_previewFactor = 1.0;
-            FillRubberBand(core);
+            m_shownFactor = 1.0;
+            m_size = SelectionSize(core);
             core.SetStepPromptText(
                 kStepFactor, WithValue("Specify scale factor or [Copy/Reference] <%.2f>: ", t.lastScaleFactor), 0);
+            ShowFactor(core, 1.0);
             return true;
-        case kStepFactor:
-            // Only a finite factor that has not flattened the copies.
-            if (m_previewFactor > kSmallestClickFactor && std::isfinite(m_previewFactor))
-                Scale(core, m_previewFactor);
+        case kStepFactor: {
+            // The factor the rubber band shows there (the last one shown
+            // where the point gives none); only a finite factor that does
+            // not flatten the selection.
+            const double factor = FactorAt(core, point).value_or(m_shownFactor);
+            if (factor > kSmallestClickFactor && std::isfinite(factor))
+                Scale(core, factor);
             return true;
+        }
         case kStepReferenceLength:
             m_first = point;
             core.SetStepPromptText(kStepReferenceSecond, "Specify second point: ", 0);
@@ -137,9 +145,9 @@ public:
             return true;
         case kStepNewFirst:
             m_first = point;
-            m_previewFactor = 1.0;
-            FillRubberBand(core);
+            m_shownFactor = 1.0;
             core.SetStepPromptText(kStepNewSecond, "Specify second point: ", 0);
+            ShowFactor(core, 1.0);
             return true;
         case kStepNewSecond:
             if (Distance(m_first, point) > geometry_tol::kLength) {
@@ -154,33 +162,11 @@ public:
     bool OnMove(CadViewCore& core, const CPoint2D& point) override
     {
         const int32_t step = core.GetStep();
-        if (step == kStepFactor) {
-            const double d = Distance(m_base, point);
-            if (d <= core.UnitTolerance())
-                return true;
-            CQVKCurves& band = core.movePreview1;
-            band.RecalcExtents(false);
-            const CRect2D box = band.GetExtentsRect();
-            const double size = std::fabs(box.Width()) + std::fabs(box.Height());
-            // Copies of a point (no extent) have no size to rescale by.
-            if (!(size > ModelLengthTolerance()))
-                return true;
-            const double f = 4.0 * d / size;
-            if (std::isfinite(f) && f > 0.0 && band.ScaleAll(m_base, f))
-                m_previewFactor *= f;
-            return true;
-        }
-        if (step == kStepNewSecond) {
-            const double d = Distance(m_first, point);
-            const double reference = core.Transforms().referenceLength;
-            if (d <= core.UnitTolerance())
-                return true;
-            const double f = d / reference / m_previewFactor;
-            if (std::isfinite(f) && f > 0.0 && core.movePreview1.ScaleAll(m_base, f))
-                m_previewFactor = d / reference;
-            return true;
-        }
-        return false;
+        if (step != kStepFactor && step != kStepNewSecond)
+            return false;
+        if (const std::optional<double> factor = FactorAt(core, point); factor && CadCommand::OnMove(core, point))
+            m_shownFactor = *factor;
+        return true;
     }
 
 protected:
@@ -190,7 +176,61 @@ protected:
         HideGrips(core);
     }
 
+    // The selection (or its copy) scaled by the factor the cursor gives.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& point, StagedEdit& edit) override
+    {
+        const std::optional<double> factor = FactorAt(core, point);
+        return factor && StageFactor(core, *factor, edit);
+    }
+
 private:
+    // The factor at the cursor: the selection's width plus height made four
+    // times the cursor's distance from the base point, or the new length by
+    // two points over the reference length. None on that point, for a
+    // selection without extent, or at another step.
+    std::optional<double> FactorAt(CadViewCore& core, const CPoint2D& point) const
+    {
+        std::optional<double> factor;
+        switch (core.GetStep()) {
+        case kStepFactor:
+            if (const double d = Distance(m_base, point); d > core.UnitTolerance() && m_size > ModelLengthTolerance())
+                factor = 4.0 * d / m_size;
+            break;
+        case kStepNewSecond:
+            if (const double d = Distance(m_first, point); d > core.UnitTolerance())
+                factor = d / core.Transforms().referenceLength;
+            break;
+        default: break;
+        }
+        if (factor && !(std::isfinite(*factor) && *factor > 0.0))
+            factor.reset();
+        return factor;
+    }
+
+    // Scaling returns none for a factor that flattens the selection.
+    bool StageFactor(CadViewCore& core, double factor, StagedEdit& edit) const
+    {
+        const std::optional<SelectionChange> scaling = Scaling(m_base, factor, m_copy);
+        if (!scaling)
+            return false;
+        StageSelectionChange(core, *scaling, edit);
+        return true;
+    }
+
+    void ShowFactor(CadViewCore& core, double factor) const
+    {
+        StagedEdit edit;
+        if (StageFactor(core, factor, edit))
+            core.ShowEdit(edit);
+    }
+
+    // The width plus height of the selection's extents.
+    static double SelectionSize(CadViewCore& core)
+    {
+        const CRect2D box = SelectionExtents(core);
+        return std::fabs(box.Width()) + std::fabs(box.Height());
+    }
+
     void AskNewLength(CadViewCore& core)
     {
         core.SetStepPromptText(
@@ -206,7 +246,8 @@ private:
     }
 
     bool m_copy = false;
-    double m_previewFactor = 1.0;
+    double m_shownFactor = 1.0;  // of the rubber band last shown
+    double m_size = 0.0;         // of the selection, at the base point
     CPoint2D m_base;
     CPoint2D m_first;
 };
@@ -258,28 +299,40 @@ public:
     {
         TransformDefaults& t = core.Transforms();
         switch (core.GetStep()) {
-        case kStepScaleXYBasePoint:
+        case kStepScaleXYBasePoint: {
             m_base = point;
-            m_previewX = m_previewY = 1.0;
-            FillRubberBand(core);
+            m_shownX = m_shownY = 1.0;
+            const CRect2D box = SelectionExtents(core);
+            m_width = std::fabs(box.Width());
+            m_height = std::fabs(box.Height());
             core.SetStepPromptText(kStepScaleX, WithValue("Specify X scale factor <%.2f>: ", t.lastScaleX), 0);
+            StagedEdit edit;
+            StageSelectionTransform(core, ScalingXY(m_base, 1.0, 1.0), edit);
+            core.ShowEdit(edit);
             return true;
-        case kStepScaleX:
-            if (Distance(m_base, point) > geometry_tol::kLength && std::isfinite(m_previewX)) {
-                if (!ScaleSelectedXY(core, m_base, m_previewX, 1.0)) {
+        }
+        case kStepScaleX: {
+            // The factor the rubber band shows there (the last one shown
+            // where the point gives none).
+            const double x = FactorAt(core, point).value_or(m_shownX);
+            if (Distance(m_base, point) > geometry_tol::kLength && std::isfinite(x)) {
+                if (!ScaleSelectedXY(core, m_base, x, 1.0)) {
                     core.ResetCommand(1, 1, 0, 1);
                     return true;
                 }
-                t.lastScaleX = m_previewX;
+                t.lastScaleX = x;
                 m_xApplied = true;
                 core.ClearRubberBands();
                 AskY(core);
             }
             return true;
-        case kStepScaleY:
-            if (Distance(m_base, point) > geometry_tol::kLength && std::isfinite(m_previewY))
-                Finish(core, m_previewY);
+        }
+        case kStepScaleY: {
+            const double y = FactorAt(core, point).value_or(m_shownY);
+            if (Distance(m_base, point) > geometry_tol::kLength && std::isfinite(y))
+                Finish(core, y);
             return true;
+        }
         default: return false;
         }
     }
@@ -289,21 +342,8 @@ public:
         const int32_t step = core.GetStep();
         if (step != kStepScaleX && step != kStepScaleY)
             return false;
-        const double tol = ModelLengthTolerance();
-        const double dx = point.x - m_base.x, dy = point.y - m_base.y;
-        const bool alongX = step == kStepScaleX;
-        if (std::fabs(dy) > tol && (!alongX || std::fabs(dx) > tol)) {
-            CQVKCurves& band = core.movePreview1;
-            band.RecalcExtents(false);
-            const CRect2D box = band.GetExtentsRect();
-            const double extent = std::fabs(alongX ? box.Width() : box.Height());
-            // A selection without width (or height) has none to rescale.
-            if (extent > tol) {
-                const double f = 2.0 * std::fabs(alongX ? dx : dy) / extent;
-                if (std::isfinite(f) && band.ScaleXYAll(m_base, alongX ? f : 1.0, alongX ? 1.0 : f, nullptr))
-                    (alongX ? m_previewX : m_previewY) *= f;
-            }
-        }
+        if (const std::optional<double> f = FactorAt(core, point); f && CadCommand::OnMove(core, point))
+            (step == kStepScaleX ? m_shownX : m_shownY) = *f;
         core.CurvaDin1.MakeSegment(m_base, point, CurveKind::Line);
         return true;
     }
@@ -311,7 +351,42 @@ public:
 protected:
     void Prepare(CadViewCore& core, const std::string&, int) override { HideGrips(core); }
 
+    // The selection scaled by the factor the cursor gives at the X step, or
+    // at the Y step by the x factor still to come and the cursor's y factor.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& point, StagedEdit& edit) override
+    {
+        const std::optional<double> f = FactorAt(core, point);
+        if (!f)
+            return false;
+        const double pendingX = m_xApplied ? 1.0 : core.Transforms().lastScaleX;
+        const bool alongX = core.GetStep() == kStepScaleX;
+        StageSelectionTransform(core, ScalingXY(m_base, alongX ? *f : pendingX, alongX ? 1.0 : *f), edit);
+        return true;
+    }
+
 private:
+    // The factor at the cursor: the selection's width made twice the
+    // cursor's distance along x from the base point at the X step, its
+    // height twice the distance along y at the Y step. None near the axis
+    // through the base point, for a selection without that extent, or at
+    // another step.
+    std::optional<double> FactorAt(CadViewCore& core, const CPoint2D& point) const
+    {
+        const int32_t step = core.GetStep();
+        if (step != kStepScaleX && step != kStepScaleY)
+            return std::nullopt;
+        const double tol = ModelLengthTolerance();
+        const double dx = point.x - m_base.x, dy = point.y - m_base.y;
+        const bool alongX = step == kStepScaleX;
+        const double extent = alongX ? m_width : m_height;
+        if (!(std::fabs(dy) > tol && (!alongX || std::fabs(dx) > tol)) || !(extent > tol))
+            return std::nullopt;
+        const double f = 2.0 * std::fabs(alongX ? dx : dy) / extent;
+        if (!std::isfinite(f))
+            return std::nullopt;
+        return f;
+    }
+
     void AskY(CadViewCore& core)
     {
         core.SetPickedPoint(m_base);
@@ -328,8 +403,10 @@ private:
     }
 
     bool m_xApplied = false;
-    double m_previewX = 1.0;
-    double m_previewY = 1.0;
+    double m_shownX = 1.0;  // factors of the rubber band last shown
+    double m_shownY = 1.0;
+    double m_width = 0.0;  // of the selection, at the base point
+    double m_height = 0.0;
     CPoint2D m_base;
 };
 

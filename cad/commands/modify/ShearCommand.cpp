@@ -5,6 +5,7 @@
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/ModifyCommands.h"
 #include "cad/commands/modify/SelectionGrips.h"
@@ -170,13 +171,8 @@ public:
         const int32_t step = core.GetStep();
         if (step != kStepVerticalAngle && step != kStepHorizontalAngle && step != kStepLineShearAngle)
             return false;
-        core.movePreview1.RemoveAllCurves();
-        if (std::fabs(point.x - m_reference.x) + std::fabs(point.y - m_reference.y) > ModelLengthTolerance()) {
-            FillRubberBand(core);
-            double angle = AngleAt(core, point);
-            core.movePreview1.TransformAll(
-                BuildShear(Axis(core), m_axonometric, m_reference, core.Transforms().shearLineAngle, angle));
-        }
+        if (!CadCommand::OnMove(core, point))
+            core.movePreview1.RemoveAllCurves();
         core.CurvaDin1.MakeSegment(m_reference, point, CurveKind::Line);
         return true;
     }
@@ -187,6 +183,20 @@ protected:
         m_axonometric = keyword.size() > 2 && keyword.compare(keyword.size() - 2, 2, "_A") == 0;
         core.Defaults().shearMode = m_axonometric ? 2 : 1;
         HideGrips(core);
+    }
+
+    // The selection sheared by the angle the cursor gives; none while the
+    // cursor is on the reference point.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& point, StagedEdit& edit) override
+    {
+        const int32_t step = core.GetStep();
+        if (step != kStepVerticalAngle && step != kStepHorizontalAngle && step != kStepLineShearAngle)
+            return false;
+        if (!(std::fabs(point.x - m_reference.x) + std::fabs(point.y - m_reference.y) > ModelLengthTolerance()))
+            return false;
+        double angle = AngleAt(core, point);
+        StageSelectionTransform(core, ShearBy(core, angle), edit);
+        return true;
     }
 
 private:
@@ -218,13 +228,17 @@ private:
                                0);
     }
 
+    // The shear by angle about the reference; angle becomes the one
+    // actually used (limited).
+    CTransform2D ShearBy(CadViewCore& core, double& angle) const
+    {
+        return BuildShear(Axis(core), m_axonometric, m_reference, core.Transforms().shearLineAngle, angle);
+    }
+
     // The angle actually used (limited) becomes the next default.
     void Apply(CadViewCore& core)
     {
-        TransformDefaults& t = core.Transforms();
-        const CTransform2D transform =
-            BuildShear(Axis(core), m_axonometric, m_reference, t.shearLineAngle, t.shearAngle);
-        ShearSelected(core, transform);
+        ShearSelected(core, ShearBy(core, core.Transforms().shearAngle));
         core.ResetCommand(1, 1, 0, 1);
     }
 

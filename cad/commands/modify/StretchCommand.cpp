@@ -6,6 +6,7 @@
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/GripCommands.h"
 #include "cad/commands/PointerInput.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/modify/DisplacementSteps.h"
 #include "cad/commands/modify/ModifyCommands.h"
 #include "cad/commands/modify/SelectionGrips.h"
@@ -77,6 +78,45 @@ bool StretchSelected(CadViewCore& core, double dx, double dy)
     return true;
 }
 
+// The entities whose vertices were picked, each once.
+std::vector<const CCurve*> CaughtEntities(CQVKCurves& curves, const CSelectedGripArray& vertices)
+{
+    std::vector<const CCurve*> out;
+    int32_t last = 0;
+    for (int i = 0; i < vertices.GetSize(); ++i) {
+        const int32_t id = vertices.GetAt(i)->entityId;
+        if (id == last)
+            continue;
+        last = id;
+        if (const CCurve* c = curves.FindCurveById(id))
+            out.push_back(c);
+    }
+    return out;
+}
+
+// The stretch by (dx, dy) staged on copies, as StretchSelected makes it:
+// the entities whose vertices were caught with those vertices moved, the
+// selected ones moved whole; a vertex move that an entity refuses leaves
+// it as it is.
+void StageStretch(CadViewCore& core, double dx, double dy, StagedEdit& edit)
+{
+    CQVKCurves* curves = core.GetCurves();
+    if (!curves)
+        return;
+    const CSelectedGripArray& vertices = core.Pointer().pickedVertices;
+    const std::unique_ptr<CQVKCurves> caught = CQVKCurves::CreateSharingTables(curves);
+    for (const CCurve* c : CaughtEntities(*curves, vertices))
+        caught->AppendCurveKeepId(c);
+    if (caught->CanMoveGripGroups(dx, dy, vertices))
+        caught->MoveGripGroups(dx, dy, vertices);
+    for (int i = 0; i < caught->GetSize(); ++i)
+        if (const CCurve* live = curves->FindCurveById(caught->GetAt(i)->id))
+            edit.Modify(*live).Copy(*caught->GetAt(i));
+    for (int i = 0; i < curves->GetSize(); ++i)
+        if (CCurve* c = curves->GetAt(i); c && !c->IsErased() && c->IsSelected())
+            edit.Modify(*c).MoveCurve(dx, dy);
+}
+
 class StretchCommand : public DisplacementSteps {
 public:
     StretchCommand() : DisplacementSteps(kStepBasePoint) {}
@@ -104,33 +144,11 @@ protected:
         HideGrips(core);
     }
 
-    void FillPreviews(CadViewCore& core) override
+    void StageDisplacement(CadViewCore& core, double dx, double dy, StagedEdit& edit) override
     {
-        FillRubberBand(core);
-        CQVKCurves& partial = core.movePreview2;
-        partial.RemoveAllCurves();
-        CQVKCurves* curves = core.GetCurves();
-        int32_t last = 0;
-        for (int i = 0; curves && i < core.Pointer().pickedVertices.GetSize(); ++i) {
-            const int32_t id = core.Pointer().pickedVertices.GetAt(i)->entityId;
-            if (id == last)
-                continue;
-            last = id;
-            if (const CCurve* c = curves->FindCurveById(id))
-                partial.AppendCurveKeepId(c);
-        }
+        StageStretch(core, dx, dy, edit);
     }
-
-    void MovePreviews(CadViewCore& core, double dx, double dy) override
-    {
-        if (core.movePreview2.CanMoveGripGroups(dx, dy, core.Pointer().pickedVertices)) {
-            core.movePreview1.MoveAll(dx, dy);
-            core.movePreview2.MoveGripGroups(dx, dy, core.Pointer().pickedVertices);
-        }
-        const CPoint2D& from = core.PickedPoint();
-        const CPoint2D& to = core.CursorPoint();
-        core.CurvaDin1.MakeSegment(from, to, CurveKind::Line);
-    }
+    bool ShowsDisplacementLine() const override { return true; }
 
     void Apply(CadViewCore& core, double dx, double dy) override { StretchSelected(core, dx, dy); }
 };
@@ -172,18 +190,10 @@ public:
             core.SetPickedPoint(point);
             CQVKCurves& copies = core.stretchCollection;
             copies.RemoveAllCurves();
-            if (CQVKCurves* curves = core.GetCurves()) {
-                const CSelectedGripArray& vertices = core.Pointer().pickedVertices;
-                int32_t last = 0;
-                for (int i = 0; i < vertices.GetSize(); ++i) {
-                    const int32_t id = vertices.GetAt(i)->entityId;
-                    if (id == last)
-                        continue;
-                    last = id;
-                    if (const CCurve* c = curves->FindCurveById(id); c && copies.AppendCurveKeepId(c) >= 0)
+            if (CQVKCurves* curves = core.GetCurves())
+                for (const CCurve* c : CaughtEntities(*curves, core.Pointer().pickedVertices))
+                    if (copies.AppendCurveKeepId(c) >= 0)
                         copies.GetAt(copies.GetSize() - 1)->SetSelected(true, 1);
-                }
-            }
             core.SetStepPromptText(kStepVertexFinal, "Specify final point or [Base point]: ", 0);
             return true;
         }

@@ -271,13 +271,14 @@ private:
         CCadDrawing* d = core.Host().GetDrawing();
         if (!pick || !d || core.IsCurveOnLockedLayer(pick->id))
             return;
-        ++m_changes;
+        ModifyCommit commit(*d);
         d->SetUndoAction(UndoAction::Erase);
         {
             CCadDrawing::ReadScope gate(*d);
             d->DeleteCurveById(pick->id);
         }
-        core.SaveUndoText("Object deleted", "Deleting object", 1);
+        commit.Close(core, "Object deleted", "Deleting object", true);
+        ++m_changes;
         core.RefreshView(false);
     }
 
@@ -450,6 +451,7 @@ bool TrimCommand::TrimPicked(CadViewCore& core, const EditPick& pick)
     pieces->RemoveCurveAt(dropped);
     const int32_t replaced = e->id;
     const int firstNew = curves->GetSize();
+    ModifyCommit commit(*d);
     d->SetUndoAction(UndoAction::Erase);
     {
         CCadDrawing::ReadScope gate(*d);
@@ -459,7 +461,7 @@ bool TrimCommand::TrimPicked(CadViewCore& core, const EditPick& pick)
     std::vector<int32_t> pieceIds;
     for (int i = firstNew; i < curves->GetSize(); ++i)
         pieceIds.push_back(curves->GetAt(i)->id);
-    core.SaveUndoText("Object trimmed", "Trimming object", 1);
+    commit.Close(core, "Object trimmed", "Trimming object", true);
     AfterChange(core, nullptr, wasEdge, replaced, pieceIds);
     return true;
 }

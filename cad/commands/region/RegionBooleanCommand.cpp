@@ -6,6 +6,7 @@
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/region/RegionBoolean.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/region/RegionBoundary.h"
 #include "cad/commands/region/RegionCommands.h"
 #include "cad/commands/region/RegionStartCommands.h"
@@ -158,6 +159,7 @@ bool RunRegionBoolean(CadViewCore& core, const std::vector<CCurve*>& first, cons
     for (CCurve* c : others)
         c->SetSelected(true, 0);
     int made = 0;
+    ModifyCommit commit(*d);
     {
         CCadDrawing::ReadScope gate(*d);
         d->DeleteSelected(false);
@@ -174,19 +176,19 @@ bool RunRegionBoolean(CadViewCore& core, const std::vector<CCurve*>& first, cons
     const MessageArg madeCount{static_cast<long long>(made)};
     switch (op) {
     case RegionOperation::Union:
-        core.SaveUndoText(FormatText("United %i Regions in %i region(s)", {selectedCount, madeCount}),
-                          FormatText("Union of %i Regions in %i region(s)", {selectedCount, madeCount}), 1);
+        commit.Close(core, FormatText("United %i Regions in %i region(s)", {selectedCount, madeCount}),
+                     FormatText("Union of %i Regions in %i region(s)", {selectedCount, madeCount}), true);
         break;
     case RegionOperation::Subtract: {
         const MessageArg from{static_cast<long long>(first.size())};
-        core.SaveUndoText(FormatText("Subtract %i regions from %i region(s)", {selectedCount, from}),
-                          FormatText("Subtracting %i regions from %i region(s)", {selectedCount, from}), 1);
+        commit.Close(core, FormatText("Subtract %i regions from %i region(s)", {selectedCount, from}),
+                     FormatText("Subtracting %i regions from %i region(s)", {selectedCount, from}), true);
         break;
     }
     case RegionOperation::Intersect: {
         const MessageArg count{static_cast<long long>(sources)};
-        core.SaveUndoText(FormatText("Intersecated %i regions to %i region(s)", {count, madeCount}),
-                          FormatText("Intersecating %i regions to %i region(s)", {count, madeCount}), 1);
+        commit.Close(core, FormatText("Intersecated %i regions to %i region(s)", {count, madeCount}),
+                     FormatText("Intersecating %i regions to %i region(s)", {count, madeCount}), true);
         break;
     }
     }

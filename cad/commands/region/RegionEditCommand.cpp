@@ -6,6 +6,7 @@
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/region/RegionBoundary.h"
 #include "cad/commands/region/RegionCommands.h"
 #include "core/model/collection/SplitLines.h"
@@ -95,6 +96,7 @@ private:
         const int index = curves.IndexOfId(region.id);
         if (index < 0)
             return;
+        ModifyCommit commit(d);
         CUndoStep* step = d.SetUndoAction(UndoAction::EraseModify);
         {
             CCadDrawing::ReadScope gate(d);
@@ -112,7 +114,7 @@ private:
                 c->SetSelected(false, 0);
             }
         }
-        core.SaveUndoText("Region splitted", "Splitting region", 1);
+        commit.Close(core, "Region splitted", "Splitting region", true);
         core.RefreshView(false);
     }
 

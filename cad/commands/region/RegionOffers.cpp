@@ -7,6 +7,7 @@
 #include "cad/commands/region/RegionOffers.h"
 
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/region/RegionBoundary.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CRegion.h"
@@ -73,6 +74,7 @@ int OfferTextAsRegions(CadViewCore& core, int count)
         }
         CCadDrawing* d = core.Host().GetDrawing();
         curves->SetAllGeometryChanged(false);
+        ModifyCommit commit(*d);
         d->SetUndoAction(UndoAction::EraseModify);
         {
             CCadDrawing::ReadScope gate(*d);
@@ -83,7 +85,7 @@ int OfferTextAsRegions(CadViewCore& core, int count)
             }
         }
         const MessageArg n{static_cast<long long>(regions.GetSize())};
-        core.SaveUndoText(FormatText("%i Region(s) created", {n}), FormatText("Creating %i Region(s)", {n}), 1);
+        commit.Close(core, FormatText("%i Region(s) created", {n}), FormatText("Creating %i Region(s)", {n}), true);
     }
     return result;
 }

@@ -21,6 +21,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ public:
     void RedrawNow() override { ++redraws; }
     void OnPaneTextChanged(const std::string& text) override { paneText = text; }
     void SetModified() override { ++modified; }
+    // A fault forced at the last moment of a command's change, when asked.
+    void BeforeCommitCloses() override
+    {
+        if (!faultBeforeCommit)
+            return;
+        ++faults;
+        throw std::runtime_error("forced fault before the commit closes");
+    }
     void ZoomToRect(const CRect2D& world) override { zooms.push_back(world); }
     void ZoomByFactor(double factor) override { factors.push_back(factor); }
     CRect2D GetVisibleWindow() const override { return zooms.empty() ? CRect2D() : zooms.back(); }
@@ -76,6 +85,8 @@ public:
     void RunWindowSetting(WindowSetting setting) override { windowSettings.push_back(setting); }
 
     CCadDrawing* drawing = nullptr;
+    bool faultBeforeCommit = false;
+    int faults = 0;  // forced so far
     int refreshes = 0;
     int redraws = 0;
     int modified = 0;

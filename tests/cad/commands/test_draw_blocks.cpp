@@ -18,6 +18,7 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -291,6 +292,37 @@ TEST(InsertBlock, ExplodedTheBlocksEntitiesStayAndNoInsert)
     EXPECT_EQ(f.Caption(), "Inserting exploded block");
     f.Run("U");
     EXPECT_TRUE(f.Live().empty());
+}
+
+// A fault at the last moment of an insert, plain or exploded, just before
+// its transaction closes, takes it back: the saved drawing is byte for byte
+// as it was, no undo step is left, and the next insert goes through.
+TEST(InsertBlock, AFaultBeforeTheTransactionClosesLeavesTheDrawingByteIdentical)
+{
+    for (const bool explode : {false, true}) {
+        SCOPED_TRACE(explode ? "exploded" : "insert");
+        DialogScope dialogs;
+        ModifyFixture f;
+        AddDoorBlock(f.Curves());
+        AnswerInsert(f, {InsertionPlacement{}, false, explode});
+        f.drawing.PushUndo();
+        const std::vector<char> before = f.FileBytes();
+        const std::size_t steps = f.drawing.GetUndoHistory().UndoCount();
+        f.host.faultBeforeCommit = true;
+        try {
+            f.Run("INSERT");
+            f.Click(5, 5);
+        } catch (const std::runtime_error&) {
+        }
+        f.host.faultBeforeCommit = false;
+        EXPECT_GE(f.host.faults, 1);  // the run reached its commit
+        EXPECT_EQ(f.FileBytes(), before);
+        EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps);
+        f.Run("INSERT");
+        f.Click(5, 5);
+        EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps + 1);
+        EXPECT_EQ(f.Live().size(), explode ? 2u : 1u);
+    }
 }
 
 TEST(InsertBlock, DialogCancelledOrMissingChangesNothing)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,7 @@ const std::vector<DrawCase>& DrawCases()
         {"MultiplePoint", {"MPOINT", "3,3", "ESC"}, "Inserting a new point", 1},
         {"Divide", {"DIVIDE", "5,30", "4"}, "Inserting 3 points", 3},
         {"Measure", {"MEASURE", "5,30", "3"}, "Inserting 3 points", 3},
+        {"Text", {"TEXT", "0,0", "", "one", ""}, "Inserting a new text line", 1},
     };
     return cases;
 }
@@ -182,6 +184,31 @@ TEST(DrawCommit, AnEditThatFailsHalfWayLeavesTheDrawingByteIdentical)
     EXPECT_TRUE(f.Curves().FindCurveById(kept)->IsErased());
     f.drawing.Undo();
     EXPECT_EQ(f.FileBytes(), before);
+}
+
+// A fault at the last moment of each command's change, just before its
+// transaction closes, takes the whole run back: the saved drawing is byte
+// for byte as it was and no undo step is left.
+TEST(DrawCommit, AFaultBeforeTheTransactionClosesLeavesTheDrawingByteIdentical)
+{
+    for (const DrawCase& c : DrawCases()) {
+        SCOPED_TRACE(c.name);
+        ModifyFixture f;
+        f.AddLine(0, 30, 10, 30);
+        f.drawing.PushUndo();
+        const std::vector<char> before = f.FileBytes();
+        const std::size_t steps = f.drawing.GetUndoHistory().UndoCount();
+        f.host.faultBeforeCommit = true;
+        try {
+            for (const char* entry : c.typed)
+                f.Run(entry);
+        } catch (const std::runtime_error&) {
+        }
+        f.host.faultBeforeCommit = false;
+        EXPECT_GE(f.host.faults, 1);  // the run reached its commit
+        EXPECT_EQ(f.FileBytes(), before);
+        EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps);
+    }
 }
 
 // An exception thrown by a command's step while its commit is open leaves

@@ -547,10 +547,11 @@ TEST(Stretch, WholeObjectsAndCaughtVertices)
                                    f.core->Pointer().pickedVertices);
     ASSERT_EQ(f.core->Pointer().pickedVertices.GetSize(), 1);
     f.Type({"STRETCH", "0,0"});
-    // The previews: the circle's copy moves, the line's copy stretches.
+    // The preview: the line's copy stretches, the circle's copy moves.
     f.core->MouseMove(CPoint2D(2, 0));
-    ASSERT_EQ(f.core->movePreview2.GetSize(), 1);
-    ExpectPoint(TransformFixture::End(*f.core->movePreview2.GetAt(0), 1), 12, 0);
+    ASSERT_EQ(f.core->movePreview1.GetSize(), 2);
+    ExpectPoint(TransformFixture::End(*f.core->movePreview1.GetAt(0), 1), 12, 0);
+    EXPECT_NEAR(f.core->movePreview1.GetAt(1)->GetExtents().left, 20, 1e-9);
     f.Type({"5,1"});
     EXPECT_TRUE(f.PaneHas("Stretch 1 full objects and 1 vertices")) << f.Text();
     EXPECT_EQ(f.UndoCaption(), "Stretching 1 full objects and 1 vertices");

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,9 +96,9 @@ std::string Saved(Fixture& f, const std::filesystem::path& path)
     return f.SavedBytes(path);
 }
 
-TEST(RegionCommits, EachCommandIsOneUndoStepThatGivesTheDrawingBack)
+const std::vector<CommitCase>& RegionCases()
 {
-    const std::vector<CommitCase> cases{
+    static const std::vector<CommitCase> cases{
         {"union", TwoSquares,
          [](CommitFixture& f) {
              SelectAndEnter(f, "UNION", {0, 1});
@@ -169,10 +170,22 @@ TEST(RegionCommits, EachCommandIsOneUndoStepThatGivesTheDrawingBack)
              f.core->RunCommandString("");
          },
          "Adding new Island to Region", 2},
+        // The text's outlines become regions in the text's place.
+        {"text as regions", [](CommitFixture& f) { f.options.SmartRegionTipoTesto = 2; },
+         [](CommitFixture& f) {
+             for (const char* e : {"TEXT", "0,0", "", "O", ""})
+                 f.core->RunCommandString(e);
+         },
+         "Creating 1 Region(s)", 2},
     };
+    return cases;
+}
+
+TEST(RegionCommits, EachCommandIsOneUndoStepThatGivesTheDrawingBack)
+{
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ombrix_region_commits";
     std::filesystem::create_directories(folder);
-    for (const CommitCase& c : cases) {
+    for (const CommitCase& c : RegionCases()) {
         SCOPED_TRACE(c.name);
         CommitFixture f;
         c.setup(f);
@@ -187,6 +200,33 @@ TEST(RegionCommits, EachCommandIsOneUndoStepThatGivesTheDrawingBack)
         for (int i = 0; i < c.steps; ++i)
             f.drawing.Undo();
         EXPECT_TRUE(Saved(f, folder / "after.vk1") == before) << "the undone drawing saves differently";
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A fault at the last moment of each command's change, just before its
+// transaction closes, takes the whole change back: the drawing saves as
+// before and no undo step is left.
+TEST(RegionCommits, AFaultBeforeTheTransactionClosesLeavesTheDrawingByteIdentical)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ombrix_region_commit_faults";
+    std::filesystem::create_directories(folder);
+    for (const CommitCase& c : RegionCases()) {
+        SCOPED_TRACE(c.name);
+        CommitFixture f;
+        c.setup(f);
+        f.drawing.ResetUndoStep();
+        const std::string before = Saved(f, folder / "before.vk1");
+        const std::size_t steps = f.drawing.GetUndoHistory().UndoCount();
+        f.host.faultBeforeCommit = true;
+        try {
+            c.run(f);
+        } catch (const std::runtime_error&) {
+        }
+        f.host.faultBeforeCommit = false;
+        EXPECT_GE(f.host.faults, 1);  // the run reached its commit
+        EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps) << f.Text();
+        EXPECT_TRUE(Saved(f, folder / "after.vk1") == before) << "the interrupted change saves differently";
     }
     std::filesystem::remove_all(folder);
 }
