@@ -36,6 +36,17 @@ fs::path MakeTessaroSharedFolder(const fs::path& dataFolder)
     return fs::is_directory(shared, ec) ? shared : fs::path();
 }
 
+TessaroFolderPreparation PrepareTessaroFolders(const StartChoice& choice, const fs::path& programFolder,
+                                               const fs::path& dataFolder)
+{
+    TessaroFolderPreparation done;
+    if (!choice.InstallsDataFiles())
+        return done;
+    done.sharedFolder = MakeTessaroSharedFolder(dataFolder);
+    done.files = InstallTessaroDataFiles(programFolder, dataFolder);
+    return done;
+}
+
 bool WriteTessaroInstallation(const fs::path& registryFile, const fs::path& programFolder,
                               const std::string& programName)
 {

@@ -5,6 +5,7 @@
 // where it is installed.
 
 #include "app/ShellFolders.h"
+#include "meshtools/app/StartArgument.h"
 
 #include <filesystem>
 #include <string>
@@ -34,6 +35,16 @@ std::vector<InstalledDataFile> InstallTessaroDataFiles(const std::filesystem::pa
 // (created empty here); empty when it cannot be made.
 std::filesystem::path MakeTessaroSharedFolder(const std::filesystem::path& dataFolder);
 inline constexpr const char* kTessaroSharedFolderName = "TessaroToolsShared";
+
+// What a start prepares in the user's folders before its first dialog: only a
+// start without a tool makes the shared folder and installs the data files; a
+// tool started by its number finds everything as it is.
+struct TessaroFolderPreparation {
+    std::filesystem::path sharedFolder;  // empty when not made
+    std::vector<InstalledDataFile> files;
+};
+TessaroFolderPreparation PrepareTessaroFolders(const StartChoice& choice, const std::filesystem::path& programFolder,
+                                               const std::filesystem::path& dataFolder);
 
 // Writes "Installazione" / "Path" (the program folder, ending in a slash) and
 // "Installazione" / "ExeFileName" (the program file) into registryFile, as every
