@@ -1,5 +1,6 @@
 #include "ui/framework/EditRules.h"
 
+#include "core/model/base/ProgramVariant.h"
 #include "core/settings/CUnitOfMeasure.h"
 
 #include <algorithm>
@@ -69,8 +70,19 @@ std::string FormatDecimals(double value, int decimals)
 
 std::string FormatLengthText(double valueMM, int decimals, const CUnitOfMeasure& unit)
 {
-    const int n = decimals >= 0 ? decimals : (unit.IsInch() ? kDecimalsInch : kDecimalsMM);
-    const double lifted = valueMM + kRoundingLift / std::pow(10.0, std::min(n, kMaxDecimals));
+    return FormatLengthText(valueMM, decimals, unit, false);
+}
+
+std::string FormatLengthText(double valueMM, int decimals, const CUnitOfMeasure& unit, bool raw)
+{
+    int n = decimals >= 0 ? decimals : (unit.IsInch() ? kDecimalsInch : kDecimalsMM);
+    if (raw)
+        n = decimals < 1 ? kDecimalsMM : decimals;
+    // TessaroTools shows the value exactly as computed.
+    const double lift = IsTessaroTools() ? 0.0 : kRoundingLift / std::pow(10.0, std::min(n, kMaxDecimals));
+    const double lifted = valueMM + lift;
+    if (raw)
+        return FormatDecimals(lifted, n);
     if (decimals >= 0)
         return FormatDecimals(unit.FromMM(lifted), decimals);
     return unit.FormatLength(lifted);

@@ -24,8 +24,11 @@ std::string FormatDecimals(double value, int decimals);
 // A length in millimetres as a length field shows it in the user's unit: decimals
 // 0 or more fixed, below 0 the unit's own (2 for millimetres, 3 for inches). The
 // value is lifted by a thousandth of the last decimal so that a value that prints
-// as ...5 rounds up.
+// as ...5 rounds up (in Ombrix).
 std::string FormatLengthText(double valueMM, int decimals, const CUnitOfMeasure& unit);
+// With raw the value is shown as given, not converted, with decimals (2 when below
+// 1). TessaroTools adds no lift: it shows the value exactly as computed.
+std::string FormatLengthText(double valueMM, int decimals, const CUnitOfMeasure& unit, bool raw);
 
 // The decimal point of number texts ('.' in the locale the program runs in).
 char DecimalSeparator();

@@ -1,0 +1,151 @@
+#include "meshtools/app/CSectionLoader.h"
+
+#include "core/geometry/CSegment.h"
+#include "core/geometry/GeometryTolerances.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/CCurve.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// A drawing whose unit factor is this close to 1 is already in millimetres.
+constexpr double kUnitFactorTolerance = 1e-7;
+// Entities are listed in the plain colour with the drawing's own line pattern.
+constexpr int kPlainColour = 0;
+constexpr int kHighlightColour = 1;
+constexpr int16_t kPatternOfDrawing = -3;
+// Copies go onto the current layer.
+constexpr int kCurrentLayer = -998;
+
+// Puts the program-wide length tolerance back on every way out.
+class LengthToleranceKeeper {
+public:
+    LengthToleranceKeeper() : m_saved(LengthTolerance) {}
+    ~LengthToleranceKeeper() { LengthTolerance = m_saved; }
+    LengthToleranceKeeper(const LengthToleranceKeeper&) = delete;
+    LengthToleranceKeeper& operator=(const LengthToleranceKeeper&) = delete;
+
+private:
+    double m_saved;
+};
+
+}  // namespace
+
+CSectionLoader::CSectionLoader(SectionMode mode) : m_mode(mode), m_drawing(std::make_unique<CCadDrawing>())
+{
+    m_drawing->Attach("", nullptr);
+}
+
+CSectionLoader::~CSectionLoader() = default;
+
+int CSectionLoader::GetCount() const
+{
+    return m_drawing->GetCurves()->GetSize();
+}
+
+CCurve* CSectionLoader::GetAt(int index) const
+{
+    return m_drawing->GetCurves()->GetAt(index);
+}
+
+std::vector<std::string> CSectionLoader::ItemTexts() const
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < GetCount(); ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "Item #%i", i + 1);
+        texts.emplace_back(text);
+    }
+    return texts;
+}
+
+void CSectionLoader::Highlight(int index)
+{
+    for (int i = 0; i < GetCount(); ++i)
+        GetAt(i)->SetColor(i == index ? kHighlightColour : kPlainColour);
+}
+
+bool CSectionLoader::LoadCadFile(const std::string& path, double stlTolerance)
+{
+    // Opening a drawing makes its precision the program-wide tolerance.
+    const LengthToleranceKeeper keeper;
+    CCadDrawing file;
+    if (!file.LoadFile(path) || !file.GetCurves())
+        return false;
+    CQVKCurves& source = *file.GetCurves();
+    if (std::fabs(source.unitFactor - 1.0) > kUnitFactorTolerance) {
+        source.ScaleAll(CPoint2D(0.0, 0.0), source.unitFactor);
+        source.unitFactor = 1.0;
+    }
+    LengthTolerance = stlTolerance * 0.5;
+    for (int i = 0; i < source.GetSize(); ++i)
+        TakeEntity(*source.GetAt(i));
+    return true;
+}
+
+void CSectionLoader::TakeEntity(CCurve& entity)
+{
+    entity.SetColor(kPlainColour);
+    entity.linePattern = kPatternOfDrawing;
+    CQVKCurves& target = *m_drawing->GetCurves();
+    const auto copy = [&]() { return target.GetAt(target.InsertCurveCopy(&entity, nullptr, kCurrentLayer)); };
+    const auto copyExploded = [&]() {
+        if (CCurve* made = copy())
+            made->Explode(nullptr, nullptr, 0);
+    };
+    const int16_t kind = entity.GetKind();
+    if (m_mode == SectionMode::OpenProfiles) {
+        switch (kind) {
+        case CurveKind::Line: {
+            CPoint2D start, end;
+            if (entity.GetEndPoint(0, start) && entity.GetEndPoint(1, end))
+                target.AddNewCurve(nullptr)->MakeTwoPointPolyline(start, end);
+            break;
+        }
+        case CurveKind::Arc: {
+            CSegment segment;
+            if (!entity.IsClosed() && entity.GetSegment(segment, 0, true)) {
+                CCurve* made = target.AddNewCurve(nullptr);
+                made->BeginPolyline(segment.sx, segment.sy);
+                made->AddArcFromSegment(segment, false);
+            }
+            break;
+        }
+        case CurveKind::Polyline:
+            if (!entity.IsClosed())
+                copy();
+            break;
+        case CurveKind::Spline:
+        case CurveKind::EllipticalArc:
+            if (!entity.IsClosed())
+                copyExploded();
+            break;
+        default: break;
+        }
+        return;
+    }
+    switch (kind) {
+    case CurveKind::Circle:
+    case CurveKind::Ellipse:
+    case CurveKind::SmartShape: copyExploded(); break;
+    case CurveKind::Polyline:
+        if (entity.IsClosed())
+            copy();
+        break;
+    case CurveKind::Spline:
+        if (entity.IsClosed())
+            copyExploded();
+        break;
+    case CurveKind::Region: {
+        CQVKCurves pieces;
+        entity.Explode(&pieces, nullptr, 0);
+        if (pieces.GetSize() > 0)
+            target.InsertCurveCopy(pieces.GetAt(0), nullptr, kCurrentLayer);
+        break;
+    }
+    default: break;
+    }
+}
