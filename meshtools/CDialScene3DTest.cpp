@@ -7,6 +7,7 @@
 
 #include "meshtools/CDialScene3DTest.h"
 #include "ui/cam/C3DPreviewWnd.h"
+#include "ui/cam/SceneObjectTree.h"
 #include "ui/framework/CCheckTreeCtrl.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSlider>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -254,43 +254,12 @@ void CDialScene3DTest::OnBackgroundColor()
 
 void CDialScene3DTest::FillTree()
 {
-    m_tree->ClearItems();
-    const QIcon icons[3] = {style()->standardIcon(QStyle::SP_DirIcon), style()->standardIcon(QStyle::SP_FileIcon),
-                            style()->standardIcon(QStyle::SP_FileDialogContentsView)};
-    for (const C3DObjectTreeItem& root : m_scene->FillObjectTree()) {
-        QTreeWidgetItem* group = m_tree->AddItem(nullptr, QString::fromStdString(root.text), root.data, false);
-        group->setIcon(0, icons[0]);
-        group->setCheckState(0, root.checked ? Qt::Checked : Qt::Unchecked);
-        for (const C3DObjectTreeItem& child : root.children) {
-            QTreeWidgetItem* item = m_tree->AddItem(group, QString::fromStdString(child.text), child.data, false);
-            item->setIcon(0, icons[child.image == 2 ? 2 : 1]);
-            item->setCheckState(0, child.checked ? Qt::Checked : Qt::Unchecked);
-        }
-        group->setExpanded(true);
-    }
+    FillSceneObjectTree(*m_tree, m_scene->FillObjectTree());
 }
 
 void CDialScene3DTest::ApplyTree()
 {
-    std::vector<C3DObjectTreeItem> tree;
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* group = m_tree->topLevelItem(i);
-        C3DObjectTreeItem root{group->text(0).toStdString(),
-                               0,
-                               group->data(0, Qt::UserRole).toInt(),
-                               CCheckTreeCtrl::IsChecked(group),
-                               {}};
-        for (int k = 0; k < group->childCount(); ++k) {
-            QTreeWidgetItem* child = group->child(k);
-            root.children.push_back({child->text(0).toStdString(),
-                                     1,
-                                     child->data(0, Qt::UserRole).toInt(),
-                                     CCheckTreeCtrl::IsChecked(child),
-                                     {}});
-        }
-        tree.push_back(std::move(root));
-    }
-    m_scene->ApplyObjectTree(tree);
+    m_scene->ApplyObjectTree(ReadSceneObjectTree(*m_tree));
     Render();
 }
 
