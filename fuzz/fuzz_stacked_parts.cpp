@@ -3,42 +3,24 @@
 // again. Either way the working folder is empty afterwards and nothing is
 // written beside it.
 
+#include "ArchiveFuzzCheck.h"
+
 #include "cam/parts3d/CStackedParts.h"
 #include "cam/parts3d/CTwistRotPart.h"
 #include "core/model/drawing/CCadDrawing.h"
-#include "platform/base/FileIO.h"
-#include "platform/base/Reporter.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-class SilentReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-};
-
-SilentReporter g_silent;
+using archive_fuzz::IsEmptyFolder;
+archive_fuzz::SilentReporter g_silent;
 
 const std::filesystem::path& Folder()
 {
-    static const std::filesystem::path folder = [] {
-        auto f = std::filesystem::temp_directory_path() / ("ombrix_fuzz_stacked_" + std::to_string(getpid()));
-        std::filesystem::create_directories(f / "Temp");
-        SetTempFolder(f / "Temp");
-        return f;
-    }();
-    return folder;
-}
-
-bool IsEmptyFolder(const std::filesystem::path& folder)
-{
-    std::error_code ec;
-    return std::filesystem::is_directory(folder, ec) && std::filesystem::is_empty(folder, ec);
+    return archive_fuzz::RunFolder("ombrix_fuzz_stacked_");
 }
 
 }  // namespace

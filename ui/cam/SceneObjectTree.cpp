@@ -29,12 +29,18 @@ std::vector<C3DObjectTreeItem> ReadSceneObjectTree(const CCheckTreeCtrl& tree)
     std::vector<C3DObjectTreeItem> items;
     for (int i = 0; i < tree.topLevelItemCount(); ++i) {
         QTreeWidgetItem* group = tree.topLevelItem(i);
-        C3DObjectTreeItem root{group->text(0).toStdString(), 0, group->data(0, Qt::UserRole).toInt(),
-                               CCheckTreeCtrl::IsChecked(group), {}};
+        C3DObjectTreeItem root{group->text(0).toStdString(),
+                               0,
+                               group->data(0, Qt::UserRole).toInt(),
+                               CCheckTreeCtrl::IsChecked(group),
+                               {}};
         for (int k = 0; k < group->childCount(); ++k) {
             QTreeWidgetItem* child = group->child(k);
-            root.children.push_back({child->text(0).toStdString(), 1, child->data(0, Qt::UserRole).toInt(),
-                                     CCheckTreeCtrl::IsChecked(child), {}});
+            root.children.push_back({child->text(0).toStdString(),
+                                     1,
+                                     child->data(0, Qt::UserRole).toInt(),
+                                     CCheckTreeCtrl::IsChecked(child),
+                                     {}});
         }
         items.push_back(std::move(root));
     }
