@@ -6,6 +6,7 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
+#include "mesh/C3DSceneObjects.h"
 #include "mesh/CDati3DView.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
@@ -13,6 +14,7 @@
 
 #include "ui/cam/C3DPreviewWnd.h"
 #include "ui/cam/CDialGridBackground.h"
+#include "ui/cam/CDialStlMoveRotate.h"
 #include "ui/cam/CDialStlPart.h"
 #include "ui/cam/CutDialogParts.h"
 #include "ui/framework/EditControls.h"
@@ -158,11 +160,15 @@ QWidget* CDialStlPart::BuildControls()
     QPushButton* invert = button(2409, tr("Invert Z axis"));
     QPushButton* volume = button(2410, tr("Set to Volume center"));
     QPushButton* bottom = button(2411, tr("Set to bottom side center"));
+    QPushButton* rotate = button(2414, tr("Rotate the Part to set the right rotation angle"));
+    QPushButton* move = button(2415, tr("Move the rotation axis placement"));
     axis->addWidget(fromX, 0, 0);
     axis->addWidget(fromY, 0, 1);
     axis->addWidget(invert, 1, 0);
+    axis->addWidget(rotate, 1, 1);
     axis->addWidget(volume, 2, 0);
     axis->addWidget(bottom, 2, 1);
+    axis->addWidget(move, 3, 0, 1, 2);
     column->addLayout(axis);
     connect(fromX, &QPushButton::clicked, this, [this] {
         m_part->SetAxisFromX();
@@ -185,6 +191,8 @@ QWidget* CDialStlPart::BuildControls()
         if (m_part->CenterOnBottomSection())
             AfterPlacement();
     });
+    connect(rotate, &QPushButton::clicked, this, &CDialStlPart::OnRotateSolid);
+    connect(move, &QPushButton::clicked, this, &CDialStlPart::OnMoveSolid);
 
     auto* rotations = new QHBoxLayout;
     rotations->addWidget(new QLabel(tr("Rotations number:"), this));
@@ -262,7 +270,7 @@ QWidget* CDialStlPart::BuildControls()
     connect(cancel, &QPushButton::clicked, this, &CDialStlPart::reject);
     connect(help, &QPushButton::clicked, this, &CContextDialog::OnHelp);
 
-    m_partButtons = {fromX, fromY, invert, volume, bottom, reset};
+    m_partButtons = {fromX, fromY, invert, rotate, volume, bottom, move, reset};
 
     // The cut menu: its commands come from the cut dialogs' code.
     m_cutMenu = new QMenu(this);
@@ -506,6 +514,71 @@ void CDialStlPart::RecomputeCuts()
 void CDialStlPart::AfterPlacement()
 {
     RecomputeAll();
+}
+
+void CDialStlPart::OnMoveSolid()
+{
+    CDialStlMove dialog(this);
+    dialog.SetOwner(this);
+    EndPlacementDialog(dialog.exec() == QDialog::Accepted, false);
+}
+
+void CDialStlPart::OnRotateSolid()
+{
+    CDialStlRotate dialog(this);
+    dialog.SetOwner(this);
+    EndPlacementDialog(dialog.exec() == QDialog::Accepted, true);
+}
+
+void CDialStlPart::EndPlacementDialog(bool accepted, bool recentre)
+{
+    // OK puts the steps on the solid; Cancel drops them. Either way the
+    // preview shows the solid as it is.
+    if (accepted) {
+        m_part->TransformSolid(m_previewTransform);
+        if (recentre)
+            m_part->CenterOnAxis();
+    }
+    m_previewTransform.SetIdentity();
+    if (accepted)
+        RecomputeAll();
+    ApplyPreviewTransform();
+    if (m_window != nullptr)
+        m_window->ViewFree();
+}
+
+void CDialStlPart::ApplyPreviewTransform()
+{
+    if (C3DMeshObject* mesh = StlPartMeshObject(*m_scene))
+        mesh->transform = m_previewTransform;
+    if (m_window != nullptr)
+        m_window->update();
+}
+
+void CDialStlPart::ShowFrontView()
+{
+    if (m_window != nullptr)
+        m_window->ViewFront(false);
+}
+
+void CDialStlPart::ShowLeftView()
+{
+    if (m_window != nullptr)
+        m_window->ViewLeft(false);
+}
+
+void CDialStlPart::ToggleOrthogonal()
+{
+    m_orthogonal = !m_orthogonal;
+    if (m_window != nullptr) {
+        m_window->SetOrthogonal(m_orthogonal);
+        m_window->update();
+    }
+}
+
+CStlSolid& CDialStlPart::PlacedSolid()
+{
+    return m_part->solid;
 }
 
 void CDialStlPart::OnReset()

@@ -9,6 +9,8 @@
 // edited part). Every control's object name is "ctl" + its number; the
 // menu's actions are "cmd" + their number.
 
+#include "cam/parts3d/StlPlacementSteps.h"
+
 #include "ui/framework/CContextDialog.h"
 
 #include "core/geometry/3d/CTransform3D.h"
@@ -52,7 +54,7 @@ struct StlCutMenuPort {
 // The part file's extension.
 const char* StlPartFileExt();
 
-class CDialStlPart : public CContextDialog {
+class CDialStlPart : public CContextDialog, public IStlPlacementOwner {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 597;
@@ -89,6 +91,16 @@ public:
 
     void reject() override;
 
+    // The owner side of the move (608) and rotate (607) dialogs: they step the
+    // solid in the 3D preview only.
+    CTransform3D& PreviewTransform() override { return m_previewTransform; }
+    void ApplyPreviewTransform() override;
+    void ShowFrontView() override;
+    void ShowLeftView() override;
+    bool IsOrthogonal() const override { return m_orthogonal; }
+    void ToggleOrthogonal() override;
+    CStlSolid& PlacedSolid() override;
+
 protected:
     void OnInitDialog() override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -104,6 +116,10 @@ private:
     bool OnSaveAs();
     void OnReset();
     void AfterPlacement();
+    // Runs the move (608) or rotate (607) dialog over this one.
+    void OnMoveSolid();
+    void OnRotateSolid();
+    void EndPlacementDialog(bool accepted, bool recentre);
     void SetRotationRange(int count);
     void TakeSnapshots();
     void ReadSettings();
@@ -125,6 +141,7 @@ private:
     int m_displayType = 0;
     int m_planeGroups = 0;
     CTransform3D m_previewTransform;
+    bool m_orthogonal = false;
     // Switches kept in the settings.
     bool m_showCutout = true;
     bool m_showMinAxis = true;
@@ -143,7 +160,7 @@ private:
     QPushButton* m_apply = nullptr;
     QPushButton* m_cut = nullptr;
     QMenu* m_cutMenu = nullptr;
-    std::array<QPushButton*, 6> m_partButtons{};
+    std::array<QPushButton*, 8> m_partButtons{};
     QAction* m_save = nullptr;
     QAction* m_saveAs = nullptr;
     QAction* m_showCutoutAction = nullptr;
