@@ -11,6 +11,7 @@
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/EntityDirection.h"
 #include "core/model/entities/EntityEditOps.h"
+#include "core/model/collection/KindCollectionOps.h"
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@ bool MakeCircleContour(CCurve& out, double cx, double cy, double radius, double 
         return false;
     const ScopedLengthTolerance scoped(tolerance);
     out.MakeEllipse(cx, cy, radius, radius, 0.0);
-    out.Explode(nullptr, nullptr, 0);
+    Explode(out, nullptr, nullptr, 0);
     return out.GetKind() == CurveKind::Polyline;
 }
 

@@ -12,6 +12,7 @@
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/EntityDirection.h"
 #include "core/model/entities/EntityEditOps.h"
+#include "core/model/collection/KindCollectionOps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,7 +154,7 @@ bool QuarterArcPoints(double rx, double ry, double tolerance, CPointList& out)
     arc.MakeEllipticalArc(0.0, 0.0, rx, ry, 0.0, 0.0, std::numbers::pi / 2, true, true);
     {
         const ScopedLengthTolerance scoped(tolerance);
-        arc.Explode(nullptr, nullptr, 0);
+        Explode(arc, nullptr, nullptr, 0);
     }
     return PolylinePointsOfCurve(arc, out, tolerance, false);
 }
@@ -191,7 +192,7 @@ bool MakeEllipseCurve(CCurve& out, double cx, double cy, double rx, double ry, d
         return false;
     out.MakeEllipse(cx, cy, rx, ry, rotation);
     const ScopedLengthTolerance scoped(tolerance);
-    out.Explode(nullptr, nullptr, 0);
+    Explode(out, nullptr, nullptr, 0);
     return out.GetKind() == CurveKind::Polyline;
 }
 

@@ -1,6 +1,7 @@
 #include "cam/hotwire/CCutText.h"
 
 #include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/TextLayout.h"
@@ -145,7 +146,7 @@ std::unique_ptr<CCadDrawing> BuildCutTextDrawing(const CutTextSettings& settings
             ++i;
             continue;
         }
-        c->Explode(&curves, nullptr, 0);
+        Explode(*c, &curves, nullptr, 0);
         curves.RemoveCurveAt(i);
     }
     curves.RecalcExtents(false);

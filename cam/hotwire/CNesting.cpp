@@ -1,6 +1,7 @@
 #include "cam/hotwire/CNesting.h"
 
 #include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/model/collection/GeosConversion.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/drawing/CCadDrawingList.h"
@@ -1036,7 +1037,7 @@ void CNesting::BuildBlockDrawings(CCadDrawingList& blocks, const std::string& pa
                 CCurve* frame = curves->AddNewCurve(nullptr);
                 if (frame && frame->MakeRectangle(CPoint2D(0, 0), m_width, m_height, 0, 0)) {
                     const int32_t frameId = frame->id;
-                    frame->Explode(curves, nullptr, 4);
+                    Explode(*frame, curves, nullptr, 4);
                     curves->RemoveCurveById(frameId);
                 }
             }

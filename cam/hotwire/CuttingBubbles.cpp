@@ -15,6 +15,7 @@
 #include "core/model/entities/EntityIntersect.h"
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/entities/ShapeCompare.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "platform/base/ProgressPort.h"
 
 #include <cmath>
@@ -197,7 +198,7 @@ bool CCuttingPath::AddRegion(CCurve& entity, int applyKerf)
     }
 
     CQVKCurves pieces;
-    entity.Explode(&pieces, nullptr, 0);
+    Explode(entity, &pieces, nullptr, 0);
     // The outline and the islands come first; anything after them (hatch
     // lines) is not a boundary.
     const int count = std::min(pieces.GetSize(), 1 + GetIslandCount(entity));

@@ -3,6 +3,7 @@
 #include "cam/hotwire/CMachineSettings.h"
 #include "core/geometry/CPointList.h"
 #include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CRegion.h"
 #include "platform/base/Reporter.h"
@@ -95,7 +96,7 @@ std::optional<CPoint2D> NonFinitePoint(CCurve& curve)
 {
     if (curve.GetKind() == CurveKind::Region) {
         CQVKCurves pieces;
-        curve.Explode(&pieces, nullptr, 0);
+        Explode(curve, &pieces, nullptr, 0);
         for (int i = 0; i < pieces.GetSize(); ++i)
             if (auto p = NonFinitePoint(*pieces.GetAt(i)))
                 return p;

@@ -15,6 +15,7 @@
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityArcFit.h"
 #include "core/model/entities/EntityDirection.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
@@ -40,7 +41,7 @@ constexpr int kFillTransparency = 75;
 void MakeArcPolyline(CCurve& c, double rx, double ry, double from, double to)
 {
     c.MakeEllipticalArc(0, 0, rx, ry, 0, from, to, false, false);
-    c.Explode(nullptr, nullptr, 0);
+    Explode(c, nullptr, nullptr, 0);
 }
 
 void FitToCuttingTolerance(CCurve& c)

@@ -20,6 +20,7 @@
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/drawing/ExternalReference.h"
@@ -410,9 +411,9 @@ void CHpglWriter::WriteText(CCurve& entity, CDrawContext& context)
         // An attribute is laid out as a text along its baseline, which explodes alike.
         CCurve along;
         if (MakeCurvedTextFromText(along, entity))
-            along.Explode(&outlines, nullptr, 0);
+            Explode(along, &outlines, nullptr, 0);
     } else {
-        entity.Explode(&outlines, nullptr, 0);
+        Explode(entity, &outlines, nullptr, 0);
     }
     // The letters are plotted with the text's own pen and width.
     for (int i = 0; i < outlines.GetSize(); ++i) {

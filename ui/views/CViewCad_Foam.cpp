@@ -9,6 +9,7 @@
 #include "cam/hotwire/HotwireMessages.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
 #include "platform/base/Reporter.h"
@@ -140,7 +141,7 @@ bool CViewCad::RunFoamCommand(int id)
         } else {
             profile.Copy(*first);
             if (first->GetKind() != CurveKind::Polyline)
-                profile.Explode(nullptr, nullptr, 0);
+                Explode(profile, nullptr, nullptr, 0);
         }
         if (NeedsUnitScale(*curves))
             profile.Scale(CPoint2D(0, 0), curves->unitFactor);

@@ -20,6 +20,7 @@
 #include "core/model/collection/CBlockTable.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/drawing/ExternalReference.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "platform/base/StringTable.h"
 
 #include <cmath>
@@ -404,7 +405,7 @@ protected:
             MakeInsert(insert, *s.block, !s.ownBlock, *curves, s.insertion, s.basePoint.x - s.block->baseX,
                        s.basePoint.y - s.block->baseY, p.workScaleX, p.workScaleY, p.workRotation, true);
             if (s.explode) {
-                insert.Explode(curves, core.GetCurrentUndoRecord(), 0);
+                Explode(insert, curves, core.GetCurrentUndoRecord(), 0);
                 message = "Exploded block inserted";
                 caption = "Inserting exploded block";
             } else {

@@ -10,6 +10,7 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/UndoHistory.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
@@ -117,11 +118,11 @@ protected:
         int exploded = 0;
         for (int32_t id : ids) {
             CCurve* e = c->FindCurveById(id);
-            if (!e || core.IsCurveOnLockedLayer(id) || !e->CanExplode()) {
+            if (!e || core.IsCurveOnLockedLayer(id) || !CanExplode(*e)) {
                 ++refused;
                 continue;
             }
-            if (e->Explode(c, step, 0) == 1)
+            if (Explode(*e, c, step, 0) == 1)
                 c->EraseById(id, step->eraseStep, &step->reErasedIds);
             ++exploded;
         }

@@ -14,6 +14,7 @@
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/EntityIntersect.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "platform/base/StringTable.h"
 
 #include <vector>
@@ -118,7 +119,7 @@ protected:
             CCurve* p = pieces.GetAt(i);
             if (p->GetKind() == CurveKind::Region) {
                 CQVKCurves parts;
-                if (p->Explode(&parts, nullptr, 1) == 1)
+                if (Explode(*p, &parts, nullptr, 1) == 1)
                     for (int j = 0; j < parts.GetSize(); ++j)
                         CopyOne(candidates, *parts.GetAt(j));
             } else if (IsSimpleClosed(*p)) {

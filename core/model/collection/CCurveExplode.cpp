@@ -271,9 +271,9 @@ bool CInsertCollectionOps::CanExplode(const CCurve& c) const
     return block && block->byte1 != 0;
 }
 
-bool CCurve::CanExplode() const
+bool CanExplode(const CCurve& c)
 {
-    return GetKindCollectionOps(kind).CanExplode(*this);
+    return GetKindCollectionOps(c.kind).CanExplode(c);
 }
 
 int CKindCollectionOps::Explode(CCurve&, CQVKCurves*, CUndoStep*, int) const
@@ -360,9 +360,9 @@ int CMultilineTextCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoSte
 
 // Inserts explode beside their records (BlockInsert.cpp).
 
-int CCurve::Explode(CQVKCurves* target, CUndoStep* step, int expectedCount)
+int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount)
 {
-    return GetKindCollectionOps(kind).Explode(*this, target, step, expectedCount);
+    return GetKindCollectionOps(c.kind).Explode(c, target, step, expectedCount);
 }
 
 bool CKindCollectionOps::ConvertToPolylines(CCurve&, CQVKCurves&) const
@@ -400,7 +400,7 @@ bool ConvertFittingArcs(CCurve& c, CQVKCurves& target)
 {
     CCurve* made = target.AddNewCurve(nullptr);
     made->Copy(c);
-    made->Explode(nullptr, nullptr, 1);
+    Explode(*made, nullptr, nullptr, 1);
     FitArcs(*made, ModelLengthTolerance());
     return true;
 }
@@ -411,7 +411,7 @@ bool ConvertText(CCurve& c, CQVKCurves& target)
 {
     CCurve temporary(-1);
     temporary.Copy(c);
-    return temporary.Explode(&target, nullptr, 1) != 0;
+    return Explode(temporary, &target, nullptr, 1) != 0;
 }
 
 bool CSplineCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const

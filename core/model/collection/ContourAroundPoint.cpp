@@ -468,7 +468,7 @@ bool RunTrace(CQVKCurves& c, double x, double y, CCurve& result, double extensio
     if (mode == TraceMode::Exploded) {
         for (int i = c.GetSize() - 1; i >= 0; --i) {
             CQVKCurves pieces;
-            if (c.GetAt(i)->CanExplode() && c.GetAt(i)->Explode(&pieces, nullptr, 1) == 1) {
+            if (CanExplode(*c.GetAt(i)) && Explode(*c.GetAt(i), &pieces, nullptr, 1) == 1) {
                 c.RemoveCurveAt(i);
                 c.AppendCurves(pieces, false, nullptr, false);
             }

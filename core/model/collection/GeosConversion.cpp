@@ -353,7 +353,7 @@ bool CCurve::MakeRegionFromCurve(CCurve& source)
 
 bool CCurve::ExplodeToLines(CQVKCurves& result, bool keepPattern)
 {
-    if (!CanExplode() && kind != CurveKind::Line)
+    if (!CanExplode(*this) && kind != CurveKind::Line)
         return false;
     CCurve copy(-1);
     copy.Copy(*this);

@@ -83,3 +83,10 @@ CKindCollectionOps& GetKindCollectionOps(int16_t kind);
 // Installs the collection operations object of a kind and returns the one it
 // replaces (null when the kind had none), so that a test can put it back.
 std::unique_ptr<CKindCollectionOps> RegisterKindCollectionOps(int16_t kind, std::unique_ptr<CKindCollectionOps> ops);
+
+// Whether the entity can be exploded (its kind's object answers).
+bool CanExplode(const CCurve& c);
+// Explodes the entity through its kind's object. 1: pieces were appended to
+// target (the caller removes or erases the entity); 0: converted in place into
+// a polyline, or nothing done.
+int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount);

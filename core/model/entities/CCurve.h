@@ -545,9 +545,6 @@ public:
     // entity unchanged, when no single polygon results.
     bool Buffer(CCurve& source, double width, int quadrantSegments);
     // --- planar edge graph ---------------------------------------------------------------
-    // Adds the entity as straight edges (curves through their polyline
-    // approximation, which sets approximated); false only when Escape stops it.
-    bool AddToEdgeGraph(CEdgeGraph& graph, bool& approximated);
     // The straight segments of a polyline path as a chain of edges from the
     // entity's first point; false when Escape stops it.
     bool AddPathEdges(CEdgeGraph& graph, const PathObj* p);
@@ -773,10 +770,6 @@ public:
     // Appends to target the polyline-path entities equivalent to this one;
     // false for kinds that have none.
     bool ConvertToPolylines(CQVKCurves& target);
-    bool CanExplode() const;
-    // 1: pieces were appended to target (the caller removes or erases this
-    // entity); 0: converted in place into a polyline, or nothing done.
-    int Explode(CQVKCurves* target, CUndoStep* step, int expectedCount);
 
     // --- stored form ------------------------------------------------------------------------
     bool WriteToMemFile(CMemFile& file) const;

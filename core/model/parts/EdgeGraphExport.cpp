@@ -102,10 +102,10 @@ bool CSmartShapePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& app
     return AddDrawnPathEdges(c, graph, approximated);
 }
 
-bool CCurve::AddToEdgeGraph(CEdgeGraph& graph, bool& approximated)
+bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated)
 {
     approximated = false;
-    return GetKindPartsOps(kind).AddToEdgeGraph(*this, graph, approximated);
+    return GetKindPartsOps(c.kind).AddToEdgeGraph(c, graph, approximated);
 }
 
 bool CQVKCurves::AddToEdgeGraph(CEdgeGraph& graph, bool& approximated)
@@ -117,7 +117,7 @@ bool CQVKCurves::AddToEdgeGraph(CEdgeGraph& graph, bool& approximated)
         if (EscapeToken().IsCancelled())
             return false;
         bool one = false;
-        const bool done = c->AddToEdgeGraph(graph, one);
+        const bool done = ::AddToEdgeGraph(*c, graph, one);
         approximated = approximated || one;
         if (!done)
             return false;

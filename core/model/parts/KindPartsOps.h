@@ -28,3 +28,8 @@ CKindPartsOps& GetKindPartsOps(int16_t kind);
 // Installs the part operations object of a kind and returns the one it
 // replaces (null when the kind had none), so that a test can put it back.
 std::unique_ptr<CKindPartsOps> RegisterKindPartsOps(int16_t kind, std::unique_ptr<CKindPartsOps> ops);
+
+// Adds the entity as straight edges through its kind's object (curves through
+// their polyline approximation, which sets approximated); false only when
+// Escape stops it.
+bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated);

@@ -10,6 +10,7 @@
 #include "core/model/entities/EntityArcFit.h"
 #include "core/model/collection/EntityOverlap.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "platform/base/Reporter.h"
 
 #include <cmath>
@@ -318,7 +319,7 @@ void CLighteningHole::Generate()
     case HoleKind::Ellipse: {
         CCurve copy;
         copy.Copy(outline);
-        copy.Explode(nullptr, nullptr, 1);
+        Explode(copy, nullptr, nullptr, 1);
         CCurve* region = regions.AddNewCurve(nullptr);
         if (!MakeRegion(*region, copy, true, false, false))
             regions.RemoveAllCurves();

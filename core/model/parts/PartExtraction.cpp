@@ -70,7 +70,7 @@ void ConvertCurvedCopy(CCurve& e, CQVKCurves& w2)
 {
     const int i = w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
     CCurve& c = *w2.GetAt(i);
-    c.Explode(nullptr, nullptr, 1);
+    Explode(c, nullptr, nullptr, 1);
     FitArcs(c, ModelLengthTolerance(), nullptr, false);
 }
 
@@ -82,12 +82,12 @@ void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
     CCurve copy(-1);
     copy.Copy(e);
     if (forParts) {
-        copy.Explode(&out, nullptr, 1);
+        Explode(copy, &out, nullptr, 1);
     } else {
         CQVKCurves letters;
-        copy.Explode(&letters, nullptr, 1);
+        Explode(copy, &letters, nullptr, 1);
         for (int i = 0; i < letters.GetSize(); ++i)
-            if (letters.GetAt(i)->Explode(&out, nullptr, 1) == 0)
+            if (Explode(*letters.GetAt(i), &out, nullptr, 1) == 0)
                 out.InsertCurveCopy(letters.GetAt(i), nullptr, kCurrentLayer);
     }
 }
@@ -274,7 +274,7 @@ bool CQVKCurves::ExtractParts(CQVKCurves& out, bool selectedOnly, double tol, bo
         for (int i = 0; i < out.GetSize(); ++i) {
             CCurve copy(-1);
             copy.Copy(*out.GetAt(i));
-            if (copy.Explode(&w5, nullptr, 1) == 0)
+            if (Explode(copy, &w5, nullptr, 1) == 0)
                 w5.InsertCurveCopy(&copy, nullptr, kCurrentLayer);
         }
         w4.RemoveContoursMatching(w5, tol);
@@ -346,7 +346,7 @@ void CQVKCurves::ExplodeBlockInserts()
         for (int i = 0; i < count && i < GetSize();) {
             CCurve* c = GetAt(i);
             if (IsLive(c) && c->GetKind() == CurveKind::Insert) {
-                c->Explode(this, nullptr, 1);
+                Explode(*c, this, nullptr, 1);
                 RemoveCurveAt(i);
                 exploded = true;
                 continue;

@@ -9,6 +9,7 @@
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/model/drawing/DrawingKinds.h"
 #include "core/model/drawing/ExternalReference.h"
 #include "core/model/entities/KindOpsClasses.h"
@@ -173,7 +174,7 @@ TEST(BlockInsert, NestedInsertsFlattenAndExplodeOneLevel)
     EXPECT_NEAR(nested.x, 110.0, kEps);
 
     CQVKCurves pieces;
-    ASSERT_EQ(ins.Explode(&pieces, nullptr, 1), 1);
+    ASSERT_EQ(Explode(ins, &pieces, nullptr, 1), 1);
     EXPECT_EQ(CountKind(pieces, CurveKind::Line), 1);
     EXPECT_EQ(CountKind(pieces, CurveKind::Insert), 1);
     // By-block colour resolves to 7 for an insert that is itself by block.

@@ -2,6 +2,7 @@
 // breaking of crossing entities.
 
 #include "core/model/collection/CQVKCurves.h"
+#include "core/model/parts/KindPartsOps.h"
 #include "core/model/parts/ContourAssembly.h"
 #include "core/model/collection/ContourPieces.h"
 #include "core/model/parts/EdgeGraph.h"
@@ -335,7 +336,7 @@ TEST_F(ContourAssemblyTest, EdgeGraphExportByKind)
         SCOPED_TRACE(cases[i].name);
         std::unique_ptr<CEdgeGraph> g = CreateEdgeGraph();
         bool approximated = false;
-        EXPECT_TRUE(c.GetAt(i)->AddToEdgeGraph(*g, approximated));
+        EXPECT_TRUE(AddToEdgeGraph(*c.GetAt(i), *g, approximated));
         EXPECT_EQ(approximated, cases[i].approximated);
         if (cases[i].vertices >= 0) {
             EXPECT_EQ(static_cast<int>(g->Vertices().size()), cases[i].vertices);
@@ -354,7 +355,7 @@ TEST_F(ContourAssemblyTest, EscapeStopsTheEdgeGraphExport)
     std::unique_ptr<CEdgeGraph> g = CreateEdgeGraph();
     EscapeToken().Cancel();
     bool approximated = false;
-    EXPECT_FALSE(c.GetAt(0)->AddToEdgeGraph(*g, approximated));
+    EXPECT_FALSE(AddToEdgeGraph(*c.GetAt(0), *g, approximated));
     EXPECT_TRUE(g->InputEdges().empty());
     EXPECT_FALSE(c.AddToEdgeGraph(*g, approximated));
     EscapeToken().Reset();

@@ -24,7 +24,7 @@ using namespace entity_test;
 
 namespace {
 
-using Explode = EntityOpsTest;
+using CurveExplode = EntityOpsTest;
 
 // Signed sweep of an arc entity's one arc segment.
 double SweepOf(CCurve& arc)
@@ -51,7 +51,7 @@ void SquarePath(CCurve& c, double x, double y, double s, bool clockwise)
 
 }  // namespace
 
-TEST_F(Explode, WhichKindsExplode)
+TEST_F(CurveExplode, WhichKindsExplode)
 {
     namespace K = CurveKind;
     for (int16_t k = 0; k <= 29; ++k) {
@@ -59,7 +59,7 @@ TEST_F(Explode, WhichKindsExplode)
         c.kind = k;
         const bool expected = k == K::Line || (k >= K::Arc && k <= K::EllipticalArc) ||
                               (k >= K::SmartShape && k <= K::MultilineText) || k == K::Xref;
-        EXPECT_EQ(c.CanExplode(), expected) << k;
+        EXPECT_EQ(CanExplode(c), expected) << k;
     }
     // An insert explodes when its block exists and allows it.
     CQVKCurves owner;
@@ -75,15 +75,15 @@ TEST_F(Explode, WhichKindsExplode)
     auto previous = RegisterKindOps(CurveKind::Insert, std::move(fake));
     CCurve insert(1);
     insert.kind = CurveKind::Insert;
-    EXPECT_TRUE(insert.CanExplode());
+    EXPECT_TRUE(CanExplode(insert));
     block.byte1 = 0;
-    EXPECT_FALSE(insert.CanExplode());
+    EXPECT_FALSE(CanExplode(insert));
     ops.block = nullptr;
-    EXPECT_FALSE(insert.CanExplode());
+    EXPECT_FALSE(CanExplode(insert));
     RegisterKindOps(CurveKind::Insert, std::move(previous));
 }
 
-TEST_F(Explode, PolylineGivesLinesAndArcsTurningTheirWay)
+TEST_F(CurveExplode, PolylineGivesLinesAndArcsTurningTheirWay)
 {
     constexpr double kPi = std::numbers::pi;
     CCurve poly(5);
@@ -96,7 +96,7 @@ TEST_F(Explode, PolylineGivesLinesAndArcsTurningTheirWay)
     poly.layer = 0;
     poly.SetColor(3);
     CQVKCurves target;
-    ASSERT_EQ(poly.Explode(&target, nullptr, 1), 1);
+    ASSERT_EQ(Explode(poly, &target, nullptr, 1), 1);
     ASSERT_EQ(target.GetSize(), 3);
     EXPECT_EQ(target.GetAt(0)->GetKind(), CurveKind::Line);
     EXPECT_EQ(target.GetAt(1)->GetKind(), CurveKind::Line);
@@ -119,11 +119,11 @@ TEST_F(Explode, PolylineGivesLinesAndArcsTurningTheirWay)
     tiny.BeginPolyline(0, 0);
     tiny.AddPoint(1e-9, 0);
     CQVKCurves none;
-    EXPECT_EQ(tiny.Explode(&none, nullptr, 1), 1);
+    EXPECT_EQ(Explode(tiny, &none, nullptr, 1), 1);
     EXPECT_EQ(none.GetSize(), 0);
 }
 
-TEST_F(Explode, RegionGivesOutlineThenIslands)
+TEST_F(CurveExplode, RegionGivesOutlineThenIslands)
 {
     CCurve region(9);
     CCurve outline(-1);
@@ -136,7 +136,7 @@ TEST_F(Explode, RegionGivesOutlineThenIslands)
     }
     region.SetColor(5);
     CQVKCurves target;
-    ASSERT_EQ(region.Explode(&target, nullptr, 1), 1);
+    ASSERT_EQ(Explode(region, &target, nullptr, 1), 1);
     ASSERT_EQ(target.GetSize(), 3);
     const double widths[] = {100, 20, 20};
     const double lefts[] = {0, 10, 60};
@@ -151,7 +151,7 @@ TEST_F(Explode, RegionGivesOutlineThenIslands)
     }
 }
 
-TEST_F(Explode, CurvedKindsTurnIntoPolylinesInPlace)
+TEST_F(CurveExplode, CurvedKindsTurnIntoPolylinesInPlace)
 {
     struct Case {
         const char* name;
@@ -175,7 +175,7 @@ TEST_F(Explode, CurvedKindsTurnIntoPolylinesInPlace)
         ASSERT_NE(drawn, nullptr) << c.name;
         const CRect2D before(drawn->box.xmin, drawn->box.ymax, drawn->box.xmax, drawn->box.ymin);
         CQVKCurves target;
-        EXPECT_EQ(e.Explode(&target, nullptr, 1), 0) << c.name;
+        EXPECT_EQ(Explode(e, &target, nullptr, 1), 0) << c.name;
         EXPECT_EQ(target.GetSize(), 0) << c.name;
         EXPECT_EQ(e.GetKind(), CurveKind::Polyline) << c.name;
         EXPECT_EQ(e.id, 42) << c.name;
@@ -192,7 +192,7 @@ TEST_F(Explode, CurvedKindsTurnIntoPolylinesInPlace)
     }
 }
 
-TEST_F(Explode, KindsThatDoNotExplode)
+TEST_F(CurveExplode, KindsThatDoNotExplode)
 {
     auto line = Line(0, 0, 1, 1);
     CCurve point(2);
@@ -204,12 +204,12 @@ TEST_F(Explode, KindsThatDoNotExplode)
     attribute.kind = CurveKind::Attribute;
     for (CCurve* c : {line.get(), &point, &dimension, &attribute}) {
         CQVKCurves target;
-        EXPECT_EQ(c->Explode(&target, nullptr, 1), 0) << c->GetKind();
+        EXPECT_EQ(Explode(*c, &target, nullptr, 1), 0) << c->GetKind();
         EXPECT_EQ(target.GetSize(), 0) << c->GetKind();
     }
 }
 
-TEST_F(Explode, ReferenceGivesCopiesOfItsDrawing)
+TEST_F(CurveExplode, ReferenceGivesCopiesOfItsDrawing)
 {
     CQVKCurves shown;
     shown.AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Line);
@@ -234,19 +234,19 @@ TEST_F(Explode, ReferenceGivesCopiesOfItsDrawing)
     CCurve xref(1);
     xref.kind = CurveKind::Xref;
     CQVKCurves target;
-    EXPECT_EQ(xref.Explode(&target, nullptr, 1), 1);
+    EXPECT_EQ(Explode(xref, &target, nullptr, 1), 1);
     RegisterKindOps(CurveKind::Xref, std::move(previous));
     EXPECT_TRUE(loaded);
     ASSERT_EQ(target.GetSize(), 2);
     EXPECT_EQ(target.GetAt(1)->GetKind(), CurveKind::Circle);
 }
 
-TEST_F(Explode, InsertsGoThroughTheirKindsExplode)
+TEST_F(CurveExplode, InsertsGoThroughTheirKindsExplode)
 {
     CCurve insert(1);
     insert.kind = CurveKind::Insert;
     CQVKCurves target;
-    EXPECT_EQ(insert.Explode(&target, nullptr, 1), 0);
+    EXPECT_EQ(Explode(insert, &target, nullptr, 1), 0);
     class FakeInsertOps : public CInsertCollectionOps {
     public:
         int Explode(CCurve&, CQVKCurves* t, CUndoStep*, int) const override
@@ -258,12 +258,12 @@ TEST_F(Explode, InsertsGoThroughTheirKindsExplode)
         }
     };
     auto previous = RegisterKindCollectionOps(CurveKind::Insert, std::make_unique<FakeInsertOps>());
-    EXPECT_EQ(insert.Explode(&target, nullptr, 1), 1);
+    EXPECT_EQ(Explode(insert, &target, nullptr, 1), 1);
     RegisterKindCollectionOps(CurveKind::Insert, std::move(previous));
     EXPECT_EQ(target.GetSize(), 1);
 }
 
-TEST_F(Explode, RotatedSmartShapeIsAPolylineForGood)
+TEST_F(CurveExplode, RotatedSmartShapeIsAPolylineForGood)
 {
     CCurve shape(1);
     ASSERT_TRUE(shape.MakeSmartShapeRect(CPoint2D(0, 0), 4, 2, 0, 0.5, 0.5));
@@ -273,7 +273,7 @@ TEST_F(Explode, RotatedSmartShapeIsAPolylineForGood)
     shape.MoveCurve(1, 1);
     EXPECT_EQ(shape.GetKind(), CurveKind::Polyline);
     CQVKCurves target;
-    EXPECT_EQ(shape.Explode(&target, nullptr, 1), 1);
+    EXPECT_EQ(Explode(shape, &target, nullptr, 1), 1);
     EXPECT_GT(target.GetSize(), 4);
     EXPECT_EQ(shape.GetKind(), CurveKind::Polyline);
     CQVKCurves converted;
@@ -284,7 +284,7 @@ TEST_F(Explode, RotatedSmartShapeIsAPolylineForGood)
 
 // --- conversion to polyline entities ------------------------------------------------------------
 
-TEST_F(Explode, ConversionToPolylinesByKind)
+TEST_F(CurveExplode, ConversionToPolylinesByKind)
 {
     CQVKCurves target;
     auto circle = Circle(0, 0, 2);

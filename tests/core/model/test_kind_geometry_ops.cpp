@@ -4,6 +4,7 @@
 
 #include "core/model/entities/CCurve.h"
 #include "core/model/kinds/line/LineKind.h"
+#include "core/model/collection/KindCollectionOps.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST(KindGeometryOps, CodesWithoutAnObjectGetTheDefaults)
     unknown.kind = CurveKind::Unused24;
     EXPECT_TRUE(unknown.CanOffset());
     EXPECT_FALSE(unknown.CanBreak());
-    EXPECT_FALSE(unknown.CanExplode());
+    EXPECT_FALSE(CanExplode(unknown));
     EXPECT_FALSE(unknown.IsPatternable());
     EXPECT_DOUBLE_EQ(unknown.GetArea(), 0.0);
     EXPECT_DOUBLE_EQ(unknown.GetMeasure(), 0.0);

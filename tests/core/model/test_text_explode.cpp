@@ -4,6 +4,7 @@
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/TextLayout.h"
 #include "platform/gdi/FontService.h"
@@ -129,7 +130,7 @@ TEST_F(TextExplode, LettersBecomeRegionsWithTheirHoles)
     text.SetColor(3);
     text.layer = 0;
     CQVKCurves target;
-    ASSERT_EQ(text.Explode(&target, nullptr, 1), 1);
+    ASSERT_EQ(Explode(text, &target, nullptr, 1), 1);
     // The text itself stays for the caller to erase.
     EXPECT_EQ(text.GetKind(), CurveKind::Text);
 

@@ -15,6 +15,7 @@
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/collection/CBlockTable.h"
 #include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/model/collection/CSymbol.h"
 #include "core/model/collection/ContourPieces.h"
 #include "core/model/collection/EntityOverlap.h"
@@ -180,7 +181,7 @@ bool CRegionPartsOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, b
     } else {
         CCurve copy(-1);
         copy.Copy(e);
-        copy.Explode(&out, nullptr, 1);
+        Explode(copy, &out, nullptr, 1);
     }
     return false;
 }

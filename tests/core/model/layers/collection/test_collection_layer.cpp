@@ -25,8 +25,8 @@ TEST(CollectionLayer, ExplodeGoesThroughTheKindsCollectionObject)
     CCurve circle(1);
     circle.MakeCircle(0, 0, 1);
     CQVKCurves target;
-    EXPECT_FALSE(circle.CanExplode());
-    EXPECT_EQ(circle.Explode(&target, nullptr, 1), 0);
+    EXPECT_FALSE(CanExplode(circle));
+    EXPECT_EQ(Explode(circle, &target, nullptr, 1), 0);
 
     class TwoLinesOps : public CKindCollectionOps {
     public:
@@ -39,8 +39,8 @@ TEST(CollectionLayer, ExplodeGoesThroughTheKindsCollectionObject)
         }
     };
     auto previous = RegisterKindCollectionOps(CurveKind::Circle, std::make_unique<TwoLinesOps>());
-    EXPECT_TRUE(circle.CanExplode());
-    EXPECT_EQ(circle.Explode(&target, nullptr, 1), 1);
+    EXPECT_TRUE(CanExplode(circle));
+    EXPECT_EQ(Explode(circle, &target, nullptr, 1), 1);
     RegisterKindCollectionOps(CurveKind::Circle, std::move(previous));
     EXPECT_EQ(target.GetSize(), 2);
 }
