@@ -3,6 +3,7 @@
 #include "core/geometry/CSegment.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
 
@@ -94,7 +95,7 @@ void CSectionLoader::TakeEntity(CCurve& entity)
     const auto copy = [&]() { return target.GetAt(target.InsertCurveCopy(&entity, nullptr, kCurrentLayer)); };
     const auto copyExploded = [&]() {
         if (CCurve* made = copy())
-            made->Explode(nullptr, nullptr, 0);
+            Explode(*made, nullptr, nullptr, 0);
     };
     const int16_t kind = entity.GetKind();
     if (m_mode == SectionMode::OpenProfiles) {
@@ -141,7 +142,7 @@ void CSectionLoader::TakeEntity(CCurve& entity)
         break;
     case CurveKind::Region: {
         CQVKCurves pieces;
-        entity.Explode(&pieces, nullptr, 0);
+        Explode(entity, &pieces, nullptr, 0);
         if (pieces.GetSize() > 0)
             target.InsertCurveCopy(pieces.GetAt(0), nullptr, kCurrentLayer);
         break;
