@@ -174,7 +174,8 @@ TEST(StlPartFile, RefusedFilesLeaveThePartAndTheDiskUnchanged)
         EXPECT_EQ(part.colour, 7);
         EXPECT_TRUE(part.rotations.IsEmpty());
         EXPECT_EQ(ReadBytes(bad), before);
-        EXPECT_FALSE(std::filesystem::exists(TestHome().parent_path() / "x"));
+        // "../x" taken from the working folder would land beside it.
+        EXPECT_FALSE(std::filesystem::exists(GetTempFolder() / "x"));
         std::size_t count = 0;
         for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(TestHome()))
             ++count;
