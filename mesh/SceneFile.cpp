@@ -95,33 +95,50 @@ public:
         Int(static_cast<int32_t>(data.size() * sizeof(T)));
         m_out.Write(data.data(), data.size() * sizeof(T));
     }
+    // A vertex block after its count of elements of `per` vertices each.
+    template <class T>
+    void CountedBlock(const std::vector<T>& data, std::size_t per = 1)
+    {
+        Int(static_cast<int32_t>(data.size() / per));
+        Block(data);
+    }
+    // What every record of a group, and the group itself, opens with.
+    void Head(std::string_view name, int32_t visible)
+    {
+        Text(kV2);
+        Text(name);
+        Int(visible);
+    }
+    // The opening of a list: its version and its length.
+    void ListHead(int32_t count)
+    {
+        Text(kV2);
+        Int(count);
+    }
+    // The storage kind of an object record.
+    void Kind(bool asData) { Int(asData ? kVertexData : kGeometry); }
 
     bool Surface(C3DSurfaceObject& s)
     {
-        Text(kV2);
-        Text(s.name);
-        Int(s.visible);
+        Head(s.name, s.visible);
         Int(static_cast<int32_t>(s.color));
         Int(s.doubleSided);
         Int(s.pass);
         const bool asData = m_vertexData || (s.triangles.empty() && !s.faceVertices.empty());
-        Int(asData ? kVertexData : kGeometry);
+        Kind(asData);
         if (!asData) {
             Triangles(s.triangles);
             return true;
         }
         if (s.faceVertices.empty())
             s.BuildBlocks(255);
-        Int(static_cast<int32_t>(s.faceVertices.size()));
-        Block(s.faceVertices);
+        CountedBlock(s.faceVertices);
         return !s.faceVertices.empty() || s.triangles.empty();
     }
 
     bool Polyline(C3DPolylineObject& o)
     {
-        Text(kV2);
-        Text(o.name);
-        Int(o.visible);
+        Head(o.name, o.visible);
         Int(static_cast<int32_t>(o.color));
         Int(o.primitive);
         Int(o.flipNormals);
@@ -131,23 +148,21 @@ public:
         Int(o.flatShaded);
         Point(o.flatNormal);
         const bool asData = m_vertexData || (o.points.empty() && !o.triangleVertexData.empty());
-        Int(asData ? kVertexData : kGeometry);
+        Kind(asData);
         bool ok = true;
         if (asData) {
             if (o.triangleVertexData.empty())
                 ok = o.FillTriangleVertices(255);
             if (o.lineVertexData.empty())
                 o.FillLineVertices();
-            Int(static_cast<int32_t>(o.triangleVertexData.size()));
-            Block(o.triangleVertexData);
+            CountedBlock(o.triangleVertexData);
         } else {
             Points(o.points);
         }
         Int(o.drawMirrored);
         Transform(o.transform);
         if (asData) {
-            Int(static_cast<int32_t>(o.lineVertexData.size() / 2));
-            Block(o.lineVertexData);
+            CountedBlock(o.lineVertexData, 2);
         } else {
             Points(o.lineStarts);
             Points(o.lineEnds);
@@ -189,9 +204,7 @@ public:
 
     void PictureSet(const C3DPictureSet& set)
     {
-        Text(kV2);
-        Text(set.name);
-        Int(set.visible);
+        Head(set.name, set.visible);
         Int(set.setting);
         Int(set.GetSize());
         for (const auto& p : set.pictures)
@@ -202,20 +215,17 @@ public:
     {
         m.ValidateSource();
         C3DTriangleArray& triangles = m.Triangles();
-        Text(kV2);
-        Text(m.name);
-        Int(m.visible);
+        Head(m.name, m.visible);
         Int(static_cast<int32_t>(m.color));
         Int(m.doubleSided);
         Int(m.cullCounterClockwise);
         Int(m.pass);
         const bool asData = m_vertexData || (triangles.empty() && !m.faceVertices.empty());
-        Int(asData ? kVertexData : kGeometry);
+        Kind(asData);
         if (asData) {
             if (m.faceVertices.empty())
                 m.BuildBlocks(255);
-            Int(static_cast<int32_t>(m.faceVertices.size()));
-            Block(m.faceVertices);
+            CountedBlock(m.faceVertices);
         } else {
             Triangles(triangles);
         }
@@ -224,8 +234,7 @@ public:
         Int(m.smoothNormals);
         Transform(m.transform);
         if (asData) {
-            Int(static_cast<int32_t>(m.edgeVertices.size() / 2));
-            Block(m.edgeVertices);
+            CountedBlock(m.edgeVertices, 2);
         } else {
             Points(m.lineStarts);
             Points(m.lineEnds);
@@ -235,25 +244,19 @@ public:
 
     bool Group(C3DObjectGroup& g)
     {
-        Text(kV2);
-        Text(g.name);
-        Int(g.visible);
-        Text(kV2);
-        Int(static_cast<int32_t>(g.surfaces.size()));
+        Head(g.name, g.visible);
+        ListHead(static_cast<int32_t>(g.surfaces.size()));
         for (auto& s : g.surfaces)
             if (!Surface(*s))
                 return false;
-        Text(kV2);
-        Int(g.polylines.GetSize());
+        ListHead(g.polylines.GetSize());
         for (int32_t i = 0; i < g.polylines.GetSize(); ++i)
             if (!Polyline(*g.polylines.GetAt(i)))
                 return false;
-        Text(kV2);
-        Int(static_cast<int32_t>(g.pictureSets.size()));
+        ListHead(static_cast<int32_t>(g.pictureSets.size()));
         for (auto& set : g.pictureSets)
             PictureSet(*set);
-        Text(kV2);
-        Int(static_cast<int32_t>(g.meshes.size()));
+        ListHead(static_cast<int32_t>(g.meshes.size()));
         for (auto& m : g.meshes)
             if (!Mesh(*m))
                 return false;
@@ -392,26 +395,53 @@ public:
         out = std::move(read);
         return true;
     }
+    // A vertex block after its count of elements of `per` vertices each.
+    template <class T>
+    bool CountedBlock(std::vector<T>& out, int32_t& count, int32_t per = 1)
+    {
+        return Count(count, static_cast<std::size_t>(per) * sizeof(T)) && Block(out, per * count);
+    }
+    // The opening of a record: its version, then its name and visibility.
+    // Records older than v2.00 of the kinds that had no name then
+    // (`namedBefore` false) go on without them; `version` tells which it was.
+    bool Head(std::string& version, std::string& name, int32_t& visible, bool namedBefore)
+    {
+        if (!Version(kV2, version))
+            return false;
+        if (version != kV2 && !namedBefore)
+            return true;
+        return Text(name) && Flag(visible);
+    }
+    bool Head(std::string& name, int32_t& visible)
+    {
+        std::string version;
+        return Head(version, name, visible, true);
+    }
+    // The storage kind of an object record.
+    bool Kind(int32_t& kind)
+    {
+        if (!Int(kind))
+            return false;
+        if (kind != kGeometry && kind != kVertexData)
+            return Fail("an object's storage kind is unknown");
+        return true;
+    }
 
     bool Surface(C3DSurfaceObject& s)
     {
         std::string version;
-        if (!Version(kV2, version))
+        if (!Head(version, s.name, s.visible, false))
             return false;
         const bool current = version == kV2;
-        if (current && (!Text(s.name) || !Flag(s.visible)))
-            return false;
         if (!Color(s.color) || !Flag(s.doubleSided) || !Int(s.pass))
             return false;
         int32_t kind = kGeometry;
-        if (current && !Int(kind))
+        if (current && !Kind(kind))
             return false;
         if (kind == kGeometry)
             return Triangles(s.triangles);
-        if (kind != kVertexData)
-            return Fail("an object's storage kind is unknown");
         int32_t count = 0;
-        if (!Count(count, sizeof(C3DSurfaceVertex)) || !Block(s.faceVertices, count))
+        if (!CountedBlock(s.faceVertices, count))
             return false;
         if (count % 3 != 0)
             return Fail("a vertex block does not hold whole triangles");
@@ -422,11 +452,9 @@ public:
     bool Polyline(C3DPolylineObject& o)
     {
         std::string version;
-        if (!Version(kV2, version))
+        if (!Head(version, o.name, o.visible, false))
             return false;
         const bool current = version == kV2;
-        if (current && (!Text(o.name) || !Flag(o.visible)))
-            return false;
         if (!Color(o.color) || !Int(o.primitive) || !Flag(o.flipNormals) || !Flag(o.twoSided) ||
             !Flag(o.cullCounterClockwise) || !Int(o.renderPass) || !Flag(o.flatShaded) || !Point(o.flatNormal))
             return false;
@@ -435,13 +463,11 @@ public:
         if (!current)
             return OldPolyline(o);
         int32_t kind = 0;
-        if (!Int(kind))
+        if (!Kind(kind))
             return false;
-        if (kind != kGeometry && kind != kVertexData)
-            return Fail("an object's storage kind is unknown");
         if (kind == kVertexData) {
             int32_t count = 0;
-            if (!Count(count, sizeof(C3DSurfaceVertex)) || !Block(o.triangleVertexData, count))
+            if (!CountedBlock(o.triangleVertexData, count))
                 return false;
             o.triangleVertexCount = count;
         } else if (!Points(o.points)) {
@@ -451,7 +477,7 @@ public:
             return false;
         if (kind == kVertexData) {
             int32_t edges = 0;
-            if (!Count(edges, 2 * sizeof(C3DLineVertex)) || !Block(o.lineVertexData, 2 * edges))
+            if (!CountedBlock(o.lineVertexData, edges, 2))
                 return false;
             o.lineCount = edges;
             return true;
@@ -547,8 +573,7 @@ public:
     bool PictureSet(C3DPictureSet& set)
     {
         int32_t n = 0;
-        if (!Version(kV2) || !Text(set.name) || !Flag(set.visible) || !Int(set.setting) ||
-            !Count(n, sizeof(int32_t) * 3))
+        if (!Head(set.name, set.visible) || !Int(set.setting) || !Count(n, sizeof(int32_t) * 3))
             return false;
         for (int32_t i = 0; i < n; ++i)
             if (!Picture(*set.AddNew()))
@@ -558,17 +583,15 @@ public:
 
     bool Mesh(C3DMeshObject& m)
     {
-        if (!Version(kV2) || !Text(m.name) || !Flag(m.visible) || !Color(m.color) || !Flag(m.doubleSided) ||
-            !Flag(m.cullCounterClockwise) || !Int(m.pass))
+        if (!Head(m.name, m.visible) || !Color(m.color) || !Flag(m.doubleSided) || !Flag(m.cullCounterClockwise) ||
+            !Int(m.pass))
             return false;
         int32_t kind = 0;
-        if (!Int(kind))
+        if (!Kind(kind))
             return false;
-        if (kind != kGeometry && kind != kVertexData)
-            return Fail("an object's storage kind is unknown");
         if (kind == kVertexData) {
             int32_t count = 0;
-            if (!Count(count, sizeof(C3DMeshVertex)) || !Block(m.faceVertices, count))
+            if (!CountedBlock(m.faceVertices, count))
                 return false;
             if (count % 3 != 0)
                 return Fail("a vertex block does not hold whole triangles");
@@ -580,7 +603,7 @@ public:
             return false;
         if (kind == kVertexData) {
             int32_t edges = 0;
-            if (!Count(edges, 2 * sizeof(C3DLineVertex)) || !Block(m.edgeVertices, 2 * edges))
+            if (!CountedBlock(m.edgeVertices, edges, 2))
                 return false;
             m.segmentCount = edges;
         } else {
@@ -607,7 +630,7 @@ public:
     bool Group(C3DObjectGroup& g)
     {
         std::string version;
-        if (!Version(kV2, version) || !Text(g.name) || !Flag(g.visible))
+        if (!Head(version, g.name, g.visible, true))
             return false;
         // Each record opens with at least its version text's length.
         constexpr int32_t kRecord = sizeof(int32_t);

@@ -8,6 +8,7 @@
 #include "meshtools/CDialScene3DTest.h"
 #include "ui/cam/C3DPreviewWnd.h"
 #include "ui/cam/SceneObjectTree.h"
+#include "ui/cam/ScenePanelBuilder.h"
 #include "ui/framework/CCheckTreeCtrl.h"
 
 #include <QApplication>
@@ -15,11 +16,9 @@
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
+#include <QLayout>
 #include <QPushButton>
 #include <QSlider>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -40,101 +39,58 @@ CDialScene3DTest::CDialScene3DTest(QWidget* parent)
     setSizeGripEnabled(true);
     // This scene shows no grid planes.
     m_scene->showGridXY = m_scene->showGridXZ = m_scene->showGridYZ = 0;
-    auto* side = new QVBoxLayout;
-    m_tree = new CCheckTreeCtrl(this);
-    m_tree->setHeaderHidden(true);
-    SetControlId(m_tree, kTreeId);
-    side->addWidget(m_tree, 1);
-    auto* views = new QGridLayout;
+    CScenePanelBuilder panel(*this);
+    m_tree = panel.AddTree(kTreeId);
     using Mode = C3DPreviewWnd::ViewMode;
-    const struct {
-        int id;
-        const char* text;
-        Mode mode;
-    } plans[] = {{1307, "XY", Mode::Top},     {1308, "XZ", Mode::Left},       {1309, "YZ", Mode::Front},
-                 {1310, "Free", Mode::Free},  {1311, "XY Inv", Mode::Bottom}, {1312, "XZ Inv", Mode::Right},
-                 {1313, "YZ Inv", Mode::Rear}};
-    int n = 0;
-    for (const auto& p : plans) {
-        auto* button = new QPushButton(QString::fromLatin1(p.text), this);
-        SetControlId(button, p.id);
-        connect(button, &QPushButton::clicked, this, [this, mode = p.mode] {
-            if (m_window == nullptr)
-                return;
-            m_window->ApplyPreset(mode, false);
-            Render();
-        });
-        views->addWidget(button, n / 4, n % 4);
-        ++n;
-    }
-    side->addLayout(views);
-    const auto check = [&](int id, const char* text) {
-        auto* box = new QCheckBox(QString::fromLatin1(text), this);
-        SetControlId(box, id);
-        side->addWidget(box);
-        return box;
-    };
-    connect(check(kWireframeId, "Wireframe"), &QCheckBox::toggled, this, [this](bool on) {
+    const CScenePanelBuilder::ViewButton plans[] = {{1307, "XY", Mode::Top},        {1308, "XZ", Mode::Left},
+                                                    {1309, "YZ", Mode::Front},      {1310, "Free", Mode::Free},
+                                                    {1311, "XY Inv", Mode::Bottom}, {1312, "XZ Inv", Mode::Right},
+                                                    {1313, "YZ Inv", Mode::Rear}};
+    panel.AddViewButtons(plans, CScenePanelBuilder::Fill::ByRows, 4, [this](C3DPreviewWnd::ViewMode mode) {
+        if (m_window == nullptr)
+            return;
+        m_window->ApplyPreset(mode, false);
+        Render();
+    });
+    connect(panel.AddCheck(kWireframeId, "Wireframe"), &QCheckBox::toggled, this, [this](bool on) {
         if (m_window != nullptr)
             m_window->wireframe = on;
         Render();
     });
-    connect(check(kTransparentPlanesId, "Piani trasparenti"), &QCheckBox::toggled, this, [this](bool on) {
+    connect(panel.AddCheck(kTransparentPlanesId, "Piani trasparenti"), &QCheckBox::toggled, this, [this](bool on) {
         m_scene->SetTransparentPlanes(on ? 1 : 0);
         Render();
     });
-    connect(check(kHorizontalId, "Modo Orizzontale"), &QCheckBox::toggled, this, [this](bool on) {
+    connect(panel.AddCheck(kHorizontalId, "Modo Orizzontale"), &QCheckBox::toggled, this, [this](bool on) {
         if (m_window == nullptr)
             return;
         m_window->SetHorizontalView(on);
         m_window->ViewTop(false);
         Render();
     });
-    connect(check(kOrthogonalId, "Modo Ortogonale"), &QCheckBox::toggled, this, [this](bool on) {
+    connect(panel.AddCheck(kOrthogonalId, "Modo Ortogonale"), &QCheckBox::toggled, this, [this](bool on) {
         if (m_window == nullptr)
             return;
         m_window->SetOrthogonal(on);
         m_window->RestoreDeviceObjects();
         Render();
     });
-    m_slider = new QSlider(Qt::Horizontal, this);
-    SetControlId(m_slider, kSliderId);
-    m_slider->setRange(0, kOpaque);
+    m_slider = panel.AddSlider(kSliderId, kOpaque);
     connect(m_slider, &QSlider::sliderReleased, this, [this] {
         m_scene->SetAlpha(kOpaque - m_slider->value());
         Render();
     });
-    side->addWidget(m_slider);
-    const auto button = [&](int id, const char* text, void (CDialScene3DTest::*slot)()) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        SetControlId(b, id);
-        connect(b, &QPushButton::clicked, this, slot);
-        side->addWidget(b);
-    };
-    button(kBackgroundId, "Background color", &CDialScene3DTest::OnBackgroundColor);
-    button(kSaveId, "Save 3Dv", &CDialScene3DTest::OnSave);
-    button(kLoadId, "Load 3Dv", &CDialScene3DTest::OnLoad);
-    button(kPreviewId, "Preview", &CDialScene3DTest::OnPreview);
-    auto* full = new QPushButton(QStringLiteral("Fullscreen"), this);
-    SetControlId(full, kFullscreenId);
-    connect(full, &QPushButton::clicked, this, [this] {
+    connect(panel.AddButton(kBackgroundId, "Background color"), &QPushButton::clicked, this,
+            &CDialScene3DTest::OnBackgroundColor);
+    connect(panel.AddButton(kSaveId, "Save 3Dv"), &QPushButton::clicked, this, &CDialScene3DTest::OnSave);
+    connect(panel.AddButton(kLoadId, "Load 3Dv"), &QPushButton::clicked, this, &CDialScene3DTest::OnLoad);
+    connect(panel.AddButton(kPreviewId, "Preview"), &QPushButton::clicked, this, &CDialScene3DTest::OnPreview);
+    connect(panel.AddButton(kFullscreenId, "Fullscreen"), &QPushButton::clicked, this, [this] {
         if (m_window != nullptr)
             m_window->EnterFullSize(true, true);
     });
-    side->addWidget(full);
-    auto* exit = new QPushButton(QStringLiteral("Exit"), this);
-    SetControlId(exit, 2);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    side->addWidget(exit);
-
-    m_frame = new QFrame(this);
-    SetControlId(m_frame, kFrameId);
-    m_frame->setMinimumSize(200, 200);
-    auto* frameLayout = new QVBoxLayout(m_frame);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(side, 0);
-    layout->addWidget(m_frame, 1);
+    connect(panel.AddButton(2, "Exit"), &QPushButton::clicked, this, &QDialog::reject);
+    m_frame = panel.Finish(kFrameId);
     connect(m_tree, &CCheckTreeCtrl::ChecksChanged, this, &CDialScene3DTest::ApplyTree);
 }
 

@@ -110,6 +110,7 @@ void* CFixedSizePool::Allocate()
         POOL_UNPOISON(p, m_slotSize);
         ++s->carved;
     }
+    ++m_live;
     if (s->used++ == 0)
         --m_emptySlabs;
     if (s->used == m_slotsPerSlab)
@@ -128,8 +129,13 @@ void CFixedSizePool::Free(void* p) noexcept
     POOL_POISON(p, m_slotSize);
     if (!s->listed)
         PushFront(s);
+    --m_live;
     if (--s->used != 0)
         return;
+    if (m_live == 0) {
+        ReleaseAll();
+        return;
+    }
     if (m_emptySlabs < kKeptEmptySlabs) {
         ++m_emptySlabs;
         return;
@@ -138,6 +144,22 @@ void CFixedSizePool::Free(void* p) noexcept
     --m_slabs;
     POOL_UNPOISON(reinterpret_cast<char*>(s) + m_firstSlot, kSlabBytes - m_firstSlot);
     std::free(s);
+}
+
+void CFixedSizePool::ReleaseAll() noexcept
+{
+    // With no slot in use every slab is empty, and an empty slab is always
+    // in the open list (its last Free put it there).
+    Slab* s = m_open;
+    while (s) {
+        Slab* next = s->next;
+        POOL_UNPOISON(reinterpret_cast<char*>(s) + m_firstSlot, kSlabBytes - m_firstSlot);
+        std::free(s);
+        s = next;
+    }
+    m_open = nullptr;
+    m_slabs = 0;
+    m_emptySlabs = 0;
 }
 
 std::size_t CFixedSizePool::SlabCount() const

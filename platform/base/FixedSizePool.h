@@ -4,8 +4,10 @@
 // creates and frees a hundred thousand records of one type at a time; the
 // general heap spends most of that time sorting those blocks into its bins
 // and touching fresh pages, while a slab list gives and takes a slot in
-// constant time and reuses the pages of freed slabs. Thread-safe: backups
-// serialise entities on their own thread while the user edits.
+// constant time and reuses the pages of freed slabs. Once the last slot in
+// use comes back, every slab goes back to the system: a pool with nothing in
+// it holds no memory (leak checkers see every block returned). Thread-safe:
+// backups serialise entities on their own thread while the user edits.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +31,8 @@ public:
     // Slabs held, in use or kept empty for reuse (for tests and diagnostics).
     std::size_t SlabCount() const;
 
-    // Empty slabs kept for reuse beyond those in use; further empty slabs go
-    // back to the system.
+    // Empty slabs kept for reuse beyond those in use while any slot is in
+    // use; further empty slabs go back to the system.
     static constexpr std::size_t kKeptEmptySlabs = 64;
     static constexpr std::size_t kSlabBytes = 64 * 1024;
 
@@ -39,6 +41,7 @@ private:
     Slab* NewSlab();
     void Unlink(Slab* s) noexcept;
     void PushFront(Slab* s) noexcept;
+    void ReleaseAll() noexcept;
 
     std::size_t m_slotSize;
     std::size_t m_firstSlot;  // byte offset of slot 0 in a slab
@@ -47,4 +50,5 @@ private:
     Slab* m_open = nullptr;  // slabs with a free slot, most recent first
     std::size_t m_slabs = 0;
     std::size_t m_emptySlabs = 0;
+    std::size_t m_live = 0;  // slots handed out over all slabs
 };

@@ -424,6 +424,30 @@ TEST(SceneFile, FuzzSeedsReadOrAreRefusedAsTheirNamesSay)
     EXPECT_GT(count, 0);
 }
 
+// The seeds that the writer made, read and written again in their form, give
+// their stored bytes back: a change of the writer shows against files on disk,
+// not only against itself.
+TEST(SceneFile, StoredSeedsWriteBackToTheirBytes)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    const fs::path seeds = TestDataFolder() / ".." / ".." / "fuzz" / "corpus" / "fuzz_scene_file";
+    const struct {
+        const char* name;
+        bool vertexData;
+    } cases[] = {
+        {"empty_scene.plv", false}, {"cube_geometry.plv", false},   {"surface.plv", false},
+        {"picture_set.plv", false}, {"mesh_vertex_data.plv", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = ReadBytes(seeds / c.name);
+        ASSERT_FALSE(bytes.empty());
+        CDati3DView scene(Store());
+        ASSERT_TRUE(ReadBytesInto(scene, bytes));
+        EXPECT_EQ(Written(scene, c.vertexData), bytes);
+    }
+}
+
 TEST(SceneTransparentPlanes, GroupsAreDrawnFromTheLast)
 {
     CDati3DView scene(Store());

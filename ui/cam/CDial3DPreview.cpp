@@ -6,6 +6,7 @@
 #include "ui/cam/CDial3DPreview.h"
 #include "ui/cam/CDialGridBackground.h"
 #include "ui/cam/SceneObjectTree.h"
+#include "ui/cam/ScenePanelBuilder.h"
 #include "ui/framework/CCheckTreeCtrl.h"
 
 #include <QApplication>
@@ -13,12 +14,12 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -42,26 +43,19 @@ CDial3DPreview::CDial3DPreview(QWidget* parent) : CContextDialog(kTemplateId, pa
 {
     setWindowTitle(QStringLiteral("3D Preview"));
     setSizeGripEnabled(true);
-    auto* side = new QVBoxLayout;
-    m_tree = new CCheckTreeCtrl(this);
-    m_tree->setHeaderHidden(true);
-    SetControlId(m_tree, kTreeId);
-    side->addWidget(m_tree, 1);
-    auto* views = new QGridLayout;
+    CScenePanelBuilder panel(*this);
+    m_tree = panel.AddTree(kTreeId);
     using Mode = C3DPreviewWnd::ViewMode;
-    const struct {
-        int id;
-        const char* text;
-        Mode mode;
-    } plans[] = {{1307, "XY - Top", Mode::Top},     {1308, "XZ - Left", Mode::Left},
-                 {1309, "YZ - Front", Mode::Front}, {1311, "XY - Bottom", Mode::Bottom},
-                 {1312, "XZ - Right", Mode::Right}, {1313, "YZ - Rear", Mode::Rear}};
-    int n = 0;
-    for (const auto& p : plans) {
-        AddViewButton(p.id, p.text, static_cast<int>(p.mode));
-        views->addWidget(Button(p.id), n % 3, n / 3);
-        ++n;
-    }
+    const CScenePanelBuilder::ViewButton plans[] = {
+        {1307, "XY - Top", Mode::Top},       {1308, "XZ - Left", Mode::Left},   {1309, "YZ - Front", Mode::Front},
+        {1311, "XY - Bottom", Mode::Bottom}, {1312, "XZ - Right", Mode::Right}, {1313, "YZ - Rear", Mode::Rear}};
+    QGridLayout* views =
+        panel.AddViewButtons(plans, CScenePanelBuilder::Fill::ByColumns, 3, [this](C3DPreviewWnd::ViewMode mode) {
+            if (m_window == nullptr || scene == nullptr)
+                return;
+            scene->UpdateCenter(false);
+            m_window->ApplyPreset(mode, Check(kLockId)->isChecked());
+        });
     auto* free = new QPushButton(QStringLiteral("Free View"), this);
     SetControlId(free, kFreeViewId);
     connect(free, &QPushButton::clicked, this, [this] {
@@ -71,41 +65,31 @@ CDial3DPreview::CDial3DPreview(QWidget* parent) : CContextDialog(kTemplateId, pa
         m_window->ViewFree();
     });
     views->addWidget(free, 3, 0, 1, 2);
-    side->addLayout(views);
-    auto* full = new QPushButton(QStringLiteral("Fullsize preview (Esc to exit)"), this);
-    SetControlId(full, kFullSizeId);
-    connect(full, &QPushButton::clicked, this, [this] {
+    connect(panel.AddButton(kFullSizeId, "Fullsize preview (Esc to exit)"), &QPushButton::clicked, this, [this] {
         if (m_window != nullptr)
             m_window->EnterFullSize(true, true);
     });
-    side->addWidget(full);
-    const auto check = [&](int id, const char* text) {
-        auto* box = new QCheckBox(QString::fromLatin1(text), this);
-        SetControlId(box, id);
-        side->addWidget(box);
-        return box;
-    };
-    connect(check(kLockId, "Lock rotation on plan view"), &QCheckBox::toggled, this, [this](bool on) {
+    connect(panel.AddCheck(kLockId, "Lock rotation on plan view"), &QCheckBox::toggled, this, [this](bool on) {
         if (m_window == nullptr)
             return;
         m_window->SetLockRotation(on);
         if (on)
             m_window->ViewTop(true);
     });
-    connect(check(kHorizontalId, "Horizontal view"), &QCheckBox::toggled, this, [this](bool on) {
+    connect(panel.AddCheck(kHorizontalId, "Horizontal view"), &QCheckBox::toggled, this, [this](bool on) {
         if (m_window == nullptr)
             return;
         m_window->SetHorizontalView(on);
         m_window->ViewFree();
     });
-    connect(check(kOrthogonalId, "Orthogonal projection"), &QCheckBox::toggled, this, [this](bool on) {
+    connect(panel.AddCheck(kOrthogonalId, "Orthogonal projection"), &QCheckBox::toggled, this, [this](bool on) {
         if (m_window == nullptr)
             return;
         m_window->SetOrthogonal(on);
         m_window->RestoreDeviceObjects();
         RedrawWithAlpha();
     });
-    connect(check(kWireframeId, "Wireframe"), &QCheckBox::toggled, this, [this](bool on) {
+    connect(panel.AddCheck(kWireframeId, "Wireframe"), &QCheckBox::toggled, this, [this](bool on) {
         if (m_window == nullptr)
             return;
         m_window->wireframe = on;
@@ -113,18 +97,13 @@ CDial3DPreview::CDial3DPreview(QWidget* parent) : CContextDialog(kTemplateId, pa
     });
     auto* transparency = new QLabel(QStringLiteral("Transparency :"), this);
     SetControlId(transparency, kTransparencyLabelId);
-    side->addWidget(transparency);
-    m_slider = new QSlider(Qt::Horizontal, this);
-    SetControlId(m_slider, kSliderId);
-    m_slider->setRange(0, kOpaque);
+    panel.Side().addWidget(transparency);
+    m_slider = panel.AddSlider(kSliderId, kOpaque);
     m_slider->setTickPosition(QSlider::TicksBelow);
     m_slider->setTickInterval(kSliderTick);
     connect(m_slider, &QSlider::sliderReleased, this, &CDial3DPreview::RedrawWithAlpha);
-    side->addWidget(m_slider);
-    auto* gridButton = new QPushButton(QStringLiteral("Grid settings and Background color"), this);
-    SetControlId(gridButton, kGridButtonId);
-    connect(gridButton, &QPushButton::clicked, this, &CDial3DPreview::OnGridSettings);
-    side->addWidget(gridButton);
+    connect(panel.AddButton(kGridButtonId, "Grid settings and Background color"), &QPushButton::clicked, this,
+            &CDial3DPreview::OnGridSettings);
     auto* exits = new QHBoxLayout;
     auto* exit = new QPushButton(QStringLiteral("Exit"), this);
     SetControlId(exit, 2);
@@ -134,17 +113,9 @@ CDial3DPreview::CDial3DPreview(QWidget* parent) : CContextDialog(kTemplateId, pa
     connect(help, &QPushButton::clicked, this, &CContextDialog::OnHelp);
     exits->addWidget(exit);
     exits->addWidget(help);
-    side->addLayout(exits);
-
-    m_frame = new QFrame(this);
-    SetControlId(m_frame, kFrameId);
+    panel.Side().addLayout(exits);
+    m_frame = panel.Finish(kFrameId);
     m_frame->setFrameShape(QFrame::StyledPanel);
-    m_frame->setMinimumSize(200, 200);
-    auto* frameLayout = new QVBoxLayout(m_frame);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(side, 0);
-    layout->addWidget(m_frame, 1);
 
     m_resizeTimer = new QTimer(this);
     m_resizeTimer->setSingleShot(true);
@@ -160,18 +131,6 @@ CDial3DPreview::CDial3DPreview(QWidget* parent) : CContextDialog(kTemplateId, pa
 }
 
 CDial3DPreview::~CDial3DPreview() = default;
-
-void CDial3DPreview::AddViewButton(int id, const char* text, int mode)
-{
-    auto* button = new QPushButton(QString::fromLatin1(text), this);
-    SetControlId(button, id);
-    connect(button, &QPushButton::clicked, this, [this, mode] {
-        if (m_window == nullptr || scene == nullptr)
-            return;
-        scene->UpdateCenter(false);
-        m_window->ApplyPreset(static_cast<C3DPreviewWnd::ViewMode>(mode), Check(kLockId)->isChecked());
-    });
-}
 
 QPushButton* CDial3DPreview::Button(int id) const
 {

@@ -48,7 +48,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void AddViewButton(int id, const char* text, int mode);
     void FillTree();
     void ApplyTree();
     void OnTreeSelection();

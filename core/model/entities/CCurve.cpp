@@ -6,6 +6,8 @@
 #include "core/settings/COpzioni.h"
 #include "platform/base/FixedSizePool.h"
 
+#include <new>
+
 namespace {
 // Colour codes: -2 by block, -1 by layer, 0..255 palette; anything else is white.
 constexpr int kMinColor = -2;
@@ -39,10 +41,13 @@ int32_t FilterBitsOf(int16_t kind)
 
 namespace {
 // Never destroyed: entities held by static objects may outlive any other
-// static, and the pool must still take them back.
+// static, and the pool must still take them back. Built in static storage,
+// so that the pool itself is no heap block that stays behind while its slabs
+// go back once the last entity is freed.
 CFixedSizePool& EntityPool()
 {
-    static auto* pool = new CFixedSizePool(sizeof(CCurve), alignof(CCurve));
+    alignas(CFixedSizePool) static unsigned char storage[sizeof(CFixedSizePool)];
+    static auto* pool = new (storage) CFixedSizePool(sizeof(CCurve), alignof(CCurve));
     return *pool;
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -49,6 +50,8 @@ TEST(FixedSizePool, SlotsAreDistinctAlignedAndReused)
 TEST(FixedSizePool, EmptySlabsBeyondTheKeptNumberGoBack)
 {
     CFixedSizePool pool(1000, 8);
+    // One slot stays in use throughout, so that the pool keeps its empty slabs.
+    void* anchor = pool.Allocate();
     const std::size_t perSlab = CFixedSizePool::kSlabBytes / 1000;
     const std::size_t count = perSlab * (CFixedSizePool::kKeptEmptySlabs + 40);
     std::vector<void*> slots;
@@ -57,11 +60,97 @@ TEST(FixedSizePool, EmptySlabsBeyondTheKeptNumberGoBack)
     EXPECT_GT(pool.SlabCount(), CFixedSizePool::kKeptEmptySlabs + 30);
     for (void* p : slots)
         pool.Free(p);
-    EXPECT_EQ(pool.SlabCount(), CFixedSizePool::kKeptEmptySlabs);
+    // The anchor's slab and the kept empty ones.
+    EXPECT_EQ(pool.SlabCount(), CFixedSizePool::kKeptEmptySlabs + 1);
     // The kept slabs serve again.
     void* p = pool.Allocate();
-    EXPECT_EQ(pool.SlabCount(), CFixedSizePool::kKeptEmptySlabs);
+    EXPECT_EQ(pool.SlabCount(), CFixedSizePool::kKeptEmptySlabs + 1);
     pool.Free(p);
+    pool.Free(anchor);
+    EXPECT_EQ(pool.SlabCount(), 0u);
+}
+
+// When the last slot in use comes back, whatever the order of the frees,
+// the pool holds no slab; it takes one again for the next slot.
+TEST(FixedSizePool, LastFreedSlotReturnsEverySlab)
+{
+    CFixedSizePool pool(200, 8);
+    const std::size_t perSlab = CFixedSizePool::kSlabBytes / 200;
+    struct Case {
+        const char* name;
+        std::size_t count;
+        bool backwards;
+    } cases[] = {
+        {"one slot", 1, false},
+        {"one slab full", perSlab, false},
+        {"many slabs, freed in order", perSlab * 10 + 3, false},
+        {"many slabs, freed backwards", perSlab * 10 + 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<void*> slots;
+        for (std::size_t i = 0; i < c.count; ++i)
+            slots.push_back(pool.Allocate());
+        EXPECT_GE(pool.SlabCount(), std::max<std::size_t>(1, c.count / perSlab));
+        if (c.backwards)
+            std::reverse(slots.begin(), slots.end());
+        for (std::size_t i = 0; i + 1 < slots.size(); ++i)
+            pool.Free(slots[i]);
+        EXPECT_GE(pool.SlabCount(), 1u);
+        pool.Free(slots.back());
+        EXPECT_EQ(pool.SlabCount(), 0u);
+    }
+}
+
+// Slots taken and given back in a shuffled order, the pool running dry and
+// filling again several times: every slot in use keeps what was written in
+// it, and no two slots in use share memory.
+TEST(FixedSizePool, InterleavedTakesAndFreesKeepEverySlotIntact)
+{
+    constexpr std::size_t kSize = 72;
+    CFixedSizePool pool(kSize, 8);
+    std::mt19937 random(7);
+    struct Held {
+        unsigned char* p;
+        unsigned char tag;
+    };
+    std::vector<Held> held;
+    unsigned char next = 1;
+    const auto intact = [&] {
+        for (const Held& h : held)
+            if (!std::all_of(h.p, h.p + kSize, [&h](unsigned char b) { return b == h.tag; }))
+                return false;
+        return true;
+    };
+    for (int round = 0; round < 6; ++round) {
+        // Grow to a few slabs, freeing one slot in three on the way.
+        for (int i = 0; i < 3000; ++i) {
+            auto* p = static_cast<unsigned char*>(pool.Allocate());
+            std::memset(p, next, kSize);
+            held.push_back({p, next});
+            next = static_cast<unsigned char>(next == 255 ? 1 : next + 1);
+            if (random() % 3 == 0) {
+                const std::size_t k = random() % held.size();
+                pool.Free(held[k].p);
+                held[k] = held.back();
+                held.pop_back();
+            }
+        }
+        ASSERT_TRUE(intact()) << round;
+        std::set<std::uintptr_t> addresses;
+        for (const Held& h : held)
+            addresses.insert(reinterpret_cast<std::uintptr_t>(h.p));
+        ASSERT_EQ(addresses.size(), held.size()) << round;
+        // Drain in a shuffled order, checking the rest on the way.
+        std::shuffle(held.begin(), held.end(), random);
+        while (!held.empty()) {
+            pool.Free(held.back().p);
+            held.pop_back();
+            if (held.size() % 500 == 0)
+                ASSERT_TRUE(intact()) << round;
+        }
+        EXPECT_EQ(pool.SlabCount(), 0u) << round;
+    }
 }
 
 TEST(FixedSizePool, ThreadsShareOnePool)
@@ -92,7 +181,8 @@ TEST(FixedSizePool, ThreadsShareOnePool)
     a.join();
     b.join();
     c.join();
-    EXPECT_LE(pool.SlabCount(), CFixedSizePool::kKeptEmptySlabs);
+    // Every slot came back, so every slab did.
+    EXPECT_EQ(pool.SlabCount(), 0u);
 }
 
 TEST(FixedSizePool, RefusesUnfitSlots)
