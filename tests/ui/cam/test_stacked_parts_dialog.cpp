@@ -280,6 +280,22 @@ TEST_F(StackedPartsDialog, CutPreviewFillsTheStackAndTheSectionsAndDrawsTheHomeL
     EXPECT_NEAR(drawn.left, side.bottom + stack.lathe.XOffsetMM, 1e-9);
     EXPECT_NEAR(drawn.right, side.top + stack.lathe.XOffsetMM, 1e-9);
     EXPECT_NEAR(drawn.bottom, -side.right + stack.lathe.YOffsetMM, 1e-9);
+    // The table mirrors it instead: (x, y) -> (-x + Xoff, y + Yoff).
+    {
+        stack.table.XOffsetMM = 7.0;
+        stack.table.YOffsetMM = 3.0;
+        CDialCutTable table(stack);
+        table.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+        const CCurve* onTable = table.PreviewCurves().GetAt(0);
+        ASSERT_EQ(onTable->GetKind(), CurveKind::Region);
+        const CRect2D mirrored = const_cast<CCurve*>(onTable)->GetExtents();
+        EXPECT_NEAR(mirrored.left, -side.right + 7.0, 1e-9);
+        EXPECT_NEAR(mirrored.right, -side.left + 7.0, 1e-9);
+        EXPECT_NEAR(mirrored.bottom, side.bottom + 3.0, 1e-9);
+        EXPECT_NEAR(mirrored.top, side.top + 3.0, 1e-9);
+        Click(table, 1);
+    }
     // Two legs at each end, each a line of the leg colour and a thick copy.
     const auto legs = CurvesWhere(
         preview, [](const CCurve& c) { return c.GetKind() == CurveKind::Line && c.color == kStackedHomeLegColour; });
