@@ -28,7 +28,8 @@ void CGCodeFormatterBase::ReadCommon(const IniFilePath& ini, const char* s)
     UpdateSpacing();
 }
 
-bool CGCodeFormatterBase::SaveCommon(const IniFilePath& ini, const char* s) const
+bool CGCodeFormatterBase::SaveCommon(const IniFilePath& ini, const char* s,
+                                     const std::function<bool()>& inPlaceOfOneF) const
 {
     bool ok = true;
     ok &= ini.IniWriteString(s, "Header", LineBreaksToCr(Header));
@@ -39,7 +40,10 @@ bool CGCodeFormatterBase::SaveCommon(const IniFilePath& ini, const char* s) cons
     ok &= ini.IniWriteInt(s, "AddSpazio", AddSpazio);
     ok &= ini.IniWriteInt(s, "AddSpazioDopoG", AddSpazioDopoG);
     ok &= ini.IniWriteInt(s, "UsaGXX", UsaGXX);
-    ok &= ini.IniWriteInt(s, "UsaUnSoloF", UsaUnSoloF);
+    if (inPlaceOfOneF)
+        ok &= inPlaceOfOneF();
+    else
+        ok &= ini.IniWriteInt(s, "UsaUnSoloF", UsaUnSoloF);
     ok &= ini.IniWriteString(s, "NomeFiloOn", NomeFiloOn);
     ok &= ini.IniWriteString(s, "NomeFiloOff", NomeFiloOff);
     ok &= ini.IniWriteInt(s, "AddCommenti", AddCommenti);

@@ -7,6 +7,7 @@
 
 #include "cam/hotwire/GCodeDialect.h"
 
+#include <functional>
 #include <string>
 
 class IniFilePath;
@@ -36,7 +37,10 @@ public:
 
 protected:
     void ReadCommon(const IniFilePath& ini, const char* section);
-    bool SaveCommon(const IniFilePath& ini, const char* section) const;
+    // A dialect without the one-F switch passes the writer of its own keys, which
+    // then stand where the switch would.
+    bool SaveCommon(const IniFilePath& ini, const char* section,
+                    const std::function<bool()>& inPlaceOfOneF = nullptr) const;
     // Header text, the unit, plane and absolute blocks, "End Header section" and,
     // with one F only, the F block of speed (output units per minute).
     void WriteHeaderBody(GCodeWriteState& w, double speed) const;

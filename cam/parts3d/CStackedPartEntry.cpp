@@ -37,66 +37,7 @@ void ForEachKey(Entry& e, Visit&& visit)
     visit("MillingApplyRounding", e.millingApplyRounding);
 }
 
-// Points of a 2D path with the rotation value of each.
-void AppendPoints(C3DPolyline& out, const CPointList& points, const std::vector<double>& values)
-{
-    for (int i = 0; i < points.GetSize(); ++i) {
-        const CPoint2D& p = *points.GetAt(i);
-        out.AddPoint(p.x, p.y, values[static_cast<std::size_t>(i)]);
-    }
-}
-
-void CopyPoints(const C3DPointArray& from, C3DPolyline& to)
-{
-    to.RemoveAllPoints();
-    for (const auto& p : from)
-        to.AddPoint(p->x, p->y, p->z);
-    to.InvalidateCache();
-}
-
 }  // namespace
-
-void OffsetAwayFromAxis(const C3DPointArray& source, C3DPolyline& out, double distance)
-{
-    out.RemoveAllPoints();
-    const int n = source.GetSize();
-    std::vector<std::array<double, 2>> normals;  // right-hand normal of each edge
-    double outward = 0.0;
-    for (int i = 0; i + 1 < n; ++i) {
-        const double dx = source[i + 1]->x - source[i]->x, dy = source[i + 1]->y - source[i]->y;
-        const double len = std::hypot(dx, dy);
-        normals.push_back(len > 1e-12 ? std::array<double, 2>{dy / len, -dx / len} : std::array<double, 2>{0.0, 0.0});
-        outward += normals.back()[0] * len;
-    }
-    // The side away from the axis is where the normals point to larger x on the whole.
-    const double d = outward < 0.0 ? -distance : distance;
-    for (int i = 0; i < n; ++i) {
-        const C3DPoint& p = *source[i];
-        if (normals.empty()) {
-            out.AddPoint(p.x, p.y, p.z);
-            continue;
-        }
-        std::array<double, 2> a = normals[static_cast<std::size_t>(std::max(0, i - 1))];
-        std::array<double, 2> b = normals[static_cast<std::size_t>(std::min(i, n - 2))];
-        if (a[0] == 0.0 && a[1] == 0.0)
-            a = b;
-        if (b[0] == 0.0 && b[1] == 0.0)
-            b = a;
-        double mx = a[0] + b[0], my = a[1] + b[1];
-        const double ml = std::hypot(mx, my);
-        if (ml < 1e-12) {
-            mx = b[0];
-            my = b[1];
-        } else {
-            // The mitre of the corner, no longer than four times the offset.
-            const double cosHalf = std::max(0.25, ml / 2.0);
-            mx = mx / ml / cosHalf;
-            my = my / ml / cosHalf;
-        }
-        out.AddPoint(p.x + d * mx, p.y + d * my, p.z);
-    }
-    out.InvalidateCache();
-}
 
 CStackedPartEntry::CStackedPartEntry(int id) : partId(id) {}
 
@@ -275,6 +216,7 @@ CTransform3D CStackedPartEntry::GetPlacementTransform() const
 {
     CTransform3D t;
     t.Scale(kxy, kz, 1.0, 0);
+    t.RotateZ(angle, 0);
     t.Translate(0.0, startPosition, 0.0, 0);
     return t;
 }
@@ -302,115 +244,6 @@ C3DBox CStackedPartEntry::GetExtents() const
 }
 
 // --- cutting -------------------------------------------------------------------------------------------
-
-bool CStackedPartEntry::BuildCutSection(int index, double kerfOffset, C3DPolyline& contour, C3DPolyline& lead,
-                                        C3DPolyline& offset, bool noLeadOut) const
-{
-    contour.RemoveAllPoints();
-    lead.RemoveAllPoints();
-    offset.RemoveAllPoints();
-    if (index < 0 || index >= GetSectionCount())
-        return false;
-    const bool built = m_stl ? BuildStlSection(index, kerfOffset, contour, lead, offset, noLeadOut)
-                             : BuildTwistRotSection(index, kerfOffset, contour, lead, offset, noLeadOut);
-    if (!built)
-        return false;
-    for (C3DPolyline* p : {&contour, &lead, &offset}) {
-        ApplyTurnOver(*p);
-        p->InvalidateCache();
-    }
-    return true;
-}
-
-bool CStackedPartEntry::BuildStlSection(int index, double kerfOffset, C3DPolyline& contour, C3DPolyline& lead,
-                                        C3DPolyline& offset, bool noLeadOut) const
-{
-    CStlRotation& rotation = m_stl->rotations[index];
-    const double height = m_stl->GetHeight();
-    // The rotation value of each point of a path in the part's own frame.
-    const auto valuesOf = [&](const CPointList& path) {
-        std::vector<double> values;
-        for (const auto& p : path)
-            values.push_back(rotation.twisted ? rotation.GetAngleAt(p->y, height) : rotation.angle);
-        return values;
-    };
-    const auto place = [&](CPointList& path) {
-        for (const auto& p : path) {
-            p->x *= kxy;
-            p->y = p->y * kz + startPosition;
-        }
-    };
-    CPointList own = rotation.cutPath;
-    if (own.GetSize() < 2)
-        return false;
-    const std::vector<double> values = valuesOf(own);
-    CPointList placed = own;
-    place(placed);
-    AppendPoints(contour, placed, values);
-
-    // The safe leads of the placed ends, their moves scaled like the part; a
-    // lead point takes the rotation value of its end.
-    CPointList leadPlaced = placed;
-    std::vector<double> leadValues = values;
-    if (leadPlaced.GetSize() < 2)
-        return false;
-    const int before = leadPlaced.GetSize();
-    m_stl->AddSafePoint(leadPlaced, 0, kxy, kz);
-    if (leadPlaced.GetSize() > before)
-        leadValues.insert(leadValues.begin(), values.front());
-    if (!noLeadOut) {
-        m_stl->AddSafePoint(leadPlaced, 1, kxy, kz);
-        if (static_cast<std::size_t>(leadPlaced.GetSize()) > leadValues.size())
-            leadValues.push_back(values.back());
-    }
-    AppendPoints(lead, leadPlaced, leadValues);
-    if (std::fabs(kerfOffset) < kStackedSameScale)
-        CopyPoints(lead, offset);
-    else
-        OffsetAwayFromAxis(lead, offset, kerfOffset);
-    return true;
-}
-
-bool CStackedPartEntry::BuildTwistRotSection(int index, double kerfOffset, C3DPolyline& contour, C3DPolyline& lead,
-                                             C3DPolyline& offset, bool noLeadOut) const
-{
-    const C3DPolyline& track = *m_twistRot->m_cutTracks[index];
-    if (track.GetSize() < 2)
-        return false;
-    const CTransform3D place = GetPlacementTransform();
-    for (const auto& p : track) {
-        C3DPoint q(p->x, p->y, 0.0);
-        place.TransformPoint(q);
-        contour.AddPoint(q.x, q.y, p->z);
-    }
-    CopyPoints(contour, lead);
-    if (std::fabs(kerfOffset) < kStackedSameScale)
-        CopyPoints(lead, offset);
-    else
-        OffsetAwayFromAxis(lead, offset, kerfOffset);
-    for (C3DPolyline* p : {&lead, &offset}) {
-        m_twistRot->AddSafePoint(0, *p, kxy, kz);
-        if (!noLeadOut)
-            m_twistRot->AddSafePoint(1, *p, kxy, kz);
-    }
-    return true;
-}
-
-void CStackedPartEntry::ApplyTurnOver(C3DPolyline& polyline) const
-{
-    if (!mirrorTopDown && !rotateTopDown)
-        return;
-    const C3DBox box = GetExtents();
-    const double cz = (box.minZ + box.maxZ) / 2.0;
-    for (const auto& p : polyline) {
-        if (mirrorTopDown)
-            p->y = 2.0 * cz - p->y;
-        if (rotateTopDown) {
-            p->y = 2.0 * cz - p->y;
-            p->z = -p->z;
-        }
-    }
-}
 
 void CStackedPartEntry::GetSectionOrder(std::vector<int>& order, bool interleaved) const
 {

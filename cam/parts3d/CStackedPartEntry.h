@@ -8,7 +8,10 @@
 //
 // Section contours lie in the plane of the cut: x the distance from the axis,
 // y the position along it; z carries the rotation of the axis at that point
-// (radians).
+// (radians). The kerf offset is the path library's offset of the contour (its
+// corners joined as the library joins them); a TwistRot section whose angle
+// changes along it keeps one offset point per contour point, snapped onto the
+// offset, so that every point keeps its angle.
 
 #include "core/geometry/3d/C3DBox.h"
 #include "core/geometry/3d/C3DPolyline.h"
@@ -20,6 +23,8 @@
 #include <string>
 #include <vector>
 
+class CCurve;
+class CPointList;
 class CStackedParts;
 class CStlPart;
 class CStlSolid;
@@ -33,6 +38,13 @@ enum class StackedPartKind : int { None = -1, TwistRot = 0, Stl = 1 };
 inline constexpr int kStackedNoPartColour = 0xF0F0F0;
 // Kerf offsets and scale factors within this of 0 or 1 count as none.
 inline constexpr double kStackedSameScale = 1e-7;
+// The pieces of a kerf offset are joined where their ends lie this close (mm).
+inline constexpr double kStackedJoinTolerance = 0.01;
+// Profile heights within this of a part's ends (beyond its start cutout) get no
+// point of their own (mm).
+inline constexpr double kStackedProfileEndMargin = 1.0;
+// The horizontal line through a profile height reaches this far beyond the contour (mm).
+inline constexpr double kStackedProfileLineReach = 10.0;
 
 class CStackedPartEntry {
 public:
@@ -68,15 +80,17 @@ public:
 
     // --- placement ---------------------------------------------------------------------------------
     CTransform3D GetPreviewTransform() const;
-    // Scale and move along the axis of section contours (the turn about the axis
-    // travels in their angle coordinate).
+    // Section contours of a TwistRot part: scale, the turn by the angle in their
+    // plane, the move along the axis.
     CTransform3D GetPlacementTransform() const;
     C3DBox GetExtents() const;
 
     // --- cutting -----------------------------------------------------------------------------------
     // The contour of section index, the same with its safe leads (without the end
-    // lead when noLeadOut), and the lead contour offset outwards by kerfOffset
-    // (point for point). False without a part or for an index out of range.
+    // lead when noLeadOut), and the contour offset by kerfOffset with the leads
+    // (the lead contour itself when the offset gives no single piece). Points
+    // are walked at the cutting tolerance. False without a part or for an index
+    // out of range.
     bool BuildCutSection(int index, double kerfOffset, C3DPolyline& contour, C3DPolyline& lead, C3DPolyline& offset,
                          bool noLeadOut) const;
     // 0 .. n-1, or interleaved: a half turn on, then the next section, and so on.
@@ -118,11 +132,24 @@ private:
     bool BuildTwistRotSection(int index, double kerfOffset, C3DPolyline& contour, C3DPolyline& lead,
                               C3DPolyline& offset, bool noLeadOut) const;
     void ApplyTurnOver(C3DPolyline& polyline) const;
+    // The points of an STL section's contour, each with its rotation value, then
+    // a point for each inner vertex of the section's twist graph.
+    void AppendContourPoints(int index, const CPointList& contour, C3DPolyline& out) const;
 
     std::unique_ptr<CTwistRotPart> m_twistRot;
     std::unique_ptr<CStlPart> m_stl;
 };
 
-// The polyline offset point for point by distance to the side away from the axis
-// (larger x); z is kept. Fewer than two points are copied.
-void OffsetAwayFromAxis(const C3DPointArray& source, C3DPolyline& out, double distance);
+// --- the geometry of section contours -------------------------------------------------------------------
+// The one curve of the path library's offset of the open polyline at distance
+// (to the right of its direction: away from the axis for a contour that climbs
+// on the side of positive x), its pieces joined within kStackedJoinTolerance;
+// null when the offset gives no piece or several. A collinear tolerance above
+// 0 first removes the collinear vertices of the contour.
+std::unique_ptr<CCurve> OffsetSectionContour(const CPointList& contour, double distance, double collinearTol = 0.0);
+// The curve's path walked into points within the chord tolerance.
+CPointList WalkCurvePoints(CCurve& curve, double tolerance);
+// Each point moved onto the offset piece (x, y; z kept): to its projection when
+// that lies within 1.2 x kerf + 0.1 in x, in y and in distance, else to the
+// piece's nearest vertex when nearer than that, else left where it is.
+void SnapToContour(C3DPointArray& points, CCurve& piece, double kerf);

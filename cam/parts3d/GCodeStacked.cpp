@@ -47,27 +47,19 @@ bool CDialGCodeStacked::SaveSettings() const
 {
     const IniFilePath ini;
     const std::string s = GetSectionName(m_machine);
-    bool ok = true;
-    ok &= ini.IniWriteString(s, "Header", LineBreaksToCr(Header));
-    ok &= ini.IniWriteString(s, "Footer", LineBreaksToCr(Footer));
-    ok &= ini.IniWriteInt(s, "AbilitaNumBlocchi", AbilitaNumBlocchi);
-    ok &= ini.IniWriteInt(s, "NumBloccoIniziale", NumBloccoIniziale);
-    ok &= ini.IniWriteInt(s, "NumBloccoPasso", NumBloccoPasso);
-    ok &= ini.IniWriteInt(s, "AddSpazio", AddSpazio);
-    ok &= ini.IniWriteInt(s, "AddSpazioDopoG", AddSpazioDopoG);
-    ok &= ini.IniWriteInt(s, "UsaGXX", UsaGXX);
-    ok &= ini.IniWriteInt(s, "UsaG93", UsaG93);
-    ok &= ini.IniWriteDouble(s, "VelocitaRotRpM", std::max(VelocitaRotRpM, kStackedMinRpm));
-    ok &= ini.IniWriteString(s, "NomeAsseHL", NomeAsseHL);
-    ok &= ini.IniWriteString(s, "NomeAsseHR", NomeAsseHR);
-    ok &= ini.IniWriteString(s, "NomeAsseVL", NomeAsseVL);
-    ok &= ini.IniWriteString(s, "NomeAsseVR", NomeAsseVR);
-    ok &= ini.IniWriteString(s, "NomeAsseRot", NomeAsseRot);
-    ok &= ini.IniWriteInt(s, "Modo3Assi", Modo3Assi);
-    ok &= ini.IniWriteString(s, "NomeFiloOn", NomeFiloOn);
-    ok &= ini.IniWriteString(s, "NomeFiloOff", NomeFiloOff);
-    ok &= ini.IniWriteInt(s, "AddCommenti", AddCommenti);
-    ok &= ini.IniWriteString(s, "PrefissoCommento", PrefissoCommento);
+    // These programs have no one-F switch: their own keys stand in its place.
+    bool ok = SaveCommon(ini, s.c_str(), [&] {
+        bool own = true;
+        own &= ini.IniWriteInt(s, "UsaG93", UsaG93);
+        own &= ini.IniWriteDouble(s, "VelocitaRotRpM", std::max(VelocitaRotRpM, kStackedMinRpm));
+        own &= ini.IniWriteString(s, "NomeAsseHL", NomeAsseHL);
+        own &= ini.IniWriteString(s, "NomeAsseHR", NomeAsseHR);
+        own &= ini.IniWriteString(s, "NomeAsseVL", NomeAsseVL);
+        own &= ini.IniWriteString(s, "NomeAsseVR", NomeAsseVR);
+        own &= ini.IniWriteString(s, "NomeAsseRot", NomeAsseRot);
+        own &= ini.IniWriteInt(s, "Modo3Assi", Modo3Assi);
+        return own;
+    });
     ok &= ini.IniWriteString(s, "PostfissoCommento", PostfissoCommento);
     return ok;
 }

@@ -5,6 +5,8 @@
 #include "cam/hotwire/OutsidePrograms.h"
 #include "cam/parts3d/CStackedParts.h"
 #include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CRegion.h"
 #include "core/settings/CColorPalette.h"
 #include "core/settings/FileUtils.h"
 #include "platform/base/Folders.h"
@@ -238,6 +240,176 @@ void StackedCutRun::LeaveEntry(const CStackedPartEntry& e, bool, bool firstInOrd
     }
 }
 
+// --- the dialogs' preview ---------------------------------------------------------------------------------
+
+// New curves of the preview go on the drawing's current layer.
+constexpr int kCurrentLayerCode = -998;
+// The axis line reaches this part of the stack's length beyond each end.
+constexpr double kAxisReach = 0.05;
+
+CCurve* AddFilledRegion(CQVKCurves& out, CPointList points, int fill)
+{
+    if (points.GetSize() < 3)
+        return nullptr;
+    const CPoint2D first = *points.GetAt(0);
+    const CPoint2D last = *points.GetLast();
+    if (first.x != last.x || first.y != last.y)
+        points.AddPoint(first.x, first.y);
+    CCurve region(-1);
+    if (MakeRegionFromPoints(region, points, false, false, false) != 1)
+        return nullptr;
+    SetHatchStyle(region, -1);
+    SetFillColor(region, static_cast<int16_t>(fill));
+    SetFillTransparency(region, kStackedPreviewFillTransparency);
+    const int index = out.InsertCurveCopy(&region, nullptr, kCurrentLayerCode);
+    return index < 0 ? nullptr : out.GetAt(index);
+}
+
+CCurve* AddPolylineCurve(CQVKCurves& out, const CPointList& points, int colour)
+{
+    if (points.GetSize() < 2)
+        return nullptr;
+    CCurve* c = out.AddNewCurve(nullptr);
+    c->BeginPolyline(points.GetAt(0)->x, points.GetAt(0)->y);
+    for (int i = 1; i < points.GetSize(); ++i)
+        c->AddPoint(points.GetAt(i)->x, points.GetAt(i)->y);
+    c->SetColor(colour);
+    return c;
+}
+
+class StackedPreviewDrawing {
+public:
+    StackedPreviewDrawing(const CStackedParts& stack, StackedMachine machine, CQVKCurves& out)
+        : m_stack(stack), m_s(StackedCutSettingsOf(stack, machine)), m_geo{machine, m_s.XOffsetMM, m_s.YOffsetMM},
+          m_out(out)
+    {
+    }
+
+    // Section-plane points (x across the axis, y along it) on the machine.
+    CPointList Placed(std::initializer_list<std::pair<double, double>> points) const
+    {
+        CPointList out;
+        for (const auto& [x, y] : points) {
+            const C3DPoint p = m_geo.Place(C3DPoint(x, y, 0.0));
+            out.AddPoint(p.x, p.y);
+        }
+        return out;
+    }
+
+    void DrawStack(bool firstCutOnly)
+    {
+        const CRect2D side = m_stack.GetSideViewRect();
+        const double h = kAxisReach * std::fabs(side.top - side.bottom);
+        AddFilledRegion(
+            m_out,
+            Placed(
+                {{side.left, side.bottom}, {side.right, side.bottom}, {side.right, side.top}, {side.left, side.top}}),
+            kStackedSideViewColour);
+        const C3DBox b = m_stack.GetExtents();
+        const double x0 = firstCutOnly ? b.minX : std::min(b.minX, b.minY);
+        const double x1 = x0 + (firstCutOnly ? b.SizeX() : std::max(b.SizeX(), b.SizeY()));
+        AddFilledRegion(m_out, Placed({{x0, b.minZ}, {x1, b.minZ}, {x1, b.maxZ}, {x0, b.maxZ}}), kStackedBoxColour);
+        AddPolylineCurve(m_out, Placed({{0.0, side.bottom - h}, {0.0, side.top + h}}), kStackedAxisColour);
+    }
+
+    // The first section of every part; with both sides in one step also the
+    // second one of the last part, on the other side of the axis.
+    void DrawFirstSections()
+    {
+        static const CColorPalette palette;
+        const int n = m_stack.GetSize();
+        for (int i = 0; i < n; ++i) {
+            const CStackedPartEntry& e = *m_stack.GetAt(i);
+            if (e.GetSectionCount() <= 0)
+                continue;
+            const int colour = palette.FindNearestColor(static_cast<uint32_t>(e.GetColour()));
+            const bool last = i == n - 1;
+            DrawSection(e, 0, colour, last && m_s.NoSafe, false);
+            if (last && m_s.DoubleCut && e.GetSectionCount() > 1) {
+                std::vector<int> order;
+                e.GetSectionOrder(order, true);
+                DrawSection(e, order[1], colour, m_s.NoSafe != 0, true);
+            }
+        }
+    }
+
+    // The legs of the writer's path to and from the home points.
+    void DrawHomeLegs(const CDialGCodeStacked& formatter, const CutSettings& cut)
+    {
+        if (!m_s.ApplyHomeIn && !m_s.ApplyHomeOut)
+            return;
+        CQVKCurves path;
+        DrawStackedCut(m_stack, m_geo.machine, formatter, cut, path);
+        std::vector<CPointList> lines;
+        for (int i = 0; i < path.GetSize(); ++i) {
+            CPointList points;
+            if (path.GetAt(i)->GetVertices(points) && points.GetSize() > 0)
+                lines.push_back(std::move(points));
+        }
+        if (lines.empty())
+            return;
+        const auto leg = [&](const CPointList& p, int a, int b) { AddHomeLegSegment(m_out, *p.GetAt(a), *p.GetAt(b)); };
+        if (m_s.ApplyHomeIn && lines.front().GetSize() > 1) {
+            leg(lines.front(), 0, 1);
+            leg(lines.front(), 1, 2);
+        }
+        if (m_s.ApplyHomeOut && lines.back().GetSize() > 2) {
+            const int k = lines.back().GetSize();
+            leg(lines.back(), k - 3, k - 2);
+            leg(lines.back(), k - 2, k - 1);
+        }
+    }
+
+    // The machine's axes through the origin, past the drawing.
+    void DrawMachineAxes()
+    {
+        const CRect2D side = m_stack.GetSideViewRect();
+        const double h = kAxisReach * std::fabs(side.top - side.bottom);
+        const CRect2D e = m_out.GetExtents(false);
+        CPointList x, y;
+        x.AddPoint(-h, 0.0);
+        x.AddPoint(e.right + h, 0.0);
+        y.AddPoint(0.0, -h);
+        y.AddPoint(0.0, e.top + h);
+        AddPolylineCurve(m_out, x, kStackedAxisColour);
+        AddPolylineCurve(m_out, y, kStackedAxisColour);
+    }
+
+private:
+    void DrawSection(const CStackedPartEntry& e, int section, int colour, bool noLeadOut, bool mirror)
+    {
+        C3DPolyline contour, lead, offset;
+        if (!e.BuildCutSection(section, m_s.KerfMM / 2.0, contour, lead, offset, noLeadOut) || contour.GetSize() < 2)
+            return;
+        const double sign = mirror ? -1.0 : 1.0;
+        const auto placed = [&](const C3DPointArray& points) {
+            CPointList out;
+            for (const auto& p : points) {
+                const C3DPoint q = m_geo.Place(C3DPoint(sign * p->x, p->y, 0.0));
+                if (out.GetSize() == 0 || out.GetLast()->x != q.x || out.GetLast()->y != q.y)
+                    out.AddPoint(q.x, q.y);
+            }
+            return out;
+        };
+        // The contour closed along the axis is the part's section.
+        C3DPointArray closed;
+        closed.CopyCoordinatesFrom(contour);
+        closed.AddPoint(0.0, contour.back()->y, 0.0);
+        closed.AddPoint(0.0, contour.front()->y, 0.0);
+        if (!AddFilledRegion(m_out, placed(closed), colour))
+            AddPolylineCurve(m_out, placed(contour), colour);
+        const CPointList wire = placed(offset);
+        AddPolylineCurve(m_out, wire, colour);
+        if (CCurve* copy = AddPolylineCurve(m_out, wire, kStackedWireColour))
+            copy->CutAttributes().penWidth = kStackedThickPen;
+    }
+
+    const CStackedParts& m_stack;
+    const StackedCutSettings& m_s;
+    MachineGeometry m_geo;
+    CQVKCurves& m_out;
+};
+
 MachineLimits LimitsOf(const CDial3DPreviewSettingValues& values)
 {
     MachineLimits limits;
@@ -313,7 +485,9 @@ bool WriteStackedCutFile(const CStackedParts& stack, StackedMachine machine, con
 
 bool WriteStackedControllerFile(const CStackedParts& stack, StackedMachine machine, const std::filesystem::path& path)
 {
-    CDialGCodeStacked controller(machine);
+    // Both machines' controller files take what they keep of the user's settings
+    // (the rotation speed) from the controller's own section, the table's.
+    CDialGCodeStacked controller(kStackedControllerSettings);
     controller.LoadSettings();
     controller.SetControllerFormat();
     return WriteWith(stack, machine, path, controller, CDial3DPreviewSettingValues(static_cast<int>(machine)));
@@ -344,4 +518,33 @@ std::filesystem::path RunStackedCutSimulator(const CStackedParts& stack, Stacked
         return {};
     RunCutSimulator(file);
     return file;
+}
+
+CCurve* AddHomeLegSegment(CQVKCurves& out, const CPoint2D& from, const CPoint2D& to)
+{
+    CCurve* line = out.AddNewCurve(nullptr);
+    line->MakeSegment(from, to, CurveKind::Line);
+    line->SetColor(kStackedHomeLegColour);
+    const int index = out.InsertCurveCopy(line, nullptr, kCurrentLayerCode);
+    CCurve* copy = index < 0 ? nullptr : out.GetAt(index);
+    if (copy) {
+        copy->SetColor(kStackedWireColour);
+        copy->CutAttributes().penWidth = kStackedThickPen;
+    }
+    return copy;
+}
+
+void BuildStackedCutPreview(const CStackedParts& stack, StackedMachine machine, const CDialGCodeStacked& formatter,
+                            const CutSettings& cut, bool firstCutOnly, CQVKCurves& out)
+{
+    out.RemoveAllCurves();
+    StackedPreviewDrawing drawing(stack, machine, out);
+    drawing.DrawStack(firstCutOnly);
+    if (firstCutOnly) {
+        drawing.DrawFirstSections();
+        drawing.DrawHomeLegs(formatter, cut);
+    } else {
+        DrawStackedCut(stack, machine, formatter, cut, out);
+    }
+    drawing.DrawMachineAxes();
 }

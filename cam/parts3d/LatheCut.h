@@ -16,10 +16,13 @@
 #include "cam/parts3d/CStackedParts.h"
 #include "cam/parts3d/GCodeStacked.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
+class CCurve;
 class CDial3DPreviewSettingValues;
+class CPoint2D;
 class CQVKCurves;
 class CStackedParts;
 
@@ -27,6 +30,8 @@ class CStackedParts;
 inline constexpr const char* kStackedPreviewStlName = "Preview.stl";
 // Angles nearer 0 than this (degrees) need no extend-in turn.
 inline constexpr double kStackedNoTurnDeg = 0.01;
+// The formatter settings the controller format starts from, for either machine.
+inline constexpr StackedMachine kStackedControllerSettings = StackedMachine::Table;
 // The hand-over file of the controller buttons, in the Temp folder.
 inline constexpr const char* kStackedControllerFileName = "GCodeKestruneFoam.nc";
 
@@ -45,6 +50,26 @@ StackedCutText BuildStackedCut(const CStackedParts& stack, StackedMachine machin
 // The same path drawn into preview, one polyline per part in the part's colour.
 void DrawStackedCut(const CStackedParts& stack, StackedMachine machine, CDialGCodeStacked formatter,
                     const CutSettings& cut, CQVKCurves& preview);
+
+// Colours of the cut dialogs' preview (palette indices) and its fills.
+inline constexpr int kStackedSideViewColour = 253;
+inline constexpr int kStackedBoxColour = 2;
+inline constexpr int kStackedAxisColour = 252;
+inline constexpr int kStackedWireColour = 1;
+inline constexpr int kStackedHomeLegColour = 3;
+inline constexpr uint8_t kStackedPreviewFillTransparency = 75;
+// The pen width mark of the preview's thick lines (the wire's copies, the home legs).
+inline constexpr int kStackedThickPen = 2;
+
+// The preview of the cut dialogs in machine coordinates: the stack's side view
+// and box as filled regions, the axis, then either the first section of each
+// part (its contour filled, its kerf offset drawn twice) with the home legs, or
+// the whole path of the writer; last the two machine axes through the origin.
+void BuildStackedCutPreview(const CStackedParts& stack, StackedMachine machine, const CDialGCodeStacked& formatter,
+                            const CutSettings& cut, bool firstCutOnly, CQVKCurves& out);
+// A line from one point to the other in the home-leg colour, and a thick copy
+// of it in the wire colour, which is returned.
+CCurve* AddHomeLegSegment(CQVKCurves& out, const CPoint2D& from, const CPoint2D& to);
 
 // The cut into path in the user's format of the machine (formatter null: the
 // stored one) or in the given one; false (reported) when it was not written.

@@ -3,6 +3,7 @@
 #include "cam/hotwire/CMachineSettings.h"
 #include "cam/parts3d/LatheCut.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/CRegion.h"
 #include "core/settings/CColorPalette.h"
 #include "core/settings/FileUtils.h"
 #include "core/settings/IniBatch.h"
@@ -62,10 +63,12 @@ enum : int {
     kViewFrame = 1029,
 };
 
-// Colours of the preview drawing.
-constexpr int kSideViewColour = 253;
-constexpr int kAxisColour = 252;
-constexpr int kWholePathColour = 1;
+// The preview settings' change of the rotating-axis offset that is taken over (mm).
+constexpr double kAxisOffsetChange = 0.1;
+// "You modified here the ... I apply the new value to the main dialog".
+constexpr int kAxisOffsetTaken = 64807;
+// The rotating-axis offset edit of the preview settings dialog.
+constexpr int kPreviewAxisOffset = 1495;
 
 // The preview: the drawing's polylines fitted into the widget, Y up.
 class StackedCutView : public QWidget {
@@ -82,11 +85,16 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        std::vector<std::pair<int, std::vector<QPointF>>> lines;
+        struct Drawn {
+            const CCurve* curve;
+            std::vector<QPointF> line;
+        };
+        std::vector<Drawn> lines;
         double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
         for (int i = 0; i < m_curves.GetSize(); ++i) {
             CPointList points;
-            if (!m_curves.GetAt(i)->GetVertices(points))
+            CCurve* c = m_curves.GetAt(i);
+            if (!c->GetVertices(points))
                 continue;
             std::vector<QPointF> line;
             for (const auto& p : points) {
@@ -96,7 +104,7 @@ protected:
                 minY = std::min(minY, p->y);
                 maxY = std::max(maxY, p->y);
             }
-            lines.push_back({m_curves.GetAt(i)->color, std::move(line)});
+            lines.push_back({c, std::move(line)});
         }
         if (lines.empty())
             return;
@@ -105,9 +113,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         static const CColorPalette palette;
-        for (const auto& [colour, line] : lines) {
-            const uint32_t rgb = palette.GetPaletteColor(colour);
-            painter.setPen(QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
+        const auto colourOf = [&](int index) {
+            const uint32_t rgb = palette.GetPaletteColor(index);
+            return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+        };
+        for (const auto& [curve, line] : lines) {
             QPainterPath path;
             for (std::size_t k = 0; k < line.size(); ++k) {
                 const QPointF at((line[k].x() - minX) * scale + 0.05 * width(),
@@ -117,6 +127,15 @@ protected:
                 else
                     path.lineTo(at);
             }
+            if (curve->GetKind() == CurveKind::Region) {
+                QColor fill = colourOf(GetFillColor(*curve));
+                fill.setAlphaF(1.0 - GetFillTransparency(*curve) / 100.0);
+                painter.fillPath(path, fill);
+            }
+            QPen pen(colourOf(curve->color));
+            if (curve->GetCutAttributes().penWidth == kStackedThickPen)
+                pen.setWidth(kStackedThickPen);
+            painter.setPen(pen);
             painter.drawPath(path);
         }
     }
@@ -124,17 +143,6 @@ protected:
 private:
     const CQVKCurves& m_curves;
 };
-
-void AddPolyline(CQVKCurves& curves, const std::vector<std::pair<double, double>>& points, int colour)
-{
-    if (points.size() < 2)
-        return;
-    CCurve* c = curves.AddNewCurve(nullptr);
-    c->BeginPolyline(points[0].first, points[0].second);
-    for (std::size_t i = 1; i < points.size(); ++i)
-        c->AddPoint(points[i].first, points[i].second);
-    c->SetColor(colour);
-}
 
 }  // namespace
 
@@ -192,10 +200,7 @@ CDialCutLathe::CDialCutLathe(CStackedParts& stack, StackedMachine machine, QWidg
         CDialGCodeStackedSettings dialog(m_machine, this);
         dialog.exec();
     });
-    button(kCustomize3D, "Customize 3D Preview", [this] {
-        RotaryPreviewSettingDialog dialog(static_cast<int>(m_machine), this);
-        dialog.exec();
-    });
+    button(kCustomize3D, "Customize 3D Preview", [this] { OnCustomize3DPreview(); });
     button(kStart3D, "Start 3D Preview", [this] {
         Recompute();
         RunStackedCutSimulator(m_stack, m_machine);
@@ -348,44 +353,36 @@ void CDialCutLathe::Recompute()
 
 void CDialCutLathe::BuildPreview()
 {
-    m_preview->RemoveAllCurves();
-    const StackedCutSettings& s = StackedCutSettingsOf(m_stack, m_machine);
-    const bool lathe = m_machine == StackedMachine::Lathe;
-    // A point of the section plane (x across, y along the axis) on the machine.
-    const auto place = [&](double x, double y) {
-        return lathe ? std::pair{y + s.XOffsetMM, -x + s.YOffsetMM} : std::pair{-x + s.XOffsetMM, y + s.YOffsetMM};
-    };
-    const CRect2D side = m_stack.GetSideViewRect();
-    const double h = 0.05 * std::fabs(side.top - side.bottom);
-    AddPolyline(*m_preview,
-                {place(side.left, side.bottom), place(side.right, side.bottom), place(side.right, side.top),
-                 place(side.left, side.top), place(side.left, side.bottom)},
-                kSideViewColour);
-    AddPolyline(*m_preview, {place(0.0, side.bottom - h), place(0.0, side.top + h)}, kAxisColour);
     const bool firstOnly = static_cast<QCheckBox*>(Item(kFirstCutOnly))->isChecked();
-    if (firstOnly) {
-        static const CColorPalette palette;
-        for (int i = 0; i < m_stack.GetSize(); ++i) {
-            const CStackedPartEntry& e = *m_stack.GetAt(i);
-            C3DPolyline contour, lead, offset;
-            const bool noLeadOut = i == m_stack.GetSize() - 1 && s.NoSafe;
-            if (!e.BuildCutSection(0, s.KerfMM / 2.0, contour, lead, offset, noLeadOut))
-                continue;
-            const int colour = palette.FindNearestColor(static_cast<uint32_t>(e.GetColour()));
-            std::vector<std::pair<double, double>> cut, wire;
-            for (const auto& p : contour)
-                cut.push_back(place(p->x, p->y));
-            for (const auto& p : offset)
-                wire.push_back(place(p->x, p->y));
-            AddPolyline(*m_preview, cut, colour);
-            AddPolyline(*m_preview, wire, kWholePathColour);
-        }
-    } else {
-        CDialGCodeStacked formatter(m_machine);
-        formatter.LoadSettings();
-        DrawStackedCut(m_stack, m_machine, formatter, CutSettings::FromStore(), *m_preview);
-    }
+    CDialGCodeStacked formatter(m_machine);
+    formatter.LoadSettings();
+    BuildStackedCutPreview(m_stack, m_machine, formatter, CutSettings::FromStore(), firstOnly, *m_preview);
     m_view->update();
+}
+
+void CDialCutLathe::OnCustomize3DPreview()
+{
+    // The preview settings show the offset of the rotating axis this dialog
+    // holds: the lathe's Y offset, the table's X offset.
+    const bool lathe = m_machine == StackedMachine::Lathe;
+    const int field = lathe ? kYOffset : kXOffset;
+    auto* edit = static_cast<CEditLength*>(Item(field));
+    const double shown = edit->GetValue();
+    RotaryPreviewSettingDialog dialog(static_cast<int>(m_machine), this);
+    dialog.m_settings.OffsetRotMM = shown;
+    if (auto* offset = dialog.findChild<CEditLength*>(QStringLiteral("ctl%1").arg(kPreviewAxisOffset)))
+        offset->SetValue(shown);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const double chosen = dialog.m_settings.OffsetRotMM;
+    if (!(std::fabs(chosen - shown) > kAxisOffsetChange))
+        return;
+    std::string text = "You modified here the \"Rotating axis Offset from origin (O)\" from the %c offset value "
+                       "specified in the main dialog.\nI apply the new value to the main dialog";
+    text.replace(text.find("%c"), 2, lathe ? "Y" : "X");
+    GetReporter().ShowMessage(kAxisOffsetTaken, text, MessageType::Information);
+    edit->SetValue(chosen);
+    OnApply();
 }
 
 void CDialCutLathe::OnApply()

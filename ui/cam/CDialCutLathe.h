@@ -50,6 +50,9 @@ private:
     void BuildPreview();
     void OnApply();
     void OnCreateGCode(bool controller);
+    // The preview settings opened on this dialog's rotating-axis offset; a
+    // change made there comes back into the dialog and is applied.
+    void OnCustomize3DPreview();
 
     CStackedParts& m_stack;
     StackedMachine m_machine;

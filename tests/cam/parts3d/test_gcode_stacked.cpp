@@ -2,6 +2,7 @@
 // rotations, numbering, units, header texts and the two-carriage mode, and the
 // settings it keeps per machine.
 
+#include "cam/hotwire/GCodeText.h"
 #include "cam/parts3d/GCodeStacked.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -217,4 +219,77 @@ TEST(GCodeStacked, PreviewDrawsJoinedPolylinesAndWritesNothing)
     EXPECT_DOUBLE_EQ(first.GetAt(2)->y, 10.0);
     ASSERT_EQ(second.GetSize(), 2);
     EXPECT_EQ(curves.GetAt(1)->color, 5);
+}
+
+namespace {
+
+// The section as the formatter wrote it before it shared the common keys'
+// writer: every key, in this order, one by one.
+void SaveKeyByKey(const CDialGCodeStacked& f, const std::string& s)
+{
+    const IniFilePath ini;
+    ini.IniWriteString(s, "Header", LineBreaksToCr(f.Header));
+    ini.IniWriteString(s, "Footer", LineBreaksToCr(f.Footer));
+    ini.IniWriteInt(s, "AbilitaNumBlocchi", f.AbilitaNumBlocchi);
+    ini.IniWriteInt(s, "NumBloccoIniziale", f.NumBloccoIniziale);
+    ini.IniWriteInt(s, "NumBloccoPasso", f.NumBloccoPasso);
+    ini.IniWriteInt(s, "AddSpazio", f.AddSpazio);
+    ini.IniWriteInt(s, "AddSpazioDopoG", f.AddSpazioDopoG);
+    ini.IniWriteInt(s, "UsaGXX", f.UsaGXX);
+    ini.IniWriteInt(s, "UsaG93", f.UsaG93);
+    ini.IniWriteDouble(s, "VelocitaRotRpM", std::max(f.VelocitaRotRpM, kStackedMinRpm));
+    ini.IniWriteString(s, "NomeAsseHL", f.NomeAsseHL);
+    ini.IniWriteString(s, "NomeAsseHR", f.NomeAsseHR);
+    ini.IniWriteString(s, "NomeAsseVL", f.NomeAsseVL);
+    ini.IniWriteString(s, "NomeAsseVR", f.NomeAsseVR);
+    ini.IniWriteString(s, "NomeAsseRot", f.NomeAsseRot);
+    ini.IniWriteInt(s, "Modo3Assi", f.Modo3Assi);
+    ini.IniWriteString(s, "NomeFiloOn", f.NomeFiloOn);
+    ini.IniWriteString(s, "NomeFiloOff", f.NomeFiloOff);
+    ini.IniWriteInt(s, "AddCommenti", f.AddCommenti);
+    ini.IniWriteString(s, "PrefissoCommento", f.PrefissoCommento);
+    ini.IniWriteString(s, "PostfissoCommento", f.PostfissoCommento);
+}
+
+}  // namespace
+
+TEST(GCodeStacked, SavedSettingsFileIsByteForByteTheOneItAlwaysWrote)
+{
+    const std::filesystem::path file = IniFilePath().GetPath();
+    std::filesystem::create_directories(file.parent_path());
+    const std::string kept = std::filesystem::exists(file) ? ReadBytes(file) : std::string();
+    CDialGCodeStacked f(StackedMachine::Table);
+    f.Header = "G54\r\nM7";
+    f.Footer = "M30";
+    f.AbilitaNumBlocchi = 1;
+    f.NumBloccoIniziale = 10;
+    f.NumBloccoPasso = 2;
+    f.AddSpazio = 1;
+    f.UsaGXX = 1;
+    f.UsaG93 = 0;
+    f.VelocitaRotRpM = 2.5;
+    f.NomeAsseHL = "B";
+    f.Modo3Assi = 0;
+    f.NomeFiloOn = "M8";
+    f.AddCommenti = 1;
+    f.PrefissoCommento = "(";
+    f.PostfissoCommento = ")";
+    const std::string section = CDialGCodeStacked::GetSectionName(StackedMachine::Table);
+    // Into a settings file without the section, and over one that holds it with other values.
+    for (const std::string& before :
+         {std::string("[Options]\r\nX=1\r\n"), "[" + section + "]\r\nUsaG93=1\r\nHeader=old\r\n[Other]\r\nY=2\r\n"}) {
+        WriteBytes(file, before);
+        ASSERT_TRUE(f.SaveSettings());
+        const std::string saved = ReadBytes(file);
+        WriteBytes(file, before);
+        SaveKeyByKey(f, section);
+        EXPECT_EQ(saved, ReadBytes(file));
+        // An independent INI reader finds exactly the formatter's keys.
+        const std::string keys = CommandOutput("crudini --get '" + file.string() + "' " + section);
+        EXPECT_EQ(keys.find("UsaUnSoloF"), std::string::npos);
+        EXPECT_NE(keys.find("PostfissoCommento"), std::string::npos) << keys;
+        EXPECT_EQ(CommandOutput("crudini --get '" + file.string() + "' " + section + " VelocitaRotRpM"),
+                  "2.50000000\n");
+    }
+    WriteBytes(file, kept);
 }

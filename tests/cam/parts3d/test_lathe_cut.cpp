@@ -229,3 +229,33 @@ TEST(LatheCut, AFileThatCannotBeWrittenLeavesNothingBehind)
     EXPECT_FALSE(TestReporter().messages.empty());
     EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
 }
+
+TEST(LatheCut, ControllerFilesOfBothMachinesStartFromTheControllersOwnSection)
+{
+    EnsureSettingsFolder();
+    CStackedParts stack;
+    MakeTwoPartStack(stack);
+    const IniFilePath ini;
+    const std::string lathe = CDialGCodeStacked::GetSectionName(StackedMachine::Lathe);
+    const std::string table = CDialGCodeStacked::GetSectionName(StackedMachine::Table);
+    ASSERT_EQ(CDialGCodeStacked::GetSectionName(kStackedControllerSettings), table);
+    for (const StackedMachine machine : {StackedMachine::Lathe, StackedMachine::Table}) {
+        SCOPED_TRACE(static_cast<int>(machine));
+        const auto written = [&] {
+            const std::filesystem::path file = TestHome() / "controller.nc";
+            EXPECT_TRUE(WriteStackedControllerFile(stack, machine, file));
+            return ReadBytes(file);
+        };
+        ini.IniWriteDouble(lathe, "VelocitaRotRpM", 10.0);
+        ini.IniWriteDouble(table, "VelocitaRotRpM", 10.0);
+        const std::string base = written();
+        // The rotation speed is what the controller format keeps of the stored settings.
+        ini.IniWriteDouble(lathe, "VelocitaRotRpM", 0.5);
+        ini.IniWriteInt(lathe, "Modo3Assi", 1);
+        EXPECT_EQ(written(), base) << "the lathe's own section does not reach the controller file";
+        ini.IniWriteDouble(table, "VelocitaRotRpM", 0.5);
+        EXPECT_NE(written(), base) << "slower turns take longer";
+    }
+    ini.IniWriteDouble(lathe, "VelocitaRotRpM", 10.0);
+    ini.IniWriteDouble(table, "VelocitaRotRpM", 10.0);
+}

@@ -4,6 +4,8 @@
 
 #include "cam/parts3d/CStackedParts.h"
 #include "cam/parts3d/StackedPartsScene.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityProjection.h"
 #include "mesh/C3DSceneObjects.h"
 #include "mesh/CDati3DView.h"
 #include "platform/base/StringTable.h"
@@ -23,6 +25,10 @@
 using namespace stacked_test;
 
 namespace {
+
+// An offset point lies this much nearer the section than the kerf at most (the
+// chords of its rounded corners).
+constexpr double kOffsetReach = 0.02;
 
 int FilesIn(const std::filesystem::path& folder)
 {
@@ -94,36 +100,41 @@ TEST(StackedPartEntry, WithoutAPartHasNothingToCut)
     EXPECT_FALSE(e.BuildCutSection(0, 1.0, a, b, c, false));
 }
 
-TEST(StackedPartEntry, KerfOffsetsAwayFromTheAxisPointForPointAndLeadsFollowTheSwitch)
+TEST(StackedPartEntry, KerfZeroIsTheLeadContourAndTheOffsetKeepsOffThePart)
 {
     CStackedParts stack;
     MakeTwoPartStack(stack);
+    CStackedPartEntry* twisted = stack.AddTwistRotPart(-1, MakeTwistRot(), "Twisted");
+    twisted->GetTwistRotPart()->params.twistAngle = {0.0, 0.6};
+    ASSERT_TRUE(twisted->GetTwistRotPart()->Generate());
+    stack.UpdateLayout();
     for (int i = 0; i < stack.GetSize(); ++i) {
         const CStackedPartEntry& e = *stack.GetAt(i);
         SCOPED_TRACE(e.name);
-        ASSERT_GT(e.GetSectionCount(), 0);
-        C3DPolyline contour, lead, offset;
-        ASSERT_TRUE(e.BuildCutSection(0, 0.0, contour, lead, offset, false));
-        ASSERT_EQ(lead.GetSize(), offset.GetSize());
-        for (int k = 0; k < lead.GetSize(); ++k)
-            EXPECT_TRUE(lead[k]->IsEqual(*offset[k])) << k;
-        // Both ends get a safe lead; without the lead-out only the start does.
-        EXPECT_EQ(lead.GetSize(), contour.GetSize() + 2);
-        C3DPolyline c2, l2, o2;
-        ASSERT_TRUE(e.BuildCutSection(0, 1.0, c2, l2, o2, true));
-        EXPECT_EQ(l2.GetSize(), contour.GetSize() + 1);
-        ASSERT_EQ(o2.GetSize(), l2.GetSize());
-        double outward = 0.0;
-        for (int k = 1; k + 1 < c2.GetSize(); ++k)
-            outward += o2[k + 1]->x - l2[k + 1]->x;
-        EXPECT_GT(outward, 0.0) << "the wire keeps off the part";
-        // Every point lies within the part's placed length (leads aside).
-        const C3DBox box = e.GetExtents();
-        for (const auto& p : c2) {
-            EXPECT_GE(p->y, box.minZ - 1e-6);
-            EXPECT_LE(p->y, box.maxZ + 1e-6);
+        for (int s = 0; s < e.GetSectionCount(); ++s) {
+            C3DPolyline contour, lead, offset;
+            ASSERT_TRUE(e.BuildCutSection(s, 0.0, contour, lead, offset, false));
+            ASSERT_EQ(lead.GetSize(), offset.GetSize());
+            for (int k = 0; k < lead.GetSize(); ++k)
+                EXPECT_TRUE(lead[k]->IsEqual(*offset[k])) << k;
+            EXPECT_EQ(lead.GetSize(), contour.GetSize() + 2) << "a safe lead at each end";
+
+            C3DPolyline c2, l2, o2;
+            ASSERT_TRUE(e.BuildCutSection(s, 1.0, c2, l2, o2, true));
+            EXPECT_EQ(l2.GetSize(), contour.GetSize() + 1) << "no lead-out: only the start lead";
+            // Every offset point keeps at least the kerf from the contour, but for the lead.
+            CPointList plane;
+            for (const auto& p : c2)
+                plane.AddPoint(p->x, p->y);
+            CCurve section(-1);
+            section.BeginPolyline(plane.GetAt(0)->x, plane.GetAt(0)->y);
+            for (int k = 1; k < plane.GetSize(); ++k)
+                section.AddPoint(plane.GetAt(k)->x, plane.GetAt(k)->y);
+            for (int k = 1; k < o2.GetSize(); ++k)
+                EXPECT_GT(DistanceToProjection(section, o2[k]->x, o2[k]->y), 1.0 - kOffsetReach) << k;
         }
-        EXPECT_FALSE(e.BuildCutSection(e.GetSectionCount(), 1.0, c2, l2, o2, false));
+        C3DPolyline c, l, o;
+        EXPECT_FALSE(e.BuildCutSection(e.GetSectionCount(), 1.0, c, l, o, false));
     }
 }
 

@@ -20,6 +20,10 @@
 #include "ui/cam/CDialCutLathe.h"
 #include "ui/cam/CDialGCodeStackedSettings.h"
 #include "ui/cam/CDialStackedParts.h"
+#include "ui/cam/CutSettingsDialogs.h"
+#include "cam/parts3d/LatheCut.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CRegion.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,6 +35,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -232,4 +238,136 @@ TEST_F(StackedPartsDialog, FormatterSettingsKeepTheirMachineSection)
     CDialGCodeStacked lathe(StackedMachine::Lathe);
     lathe.LoadSettings();
     EXPECT_EQ(lathe.Modo3Assi, 1) << "the lathe keeps its own";
+}
+
+namespace {
+
+std::vector<const CCurve*> CurvesWhere(const CQVKCurves& curves, const std::function<bool(const CCurve&)>& keep)
+{
+    std::vector<const CCurve*> out;
+    for (int i = 0; i < curves.GetSize(); ++i)
+        if (keep(*curves.GetAt(i)))
+            out.push_back(curves.GetAt(i));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(StackedPartsDialog, CutPreviewFillsTheStackAndTheSectionsAndDrawsTheHomeLegs)
+{
+    CStackedParts stack;
+    MakeTwoPartStack(stack);
+    stack.lathe.ApplyHomeIn = 1;
+    stack.lathe.XHomeInMM = -50.0;
+    stack.lathe.YHomeInMM = -40.0;
+    stack.lathe.ApplyHomeOut = 1;
+    stack.lathe.XHomeOutMM = 120.0;
+    stack.lathe.YHomeOutMM = -30.0;
+    CDialCutLathe cut(stack, StackedMachine::Lathe);
+    cut.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cut));
+    const CQVKCurves& preview = cut.PreviewCurves();
+    const auto regions = CurvesWhere(preview, [](const CCurve& c) { return c.GetKind() == CurveKind::Region; });
+    ASSERT_EQ(regions.size(), 2u + static_cast<std::size_t>(stack.GetSize()))
+        << "the side view, the box and the first section of each part";
+    EXPECT_EQ(GetFillColor(*regions[0]), kStackedSideViewColour);
+    EXPECT_EQ(GetFillColor(*regions[1]), kStackedBoxColour);
+    for (const CCurve* r : regions)
+        EXPECT_EQ(GetFillTransparency(*r), kStackedPreviewFillTransparency);
+    // The side view turned onto the lathe: (x, y) -> (y + Xoff, -x + Yoff).
+    const CRect2D side = stack.GetSideViewRect();
+    const CRect2D drawn = const_cast<CCurve*>(regions[0])->GetExtents();
+    EXPECT_NEAR(drawn.left, side.bottom + stack.lathe.XOffsetMM, 1e-9);
+    EXPECT_NEAR(drawn.right, side.top + stack.lathe.XOffsetMM, 1e-9);
+    EXPECT_NEAR(drawn.bottom, -side.right + stack.lathe.YOffsetMM, 1e-9);
+    // The table mirrors it instead: (x, y) -> (-x + Xoff, y + Yoff).
+    {
+        stack.table.XOffsetMM = 7.0;
+        stack.table.YOffsetMM = 3.0;
+        CDialCutTable table(stack);
+        table.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+        const CCurve* onTable = table.PreviewCurves().GetAt(0);
+        ASSERT_EQ(onTable->GetKind(), CurveKind::Region);
+        const CRect2D mirrored = const_cast<CCurve*>(onTable)->GetExtents();
+        EXPECT_NEAR(mirrored.left, -side.right + 7.0, 1e-9);
+        EXPECT_NEAR(mirrored.right, -side.left + 7.0, 1e-9);
+        EXPECT_NEAR(mirrored.bottom, side.bottom + 3.0, 1e-9);
+        EXPECT_NEAR(mirrored.top, side.top + 3.0, 1e-9);
+        Click(table, 1);
+    }
+    // Two legs at each end, each a line of the leg colour and a thick copy.
+    const auto legs = CurvesWhere(
+        preview, [](const CCurve& c) { return c.GetKind() == CurveKind::Line && c.color == kStackedHomeLegColour; });
+    ASSERT_EQ(legs.size(), 4u);
+    CPoint2D start;
+    ASSERT_TRUE(const_cast<CCurve*>(legs[0])->GetEndPoint(0, start));
+    EXPECT_DOUBLE_EQ(start.x, -50.0);
+    EXPECT_DOUBLE_EQ(start.y, -40.0);
+    CPoint2D end;
+    ASSERT_TRUE(const_cast<CCurve*>(legs[3])->GetEndPoint(1, end));
+    EXPECT_DOUBLE_EQ(end.x, 120.0);
+    EXPECT_DOUBLE_EQ(end.y, -30.0);
+    const auto thick = CurvesWhere(preview, [](const CCurve& c) {
+        return c.GetKind() == CurveKind::Line && c.color == kStackedWireColour &&
+               c.GetCutAttributes().penWidth == kStackedThickPen;
+    });
+    EXPECT_EQ(thick.size(), 4u);
+
+    // The whole path instead: no section fills and no legs of their own.
+    Click(cut, 1144);
+    EXPECT_EQ(CurvesWhere(preview, [](const CCurve& c) { return c.GetKind() == CurveKind::Region; }).size(), 2u);
+    EXPECT_TRUE(CurvesWhere(preview, [](const CCurve& c) {
+                    return c.GetKind() == CurveKind::Line && c.color == kStackedHomeLegColour;
+                }).empty());
+    Click(cut, 1);
+}
+
+TEST_F(StackedPartsDialog, PreviewSettingsAxisOffsetComesBackIntoTheCutDialog)
+{
+    for (const StackedMachine machine : {StackedMachine::Lathe, StackedMachine::Table}) {
+        const bool lathe = machine == StackedMachine::Lathe;
+        SCOPED_TRACE(lathe ? "lathe" : "table");
+        CStackedParts stack;
+        MakeTwoPartStack(stack);
+        CDialCutLathe cut(stack, machine);
+        cut.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cut));
+        const int field = lathe ? 2247 : 2246;
+        const StackedCutSettings& s = lathe ? stack.lathe : stack.table;
+        const double stored = lathe ? s.YOffsetMM : s.XOffsetMM;
+        Retype(Control<QLineEdit>(cut, field), "12");
+        const auto settings = [&](const QString& typed) {
+            bool answered = false;
+            AnswerDialog<RotaryPreviewSettingDialog>(
+                &cut,
+                [&](RotaryPreviewSettingDialog& d) {
+                    auto* offset = Control<QLineEdit>(d, 1495);
+                    EXPECT_DOUBLE_EQ(offset->text().toDouble(), 12.0) << "opens on the dialog's offset";
+                    Retype(offset, typed);
+                    Click(d, 1);
+                },
+                answered);
+            Click(cut, 1248);
+            EXPECT_TRUE(answered);
+        };
+        // A change of 0.1 or less changes nothing.
+        TestReporter().messages.clear();
+        settings("12.1");
+        EXPECT_TRUE(TestReporter().messages.empty());
+        EXPECT_EQ(Control<QLineEdit>(cut, field)->text().toDouble(), 12.0);
+        EXPECT_DOUBLE_EQ(lathe ? s.YOffsetMM : s.XOffsetMM, stored) << "nothing applied yet";
+        // A larger one is said, taken into the field and applied.
+        settings("30");
+        ASSERT_EQ(TestReporter().messages.size(), 1u);
+        EXPECT_EQ(TestReporter().messages[0].id, 64807);
+        EXPECT_NE(TestReporter().messages[0].text.find(lathe ? "from the Y offset" : "from the X offset"),
+                  std::string::npos);
+        EXPECT_EQ(Control<QLineEdit>(cut, field)->text().toDouble(), 30.0);
+        EXPECT_DOUBLE_EQ(lathe ? s.YOffsetMM : s.XOffsetMM, 30.0);
+        EXPECT_DOUBLE_EQ(
+            IniFilePath().IniReadDouble(lathe ? "CutLathe" : "CutTable", lathe ? "YOffsetMM" : "XOffsetMM", 0.0), 30.0)
+            << "Apply stores the values";
+        Click(cut, 1);
+    }
 }
