@@ -276,8 +276,8 @@ bool CTwistRotPart::EqualizeQuadrantLevels()
     };
     bool needed = false;
     for (int q = 0; q < 4; ++q)
-        if (!isCopy(q) && (params.revolutionKind[q] == 1 ||
-                           (params.height > 0 && std::fabs(params.bulge[q]) / params.height > 0.1)))
+        if (!isCopy(q) &&
+            (params.revolutionKind[q] == 1 || (params.height > 0 && std::fabs(params.bulge[q]) / params.height > 0.1)))
             needed = true;
     if (!needed)
         return true;
@@ -499,7 +499,7 @@ bool CTwistRotPart::BuildCustomRotation()
     // Arcs of the shape become as many cuts as their chords within the
     // tolerance: the tolerance grows until they are few enough.
     if (HasArcSegments(rotationCurve))
-        for (int pass = 0; pass < kMaxCutCountPasses && static_cast<int>(ring.size()) > params.maxCutCount; ++pass) {
+        for (int pass = 0; pass<kMaxCutCountPasses&& static_cast<int>(ring.size())> params.maxCutCount; ++pass) {
             tolerance /= kCutToleranceShrink;
             ring = RemoveCollinearRing(convex, tolerance);
         }

@@ -100,8 +100,7 @@ TEST_F(TwistRotModelTest, SectionConcavitiesAreFoundAndMergedAway)
         // An edge that runs back about the axis collapses to its midpoint; the
         // vertices keep their places in the ring.
         {"edge running back",
-         {CPoint2D(50, 0), CPoint2D(0, 50), CPoint2D(-50, 0), CPoint2D(0, -50), CPoint2D(10, -60),
-          CPoint2D(0, -50)},
+         {CPoint2D(50, 0), CPoint2D(0, 50), CPoint2D(-50, 0), CPoint2D(0, -50), CPoint2D(10, -60), CPoint2D(0, -50)},
          true,
          {CPoint2D(50, 0), CPoint2D(0, 50), CPoint2D(-50, 0), CPoint2D(0, -50), CPoint2D(5, -55), CPoint2D(5, -55)}},
     };
@@ -129,8 +128,7 @@ TEST_F(TwistRotModelTest, AnEndBulgeIsCutFlatAtTheEndHeight)
 {
     // From (60, 20) the profile dips to (80, 0) and comes back through the
     // start's height at (100, 20) before it rises.
-    const Points profile = {CPoint2D(60, 20), CPoint2D(80, 0), CPoint2D(100, 20), CPoint2D(100, 120),
-                            CPoint2D(0, 120)};
+    const Points profile = {CPoint2D(60, 20), CPoint2D(80, 0), CPoint2D(100, 20), CPoint2D(100, 120), CPoint2D(0, 120)};
     for (const int cut : {0, 1}) {
         CTwistRotPart part;
         ASSERT_EQ(part.SetRevolutionCurve(*Polyline(profile)), 1);
@@ -213,9 +211,9 @@ TEST_F(TwistRotModelTest, MultiquadrantLevelsAgreeInCountAndHeight)
 {
     struct Case {
         const char* name;
-        bool custom1;     // quadrant 1 a hexagon profile
-        double bulge2;    // quadrant 2's bulge
-        bool symmetric;   // quadrants 2 and 3 copies of 0 and 1
+        bool custom1;    // quadrant 1 a hexagon profile
+        double bulge2;   // quadrant 2's bulge
+        bool symmetric;  // quadrants 2 and 3 copies of 0 and 1
     };
     const Case cases[] = {{"custom quadrant", true, 0, false},
                           {"bulged quadrant", false, 60, false},
@@ -286,9 +284,10 @@ TEST_F(TwistRotModelTest, ARoundedSectionIsCutWithAtMostTheMostCuts)
 
 TEST_F(TwistRotModelTest, SectionShapeFromARegionDropsItsIslands)
 {
-    const auto outline = Polyline({CPoint2D(10, 10), CPoint2D(110, 10), CPoint2D(110, 70), CPoint2D(10, 70),
-                               CPoint2D(10, 10)});
-    const auto hole = Polyline({CPoint2D(40, 30), CPoint2D(60, 30), CPoint2D(60, 50), CPoint2D(40, 50), CPoint2D(40, 30)});
+    const auto outline =
+        Polyline({CPoint2D(10, 10), CPoint2D(110, 10), CPoint2D(110, 70), CPoint2D(10, 70), CPoint2D(10, 10)});
+    const auto hole =
+        Polyline({CPoint2D(40, 30), CPoint2D(60, 30), CPoint2D(60, 50), CPoint2D(40, 50), CPoint2D(40, 30)});
     for (const bool island : {false, true}) {
         TestReporter().messages.clear();
         CCurve region;
@@ -360,8 +359,8 @@ TEST_F(TwistRotModelTest, SectionShapeFromAQuarterInEveryDirection)
     }
     // A shape that misses the positive y axis gives no quarter.
     CTwistRotPart part;
-    twistrot::SetPolyline(part.rotationCurve, {CPoint2D(10, -10), CPoint2D(50, -10), CPoint2D(50, 10),
-                                               CPoint2D(10, 10), CPoint2D(10, -10)});
+    twistrot::SetPolyline(part.rotationCurve, {CPoint2D(10, -10), CPoint2D(50, -10), CPoint2D(50, 10), CPoint2D(10, 10),
+                                               CPoint2D(10, -10)});
     CCurve none;
     EXPECT_FALSE(part.GetRotationQuarterCurve(none));
 }
@@ -400,19 +399,19 @@ TEST_F(TwistRotModelTest, SmoothFilletAndChamferOfTheGeneratorCurves)
         int r = -1;
         switch (c.op) {
         case Op::Smooth:
-            r = c.curve == 0 ? part.SmoothRevolutionCurve()
+            r = c.curve == 0   ? part.SmoothRevolutionCurve()
                 : c.curve == 4 ? part.SmoothRotationCurve()
                 : c.curve == 5 ? part.SmoothTwistCurve()
                                : part.SmoothAxisCurve(0);
             break;
         case Op::Fillet:
-            r = c.curve == 0 ? part.FilletRevolutionCurve(10)
+            r = c.curve == 0   ? part.FilletRevolutionCurve(10)
                 : c.curve == 4 ? part.FilletRotationCurve(10)
                 : c.curve == 5 ? part.FilletTwistCurve(10)
                                : part.FilletAxisCurve(0, 10);
             break;
         case Op::Chamfer:
-            r = c.curve == 0 ? part.ChamferRevolutionCurve(10)
+            r = c.curve == 0   ? part.ChamferRevolutionCurve(10)
                 : c.curve == 4 ? part.ChamferRotationCurve(10)
                 : c.curve == 5 ? part.ChamferTwistCurve(10)
                                : part.ChamferAxisCurve(0, 10);
