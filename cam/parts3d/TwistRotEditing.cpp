@@ -543,8 +543,10 @@ int CTwistRotPart::SetRotationQuarterCurve(const CCurve& quarter)
     CCurve region;
     if (!region.MakeRegionFromCurve(closed))
         return 0;
+    if (!SetRotationCurve(region))
+        return 0;
     params.rotationKind = 1;
-    return SetRotationCurve(region);
+    return 1;
 }
 
 bool CTwistRotPart::GetRotationQuarterCurve(CCurve& out) const

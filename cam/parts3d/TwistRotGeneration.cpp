@@ -116,8 +116,9 @@ bool CTwistRotPart::PrepareCustomRevolutionCurve(int q)
         const double h = r.GetExtents().Height();
         if (target > 1 && h > 1 && std::fabs(target / h - 1) > 1e-7)
             ScaleCurveXY(r, CPoint2D(0, 0), 1.0, target / h);
+        // The part is as high as the profile it was given.
         if (params.revolutionHeightMode == 0)
-            params.height = h;
+            params.height = r.GetExtents().Height();
         return true;
     }
     const double h0 = revolutionCurves[0].GetExtents().Height();

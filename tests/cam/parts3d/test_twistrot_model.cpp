@@ -253,6 +253,33 @@ TEST_F(TwistRotModelTest, MultiquadrantLevelsAgreeInCountAndHeight)
     }
 }
 
+TEST_F(TwistRotModelTest, ACustomProfileScaledToItsOwnHeightGivesThePartThatHeight)
+{
+    struct Case {
+        int mode;       // 1: the part's height, 0: the height the profile was given
+        double height;  // the part's height asked
+        double expected;
+    };
+    for (const Case c : {Case{0, 300, 100}, Case{1, 300, 300}}) {
+        CTwistRotPart part;
+        CCurve profile;
+        twistrot::SetPolyline(profile, {CPoint2D(50, 0), CPoint2D(70, 50), CPoint2D(50, 100)});
+        ASSERT_EQ(part.SetRevolutionCurve(profile), 1);
+        // As a height-scaled profile leaves it: 150 high, given as 100.
+        CTwistRotPart::ScaleCurveXY(part.revolutionCurves[0], CPoint2D(0, 0), 1.0, 1.5);
+        part.params.revolutionKind[0] = 1;
+        part.params.revolutionHeightMode = c.mode;
+        part.params.height = c.height;
+        part.params.levelStep = 5;
+        ASSERT_TRUE(part.Generate()) << c.mode;
+        EXPECT_NEAR(part.revolutionCurves[0].GetExtents().Height(), c.expected, 1e-9) << c.mode;
+        EXPECT_NEAR(part.params.height, c.expected, 1e-9) << c.mode;
+        // The section at the top is found at the part's height.
+        CCurve top;
+        EXPECT_TRUE(part.GetSectionAtHeight(top, c.expected, true)) << c.mode;
+    }
+}
+
 // --- the section shape -------------------------------------------------------------------------
 
 TEST_F(TwistRotModelTest, ARoundedSectionIsCutWithAtMostTheMostCuts)
