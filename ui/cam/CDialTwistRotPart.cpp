@@ -815,6 +815,10 @@ void CDialTwistRotPart::OnViewButton(int id)
         if (id == kOrtho) {
             m_window->SetOrthogonal(state != 0);
             m_window->RestoreDeviceObjects();
+            // The new projection's device objects take the plane's colours again.
+            C3DObjectGroup* wm = m_scene->groups.FindOrAdd(twistrot_scene::kWatermarkGroup, false);
+            if (wm != nullptr && wm->polylines.GetSize() > 0)
+                wm->polylines.GetAt(0)->FillTriangleVertices(twistrot_scene::kWatermarkShownAlpha);
         } else {
             m_window->wireframe = state != 0;
         }
