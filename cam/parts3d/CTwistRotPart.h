@@ -141,10 +141,16 @@ public:
     bool IsBadConcavity(int quadrant, const CPoint2D& point, bool upward) const;
 
     // --- sections ----------------------------------------------------------------------------
-    // A corner turning clockwise by more than the concave turn.
+    // A corner turning clockwise by more than the concave turn, coincident
+    // points taken as one.
     bool SectionHasConcavity(const C3DPolyline& section) const;
-    // Concave corners pulled onto the chord of their neighbours.
+    // Edges that run back about the axis collapse to their midpoints, then
+    // concave corners are pulled onto the chord of their neighbours; the
+    // vertex count and order stay, so that sections still pair vertex by vertex.
     void FixSectionConcavities(C3DPolyline& section) const;
+    // Whether the last concavity fixing had to resample a profile to clear
+    // what it could not bridge (the 2D preview warns then).
+    bool ConcavitiesFixed() const { return m_concavitiesFixed != 0; }
 
     // --- generator curve editing (1 changed, 0 refused) --------------------------------------
     // The right half of a regular polygon of n sides of the given length.
@@ -158,9 +164,33 @@ public:
     int SlantRevolutionCurveVertically(double angle);
     int SetTwistCurve(const CCurve& curve);
     int SetAxisCurve(int plane, const CCurve& curve);
-    // A closed contour as the section shape, centred on the axis by its
-    // extents; 0 for an open or empty curve.
+    // A region's outer boundary (its islands dropped, 64749) or a closed
+    // contour as the section shape, centred on the axis by its extents; 0 for
+    // an open, empty or flat curve.
     int SetRotationCurve(const CCurve& curve);
+    // The section shape from its 0-90 degree quarter: an open curve whose
+    // ends lie at least 1 apart in x and y, brought to run from the x axis
+    // to the y axis and mirrored into the whole; the rotation becomes custom.
+    int SetRotationQuarterCurve(const CCurve& quarter);
+    // The part of the section shape from its first crossing of the positive
+    // x axis to its first crossing of the positive y axis; false when one is missing.
+    bool GetRotationQuarterCurve(CCurve& out) const;
+    // Smooth: the spline through the curve's vertices (refused below 3).
+    // Fillet and chamfer: every corner between two straight segments rounded
+    // or cut (closed curves also at the closing corner); refused when no
+    // corner changed.
+    int SmoothRevolutionCurve();
+    int FilletRevolutionCurve(double radius);
+    int ChamferRevolutionCurve(double length);
+    int SmoothRotationCurve();
+    int FilletRotationCurve(double radius);
+    int ChamferRotationCurve(double length);
+    int SmoothTwistCurve();
+    int FilletTwistCurve(double radius);
+    int ChamferTwistCurve(double length);
+    int SmoothAxisCurve(int plane);
+    int FilletAxisCurve(int plane, double radius);
+    int ChamferAxisCurve(int plane, double length);
     // The rotation, twist and axis curves: flips about the centre lines of
     // their extents, the rotation scaled (its original width with it) and
     // turned about (0, 0), the twist and axis curves moved across, widened
@@ -201,6 +231,10 @@ public:
     // each inner one the outermost crossing of its horizontal; false when a
     // height is not reached or an end point is missing.
     static bool SampleCurveByHeight(CPointList& out, CCurve& curve, int n);
+    // The points resampled by height into n points along the polyline through
+    // them; false (the list as it was) for fewer than 2 points or a height
+    // the polyline does not reach.
+    static bool ResamplePointList(CPointList& points, int n);
 
     // --- values ------------------------------------------------------------------------------
     TwistRotParameters params;
@@ -228,6 +262,9 @@ public:
     std::array<CPointList, 4> m_badConcavities;
     std::array<CPointList, 4> m_unfixableConcavities;
     double m_levelStepLength = 0.0;
+    int m_concavitiesFixed = 0;
+    // The level count the step length gives, shared by every quadrant.
+    int m_sampledLevelCount = 0;
 
 private:
     bool WriteParameters(const std::filesystem::path& folder) const;
@@ -242,6 +279,8 @@ private:
     void FindConcavities(int q, bool upward, CPointList& out) const;
     bool FixUpwardConcavity(int q, const CPoint2D& concavity);
     bool FixDownwardConcavity(int q, const CPoint2D& concavity);
+    void CutEndBulges(int q, bool& changed);
+    bool EqualizeQuadrantLevels();
     int FindMaxRadiusLevel() const;
     double MaxRadius() const;
     bool BuildSimpleRotation();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace twistrot;
 
@@ -212,9 +213,61 @@ bool CTwistRotPart::FixDownwardConcavity(int q, const CPoint2D& c)
     return true;
 }
 
+void CTwistRotPart::CutEndBulges(int q, bool& changed)
+{
+    const Points w = FlatVertices(workingRevolutionCurves[q]);
+    if (w.size() < 2)
+        return;
+    const double s = m_levelStepLength;
+    const double right = BoundsOf(w).right + kLineReach;
+    // The crossing of the end's horizontal, right of the end, nearest to it;
+    // the end itself does not count.
+    const auto crossingRightOf = [&](const CPoint2D& end) -> std::optional<CPoint2D> {
+        std::optional<CPoint2D> best;
+        for (const Crossing& c : CrossingsY(w, end.y)) {
+            const double d = c.point.x - end.x;
+            if (d <= 1e-7 || c.point.x > right)
+                continue;
+            if (!best || d < best->x - end.x)
+                best = c.point;
+        }
+        return best;
+    };
+    const auto near = [&](const CPoint2D& a, const CPoint2D& b) { return std::hypot(a.x - b.x, a.y - b.y) <= s; };
+    Points p = ToPoints(m_levels[q]);
+    // Bottom: what dips below the start is cut off at the start's height.
+    const CPoint2D b = w.front();
+    const bool dips = std::any_of(p.begin(), p.end(), [&](const CPoint2D& v) { return v.y < b.y - 1e-7; });
+    if (const auto found = crossingRightOf(b); dips && found && !near(*found, b) && p.size() > 2) {
+        const CPoint2D at = *found;
+        while (p.size() > 2 && (!near(p[1], at) || p[1].y < b.y - 1e-7)) {
+            p.erase(p.begin() + 1);
+            changed = true;
+        }
+        p.insert(p.begin() + 1, at);
+        changed = true;
+    }
+    // Top: what rises above the end is cut off at the end's height.
+    const CPoint2D e = w.back();
+    const bool rises = std::any_of(p.begin(), p.end(), [&](const CPoint2D& v) { return v.y > e.y + 1e-7; });
+    if (const auto found = crossingRightOf(e); rises && found && !near(*found, e) && p.size() > 2) {
+        const CPoint2D at = *found;
+        while (p.size() > 2 && (!near(p[p.size() - 2], at) || p[p.size() - 2].y > e.y + 1e-7)) {
+            p.erase(p.end() - 2);
+            changed = true;
+        }
+        p.insert(p.end() - 1, at);
+        changed = true;
+    }
+    if (changed)
+        FromPoints(m_levels[q], p);
+}
+
 bool CTwistRotPart::FixConcavities(int q, bool& changed)
 {
     if (params.fixConcavities) {
+        if (params.fixConcavitiesCutEnds)
+            CutEndBulges(q, changed);
         m_badConcavities[q].RemoveAll();
         m_unfixableConcavities[q].RemoveAll();
         for (int pass = 0; pass < kMaxFixPasses; ++pass) {
@@ -233,6 +286,13 @@ bool CTwistRotPart::FixConcavities(int q, bool& changed)
             changed = true;
         }
     }
-    CollectBadConcavities(q);
+    // What the passes could not bridge is cleared by taking the outermost
+    // point at every level height.
+    if (CollectBadConcavities(q) > 0 && params.fixConcavities &&
+        ResamplePointList(m_levels[q], m_levels[q].GetSize())) {
+        changed = true;
+        CollectBadConcavities(q);
+        m_concavitiesFixed = 1;
+    }
     return true;
 }

@@ -6,7 +6,9 @@
 #include "cam/parts3d/TwistRotMessages.h"
 
 #include "core/geometry/GeometryTolerances.h"
+#include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityDirection.h"
+#include "core/model/entities/EntityEditOps.h"
 #include "platform/base/Reporter.h"
 
 #include <algorithm>
@@ -22,6 +24,8 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kMaxSlant = 1.3962634015954636;
 // Scale factors below this are refused.
 constexpr double kMinScale = 0.001;
+// The ends of a section quarter lie at least this apart in x and in y.
+constexpr double kMinQuarterSpan = 1.0;
 // A vertex nearer than this to the axis ends a polygon profile.
 constexpr double kAxisReach = 1e-7;
 
@@ -135,6 +139,23 @@ bool CTwistRotPart::SampleCurveByHeight(CPointList& out, CCurve& curve, int n)
         out.AddPoint(x, y);
     }
     out.AddPoint(b.x, b.y);
+    return true;
+}
+
+bool CTwistRotPart::ResamplePointList(CPointList& points, int n)
+{
+    if (points.GetSize() < 2)
+        return false;
+    Points through;
+    for (const auto& p : points)
+        through.emplace_back(p->x, p->y);
+    CCurve polyline;
+    SetPolyline(polyline, through);
+    CPointList resampled;
+    if (!SampleCurveByHeight(resampled, polyline, n))
+        return false;
+    points.RemoveAll();
+    points.Append(resampled, true);
     return true;
 }
 
@@ -461,11 +482,18 @@ int CTwistRotPart::SetRotationCurve(const CCurve& source)
 {
     if (source.GetKind() <= 0)
         return 0;
-    Points p = FlatVertices(source);
+    CCurve outline;
+    outline.Copy(source);
+    if (outline.GetKind() == CurveKind::Region) {
+        if (GetIslandCount(outline) > 0)
+            ReportTwistRot(twistrot_msg::kIslandsDropped, MessageType::Information);
+        ConvertRegionToPolyline(outline);
+    }
+    Points p = FlatVertices(outline);
     if (p.size() < 4 || std::hypot(p.front().x - p.back().x, p.front().y - p.back().y) > ModelLengthTolerance())
         return 0;
     const CRect2D box = BoundsOf(p);
-    if (!(box.Width() > 0) || !(box.Height() > 0))
+    if (box.Width() < ModelLengthTolerance() || box.Height() < ModelLengthTolerance())
         return 0;
     const CPoint2D centre = box.Center();
     for (CPoint2D& v : p)
@@ -474,4 +502,188 @@ int CTwistRotPart::SetRotationCurve(const CCurve& source)
     SetPolyline(rotationCurve, p);
     params.originalCustomWidth = box.Width();
     return 1;
+}
+
+int CTwistRotPart::SetRotationQuarterCurve(const CCurve& quarter)
+{
+    CCurve copy;
+    copy.Copy(quarter);
+    if (copy.GetKind() <= 0 || copy.IsClosed())
+        return 0;
+    Points p = FlatVertices(copy);
+    if (p.size() < 2)
+        return 0;
+    double dx = p.back().x - p.front().x, dy = p.back().y - p.front().y;
+    if (std::fabs(dx) < kMinQuarterSpan || std::fabs(dy) < kMinQuarterSpan)
+        return 0;
+    // Brought to run left and up: from the x axis to the y axis.
+    if (dx > 0 && dy < 0) {
+        std::reverse(p.begin(), p.end());
+    } else if (dx > 0 && dy > 0) {
+        for (CPoint2D& v : p)
+            v.x = -v.x;
+    } else if (dx < 0 && dy < 0) {
+        for (CPoint2D& v : p)
+            v.y = -v.y;
+    }
+    const double mx = -p.back().x, my = -p.front().y;
+    for (CPoint2D& v : p)
+        v = CPoint2D(v.x + mx, v.y + my);
+    // The half section: the quarter and its mirror about the y axis, reversed.
+    Points whole = p;
+    for (auto it = p.rbegin() + 1; it != p.rend(); ++it)
+        whole.emplace_back(-it->x, it->y);
+    // The whole: the half and its mirror about the x axis, reversed.
+    const Points half = whole;
+    for (auto it = half.rbegin() + 1; it != half.rend(); ++it)
+        whole.emplace_back(it->x, -it->y);
+    whole.back() = whole.front();
+    CCurve closed;
+    SetPolyline(closed, whole);
+    CCurve region;
+    if (!region.MakeRegionFromCurve(closed))
+        return 0;
+    if (!SetRotationCurve(region))
+        return 0;
+    params.rotationKind = 1;
+    return 1;
+}
+
+bool CTwistRotPart::GetRotationQuarterCurve(CCurve& out) const
+{
+    Points ring = FlatVertices(rotationCurve);
+    if (ring.size() < 4)
+        return false;
+    if (SignedArea(ring) < 0)
+        std::reverse(ring.begin(), ring.end());
+    // Started at its first crossing of the positive x axis.
+    const auto onX = CrossingsY(ring, 0.0);
+    const auto x = std::find_if(onX.begin(), onX.end(), [](const Crossing& c) { return c.point.x > 0; });
+    if (x == onX.end())
+        return false;
+    Points turned = KeepFrom(ring, *x);
+    const Points before = KeepUpTo(ring, *x);
+    turned.insert(turned.end(), before.begin() + 1, before.end());
+    // Ended at its first crossing of the positive y axis.
+    const auto onY = CrossingsX(turned, 0.0);
+    const auto y = std::find_if(onY.begin(), onY.end(), [](const Crossing& c) { return c.point.y > 0; });
+    if (y == onY.end())
+        return false;
+    SetPolyline(out, KeepUpTo(turned, *y));
+    return true;
+}
+
+namespace {
+
+int SmoothCurve(CCurve& c)
+{
+    if (c.GetKind() <= 0)
+        return 0;
+    const Points p = FlatVertices(c);
+    SetPolyline(c, p);
+    if (p.size() < 3)
+        return 0;
+    CPointList knots;
+    for (const CPoint2D& v : p)
+        knots.AddPoint(v.x, v.y);
+    CCurve spline;
+    if (!spline.MakeSplineThroughPoints(&knots) || !ConvertToPolyline(spline))
+        return 0;
+    c.Copy(spline);
+    return 1;
+}
+
+// Every corner between two straight segments rounded (radius) or cut
+// (chamfer length on both sides), the segment after a changed corner skipped.
+int ChangeCorners(CCurve& c, double size, bool chamfer)
+{
+    std::vector<CSegment> pieces;
+    if (c.GetKind() != CurveKind::Polyline || !c.GetSegments(pieces, true) || pieces.empty())
+        return 0;
+    const bool closed = c.IsClosed();
+    CSegmentList segments;
+    for (const CSegment& s : pieces)
+        segments.AddCopy(s);
+    int count = 0;
+    for (int i = 0; i < segments.GetSize() - (closed ? 0 : 1);) {
+        const bool done = chamfer ? c.ChamferPolylineCorner(segments, i, size, size, 0, 0)
+                                  : c.FilletPolylineVertex(segments, i, size);
+        if (done) {
+            ++count;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    if (count == 0)
+        return 0;
+    const CSegment* start = segments.GetAt(0);
+    CCurve rebuilt(-1);
+    rebuilt.BeginPolyline(start->sx, start->sy);
+    for (int i = 0; i < segments.GetSize(); ++i)
+        rebuilt.AddSegment(*segments.GetAt(i));
+    c.SetPath(rebuilt.TakePath(), false, CurveKind::Polyline);
+    return 1;
+}
+
+}  // namespace
+
+int CTwistRotPart::SmoothRevolutionCurve()
+{
+    return SmoothCurve(revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)]);
+}
+
+int CTwistRotPart::FilletRevolutionCurve(double radius)
+{
+    return ChangeCorners(revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)], radius, false);
+}
+
+int CTwistRotPart::ChamferRevolutionCurve(double length)
+{
+    return ChangeCorners(revolutionCurves[std::clamp(params.activeQuadrant, 0, 3)], length, true);
+}
+
+int CTwistRotPart::SmoothRotationCurve()
+{
+    return SmoothCurve(rotationCurve);
+}
+
+int CTwistRotPart::FilletRotationCurve(double radius)
+{
+    return ChangeCorners(rotationCurve, radius, false);
+}
+
+int CTwistRotPart::ChamferRotationCurve(double length)
+{
+    return ChangeCorners(rotationCurve, length, true);
+}
+
+int CTwistRotPart::SmoothTwistCurve()
+{
+    return SmoothCurve(twistCurve);
+}
+
+int CTwistRotPart::FilletTwistCurve(double radius)
+{
+    return ChangeCorners(twistCurve, radius, false);
+}
+
+int CTwistRotPart::ChamferTwistCurve(double length)
+{
+    return ChangeCorners(twistCurve, length, true);
+}
+
+int CTwistRotPart::SmoothAxisCurve(int plane)
+{
+    return plane == 0 || plane == 1 ? SmoothCurve(axisCurves[plane]) : 0;
+}
+
+int CTwistRotPart::FilletAxisCurve(int plane, double radius)
+{
+    return plane == 0 || plane == 1 ? ChangeCorners(axisCurves[plane], radius, false) : 0;
+}
+
+int CTwistRotPart::ChamferAxisCurve(int plane, double length)
+{
+    return plane == 0 || plane == 1 ? ChangeCorners(axisCurves[plane], length, true) : 0;
 }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 #include <numbers>
 
 using namespace twistrot;
@@ -28,6 +30,21 @@ constexpr double kCornerTurnMin = 0.6283185307179586;
 constexpr double kCornerTurnMax = 5.654866776461628;
 // Up to this many cuts the wireframe shows the cut lines.
 constexpr int kMaxWireframeCuts = 30;
+
+// The cut count of a section with arcs is brought under its most by
+// dividing the chord tolerance by this, at most that many times.
+constexpr double kCutToleranceShrink = 0.75;
+constexpr int kMaxCutCountPasses = 64;
+
+bool HasArcSegments(const CCurve& curve)
+{
+    CCurve copy;
+    copy.Copy(curve);
+    std::vector<CSegment> segments;
+    if (!copy.GetSegments(segments, false))
+        return false;
+    return std::any_of(segments.begin(), segments.end(), [](const CSegment& s) { return s.arc != 0; });
+}
 
 double WrapTwoPi(double a)
 {
@@ -99,8 +116,9 @@ bool CTwistRotPart::PrepareCustomRevolutionCurve(int q)
         const double h = r.GetExtents().Height();
         if (target > 1 && h > 1 && std::fabs(target / h - 1) > 1e-7)
             ScaleCurveXY(r, CPoint2D(0, 0), 1.0, target / h);
+        // The part is as high as the profile it was given.
         if (params.revolutionHeightMode == 0)
-            params.height = h;
+            params.height = r.GetExtents().Height();
         return true;
     }
     const double h0 = revolutionCurves[0].GetExtents().Height();
@@ -170,6 +188,7 @@ bool CTwistRotPart::SampleRevolutionProfile(int q)
     n = std::min(n, kMaxLevels);
     if (n <= 3)
         n = 3;
+    m_sampledLevelCount = n;
     const Points w = FlatVertices(workingRevolutionCurves[q]);
     for (const CPoint2D& p : DividePolyline(w, n))
         levels.AddPoint(p.x, p.y);
@@ -246,6 +265,46 @@ bool CTwistRotPart::ApplyMinInternalDistance(int q, bool& changed)
         for (const CPoint2D& p : kept)
             levels.AddPoint(p.x, p.y);
     }
+    return true;
+}
+
+bool CTwistRotPart::EqualizeQuadrantLevels()
+{
+    if (!params.enableMultiquadrant)
+        return true;
+    const auto isCopy = [&](int q) {
+        return (q == 2 && params.multiquadrant180Symmetry) || (q == 3 && params.multiquadrant270Symmetry);
+    };
+    bool needed = false;
+    for (int q = 0; q < 4; ++q)
+        if (!isCopy(q) &&
+            (params.revolutionKind[q] == 1 || (params.height > 0 && std::fabs(params.bulge[q]) / params.height > 0.1)))
+            needed = true;
+    if (!needed)
+        return true;
+    // The line and arc quadrants keep their count when they agree on one.
+    int count = -1;
+    bool agree = true;
+    for (int q = 0; q < 4; ++q) {
+        if (isCopy(q) || params.revolutionKind[q] != 0)
+            continue;
+        if (count < 0)
+            count = m_levels[q].GetSize();
+        else if (count != m_levels[q].GetSize())
+            agree = false;
+    }
+    if (!agree || count < 0)
+        count = m_sampledLevelCount;
+    // The copies are taken after their originals were resampled.
+    for (int q = 0; q < 4; ++q) {
+        if (isCopy(q) || (agree && params.revolutionKind[q] != 1))
+            continue;
+        if (!ResamplePointList(m_levels[q], count))
+            return false;
+    }
+    for (int q = 2; q < 4; ++q)
+        if (isCopy(q))
+            m_levels[q].CopyFrom(m_levels[q - 2]);
     return true;
 }
 
@@ -435,7 +494,16 @@ bool CTwistRotPart::BuildCustomRotation()
     if (SignedArea(ring) < 0)
         std::reverse(ring.begin(), ring.end());
     ring = MakeConvex(ring, ModelLengthTolerance());
-    ring = RemoveCollinearRing(ring, params.optimizeCutTolerance);
+    const Points convex = ring;
+    double tolerance = params.optimizeCutTolerance;
+    ring = RemoveCollinearRing(convex, tolerance);
+    // Arcs of the shape become as many cuts as their chords within the
+    // tolerance: the tolerance grows until they are few enough.
+    if (HasArcSegments(rotationCurve))
+        for (int pass = 0; pass<kMaxCutCountPasses&& static_cast<int>(ring.size())> params.maxCutCount; ++pass) {
+            tolerance /= kCutToleranceShrink;
+            ring = RemoveCollinearRing(convex, tolerance);
+        }
     if (ring.size() < 3)
         return false;
     Points closed = ring;
@@ -693,39 +761,142 @@ void CTwistRotPart::BuildCutTracks()
     }
 }
 
-bool CTwistRotPart::SectionHasConcavity(const C3DPolyline& s) const
+namespace {
+
+// A section ring with its coincident neighbours taken as one point: owner[i]
+// is the merged point that stands for vertex i. Writing the merged points
+// back through the owners restores every vertex in its own place.
+struct MergedRing {
+    std::vector<C3DPoint> points;
+    std::vector<int> owner;
+};
+
+MergedRing MergeCoincident(const std::vector<C3DPoint>& ring)
 {
-    const int n = s.GetSize();
-    for (int i = 0; i < n; ++i)
-        if (TurnZ(*s[i], *s[(i + 1) % n], *s[(i + 2) % n]) < kConcaveTurn)
+    const double tol = ModelLengthTolerance();
+    MergedRing m;
+    for (const C3DPoint& p : ring) {
+        // A point absorbs the next ones while they lie on it.
+        if (!m.points.empty() && Manhattan(m.points.back(), p) < tol) {
+            m.owner.push_back(static_cast<int>(m.points.size()) - 1);
+            continue;
+        }
+        m.owner.push_back(static_cast<int>(m.points.size()));
+        m.points.push_back(p);
+    }
+    // Across the wrap-around the last point absorbs the first.
+    if (m.points.size() > 1 && Manhattan(m.points.back(), m.points.front()) < tol) {
+        const int last = static_cast<int>(m.points.size()) - 1;
+        for (int& o : m.owner)
+            o = o == 0 ? last - 1 : o - 1;
+        m.points.erase(m.points.begin());
+    }
+    return m;
+}
+
+std::vector<C3DPoint> Expand(const MergedRing& m)
+{
+    std::vector<C3DPoint> ring;
+    ring.reserve(m.owner.size());
+    for (const int o : m.owner)
+        ring.push_back(m.points[o]);
+    return ring;
+}
+
+std::vector<C3DPoint> RingOf(const C3DPolyline& s)
+{
+    std::vector<C3DPoint> ring;
+    for (const auto& p : s)
+        ring.push_back(*p);
+    return ring;
+}
+
+bool HasConcaveTurn(const std::vector<C3DPoint>& p)
+{
+    const std::size_t n = p.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (TurnZ(p[i], p[(i + 1) % n], p[(i + 2) % n]) < kConcaveTurn)
             return true;
     return false;
 }
 
+// Edges that do not advance counter-clockwise about the axis collapse to
+// their midpoints; whether one did.
+bool CollapseBackwardEdges(std::vector<C3DPoint>& p)
+{
+    bool changed = false;
+    const std::size_t n = p.size();
+    for (std::size_t c = 0; c < n; ++c) {
+        C3DPoint& a = p[c];
+        C3DPoint& b = p[(c + 1) % n];
+        if (Manhattan(a, b) < 1e-7)
+            continue;
+        const double a1 = std::atan2(a.y, a.x);
+        double a2 = std::atan2(b.y, b.x);
+        while (a2 < a1)
+            a2 += kTwoPi;
+        while (a2 > a1 + kTwoPi)
+            a2 -= kTwoPi;
+        if (std::fmod(a2 - a1, kTwoPi) < 1e-7 || a2 - a1 > kPi) {
+            C3DPoint middle;
+            middle.SetMidpoint(a, b);
+            a = middle;
+            b = middle;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// Concave corners moved onto the chord of their neighbours; whether one moved
+// farther than a track step.
+bool PullConcaveCorners(std::vector<C3DPoint>& p)
+{
+    bool changed = false;
+    const std::size_t n = p.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const C3DPoint& a = p[i];
+        C3DPoint& b = p[(i + 1) % n];
+        const C3DPoint& c = p[(i + 2) % n];
+        if (TurnZ(a, b, c) >= kConcaveTurn)
+            continue;
+        const double dx = c.x - a.x, dy = c.y - a.y, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((b.x - a.x) * dx + (b.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+        const double nx = a.x + t * dx, ny = a.y + t * dy;
+        if (std::hypot(nx - b.x, ny - b.y) > kTrackMinLength)
+            changed = true;
+        b.x = nx;
+        b.y = ny;
+    }
+    return changed;
+}
+
+void WriteRing(C3DPolyline& s, const std::vector<C3DPoint>& ring)
+{
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        s[static_cast<int>(i)]->x = ring[i].x;
+        s[static_cast<int>(i)]->y = ring[i].y;
+    }
+    s.InvalidateCache();
+}
+
+}  // namespace
+
+bool CTwistRotPart::SectionHasConcavity(const C3DPolyline& s) const
+{
+    return HasConcaveTurn(MergeCoincident(RingOf(s)).points);
+}
+
 void CTwistRotPart::FixSectionConcavities(C3DPolyline& s) const
 {
-    const int n = s.GetSize();
-    // A concave corner is pulled onto the chord of its neighbours, for at most as
-    // many passes as there are cuts.
-    for (int pass = 0; pass < std::max(1, GetCutCount()); ++pass) {
-        bool changed = false;
-        for (int i = 0; i < n; ++i) {
-            const C3DPoint& a = *s[i];
-            C3DPoint& b = *s[(i + 1) % n];
-            const C3DPoint& c = *s[(i + 2) % n];
-            if (TurnZ(a, b, c) >= kConcaveTurn)
-                continue;
-            const double dx = c.x - a.x, dy = c.y - a.y, len2 = dx * dx + dy * dy;
-            const double t = len2 > 0 ? std::clamp(((b.x - a.x) * dx + (b.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-            const double nx = a.x + t * dx, ny = a.y + t * dy;
-            if (std::hypot(nx - b.x, ny - b.y) > kTrackMinLength)
-                changed = true;
-            b.x = nx;
-            b.y = ny;
-        }
-        if (!changed)
-            break;
+    const int passes = std::max(1, GetCutCount());
+    MergedRing merged = MergeCoincident(RingOf(s));
+    for (int pass = 0; pass < passes && CollapseBackwardEdges(merged.points); ++pass) {
     }
+    merged = MergeCoincident(Expand(merged));
+    for (int pass = 0; pass < passes && PullConcaveCorners(merged.points); ++pass) {
+    }
+    WriteRing(s, Expand(merged));
 }
 
 bool CTwistRotPart::BuildMesh()
@@ -747,9 +918,25 @@ bool CTwistRotPart::BuildMesh()
         const double y = level < m_axisSamples[1].GetSize() ? m_axisSamples[1].GetAt(level)->x : 0.0;
         return C3DPoint(x, y, z);
     };
+    // Neighbours that coincide (a section shrunk onto the axis) share one
+    // point, so that the facets around them meet edge to edge.
+    std::vector<std::unique_ptr<C3DPolyline>> snapped;
+    for (const auto& section : m_sections) {
+        auto& s = *snapped.emplace_back(std::make_unique<C3DPolyline>());
+        for (const auto& p : *section)
+            s.AddPointCopy(*p);
+        const int n = s.GetSize();
+        for (int v = 1; v < n; ++v)
+            if (Manhattan(*s[v], *s[v - 1]) <= 1e-7)
+                *s[v] = *s[v - 1];
+        // The run across the wrap-around takes the last point.
+        for (int v = 0; n > 1 && v < n - 1 && Manhattan(*s[v], *s[(v + n - 1) % n]) <= 1e-7; ++v)
+            *s[v] = *s[(v + n - 1) % n];
+    }
+    const auto section = [&](int i) -> const C3DPolyline& { return *snapped[i]; };
     const CPoint2D start = GetWorkingEndPoint(0, 0), end = GetWorkingEndPoint(0, 1);
     if (std::fabs(start.x) + std::fabs(start.y) > 1e-7) {
-        const C3DPolyline& s = *m_sections[0];
+        const C3DPolyline& s = section(0);
         for (int t = 0; t < s.GetSize(); ++t) {
             const C3DPoint& p = *s[t];
             const C3DPoint& prev = *s[(t + s.GetSize() - 1) % s.GetSize()];
@@ -760,7 +947,7 @@ bool CTwistRotPart::BuildMesh()
         }
     }
     if (std::fabs(end.x) + std::fabs(end.y) > 1e-7) {
-        const C3DPolyline& s = *m_sections[levels - 1];
+        const C3DPolyline& s = section(levels - 1);
         for (int t = 0; t < s.GetSize(); ++t) {
             const C3DPoint& p = *s[t];
             const C3DPoint& prev = *s[(t + s.GetSize() - 1) % s.GetSize()];
@@ -772,8 +959,8 @@ bool CTwistRotPart::BuildMesh()
     }
     const bool wireCuts = GetCutCount() <= kMaxWireframeCuts;
     for (int w = 0; w + 1 < levels; ++w) {
-        const C3DPolyline& lower = *m_sections[w];
-        const C3DPolyline& upper = *m_sections[w + 1];
+        const C3DPolyline& lower = section(w);
+        const C3DPolyline& upper = section(w + 1);
         if (lower.GetSize() != upper.GetSize())
             return false;
         bool corner = false;
@@ -835,6 +1022,7 @@ bool CTwistRotPart::Generate()
     m_mesh.solids.clear();
     m_wireStarts.RemoveAllPoints();
     m_wireEnds.RemoveAllPoints();
+    m_concavitiesFixed = 0;
     const int quadrants = params.enableMultiquadrant ? 4 : 1;
     for (int q = 0; q < quadrants; ++q) {
         workingRevolutionCurves[q].Clear(false, false);
@@ -848,6 +1036,8 @@ bool CTwistRotPart::Generate()
         if (!ApplyCutoutsAndMinAxisDist(q) || !SampleRevolutionProfile(q))
             return false;
     }
+    if (!EqualizeQuadrantLevels())
+        return false;
     if (params.twistKind == 0 && !BuildLinearTwist())
         return false;
     if (params.twistKind == 1 && !BuildCustomTwist())

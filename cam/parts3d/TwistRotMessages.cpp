@@ -15,6 +15,7 @@ const Text kTexts[] = {
     {twistrot_msg::kCannotWriteFile, "Cannot write file  :\n%s"},
     {twistrot_msg::kPolygonLowerEdge, "Will you have the lower edge horizontal?"},
     {twistrot_msg::kBadConcavities, "I found %i bad concavity point(s) on Rev. curve, see the Help file"},
+    {twistrot_msg::kIslandsDropped, "I cannot apply Islands/Holes here, I delete them"},
     {twistrot_msg::kMultiquadrantFixes, ", but the MultiQuadrant automatically fixes them"},
     {twistrot_msg::kApplyMainToQuadrants, "Will you apply the Main Revolution curve to other Quadrants?"},
     {twistrot_msg::kStlFileFilter, "STL file (*.stl)|*.stl||"},

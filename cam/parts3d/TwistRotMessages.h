@@ -12,6 +12,7 @@ namespace twistrot_msg {
 constexpr int kCannotWriteFile = 62928;
 constexpr int kPolygonLowerEdge = 64735;
 constexpr int kBadConcavities = 64745;
+constexpr int kIslandsDropped = 64749;
 constexpr int kApplyMainToQuadrants = 64755;
 constexpr int kStlFileFilter = 64758;
 constexpr int kSectionConcavities = 64759;

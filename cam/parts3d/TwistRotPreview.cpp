@@ -247,6 +247,9 @@ void AddTexts(CTwistRotPart& part, const TwistRotPreviewOptions& o, int q, CQVKC
         warning = warning.empty() ? kTwistRotNotGeneratedText : warning + "\n" + kTwistRotNotGeneratedText;
     if (!warning.empty())
         AddText(out, warning, corner, t2, kTextAlignBottomCentre, kTextColour);
+    // Where the bad-concavity text goes: both may show together.
+    if (part.ConcavitiesFixed() && o.display.warning2D)
+        AddText(out, TwistRotText(twistrot_msg::kConcavitiesFixed), corner, t2, kTextAlignBottomCentre, kTextColour);
     if (p.enableMultiquadrant) {
         const CPoint2D top = part.GetWorkingEndPoint(q, 1);
         AddText(out, Number(q * 90) + "\u00b0", CPoint2D(top.x - 0.2 * t2, top.y + 0.3 * t2), t2, kTextAlignLeft,

@@ -20,6 +20,7 @@
 #include "ui/framework/EditControls.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -57,6 +58,7 @@ constexpr double kScaleFactor = 2.0;
 constexpr double kSlantAngle = 0.5235987755982988;
 constexpr double kRotateAngle = 0.7853981633974483;
 constexpr int kFacetCount = 6;
+constexpr double kCornerSize = 2.0;
 
 // The view buttons under the 3D preview, in their row.
 enum ViewButton { kFree = 1310, kTop = 1307, kLeft = 1308, kFront = 1309, kOrtho = 2527, kWireframe = 2528 };
@@ -145,9 +147,13 @@ CDialTwistRotPart::CDialTwistRotPart(CTwistRotPart* callerPart, QWidget* parent)
     const char* viewTexts[] = {"Free View", "XY - Top", "XZ - Left", "YZ - Front", "Orto", "Wireframe"};
     const char* viewTips[] = {"Show angled view",          "Show Upper view (XY Plane)", "Show Front View (XZ Plane)",
                               "Show Side View (YZ Plane)", "Set/Reset Orthogonal View",  "Set/Reset Wireframe View"};
+    m_viewGroup = new QButtonGroup(this);
+    m_viewGroup->setExclusive(true);
     for (std::size_t i = 0; i < kViewIds.size(); ++i) {
         auto* b = Named(NewCutButton(right, kViewIds[i], tr(viewTexts[i])), kViewIds[i]);
         b->setCheckable(true);
+        if (i < 4)
+            m_viewGroup->addButton(b, kViewIds[i]);
         b->setToolTip(tr(viewTips[i]));
         views->addWidget(b);
         m_viewButtons[i] = b;
@@ -402,6 +408,9 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
                [this] { SlantCurve(C::Revolution, "SlantAngleVRiv", true); });
     AddCommand(revolution, 34275, tr("Attach to Axis Upper point"), [this] { AttachToAxis(1); });
     AddCommand(revolution, 34284, tr("Attach to Axis Lower point"), [this] { AttachToAxis(0); });
+    AddCommand(revolution, 34280, tr("Smooth"), [this] { SmoothCurve(C::Revolution); });
+    AddCommand(revolution, 34281, tr("Fillet..."), [this] { CornerCurve(C::Revolution, "Riv", false); });
+    AddCommand(revolution, 34303, tr("Chamfer..."), [this] { CornerCurve(C::Revolution, "Riv", true); });
     AddCommand(revolution, 34285, tr("Create Facets..."), [this] { FacetCurve(C::Revolution, "NumFacetsRiv"); });
 
     QMenu* rotations = bar->addMenu(tr("Rotations"));
@@ -412,8 +421,13 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
         m_editor->BackToSimple(TwistRotCurve::Rotation);
         RefreshAfterEdit();
     }));
+    AddCommand(rotations, 34300, tr("Load a custom closed Polyline from file"), [this] { LoadRotationRegion(); });
     AddCommand(rotations, 2394, tr("Create a Polygonal closed curve"), [this] { PolygonCurve(C::Rotation, "Rot"); });
     AddCommand(rotations, 34316, tr("Draw/Modify the custom closed Polyline"), [this] { DrawCurve(C::Rotation); });
+    AddCommand(rotations, 34356, tr("Load a custom Polyline from file for the  0\u00b0-90\u00b0 quadrant"),
+               [this] { LoadRotationQuarter(); });
+    AddCommand(rotations, 34357, tr("Draw/Modify the custom Polyline for the  0\u00b0-90\u00b0 quadrant"),
+               [this] { DrawRotationQuarter(); });
     AddCommand(rotations, 34301, tr("Tolerance used to optimize the number of real cuts"), [this, &p] {
         const std::optional<double> v =
             AskValue(tr("Specify the Tolerance used to optimize the number of real cuts"), p.optimizeCutTolerance);
@@ -446,6 +460,9 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
                [this] { ScaleCurve(C::Rotation, "ScalaXRot", tr("Specify the X Scale factor"), 1, 0); });
     AddCommand(rotations, 34321, tr("Scale only Height..."),
                [this] { ScaleCurve(C::Rotation, "ScalaYRot", tr("Specify the Y Scale factor"), 0, 1); });
+    AddCommand(rotations, 34323, tr("Smooth"), [this] { SmoothCurve(C::Rotation); });
+    AddCommand(rotations, 34324, tr("Fillet..."), [this] { CornerCurve(C::Rotation, "Rot", false); });
+    AddCommand(rotations, 34325, tr("Chamfer..."), [this] { CornerCurve(C::Rotation, "Rot", true); });
     AddCommand(rotations, 34326, tr("Create Facets..."), [this] { FacetCurve(C::Rotation, "NumFacetsRot"); });
     AddCommand(rotations, 34322, tr("Rotate..."), [this] {
         const std::optional<double> angle = AskAngle(tr("Specify the Rotation angle"), "RotateRot", kRotateAngle);
@@ -485,6 +502,9 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
     AddCommand(twist, 34336, tr("Move..."), [this] { MoveCurve(C::Twist, "dxMMTwist"); });
     AddCommand(twist, 34337, tr("Scale Width..."),
                [this] { ScaleCurve(C::Twist, "ScalaXTwist", tr("Specify the X Scale factor"), 1, 0); });
+    AddCommand(twist, 34339, tr("Smooth"), [this] { SmoothCurve(C::Twist); });
+    AddCommand(twist, 34340, tr("Fillet..."), [this] { CornerCurve(C::Twist, "Twist", false); });
+    AddCommand(twist, 34341, tr("Chamfer..."), [this] { CornerCurve(C::Twist, "Twist", true); });
     AddCommand(twist, 34342, tr("Create Facets..."), [this] { FacetCurve(C::Twist, "NumFacetsTwist"); });
     AddCommand(twist, 34338, tr("Apply Vertical Slant angle..."),
                [this] { SlantCurve(C::Twist, "SlantAngleVTwist", true); });
@@ -492,11 +512,11 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
     const struct {
         const char* title;
         C curve;
-        int vertical, load, draw, sum, full, flipV, flipH, move, scale, slant, facets;
+        int vertical, load, draw, sum, full, flipV, flipH, move, scale, slant, smooth, fillet, chamfer, facets;
     } axes[] = {{"Axis on 0\u00b0-180\u00b0 plan", C::Axis0, 34359, 34360, 34361, 34376, 34362, 34363, 34364, 34365,
-                 34366, 34367, 34371},
+                 34366, 34367, 34368, 34369, 34370, 34371},
                 {"Axis on 90\u00b0-270\u00b0 plan", C::Axis1, 34344, 34345, 34346, 34377, 34358, 34347, 34348, 34349,
-                 34350, 34351, 34355}};
+                 34350, 34351, 34352, 34353, 34354, 34355}};
     for (int j = 0; j < 2; ++j) {
         const auto& a = axes[j];
         QMenu* axis = bar->addMenu(tr(a.title));
@@ -520,6 +540,9 @@ void CDialTwistRotPart::BuildMenus(QMenuBar* bar)
         AddCommand(axis, a.move, tr("Move..."), [this, curve] { MoveCurve(curve, "dxMMAsse"); });
         AddCommand(axis, a.scale, tr("Scale Width..."),
                    [this, curve] { ScaleCurve(curve, "ScalaXAsse", tr("Specify the X Scale factor"), 1, 0); });
+        AddCommand(axis, a.smooth, tr("Smooth"), [this, curve] { SmoothCurve(curve); });
+        AddCommand(axis, a.fillet, tr("Fillet..."), [this, curve] { CornerCurve(curve, "Asse", false); });
+        AddCommand(axis, a.chamfer, tr("Chamfer..."), [this, curve] { CornerCurve(curve, "Asse", true); });
         AddCommand(axis, a.facets, tr("Create Facets..."), [this, curve] { FacetCurve(curve, "NumFacetsAsse"); });
         AddCommand(axis, a.slant, tr("Apply Vertical Slant angle..."),
                    [this, curve] { SlantCurve(curve, "SlantAngleVAsse", true); });
@@ -784,20 +807,26 @@ void CDialTwistRotPart::Build3DScene()
 void CDialTwistRotPart::OnViewButton(int id)
 {
     if (id == kOrtho || id == kWireframe) {
-        QPushButton* b = m_viewButtons[id == kOrtho ? 4 : 5];
+        // The button has toggled itself: the member takes its new state.
+        int& state = id == kOrtho ? m_orthogonal : m_wireframe;
+        state = m_viewButtons[id == kOrtho ? 4 : 5]->isChecked() ? 1 : 0;
         if (m_window == nullptr)
             return;
         if (id == kOrtho) {
-            m_window->SetOrthogonal(b->isChecked());
+            m_window->SetOrthogonal(state != 0);
             m_window->RestoreDeviceObjects();
+            // The new projection's device objects take the plane's colours again.
+            C3DObjectGroup* wm = m_scene->groups.FindOrAdd(twistrot_scene::kWatermarkGroup, false);
+            if (wm != nullptr && wm->polylines.GetSize() > 0)
+                wm->polylines.GetAt(0)->FillTriangleVertices(twistrot_scene::kWatermarkShownAlpha);
         } else {
-            m_window->wireframe = b->isChecked();
+            m_window->wireframe = state != 0;
         }
         m_window->Redraw();
         return;
     }
-    for (int i = 0; i < 4; ++i)
-        m_viewButtons[i]->setChecked(kViewIds[i] == id);
+    if (QAbstractButton* pressed = m_viewGroup->button(id))
+        pressed->setChecked(true);
     if (m_window == nullptr)
         return;
     m_scene->UpdateCenter(id == kFree);
@@ -1093,6 +1122,94 @@ void CDialTwistRotPart::FacetCurve(TwistRotCurve curve, const std::string& key)
         default: part.MakeAxisCurveFacets(PlaneOf(curve), n); break;
         }
     });
+}
+
+void CDialTwistRotPart::SmoothCurve(TwistRotCurve curve)
+{
+    EditCurve(curve, [curve](CTwistRotPart& part) {
+        switch (curve) {
+        case TwistRotCurve::Revolution: part.SmoothRevolutionCurve(); break;
+        case TwistRotCurve::Rotation: part.SmoothRotationCurve(); break;
+        case TwistRotCurve::Twist: part.SmoothTwistCurve(); break;
+        default: part.SmoothAxisCurve(PlaneOf(curve)); break;
+        }
+    });
+}
+
+void CDialTwistRotPart::CornerCurve(TwistRotCurve curve, const std::string& prefix, bool chamfer)
+{
+    const std::optional<double> size =
+        chamfer ? AskLength(tr("Specify the Chamfer size"), "ChamferMM" + prefix, kCornerSize, true)
+                : AskLength(tr("Specify the Fillet radius"), "FilletRMM" + prefix, kCornerSize, true);
+    if (!size)
+        return;
+    EditCurve(curve, [curve, chamfer, d = *size](CTwistRotPart& part) {
+        switch (curve) {
+        case TwistRotCurve::Revolution: chamfer ? part.ChamferRevolutionCurve(d) : part.FilletRevolutionCurve(d); break;
+        case TwistRotCurve::Rotation: chamfer ? part.ChamferRotationCurve(d) : part.FilletRotationCurve(d); break;
+        case TwistRotCurve::Twist: chamfer ? part.ChamferTwistCurve(d) : part.FilletTwistCurve(d); break;
+        default: chamfer ? part.ChamferAxisCurve(PlaneOf(curve), d) : part.FilletAxisCurve(PlaneOf(curve), d); break;
+        }
+    });
+}
+
+void CDialTwistRotPart::LoadRotationRegion()
+{
+    CRegionsImporter importer;
+    if (importer.ImportFromFile(true, false) == 0 || importer.ResultCurves().GetSize() == 0)
+        return;
+    CCurve* region = importer.ResultCurves().GetAt(0);
+    ReadParameters();
+    WaitCursorScope wait;
+    // A shape the part refuses leaves the part as it was.
+    if (!region || !m_editor->Part().SetRotationCurve(*region)) {
+        ReportTwistRot(twistrot_msg::kNotValidForCurve, MessageType::Information);
+        return;
+    }
+    m_editor->CurveKind(TwistRotCurve::Rotation) = 1;
+    m_editor->Apply(true);
+    RefreshAfterEdit();
+}
+
+void CDialTwistRotPart::ApplyRotationQuarter(const CCurve& quarter)
+{
+    ReadParameters();
+    {
+        WaitCursorScope wait;
+        if (m_editor->Part().SetRotationQuarterCurve(quarter)) {
+            m_editor->Apply(true);
+            RefreshAfterEdit();
+            return;
+        }
+    }
+    ReportTwistRot(twistrot_msg::kQuarterNotUsable, MessageType::Error);
+}
+
+void CDialTwistRotPart::LoadRotationQuarter()
+{
+    CPolylineImporter importer;
+    if (importer.ImportFromFile(true, false) == 0)
+        return;
+    ApplyRotationQuarter(importer.Result());
+}
+
+void CDialTwistRotPart::DrawRotationQuarter()
+{
+    CCurve start;
+    if (!m_editor->Part().GetRotationQuarterCurve(start)) {
+        ReportTwistRot(twistrot_msg::kNoValidElement, MessageType::Information);
+        return;
+    }
+    start.SetColor(kDrawColour);
+    CCurve drawn;
+    const bool ok = DrawGeneratorCurvePort()(this, start, false, drawn);
+    activateWindow();
+    raise();
+    if (!ok) {
+        ReportTwistRot(twistrot_msg::kNoValidElement, MessageType::Information);
+        return;
+    }
+    ApplyRotationQuarter(drawn);
 }
 
 void CDialTwistRotPart::LoadCurve(TwistRotCurve curve)

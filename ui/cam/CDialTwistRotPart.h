@@ -30,6 +30,7 @@ class CEditRealPositive;
 class CTwistRotPart;
 class CTwistRotPartEditor;
 class QAction;
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -69,6 +70,8 @@ public:
     QSlider* Slider() const { return m_slider; }
     QMenu* CutMenu() const { return m_cutMenu; }
     const TwistRotDisplay& Display() const { return *m_display; }
+    bool Orthogonal() const { return m_orthogonal != 0; }
+    bool Wireframe() const { return m_wireframe != 0; }
     // The level the watermark shows (-1 none) and the safe point ids of the 2D preview.
     int WatermarkLevelShown() const;
     const std::array<int32_t, 2>& SafePointIds() const { return m_safePointIds; }
@@ -115,6 +118,14 @@ private:
     void LoadCurve(TwistRotCurve curve);
     void AttachToAxis(int end);
     void FacetCurve(TwistRotCurve curve, const std::string& key);
+    void SmoothCurve(TwistRotCurve curve);
+    // Fillet (radius) or chamfer (length) of the curve's corners; prefix of the remembered value.
+    void CornerCurve(TwistRotCurve curve, const std::string& prefix, bool chamfer);
+    // The section shape from a region file, and from a quarter loaded or drawn.
+    void LoadRotationRegion();
+    void LoadRotationQuarter();
+    void DrawRotationQuarter();
+    void ApplyRotationQuarter(const CCurve& quarter);
     // An angle shown in degrees and remembered in radians.
     std::optional<double> AskAngle(const QString& prompt, const std::string& key, double fallback);
     // A non-negative length the part keeps itself (not remembered by the prompt).
@@ -158,4 +169,9 @@ private:
     QPushButton* m_cut = nullptr;
     QPushButton* m_close = nullptr;
     std::array<QPushButton*, 6> m_viewButtons{};
+    // The four view presets: exactly one pressed.
+    QButtonGroup* m_viewGroup = nullptr;
+    // The states of "Orto" and "Wireframe", kept while no 3D window shows them.
+    int m_orthogonal = 0;
+    int m_wireframe = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "cam/parts3d/PolylineSum.h"
 #include "cam/parts3d/TwistRotGeometry.h"
+#include "cam/parts3d/TwistRotMessages.h"
 #include "cam/parts3d/TwistRotPartEditor.h"
 #include "cam/parts3d/TwistRotPreview.h"
 
@@ -332,6 +333,39 @@ TEST_F(TwistRotEditorTest, PreviewSafePointsSectionAndTexts)
     o.generated = false;
     BuildTwistRotPreview(part, o, out);
     EXPECT_TRUE(HasText(out, "could not be generated"));
+}
+
+TEST_F(TwistRotEditorTest, PreviewSaysWhenConcavitiesHadToBeResampled)
+{
+    // More inward teeth than the fixing passes bridge.
+    twistrot::Points saw = {CPoint2D(50, 0)};
+    for (int k = 0; k < 60; ++k) {
+        saw.emplace_back(70, 10 * k + 8);
+        saw.emplace_back(55, 10 * k + 4);
+    }
+    saw.emplace_back(70, 608);
+    CCurve profile;
+    twistrot::SetPolyline(profile, saw);
+    const std::string said = TwistRotText(twistrot_msg::kConcavitiesFixed);
+    struct Case {
+        int fix;
+        int warnings;
+        bool shown;
+    };
+    for (const Case c : {Case{1, 1, true}, Case{1, 0, false}, Case{0, 1, false}}) {
+        CTwistRotPart part;
+        ASSERT_EQ(part.SetRevolutionCurve(profile), 1);
+        part.params.revolutionKind[0] = 1;
+        part.params.fixConcavities = c.fix;
+        part.params.minAxisDistInternal = 0;
+        part.params.levelStep = 1;
+        ASSERT_TRUE(part.Generate());
+        TwistRotPreviewOptions o;
+        o.display.warning2D = c.warnings;
+        CQVKCurves out;
+        BuildTwistRotPreview(part, o, out);
+        EXPECT_EQ(HasText(out, said), c.shown) << c.fix << c.warnings;
+    }
 }
 
 TEST_F(TwistRotEditorTest, SceneHoldsTheMeshAndTheWatermarkPlane)

@@ -4,12 +4,16 @@
 // "Part.stl" read by admesh, the slider's watermark level, a safe point
 // dragged in the 2D preview, the polygon prompt's corrected answers, the cut
 // menu's port; the sum window's too small range, its question on Cancel, and
-// a polyline drawn by clicks in the drawing window and summed.
+// a polyline drawn by clicks in the drawing window and summed; the section
+// shape from a file and from a quarter, the height of a custom profile, the
+// corner and smoothing commands with undo, and the view buttons.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "ui/views/previews/CChildCadViewerPickers.h"
+#include "cam/hotwire/FileImporters.h"
 #include "cam/parts3d/PolylineSum.h"
 #include "cam/parts3d/TwistRotGeometry.h"
+#include "cam/parts3d/TwistRotMessages.h"
 #include "cam/parts3d/TwistRotPartEditor.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -34,10 +38,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -79,6 +85,16 @@ void ChooseCommand(QWidget& dialog, const char* menuName, int id)
     MovePointer(menu, at);
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
     QApplication::processEvents();
+}
+
+// Whether the menu's command shows as checked.
+void ExpectChecked(QWidget& dialog, const char* menuName, int id, bool on)
+{
+    auto* menu = dialog.findChild<QMenu*>(menuName);
+    ASSERT_NE(menu, nullptr) << menuName;
+    QAction* item = menu->findChild<QAction*>(QStringLiteral("Cmd%1").arg(id));
+    ASSERT_NE(item, nullptr) << id;
+    EXPECT_EQ(item->isChecked(), on) << id;
 }
 
 // Clicks a world point of a preview.
@@ -507,6 +523,262 @@ TEST_F(TwistRotPartDialog, RotatePromptShowsDegreesAndKeepsRadians)
     EXPECT_EQ(part.params.rotationKind, 0);
     EXPECT_TRUE(Control(dialog, 2380)->isEnabled());
     dialog.Editor().SetModified(false);
+}
+
+// --- generator-curve commands ------------------------------------------------------------------
+
+// A drawing file holding one polyline through the points.
+fs::path DrawingWith(const std::string& name, const twistrot::Points& points)
+{
+    CCadDrawing d;
+    d.Attach("", std::make_unique<CQVKCurves>());
+    twistrot::SetPolyline(*d.GetCurves()->AddNewCurve(nullptr), points);
+    const fs::path file = TestHome() / name;
+    EXPECT_TRUE(d.SaveFile(file.string(), false));
+    return file;
+}
+
+// The importers' file chooser answers with the file.
+void ChooseImportFile(const fs::path& file)
+{
+    GetImportPorts().chooseFile = [file](const std::string&, const std::string&, int) {
+        return std::optional<ImportFileChoice>(ImportFileChoice{file, 0});
+    };
+}
+
+double TopOfSections(const CTwistRotPart& part)
+{
+    double top = -1e30;
+    for (const auto& s : part.m_sections)
+        for (const auto& p : *s)
+            top = std::max(top, p->z);
+    return top;
+}
+
+// Answers the next length prompt with a text.
+void AnswerLength(QWidget* owner, const QString& text, bool& answered)
+{
+    AnswerDialog<CDialInputLength>(
+        owner,
+        [text](CDialInputLength& prompt) {
+            Retype(prompt.ValueEdit(), text);
+            QTest::mouseClick(prompt.OkButton(), Qt::LeftButton);
+        },
+        answered);
+}
+
+class TwistRotCurveCommands : public TwistRotPartDialog {
+protected:
+    void TearDown() override
+    {
+        GetImportPorts() = ImportPorts();
+        DrawGeneratorCurvePort() = DrawGeneratorCurve();
+        TwistRotPartDialog::TearDown();
+    }
+};
+
+TEST_F(TwistRotCurveCommands, ClosedPolylineFromAFileBecomesTheSection)
+{
+    CDialTwistRotPart dialog;
+    ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    CTwistRotPart& part = dialog.Editor().Part();
+    ChooseImportFile(DrawingWith(
+        "section.vk1", {CPoint2D(10, 10), CPoint2D(110, 10), CPoint2D(110, 70), CPoint2D(10, 70), CPoint2D(10, 10)}));
+    ChooseCommand(dialog, "MenuRotations", 34300);
+    EXPECT_EQ(part.params.rotationKind, 1);
+    // Its own width is kept; the generation sizes it to the part's diameter.
+    EXPECT_NEAR(part.params.originalCustomWidth, 100, 1e-9);
+    const CRect2D box = part.rotationCurve.GetExtents();
+    EXPECT_NEAR(box.Width(), 200, 1e-9);
+    EXPECT_NEAR(box.Height(), 120, 1e-9);
+    EXPECT_NEAR(box.Center().x, 0, 1e-9);
+    EXPECT_EQ(part.GetCutCount(), 4);
+    EXPECT_TRUE(dialog.Editor().Generated());
+    EXPECT_TRUE(Control(dialog, 57643)->isEnabled());
+
+    // A file that holds no drawing: its message, the part as it was.
+    const fs::path bad = TestHome() / "bad.vk1";
+    WriteBytes(bad, "this is no drawing");
+    const TwistRotParameters before = part.params;
+    const auto shape = twistrot::FlatVertices(part.rotationCurve);
+    TestReporter().messages.clear();
+    ChooseImportFile(bad);
+    ChooseCommand(dialog, "MenuRotations", 34300);
+    EXPECT_FALSE(TestReporter().messages.empty());
+    EXPECT_TRUE(part.params == before);
+    const auto after = twistrot::FlatVertices(part.rotationCurve);
+    ASSERT_EQ(after.size(), shape.size());
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        EXPECT_EQ(after[i].x, shape[i].x) << i;
+    dialog.Editor().SetModified(false);
+}
+
+TEST_F(TwistRotCurveCommands, QuarterFromAFileAndRedrawn)
+{
+    CDialTwistRotPart dialog;
+    ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    CTwistRotPart& part = dialog.Editor().Part();
+
+    // A quarter diamond 50 by 30, sized by the generation to the part's diameter.
+    ChooseImportFile(DrawingWith("quarter.vk1", {CPoint2D(150, 20), CPoint2D(100, 50)}));
+    ChooseCommand(dialog, "MenuRotations", 34356);
+    EXPECT_EQ(part.params.rotationKind, 1);
+    EXPECT_NEAR(part.params.originalCustomWidth, 100, 1e-9);
+    CRect2D box = part.rotationCurve.GetExtents();
+    EXPECT_NEAR(box.right, 100, 1e-9);
+    EXPECT_NEAR(box.top, 60, 1e-9);
+    EXPECT_EQ(part.GetCutCount(), 4);
+
+    // A quarter too flat to make a section: 64768, the part as it was.
+    const TwistRotParameters before = part.params;
+    ChooseImportFile(DrawingWith("flat.vk1", {CPoint2D(150, 20), CPoint2D(100, 20.5)}));
+    ChooseCommand(dialog, "MenuRotations", 34356);
+    EXPECT_EQ(Count(twistrot_msg::kQuarterNotUsable), 1);
+    EXPECT_TRUE(part.params == before);
+    EXPECT_NEAR(part.rotationCurve.GetExtents().top, 60, 1e-9);
+
+    // Redrawn: the drawing window gets the quarter and hands back a flatter one.
+    twistrot::Points shown;
+    DrawGeneratorCurvePort() = [&shown](QWidget*, const CCurve& start, bool closed, CCurve& out) {
+        EXPECT_FALSE(closed);
+        shown = twistrot::FlatVertices(start);
+        twistrot::SetPolyline(out, {CPoint2D(80, 0), CPoint2D(0, 40)});
+        return true;
+    };
+    ChooseCommand(dialog, "MenuRotations", 34357);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NEAR(shown.front().x, 100, 1e-9);
+    EXPECT_NEAR(shown.front().y, 0, 1e-9);
+    EXPECT_NEAR(shown.back().x, 0, 1e-9);
+    EXPECT_NEAR(shown.back().y, 60, 1e-9);
+    EXPECT_NEAR(part.params.originalCustomWidth, 160, 1e-9);
+    box = part.rotationCurve.GetExtents();
+    EXPECT_NEAR(box.right, 100, 1e-9);
+    EXPECT_NEAR(box.top, 50, 1e-9);
+
+    // Nothing drawn: 64765.
+    DrawGeneratorCurvePort() = [](QWidget*, const CCurve&, bool, CCurve&) { return false; };
+    ChooseCommand(dialog, "MenuRotations", 34357);
+    EXPECT_EQ(Count(twistrot_msg::kNoValidElement), 1);
+    EXPECT_NEAR(part.rotationCurve.GetExtents().top, 50, 1e-9);
+    dialog.Editor().SetModified(false);
+}
+
+TEST_F(TwistRotCurveCommands, HeightOfTheCustomProfileFollowsTheDialog)
+{
+    CDialTwistRotPart dialog;
+    ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    CTwistRotPart& part = dialog.Editor().Part();
+    CCurve profile;
+    twistrot::SetPolyline(profile, {CPoint2D(50, 0), CPoint2D(70, 50), CPoint2D(50, 100)});
+    ASSERT_EQ(part.SetRevolutionCurve(profile), 1);
+    part.params.revolutionKind[0] = 1;
+    Click(dialog, 1026);
+    EXPECT_NEAR(TopOfSections(part), 100, 1e-6);
+    EXPECT_FALSE(Control(dialog, 2363)->isEnabled());
+
+    // Scaled to the dialog's height: the field opens and its value is the height.
+    ChooseCommand(dialog, "MenuRevolution", 34313);
+    EXPECT_EQ(part.params.revolutionHeightMode, 1);
+    ASSERT_TRUE(Control(dialog, 2363)->isEnabled());
+    Retype(Control<QLineEdit>(dialog, 2363), "150");
+    Click(dialog, 1026);
+    EXPECT_NEAR(TopOfSections(part), 150, 1e-6);
+    ExpectChecked(dialog, "MenuRevolution", 34313, true);
+
+    // Off again: the profile's own height.
+    ChooseCommand(dialog, "MenuRevolution", 34313);
+    EXPECT_EQ(part.params.revolutionHeightMode, 0);
+    EXPECT_NEAR(TopOfSections(part), 100, 1e-6);
+    EXPECT_NEAR(part.params.height, 100, 1e-6);
+    EXPECT_FALSE(Control(dialog, 2363)->isEnabled());
+    dialog.Editor().SetModified(false);
+}
+
+TEST_F(TwistRotCurveCommands, SmoothFilletAndChamferUndoable)
+{
+    const IniFilePath ini;
+    fs::create_directories(ini.GetPath().parent_path());
+    CDialTwistRotPart dialog;
+    ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    CTwistRotPart& part = dialog.Editor().Part();
+    CCurve profile;
+    twistrot::SetPolyline(profile, {CPoint2D(50, 0), CPoint2D(90, 50), CPoint2D(50, 100)});
+    ASSERT_EQ(part.SetRevolutionCurve(profile), 1);
+    part.params.revolutionKind[0] = 1;
+    Click(dialog, 1026);
+    const auto segments = [&part] {
+        std::vector<CSegment> s;
+        part.revolutionCurves[0].GetSegments(s, true);
+        return s;
+    };
+    ASSERT_EQ(segments().size(), 2u);
+
+    struct Case {
+        const char* name;
+        int id;
+        const char* answer;  // nullptr: no prompt
+        const char* key;
+        std::size_t segments;  // 0: many
+        int arcs;
+    };
+    const Case cases[] = {
+        {"chamfer", 34303, "10", "ChamferMMRiv", 3, 0},
+        {"fillet", 34281, "-10", "FilletRMMRiv", 3, 1},
+        {"smooth", 34280, nullptr, nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool answered = c.answer == nullptr;
+        if (c.answer)
+            AnswerLength(&dialog, c.answer, answered);
+        ChooseCommand(dialog, "MenuRevolution", c.id);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }));
+        QApplication::processEvents();
+        const auto s = segments();
+        if (c.segments)
+            EXPECT_EQ(s.size(), c.segments);
+        else
+            EXPECT_GT(s.size(), 10u);
+        EXPECT_EQ(std::count_if(s.begin(), s.end(), [](const CSegment& x) { return x.arc != 0; }), c.arcs);
+        if (c.key)
+            EXPECT_DOUBLE_EQ(ini.IniReadDouble(CTwistRotPrompts::kSection, c.key, 0), 10.0);
+        EXPECT_TRUE(dialog.Editor().Generated());
+        // Undo brings back the corner.
+        Click(dialog, 57643);
+        EXPECT_EQ(segments().size(), 2u);
+        EXPECT_NEAR(part.revolutionCurves[0].GetExtents().right, 90, 1e-9);
+    }
+    dialog.Editor().SetModified(false);
+}
+
+TEST_F(TwistRotCurveCommands, ViewButtonsKeepOnePresetAndTheirSwitches)
+{
+    CDialTwistRotPart dialog;
+    ASSERT_NO_FATAL_FAILURE(Show(dialog));
+    const auto checked = [&dialog] {
+        std::vector<int> on;
+        for (const int id : {1310, 1307, 1308, 1309})
+            if (Control<QPushButton>(dialog, id)->isChecked())
+                on.push_back(id);
+        return on;
+    };
+    EXPECT_EQ(checked(), std::vector<int>{1310});
+    for (const int id : {1307, 1307, 1308, 1309, 1310}) {
+        Click(dialog, id);
+        EXPECT_EQ(checked(), std::vector<int>{id});
+    }
+    // The two switches stand apart from the presets and keep their state.
+    Click(dialog, 2527);
+    EXPECT_TRUE(dialog.Orthogonal());
+    Click(dialog, 2528);
+    EXPECT_TRUE(dialog.Wireframe());
+    EXPECT_EQ(checked(), std::vector<int>{1310});
+    Click(dialog, 1308);
+    EXPECT_TRUE(dialog.Orthogonal());
+    Click(dialog, 2527);
+    EXPECT_FALSE(dialog.Orthogonal());
+    EXPECT_TRUE(dialog.Wireframe());
 }
 
 }  // namespace

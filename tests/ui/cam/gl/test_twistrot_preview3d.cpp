@@ -75,5 +75,17 @@ TEST(TwistRotPreview3D, ThePartIsDrawnAndTheWatermarkFollowsTheSlider)
     QApplication::processEvents();
     EXPECT_TRUE(window->wireframe);
     EXPECT_LT(GreenPixels(window->grabFramebuffer()), green);
+
+    // "Orto" reaches the window; the dialog keeps its state.
+    auto* orto = dialog.findChild<QPushButton*>("ctl2527");
+    ASSERT_NE(orto, nullptr);
+    QTest::mouseClick(orto, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.Orthogonal());
+    EXPECT_TRUE(window->GetOrthogonal());
+    EXPECT_EQ(wm->polylines.GetSize(), 1);
+    QTest::mouseClick(orto, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->GetOrthogonal());
     dialog.Editor().SetModified(false);
 }
