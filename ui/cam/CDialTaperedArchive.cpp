@@ -116,9 +116,8 @@ CDialBrowseTaperedParts::CDialBrowseTaperedParts(QWidget* parent)
     QPushButton* exit = button(2, tr("Exit"));
     QPushButton* help = button(9, tr("&Help"));
     // The buttons' pictures by their resource numbers.
-    const std::pair<QPushButton*, int> icons[] = {{m_load, 569},   {m_modify, 526}, {m_delete, 539},
-                                                  {m_clone, 528},  {howTo, 564},    {m_cut, 532},
-                                                  {exit, 563},     {help, 564}};
+    const std::pair<QPushButton*, int> icons[] = {{m_load, 569}, {m_modify, 526}, {m_delete, 539}, {m_clone, 528},
+                                                  {howTo, 564},  {m_cut, 532},    {exit, 563},     {help, 564}};
     for (const auto& [b, icon] : icons)
         b->setIcon(CutDialogIcon(icon));
     buttons->addWidget(howTo, 0, 0, 1, 2);
