@@ -398,17 +398,21 @@ bool CDialStlRotations::eventFilter(QObject* watched, QEvent* event)
     // The double click's place, before the preview itself hears of it.
     if (watched == m_preview->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton)
-            OnDoubleClick(m_preview->ClientToWorld(mouse->position().toPoint()));
+        if (mouse->button() == Qt::LeftButton) {
+            // The direction is taken on the screen about the axis' pixel, so
+            // that a click straight above it is exactly straight up.
+            const QPoint centre = m_preview->WorldToClient(CPoint2D(0, 0));
+            const QPoint at = mouse->position().toPoint();
+            OnDoubleClick(std::atan2(static_cast<double>(centre.y() - at.y()), static_cast<double>(at.x() - centre.x())));
+        }
     }
     return CContextDialog::eventFilter(watched, event);
 }
 
-void CDialStlRotations::OnDoubleClick(const CPoint2D& at)
+void CDialStlRotations::OnDoubleClick(double direction)
 {
-    // The section view's centre is the rotation axis.
     const RotationPickAction action = PickAction();
-    if (m_editor.Pick(action, std::atan2(at.y, at.x))) {
+    if (m_editor.Pick(action, direction)) {
         FrameworkBeep();
         FrameworkBeep();
         FillRotationList(m_editor.CurrentRotation());

@@ -66,7 +66,9 @@ private:
     QWidget* BuildControls();
     void BuildScene();
     void OnRotationSelected();
-    void OnDoubleClick(const CPoint2D& at);
+    // A double click in the section view, in direction (radians, X right
+    // and Y up) from the rotation axis.
+    void OnDoubleClick(double direction);
     void OnDeleteSelected();
     void OnOptimize();
     void OnSetAngle();

@@ -80,9 +80,12 @@ void ClickWorld(CChildCadViewer& viewer, const CPoint2D& world)
     QApplication::processEvents();
 }
 
-void DoubleClickWorld(CChildCadViewer& viewer, const CPoint2D& world)
+// A double click at a distance (pixels) in a direction from the axis' pixel.
+void DoubleClickAround(CChildCadViewer& viewer, double direction, int distance = 60)
 {
-    const QPoint at = viewer.WorldToClient(world);
+    const QPoint centre = viewer.WorldToClient(CPoint2D(0, 0));
+    const QPoint at(centre.x() + static_cast<int>(std::lround(distance * std::cos(direction))),
+                    centre.y() - static_cast<int>(std::lround(distance * std::sin(direction))));
     MovePointer(viewer.viewport(), at);
     QTest::mouseDClick(viewer.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QApplication::processEvents();
@@ -170,15 +173,12 @@ TEST_F(StlRotationDialogs, CustomizeRotationsAddsTypesAndKeepsAtLeastThree)
         EXPECT_EQ(d.SectionList()->currentIndex(), 10);
         EXPECT_TRUE(d.SectionList()->currentText().startsWith("#11 - z: "));
         EXPECT_TRUE(d.InfoLabel()->text().startsWith("Cut Efficiency: actual section = "));
-        // Add New rotation, then a double click straight up (to the pixel).
+        // Add New rotation, then a double click straight up.
         Click(d, 1352);
-        DoubleClickWorld(*d.Preview2D(), CPoint2D(0, 4));
-        const std::vector<std::string> entries = Entries(d.RotationList());
-        ASSERT_EQ(entries.size(), 4u);
-        EXPECT_EQ(entries[2], "#3 = 240.00\xC2\xB0");
-        double added = 0.0;
-        ASSERT_EQ(std::sscanf(entries[3].c_str(), "#4 = %lf", &added), 1) << entries[3];
-        EXPECT_NEAR(added, 270.0, 0.5);
+        DoubleClickAround(*d.Preview2D(), std::numbers::pi / 2);
+        EXPECT_EQ(Entries(d.RotationList()),
+                  (std::vector<std::string>{"#1 = 0.00\xC2\xB0", "#2 = 120.00\xC2\xB0", "#3 = 240.00\xC2\xB0",
+                                            "#4 = 270.00\xC2\xB0"}));
         EXPECT_EQ(d.RotationList()->currentRow(), 3);
         // 370 typed for the selected rotation is 10 degrees.
         Retype(Control<QLineEdit>(d, 1755), "370");
@@ -192,7 +192,7 @@ TEST_F(StlRotationDialogs, CustomizeRotationsAddsTypesAndKeepsAtLeastThree)
         EXPECT_TRUE(Told(64929));
         EXPECT_TRUE(d.isVisible());
         for (int i = 0; i < 3; ++i)
-            DoubleClickWorld(*d.Preview2D(), CPoint2D(4 * std::cos(i * 2.0), 4 * std::sin(i * 2.0)));
+            DoubleClickAround(*d.Preview2D(), i * 2.0);
         EXPECT_EQ(d.RotationList()->count(), 3);
         Click(d, 1);
         EXPECT_FALSE(d.isVisible());
@@ -260,11 +260,11 @@ TEST_F(StlRotationDialogs, TwistedRotationsGraphPickAndOk)
         EXPECT_EQ(texts, 5 + 21);
         Click(d, 2511);
         // "Do Nothing" first: a double click changes nothing.
-        DoubleClickWorld(*d.Preview2D(), CPoint2D(4, -0.2));
+        DoubleClickAround(*d.Preview2D(), -0.02, 200);
         EXPECT_EQ(d.RotationList()->count(), 3);
         // "Delete picked  rotation": the one at 0 degrees goes.
         Click(d, 1352);
-        DoubleClickWorld(*d.Preview2D(), CPoint2D(4, -0.2));
+        DoubleClickAround(*d.Preview2D(), -0.02, 200);
         EXPECT_EQ(d.RotationList()->count(), 2);
         Click(d, 1);
         EXPECT_TRUE(Told(64929));
