@@ -403,7 +403,8 @@ bool CDialStlRotations::eventFilter(QObject* watched, QEvent* event)
             // that a click straight above it is exactly straight up.
             const QPoint centre = m_preview->WorldToClient(CPoint2D(0, 0));
             const QPoint at = mouse->position().toPoint();
-            OnDoubleClick(std::atan2(static_cast<double>(centre.y() - at.y()), static_cast<double>(at.x() - centre.x())));
+            OnDoubleClick(
+                std::atan2(static_cast<double>(centre.y() - at.y()), static_cast<double>(at.x() - centre.x())));
         }
     }
     return CContextDialog::eventFilter(watched, event);

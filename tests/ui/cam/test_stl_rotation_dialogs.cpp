@@ -176,9 +176,8 @@ TEST_F(StlRotationDialogs, CustomizeRotationsAddsTypesAndKeepsAtLeastThree)
         // Add New rotation, then a double click straight up.
         Click(d, 1352);
         DoubleClickAround(*d.Preview2D(), std::numbers::pi / 2);
-        EXPECT_EQ(Entries(d.RotationList()),
-                  (std::vector<std::string>{"#1 = 0.00\xC2\xB0", "#2 = 120.00\xC2\xB0", "#3 = 240.00\xC2\xB0",
-                                            "#4 = 270.00\xC2\xB0"}));
+        EXPECT_EQ(Entries(d.RotationList()), (std::vector<std::string>{"#1 = 0.00\xC2\xB0", "#2 = 120.00\xC2\xB0",
+                                                                       "#3 = 240.00\xC2\xB0", "#4 = 270.00\xC2\xB0"}));
         EXPECT_EQ(d.RotationList()->currentRow(), 3);
         // 370 typed for the selected rotation is 10 degrees.
         Retype(Control<QLineEdit>(d, 1755), "370");
