@@ -772,6 +772,8 @@ void CDialStlPart::OnCustomizeRotations(bool twisted)
     backup.CopyFrom(rotations);
     backup.custom = rotations.custom;
     backup.twisted = rotations.twisted;
+    const int mainRotations = m_part->mainRotationsNumber;
+    const int roundingRotations = m_part->roundingRotationsNumber;
     std::unique_ptr<CDialStlRotations> dialog = twisted ? std::make_unique<CDialStlTwistedRotations>(m_part, this)
                                                         : std::make_unique<CDialStlRotations>(m_part, this);
     if (dialog->exec() == QDialog::Accepted) {
@@ -787,6 +789,8 @@ void CDialStlPart::OnCustomizeRotations(bool twisted)
         TakeSnapshots();
     } else {
         rotations.Swap(backup);
+        m_part->mainRotationsNumber = mainRotations;
+        m_part->roundingRotationsNumber = roundingRotations;
     }
     Build2DPreview(true);
 }

@@ -213,6 +213,7 @@ TEST_F(StlRotationDialogs, CancelLeavesTheRotationsAsTheyWere)
 {
     CStlPart& part = dialog->Part();
     const std::vector<double> before = Angles(part);
+    const int mainRotations = part.mainRotationsNumber;
     dialog->Build2DPreview(false);
     const bool modifiedBefore = dialog->IsModified();
     const struct {
@@ -240,6 +241,8 @@ TEST_F(StlRotationDialogs, CancelLeavesTheRotationsAsTheyWere)
         EXPECT_EQ(Angles(part), before);
         EXPECT_EQ(part.rotations.custom, 0);
         EXPECT_EQ(part.rotations.twisted, 0);
+        // The twisted dialog counts the main rotations when there is no number yet.
+        EXPECT_EQ(part.mainRotationsNumber, mainRotations);
         EXPECT_EQ(dialog->IsModified(), modifiedBefore);
     }
 }
