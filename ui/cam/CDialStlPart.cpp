@@ -722,8 +722,8 @@ void CDialStlPart::Build2DPreview(bool zoom)
     if (curves == nullptr)
         return;
     const int i = m_part->rotations.IsEmpty() ? -1 : m_slider->value();
-    m_caption = BuildStlPart2DPreview(*m_part, i, {m_showCutout, m_showMinAxis, m_editSafePoints->isChecked()},
-                                      *curves, m_scene.get(), &m_safePointIds);
+    m_caption = BuildStlPart2DPreview(*m_part, i, {m_showCutout, m_showMinAxis, m_editSafePoints->isChecked()}, *curves,
+                                      m_scene.get(), &m_safePointIds);
     m_preview->InvalidateCache();
     if (m_window != nullptr)
         m_window->update();
