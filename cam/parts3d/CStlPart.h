@@ -50,6 +50,11 @@ enum StlPartStringId : int {
     IDS_STL_PART_CUT_MILL = 64811,
     IDS_STL_PART_NEW_PART = 64783,
     IDS_STL_PART_CANNOT_WRITE = 62928,
+    // The rotation dialogs' texts.
+    IDS_STL_PART_ARE_YOU_SURE = 61449,
+    IDS_STL_PART_TOO_FEW_ROTATIONS = 64929,
+    IDS_STL_PART_EFFICIENCY_TOTAL = 64932,
+    IDS_STL_PART_EFFICIENCY = 64935,
 };
 
 // The text of one of the ids above (the string table's when it has one).
@@ -185,6 +190,10 @@ public:
     // (the solid's extents grown by percent) when asked.
     bool BuildCutLines(const CStlSliceSection& s, std::vector<StlLine>& lines, double R, bool frame, double percent,
                        bool interpolated, bool useCutPath);
+    // The lines the wire of one rotation leaves in the section (where its
+    // half profile, or its cut path, crosses the section's height).
+    void AppendRotationWireLines(const CStlSliceSection& s, int rotation, double R, bool useCutPath,
+                                 std::vector<StlLine>& lines);
     // The cut region around each region copy: what all wires leave standing.
     // False, with the section marked failed, when a region cannot be traced.
     bool EvaluateSection(CStlSliceSection& s, bool interpolated, bool useCutPath);

@@ -189,14 +189,10 @@ bool CStlPart::BuildCutLines(const CStlSliceSection& s, std::vector<StlLine>& li
 {
     lines.clear();
     rotations.Normalize();
-    const double h = GetHeight();
     for (int i = 0; i < rotations.GetSize(); ++i) {
         CStlRotation& r = rotations[i];
         if (!interpolated) {
-            const CPointList& profile = useCutPath ? r.cutPath : r.halfProfile;
-            const double a = kTwoPi - r.GetAngleAt(s.height, h);
-            for (double x : ProbeCrossings(profile, s.height, R))
-                AppendWireLine(lines, x, a, R);
+            AppendRotationWireLines(s, i, R, useCutPath, lines);
             continue;
         }
         // Between the two candidates around the angle, whose cut paths are made once.
@@ -219,6 +215,18 @@ bool CStlPart::BuildCutLines(const CStlSliceSection& s, std::vector<StlLine>& li
     if (frame)
         AppendFrame(lines, solid.GetExtents(), percent);
     return true;
+}
+
+void CStlPart::AppendRotationWireLines(const CStlSliceSection& s, int rotation, double R, bool useCutPath,
+                                       std::vector<StlLine>& lines)
+{
+    if (rotation < 0 || rotation >= rotations.GetSize())
+        return;
+    CStlRotation& r = rotations[rotation];
+    const CPointList& profile = useCutPath ? r.cutPath : r.halfProfile;
+    const double a = kTwoPi - r.GetAngleAt(s.height, GetHeight());
+    for (double x : ProbeCrossings(profile, s.height, R))
+        AppendWireLine(lines, x, a, R);
 }
 
 bool CStlPart::EvaluateSection(CStlSliceSection& s, bool interpolated, bool useCutPath)

@@ -406,8 +406,18 @@ bool CTaperedPath::InsertSideLoop(int d, int r, int v, int side)
         q.tag2 = record.region;
         list.InsertCopy(at++, q);
     };
-    for (int i = v; i < m; ++i)
-        insert(*record.points.GetAt(i), i == v ? PathPointRole::Entry : PathPointRole::OnContour);
+    // The records are closed rings: a loop entered at vertex 0 comes back to
+    // it on the ring's last vertex, which closes the loop as vertex v does
+    // below for any other entry.
+    const bool closedAtLast = m > 1 && Manhattan(*record.points.GetAt(m - 1), *record.points.GetAt(0)) < kSamePoint;
+    for (int i = v; i < m; ++i) {
+        PathPointRole role = PathPointRole::OnContour;
+        if (i == v)
+            role = PathPointRole::Entry;
+        else if (v == 0 && i == m - 1 && closedAtLast)
+            role = PathPointRole::Closing;
+        insert(*record.points.GetAt(i), role);
+    }
     for (int i = 1; i <= v; ++i)
         insert(*record.points.GetAt(i), i == v ? PathPointRole::Closing : PathPointRole::OnContour);
     if (joined)

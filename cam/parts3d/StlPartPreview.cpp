@@ -3,6 +3,8 @@
 #include "cam/parts3d/StlPartPreview.h"
 
 #include "cam/parts3d/CStlPart.h"
+#include "cam/parts3d/SafePointDrag.h"
+#include "cam/parts3d/StlPartSections.h"
 #include "core/geometry/3d/C3DPolylineObject.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
@@ -109,9 +111,11 @@ C3DPolylineObject* StlPlaneObject(CDati3DView& scene, int twistedIndex)
 }
 
 std::string BuildStlPart2DPreview(CStlPart& part, int i, const StlPreviewSwitches& switches, CQVKCurves& out,
-                                  CDati3DView* scene)
+                                  CDati3DView* scene, std::array<int32_t, 2>* safePointIds)
 {
     out.RemoveAllCurves();
+    if (safePointIds != nullptr)
+        *safePointIds = {-1, -1};
     if (i < 0 || i >= part.rotations.GetSize()) {
         AddLine(out, CPoint2D(0, 0), CPoint2D(0, kBareAxisLength), kStlAxisColour).CutAttributes().penStyle =
             kStlDottedPen;
@@ -139,8 +143,15 @@ std::string BuildStlPart2DPreview(CStlPart& part, int i, const StlPreviewSwitche
     AddPolyline(out, r.halfProfile, kStlWorkColour, kStlDottedPen, 0);
     AddPolyline(out, r.cutPath, kStlCutPathColour, 0, kStlCutPathPenWidth);
     if (r.cutPath.GetSize() > 1)
-        for (int e = 0; e < 2; ++e)
-            AddLine(out, r.GetCutPathEnd(e), r.GetSafePoint(e, part), kStlSafeLineColour);
+        for (int e = 0; e < 2; ++e) {
+            const CPoint2D safe = r.GetSafePoint(e, part);
+            const int32_t lineId = AddLine(out, r.GetCutPathEnd(e), safe, kStlSafeLineColour).id;
+            if (switches.editSafePoints) {
+                const int32_t id = AddSafePointMarker(out, safe, lineId);
+                if (safePointIds != nullptr)
+                    (*safePointIds)[static_cast<std::size_t>(e)] = id;
+            }
+        }
 
     if (scene != nullptr) {
         if (part.rotations.twisted != 0) {
@@ -245,4 +256,76 @@ int BuildStlPart3DScene(CStlPart& part, CDati3DView& scene, int displayType, boo
     scene.ComputeExtents();
     scene.Refresh();
     return groups;
+}
+
+void BuildStlRotationsScene(CStlPart& part, const CStlSectionArray& sections, CDati3DView& scene)
+{
+    scene.bottomLeftText.clear();
+    C3DObjectGroup& stl = *scene.groups.FindOrAdd(kStlPartGroup, true);
+    stl.meshes.clear();
+    C3DObjectGroup& slice = *scene.groups.FindOrAdd(kStlSlicePlaneGroup, true);
+    slice.polylines.RemoveAll();
+    if (part.solid.triangles.empty()) {
+        scene.ComputeExtents();
+        scene.Refresh();
+        return;
+    }
+    C3DMeshObject& mesh = *stl.AddMesh();
+    mesh.name = kStlPartGroup;
+    mesh.color = static_cast<uint32_t>(part.colour);
+    mesh.smoothNormals = 0;
+    mesh.smoothRevolution = 0;
+    mesh.sharpEdges = 1;
+    mesh.SetMesh(part.solid.triangles, true, false);
+    // The outlines of the sections, from the last to the first.
+    for (int i = sections.GetSize() - 1; i >= 0; --i) {
+        const CStlSliceSection& s = sections[i];
+        for (const StlContour& ring : s.regions) {
+            const int n = ring.GetSize();
+            for (int k = 0; k < n; ++k) {
+                const CPoint2D& a = *ring.GetAt(k);
+                const CPoint2D& b = *ring.GetAt((k + 1) % n);
+                mesh.lineStarts.AddPoint(a.x, a.y, s.height);
+                mesh.lineEnds.AddPoint(b.x, b.y, s.height);
+            }
+        }
+    }
+    const C3DBox box = part.solid.GetExtents();
+    C3DMeshObject& axis = *stl.AddMesh();
+    axis.name = "Axis";
+    axis.lineStarts.AddPoint(0, 0, box.minZ - kAxisBeyondSolid * box.SizeZ());
+    axis.lineEnds.AddPoint(0, 0, box.maxZ + kAxisBeyondSolid * box.SizeZ());
+    C3DPolylineObject& plane = *slice.polylines.AddNew();
+    plane.color = kStlSlicePlaneColour;
+    plane.alpha = kStlPlaneAlpha;
+    C3DBox grown = box;
+    grown.Inflate(10.0);
+    for (const auto& [x, y] : {std::pair{grown.minX, grown.minY}, std::pair{grown.maxX, grown.minY},
+                               std::pair{grown.maxX, grown.maxY}, std::pair{grown.minX, grown.minY},
+                               std::pair{grown.maxX, grown.maxY}, std::pair{grown.minX, grown.maxY}})
+        plane.points.AddPoint(x, y, 0.0);
+    scene.ComputeExtents();
+    scene.Refresh();
+}
+
+bool PlaceStlSlicePlane(CDati3DView& scene, double z)
+{
+    C3DObjectGroup* group = scene.groups.FindOrAdd(kStlSlicePlaneGroup, false);
+    if (group == nullptr || group->polylines.GetSize() == 0)
+        return false;
+    C3DPolylineObject& plane = *group->polylines.GetAt(0);
+    plane.transform.SetIdentity();
+    plane.transform.Translate(0.0, 0.0, z, 0);
+    return true;
+}
+
+bool MoveStlSafePoint(CStlPart& part, int i, int e, const CPoint2D& dropped)
+{
+    if (i < 0 || i >= part.rotations.GetSize() || part.rotations[i].cutPath.GetSize() < 2)
+        return false;
+    const std::size_t end = e == 0 ? 0 : 1;
+    const SafePointPlacement placed = SafePointFromDrop(part.rotations[i].GetCutPathEnd(static_cast<int>(end)), dropped);
+    part.safeOffset[end] = placed.offset;
+    part.safeAngle[end] = placed.angle;
+    return true;
 }

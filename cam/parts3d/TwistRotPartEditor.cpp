@@ -1,4 +1,5 @@
 #include "cam/parts3d/TwistRotPartEditor.h"
+#include "cam/parts3d/SafePointDrag.h"
 
 #include "core/settings/IniFilePath.h"
 #include "platform/base/StringTable.h"
@@ -283,8 +284,9 @@ void CTwistRotPartEditor::MoveSafePoint(int end, const CPoint2D& point)
     const int e = end == 0 ? 0 : 1;
     const int q = std::clamp(m_part->params.activeQuadrant, 0, 3);
     const CPoint2D c = m_part->GetWorkingEndPoint(q, e);
-    m_part->params.safeOffset[e] = std::hypot(point.x - c.x, point.y - c.y);
-    m_part->params.safeAngle[e] = std::atan2(point.y - c.y, point.x - c.x);
+    const SafePointPlacement placed = SafePointFromDrop(c, point);
+    m_part->params.safeOffset[e] = placed.offset;
+    m_part->params.safeAngle[e] = placed.angle;
     m_modified = true;
 }
 

@@ -1,6 +1,7 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cam/parts3d/TwistRotPreview.h"
 
+#include "cam/parts3d/SafePointDrag.h"
 #include "cam/parts3d/TwistRotGeometry.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CRegion.h"
@@ -33,7 +34,6 @@ constexpr double kWatermarkLineOverhang = 10.0;
 constexpr double kCutPointSeparation = 0.1;
 constexpr int kTextAlignBottomCentre = 2;
 constexpr int kTextAlignLeft = 5;
-constexpr int kSafePointSize = 5;
 
 CCurve* Added(CQVKCurves& out)
 {
@@ -293,12 +293,7 @@ TwistRotPreviewResult BuildTwistRotPreview(CTwistRotPart& part, const TwistRotPr
             CCurve* line = AddLine(out, c, s, kSafeLineColour, 0);
             if (!o.editSafePoints)
                 continue;
-            const int32_t lineId = line->id;
-            CCurve* point = Added(out);
-            point->SetAsPoint(s.x, s.y, 0, 0, kSafePointSize, std::string(), kSafePointSize);
-            point->SetSelected(true, 1);
-            point->CutAttributes().partTag = lineId;
-            result.safePointIds[e] = point->id;
+            result.safePointIds[e] = AddSafePointMarker(out, s, line->id);
         }
     }
 

@@ -26,7 +26,7 @@ CDialGridBackground::ColourChooser& ChooserHook()
     return hook;
 }
 
-std::optional<uint32_t> ChooseColour(QWidget* parent, uint32_t start)
+std::optional<uint32_t> ChooseColourIn(QWidget* parent, uint32_t start)
 {
     if (ChooserHook())
         return ChooserHook()(parent, start);
@@ -54,6 +54,11 @@ void PaintSwatch(QPushButton* button, uint32_t colorRef)
 CDialGridBackground::ColourChooser CDialGridBackground::SetColourChooser(ColourChooser chooser)
 {
     return std::exchange(ChooserHook(), std::move(chooser));
+}
+
+std::optional<uint32_t> CDialGridBackground::ChooseColour(QWidget* parent, uint32_t start)
+{
+    return ChooseColourIn(parent, start);
 }
 
 CDialGridBackground::CDialGridBackground(CDati3DView* scene, C3DPreviewWnd* window, QWidget* parent)

@@ -35,6 +35,8 @@ public:
     // system's dialog unless a test installs its own. Returns the previous one.
     using ColourChooser = std::function<std::optional<uint32_t>(QWidget* parent, uint32_t start)>;
     static ColourChooser SetColourChooser(ColourChooser chooser);
+    // The colour chooser above, for the other 3D dialogs too.
+    static std::optional<uint32_t> ChooseColour(QWidget* parent, uint32_t start);
 
     // Check boxes, steps and offsets into the scene, the background into the
     // window and the settings; the grids rebuilt and the fields read again.

@@ -16,6 +16,8 @@
 #include "ui/cam/CDialGridBackground.h"
 #include "ui/cam/CDialStlMoveRotate.h"
 #include "ui/cam/CDialStlPart.h"
+#include "ui/cam/CDialStlRotations.h"
+#include "ui/cam/StlViewButtons.h"
 #include "ui/cam/CutDialogParts.h"
 #include "ui/framework/EditControls.h"
 
@@ -98,6 +100,10 @@ CDialStlPart::CDialStlPart(CStlPart* part, QWidget* parent)
     }
     m_part = part;
     ReadSettings();
+    // The dialog's own grid switches, not the scene's stored ones.
+    m_scene->showGridXY = m_storedKeys[0];
+    m_scene->showGridXZ = m_storedKeys[1];
+    m_scene->showGridYZ = m_storedKeys[2];
     m_displayType = 0;
     TakeSnapshots();
 
@@ -117,6 +123,8 @@ CDialStlPart::CDialStlPart(CStlPart* part, QWidget* parent)
     m_preview->setObjectName("ctl1029");
     m_preview->showHelpLine = 0;
     m_preview->drawing = m_drawing.get();
+    m_preview->snapToVertices = 0;
+    m_preview->onPicked = [this] { OnSafePointMoved(); };
     leftLayout->addWidget(m_preview, 1);
     m_slider = NamedCutControl(new QSlider(Qt::Horizontal, left), 1154);
     m_slider->setRange(0, kSliderIdleMax);
@@ -124,12 +132,18 @@ CDialStlPart::CDialStlPart(CStlPart* part, QWidget* parent)
     leftLayout->addWidget(m_slider);
     QPushButton* fit = NamedCutControl(NewCutButton(left, 2263, tr("Fit to Screen ")), 2263);
     leftLayout->addWidget(fit);
-    m_frame3D = new QWidget(split);
+    auto* right = new QWidget(split);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    m_frame3D = new QWidget(right);
     m_frame3D->setObjectName("ctl1018");
     m_frame3D->setLayout(new QVBoxLayout);
     m_frame3D->layout()->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(m_frame3D, 1);
+    m_viewButtons = new CStlViewButtons(right, *m_scene);
+    rightLayout->addLayout(m_viewButtons->Row());
     split->addWidget(left);
-    split->addWidget(m_frame3D);
+    split->addWidget(right);
     body->addWidget(split, 1);
 
     connect(m_slider, &QSlider::valueChanged, this, [this] { Build2DPreview(false); });
@@ -202,6 +216,14 @@ QWidget* CDialStlPart::BuildControls()
     rotations->addWidget(reset);
     column->addLayout(rotations);
     connect(reset, &QPushButton::clicked, this, &CDialStlPart::OnReset);
+    auto* customize = new QHBoxLayout;
+    QPushButton* custom = button(2503, tr("Customize Rotations"));
+    QPushButton* twisted = button(2504, tr("Customize Twisted Rotations"));
+    customize->addWidget(custom);
+    customize->addWidget(twisted);
+    column->addLayout(customize);
+    connect(custom, &QPushButton::clicked, this, [this] { OnCustomizeRotations(false); });
+    connect(twisted, &QPushButton::clicked, this, [this] { OnCustomizeRotations(true); });
 
     auto* accuracy = new QHBoxLayout;
     accuracy->addWidget(new QLabel(tr("Profile accuracy:"), this));
@@ -254,6 +276,13 @@ QWidget* CDialStlPart::BuildControls()
     m_verifyBox->setChecked(m_verify);
     column->addWidget(m_verifyBox);
     connect(m_verifyBox, &QCheckBox::clicked, this, [this](bool on) { m_verify = on; });
+    m_editSafePoints = NamedCutControl(new QCheckBox(tr("Edit Safe Points on 2D Preview"), this), 2532);
+    column->addWidget(m_editSafePoints);
+    connect(m_editSafePoints, &QCheckBox::clicked, this, [this](bool on) {
+        m_preview->pointMoveMode = on ? 1 : 0;
+        m_preview->ResetPick();
+        Build2DPreview(true);
+    });
 
     auto* commands = new QHBoxLayout;
     m_apply = button(1026, tr("Apply"));
@@ -270,7 +299,7 @@ QWidget* CDialStlPart::BuildControls()
     connect(cancel, &QPushButton::clicked, this, &CDialStlPart::reject);
     connect(help, &QPushButton::clicked, this, &CContextDialog::OnHelp);
 
-    m_partButtons = {fromX, fromY, invert, rotate, volume, bottom, move, reset};
+    m_partButtons = {fromX, fromY, invert, rotate, volume, bottom, move, reset, custom, twisted};
 
     // The cut menu: its commands come from the cut dialogs' code.
     m_cutMenu = new QMenu(this);
@@ -326,6 +355,7 @@ void CDialStlPart::BuildMenu(QWidget* host)
     });
 
     QMenu* preview3D = bar->addMenu(tr("3D Preview"));
+    connect(item(preview3D, 34294, "Select Part color"), &QAction::triggered, this, &CDialStlPart::OnSelectColour);
     connect(item(preview3D, 1402, "Grid settings and Background color"), &QAction::triggered, this, [this] {
         CDialGridBackground dialog(m_scene.get(), m_window, this);
         dialog.exec();
@@ -372,8 +402,10 @@ void CDialStlPart::ReadSettings()
 void CDialStlPart::WriteSettings() const
 {
     const IniFilePath ini;
+    // The grid dialog may have switched the grids.
+    const int grids[3] = {m_scene->showGridXY, m_scene->showGridXZ, m_scene->showGridYZ};
     for (std::size_t i = 0; i + 1 < m_storedKeys.size(); ++i)
-        ini.IniWriteInt(kSection, kStoredKeys[i], m_storedKeys[i]);
+        ini.IniWriteInt(kSection, kStoredKeys[i], i < 3 ? grids[i] : m_storedKeys[i]);
     // The display type is kept as it was left; every opening starts with the solid.
     ini.IniWriteInt(kSection, "TipoMostra3D", m_displayType);
     ini.IniWriteInt(kSection, "MostraCutOut2D", m_showCutout ? 1 : 0);
@@ -397,7 +429,8 @@ void CDialStlPart::OnInitDialog()
         m_scene->UpdateCenter(true);
         m_window->InitDeviceObjects();
         m_window->RestoreDeviceObjects();
-        m_window->ViewFree();
+        m_viewButtons->SetWindow(m_window);
+        m_viewButtons->Select(CStlViewButtons::kFree);
     }
     ShowParameters();
     m_cut->setText(Text(IDS_STL_PART_CUT_MILL));
@@ -543,8 +576,7 @@ void CDialStlPart::EndPlacementDialog(bool accepted, bool recentre)
     if (accepted)
         RecomputeAll();
     ApplyPreviewTransform();
-    if (m_window != nullptr)
-        m_window->ViewFree();
+    m_viewButtons->Select(CStlViewButtons::kFree);
 }
 
 void CDialStlPart::ApplyPreviewTransform()
@@ -557,23 +589,22 @@ void CDialStlPart::ApplyPreviewTransform()
 
 void CDialStlPart::ShowFrontView()
 {
-    if (m_window != nullptr)
-        m_window->ViewFront(false);
+    m_viewButtons->Select(CStlViewButtons::kFront);
 }
 
 void CDialStlPart::ShowLeftView()
 {
-    if (m_window != nullptr)
-        m_window->ViewLeft(false);
+    m_viewButtons->Select(CStlViewButtons::kLeft);
+}
+
+bool CDialStlPart::IsOrthogonal() const
+{
+    return m_viewButtons->IsOrthogonal();
 }
 
 void CDialStlPart::ToggleOrthogonal()
 {
-    m_orthogonal = !m_orthogonal;
-    if (m_window != nullptr) {
-        m_window->SetOrthogonal(m_orthogonal);
-        m_window->update();
-    }
+    m_viewButtons->SetOrthogonal(!m_viewButtons->IsOrthogonal());
 }
 
 CStlSolid& CDialStlPart::PlacedSolid()
@@ -691,7 +722,9 @@ void CDialStlPart::Build2DPreview(bool zoom)
     if (curves == nullptr)
         return;
     const int i = m_part->rotations.IsEmpty() ? -1 : m_slider->value();
-    m_caption = BuildStlPart2DPreview(*m_part, i, {m_showCutout, m_showMinAxis}, *curves, m_scene.get());
+    m_caption = BuildStlPart2DPreview(*m_part, i, {m_showCutout, m_showMinAxis, m_editSafePoints->isChecked()}, *curves,
+                                      m_scene.get(), &m_safePointIds);
+    m_preview->InvalidateCache();
     if (m_window != nullptr)
         m_window->update();
     if (zoom)
@@ -707,9 +740,9 @@ void CDialStlPart::Build3DScene(bool planeVisible)
     if (m_window != nullptr) {
         m_scene->UpdateCenter(true);
         m_window->RestoreDeviceObjects();
-        m_window->ViewFree();
-        m_window->update();
+        m_window->SetOrthogonal(m_viewButtons->IsOrthogonal());
     }
+    m_viewButtons->Select(CStlViewButtons::kFree);
 }
 
 void CDialStlPart::reject()
@@ -729,4 +762,69 @@ void CDialStlPart::keyPressEvent(QKeyEvent* event)
         return;
     }
     CContextDialog::keyPressEvent(event);
+}
+
+void CDialStlPart::OnCustomizeRotations(bool twisted)
+{
+    CStlRotationArray& rotations = m_part->rotations;
+    // Cancel puts back the list as it was, switches included.
+    CStlRotationArray backup;
+    backup.CopyFrom(rotations);
+    backup.custom = rotations.custom;
+    backup.twisted = rotations.twisted;
+    const int mainRotations = m_part->mainRotationsNumber;
+    const int roundingRotations = m_part->roundingRotationsNumber;
+    std::unique_ptr<CDialStlRotations> dialog = twisted ? std::make_unique<CDialStlTwistedRotations>(m_part, this)
+                                                        : std::make_unique<CDialStlRotations>(m_part, this);
+    if (dialog->exec() == QDialog::Accepted) {
+        rotations.custom = 1;
+        rotations.twisted = twisted ? 1 : 0;
+        m_part->rotationsNumber = rotations.GetSize();
+        m_rotations->SetValue(m_part->rotationsNumber);
+        Build3DScene();
+        SetRotationRange(rotations.GetSize());
+        if (m_displayType == 1)
+            m_part->BuildFinalSolid();
+        m_modified = true;
+        TakeSnapshots();
+    } else {
+        rotations.Swap(backup);
+        m_part->mainRotationsNumber = mainRotations;
+        m_part->roundingRotationsNumber = roundingRotations;
+    }
+    Build2DPreview(true);
+}
+
+void CDialStlPart::OnSafePointMoved()
+{
+    const int32_t id = m_preview->pickedId;
+    const int end = id == m_safePointIds[0] ? 0 : (id == m_safePointIds[1] ? 1 : -1);
+    if (end >= 0) {
+        // Values typed in the edits are kept.
+        ReadParameters();
+        if (MoveStlSafePoint(*m_part, m_slider->value(), end, m_preview->pickedTo)) {
+            ShowParameters();
+            m_modified = true;
+        }
+    }
+    m_preview->ResetPick();
+    Build2DPreview(false);
+}
+
+void CDialStlPart::OnSelectColour()
+{
+    C3DMeshObject* mesh = StlPartMeshObject(*m_scene);
+    if (mesh == nullptr)
+        return;
+    const std::optional<uint32_t> chosen =
+        CDialGridBackground::ChooseColour(this, static_cast<uint32_t>(m_part->colour));
+    if (!chosen)
+        return;
+    m_part->colour = static_cast<int>(*chosen);
+    mesh->color = *chosen;
+    mesh->UpdateColors(0);
+    // A new colour is a change to save.
+    m_modified = true;
+    if (m_window != nullptr)
+        m_window->update();
 }

@@ -16,6 +16,7 @@
 #include "core/geometry/3d/CTransform3D.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@ class CEditLength;
 class CEditLengthPositive;
 class CEditReal;
 class CStlPart;
+class CStlViewButtons;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -80,6 +82,9 @@ public:
     QMenu* CutMenu() const { return m_cutMenu; }
     const std::string& Caption() const { return m_caption; }
     bool IsModified() const { return m_modified; }
+    CStlViewButtons& ViewButtons() { return *m_viewButtons; }
+    // Ids of the two safe point grips in the 2D preview (-1 when not drawn).
+    const std::array<int32_t, 2>& SafePointIds() const { return m_safePointIds; }
 
     void ReadParameters();
     void ShowParameters();
@@ -97,7 +102,7 @@ public:
     void ApplyPreviewTransform() override;
     void ShowFrontView() override;
     void ShowLeftView() override;
-    bool IsOrthogonal() const override { return m_orthogonal; }
+    bool IsOrthogonal() const override;
     void ToggleOrthogonal() override;
     CStlSolid& PlacedSolid() override;
 
@@ -115,6 +120,10 @@ private:
     bool OnSave();
     bool OnSaveAs();
     void OnReset();
+    // Runs "Customize Rotations" (616) or "Customize Twisted Rotations" (687).
+    void OnCustomizeRotations(bool twisted);
+    void OnSafePointMoved();
+    void OnSelectColour();
     void AfterPlacement();
     // Runs the move (608) or rotate (607) dialog over this one.
     void OnMoveSolid();
@@ -141,12 +150,13 @@ private:
     int m_displayType = 0;
     int m_planeGroups = 0;
     CTransform3D m_previewTransform;
-    bool m_orthogonal = false;
     // Switches kept in the settings.
     bool m_showCutout = true;
     bool m_showMinAxis = true;
     bool m_smoothing = false;
     bool m_verify = false;
+    std::array<int32_t, 2> m_safePointIds{-1, -1};
+    CStlViewButtons* m_viewButtons = nullptr;
     std::array<int, 13> m_storedKeys{};
 
     CEditInt* m_rotations = nullptr;
@@ -156,11 +166,12 @@ private:
     QCheckBox* m_fullMinAxis = nullptr;
     CEditLength* m_fullMinAxisDistance = nullptr;
     QCheckBox* m_verifyBox = nullptr;
+    QCheckBox* m_editSafePoints = nullptr;
     QSlider* m_slider = nullptr;
     QPushButton* m_apply = nullptr;
     QPushButton* m_cut = nullptr;
     QMenu* m_cutMenu = nullptr;
-    std::array<QPushButton*, 8> m_partButtons{};
+    std::array<QPushButton*, 10> m_partButtons{};
     QAction* m_save = nullptr;
     QAction* m_saveAs = nullptr;
     QAction* m_showCutoutAction = nullptr;

@@ -10,6 +10,7 @@
 
 #include "ui/cam/CDialTaperedArchive.h"
 #include "ui/cam/CDialTaperedPart.h"
+#include "ui/cam/CutDialogIcons.h"
 #include "ui/cam/CutDialogParts.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -113,6 +115,11 @@ CDialBrowseTaperedParts::CDialBrowseTaperedParts(QWidget* parent)
     m_cut = button(1, tr("Cut the selected Tapered Parts"));
     QPushButton* exit = button(2, tr("Exit"));
     QPushButton* help = button(9, tr("&Help"));
+    // The buttons' pictures by their resource numbers.
+    const std::pair<QPushButton*, int> icons[] = {{m_load, 569}, {m_modify, 526}, {m_delete, 539}, {m_clone, 528},
+                                                  {howTo, 564},  {m_cut, 532},    {exit, 563},     {help, 564}};
+    for (const auto& [b, icon] : icons)
+        b->setIcon(CutDialogIcon(icon));
     buttons->addWidget(howTo, 0, 0, 1, 2);
     buttons->addWidget(m_modify, 1, 0);
     buttons->addWidget(m_clone, 1, 1);

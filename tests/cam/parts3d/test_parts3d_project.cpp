@@ -505,3 +505,45 @@ TEST(Parts3DPlacement, MarkersFollowTheReferenceFace)
     EXPECT_TRUE(has(project.m_markers[1], px, py));
     EXPECT_FALSE(has(project.m_markers[1], 5 + px, 5 + py));
 }
+
+// The entry of the first loop moves as the entries of later loops do, from
+// wherever the home point makes the path enter, and undo brings it back.
+TEST(Parts3DPaths, TheFirstLoopsEntryCanBeDraggedAndUndone)
+{
+    const CPoint2D homes[] = {CPoint2D(-20, 5, 1), CPoint2D(0, 0, 1), CPoint2D(10, 60, 1), CPoint2D(0, 10, 1)};
+    for (const CPoint2D& home : homes) {
+        SCOPED_TRACE(::testing::Message() << "home " << home.x << ", " << home.y);
+        CParts3D project;
+        MakeTwoPartProject(project);
+        project.m_home = home;
+        project.PlaceParts(false);
+        ASSERT_TRUE(project.CreateCuttingPath());
+        CTaperedPath& path = *project.GetPaths().GetAt(0);
+        const int side = path.GetActiveSide();
+        const CPoint2D start = *path.GetSidePoints(side).GetAt(1);
+        const std::vector<PathMarker> markers = project.CollectPathMarkers();
+        const PathMarker* first = nullptr;
+        for (const PathMarker& m : markers)
+            if (m.path == 0 && m.end == PathMarkerEnd::Arrival && m.at.x == start.x && m.at.y == start.y)
+                first = &m;
+        ASSERT_NE(first, nullptr);
+        CPointList snaps;
+        path.GetRegionPoints(first->region, snaps);
+        ASSERT_GT(snaps.GetSize(), 10);
+        const CPoint2D target = *snaps.GetAt(snaps.GetSize() / 2);
+        ASSERT_TRUE(path.MoveEntryPoint(first->at, target, snaps, project.m_pathStep, project.m_pathType,
+                                        project.m_placementType));
+        project.PushPathUndo();
+        for (int s = 0; s < 2; ++s)
+            EXPECT_EQ(path.GetSidePoints(s).GetAt(1)->flag, static_cast<uint8_t>(PathPointRole::Entry)) << s;
+        EXPECT_EQ(path.GetSidePoints(side).GetAt(1)->x, target.x);
+        EXPECT_EQ(path.GetSidePoints(side).GetAt(1)->y, target.y);
+        EXPECT_EQ(path.GetSidePoints(0).GetSize(), path.GetSidePoints(1).GetSize());
+        ASSERT_TRUE(project.GetPaths().CanUndo());
+        project.GetPaths().Undo();
+        EXPECT_EQ(path.GetSidePoints(side).GetAt(1)->x, start.x);
+        EXPECT_EQ(path.GetSidePoints(side).GetAt(1)->y, start.y);
+        project.GetPaths().Redo();
+        EXPECT_EQ(path.GetSidePoints(side).GetAt(1)->x, target.x);
+    }
+}

@@ -4,6 +4,7 @@
 #include "cam/parts3d/StlPartPreview.h"
 
 #include "cam/parts3d/CStlPart.h"
+#include "cam/parts3d/StlPartSections.h"
 #include "core/geometry/3d/C3DPolylineObject.h"
 #include "core/geometry/CPointList.h"
 #include "core/model/collection/CQVKCurves.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -160,4 +162,69 @@ TEST(StlPartPreview, TwistedRotationsShowOnlyTheCurrentRibbon)
     CDati3DView bare;
     EXPECT_EQ(BuildStlPart3DScene(empty, bare, 0, false, CTransform3D(), true, 0), 0);
     EXPECT_EQ(StlPartMeshObject(bare), nullptr);
+}
+
+TEST(StlPartPreview, SafePointGripsAndTheirDrop)
+{
+    CStlPart part;
+    MakeCubePart(part, 40);
+    part.rotationsNumber = 4;
+    part.safeOffset = {10.0, 5.0};
+    part.safeAngle = {std::numbers::pi, std::numbers::pi / 2};
+    ASSERT_TRUE(part.Compute());
+    CQVKCurves plain;
+    std::array<int32_t, 2> ids{7, 7};
+    BuildStlPart2DPreview(part, 0, {true, true, false}, plain, nullptr, &ids);
+    EXPECT_EQ(ids, (std::array<int32_t, 2>{-1, -1}));
+    EXPECT_EQ(CountKind(plain, CurveKind::Point), 0);
+    CQVKCurves editing;
+    BuildStlPart2DPreview(part, 0, {true, true, true}, editing, nullptr, &ids);
+    EXPECT_EQ(CountKind(editing, CurveKind::Point), 2);
+    const CStlRotation& r = part.rotations[0];
+    for (int e = 0; e < 2; ++e) {
+        CCurve* grip = nullptr;
+        for (int i = 0; i < editing.GetSize(); ++i)
+            if (editing.GetAt(i)->id == ids[static_cast<std::size_t>(e)])
+                grip = editing.GetAt(i);
+        ASSERT_NE(grip, nullptr) << e;
+        EXPECT_EQ(grip->GetKind(), CurveKind::Point) << e;
+        // Linked to the line from the cut path's end to it.
+        EXPECT_NE(grip->CutAttributes().partTag, -1) << e;
+    }
+    // Dropped 30 straight above the start, and 10 to the right of the end.
+    const CPoint2D start = r.GetCutPathEnd(0), end = r.GetCutPathEnd(1);
+    ASSERT_TRUE(MoveStlSafePoint(part, 0, 0, CPoint2D(start.x, start.y + 30)));
+    ASSERT_TRUE(MoveStlSafePoint(part, 0, 1, CPoint2D(end.x + 10, end.y)));
+    EXPECT_NEAR(part.safeOffset[0], 30.0, 1e-9);
+    EXPECT_NEAR(part.safeAngle[0], std::numbers::pi / 2, 1e-12);
+    EXPECT_NEAR(part.safeOffset[1], 10.0, 1e-9);
+    EXPECT_NEAR(part.safeAngle[1], 0.0, 1e-12);
+    // No such rotation: nothing changes.
+    EXPECT_FALSE(MoveStlSafePoint(part, 9, 0, CPoint2D(0, 0)));
+    EXPECT_NEAR(part.safeOffset[0], 30.0, 1e-9);
+}
+
+TEST(StlPartPreview, RotationsSceneHasTheSolidTheSectionsAndTheSlicePlane)
+{
+    CStlPart part;
+    MakeCubePart(part, 40);
+    CStlSectionArray sections;
+    ASSERT_TRUE(part.MakeSections(sections, 5));
+    CDati3DView scene;
+    EXPECT_FALSE(PlaceStlSlicePlane(scene, 10.0));
+    BuildStlRotationsScene(part, sections, scene);
+    C3DMeshObject* mesh = StlPartMeshObject(scene);
+    ASSERT_NE(mesh, nullptr);
+    // At least the four sides of a square on each of the five sections, all at their height.
+    EXPECT_GE(mesh->lineStarts.GetSize(), 5 * 4);
+    EXPECT_EQ(mesh->lineStarts.GetSize(), mesh->lineEnds.GetSize());
+    ASSERT_TRUE(PlaceStlSlicePlane(scene, 12.5));
+    C3DObjectGroup* slice = scene.groups.FindOrAdd(kStlSlicePlaneGroup, false);
+    ASSERT_NE(slice, nullptr);
+    ASSERT_EQ(slice->polylines.GetSize(), 1);
+    const C3DPolylineObject& plane = *slice->polylines.GetAt(0);
+    EXPECT_EQ(plane.points.GetSize(), 6);
+    C3DPoint p(0, 0, 0);
+    plane.transform.TransformPoint(p);
+    EXPECT_DOUBLE_EQ(p.z, 12.5);
 }

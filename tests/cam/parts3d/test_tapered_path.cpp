@@ -216,7 +216,8 @@ TEST(TaperedPath, NearestContourIsChainedFromItsDeparturePoint)
     EXPECT_EQ(list.GetAt(0)->x, 0.0);
     EXPECT_EQ(CountRole(list, PathPointRole::Departure), 1);
     EXPECT_EQ(CountRole(list, PathPointRole::Return), 1);
-    EXPECT_EQ(CountRole(list, PathPointRole::Closing), 1);
+    // Both loops close: the first on its ring's last vertex, back at (0, 0).
+    EXPECT_EQ(CountRole(list, PathPointRole::Closing), 2);
     int d = 0;
     while (list.GetAt(d)->flag != static_cast<uint8_t>(PathPointRole::Departure))
         ++d;
@@ -549,5 +550,45 @@ TEST(TaperedPath, MoveEntryPointKeepsBothListsPaired)
     EXPECT_EQ(path.GetSidePoints(1).GetAt(0)->x, target.x);
     EXPECT_EQ(path.GetSidePoints(1).GetAt(0)->y, target.y);
     // The left end moved to the matching point of its own face.
+    EXPECT_EQ(Roles(path.GetSidePoints(0)), Roles(path.GetSidePoints(1)));
+}
+
+// A loop entered at the first vertex of its ring closes on the ring's last
+// vertex like any other loop, so its entry can be moved too.
+TEST(TaperedPath, LoopEnteredAtTheRingsFirstVertexHasItsClosingPoint)
+{
+    Faces f;
+    MakeSquareFace(f.left, 0, 0, 10);
+    MakeSquareFace(f.right, 0, 0, 20);
+    CTaperedPath path;
+    ASSERT_TRUE(path.AddSideRegion(f.left, 0));
+    ASSERT_TRUE(path.AddSideRegion(f.right, 1));
+    ASSERT_TRUE(path.PairRegions(1.0));
+    const CPointList& ring = path.GetSideRegions(1).GetAt(0)->points;
+    const CPoint2D first = *ring.GetAt(0);
+    std::vector<std::pair<double, double>> course;
+    for (const auto& p : ring)
+        course.emplace_back(p->x, p->y);
+    path.SetStartPoint(first);
+    ASSERT_TRUE(path.BuildPoints());
+    const CPointList& list = path.GetSidePoints(1);
+    // Same points as the ring, in the ring's order: only the roles are new.
+    ASSERT_EQ(list.GetSize(), static_cast<int>(course.size()));
+    for (int i = 0; i < list.GetSize(); ++i) {
+        EXPECT_EQ(list.GetAt(i)->x, course[static_cast<std::size_t>(i)].first) << i;
+        EXPECT_EQ(list.GetAt(i)->y, course[static_cast<std::size_t>(i)].second) << i;
+    }
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_EQ(path.GetSidePoints(side).GetAt(0)->flag, static_cast<uint8_t>(PathPointRole::Entry)) << side;
+        EXPECT_EQ(path.GetSidePoints(side).GetLast()->flag, static_cast<uint8_t>(PathPointRole::Closing)) << side;
+        EXPECT_EQ(CountRole(path.GetSidePoints(side), PathPointRole::Closing), 1) << side;
+    }
+    CPointList markers;
+    path.GetRegionPoints(1, markers);
+    const CPoint2D target = *markers.GetAt(markers.GetSize() / 2);
+    ASSERT_TRUE(path.MoveEntryPoint(first, target, markers, 1.0, 0, 0));
+    EXPECT_EQ(list.GetAt(0)->x, target.x);
+    EXPECT_EQ(list.GetAt(0)->y, target.y);
+    EXPECT_EQ(list.GetLast()->x, target.x);
     EXPECT_EQ(Roles(path.GetSidePoints(0)), Roles(path.GetSidePoints(1)));
 }

@@ -20,7 +20,9 @@
 #include "ui/cam/CDialTaperedArchive.h"
 #include "ui/cam/CDialTaperedPart.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -140,6 +142,25 @@ TEST_F(TaperedArchive, ListsTheReadablePartsWithTheirSidesDistance)
     ClickRow(list, 1, Qt::ControlModifier);
     EXPECT_FALSE(Control(*archive, 2241)->isEnabled());
     EXPECT_TRUE(Control(*archive, 1)->isEnabled());
+}
+
+TEST_F(TaperedArchive, IconButtonsShowTheirPictures)
+{
+    auto archive = Open(false);
+    // Every icon button of the archive, and the picture drawn at button size.
+    for (int id : {3, 2241, 1580, 2242, 2243, 1, 2, 9}) {
+        auto* button = Control<QPushButton>(*archive, id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_FALSE(button->icon().isNull()) << id;
+        const QPixmap picture = button->icon().pixmap(button->iconSize());
+        ASSERT_FALSE(picture.isNull()) << id;
+        const QImage image = picture.toImage();
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_TRUE(drawn) << id;
+    }
 }
 
 TEST_F(TaperedArchive, ModifyCloneAndDelete)

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -71,5 +72,61 @@ TEST(StlPartPreview3D, TheSolidAndOneRibbonAreDrawn)
     const QColor corner = frame.pixelColor(2, frame.height() - 3);
     const QColor middle = frame.pixelColor(frame.width() / 2, frame.height() / 2);
     EXPECT_NE(middle, corner) << "the solid over the background";
+    dialog.reject();
+}
+
+// The view buttons move the camera and switch the projection and the
+// wireframe of the real window; the solid seen from the top differs from the
+// free view.
+TEST(StlPartPreview3D, ViewButtonsDriveTheWindow)
+{
+    C3DPreviewWnd::Disable3DSwitch() = false;
+    CStlPart part;
+    part.solid.MakeBox(40, 20, 60);
+    part.solid.Reset();
+    part.CenterOnAxis();
+    part.sectionAccuracy = 0;
+    part.rotationsNumber = 4;
+    ASSERT_TRUE(part.Compute());
+    CDialStlPart dialog(&part);
+    dialog.resize(1200, 800);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::processEvents();
+    C3DPreviewWnd* window = dialog.Preview3D();
+    ASSERT_NE(window, nullptr);
+    QTRY_VERIFY(window->isVisible() && window->width() > 50);
+    const auto click = [&](int id) {
+        auto* b = dialog.findChild<QPushButton*>(QStringLiteral("ctl%1").arg(id));
+        ASSERT_NE(b, nullptr) << id;
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+        QApplication::processEvents();
+    };
+    EXPECT_EQ(window->GetViewMode(), C3DPreviewWnd::ViewMode::Free);
+    const QImage free = window->grabFramebuffer();
+    const struct {
+        int id;
+        C3DPreviewWnd::ViewMode mode;
+    } presets[] = {{1307, C3DPreviewWnd::ViewMode::Top},
+                   {1308, C3DPreviewWnd::ViewMode::Left},
+                   {1309, C3DPreviewWnd::ViewMode::Front},
+                   {1310, C3DPreviewWnd::ViewMode::Free}};
+    QImage top;
+    for (const auto& p : presets) {
+        click(p.id);
+        EXPECT_EQ(window->GetViewMode(), p.mode) << p.id;
+        EXPECT_FALSE(window->GetLockRotation()) << p.id;
+        if (p.id == 1307)
+            top = window->grabFramebuffer();
+    }
+    EXPECT_NE(top, free);
+    click(2527);
+    EXPECT_TRUE(window->GetOrthogonal());
+    click(2527);
+    EXPECT_FALSE(window->GetOrthogonal());
+    click(2528);
+    EXPECT_TRUE(window->wireframe);
+    click(2528);
+    EXPECT_FALSE(window->wireframe);
     dialog.reject();
 }
