@@ -1,4 +1,5 @@
 #include "cam/parts3d/CTwistRotPart.h"
+#include "cam/parts3d/TwistRotMessages.h"
 
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -250,7 +251,7 @@ bool CTwistRotPart::SaveToArchive(const std::filesystem::path& path)
     }
     EmptyWorkingFolder();
     if (!ok)
-        ReportMessage(IDS_FILE_SAVE_FAILED, {path.string(), error}, MessageType::Error);
+        ReportTwistRot(twistrot_msg::kCannotWriteFile, MessageType::Error, {path.string()});
     return ok;
 }
 

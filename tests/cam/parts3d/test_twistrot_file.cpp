@@ -5,6 +5,7 @@
 #include "cam/parts3d/CPartUndoHistory.h"
 #include "cam/parts3d/CTwistRotPart.h"
 #include "cam/parts3d/TwistRotGeometry.h"
+#include "cam/parts3d/TwistRotMessages.h"
 
 #include "core/model/drawing/CCadDrawing.h"
 #include "platform/base/StringTable.h"
@@ -243,4 +244,20 @@ TEST_F(TwistRotFileTest, UndoRestoresPartsAndCurves)
     const std::size_t count = curves.UndoCount();
     curves.Push(PartUndoTraits::kPart, CPartUndoSubject{nullptr, &curve});
     EXPECT_EQ(curves.UndoCount(), count);
+}
+
+// A part file that cannot be written says so with its path.
+TEST_F(TwistRotFileTest, AFailedSaveNamesTheFile)
+{
+    CTwistRotPart part;
+    const std::filesystem::path notAFolder = TestHome() / "plain.txt";
+    WriteBytes(notAFolder, "a file, not a folder");
+    const std::filesystem::path target = notAFolder / "part.ptw";
+    TestReporter().messages.clear();
+    EXPECT_FALSE(part.SaveToArchive(target));
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].id, twistrot_msg::kCannotWriteFile);
+    EXPECT_EQ(TestReporter().messages[0].text, "Cannot write file  :\n" + target.string());
+    EXPECT_EQ(ReadBytes(notAFolder), "a file, not a folder");
+    EXPECT_EQ(FilesIn(part.GetWorkingFolder()), 0);
 }
