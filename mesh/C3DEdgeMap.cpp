@@ -115,7 +115,7 @@ void C3DEdgeMap::Build(C3DTriangleArray& triangles, int32_t midpointKeys)
     // order the keys are first met, as the entries do: on an empty map the
     // entry of key n is entry n.
     const std::span<C3DTriangle> all = triangles.Triangles();
-    std::vector<std::array<double, 3>> sums(all.size() * 3);
+    std::vector<std::array<double, 3>, CMeshBlockAllocator<std::array<double, 3>>> sums(all.size() * 3);
     for (std::size_t i = 0; i < all.size(); ++i)
         for (int32_t k = 0; k < 3; ++k) {
             const C3DPoint& a = all[i].vertices[k];

@@ -16,6 +16,7 @@
 #include "mesh/CMeshPointKeys.h"
 
 #include "core/geometry/3d/C3DPoint.h"
+#include "core/geometry/3d/C3DTriangle.h"
 
 #include <array>
 #include <cstdint>
@@ -92,7 +93,8 @@ public:
     int32_t GetEdgeCount() const { return static_cast<int32_t>(m_sequentialIndex ? m_entries.size() : m_index.Size()); }
     const C3DEdgeEntry& GetEntry(int32_t index) const { return m_entries[static_cast<std::size_t>(index)]; }
     // The entries in number order (those of removed edges are empty).
-    const std::vector<C3DEdgeEntry>& Entries() const { return m_entries; }
+    using EntryBlock = std::vector<C3DEdgeEntry, CMeshBlockAllocator<C3DEdgeEntry>>;
+    const EntryBlock& Entries() const { return m_entries; }
 
     C3DEdgeDefects CountEdgeDefects() const;
     // The two ends of an edge of a triangle, in the triangle's direction.
@@ -139,5 +141,5 @@ private:
     // Set by a midpoint Build: key n is entry n and m_index is not made yet
     // (most maps are only walked); any removal or renumbering makes it.
     bool m_sequentialIndex = false;
-    std::vector<C3DEdgeEntry> m_entries;
+    EntryBlock m_entries;
 };

@@ -17,6 +17,7 @@
 #include "mesh/CFlatIdTable.h"
 
 #include "core/geometry/3d/C3DBox.h"
+#include "core/geometry/3d/C3DTriangle.h"
 
 #include <array>
 #include <cstdint>
@@ -26,8 +27,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-class C3DTriangle;
 
 class CMeshPointKeys {
 public:
@@ -97,11 +96,13 @@ private:
     // Open addressing, at most half full: a slot holds the high half of the
     // key's hash and its number + 1 (0: empty), eight bytes, and the keys lie
     // by number in m_keys, so that the table of a million keys stays small.
-    std::vector<uint64_t> m_slots;
+    template <class T>
+    using Block = std::vector<T, CMeshBlockAllocator<T>>;
+    Block<uint64_t> m_slots;
     std::size_t m_mask = 0;
-    std::vector<Steps> m_keys;
+    Block<Steps> m_keys;
     // The first corner of each number, whose text is the number's text.
-    std::vector<std::array<double, 3>> m_positions;
+    Block<std::array<double, 3>> m_positions;
     // Texts asked for, by number (a node map: a text stays where it is).
     mutable std::unordered_map<uint32_t, std::string> m_texts;
     // Texts of coordinates that are no whole number of steps.

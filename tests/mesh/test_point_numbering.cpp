@@ -110,7 +110,7 @@ std::vector<C3DEdgeEntry> ExpectedEntries(C3DTriangleArray& triangles, bool midp
     return entries;
 }
 
-void ExpectSameEntries(const std::vector<C3DEdgeEntry>& got, const std::vector<C3DEdgeEntry>& expected)
+void ExpectSameEntries(std::span<const C3DEdgeEntry> got, const std::vector<C3DEdgeEntry>& expected)
 {
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t n = 0; n < got.size(); ++n) {
@@ -308,4 +308,38 @@ TEST(PointNumbering, EmptyMesh)
     corners.Build(none);
     EXPECT_EQ(corners.GetSize(), 0);
     EXPECT_TRUE(corners.Find(C3DPoint(0, 0, 0)).empty());
+}
+
+TEST(PointNumbering, MidpointMapTakesTrianglesAndRemovalsAfterItsBuild)
+{
+    C3DTriangleArray box;
+    AddBox(box, 0, 0, 0, 10, 20, 30);
+    C3DEdgeMap map;
+    map.Build(box, 1);
+    ASSERT_EQ(map.GetEdgeCount(), 18);
+    // A triangle added after the build lands on the entries of its edges.
+    C3DTriangle copy = *box[0];
+    map.AddTriangle(&copy, 12);
+    EXPECT_EQ(map.GetEdgeCount(), 18);
+    const int32_t first = map.FindEdge(copy.vertices[0], copy.vertices[1]);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(map.GetEntry(first).further, 1);
+    // A triangle with new edges makes new entries after the others.
+    C3DTriangle apart(C3DPoint(50, 0, 0), C3DPoint(60, 0, 0), C3DPoint(50, 10, 0));
+    map.AddTriangle(&apart, 13);
+    EXPECT_EQ(map.GetEdgeCount(), 21);
+    EXPECT_EQ(map.FindEdge(apart.vertices[1], apart.vertices[0]), 18);
+    // Removing an edge forgets only that one; renumbering keeps the others.
+    const C3DPoint a = box[5]->vertices[0], b = box[5]->vertices[1];
+    const int32_t removed = map.FindEdge(a, b);
+    ASSERT_GE(removed, 0);
+    EXPECT_TRUE(map.RemoveEdge(b, a));
+    EXPECT_EQ(map.FindEdge(a, b), -1);
+    EXPECT_EQ(map.GetEdgeCount(), 20);
+    EXPECT_EQ(map.FindEdge(apart.vertices[2], apart.vertices[0]), 20);
+    map.Reindex();
+    EXPECT_EQ(map.Entries().size(), 20u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_GE(map.FindEdge(apart.vertices[k], apart.vertices[(k + 1) % 3]), 0);
+    EXPECT_EQ(map.FindEdge(a, b), -1);
 }
