@@ -85,14 +85,14 @@ private:
     template <class OddText>
     std::optional<Steps> KeyOf(double x, double y, double z, OddText oddText) const;
 
-    int32_t m_digits = kDigitsWithoutSize;
-    double m_scale = 1e12;       // 10^digits when exact, for the fast rounding
-    bool m_fastRounding = true;  // 10^digits is a double exactly
     // The number of a key, new when the key is new (the hash given).
     uint32_t InternKey(const Steps& key, uint64_t hash, const std::array<double, 3>& position);
     std::optional<uint32_t> FindKey(const Steps& key, uint64_t hash) const;
     void Grow(std::size_t capacity);
 
+    int32_t m_digits = kDigitsWithoutSize;
+    double m_scale = 1e12;       // 10^digits when exact, for the fast rounding
+    bool m_fastRounding = true;  // 10^digits is a double exactly
     // Open addressing, at most half full: a slot holds the high half of the
     // key's hash and its number + 1 (0: empty), eight bytes, and the keys lie
     // by number in m_keys, so that the table of a million keys stays small.
