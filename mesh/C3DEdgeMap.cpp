@@ -99,18 +99,59 @@ void C3DEdgeMap::Build(C3DTriangleArray& triangles, int32_t midpointKeys)
     m_midpointKeys = midpointKeys != 0;
     C3DBox box;
     m_points.Reset(triangles.GetExtents(box));
+    // Midpoint keys are one a edge (three a triangle, each shared by two);
+    // positions about half as many as triangles in a closed mesh.
+    m_points.Reserve(m_midpointKeys ? triangles.size() * 3 / 2 + 16 : triangles.size() / 2 + 16);
     // Room for every edge of the mesh (three a triangle) and some spare.
     m_entries.reserve(triangles.size() * 4 + 50);
-    m_index.Reserve(triangles.size() * 3 / 2 + 50);
-    for (std::size_t i = 0; i < triangles.size(); ++i)
-        if (triangles[i])
-            AddTriangle(triangles[i].get(), static_cast<int32_t>(i));
+    if (!m_midpointKeys) {
+        m_index.Reserve(triangles.size() * 3 / 2 + 50);
+        for (std::size_t i = 0; i < triangles.size(); ++i)
+            if (triangles[i])
+                AddTriangle(triangles[i].get(), static_cast<int32_t>(i));
+        return;
+    }
+    // Every edge's midpoint key numbered in one go. The numbers follow the
+    // order the keys are first met, as the entries do: on an empty map the
+    // entry of key n is entry n.
+    const std::span<C3DTriangle> all = triangles.Triangles();
+    std::vector<std::array<double, 3>, CMeshBlockAllocator<std::array<double, 3>>> sums(all.size() * 3);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (int32_t k = 0; k < 3; ++k) {
+            const C3DPoint& a = all[i].vertices[k];
+            const C3DPoint& b = all[i].vertices[(k + 1) % 3];
+            sums[i * 3 + static_cast<std::size_t>(k)] = {a.x + b.x, a.y + b.y, a.z + b.z};
+        }
+    const std::vector<uint32_t> keys = m_points.InternAll(sums, all.size() * 3 / 2 + 16);
+    for (std::size_t j = 0; j < keys.size(); ++j) {
+        if (keys[j] == m_entries.size())
+            m_entries.emplace_back();
+        AddToEntry(m_entries[keys[j]], &all[j / 3], static_cast<int32_t>(j / 3), static_cast<int32_t>(j % 3));
+    }
+    m_sequentialIndex = true;
+}
+
+void C3DEdgeMap::MakeIndex()
+{
+    if (!m_sequentialIndex)
+        return;
+    m_sequentialIndex = false;
+    m_index.InsertSequence(static_cast<uint32_t>(m_entries.size()));
+}
+
+std::optional<uint32_t> C3DEdgeMap::EntryOf(uint64_t key) const
+{
+    if (m_sequentialIndex)
+        return key < m_entries.size() ? std::optional<uint32_t>(static_cast<uint32_t>(key)) : std::nullopt;
+    const uint32_t* index = m_index.Find(key);
+    return index ? std::optional<uint32_t>(*index) : std::nullopt;
 }
 
 void C3DEdgeMap::Clear()
 {
     m_points.Clear();
     m_index.Clear();
+    m_sequentialIndex = false;
     m_entries.clear();
 }
 
@@ -175,10 +216,22 @@ void C3DEdgeMap::AddEdge(const C3DPoint& a, const C3DPoint& b, C3DTriangle* tria
 
 void C3DEdgeMap::AddEdgeKey(uint64_t key, C3DTriangle* triangle, int32_t triangleIndex, int32_t edge)
 {
+    // Midpoint keys are numbered as their entries are made: a new key is the next entry.
+    if (m_sequentialIndex && key <= m_entries.size()) {
+        if (key == m_entries.size())
+            m_entries.emplace_back();
+        AddToEntry(m_entries[key], triangle, triangleIndex, edge);
+        return;
+    }
+    MakeIndex();
     const auto [index, added] = m_index.FindOrInsert(key, static_cast<uint32_t>(m_entries.size()));
     if (added)
         m_entries.emplace_back();
-    C3DEdgeEntry& e = m_entries[*index];
+    AddToEntry(m_entries[*index], triangle, triangleIndex, edge);
+}
+
+void C3DEdgeMap::AddToEntry(C3DEdgeEntry& e, C3DTriangle* triangle, int32_t triangleIndex, int32_t edge)
+{
     if (!e.first) {
         e.first = triangle, e.firstIndex = triangleIndex, e.firstEdge = edge;
     } else if (!e.second) {
@@ -212,7 +265,7 @@ int32_t C3DEdgeMap::FindEdge(const C3DPoint& a, const C3DPoint& b) const
     const std::optional<uint64_t> key = FindKeyOf(a, b);
     if (!key)
         return -1;
-    const uint32_t* index = m_index.Find(*key);
+    const std::optional<uint32_t> index = EntryOf(*key);
     return index ? static_cast<int32_t>(*index) : -1;
 }
 
@@ -221,6 +274,7 @@ bool C3DEdgeMap::RemoveEdge(const C3DPoint& a, const C3DPoint& b)
     const std::optional<uint64_t> key = FindKeyOf(a, b);
     if (!key)
         return false;
+    MakeIndex();
     const uint32_t* index = m_index.Find(*key);
     if (!index)
         return false;
@@ -250,6 +304,7 @@ C3DTriangle* C3DEdgeMap::OtherTriangle(const C3DPoint& a, const C3DPoint& b, con
 
 void C3DEdgeMap::Reindex()
 {
+    MakeIndex();
     m_entries.assign(m_index.Size(), C3DEdgeEntry());
     uint32_t next = 0;
     m_index.ForEach([&next](uint64_t, uint32_t& index) { index = next++; });

@@ -16,7 +16,9 @@
 #include "mesh/CMeshPointKeys.h"
 
 #include "core/geometry/3d/C3DPoint.h"
+#include "core/geometry/3d/C3DTriangle.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,7 +69,7 @@ public:
     // Keys from the array's box; then edges 0, 1, 2 of every triangle in order.
     void Build(C3DTriangleArray& triangles, int32_t midpointKeys);
     void Clear();
-    bool IsEmpty() const { return m_index.Empty(); }
+    bool IsEmpty() const { return m_sequentialIndex ? m_entries.empty() : m_index.Empty(); }
     bool UsesMidpointKeys() const { return m_midpointKeys; }
 
     // The text key of the edge a-b (the same for b-a).
@@ -88,10 +90,11 @@ public:
     // Empties the entries and numbers the keys again from 0.
     void Reindex();
 
-    int32_t GetEdgeCount() const { return static_cast<int32_t>(m_index.Size()); }
+    int32_t GetEdgeCount() const { return static_cast<int32_t>(m_sequentialIndex ? m_entries.size() : m_index.Size()); }
     const C3DEdgeEntry& GetEntry(int32_t index) const { return m_entries[static_cast<std::size_t>(index)]; }
     // The entries in number order (those of removed edges are empty).
-    const std::vector<C3DEdgeEntry>& Entries() const { return m_entries; }
+    using EntryBlock = std::vector<C3DEdgeEntry, CMeshBlockAllocator<C3DEdgeEntry>>;
+    const EntryBlock& Entries() const { return m_entries; }
 
     C3DEdgeDefects CountEdgeDefects() const;
     // The two ends of an edge of a triangle, in the triangle's direction.
@@ -120,6 +123,10 @@ public:
 private:
     uint64_t KeyOf(const C3DPoint& a, const C3DPoint& b);
     void AddEdgeKey(uint64_t key, C3DTriangle* triangle, int32_t triangleIndex, int32_t edge);
+    // Makes the key table of a map whose keys are still their entry numbers.
+    void MakeIndex();
+    std::optional<uint32_t> EntryOf(uint64_t key) const;
+    static void AddToEntry(C3DEdgeEntry& e, C3DTriangle* triangle, int32_t triangleIndex, int32_t edge);
     std::optional<uint64_t> FindKeyOf(const C3DPoint& a, const C3DPoint& b) const;
     // True when a is written first in an ordinary key.
     bool FirstOf(const C3DPoint& a, uint32_t ia, const C3DPoint& b, uint32_t ib) const;
@@ -131,5 +138,8 @@ private:
     };
     // Edge key to entry number.
     CFlatIdTable<uint64_t, KeyHash> m_index;
-    std::vector<C3DEdgeEntry> m_entries;
+    // Set by a midpoint Build: key n is entry n and m_index is not made yet
+    // (most maps are only walked); any removal or renumbering makes it.
+    bool m_sequentialIndex = false;
+    EntryBlock m_entries;
 };

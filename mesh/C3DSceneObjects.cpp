@@ -83,6 +83,52 @@ void C3DSurfaceObject::InitMaterials()
     lineMaterial.specular = lineMaterial.emissive = Rgba(0, 0, 0, 1);
 }
 
+double C3DSurfaceObject::DefaultEmissiveFactor()
+{
+    return IsTessaroTools() ? kTessaroEmissiveFactor : kEmissiveFactor;
+}
+
+bool C3DSurfaceObject::SpecularLit()
+{
+    return !IsTessaroTools();
+}
+
+C3DCull C3DSurfaceObject::CullMode(int32_t alpha) const
+{
+    const bool none = IsTessaroTools() ? doubleSided != 0 : doubleSided && alpha == 255;
+    return none ? C3DCull::None : C3DCull::CounterClockwise;
+}
+
+void C3DSurfaceObject::SmoothNormals()
+{
+    // Corners closer than the table's tolerance share one normal: the sum of
+    // the face normals around them, seen from each corner.
+    C3DVertexTable table;
+    for (const auto& t : triangles)
+        for (const C3DPoint& v : t->vertices) {
+            C3DVertexRecord record;
+            record.position = v;
+            table.AddUnique(record);
+        }
+    std::vector<C3DPoint> sums(static_cast<std::size_t>(table.GetSize()));
+    const auto indexOf = [&](const C3DPoint& p) {
+        bool found = false;
+        return static_cast<std::size_t>(table.Find(p, found));
+    };
+    for (const auto& t : triangles)
+        for (int k = 0; k < 3; ++k) {
+            const C3DPoint& p = t->vertices[k];
+            const C3DPoint& d = t->vertices[(k + 1) % 3];
+            const C3DPoint& e = t->vertices[(k + 2) % 3];
+            sums[indexOf(p)] = sums[indexOf(p)] + FaceNormal3D(d, p, e);
+        }
+    cornerNormals.clear();
+    cornerNormals.reserve(triangles.size() * 3);
+    for (const auto& t : triangles)
+        for (const C3DPoint& v : t->vertices)
+            cornerNormals.push_back(sums[indexOf(v)]);
+}
+
 void C3DSurfaceObject::BuildBlocks(int32_t alpha)
 {
     triangleCount = triangles.GetSize();
@@ -90,33 +136,16 @@ void C3DSurfaceObject::BuildBlocks(int32_t alpha)
         return;
     const std::size_t expected = static_cast<std::size_t>(triangleCount) * 3;
     if (faceVertices.size() != expected) {
-        // Corners closer than the table's tolerance share one normal: the sum
-        // of the face normals around them, seen from each corner.
-        C3DVertexTable table;
-        for (const auto& t : triangles)
-            for (const C3DPoint& v : t->vertices) {
-                C3DVertexRecord record;
-                record.position = v;
-                table.AddUnique(record);
-            }
-        std::vector<C3DPoint> sums(static_cast<std::size_t>(table.GetSize()));
-        const auto indexOf = [&](const C3DPoint& p) {
-            bool found = false;
-            return static_cast<std::size_t>(table.Find(p, found));
-        };
-        for (const auto& t : triangles)
-            for (int k = 0; k < 3; ++k) {
-                const C3DPoint& p = t->vertices[k];
-                const C3DPoint& d = t->vertices[(k + 1) % 3];
-                const C3DPoint& e = t->vertices[(k + 2) % 3];
-                sums[indexOf(p)] = sums[indexOf(p)] + FaceNormal3D(d, p, e);
-            }
+        if (!IsTessaroTools())
+            SmoothNormals();
+        const bool normals = cornerNormals.size() == expected;
         faceVertices.clear();
         faceVertices.reserve(expected);
         const uint32_t diffuse = VertexColor3D(color, brightness, alpha);
+        std::size_t c = 0;
         for (const auto& t : triangles)
-            for (int k = 0; k < 3; ++k) {
-                const C3DPoint n = Normalized(sums[indexOf(t->vertices[k])]);
+            for (int k = 0; k < 3; ++k, ++c) {
+                const C3DPoint n = normals ? Normalized(cornerNormals[c]) : C3DPoint();
                 const C3DPoint& p = t->vertices[k];
                 faceVertices.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
                                         static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z),
@@ -137,7 +166,7 @@ void C3DSurfaceObject::ReleaseBlocks()
     faceVertices.clear();
     lineVertices.clear();
     triangleCount = lineCount = 0;
-    emissiveFactor = kEmissiveFactor;
+    emissiveFactor = DefaultEmissiveFactor();
     brightness = kBrightness;
     ++version;
 }
@@ -386,22 +415,23 @@ void C3DMeshObject::BuildBlocks(int32_t alpha)
             for (int k = 0; k < 3; ++k) {
                 const C3DPoint& p = tris[t]->vertices[k];
                 C3DPoint normal = n;
-                const std::vector<uint32_t>* users =
-                    (smoothNormals || smoothRevolution) && !AxisAligned(n) ? corners.Find(p) : nullptr;
-                if (users != nullptr && smoothNormals) {
-                    for (uint32_t code : *users) {
+                const bool smooth = (smoothNormals || smoothRevolution) && !AxisAligned(n);
+                const std::span<const uint32_t> users =
+                    smooth ? corners.CornersAt(t, static_cast<uint32_t>(k)) : std::span<const uint32_t>();
+                if (smooth && smoothNormals) {
+                    for (uint32_t code : users) {
                         const uint32_t u = C3DVertexMap::TriangleOf(code);
                         const C3DPoint& m = normals[u];
                         if (u != t && Length3D(m) > 0.5 && SumLength(n, m) > kSmoothSum)
                             normal = normal + m;
                     }
                     normal = Normalized(normal);
-                } else if (users != nullptr) {
+                } else if (smooth) {
                     C3DBox bt;
                     tris[t]->GetExtents(bt);
                     const C3DPoint ct((bt.minX + bt.maxX) / 2, (bt.minY + bt.maxY) / 2, 0);
                     const double diagonal = std::hypot(bt.maxX - bt.minX, bt.maxY - bt.minY);
-                    for (uint32_t code : *users) {
+                    for (uint32_t code : users) {
                         const uint32_t u = C3DVertexMap::TriangleOf(code);
                         const C3DPoint& m = normals[u];
                         if (u == t || std::fabs(m.z) > kAxisAligned)
@@ -496,6 +526,10 @@ void C3DObjectGroup::InitMaterials()
 {
     for (auto& s : surfaces)
         s->InitMaterials();
+    // TessaroTools' surface polylines glow less, as its surfaces do.
+    if (IsTessaroTools())
+        for (int32_t i = 0; i < polylines.GetSize(); ++i)
+            polylines.GetAt(i)->emissiveScale = C3DSurfaceObject::kTessaroEmissiveFactor;
     polylines.UpdateAllMaterials();
     for (auto& set : pictureSets)
         for (auto& p : set->pictures)

@@ -46,6 +46,9 @@ inline constexpr uint32_t Picture = 0x142;  // position, diffuse, one texture pa
 // The ambient light every lit object of the scene is drawn under (ARGB).
 inline constexpr uint32_t kSceneAmbient = 0xFF0A0A0A;
 
+// How a face is culled when drawn.
+enum class C3DCull { None, CounterClockwise, Clockwise };
+
 class C3DSurfaceObject {
 public:
     C3DSurfaceObject() = default;
@@ -53,7 +56,12 @@ public:
     C3DSurfaceObject& operator=(const C3DSurfaceObject&) = delete;
 
     void InitMaterials();
-    // Builds the face block (smoothed normals) and the line block. An object
+    // Each corner's normal: the sum of the face normals around its position
+    // (corners within the vertex table's tolerance share one), not normalised.
+    void SmoothNormals();
+    // Builds the face block and the line block; the normals are the corners'
+    // own, normalised: Ombrix smooths them afresh first, TessaroTools draws
+    // what the last SmoothNormals left (zero when it never ran). An object
     // without triangles builds nothing and draws nothing.
     void BuildBlocks(int32_t alpha);
     void ReleaseBlocks();
@@ -61,6 +69,13 @@ public:
     void UpdateColors(int32_t alpha);
     void SetAlpha(int32_t alpha) { UpdateColors(alpha); }
     bool HasBlocks() const { return !faceVertices.empty() || !lineVertices.empty(); }
+    // Ombrix culls a double-sided surface while it is translucent;
+    // TessaroTools culls by the switch alone.
+    C3DCull CullMode(int32_t alpha) const;
+    // Ombrix lights its surfaces with a specular highlight, TessaroTools not.
+    static bool SpecularLit();
+    // The emissive factor a new or released object starts from.
+    static double DefaultEmissiveFactor();
 
     std::string name = "Unnamed";
     int32_t visible = 1;
@@ -72,13 +87,15 @@ public:
     C3DPointArray lineStarts;
     C3DPointArray lineEnds;
     C3DTriangleArray triangles;
+    // Three a triangle, in corner order, once SmoothNormals has run.
+    std::vector<C3DPoint> cornerNormals;
     int32_t selected = 0;
     float depthBiasSlope = 1.0f;
 
     C3DMaterial material;
     C3DMaterial selectedMaterial;
     C3DMaterial lineMaterial;
-    double emissiveFactor = kEmissiveFactor;
+    double emissiveFactor = DefaultEmissiveFactor();
     double brightness = kBrightness;
     int32_t triangleCount = 0;
     int32_t lineCount = 0;
@@ -88,6 +105,7 @@ public:
     uint32_t version = 0;
 
     static constexpr double kEmissiveFactor = 0.5 / 255.0;
+    static constexpr double kTessaroEmissiveFactor = 0.3 / 255.0;
     static constexpr double kBrightness = 0.7;
 };
 
@@ -138,9 +156,6 @@ public:
     int32_t setting = 0;
     std::vector<std::unique_ptr<C3DPicture>> pictures;
 };
-
-// How a face is culled when drawn.
-enum class C3DCull { None, CounterClockwise, Clockwise };
 
 class C3DMeshObject {
 public:

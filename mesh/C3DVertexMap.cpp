@@ -7,28 +7,29 @@ void C3DVertexMap::Build(C3DTriangleArray& triangles)
     Clear();
     C3DBox box;
     m_points.Reset(triangles.GetExtents(box));
-    m_lists.reserve(triangles.size() * 2);
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        if (!triangles[i])
-            continue;
-        for (uint32_t k = 0; k < 3; ++k) {
-            const C3DPoint& v = triangles[i]->vertices[k];
-            const uint32_t id = m_points.Intern(v.x, v.y, v.z);
-            if (id == m_lists.size())
-                m_lists.emplace_back();
-            m_lists[id].push_back(CornerCode(static_cast<uint32_t>(i), k));
-        }
-    }
+    m_cornerIds = m_points.InternCorners(triangles.Triangles());
+    // A counting sort of the corners by key number keeps each list in corner order.
+    m_starts.assign(m_points.Count() + 1, 0);
+    for (uint32_t id : m_cornerIds)
+        ++m_starts[id + 1];
+    for (std::size_t n = 1; n < m_starts.size(); ++n)
+        m_starts[n] += m_starts[n - 1];
+    m_codes.resize(m_cornerIds.size());
+    std::vector<uint32_t> next(m_starts.begin(), m_starts.end() - 1);
+    for (std::size_t c = 0; c < m_cornerIds.size(); ++c)
+        m_codes[next[m_cornerIds[c]]++] = CornerCode(static_cast<uint32_t>(c / 3), static_cast<uint32_t>(c % 3));
 }
 
-const std::vector<uint32_t>* C3DVertexMap::Find(const C3DPoint& point) const
+std::span<const uint32_t> C3DVertexMap::Find(const C3DPoint& point) const
 {
     const std::optional<uint32_t> id = m_points.Find(point.x, point.y, point.z);
-    return id ? &m_lists[*id] : nullptr;
+    return id ? List(*id) : std::span<const uint32_t>();
 }
 
 void C3DVertexMap::Clear()
 {
     m_points.Clear();
-    m_lists.clear();
+    m_cornerIds.clear();
+    m_starts.clear();
+    m_codes.clear();
 }

@@ -430,10 +430,19 @@ void CDati3DView::InitDeviceObjects()
         groups.GetAt(g)->InitMaterials();
 }
 
+void CDati3DView::SmoothSurfaceNormals()
+{
+    for (int32_t g = 0; g < groups.GetSize(); ++g)
+        for (auto& s : groups.GetAt(g)->surfaces)
+            s->SmoothNormals();
+}
+
 void CDati3DView::RestoreDeviceObjects()
 {
     ComputeAxisLength();
     RebuildGrids();
+    if (IsTessaroTools())
+        SmoothSurfaceNormals();
     for (int32_t g = 0; g < groups.GetSize(); ++g)
         groups.GetAt(g)->BuildBlocks(alpha);
 }

@@ -104,7 +104,11 @@ public:
     // The device side: every object's materials; every block built, in group
     // order; all blocks released (which also forgets fitting and the texts).
     void InitDeviceObjects();
+    // Builds every object's vertex blocks; TessaroTools smooths its surfaces'
+    // corner normals first (SmoothSurfaceNormals), as after every scene read.
     void RestoreDeviceObjects();
+    // SmoothNormals of every surface of every group.
+    void SmoothSurfaceNormals();
     void InvalidateDeviceObjects();
     void ResetDeviceState();
     // The objects of one pass in drawing order.

@@ -50,6 +50,40 @@ public:
         }
     }
 
+    // The same in three steps, for callers that look many keys up at once:
+    // hash a batch, prefetch its slots, then insert with the hashes, so that
+    // the slots' cache misses overlap. Room must have been reserved for the
+    // batch (Reserve), so that no growth moves the slots in between.
+    std::size_t HashOf(const Key& key) const { return Hash()(key); }
+    void Prefetch(std::size_t hash) const { __builtin_prefetch(&m_slots[hash & m_mask]); }
+    std::pair<uint32_t*, bool> FindOrInsertHashed(const Key& key, std::size_t hash, uint32_t value)
+    {
+        if ((m_count + 1) * kMaxLoadDen > m_slots.size() * kMaxLoadNum)
+            return FindOrInsert(key, value);
+        for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            Slot& s = m_slots[i];
+            if (!s.used) {
+                s = {key, value, true};
+                ++m_count;
+                return {&s.value, true};
+            }
+            if (s.key == key)
+                return {&s.value, false};
+        }
+    }
+
+    // Stores key k with value k for k = 0 .. n - 1 (integer keys), prefetching ahead.
+    void InsertSequence(uint32_t n)
+    {
+        Reserve(m_count + n);
+        constexpr uint32_t kAhead = 16;
+        for (uint32_t k = 0; k < n; ++k) {
+            if (k + kAhead < n)
+                Prefetch(HashOf(static_cast<Key>(k + kAhead)));
+            FindOrInsertHashed(static_cast<Key>(k), HashOf(static_cast<Key>(k)), k);
+        }
+    }
+
     const uint32_t* Find(const Key& key) const
     {
         if (m_count == 0)

@@ -1,8 +1,9 @@
 #include "mesh/CMeshPointKeys.h"
 
+#include "core/geometry/3d/C3DTriangle.h"
+
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -11,14 +12,10 @@ namespace {
 // Room for the integer digits of the largest double and the most decimals.
 constexpr std::size_t kNumberRoom = 310 + CMeshPointKeys::kMaxDigits + 8;
 
-uint64_t TextHash(std::string_view text)
-{
-    // FNV-1a, then mixed: texts of one mesh differ in their last digits.
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (char c : text)
-        h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
-    return MixBits64(h);
-}
+// Powers of ten up to this one are doubles exactly.
+constexpr int32_t kMaxExactPower = 22;
+// Products up to this magnitude keep fractional bits enough to round.
+constexpr double kMaxFastProduct = 0x1p50;
 
 }  // namespace
 
@@ -35,14 +32,57 @@ void CMeshPointKeys::AppendCoordinate(std::string& out, double v, int32_t digits
     out.append(begin, end);
 }
 
-std::size_t CMeshPointKeys::CoordinatesHash::operator()(const Coordinates& c) const
+uint64_t CMeshPointKeys::HashOf(const Steps& s)
 {
-    return static_cast<std::size_t>(MixBits64(c.x ^ MixBits64(c.y ^ MixBits64(c.z))));
+    const auto u = [](int64_t v) { return static_cast<uint64_t>(v); };
+    return MixBits64(u(s.n[0]) ^ MixBits64(u(s.n[1]) ^ MixBits64(u(s.n[2]))));
 }
 
-CMeshPointKeys::Coordinates CMeshPointKeys::Bits(double x, double y, double z)
+void CMeshPointKeys::Grow(std::size_t capacity)
 {
-    return {std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(y), std::bit_cast<uint64_t>(z)};
+    m_slots.assign(capacity, 0);
+    m_mask = capacity - 1;
+    for (std::size_t id = 0; id < m_keys.size(); ++id) {
+        const uint64_t hash = HashOf(m_keys[id]);
+        std::size_t i = hash & m_mask;
+        while (m_slots[i] != 0)
+            i = (i + 1) & m_mask;
+        m_slots[i] = (hash & 0xffffffff00000000ULL) | (id + 1);
+    }
+}
+
+uint32_t CMeshPointKeys::InternKey(const Steps& key, uint64_t hash, const std::array<double, 3>& position)
+{
+    if ((m_keys.size() + 1) * 2 > m_slots.size()) {
+        Grow(std::max<std::size_t>(m_slots.size() * 2, 16));
+    }
+    const uint64_t tag = hash & 0xffffffff00000000ULL;
+    for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+        const uint64_t slot = m_slots[i];
+        if (slot == 0) {
+            const uint32_t id = static_cast<uint32_t>(m_keys.size());
+            m_slots[i] = tag | (uint64_t{id} + 1);
+            m_keys.push_back(key);
+            m_positions.push_back(position);
+            return id;
+        }
+        if ((slot & 0xffffffff00000000ULL) == tag && m_keys[(slot & 0xffffffffu) - 1] == key)
+            return static_cast<uint32_t>((slot & 0xffffffffu) - 1);
+    }
+}
+
+std::optional<uint32_t> CMeshPointKeys::FindKey(const Steps& key, uint64_t hash) const
+{
+    if (m_slots.empty())
+        return std::nullopt;
+    const uint64_t tag = hash & 0xffffffff00000000ULL;
+    for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+        const uint64_t slot = m_slots[i];
+        if (slot == 0)
+            return std::nullopt;
+        if ((slot & 0xffffffff00000000ULL) == tag && m_keys[(slot & 0xffffffffu) - 1] == key)
+            return static_cast<uint32_t>((slot & 0xffffffffu) - 1);
+    }
 }
 
 int32_t CMeshPointKeys::DigitsForBox(const C3DBox& box)
@@ -58,49 +98,74 @@ void CMeshPointKeys::Reset(const C3DBox& box)
 {
     Clear();
     m_digits = DigitsForBox(box);
+    m_fastRounding = m_digits <= kMaxExactPower;
+    m_scale = m_fastRounding ? std::pow(10.0, m_digits) : 0.0;
 }
 
 void CMeshPointKeys::Clear()
 {
-    m_arena.clear();
-    m_offsets.assign(1, 0);
-    m_textSlots.clear();
-    m_seen.Clear();
+    m_slots.clear();
+    m_mask = 0;
+    m_keys.clear();
+    m_positions.clear();
+    m_texts.clear();
+    m_oddTexts.clear();
 }
 
-std::size_t CMeshPointKeys::SlotOf(std::string_view text, uint64_t hash) const
+void CMeshPointKeys::Reserve(std::size_t n)
 {
-    const std::size_t mask = m_textSlots.size() - 1;
-    std::size_t i = hash & mask;
-    while (m_textSlots[i].used && !(m_textSlots[i].hash == hash && Text(m_textSlots[i].id) == text))
-        i = (i + 1) & mask;
-    return i;
+    std::size_t capacity = 16;
+    while (capacity < n * 2)
+        capacity *= 2;
+    if (capacity > m_slots.size())
+        Grow(capacity);
+    m_keys.reserve(n);
+    m_positions.reserve(n);
 }
 
-uint32_t CMeshPointKeys::InternText(std::string_view text)
+std::optional<int64_t> CMeshPointKeys::RoundedSteps(double v) const
 {
-    // Kept at most half full, so that every probe ends soon at an empty slot.
-    if ((Count() + 1) * 2 > m_textSlots.size()) {
-        std::vector<HashSlot> old(m_textSlots.empty() ? 64 : m_textSlots.size() * 2);
-        old.swap(m_textSlots);
-        const std::size_t mask = m_textSlots.size() - 1;
-        for (const HashSlot& s : old)
-            if (s.used) {
-                std::size_t i = s.hash & mask;
-                while (m_textSlots[i].used)
-                    i = (i + 1) & mask;
-                m_textSlots[i] = s;
-            }
+    if (m_fastRounding && std::isfinite(v)) {
+        // v x 10^digits is off the exact product by at most half its last
+        // place: rounding it is safe unless a half step lies that close.
+        const double t = v * m_scale;
+        if (std::fabs(t) < kMaxFastProduct) {
+            const double whole = std::floor(t);
+            const double fraction = t - whole;
+            if (std::fabs(fraction - 0.5) > std::fabs(t) * 0x1p-51)
+                return static_cast<int64_t>(fraction > 0.5 ? whole + 1.0 : whole);
+        }
     }
-    const uint64_t hash = TextHash(text);
-    HashSlot& slot = m_textSlots[SlotOf(text, hash)];
-    if (slot.used)
-        return slot.id;
-    const uint32_t id = static_cast<uint32_t>(Count());
-    m_arena.append(text);
-    m_offsets.push_back(m_arena.size());
-    slot = {hash, id, true};
-    return id;
+    // The text decides: its digits without the point are the steps.
+    std::string text;
+    AppendCoordinate(text, v, m_digits);
+    std::erase(text, '.');
+    int64_t steps = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, steps);
+    if (error != std::errc() || end != last || steps <= -kMaxSteps || steps >= kMaxSteps)
+        return std::nullopt;
+    return steps;
+}
+
+template <class OddText>
+std::optional<CMeshPointKeys::Steps> CMeshPointKeys::KeyOf(double x, double y, double z, OddText oddText) const
+{
+    Steps key;
+    const double v[3] = {x, y, z};
+    for (int k = 0; k < 3; ++k) {
+        std::optional<int64_t> n = RoundedSteps(v[k]);
+        if (!n) {
+            std::string text;
+            AppendCoordinate(text, v[k], m_digits);
+            n = oddText(std::move(text));
+            if (!n)
+                return std::nullopt;
+        }
+        key.n[k] = *n;
+    }
+    return key;
 }
 
 std::string CMeshPointKeys::Format(double x, double y, double z) const
@@ -117,21 +182,70 @@ std::string CMeshPointKeys::Format(double x, double y, double z) const
 
 uint32_t CMeshPointKeys::Intern(double x, double y, double z)
 {
-    const auto [slot, added] = m_seen.FindOrInsert(Bits(x, y, z), 0);
-    if (added)
-        *slot = InternText(Format(x, y, z));
-    return *slot;
+    const auto odd = [this](std::string text) -> std::optional<int64_t> {
+        return m_oddTexts.try_emplace(std::move(text), kTextKey + static_cast<int64_t>(m_oddTexts.size()))
+            .first->second;
+    };
+    const Steps key = *KeyOf(x, y, z, odd);
+    return InternKey(key, HashOf(key), {x, y, z});
+}
+
+std::vector<uint32_t> CMeshPointKeys::InternAll(std::span<const std::array<double, 3>> points, std::size_t expected)
+{
+    Reserve(Count() + expected);
+    std::vector<uint32_t> ids(points.size());
+    const auto odd = [this](std::string text) -> std::optional<int64_t> {
+        return m_oddTexts.try_emplace(std::move(text), kTextKey + static_cast<int64_t>(m_oddTexts.size()))
+            .first->second;
+    };
+    // Keys of a batch ahead of their lookups, their slots prefetched.
+    constexpr std::size_t kBatch = 64;
+    Steps keys[kBatch];
+    uint64_t hashes[kBatch];
+    for (std::size_t first = 0; first < points.size(); first += kBatch) {
+        const std::size_t count = std::min(kBatch, points.size() - first);
+        for (std::size_t k = 0; k < count; ++k) {
+            const auto& p = points[first + k];
+            keys[k] = *KeyOf(p[0], p[1], p[2], odd);
+            hashes[k] = HashOf(keys[k]);
+            if (!m_slots.empty())
+                __builtin_prefetch(&m_slots[hashes[k] & m_mask]);
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            ids[first + k] = InternKey(keys[k], hashes[k], points[first + k]);
+        }
+    }
+    return ids;
+}
+
+std::vector<uint32_t> CMeshPointKeys::InternCorners(std::span<const C3DTriangle> triangles)
+{
+    std::vector<std::array<double, 3>> points;
+    points.reserve(triangles.size() * 3);
+    for (const C3DTriangle& t : triangles)
+        for (const C3DPoint& v : t.vertices)
+            points.push_back({v.x, v.y, v.z});
+    // A closed mesh has about half as many positions as triangles.
+    return InternAll(points, triangles.size() / 2 + 16);
 }
 
 std::optional<uint32_t> CMeshPointKeys::Find(double x, double y, double z) const
 {
-    if (const uint32_t* seen = m_seen.Find(Bits(x, y, z)))
-        return *seen;
-    if (m_textSlots.empty())
+    const std::optional<Steps> key = KeyOf(x, y, z, [this](const std::string& text) -> std::optional<int64_t> {
+        const auto at = m_oddTexts.find(text);
+        return at == m_oddTexts.end() ? std::nullopt : std::optional<int64_t>(at->second);
+    });
+    if (!key)
         return std::nullopt;
-    const std::string text = Format(x, y, z);
-    const HashSlot& slot = m_textSlots[SlotOf(text, TextHash(text))];
-    if (!slot.used)
-        return std::nullopt;
-    return slot.id;
+    return FindKey(*key, HashOf(*key));
+}
+
+std::string_view CMeshPointKeys::Text(uint32_t id) const
+{
+    std::string& text = m_texts[id];
+    if (text.empty()) {
+        const auto& p = m_positions[id];
+        text = Format(p[0], p[1], p[2]);
+    }
+    return text;
 }

@@ -100,13 +100,11 @@ bool CStlVertexOffsetter::Apply(CStlSolid& solid, double distance)
     std::vector<C3DPoint> cornerNormal(all.size() * 3);
     for (std::size_t i = 0; i < all.size(); ++i)
         for (uint32_t c = 0; c < 3; ++c) {
-            const std::vector<uint32_t>* group = corners.Find(all[i].vertices[c]);
             C3DPoint sum;
-            if (group)
-                for (uint32_t code : *group) {
-                    const C3DPoint& n = normals[C3DVertexMap::TriangleOf(code)];
-                    sum = C3DPoint(sum.x + n.x, sum.y + n.y, sum.z + n.z);
-                }
+            for (uint32_t code : corners.CornersAt(i, c)) {
+                const C3DPoint& n = normals[C3DVertexMap::TriangleOf(code)];
+                sum = C3DPoint(sum.x + n.x, sum.y + n.y, sum.z + n.z);
+            }
             Normalize3D(sum);
             cornerNormal[i * 3 + c] = sum;
         }

@@ -164,14 +164,14 @@ TEST(VertexMap, CornersOfEachPosition)
     C3DVertexMap map;
     map.Build(cube);
     EXPECT_EQ(map.GetSize(), 8);
-    const std::vector<uint32_t>* corners = map.Find(C3DPoint(0, 0, 0));
-    ASSERT_NE(corners, nullptr);
-    EXPECT_FALSE(corners->empty());
-    for (uint32_t code : *corners) {
+    const std::span<const uint32_t> corners = map.Find(C3DPoint(0, 0, 0));
+    ASSERT_FALSE(corners.empty());
+    for (uint32_t code : corners) {
         const C3DPoint& v = cube[C3DVertexMap::TriangleOf(code)]->vertices[C3DVertexMap::CornerOf(code)];
         EXPECT_EQ(v.ManhattanDistance(C3DPoint(0, 0, 0)), 0.0);
     }
     // Found through the rounding, not the exact bits.
-    EXPECT_EQ(map.Find(C3DPoint(1e-14, -1e-14, 0)), corners);
-    EXPECT_EQ(map.Find(C3DPoint(5, 5, 5)), nullptr);
+    EXPECT_EQ(map.Find(C3DPoint(1e-14, -1e-14, 0)).data(), corners.data());
+    EXPECT_EQ(map.Find(C3DPoint(1e-14, -1e-14, 0)).size(), corners.size());
+    EXPECT_TRUE(map.Find(C3DPoint(5, 5, 5)).empty());
 }

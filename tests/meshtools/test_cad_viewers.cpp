@@ -1,6 +1,7 @@
 // TessaroTools' embedded CAD viewers through the real widgets offscreen:
 // measuring read-outs (with Shift held vertical), clicks taken on the press,
-// no panning by dragging, and the picture saved in inches.
+// no panning by dragging, the picture saved in inches; the second viewer's
+// marking of a point, its context menu and its read-out beside the cursor.
 
 // The model's headers come before any Qt header.
 #include "meshtools/CTessaroCadViewers.h"
@@ -10,12 +11,20 @@
 #include "tests/support/SettledLayout.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -184,4 +193,148 @@ TEST(TessaroViewerReadout, TenByTenInMillimetresAndInches)
     const std::string inches = probe.MeasureReadout(CPoint2D(0, 0), CPoint2D(25.4, 0));
     unit = kept;
     EXPECT_EQ(inches, "dx = 1.00 in, dy = 0.00 in, d = 1.00 in, alpha = 0.00\u00b0");
+}
+
+namespace {
+
+// The second viewer on a 100 x 100 square, shown and settled.
+class TessaroViewer2Test : public ::testing::Test {
+protected:
+    TessaroViewer2Test()
+    {
+        auto curves = std::make_unique<CQVKCurves>();
+        CCurve* square = curves->AddNewCurve(nullptr);
+        square->BeginPolyline(0, 0);
+        for (auto [x, y] : {std::pair{100.0, 0.0}, {100.0, 100.0}, {0.0, 100.0}, {0.0, 0.0}})
+            square->AddPoint(x, y);
+        curves->RecalcExtents(false);
+        m_drawing.Attach("", std::move(curves));
+        m_view.drawing = &m_drawing;
+        m_view.showHelpLine = 0;
+        m_view.StopTips();
+        m_view.resize(400, 400);
+        m_view.show();
+        EXPECT_TRUE(WaitForStableSizes({&m_view, m_view.viewport()}));
+        m_view.ZoomExtents();
+        m_view.PaintNow();
+    }
+    QPoint At(double x, double y) const { return m_view.WorldToClient(CPoint2D(x, y)); }
+
+    ProgramVariantScope m_variant{ProgramVariant::TessaroTools};
+    CCadDrawing m_drawing;
+    CTessaroCadViewer2 m_view;
+};
+
+}  // namespace
+
+TEST_F(TessaroViewer2Test, MarksAPointForItsOwner)
+{
+    m_view.markerSize = 10;
+    int marked = 0;
+    m_view.onMarked = [&] { ++marked; };
+    m_view.StartMarking();
+    EXPECT_EQ(m_view.MeasureState(), CTessaroCadViewer2::kMarking);
+    QWidget* vp = m_view.viewport();
+    const QPoint at = At(30, 40);
+    QTest::mouseMove(vp, at);
+    const CPoint2D cursor = m_view.ClientToWorld(at);
+    // A circle of radius 5 and two lines 7.5 to each side, centred on the cursor.
+    const CQVKCurves& marker = m_view.Markers();
+    ASSERT_EQ(marker.GetSize(), 3);
+    struct Expected {
+        int16_t kind;
+        double halfWidth, halfHeight;
+    };
+    const Expected expected[] = {{CurveKind::Circle, 5, 5}, {CurveKind::Line, 7.5, 0}, {CurveKind::Line, 0, 7.5}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        CCurve* c = marker.GetAt(i);
+        EXPECT_EQ(c->GetKind(), expected[i].kind);
+        const CRect2D box = c->GetExtents();
+        EXPECT_NEAR((box.left + box.right) / 2, cursor.x, 1e-9);
+        EXPECT_NEAR((box.top + box.bottom) / 2, cursor.y, 1e-9);
+        EXPECT_NEAR(box.Width() / 2, expected[i].halfWidth, 1e-6);
+        EXPECT_NEAR(std::fabs(box.Height()) / 2, expected[i].halfHeight, 1e-6);
+    }
+    // The press marks the point; the owner leaves the state.
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(marked, 1);
+    EXPECT_NEAR(m_view.markedPoint.x, cursor.x, 1e-9);
+    EXPECT_NEAR(m_view.markedPoint.y, cursor.y, 1e-9);
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(m_view.MeasureState(), CTessaroCadViewer2::kMarking);
+    m_view.StopMarking();
+    EXPECT_EQ(m_view.MeasureState(), 0);
+    EXPECT_EQ(m_view.Markers().GetSize(), 0);
+    // Clicks measure again and leave the marked point alone.
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, At(60, 60));
+    EXPECT_EQ(m_view.MeasureState(), 1);
+    EXPECT_EQ(marked, 1);
+}
+
+TEST_F(TessaroViewer2Test, ContextMenuKeepsSavingWhileEditingPoints)
+{
+    struct Case {
+        int allowFullScreen;
+        int showCoordinates;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {1,
+         1,
+         {"Fit to screen", "Zoom In", "Zoom Out", "Save Image to .vk1 file (varnok file)", "Fast Fullscreen preview",
+          "Show Tip message", "Show cursor coordinates [x]"}},
+        {0,
+         0,
+         {"Fit to screen", "Zoom In", "Zoom Out", "Save Image to .vk1 file (varnok file)", "Show Tip message",
+          "Show cursor coordinates"}},
+    };
+    m_view.pointMoveMode = 1;
+    for (const Case& c : cases) {
+        m_view.allowFullScreen = c.allowFullScreen;
+        m_view.showCoordinates = c.showCoordinates;
+        std::vector<std::string> shown;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator())
+                    shown.push_back(a->text().toStdString() + (a->isChecked() ? " [x]" : ""));
+            menu->close();
+        });
+        // The right button's menu event, as the window system delivers it.
+        QWidget* vp = m_view.viewport();
+        QTest::mouseMove(vp, At(50, 50));
+        QContextMenuEvent right(QContextMenuEvent::Mouse, At(50, 50), vp->mapToGlobal(At(50, 50)));
+        QApplication::sendEvent(vp, &right);
+        EXPECT_EQ(shown, c.items);
+    }
+}
+
+TEST_F(TessaroViewer2Test, CursorReadOutStandsBesideTheCursor)
+{
+    QWidget* vp = m_view.viewport();
+    const QPoint at = At(40, 60);
+    QTest::mouseMove(vp, at);
+    const QImage without = vp->grab().toImage();
+    m_view.OnCommand(32796);  // Show cursor coordinates
+    ASSERT_EQ(m_view.showCoordinates, 1);
+    const QImage with = vp->grab().toImage();
+    ASSERT_EQ(with.size(), without.size());
+    // The read-out's black text on white is all that changed: just right of
+    // and below the cursor, one line of the small font high.
+    QRect changed;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(changed.isEmpty());
+    const QPoint cursor = at * vp->devicePixelRatio();
+    EXPECT_GE(changed.left(), cursor.x() + 4);
+    EXPECT_LE(changed.left(), cursor.x() + 10);
+    EXPECT_GE(changed.top(), cursor.y() + 1);
+    EXPECT_LE(changed.top(), cursor.y() + 8);
+    EXPECT_LE(changed.height(), 18);
+    const std::string text = m_view.ReadoutText();
+    EXPECT_TRUE(text.empty()) << text;  // no measure: the coordinates are shown
 }

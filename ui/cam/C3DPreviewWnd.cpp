@@ -556,8 +556,9 @@ void C3DPreviewWnd::DrawItem(int kind, void* object, int alpha)
         if (!s.faceVertices.empty()) {
             DeviceBlock& b = Upload(&s.faceVertices, s.version, s.faceVertices.data(),
                                     static_cast<int>(s.faceVertices.size()), Layout::Surface);
-            UseMaterial(s.selected ? s.selectedMaterial : s.material, true, true, true, true);
-            const bool cullNone = s.doubleSided && alpha == kOpaque;
+            UseMaterial(s.selected ? s.selectedMaterial : s.material, true, C3DSurfaceObject::SpecularLit(), true,
+                        true);
+            const bool cullNone = s.CullMode(alpha) == C3DCull::None;
             SetCull(cullNone ? kCullNone : kCullCounterClockwise);
             if (!s.lineVertices.empty()) {
                 glEnable(GL_POLYGON_OFFSET_FILL);
@@ -827,7 +828,8 @@ void C3DPreviewWnd::mouseMoveEvent(QMouseEvent* event)
 
 void C3DPreviewWnd::wheelEvent(QWheelEvent* event)
 {
-    if (!rect().contains(event->position().toPoint()))
+    // Ombrix zooms only with the cursor over the window, TessaroTools wherever it is.
+    if (!IsTessaroTools() && !rect().contains(event->position().toPoint()))
         return;
     if (m_camera.Wheel(event->angleDelta().y()))
         update();

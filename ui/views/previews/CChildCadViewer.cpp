@@ -238,10 +238,11 @@ void CChildCadViewer::DisegnaElementiDinamici(IRenderDevice& device, QPoint orig
         }
         if (!text.empty() && (m_cursorInside || !m_readout.empty()) && !m_dragging) {
             const QString t = QString::fromStdString(text);
-            const QRect r = p.fontMetrics().boundingRect(t).translated(5, 2 + p.fontMetrics().ascent());
+            const QPoint corner = ReadoutCorner() + QPoint(0, p.fontMetrics().ascent());
+            const QRect r = p.fontMetrics().boundingRect(t).translated(corner);
             p.fillRect(r.adjusted(-1, -1, 1, 1), Qt::white);
             p.setPen(Qt::black);
-            p.drawText(QPoint(5, 2 + p.fontMetrics().ascent()), t);
+            p.drawText(corner, t);
         }
         p.restore();
     });

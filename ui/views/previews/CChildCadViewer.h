@@ -104,6 +104,8 @@ protected:
     // pass (and the moving layer) draws; the plain control shows none.
     virtual void SetMarkerOptions(CDrawContext& /*dc*/) const {}
     virtual std::string MeasureReadout(const CPoint2D& start, const CPoint2D& current) const;
+    // Top-left corner of the read-out box in the window (5, 2 by default).
+    virtual QPoint ReadoutCorner() const { return QPoint(5, 2); }
     // One measuring click: the first takes the start, the second ends the
     // measure and leaves its text for a while.
     void MeasureClick(const CPoint2D& world);
