@@ -212,6 +212,9 @@ void InstallStackedPartPorts()
     stl.rotatingTable = [](QWidget* parent, const CStlPart& part, const std::filesystem::path&) {
         RunStackedCutForPart(parent, part, StackedMachine::Table);
     };
+    stl.mill = [](QWidget* parent, const CStlPart& part, const std::filesystem::path& partFile) {
+        RunMillStlPartForPart(parent, part, partFile);
+    };
     CDialStlPart::SetCutMenuPort(stl);
     StackedPartDialogPorts& ports = GetStackedPartDialogPorts();
     ports.editTwistRot = [](CTwistRotPart& part, QWidget* parent) {

@@ -516,6 +516,16 @@ void RunMillStlPartDialog(QWidget* parent)
     dialog.exec();
 }
 
+void RunMillStlPartForPart(QWidget* parent, const CStlPart& part, const std::filesystem::path& partFile)
+{
+    CDialMillStlPart dialog(parent);
+    auto copy = std::make_unique<CStlPart>();
+    copy->CopyFrom(part);
+    dialog.Stack().AddStlPart(-1, std::move(copy),
+                              partFile.empty() ? StlPartText(IDS_STL_PART_NEW_PART) : partFile.stem().string());
+    dialog.exec();
+}
+
 void RunGCodeMillSettings(QWidget* parent)
 {
     CDialGCodeMillSettings dialog(StackedMachine::Lathe, parent);

@@ -10,11 +10,13 @@
 
 #include "ui/framework/CContextDialog.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 class CDati3DView;
 class CMillingJob;
+class CStlPart;
 class CStackedParts;
 class CStackedPartsScene;
 class CStacked3DPanel;
@@ -72,5 +74,7 @@ private:
 
 // The dialog on an empty stack (the application's command).
 void RunMillStlPartDialog(QWidget* parent);
+// The dialog on a stack of a copy of part, named after its file (the STL part dialog's "Mill").
+void RunMillStlPartForPart(QWidget* parent, const CStlPart& part, const std::filesystem::path& partFile);
 // The milling G-code format dialog (609) of the lathe.
 void RunGCodeMillSettings(QWidget* parent);
