@@ -91,9 +91,12 @@ std::string LowerExtension(const std::string& path)
 
 }  // namespace
 
-CDialMillStlPart::CDialMillStlPart(QWidget* parent)
-    : CContextDialog(kTemplateId, parent), m_stack(std::make_unique<CStackedParts>()),
-      m_job(std::make_unique<CMillingJob>(*m_stack)), m_scene(std::make_unique<CDati3DView>())
+CDialMillStlPart::CDialMillStlPart(QWidget* parent) : CDialMillStlPart(kTemplateId, nullptr, parent) {}
+
+CDialMillStlPart::CDialMillStlPart(int templateId, CStackedParts* stack, QWidget* parent)
+    : CContextDialog(templateId, parent), m_ownStack(stack ? nullptr : std::make_unique<CStackedParts>()),
+      m_stack(stack ? stack : m_ownStack.get()), m_job(std::make_unique<CMillingJob>(*m_stack)),
+      m_scene(std::make_unique<CDati3DView>())
 {
     setWindowTitle("Mill Stl Part");
     setSizeGripEnabled(true);
@@ -136,6 +139,7 @@ CDialMillStlPart::CDialMillStlPart(QWidget* parent)
     part->addRow(check(kYAxis, "Enable Y Axis"));
     part->addRow("Stl management type:", list(kStlManagement, kStlManagementItems));
     part->addRow(button(kApply, "Apply to Part", [this] { OnApplyToPart(); }));
+    m_partOptions = part;
 
     auto* machine = new QFormLayout;
     machine->addRow(check(kFromTop, "Mill from the top side of the Part"));
@@ -285,10 +289,21 @@ void CDialMillStlPart::SaveMillingSettings()
     ini.IniWriteInt(s, "LatheMillingAccuracy", m.Accuracy);
 }
 
+CStackedPartEntry* CDialMillStlPart::SelectedEntry() const
+{
+    return m_stack->GetSize() == 1 ? m_stack->GetAt(0) : nullptr;
+}
+
 void CDialMillStlPart::PartToControls()
 {
-    const CStackedPartEntry* e = m_stack->GetSize() == 1 ? m_stack->GetAt(0) : nullptr;
+    const CStackedPartEntry* e = SelectedEntry();
     static_cast<QLineEdit*>(Item(kName))->setText(e ? QString::fromStdString(e->name) : QString());
+    EntryToControls(e);
+    UpdateEnabling();
+}
+
+void CDialMillStlPart::EntryToControls(const CStackedPartEntry* e)
+{
     const auto checked = [this](int id, int v) { static_cast<QCheckBox*>(Item(id))->setChecked(v != 0); };
     const auto length = [this](int id, double v) { static_cast<CEditLength*>(Item(id))->SetValue(v); };
     checked(kDefaultRange, e ? e->millingDefaultRange : 0);
@@ -305,26 +320,30 @@ void CDialMillStlPart::PartToControls()
         for (int id : {kDeepLimit, kDistStart, kDistEnd, kRounding})
             static_cast<QLineEdit*>(Item(id))->clear();
     }
-    UpdateEnabling();
+}
+
+void CDialMillStlPart::ControlsToEntry(CStackedPartEntry& e)
+{
+    const auto checked = [this](int id) { return static_cast<QCheckBox*>(Item(id))->isChecked() ? 1 : 0; };
+    const auto length = [this](int id) { return static_cast<CEditLength*>(Item(id))->GetValue(); };
+    e.millingDefaultRange = checked(kDefaultRange);
+    e.millingEnableZDeepLimit = checked(kDeepLimitOn);
+    e.millingZDeepLimitMM = length(kDeepLimit);
+    e.millingDistStartMM = length(kDistStart);
+    e.millingDistEndMM = length(kDistEnd);
+    e.millingStepType = static_cast<QComboBox*>(Item(kStepType))->currentIndex();
+    e.millingRoundingTolMM = length(kRounding);
+    e.millingEnableYAxis = checked(kYAxis);
+    e.millingGestioneStl = static_cast<QComboBox*>(Item(kStlManagement))->currentIndex();
 }
 
 void CDialMillStlPart::OnApplyToPart()
 {
-    if (m_stack->GetSize() != 1)
+    CStackedPartEntry* e = SelectedEntry();
+    if (!e)
         return;
-    CStackedPartEntry* e = m_stack->GetAt(0);
-    const auto checked = [this](int id) { return static_cast<QCheckBox*>(Item(id))->isChecked() ? 1 : 0; };
-    const auto length = [this](int id) { return static_cast<CEditLength*>(Item(id))->GetValue(); };
     e->name = static_cast<QLineEdit*>(Item(kName))->text().toStdString();
-    e->millingDefaultRange = checked(kDefaultRange);
-    e->millingEnableZDeepLimit = checked(kDeepLimitOn);
-    e->millingZDeepLimitMM = length(kDeepLimit);
-    e->millingDistStartMM = length(kDistStart);
-    e->millingDistEndMM = length(kDistEnd);
-    e->millingStepType = static_cast<QComboBox*>(Item(kStepType))->currentIndex();
-    e->millingRoundingTolMM = length(kRounding);
-    e->millingEnableYAxis = checked(kYAxis);
-    e->millingGestioneStl = static_cast<QComboBox*>(Item(kStlManagement))->currentIndex();
+    ControlsToEntry(*e);
     PartToControls();
     m_pathsValid = false;
 }
@@ -396,8 +415,8 @@ void CDialMillStlPart::OnSave()
 
 void CDialMillStlPart::OnTestStl()
 {
-    if (m_stack->GetSize() == 1 && m_stack->GetAt(0)->GetStlPart())
-        m_stack->GetAt(0)->GetStlPart()->TestStlQuality(m_stack->GetAt(0)->name);
+    if (CStackedPartEntry* e = SelectedEntry(); e && e->GetStlPart())
+        e->GetStlPart()->TestStlQuality(e->name);
 }
 
 void CDialMillStlPart::OnOpenFile()

@@ -20,6 +20,7 @@ class CStlPart;
 class CStackedParts;
 class CStackedPartsScene;
 class CStacked3DPanel;
+class CStackedPartEntry;
 
 class CDialMillStlPart : public CContextDialog {
     Q_OBJECT
@@ -31,42 +32,52 @@ public:
     explicit CDialMillStlPart(QWidget* parent = nullptr);
     ~CDialMillStlPart() override;
 
-    CStackedParts& Stack() { return *m_stack; }
+    CStackedParts& Stack() const { return *m_stack; }
     CMillingJob& Job() { return *m_job; }
     CDati3DView& Scene() { return *m_scene; }
     CStacked3DPanel* Panel() const { return m_panel; }
 
     // --- the commands (also for the buttons) --------------------------------------------------------
     void OnOpenFile();
-    void OnApplyToPart();
+    virtual void OnApplyToPart();
     void OnCreateMillingPath();
     void OnCreateGCode();
     void OnSave();
     void OnTestStl();
-    void UpdateEnabling();
+    virtual void UpdateEnabling();
     void UpdatePreviewVisibility();
     // The path and the part in the scene again.
     void BuildPathPreview();
     void RebuildPreview();
 
 protected:
+    // A dialog of another template on the opener's stack (not owned).
+    CDialMillStlPart(int templateId, CStackedParts* stack, QWidget* parent);
     void OnInitDialog() override;
-
-private:
+    // The entry whose options the controls show: the only one here.
+    virtual CStackedPartEntry* SelectedEntry() const;
+    virtual void PartToControls();
     void SettingsToControls();
     void ControlsToSettings();
+    // The selected entry's options shared with the milling finishing of a stack.
+    void EntryToControls(const CStackedPartEntry* e);
+    void ControlsToEntry(CStackedPartEntry& e);
+
+    QLayout* m_partOptions = nullptr;  // the form of the entry's options
+    bool m_pathsValid = false;
+
+private:
     void SaveMillingSettings();
-    void PartToControls();
     bool OpenStl(const std::string& path);
     bool OpenStack(const std::string& path);
 
-    std::unique_ptr<CStackedParts> m_stack;
+    std::unique_ptr<CStackedParts> m_ownStack;
+    CStackedParts* m_stack = nullptr;
     std::unique_ptr<CMillingJob> m_job;
     std::unique_ptr<CDati3DView> m_scene;
     std::unique_ptr<CStackedPartsScene> m_partsScene;
     CStacked3DPanel* m_panel = nullptr;
     // The paths were computed and have not been invalidated, with this tool and accuracy.
-    bool m_pathsValid = false;
     double m_lastToolDiameter = -1.0;
     int m_lastAccuracy = -1;
     std::string m_fileName;

@@ -20,13 +20,16 @@
 #include "tests/support/WidgetInput.h"
 #include "ui/cam/C3DPreviewWnd.h"
 #include "ui/cam/CDialGCodeMillSettings.h"
+#include "ui/cam/CDialMillFinishing.h"
 #include "ui/cam/CDialMillStlPart.h"
+#include "ui/cam/CDialStackedParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -213,4 +216,53 @@ TEST_F(MillStlPartDialog, TheFormatDialogStoresWhatIsTyped)
     EXPECT_EQ(stored.AddSpazioDopoG, 1);
     EXPECT_DOUBLE_EQ(stored.VelocitaMillMM_Min, 250.0);
     EXPECT_EQ(stored.NomeAsseRot, "B");
+}
+
+TEST_F(MillStlPartDialog, TheStackDialogsMillingFinishingEditsItsStack)
+{
+    CDialStackedParts stackDialog;
+    stackDialog.Stack().AddTwistRotPart(-1, MakeTwistRot(36), "Twist");
+    stackDialog.Stack().AddStlPart(-1, MakeStlPart(4), "Middle");
+    stackDialog.Stack().AddStlPart(-1, MakeStlPart(5), "Top");
+    stackDialog.Stack().UpdateLayout();
+    stackDialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&stackDialog));
+    stackDialog.FillPartList();
+    stackDialog.UpdateControlStates();
+    const int sections = stackDialog.Stack().GetAt(0)->GetSectionCount();
+    ASSERT_GT(sections, 10);
+    bool answered = false;
+    AnswerDialog<CDialMillFinishing>(
+        &stackDialog,
+        [&](CDialMillFinishing& d) {
+            EXPECT_EQ(d.windowTitle(), "Lathe type Milling finishing");
+            QTreeWidget* list = d.List();
+            ASSERT_EQ(list->topLevelItemCount(), 3);
+            // Bottom-up: the top of the stack in the first row.
+            EXPECT_EQ(list->topLevelItem(0)->text(0), "Top");
+            EXPECT_EQ(list->topLevelItem(2)->text(0), "Twist");
+            list->setCurrentItem(list->topLevelItem(2));
+            EXPECT_EQ(d.GetSelectedPart(), 0);
+            EXPECT_TRUE(Control(d, 2432)->isVisible()) << "virtual rotations of a TwistRot part";
+            EXPECT_FALSE(Control(d, 1149)->isVisible()) << "no Y axis for a TwistRot part";
+            Retype(Control<QLineEdit>(d, 2432), "10");
+            Click(d, 2426);
+            EXPECT_EQ(d.Stack().GetAt(0)->millingRotationsNumberTwistRot, sections);
+            list->setCurrentItem(list->topLevelItem(0));
+            EXPECT_FALSE(Control(d, 2432)->isVisible());
+            EXPECT_TRUE(Control(d, 1149)->isVisible());
+            // Without "Apply Milling" the options are off, Apply stays on.
+            QCheckBox* apply = Control<QCheckBox>(d, 1142);
+            ASSERT_TRUE(apply->isChecked());
+            // On the box itself: the check box spans the row.
+            QTest::mouseClick(apply, Qt::LeftButton, Qt::NoModifier, QPoint(6, apply->height() / 2));
+            EXPECT_FALSE(apply->isChecked());
+            EXPECT_FALSE(Control(d, 2455)->isEnabled());
+            EXPECT_TRUE(Control(d, 2426)->isEnabled());
+            Click(d, 2);
+        },
+        answered);
+    Click(stackDialog, 2423);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(stackDialog.Stack().GetAt(0)->millingRotationsNumberTwistRot, sections);
 }
