@@ -315,6 +315,32 @@ MillingFollowFrame ToFollowFrame(const C3DPoint& point, double* axial)
     return f;
 }
 
+void PathPointsToCurve(const MillingPath& path, std::vector<CPoint2D>& curve, std::vector<C3DPoint>& points)
+{
+    curve.clear();
+    points.clear();
+    const auto vertex = [&curve](const C3DPoint& q) {
+        const double c = std::cos(q.w), s = std::sin(q.w);
+        curve.emplace_back(q.z * c - q.y * s, q.z * s + q.y * c);
+    };
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const C3DPoint& q = path[i];
+        if (i > 0) {
+            const C3DPoint& p = path[i - 1];
+            const int n = static_cast<int>((p.Distance(q) + std::fabs(q.w - p.w) * 100.0) * 2.0);
+            for (int k = 1; k < n; ++k) {
+                const double f = static_cast<double>(k) / n;
+                const C3DPoint m(p.x + f * (q.x - p.x), p.y + f * (q.y - p.y), p.z + f * (q.z - p.z),
+                                 p.w + f * (q.w - p.w));
+                vertex(m);
+                points.push_back(m);
+            }
+        }
+        vertex(q);
+        points.push_back(C3DPoint::CopyCoordinates(q));
+    }
+}
+
 // --- one entry -----------------------------------------------------------------------------------------
 
 struct CMillingJob::Slicing {

@@ -106,3 +106,8 @@ struct MillingFollowFrame {
     double tilt = 0.0;
 };
 MillingFollowFrame ToFollowFrame(const C3DPoint& point, double* axial = nullptr);
+
+// The tool centre of a slice path in the frame of the turning part, as a
+// polyline (curve) with the path's points and those put in between so that
+// turns follow the part (points: x axial, y lateral, z radial, w angle).
+void PathPointsToCurve(const MillingPath& path, std::vector<CPoint2D>& curve, std::vector<C3DPoint>& points);

@@ -10,6 +10,7 @@
 #include "platform/base/Reporter.h"
 #include "platform/base/WaitCursor.h"
 #include "ui/cam/CDialGCodeMillSettings.h"
+#include "ui/cam/CDialMillSectionPreview.h"
 #include "ui/cam/CDialMillStlPart.h"
 #include "ui/cam/CStacked3DPanel.h"
 #include "ui/framework/EditControls.h"
@@ -67,6 +68,7 @@ enum : int {
     kCustomize = 1247,
     kCreateGCode = 2443,
     kSave = 1208,
+    kSectionPreview = 2435,
     kExit = 2,
 };
 
@@ -162,6 +164,12 @@ CDialMillStlPart::CDialMillStlPart(int templateId, CStackedParts* stack, QWidget
     commands->addWidget(button(kTestStl, "Test Stl", [this] { OnTestStl(); }), 0, 1);
     commands->addWidget(button(kCreatePath, "Create Milling Path...", [this] { OnCreateMillingPath(); }), 1, 0);
     commands->addWidget(button(kCustomize, "Customize GCode", [this] { RunGCodeMillSettings(this); }), 1, 1);
+    commands->addWidget(button(kSectionPreview, "Milling Path 2D preview...",
+                               [this] {
+                                   CDialMillSectionPreview preview(*m_job, this);
+                                   preview.exec();
+                               }),
+                        3, 0);
     commands->addWidget(button(kCreateGCode, "Create GCode", [this] { OnCreateGCode(); }), 2, 0);
     commands->addWidget(button(kSave, "Save", [this] { OnSave(); }), 2, 1);
     commands->addWidget(button(kExit, "Exit", [this] { reject(); }), 3, 1);
@@ -357,7 +365,8 @@ void CDialMillStlPart::UpdateEnabling()
     EnableItem(kDeepLimit, e && checked(kDeepLimitOn));
     EnableItem(kDistStart, e && !checked(kDefaultRange));
     EnableItem(kDistEnd, e && !checked(kDefaultRange));
-    for (int id : {kStepType, kApply, kDeepLimitOn, kRounding, kYAxis, kStlManagement, kCreatePath, kTestStl, kSave})
+    for (int id : {kStepType, kApply, kDeepLimitOn, kRounding, kYAxis, kStlManagement, kCreatePath, kTestStl, kSave,
+                   kSectionPreview})
         EnableItem(id, e);
     for (int id : {kXHomeIn, kZHomeIn, kAngleHomeIn})
         EnableItem(id, checked(kHomeIn));

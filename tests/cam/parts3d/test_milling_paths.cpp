@@ -346,3 +346,20 @@ TEST(MillingPaths, TwistRotPartsAreMilledFromTheirSections)
         for (const C3DPoint& q : p)
             EXPECT_EQ(q.y, 0.0);
 }
+
+TEST(MillingPaths, PathPointsToCurveFollowsTheTurn)
+{
+    std::vector<CPoint2D> curve;
+    std::vector<C3DPoint> points;
+    PathPointsToCurve({C3DPoint(0, 0, 10, 0), C3DPoint(0, 0, 10, kTwoPi / 4)}, curve, points);
+    // (0 + quarter turn x 100) x 2 = 314 steps: 313 points between.
+    ASSERT_EQ(curve.size(), 315u);
+    ASSERT_EQ(points.size(), 315u);
+    EXPECT_NEAR(curve.front().x, 10.0, 1e-12);
+    EXPECT_NEAR(curve.back().x, 0.0, 1e-12);
+    EXPECT_NEAR(curve.back().y, 10.0, 1e-12);
+    for (const CPoint2D& p : curve)
+        EXPECT_NEAR(std::hypot(p.x, p.y), 10.0, 1e-9);
+    PathPointsToCurve({}, curve, points);
+    EXPECT_TRUE(curve.empty());
+}

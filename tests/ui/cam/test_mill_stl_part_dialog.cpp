@@ -10,6 +10,7 @@
 #include "cam/parts3d/CStlPart.h"
 #include "cam/parts3d/CTwistRotPart.h"
 #include "cam/parts3d/MillingGCode.h"
+#include "cam/parts3d/MillingPaths.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/ProgressPort.h"
 
@@ -21,6 +22,7 @@
 #include "ui/cam/C3DPreviewWnd.h"
 #include "ui/cam/CDialGCodeMillSettings.h"
 #include "ui/cam/CDialMillFinishing.h"
+#include "ui/cam/CDialMillSectionPreview.h"
 #include "ui/cam/CDialMillStlPart.h"
 #include "ui/cam/CDialStackedParts.h"
 
@@ -149,6 +151,21 @@ TEST_F(MillStlPartDialog, OpensComputesAndWritesThroughItsWidgets)
     EXPECT_EQ(paths->meshes[0]->edgesOnTop, 1);
     Click(dialog, 1146);
     EXPECT_EQ(paths->visible, 0);
+
+    // The single-section preview names the first section of the part's slices.
+    bool previewed = false;
+    AnswerDialog<CDialMillSectionPreview>(
+        &dialog,
+        [&](CDialMillSectionPreview& preview) {
+            const std::size_t slices = dialog.Job().GetEntryPaths(0)->paths.size();
+            EXPECT_EQ(preview.Drawing().caption, "Section N.1 of " + std::to_string(slices));
+            EXPECT_FALSE(preview.Drawing().path.empty());
+            EXPECT_FALSE(preview.Drawing().tool.empty());
+            Click(preview, 2);
+        },
+        previewed);
+    Click(dialog, 2435);
+    EXPECT_TRUE(previewed);
 
     const fs::path nc = TestHome() / "mill.nc";
     TestReporter().chosenSaveFile = nc.string();
