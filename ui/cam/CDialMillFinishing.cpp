@@ -73,6 +73,8 @@ CDialMillFinishing::CDialMillFinishing(CStackedParts& stack, QWidget* parent)
     };
     // One part of many: no part is opened here, and the part's name has its own edit.
     Item(kOpen)->hide();
+    for (int id : {2463, 2464, 2421})
+        Item(id)->hide();
     Item(kStlName)->hide();
     if (auto* label = static_cast<QFormLayout*>(m_partOptions)->labelForField(Item(kStlName)))
         label->hide();

@@ -9,9 +9,11 @@
 #include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/WaitCursor.h"
+#include "ui/cam/CDialCutLathe.h"
 #include "ui/cam/CDialGCodeMillSettings.h"
 #include "ui/cam/CDialMillSectionPreview.h"
 #include "ui/cam/CDialMillStlPart.h"
+#include "ui/cam/CDialStackedParts.h"
 #include "ui/cam/CStacked3DPanel.h"
 #include "ui/framework/EditControls.h"
 
@@ -69,6 +71,9 @@ enum : int {
     kCreateGCode = 2443,
     kSave = 1208,
     kSectionPreview = 2435,
+    kNewPart = 2463,
+    kModifyPart = 2464,
+    kCutByLathe = 2421,
     kExit = 2,
 };
 
@@ -172,6 +177,14 @@ CDialMillStlPart::CDialMillStlPart(int templateId, CStackedParts* stack, QWidget
                         3, 0);
     commands->addWidget(button(kCreateGCode, "Create GCode", [this] { OnCreateGCode(); }), 2, 0);
     commands->addWidget(button(kSave, "Save", [this] { OnSave(); }), 2, 1);
+    commands->addWidget(button(kNewPart, "Set a New Stl Part", [this] { OnNewPart(); }), 4, 0);
+    commands->addWidget(button(kModifyPart, "Modify Stl Part", [this] { OnModifyPart(); }), 4, 1);
+    commands->addWidget(button(kCutByLathe, "Cut by Lathe",
+                               [this] {
+                                   CDialCutLathe cut(*m_stack, StackedMachine::Lathe, this);
+                                   cut.exec();
+                               }),
+                        5, 0);
     commands->addWidget(button(kExit, "Exit", [this] { reject(); }), 3, 1);
 
     auto* left = new QVBoxLayout;
@@ -366,7 +379,7 @@ void CDialMillStlPart::UpdateEnabling()
     EnableItem(kDistStart, e && !checked(kDefaultRange));
     EnableItem(kDistEnd, e && !checked(kDefaultRange));
     for (int id : {kStepType, kApply, kDeepLimitOn, kRounding, kYAxis, kStlManagement, kCreatePath, kTestStl, kSave,
-                   kSectionPreview})
+                   kSectionPreview, kCutByLathe})
         EnableItem(id, e);
     for (int id : {kXHomeIn, kZHomeIn, kAngleHomeIn})
         EnableItem(id, checked(kHomeIn));
@@ -426,6 +439,39 @@ void CDialMillStlPart::OnTestStl()
 {
     if (CStackedPartEntry* e = SelectedEntry(); e && e->GetStlPart())
         e->GetStlPart()->TestStlQuality(e->name);
+}
+
+void CDialMillStlPart::OnNewPart()
+{
+    const auto& edit = GetStackedPartDialogPorts().editStl;
+    if (!edit)
+        return;
+    auto part = std::make_unique<CStlPart>();
+    if (edit(*part, this)) {
+        m_stack->RemoveAllParts();
+        m_stack->AddStlPart(-1, std::move(part), StlPartText(IDS_STL_PART_NEW_PART));
+        m_pathsValid = false;
+        PartToControls();
+    }
+    RebuildPreview();
+}
+
+void CDialMillStlPart::OnModifyPart()
+{
+    const auto& edit = GetStackedPartDialogPorts().editStl;
+    CStackedPartEntry* e = m_stack->GetSize() == 1 ? m_stack->GetAt(0) : nullptr;
+    CStlPart* part = e ? e->GetStlPart() : nullptr;
+    if (!edit || !part)
+        return;
+    CStlPart backup;
+    backup.CopyFrom(*part);
+    if (edit(*part, this)) {
+        m_pathsValid = false;
+    } else {
+        part->CopyFrom(backup);
+        part->ComputeCuts();
+    }
+    RebuildPreview();
 }
 
 void CDialMillStlPart::OnOpenFile()

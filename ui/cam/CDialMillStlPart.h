@@ -39,6 +39,9 @@ public:
 
     // --- the commands (also for the buttons) --------------------------------------------------------
     void OnOpenFile();
+    // A new part, or the part changed, in the STL part dialog (the stack dialog's port).
+    void OnNewPart();
+    void OnModifyPart();
     virtual void OnApplyToPart();
     void OnCreateMillingPath();
     void OnCreateGCode();

@@ -20,6 +20,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetInput.h"
 #include "ui/cam/C3DPreviewWnd.h"
+#include "ui/cam/CDialCutLathe.h"
 #include "ui/cam/CDialGCodeMillSettings.h"
 #include "ui/cam/CDialMillFinishing.h"
 #include "ui/cam/CDialMillSectionPreview.h"
@@ -282,4 +283,41 @@ TEST_F(MillStlPartDialog, TheStackDialogsMillingFinishingEditsItsStack)
     Click(stackDialog, 2423);
     EXPECT_TRUE(answered);
     EXPECT_EQ(stackDialog.Stack().GetAt(0)->millingRotationsNumberTwistRot, sections);
+}
+
+TEST_F(MillStlPartDialog, NewAndModifiedPartsGoThroughThePartDialog)
+{
+    StackedPartDialogPorts& ports = GetStackedPartDialogPorts();
+    const StackedPartDialogPorts saved = ports;
+    bool accept = true;
+    ports.editStl = [&](CStlPart& part, QWidget*) {
+        part.CopyFrom(*MakeStlPart(6));
+        part.ComputeCuts();
+        return accept;
+    };
+    CDialMillStlPart dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    Click(dialog, 2463);
+    ASSERT_EQ(dialog.Stack().GetSize(), 1);
+    EXPECT_EQ(dialog.Stack().GetAt(0)->name, "New Stl Part");
+    EXPECT_EQ(dialog.Stack().GetAt(0)->GetStlPart()->rotationsNumber, 6);
+    // Cancel in the part dialog restores the part.
+    ports.editStl = [&](CStlPart& part, QWidget*) {
+        part.rotationsNumber = 9;
+        return false;
+    };
+    Click(dialog, 2464);
+    EXPECT_EQ(dialog.Stack().GetAt(0)->GetStlPart()->rotationsNumber, 6);
+    bool answered = false;
+    AnswerDialog<CDialCutLathe>(
+        &dialog,
+        [&](CDialCutLathe& cut) {
+            EXPECT_EQ(cut.windowTitle(), "Cut by Lathe");
+            Click(cut, 1);
+        },
+        answered);
+    Click(dialog, 2421);
+    EXPECT_TRUE(answered);
+    ports = saved;
 }
