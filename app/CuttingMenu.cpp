@@ -225,6 +225,7 @@ void InstallStackedPartPorts()
         CDialStlPart dialog(&part, parent);
         return dialog.exec() == QDialog::Accepted;
     };
+    CDialMillStlPart::EditStlPort() = ports.editStl;
 }
 
 QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument,

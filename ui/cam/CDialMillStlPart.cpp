@@ -13,7 +13,6 @@
 #include "ui/cam/CDialGCodeMillSettings.h"
 #include "ui/cam/CDialMillSectionPreview.h"
 #include "ui/cam/CDialMillStlPart.h"
-#include "ui/cam/CDialStackedParts.h"
 #include "ui/cam/CStacked3DPanel.h"
 #include "ui/framework/EditControls.h"
 
@@ -441,9 +440,15 @@ void CDialMillStlPart::OnTestStl()
         e->GetStlPart()->TestStlQuality(e->name);
 }
 
+std::function<bool(CStlPart& part, QWidget* parent)>& CDialMillStlPart::EditStlPort()
+{
+    static std::function<bool(CStlPart & part, QWidget * parent)> port;
+    return port;
+}
+
 void CDialMillStlPart::OnNewPart()
 {
-    const auto& edit = GetStackedPartDialogPorts().editStl;
+    const auto& edit = EditStlPort();
     if (!edit)
         return;
     auto part = std::make_unique<CStlPart>();
@@ -458,7 +463,7 @@ void CDialMillStlPart::OnNewPart()
 
 void CDialMillStlPart::OnModifyPart()
 {
-    const auto& edit = GetStackedPartDialogPorts().editStl;
+    const auto& edit = EditStlPort();
     CStackedPartEntry* e = m_stack->GetSize() == 1 ? m_stack->GetAt(0) : nullptr;
     CStlPart* part = e ? e->GetStlPart() : nullptr;
     if (!edit || !part)

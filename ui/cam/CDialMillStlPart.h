@@ -11,6 +11,7 @@
 #include "ui/framework/CContextDialog.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,7 +40,9 @@ public:
 
     // --- the commands (also for the buttons) --------------------------------------------------------
     void OnOpenFile();
-    // A new part, or the part changed, in the STL part dialog (the stack dialog's port).
+    // The STL part dialog on a part, true on OK; installed by the application.
+    static std::function<bool(CStlPart& part, QWidget* parent)>& EditStlPort();
+    // A new part, or the part changed, in the STL part dialog.
     void OnNewPart();
     void OnModifyPart();
     virtual void OnApplyToPart();

@@ -287,10 +287,10 @@ TEST_F(MillStlPartDialog, TheStackDialogsMillingFinishingEditsItsStack)
 
 TEST_F(MillStlPartDialog, NewAndModifiedPartsGoThroughThePartDialog)
 {
-    StackedPartDialogPorts& ports = GetStackedPartDialogPorts();
-    const StackedPartDialogPorts saved = ports;
+    auto& edit = CDialMillStlPart::EditStlPort();
+    const auto saved = edit;
     bool accept = true;
-    ports.editStl = [&](CStlPart& part, QWidget*) {
+    edit = [&](CStlPart& part, QWidget*) {
         part.CopyFrom(*MakeStlPart(6));
         part.ComputeCuts();
         return accept;
@@ -303,7 +303,7 @@ TEST_F(MillStlPartDialog, NewAndModifiedPartsGoThroughThePartDialog)
     EXPECT_EQ(dialog.Stack().GetAt(0)->name, "New Stl Part");
     EXPECT_EQ(dialog.Stack().GetAt(0)->GetStlPart()->rotationsNumber, 6);
     // Cancel in the part dialog restores the part.
-    ports.editStl = [&](CStlPart& part, QWidget*) {
+    edit = [&](CStlPart& part, QWidget*) {
         part.rotationsNumber = 9;
         return false;
     };
@@ -319,5 +319,5 @@ TEST_F(MillStlPartDialog, NewAndModifiedPartsGoThroughThePartDialog)
         answered);
     Click(dialog, 2421);
     EXPECT_TRUE(answered);
-    ports = saved;
+    edit = saved;
 }
