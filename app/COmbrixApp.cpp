@@ -19,6 +19,7 @@
 #include "app/FoamCutPorts.h"
 #include "ui/cam/CCutParts3DSheet.h"
 #include "ui/cam/CDialStackedParts.h"
+#include "ui/cam/CDialMillStlPart.h"
 #include "app/CMainFrame.h"
 #include "app/HandOver.h"
 #include "app/HelpTopics.h"
@@ -485,6 +486,9 @@ void COmbrixApp::ShowStartupPanel()
     // A stack of rotary parts, empty to begin with.
     constexpr int kStartupStackedParts = 2376;
     commands[kStartupStackedParts] = [this] { RunStackedPartsDialog(m_frame.get()); };
+    // Lathe-type milling of one STL part.
+    constexpr int kStartupMillStlPart = 2382;
+    commands[kStartupMillStlPart] = [this] { RunMillStlPartDialog(m_frame.get()); };
     commands[kStartupLaminated] = [this] { RunLaminatedCutDialog(m_frame.get()); };
     constexpr int kStartupTwistRot = 2374;
     commands[kStartupTwistRot] = [this] { RunTwistRotPartDialog(m_frame.get()); };

@@ -26,6 +26,7 @@
 #include "ui/cam/CDialAdvancedPathSettings.h"
 #include "ui/cam/CCutParts3DSheet.h"
 #include "ui/cam/CDialStackedParts.h"
+#include "ui/cam/CDialMillStlPart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -211,6 +212,9 @@ void InstallStackedPartPorts()
     stl.rotatingTable = [](QWidget* parent, const CStlPart& part, const std::filesystem::path&) {
         RunStackedCutForPart(parent, part, StackedMachine::Table);
     };
+    stl.mill = [](QWidget* parent, const CStlPart& part, const std::filesystem::path& partFile) {
+        RunMillStlPartForPart(parent, part, partFile);
+    };
     CDialStlPart::SetCutMenuPort(stl);
     StackedPartDialogPorts& ports = GetStackedPartDialogPorts();
     ports.editTwistRot = [](CTwistRotPart& part, QWidget* parent) {
@@ -221,6 +225,7 @@ void InstallStackedPartPorts()
         CDialStlPart dialog(&part, parent);
         return dialog.exec() == QDialog::Accepted;
     };
+    CDialMillStlPart::EditStlPort() = ports.editStl;
 }
 
 QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument,
@@ -289,6 +294,13 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
         QObject::connect(format, &QAction::triggered, &frame,
                          [&frame, machine = f.machine] { RunGCodeStackedSettings(&frame, machine); });
     }
+    // Lathe-type milling of one STL part, and its G-code format.
+    QAction* mill = menu->addAction(QObject::tr("Mill Stl part"));
+    mill->setObjectName("MillStlPart");
+    QObject::connect(mill, &QAction::triggered, &frame, [&frame] { RunMillStlPartDialog(&frame); });
+    QAction* millFormat = menu->addAction(QObject::tr("Customize GCode Stacked Parts milling, Lathe type"));
+    millFormat->setObjectName("CustomizeGCodeMillingLathe");
+    QObject::connect(millFormat, &QAction::triggered, &frame, [&frame] { RunGCodeMillSettings(&frame); });
     QAction* stlPreview = menu->addAction(QObject::tr("3D Preview of an STL file..."));
     stlPreview->setObjectName("Preview3DStlFile");
     QObject::connect(stlPreview, &QAction::triggered, &frame, [&frame, chooseStlFile] {

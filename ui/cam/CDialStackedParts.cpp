@@ -11,6 +11,7 @@
 #include "cam/parts3d/LatheCut.h"
 #include "ui/cam/CDialCutLathe.h"
 #include "ui/cam/CDialGCodeStackedSettings.h"
+#include "ui/cam/CDialMillFinishing.h"
 #include "ui/cam/CDialStackedParts.h"
 #include "ui/cam/CStacked3DPanel.h"
 #include "ui/framework/EditControls.h"
@@ -233,7 +234,16 @@ CDialStackedParts::CDialStackedParts(QWidget* parent)
     auto* cuts = new QHBoxLayout;
     cuts->addWidget(button(kLathe, "Lathe type cutting", [this] { OpenCutDialog(StackedMachine::Lathe); }));
     cuts->addWidget(button(kTable, "Rotating Table type cutting", [this] { OpenCutDialog(StackedMachine::Table); }));
-    cuts->addWidget(button(kMilling, "Lathe type Milling finishing", [] {}));
+    cuts->addWidget(button(kMilling, "Lathe type Milling finishing", [this] {
+        if (m_stack->GetSize() == 0)
+            return;
+        const StackedMillingSettings before = m_stack->milling;
+        CDialMillFinishing dialog(*m_stack, this);
+        dialog.saveStack = [this] { return SaveStack(); };
+        dialog.exec();
+        if (!(m_stack->milling == before))
+            SetModified();
+    }));
     cuts->addWidget(button(kCancel, "Cancel", [this] { reject(); }));
     left->addLayout(cuts);
 
@@ -409,8 +419,7 @@ void CDialStackedParts::UpdateControlStates()
     EnableItem(kMoveDown, selected > 0);
     EnableItem(kLathe, any);
     EnableItem(kTable, any);
-    // Lathe milling is not offered yet; its settings stay in the stack file.
-    EnableItem(kMilling, false);
+    EnableItem(kMilling, any);
     MenuAction(kSave)->setEnabled(any);
     MenuAction(kSaveAs)->setEnabled(any);
     MenuAction(kShowOriginal)->setChecked(m_partsScene->options.shown == StackedStlShown::Original);

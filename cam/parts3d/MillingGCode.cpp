@@ -1,0 +1,255 @@
+#include "cam/parts3d/MillingGCode.h"
+
+#include "cam/hotwire/GCodeText.h"
+#include "cam/parts3d/CStackedParts.h"
+#include "core/settings/IniFilePath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Nothing is known of the machine's position before the first move.
+constexpr double kNoValue = 1e30;
+
+}  // namespace
+
+CDialGCodeMill::CDialGCodeMill(StackedMachine machine) : m_machine(machine)
+{
+    UsaUnSoloF = 0;
+    UpdateSpacing();
+}
+
+std::string CDialGCodeMill::GetSectionName(StackedMachine machine)
+{
+    switch (machine) {
+    case StackedMachine::Lathe: return std::string(kSectionStem) + "_Lathe";
+    case StackedMachine::Table: return std::string(kSectionStem) + "_Table";
+    }
+    return kSectionStem;
+}
+
+void CDialGCodeMill::LoadSettings()
+{
+    const IniFilePath ini;
+    const std::string s = GetSectionName(m_machine);
+    Header = CrToLineBreaks(ini.IniReadString(s, "Header", ""));
+    Footer = CrToLineBreaks(ini.IniReadString(s, "Footer", ""));
+    AbilitaNumBlocchi = ini.IniReadInt(s, "AbilitaNumBlocchi", 0);
+    NumBloccoIniziale = ini.IniReadInt(s, "NumBloccoIniziale", 100);
+    NumBloccoPasso = ini.IniReadInt(s, "NumBloccoPasso", 5);
+    AddSpazio = ini.IniReadInt(s, "AddSpazio", 0);
+    AddSpazioDopoG = ini.IniReadInt(s, "AddSpazioDopoG", 0);
+    UsaGXX = ini.IniReadInt(s, "UsaGXX", 0);
+    UsaG93 = ini.IniReadInt(s, "UsaG93", 1);
+    UpdateSpacing();
+    VelocitaMillMM_Min = ini.IniReadDouble(s, "VelocitaMillMM_Min", 60.0);
+    if (!std::isfinite(VelocitaMillMM_Min) || VelocitaMillMM_Min < kMillMinSpeed)
+        VelocitaMillMM_Min = kMillMinSpeed;
+    NomeAsseX = ini.IniReadString(s, "NomeAsseX", "X");
+    NomeAsseY = ini.IniReadString(s, "NomeAsseY", "Y");
+    NomeAsseZ = ini.IniReadString(s, "NomeAsseZ", "Z");
+    NomeAsseRot = ini.IniReadString(s, "NomeAsseRot", "A");
+    NomeMotoreOn = ini.IniReadString(s, "NomeMotoreOn", "M3");
+    NomeMotoreOff = ini.IniReadString(s, "NomeMotoreOff", "M5");
+    AddCommenti = ini.IniReadInt(s, "AddCommenti", 0);
+    PrefissoCommento = ini.IniReadString(s, "PrefissoCommento", ";");
+    PostfissoCommento = ini.IniReadString(s, "PostfissoCommento", "");
+    UsaUnSoloF = 0;
+}
+
+bool CDialGCodeMill::SaveSettings() const
+{
+    const IniFilePath ini;
+    const std::string s = GetSectionName(m_machine);
+    bool ok = true;
+    ok &= ini.IniWriteString(s, "Header", LineBreaksToCr(Header));
+    ok &= ini.IniWriteString(s, "Footer", LineBreaksToCr(Footer));
+    ok &= ini.IniWriteInt(s, "AbilitaNumBlocchi", AbilitaNumBlocchi);
+    ok &= ini.IniWriteInt(s, "NumBloccoIniziale", NumBloccoIniziale);
+    ok &= ini.IniWriteInt(s, "NumBloccoPasso", NumBloccoPasso);
+    ok &= ini.IniWriteInt(s, "AddSpazio", AddSpazio);
+    ok &= ini.IniWriteInt(s, "AddSpazioDopoG", AddSpazioDopoG);
+    ok &= ini.IniWriteInt(s, "UsaGXX", UsaGXX);
+    ok &= ini.IniWriteInt(s, "UsaG93", UsaG93);
+    ok &= ini.IniWriteDouble(s, "VelocitaMillMM_Min", std::max(VelocitaMillMM_Min, kMillMinSpeed));
+    ok &= ini.IniWriteString(s, "NomeAsseX", NomeAsseX);
+    ok &= ini.IniWriteString(s, "NomeAsseY", NomeAsseY);
+    ok &= ini.IniWriteString(s, "NomeAsseZ", NomeAsseZ);
+    ok &= ini.IniWriteString(s, "NomeAsseRot", NomeAsseRot);
+    ok &= ini.IniWriteString(s, "NomeMotoreOn", NomeMotoreOn);
+    ok &= ini.IniWriteString(s, "NomeMotoreOff", NomeMotoreOff);
+    ok &= ini.IniWriteInt(s, "AddCommenti", AddCommenti);
+    ok &= ini.IniWriteString(s, "PrefissoCommento", PrefissoCommento);
+    ok &= ini.IniWriteString(s, "PostfissoCommento", PostfissoCommento);
+    return ok;
+}
+
+bool CDialGCodeMill::LateralAxis() const
+{
+    return m_job && m_job->lateralAxis != 0;
+}
+
+// --- blocks ------------------------------------------------------------------------------------------
+
+void CDialGCodeMill::WriteBlock(GCodeWriteState& w, const std::string& text) const
+{
+    if (m_job)
+        CGCodeFormatterBase::WriteBlock(w, text);
+}
+
+void CDialGCodeMill::WriteComment(GCodeWriteState& w, const std::string& text) const
+{
+    if (m_job && AddCommenti)
+        w.text += PrefissoCommento + text + PostfissoCommento + "\n";
+}
+
+void CDialGCodeMill::WriteHeader(GCodeWriteState& w) const
+{
+    if (!m_job)
+        return;
+    w.last.leftH = w.last.leftV = w.last.rightH = kNoValue;
+    w.lastAngle = kNoValue;
+    w.lastFeed = -1.0;
+    w.firstMoveDone = false;
+    w.program.Clear(w.settings.MMPerUnit());
+    WriteComment(w, "Begin Header section");
+    w.counter = 0;
+    if (!Header.empty())
+        WriteRawText(w, Header);
+    WriteBlock(w, (w.settings.IsInch() ? "G20" : "G21") + m_s + m_t);
+    WriteBlock(w, "G17" + m_s + m_t);
+    WriteBlock(w, "G90" + m_s + m_t);
+    WriteBlock(w, "G94" + m_s + m_t);
+    WriteComment(w, "End Header section");
+}
+
+void CDialGCodeMill::WriteFooter(GCodeWriteState& w) const
+{
+    if (m_job)
+        CGCodeFormatterBase::WriteFooter(w);
+}
+
+void CDialGCodeMill::WriteWire(GCodeWriteState& w, bool on) const
+{
+    WriteBlock(w, on ? NomeMotoreOn : NomeMotoreOff);
+}
+
+// --- words -------------------------------------------------------------------------------------------
+
+bool CDialGCodeMill::AppendLinearWord(GCodeWriteState& w, std::string& line, const std::string& name, double value,
+                                      double last, MachineValueKind kind) const
+{
+    if (w.firstMoveDone && std::fabs(value - last) < kMillSameValue)
+        return false;
+    const double written = w.settings.FromMM(value);
+    w.program.Add(kind, name, written);
+    line += name + m_s + FormatFixed(written, w.settings.Decimals()) + m_t + m_s;
+    return true;
+}
+
+bool CDialGCodeMill::AppendRotaryWord(GCodeWriteState& w, std::string& line, double value) const
+{
+    if (w.firstMoveDone && std::fabs(value - w.lastAngle) < kMillSameValue)
+        return false;
+    const double written = (value + rotaryOffset) * kMillDegreesPerRadian;
+    w.program.Add(MachineValueKind::Angle, NomeAsseRot, written);
+    line += NomeAsseRot + m_s + FormatFixed(written, w.settings.Decimals()) + m_t + m_s;
+    return true;
+}
+
+bool CDialGCodeMill::AppendWords(GCodeWriteState& w, std::string& line, const C3DPoint& at) const
+{
+    bool any = AppendLinearWord(w, line, NomeAsseX, at.x, w.last.leftH, MachineValueKind::Horizontal);
+    if (LateralAxis())
+        any |= AppendLinearWord(w, line, NomeAsseY, at.y, w.last.leftV, MachineValueKind::Length);
+    any |= AppendLinearWord(w, line, NomeAsseZ, at.z, w.last.rightH, MachineValueKind::Vertical);
+    any |= AppendRotaryWord(w, line, at.w);
+    return any;
+}
+
+void CDialGCodeMill::AppendFeedWord(GCodeWriteState& w, std::string& line, double f) const
+{
+    if (!UsaG93 && !(std::fabs(f - w.lastFeed) > kMillSameValue))
+        return;
+    w.program.Add(UsaG93 && w.firstMoveDone ? MachineValueKind::InverseTimeFeed : MachineValueKind::Feed, "F", f);
+    line += "F" + m_s + FormatFixed(f, 4);
+    w.lastFeed = f;
+}
+
+void CDialGCodeMill::CommitMove(GCodeWriteState& w, const C3DPoint& at) const
+{
+    w.last.leftH = at.x;
+    w.last.leftV = at.y;
+    w.last.rightH = at.z;
+    w.lastAngle = at.w;
+    if (w.firstMoveDone)
+        return;
+    w.firstMoveDone = true;
+    if (UsaG93)
+        WriteBlock(w, "G93" + m_s + m_t);
+}
+
+C3DPoint CDialGCodeMill::LastPosition(const GCodeWriteState& w)
+{
+    return C3DPoint(w.last.leftH, w.last.leftV, w.last.rightH, w.lastAngle);
+}
+
+double CDialGCodeMill::MoveLength(const GCodeWriteState& w, const C3DPoint& at) const
+{
+    const auto turned = [this](const C3DPoint& p) {
+        const double y = p.y;
+        const double z = p.z - zOffset;
+        const double c = std::cos(p.w), s = std::sin(p.w);
+        return C3DPoint(p.x - xOffset, y * c + z * s, z * c - y * s);
+    };
+    const C3DPoint a = turned(LastPosition(w));
+    const C3DPoint b = turned(at);
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+// --- moves -------------------------------------------------------------------------------------------
+
+void CDialGCodeMill::RapidMove(GCodeWriteState& w, const C3DPoint& at) const
+{
+    if (!m_job)
+        return;
+    if (w.settings.slowRapids) {
+        FeedMove(w, at);
+        return;
+    }
+    std::string line = Motion('0') + m_t + m_s;
+    if (AppendWords(w, line, at)) {
+        WriteBlock(w, line);
+        CommitMove(w, at);
+    }
+}
+
+void CDialGCodeMill::FeedMove(GCodeWriteState& w, const C3DPoint& at) const
+{
+    if (!m_job)
+        return;
+    double f = w.settings.FromMM(VelocitaMillMM_Min);
+    if (w.firstMoveDone && UsaG93) {
+        const double t = MoveLength(w, at) / VelocitaMillMM_Min;
+        if (t < kMillShortestMinutes)
+            return;
+        f = 1.0 / t;
+    }
+    std::string line = Motion('1') + m_t + m_s;
+    if (AppendWords(w, line, at)) {
+        AppendFeedWord(w, line, f);
+        WriteBlock(w, line);
+        CommitMove(w, at);
+    }
+}
+
+void CDialGCodeMill::WriteRapid(GCodeWriteState& w, const ToolPosition& at, bool, bool) const
+{
+    RapidMove(w, C3DPoint(at.leftH, at.rightH, at.leftV, at.angle / kMillDegreesPerRadian));
+}
+
+void CDialGCodeMill::WriteFeed(GCodeWriteState& w, const ToolPosition& at) const
+{
+    FeedMove(w, C3DPoint(at.leftH, at.rightH, at.leftV, at.angle / kMillDegreesPerRadian));
+}

@@ -1,0 +1,365 @@
+// Lathe-type milling paths of openscad parts: exact counts on a cylinder, the
+// depth limit and slice range, clearance of every tool centre from its section
+// (measured by shapely) on a twisted box and a torus, and the stops of a
+// computation (a slice the user gives up on, Cancel, a TwistRot part that
+// cannot be regenerated).
+
+#include "cam/parts3d/CStackedParts.h"
+#include "cam/parts3d/CStlPart.h"
+#include "cam/parts3d/CTwistRotPart.h"
+#include "cam/parts3d/MillingPaths.h"
+#include "platform/base/ProgressPort.h"
+#include "tests/cam/parts3d/MillingShapes.h"
+#include "tests/cam/parts3d/StackedShapes.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace milling_test;
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+const std::vector<MillingPath>& PathsOf(const CMillingJob& job, int entry = 0)
+{
+    static const std::vector<MillingPath> none;
+    const MillingEntryPaths* p = job.GetEntryPaths(entry);
+    return p ? p->paths : none;
+}
+
+}  // namespace
+
+TEST(MillingPaths, CylinderSlicesHaveTheirExactCounts)
+{
+    if (!HaveOpenscad())
+        GTEST_SKIP() << "openscad missing";
+    struct Case {
+        const char* name;
+        bool lateral;
+    };
+    for (const Case c : {Case{"radial", false}, Case{"follow", true}}) {
+        SCOPED_TRACE(c.name);
+        CStackedParts stack;
+        MakeStack(stack, "cylinder", 4.0, 0, c.lateral);
+        CMillingJob job(stack);
+        ASSERT_TRUE(job.ComputeMillingPaths());
+        EXPECT_EQ(stack.pathsValid, 1);
+        const auto& paths = PathsOf(job);
+        // 40 mm less both margins (D / 2) in steps of D: slices at 2, 6, ... 38, the last at E.
+        ASSERT_EQ(paths.size(), 10u);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            SCOPED_TRACE(i);
+            const MillingPath& p = paths[i];
+            ASSERT_GE(p.size(), 2u);
+            EXPECT_NEAR(p.front().x, 2.0 + 4.0 * static_cast<double>(i), 1e-9);
+            if (!c.lateral) {
+                // The grown outline reaches 22 within the facet error of 96 facets.
+                // One extra point links each slice to the next.
+                EXPECT_EQ(p.size(), i + 1 < paths.size() ? 50u : 49u);
+                const std::size_t closing = 48;
+                EXPECT_NEAR(p[closing].w, p.front().w + kTwoPi, 1e-9);
+                EXPECT_DOUBLE_EQ(p[closing].z, p.front().z);
+                for (std::size_t k = 0; k <= closing; ++k) {
+                    EXPECT_NEAR(p[k].z, 22.0, 0.02);
+                    EXPECT_EQ(p[k].y, 0.0);
+                }
+            } else {
+                // Followed clockwise once round, then on to the next slice at the same radius.
+                const std::size_t closing = i + 1 < paths.size() ? p.size() - 2 : p.size() - 1;
+                EXPECT_NEAR(p[closing].w, p.front().w - kTwoPi, 1e-9);
+                for (const C3DPoint& q : p) {
+                    EXPECT_NEAR(q.y, 0.0, 1e-6);
+                    EXPECT_NEAR(q.z, 22.0, 0.02);
+                }
+            }
+        }
+        EXPECT_DOUBLE_EQ(paths.back().front().x, 38.0);
+    }
+}
+
+TEST(MillingPaths, DepthLimitAndSliceRange)
+{
+    if (!HaveOpenscad())
+        GTEST_SKIP() << "openscad missing";
+    {
+        SCOPED_TRACE("slices within the minimum radius are the two-point circle");
+        CStackedParts stack;
+        CStackedPartEntry* e = MakeStack(stack, "cylinder", 4.0, 0, false);
+        e->millingEnableZDeepLimit = 1;
+        e->millingZDeepLimitMM = 30.0;  // R_min 32 beyond the grown box corner 22 x sqrt 2
+        CMillingJob job(stack);
+        ASSERT_TRUE(job.ComputeMillingPaths());
+        const auto& paths = PathsOf(job);
+        ASSERT_FALSE(paths.empty());
+        for (const MillingPath& p : paths) {
+            ASSERT_GE(p.size(), 2u);
+            // Each circle starts where the one before ended, a whole turn on.
+            EXPECT_DOUBLE_EQ(p[0].z, 32.0);
+            EXPECT_DOUBLE_EQ(p[1].z, 32.0);
+            EXPECT_NEAR(p[0].w, kTwoPi * static_cast<double>(&p - &paths.front()), 1e-9);
+            EXPECT_NEAR(p[1].w - p[0].w, kTwoPi, 1e-9);
+        }
+    }
+    struct Range {
+        const char* name;
+        double start, end;
+        std::vector<double> slices;
+    };
+    const std::vector<Range> ranges = {
+        {"E - F whole: the last slice at E", 0.0, 0.0, {0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40}},
+        {"E - F not whole: clamped last slice", 1.0, 1.0, {1, 5, 9, 13, 17, 21, 25, 29, 33, 37, 39}},
+        {"E - F between -step and 0: one slice at E", 21.0, 21.5, {18.5}},
+        {"E - F below -step: none", 30.0, 30.0, {}},
+    };
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.name);
+        CStackedParts stack;
+        CStackedPartEntry* e = MakeStack(stack, "cylinder", 4.0, 0, false);
+        e->millingDefaultRange = 0;
+        e->millingDistStartMM = r.start;
+        e->millingDistEndMM = r.end;
+        CMillingJob job(stack);
+        ASSERT_TRUE(job.ComputeMillingPaths());
+        std::vector<double> at;
+        for (const MillingPath& p : PathsOf(job))
+            at.push_back(p.front().x);
+        ASSERT_EQ(at.size(), r.slices.size());
+        for (std::size_t i = 0; i < at.size(); ++i)
+            EXPECT_NEAR(at[i], r.slices[i], 1e-9) << i;
+    }
+}
+
+namespace {
+
+// Every tool centre's distance from the section of its slice, as shapely measures it.
+std::vector<double> ShapelyClearances(CStlPart& part, const std::vector<MillingPath>& paths)
+{
+    const std::filesystem::path data = TestHome() / "clearance.txt";
+    std::ofstream out(data);
+    out.precision(12);
+    for (const MillingPath& p : paths) {
+        if (p.empty())
+            continue;
+        std::vector<StlSectionCurve> contours;
+        part.GetSectionContours(contours, p.front().x, false, false);
+        out << "S " << contours.size() << "\n";
+        for (const auto& c : contours) {
+            out << c.points.GetSize();
+            for (int i = 0; i < c.points.GetSize(); ++i)
+                out << " " << c.points.GetAt(i)->x << " " << c.points.GetAt(i)->y;
+            out << "\n";
+        }
+        out << "P " << p.size() << "\n";
+        for (const C3DPoint& q : p) {
+            const MillingFollowFrame f = ToFollowFrame(q);
+            out << f.x << " " << f.y << "\n";
+        }
+    }
+    out.close();
+    const std::filesystem::path script = TestHome() / "clearance.py";
+    std::ofstream py(script);
+    py << "import sys\n"
+          "from shapely.geometry import Polygon, Point\n"
+          "from shapely.ops import unary_union\n"
+          "lines = open(sys.argv[1]).read().split('\\n')\n"
+          "i = 0\n"
+          "while i < len(lines) and lines[i]:\n"
+          "    n = int(lines[i].split()[1]); i += 1\n"
+          "    polys = []\n"
+          "    for k in range(n):\n"
+          "        v = list(map(float, lines[i].split()[1:])); i += 1\n"
+          "        pts = list(zip(v[0::2], v[1::2]))\n"
+          "        if len(pts) >= 3: polys.append(Polygon(pts).buffer(0))\n"
+          "    section = unary_union(polys)\n"
+          "    m = int(lines[i].split()[1]); i += 1\n"
+          "    for k in range(m):\n"
+          "        x, y = map(float, lines[i].split()); i += 1\n"
+          "        print(section.distance(Point(x, y)))\n";
+    py.close();
+    std::istringstream in(CommandOutput("/usr/bin/python3 '" + script.string() + "' '" + data.string() + "'"));
+    std::vector<double> d;
+    for (double v = 0; in >> v;)
+        d.push_back(v);
+    return d;
+}
+
+}  // namespace
+
+TEST(MillingPaths, ToolCentresClearTheirSectionsOnOpenscadParts)
+{
+    if (!HaveOpenscad())
+        GTEST_SKIP() << "openscad missing";
+    struct Case {
+        const char* shape;
+        bool lateral;
+        double tolerance = 0.01;
+    };
+    const double d = 4.0;
+    // Follow points are spread along the grown outline at the spacing s (R at level 0);
+    // where one is skipped or turned, the points put in between cut across the
+    // rounded corner by up to its sagitta, R - sqrt(R^2 - (s / 2)^2).
+    const double sagitta = 2.0 - std::sqrt(3.0) + 0.01;
+    for (const Case c : {Case{"twistbox", false}, Case{"twistbox", true}, Case{"torus", false}, Case{"torus", true},
+                         Case{"notched", false}, Case{"notched", true, sagitta}}) {
+        SCOPED_TRACE(std::string(c.shape) + (c.lateral ? " follow" : " radial"));
+        CStackedParts stack;
+        CStackedPartEntry* e = MakeStack(stack, c.shape, d, 0, c.lateral);
+        CMillingJob job(stack);
+        ASSERT_TRUE(job.ComputeMillingPaths());
+        const auto& paths = PathsOf(job);
+        ASSERT_GE(paths.size(), 3u);
+        // The link point that ends each path but the last is not a cutting position.
+        std::vector<MillingPath> cutting = paths;
+        for (std::size_t i = 0; i + 1 < cutting.size(); ++i)
+            cutting[i].pop_back();
+        const std::vector<double> clearance = ShapelyClearances(*e->GetStlPart(), cutting);
+        std::size_t points = 0;
+        for (const MillingPath& p : cutting)
+            points += p.size();
+        ASSERT_EQ(clearance.size(), points);
+        for (std::size_t i = 0; i < clearance.size(); ++i)
+            ASSERT_GE(clearance[i], d / 2.0 - c.tolerance) << "point " << i;
+        for (std::size_t i = 1; i < paths.size(); ++i)
+            EXPECT_LE(std::fabs(paths[i].front().w - paths[i - 1].back().w), std::numbers::pi + 1e-9) << i;
+        if (c.lateral) {
+            bool sideways = false;
+            for (const MillingPath& p : paths)
+                for (const C3DPoint& q : p)
+                    sideways |= std::fabs(q.y) > 0.1;
+            // Convex slices are touched radially; the walls of a notch are not.
+            EXPECT_EQ(sideways, std::string(c.shape) == "notched");
+        }
+    }
+}
+
+// --- stops -------------------------------------------------------------------------------------------------
+
+namespace {
+
+// A progress port whose window is cancelled at its first pump.
+class CancellingPort final : public IProgressPort {
+public:
+    std::unique_ptr<IProgressView> Open(const ProgressRequest& request) override
+    {
+        struct View final : IProgressView {
+            CancellationToken* stop;
+            void SetProgress(long long, long long) override {}
+            bool Pump() override
+            {
+                if (stop)
+                    stop->Cancel();
+                return true;
+            }
+        };
+        auto v = std::make_unique<View>();
+        v->stop = request.stop;
+        captions.push_back(request.caption + " | " + request.text);
+        return v;
+    }
+    std::vector<std::string> captions;
+};
+
+}  // namespace
+
+TEST(MillingPaths, StopsAsked)
+{
+    if (!HaveOpenscad())
+        GTEST_SKIP() << "openscad missing";
+    struct Case {
+        const char* name;
+        bool answer;
+        bool valid;
+        std::size_t paths;
+    };
+    // Slices from 10 mm below the part: the first three find no section.
+    for (const Case c : {Case{"No stops", false, false, 0}, Case{"Yes goes on", true, true, 11}}) {
+        SCOPED_TRACE(c.name);
+        CStackedParts stack;
+        CStackedPartEntry* e = MakeStack(stack, "cylinder", 4.0, 0, false);
+        e->millingDefaultRange = 0;
+        e->millingDistStartMM = -10.0;
+        TestReporter().messages.clear();
+        TestReporter().answer = c.answer;
+        CMillingJob job(stack);
+        EXPECT_EQ(job.ComputeMillingPaths(), c.valid);
+        EXPECT_EQ(stack.pathsValid, c.valid ? 1 : 0);
+        EXPECT_EQ(PathsOf(job).size(), c.paths);
+        ASSERT_FALSE(TestReporter().messages.empty());
+        EXPECT_EQ(TestReporter().messages.front().text,
+                  "I cannot compute the right Path for section #1 at -10.00 mm distance.\nWill you continue?");
+    }
+    {
+        SCOPED_TRACE("Cancel");
+        CStackedParts stack;
+        MakeStack(stack, "cylinder", 4.0, 0, false);
+        CancellingPort port;
+        IProgressPort* previous = SetProgressPort(&port);
+        CMillingJob job(stack);
+        EXPECT_FALSE(job.ComputeMillingPaths());
+        SetProgressPort(previous);
+        EXPECT_EQ(stack.pathsValid, 0);
+        EXPECT_EQ(PathsOf(job).size(), 1u);
+        ASSERT_EQ(port.captions.size(), 1u);
+        EXPECT_EQ(port.captions.front(), "Computing path... | Part: cylinder");
+    }
+}
+
+TEST(MillingPaths, ATwistRotPartThatCannotBeRegeneratedIsNamed)
+{
+    CStackedParts stack;
+    stack.AddTwistRotPart(-1, stacked_test::MakeTwistRot(8), "Twisted vase");
+    stack.AddTwistRotPart(-1, stacked_test::MakeTwistRot(8), "After");
+    stack.UpdateLayout();
+    CStackedPartEntry* e = stack.GetAt(0);
+    e->millingRotationsNumberTwistRot = 64;
+    e->GetTwistRotPart()->params.cutoutOffset = {30.0, 30.0};  // nothing of the 40 mm is left
+    TestReporter().messages.clear();
+    CMillingJob job(stack);
+    EXPECT_FALSE(job.ComputeMillingPaths());
+    EXPECT_EQ(stack.pathsValid, 0);
+    EXPECT_EQ(e->GetTwistRotPart()->params.rotationsNumber, 8);
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_NE(TestReporter().messages.front().text.find("Twisted vase"), std::string::npos);
+    EXPECT_TRUE(PathsOf(job, 1).empty());
+}
+
+TEST(MillingPaths, TwistRotPartsAreMilledFromTheirSections)
+{
+    CStackedParts stack;
+    stack.AddTwistRotPart(-1, stacked_test::MakeTwistRot(8), "Twist");
+    stack.UpdateLayout();
+    CStackedPartEntry* e = stack.GetAt(0);
+    e->millingRotationsNumberTwistRot = 16;
+    CMillingJob job(stack);
+    ASSERT_TRUE(job.ComputeMillingPaths());
+    EXPECT_FALSE(PathsOf(job).empty());
+    EXPECT_EQ(e->GetTwistRotPart()->params.rotationsNumber, 8);
+    for (const MillingPath& p : PathsOf(job))
+        for (const C3DPoint& q : p)
+            EXPECT_EQ(q.y, 0.0);
+}
+
+TEST(MillingPaths, PathPointsToCurveFollowsTheTurn)
+{
+    std::vector<CPoint2D> curve;
+    std::vector<C3DPoint> points;
+    PathPointsToCurve({C3DPoint(0, 0, 10, 0), C3DPoint(0, 0, 10, kTwoPi / 4)}, curve, points);
+    // (0 + quarter turn x 100) x 2 = 314 steps: 313 points between.
+    ASSERT_EQ(curve.size(), 315u);
+    ASSERT_EQ(points.size(), 315u);
+    EXPECT_NEAR(curve.front().x, 10.0, 1e-12);
+    EXPECT_NEAR(curve.back().x, 0.0, 1e-12);
+    EXPECT_NEAR(curve.back().y, 10.0, 1e-12);
+    for (const CPoint2D& p : curve)
+        EXPECT_NEAR(std::hypot(p.x, p.y), 10.0, 1e-9);
+    PathPointsToCurve({}, curve, points);
+    EXPECT_TRUE(curve.empty());
+}

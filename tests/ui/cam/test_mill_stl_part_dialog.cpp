@@ -1,0 +1,323 @@
+// "Mill Stl Part" through its widgets: a ".pstl" opened, the tool diameter kept
+// at its smallest, the paths computed, the G-code written through the save
+// hook, an X offset applied without a new computation, a ".spt" reduced to its
+// first STL part, the path group of the 3D scene; and the milling G-code format
+// dialog storing what is typed.
+
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "mesh/CDati3DView.h"
+#include "cam/parts3d/CStackedParts.h"
+#include "cam/parts3d/CStlPart.h"
+#include "cam/parts3d/CTwistRotPart.h"
+#include "cam/parts3d/MillingGCode.h"
+#include "cam/parts3d/MillingPaths.h"
+#include "core/settings/IniFilePath.h"
+#include "platform/base/ProgressPort.h"
+
+#include "tests/cam/parts3d/StackedShapes.h"
+#include "tests/support/AnswerDialog.h"
+#include "tests/support/SettledLayout.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WidgetInput.h"
+#include "ui/cam/C3DPreviewWnd.h"
+#include "ui/cam/CDialCutLathe.h"
+#include "ui/cam/CDialGCodeMillSettings.h"
+#include "ui/cam/CDialMillFinishing.h"
+#include "ui/cam/CDialMillSectionPreview.h"
+#include "ui/cam/CDialMillStlPart.h"
+#include "ui/cam/CDialStackedParts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace stacked_test;
+
+template <class W = QWidget>
+W* Control(QWidget& dialog, int id)
+{
+    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
+}
+
+void Click(QWidget& dialog, int id)
+{
+    QWidget* w = Control(dialog, id);
+    ASSERT_NE(w, nullptr) << id;
+    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << id;
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+}
+
+// Counts the progress windows the computation opens.
+class CountingPort final : public IProgressPort {
+public:
+    std::unique_ptr<IProgressView> Open(const ProgressRequest&) override
+    {
+        struct View final : IProgressView {
+            void SetProgress(long long, long long) override {}
+            bool Pump() override { return true; }
+        };
+        ++opened;
+        return std::make_unique<View>();
+    }
+    int opened = 0;
+};
+
+// The X word of the first feed move of a G-code text.
+double FirstFeedX(const std::string& text)
+{
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("G1X", 0) == 0)
+            return std::stod(line.substr(3));
+    return -1e9;
+}
+
+class MillStlPartDialog : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        C3DPreviewWnd::Disable3DSwitch() = true;
+        fs::create_directories(IniFilePath().GetPath().parent_path());
+        TestReporter().messages.clear();
+        TestReporter().answers.clear();
+        TestReporter().answer = false;
+        previous = SetProgressPort(&port);
+        stl = TestHome() / "box.pstl";
+        ASSERT_TRUE(MakeStlPart(4)->SaveFile(stl));
+    }
+    void TearDown() override
+    {
+        SetProgressPort(previous);
+        C3DPreviewWnd::Disable3DSwitch() = false;
+    }
+
+    fs::path stl;
+    CountingPort port;
+    IProgressPort* previous = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MillStlPartDialog, OpensComputesAndWritesThroughItsWidgets)
+{
+    CDialMillStlPart dialog;
+    dialog.resize(1100, 800);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(WaitForStableSizes({&dialog}));
+    EXPECT_EQ(dialog.windowTitle(), "Mill Stl Part");
+    EXPECT_FALSE(Control(dialog, 2434)->isEnabled()) << "no part yet";
+    EXPECT_FALSE(Control(dialog, 2443)->isEnabled());
+    // Without 3D the controls are filled all the same.
+    EXPECT_FALSE(Control<QLineEdit>(dialog, 2430)->text().isEmpty());
+
+    TestReporter().chosenFile = stl.string();
+    Click(dialog, 2462);
+    ASSERT_EQ(dialog.Stack().GetSize(), 1);
+    EXPECT_EQ(Control<QLineEdit>(dialog, 2461)->text(), "box");
+    EXPECT_TRUE(Control(dialog, 2434)->isEnabled());
+
+    // A tool below the smallest is kept at the smallest.
+    Control<QComboBox>(dialog, 2437)->setCurrentIndex(0);
+    Retype(Control<QLineEdit>(dialog, 2430), "0.1");
+    Click(dialog, 2434);
+    EXPECT_DOUBLE_EQ(dialog.Stack().milling.ToolDiameterMM, 0.2);
+    EXPECT_EQ(Control<QLineEdit>(dialog, 2430)->text().toDouble(), 0.2);
+    EXPECT_EQ(IniFilePath().IniReadDouble("MillingLathe", "ToolDiameterMM", 0.0), 0.2);
+
+    Retype(Control<QLineEdit>(dialog, 2430), "4");
+    Click(dialog, 2434);
+    EXPECT_EQ(dialog.Stack().pathsValid, 1);
+    ASSERT_TRUE(Control(dialog, 2443)->isEnabled());
+    const int computations = port.opened;
+
+    // The scene's path group, drawn through the part with "Full Path".
+    C3DObjectGroup* paths = dialog.Scene().groups.FindOrAdd(CDialMillStlPart::kPathsGroup, false);
+    ASSERT_NE(paths, nullptr);
+    ASSERT_EQ(paths->meshes.size(), 1u);
+    EXPECT_GT(paths->meshes[0]->lineStarts.GetSize(), 10);
+    EXPECT_EQ(paths->meshes[0]->lineStarts.GetSize(), paths->meshes[0]->lineEnds.GetSize());
+    EXPECT_EQ(paths->meshes[0]->edgesOnTop, 0);
+    Click(dialog, 1147);
+    EXPECT_EQ(paths->meshes[0]->edgesOnTop, 1);
+    Click(dialog, 1146);
+    EXPECT_EQ(paths->visible, 0);
+
+    // The single-section preview names the first section of the part's slices.
+    bool previewed = false;
+    AnswerDialog<CDialMillSectionPreview>(
+        &dialog,
+        [&](CDialMillSectionPreview& preview) {
+            const std::size_t slices = dialog.Job().GetEntryPaths(0)->paths.size();
+            EXPECT_EQ(preview.Drawing().caption, "Section N.1 of " + std::to_string(slices));
+            EXPECT_FALSE(preview.Drawing().path.empty());
+            EXPECT_FALSE(preview.Drawing().tool.empty());
+            Click(preview, 2);
+        },
+        previewed);
+    Click(dialog, 2435);
+    EXPECT_TRUE(previewed);
+
+    const fs::path nc = TestHome() / "mill.nc";
+    TestReporter().chosenSaveFile = nc.string();
+    Click(dialog, 2443);
+    ASSERT_TRUE(fs::exists(nc));
+    const double x0 = FirstFeedX(ReadBytes(nc));
+
+    // Only the X offset changes: no new computation, the new offset in the file.
+    Retype(Control<QLineEdit>(dialog, 2246), QString::number(dialog.Stack().milling.XOffsetMM + 7.0));
+    Click(dialog, 2434);
+    EXPECT_EQ(port.opened, computations);
+    Click(dialog, 2443);
+    EXPECT_NEAR(FirstFeedX(ReadBytes(nc)), x0 + 7.0, 1e-4);
+}
+
+TEST_F(MillStlPartDialog, AStackFileKeepsItsFirstStlPart)
+{
+    const fs::path spt = TestHome() / "three.spt";
+    {
+        CStackedParts stack;
+        stack.AddTwistRotPart(-1, MakeTwistRot(), "Twist");
+        stack.AddStlPart(-1, MakeStlPart(4), "First");
+        stack.AddStlPart(-1, MakeStlPart(5), "Second");
+        stack.UpdateLayout();
+        ASSERT_TRUE(stack.SaveArchive(spt));
+    }
+    CDialMillStlPart dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    TestReporter().chosenFile = spt.string();
+    Click(dialog, 2462);
+    ASSERT_EQ(dialog.Stack().GetSize(), 1);
+    EXPECT_EQ(dialog.Stack().GetAt(0)->name, "First");
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].id, 64810);
+
+    // A ".pstl" that does not load leaves the stack as it was.
+    const fs::path broken = TestHome() / "broken.pstl";
+    WriteBytes(broken, "not a part");
+    TestReporter().chosenFile = broken.string();
+    Click(dialog, 2462);
+    ASSERT_EQ(dialog.Stack().GetSize(), 1);
+    EXPECT_EQ(dialog.Stack().GetAt(0)->name, "First");
+}
+
+TEST_F(MillStlPartDialog, TheFormatDialogStoresWhatIsTyped)
+{
+    CDialGCodeMillSettings dialog(StackedMachine::Lathe);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), "G-code file creation settings for Stacked Parts foam Milling Lathe type");
+    EXPECT_FALSE(Control(dialog, 1636)->isEnabled());
+    Click(dialog, 1635);
+    EXPECT_TRUE(Control(dialog, 1636)->isEnabled());
+    Click(dialog, 1649);
+    Click(dialog, 1650);
+    EXPECT_FALSE(Control<QCheckBox>(dialog, 1649)->isChecked()) << "one blank option at a time";
+    Retype(Control<QLineEdit>(dialog, 2458), "250");
+    Control<QComboBox>(dialog, 1032)->setCurrentText("B");
+    Click(dialog, 1);
+    CDialGCodeMill stored(StackedMachine::Lathe);
+    stored.LoadSettings();
+    EXPECT_EQ(stored.AbilitaNumBlocchi, 1);
+    EXPECT_EQ(stored.AddSpazio, 0);
+    EXPECT_EQ(stored.AddSpazioDopoG, 1);
+    EXPECT_DOUBLE_EQ(stored.VelocitaMillMM_Min, 250.0);
+    EXPECT_EQ(stored.NomeAsseRot, "B");
+}
+
+TEST_F(MillStlPartDialog, TheStackDialogsMillingFinishingEditsItsStack)
+{
+    CDialStackedParts stackDialog;
+    stackDialog.Stack().AddTwistRotPart(-1, MakeTwistRot(36), "Twist");
+    stackDialog.Stack().AddStlPart(-1, MakeStlPart(4), "Middle");
+    stackDialog.Stack().AddStlPart(-1, MakeStlPart(5), "Top");
+    stackDialog.Stack().UpdateLayout();
+    stackDialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&stackDialog));
+    stackDialog.FillPartList();
+    stackDialog.UpdateControlStates();
+    const int sections = stackDialog.Stack().GetAt(0)->GetSectionCount();
+    ASSERT_GT(sections, 10);
+    bool answered = false;
+    AnswerDialog<CDialMillFinishing>(
+        &stackDialog,
+        [&](CDialMillFinishing& d) {
+            EXPECT_EQ(d.windowTitle(), "Lathe type Milling finishing");
+            QTreeWidget* list = d.List();
+            ASSERT_EQ(list->topLevelItemCount(), 3);
+            // Bottom-up: the top of the stack in the first row.
+            EXPECT_EQ(list->topLevelItem(0)->text(0), "Top");
+            EXPECT_EQ(list->topLevelItem(2)->text(0), "Twist");
+            list->setCurrentItem(list->topLevelItem(2));
+            EXPECT_EQ(d.GetSelectedPart(), 0);
+            EXPECT_TRUE(Control(d, 2432)->isVisible()) << "virtual rotations of a TwistRot part";
+            EXPECT_FALSE(Control(d, 1149)->isVisible()) << "no Y axis for a TwistRot part";
+            Retype(Control<QLineEdit>(d, 2432), "10");
+            Click(d, 2426);
+            EXPECT_EQ(d.Stack().GetAt(0)->millingRotationsNumberTwistRot, sections);
+            list->setCurrentItem(list->topLevelItem(0));
+            EXPECT_FALSE(Control(d, 2432)->isVisible());
+            EXPECT_TRUE(Control(d, 1149)->isVisible());
+            // Without "Apply Milling" the options are off, Apply stays on.
+            QCheckBox* apply = Control<QCheckBox>(d, 1142);
+            ASSERT_TRUE(apply->isChecked());
+            // On the box itself: the check box spans the row.
+            QTest::mouseClick(apply, Qt::LeftButton, Qt::NoModifier, QPoint(6, apply->height() / 2));
+            EXPECT_FALSE(apply->isChecked());
+            EXPECT_FALSE(Control(d, 2455)->isEnabled());
+            EXPECT_TRUE(Control(d, 2426)->isEnabled());
+            Click(d, 2);
+        },
+        answered);
+    Click(stackDialog, 2423);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(stackDialog.Stack().GetAt(0)->millingRotationsNumberTwistRot, sections);
+}
+
+TEST_F(MillStlPartDialog, NewAndModifiedPartsGoThroughThePartDialog)
+{
+    auto& edit = CDialMillStlPart::EditStlPort();
+    const auto saved = edit;
+    bool accept = true;
+    edit = [&](CStlPart& part, QWidget*) {
+        part.CopyFrom(*MakeStlPart(6));
+        part.ComputeCuts();
+        return accept;
+    };
+    CDialMillStlPart dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    Click(dialog, 2463);
+    ASSERT_EQ(dialog.Stack().GetSize(), 1);
+    EXPECT_EQ(dialog.Stack().GetAt(0)->name, "New Stl Part");
+    EXPECT_EQ(dialog.Stack().GetAt(0)->GetStlPart()->rotationsNumber, 6);
+    // Cancel in the part dialog restores the part.
+    edit = [&](CStlPart& part, QWidget*) {
+        part.rotationsNumber = 9;
+        return false;
+    };
+    Click(dialog, 2464);
+    EXPECT_EQ(dialog.Stack().GetAt(0)->GetStlPart()->rotationsNumber, 6);
+    bool answered = false;
+    AnswerDialog<CDialCutLathe>(
+        &dialog,
+        [&](CDialCutLathe& cut) {
+            EXPECT_EQ(cut.windowTitle(), "Cut by Lathe");
+            Click(cut, 1);
+        },
+        answered);
+    Click(dialog, 2421);
+    EXPECT_TRUE(answered);
+    edit = saved;
+}
