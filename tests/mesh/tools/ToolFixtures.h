@@ -75,6 +75,7 @@ inline fs::path WriteBoxes(const std::string& name, const std::vector<std::array
         solid->Reset();
     }
     const fs::path path = TestHome() / name;
+    fs::create_directories(path.parent_path());
     EXPECT_TRUE(file.WriteBinary(path));
     return path;
 }
