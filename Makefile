@@ -13,7 +13,7 @@ export CCACHE_MAXSIZE := 8G
 
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 
-.PHONY: deps run build-release test build-test build-tsan build-plain build-fuzz bench fuzz clean
+.PHONY: deps run run-tools build-release test build-test build-tsan build-plain build-fuzz bench fuzz clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -26,6 +26,11 @@ build-release: deps build/release/build.ninja
 
 run: build-release
 	./build/release/bin/Ombrix
+
+# One STL tool of TessaroTools on its own: make run-tools TOOL=9
+TOOL ?= 9
+run-tools: build-release
+	./build/release/bin/TessaroTools $(TOOL)
 
 build/test/build.ninja:
 	cmake -S . -B build/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(TEST_DEBUG)" \

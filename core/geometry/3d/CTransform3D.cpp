@@ -136,3 +136,63 @@ void C3DPoint::Transform(const CTransform3D& transform)
 {
     transform.TransformPoint(*this);
 }
+
+namespace {
+
+// Stands for an angle that could not be read from an axis.
+constexpr double kNoAngle = 100000.0;
+constexpr double kAngleTolerance = 1e-7;
+constexpr double kValidAngleLimit = 10000.0;
+
+double AngleOf(double y, double x)
+{
+    if (std::abs(y) < kAngleTolerance && std::abs(x) < kAngleTolerance)
+        return kNoAngle;
+    return std::atan2(y, x);
+}
+
+double Negated(double angle)
+{
+    return angle == kNoAngle ? kNoAngle : -angle;
+}
+
+// One of the two readings of an angle: -pi counts as +pi; equal ones give the
+// first, a missing one gives the other, else the smaller in size.
+double PickAngle(double a, double b)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    if (std::abs(a + kPi) < kAngleTolerance)
+        a = kPi;
+    if (std::abs(b + kPi) < kAngleTolerance)
+        b = kPi;
+    if (std::abs(a - b) < kAngleTolerance)
+        return a;
+    if (a > kValidAngleLimit)
+        return b <= kValidAngleLimit ? b : 0.0;
+    if (b > kValidAngleLimit)
+        return a;
+    return std::abs(a) < std::abs(b) ? a : b;
+}
+
+}  // namespace
+
+void CTransform3D::GetPositionAndAngles(double& x, double& y, double& z, double& angleX, double& angleY,
+                                        double& angleZ) const
+{
+    x = m[0][3];
+    y = m[1][3];
+    z = m[2][3];
+    // The images of the unit axes without the translation: the matrix's columns.
+    const double xx = m[0][0], xy = m[1][0], xz = m[2][0];
+    const double yx = m[0][1], yy = m[1][1], yz = m[2][1];
+    const double zx = m[0][2], zy = m[1][2], zz = m[2][2];
+    const double a1 = Negated(AngleOf(xz, xx));
+    const double a2 = AngleOf(xy, xx);
+    const double a3 = AngleOf(yz, yy);
+    const double a4 = Negated(AngleOf(yx, yy));
+    const double a5 = AngleOf(zx, zz);
+    const double a6 = Negated(AngleOf(zy, zz));
+    angleX = PickAngle(a3, a6);
+    angleY = PickAngle(a1, a5);
+    angleZ = PickAngle(a2, a4);
+}

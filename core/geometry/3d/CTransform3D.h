@@ -31,6 +31,12 @@ public:
     void MirrorY(double c, int32_t before);
     void MirrorZ(double c, int32_t before);
 
+    // Where the transform puts the origin, and the rotation angles about X, Y
+    // and Z (radians) read back from the images of the three unit axes. Each
+    // angle is found from two axes; one whose two components are both near
+    // zero does not count, and of two that disagree the smaller one wins.
+    void GetPositionAndAngles(double& x, double& y, double& z, double& angleX, double& angleY, double& angleZ) const;
+
     // Maps x, y, z; w, mark and state become those of a new zero point.
     void TransformPoint(C3DPoint& point) const;
 
