@@ -13,6 +13,7 @@
 
 #include "ui/cam/CDial3DPreview.h"
 #include "ui/cam/CDialTaperedPart.h"
+#include "ui/cam/CutDialogIcons.h"
 #include "ui/cam/CutDialogParts.h"
 #include "ui/framework/EditControls.h"
 #include "ui/framework/FrameworkBeep.h"
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -135,6 +137,28 @@ CDialTaperedPart::CDialTaperedPart(QWidget* parent)
     m_ok = button(1, tr("OK"));
     m_exit = button(2, tr("Exit"));
     QPushButton* help = button(9, tr("&Help"));
+    // The buttons' pictures by their resource numbers.
+    const std::pair<QPushButton*, int> icons[] = {{m_left.clearSynchro, 539},
+                                                  {m_right.clearSynchro, 539},
+                                                  {m_left.remove, 539},
+                                                  {m_right.remove, 539},
+                                                  {m_left.down, 570},
+                                                  {m_right.down, 570},
+                                                  {m_left.up, 571},
+                                                  {m_right.up, 571},
+                                                  {m_swap, 572},
+                                                  {m_cut, 532},
+                                                  {m_save, 562},
+                                                  {m_saveAs, 562},
+                                                  {m_auto, 198},
+                                                  {m_preview3D, 533},
+                                                  {m_redo, 537},
+                                                  {m_undo, 538},
+                                                  {m_exit, 563},
+                                                  {m_ok, 527},
+                                                  {help, 564}};
+    for (const auto& [b, icon] : icons)
+        b->setIcon(CutDialogIcon(icon));
     commands->addWidget(m_swap, 0, 0, 1, 2);
     commands->addWidget(m_auto, 1, 0, 1, 2);
     commands->addWidget(m_undo, 2, 0);

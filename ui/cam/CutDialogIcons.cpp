@@ -8,14 +8,23 @@
 namespace {
 
 // Resource number and picture.
-constexpr std::array<std::pair<int, const char*>, 7> kIcons{{
+constexpr std::array<std::pair<int, const char*>, 16> kIcons{{
+    {198, "auto-synchro.svg"},
     {526, "modify-part.svg"},
+    {527, "ok.svg"},
     {528, "clone-part.svg"},
     {532, "cut.svg"},
+    {533, "preview-3d.svg"},
+    {537, "redo.svg"},
+    {538, "undo.svg"},
     {539, "delete.svg"},
+    {562, "save.svg"},
     {563, "exit.svg"},
     {564, "help.svg"},
     {569, "open-project.svg"},
+    {570, "move-down.svg"},
+    {571, "move-up.svg"},
+    {572, "swap-sides.svg"},
 }};
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "ui/cam/CCutParts3DSheet.h"
 #include "ui/cam/CDial3DPreview.h"
 #include "ui/cam/CDialTaperedPart.h"
+#include "ui/cam/CutDialogIcons.h"
 #include "mesh/CDati3DView.h"
 #include "cam/parts3d/CParts3D.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -32,7 +33,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -125,6 +129,35 @@ TEST_F(TaperedPartDialog, StatusLineFollowsTheMatchAndUndo)
     EXPECT_EQ(islands->topLevelItemCount(), 1);
     EXPECT_TRUE(Control(*dialog, 1026)->isEnabled());
     EXPECT_TRUE(Control(*dialog, 2295)->isEnabled());
+}
+
+TEST_F(TaperedPartDialog, IconButtonsShowTheirPictures)
+{
+    // Button and the resource number of its picture.
+    const std::pair<int, int> buttons[] = {{2321, 539}, {2329, 539}, {2330, 539}, {2331, 539}, {2300, 570},
+                                           {2310, 570}, {2299, 571}, {2309, 571}, {2328, 572}, {2336, 532},
+                                           {2295, 562}, {2182, 562}, {2334, 198}, {2327, 533}, {1026, 537},
+                                           {1449, 538}, {2, 563},    {1, 527},    {9, 564}};
+    std::map<int, QImage> pictures;
+    for (const auto& [id, resource] : buttons) {
+        auto* button = Control<QPushButton>(*dialog, id);
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_FALSE(button->icon().isNull()) << id;
+        const QImage image = button->icon().pixmap(button->iconSize()).toImage();
+        ASSERT_FALSE(image.isNull()) << id;
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_TRUE(drawn) << id;
+        // The picture of its own number, the same one its twin shows.
+        EXPECT_EQ(image, CutDialogIcon(resource).pixmap(button->iconSize()).toImage()) << id;
+        pictures.emplace(resource, image);
+    }
+    // No two numbers share a picture.
+    for (auto a = pictures.begin(); a != pictures.end(); ++a)
+        for (auto b = std::next(a); b != pictures.end(); ++b)
+            EXPECT_NE(a->second, b->second) << a->first << " " << b->first;
 }
 
 TEST_F(TaperedPartDialog, ThreeDPreviewShowsThePartAtTheEditedWidth)
