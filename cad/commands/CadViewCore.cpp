@@ -567,13 +567,14 @@ void CadViewCore::ShowEdit(const StagedEdit& edit)
         movePreview1.InsertCurveCopy(copy.get(), nullptr, CDrawingCommit::kKeepLayer);
 }
 
-bool CadViewCore::CommitEdit(const StagedEdit& edit, const std::string& message, const std::string& caption)
+bool CadViewCore::CommitEdit(const StagedEdit& edit, const std::string& message, const std::string& caption,
+                             bool checkLayers)
 {
     CCadDrawing* d = m_host.GetDrawing();
     if (!d || !GetCurves())
         return false;
     CDrawingCommit commit(*d);
-    if (!StageEdit(edit, commit))
+    if (!StageEdit(edit, commit, checkLayers))
         return false;
     PushCommit(commit, message, caption);
     return true;

@@ -226,7 +226,9 @@ public:
     // caption (message printed) and clears the rubber band: true when the
     // drawing changed. An edit that changes nothing prints "Impossible to
     // generate the object"; one that fails half-way leaves the drawing as it was.
-    bool CommitEdit(const StagedEdit& edit, const std::string& message, const std::string& caption);
+    // checkLayers as for StageEdit.
+    bool CommitEdit(const StagedEdit& edit, const std::string& message, const std::string& caption,
+                    bool checkLayers = true);
     // The same in two halves, for a command whose edit grows over several
     // steps: stages edit in the command's open commit (false, with the
     // commit reverted, when it fails), and later closes the commit as one

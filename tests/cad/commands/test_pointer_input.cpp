@@ -1070,12 +1070,15 @@ TEST(VertexStretch, PickedVerticesFollowThePressAndTheClickPutsThemDown)
             f.ClickAt(c.newBase->x, c.newBase->y);
             EXPECT_EQ(f.core->GetStep(), 316);
         }
-        // The preview moves the copies, not the drawing.
+        // The preview moves the copies, not the drawing: the two caught
+        // entities' records, the selected ones not moved whole.
         f.Move(PointerFixture::Px(c.final.x, c.final.y));
-        ASSERT_GT(f.core->stretchCollection.GetSize(), 0);
+        ASSERT_EQ(f.core->movePreview1.GetSize(), 2);
         CPoint2D end;
-        ASSERT_TRUE(f.core->stretchCollection.GetAt(0)->GetEndPoint(1, end));
+        ASSERT_TRUE(f.core->movePreview1.GetAt(0)->GetEndPoint(1, end));
         PointerFixture::ExpectPoint(end, c.expectedEnd.x, c.expectedEnd.y);
+        ASSERT_TRUE(f.core->movePreview1.GetAt(0)->GetEndPoint(0, end));
+        PointerFixture::ExpectPoint(end, 0, 0);
         ASSERT_TRUE(a.GetEndPoint(1, end));
         PointerFixture::ExpectPoint(end, 10, 0);
         f.ClickAt(c.final.x, c.final.y);
