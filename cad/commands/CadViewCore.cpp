@@ -522,13 +522,22 @@ int CadViewCore::InsertPreviewCurve(const std::string& message, const std::strin
     if (!CheckLayerStates(std::string()))
         return 0;
     curves->SetAllGeometryChanged(false);
-    {
-        CCadDrawing::ReadScope gate(*d);
-        curves->InsertCurveCopy(&CurvaDin1, nullptr, kCurrentLayerCode);
+    CDrawingCommit commit(*d);
+    if (!commit.Add(CurvaDin1, CDrawingCommit::kCurrentLayer)) {
+        Print(kImpossibleToGenerate);
+        return 0;  // the commit reverts
     }
-    if (withUndo)
-        SaveUndoText(message, caption, print);
-    else if (print)
+    if (withUndo && print) {
+        PushCommit(commit, message, caption);
+        return 1;
+    }
+    if (withUndo) {
+        PushCommit(commit, std::string(), caption);
+        return 1;
+    }
+    // The entity stays in the step being recorded, for the caller to close.
+    commit.Keep();
+    if (print)
         Print(message);
     ClearDynamicElements();
     return 1;

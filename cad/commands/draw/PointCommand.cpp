@@ -144,7 +144,8 @@ private:
             }
             core.PushCommit(commit, said(n, "Inserted %i points"), said(n, "Inserting %i points"));
         } else {
-            core.SaveUndoText(said(0, "Inserted %i points"), said(0, "Inserting %i points"), 1);
+            // Nothing placed: said, and no undo step.
+            core.Print(said(0, "Inserted %i points"));
         }
         core.ResetCommand(1, 1, 0, 1);
         core.UnselectAll(0);

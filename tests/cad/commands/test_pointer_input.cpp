@@ -20,6 +20,7 @@
 #include <numbers>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -850,6 +851,40 @@ TEST(GripEditing, AClosedPolylineDraggedByItsFirstVertexStaysClosed)
 }
 
 // --- nothing lost on bad input ------------------------------------------------------------------------
+
+// A fault just before a drop's change closes takes it back whole: the file
+// as it was and no undo step, for the grip drop and the dragged selection.
+TEST(PointerBadInput, AFaultBeforeADropClosesLeavesTheFileAsItWas)
+{
+    for (const bool grips : {true, false}) {
+        SCOPED_TRACE(grips ? "grips" : "selection");
+        PointerFixture f;
+        f.AddLine(0, 0, 10, 0, true);
+        f.AddLine(10, 0, 15, 5, true);
+        f.host.RefreshView(false);
+        const std::string before = f.Saved();
+        const std::size_t steps = f.drawing.GetUndoHistory().UndoCount();
+        f.host.faultBeforeCommit = true;
+        try {
+            if (grips) {
+                f.ClickAt(10, 0);
+                f.Move(PointerFixture::Px(10, 3));
+                f.ClickAt(10, 5);
+            } else {
+                f.Move(PointerFixture::Px(1.5, 0));
+                f.Press(PointerFixture::Px(1.5, 0));
+                f.Move(PointerFixture::Px(6, 0), MouseFlag::Left);
+                f.Move(PointerFixture::Px(6.5, 3), MouseFlag::Left);
+                f.Release(PointerFixture::Px(6.5, 3));
+            }
+        } catch (const std::runtime_error&) {
+        }
+        f.host.faultBeforeCommit = false;
+        EXPECT_GE(f.host.faults, 1);  // the drop reached its commit
+        EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps);
+        EXPECT_EQ(f.Saved(), before);
+    }
+}
 
 TEST(PointerBadInput, CancelsAndEmptyDropsLeaveTheFileAsItWas)
 {
