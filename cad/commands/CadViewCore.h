@@ -250,9 +250,6 @@ public:
     void ClearSnapCandidates();
     // The two-point value entry (see ValuePrompts).
     void StartPickValue(int mode, const CPoint2D& first);
-    // A point step of POINT (mpoint false) or MPOINT clicked at point while
-    // points are turned: asks for the rotation (step 197 or 198).
-    void StartPointRotation(const CPoint2D& point, bool mpoint);
     // The unit tolerance: lengths at or below it count as zero.
     double UnitTolerance();
 
@@ -430,10 +427,6 @@ private:
     void EndSwitchPrompt() override;
     void TypeValueAt(int32_t returnStep, const CPoint2D& point, double value) override;
     void RefuseEntry(const std::string& message) override;
-    // The rotation step of turned points.
-    bool RunPointRotationStep(const std::string& token);
-    void PreviewRotatedPoint(const CPoint2D& cursor);
-    void InsertRotatedPoint();
 
     ICadViewHost& m_host;
     CadCommandState m_state;
