@@ -62,6 +62,7 @@ build-plain: deps build/plain/build.ninja
 test: build-test build-tsan build-plain build-fuzz
 	@bash tools/check-format.sh
 	@python3 tools/check-layers.py
+	@python3 tools/check-kind-switches.py
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" OMBRIX_TEST_DATA=$(CURDIR)/tests/data \
 	  setarch $$(uname -m) -R ./build/tsan/bin/test_concurrency

@@ -27,23 +27,12 @@
 
 namespace {
 
-constexpr double kRadiansToDegrees = 57.29577951308232;
-
 // Steps that this engine serves itself.
-constexpr int32_t kStepSnapSpacing = 199;
-constexpr int32_t kStepSnapX = 200;
-constexpr int32_t kStepSnapY = 201;
-constexpr int32_t kStepSnapRotation = 202;
-constexpr int32_t kStepSnapOrigin = 203;
 constexpr int32_t kStepTrackPoint = 205;
 constexpr int32_t kStepSelectionFirst = 246;
 
 // Command ids that the engine itself knows.
 constexpr int32_t kCmdTrack = 51;
-
-constexpr int32_t kStepPointRotation = 197;
-constexpr int32_t kStepMpointRotation = 198;
-constexpr int32_t kStepMpoint = 110;
 
 // The steps whose base point the move frame sets before their preview.
 constexpr int32_t kStepThroughHorizontal = 8;
@@ -59,11 +48,6 @@ constexpr int32_t kRubberBandSteps[] = {5,   11,  25,  27,  31,  37,  39,  42,  
                                         235, 243, 248, 263, 274, 312, 314, 320, 418, 420, 422};
 constexpr int32_t kStepVertexStretch = 316;
 constexpr const char* kStretchPrompt = "Specify final point or [Base point]: ";
-
-bool IsPointRotationStep(int32_t step)
-{
-    return step == kStepPointRotation || step == kStepMpointRotation;
-}
 
 // Layer code of the collection's copy functions: the current layer.
 constexpr int kCurrentLayerCode = -998;
@@ -522,13 +506,22 @@ int CadViewCore::InsertPreviewCurve(const std::string& message, const std::strin
     if (!CheckLayerStates(std::string()))
         return 0;
     curves->SetAllGeometryChanged(false);
-    {
-        CCadDrawing::ReadScope gate(*d);
-        curves->InsertCurveCopy(&CurvaDin1, nullptr, kCurrentLayerCode);
+    CDrawingCommit commit(*d);
+    if (!commit.Add(CurvaDin1, CDrawingCommit::kCurrentLayer)) {
+        Print(kImpossibleToGenerate);
+        return 0;  // the commit reverts
     }
-    if (withUndo)
-        SaveUndoText(message, caption, print);
-    else if (print)
+    if (withUndo && print) {
+        PushCommit(commit, message, caption);
+        return 1;
+    }
+    if (withUndo) {
+        PushCommit(commit, std::string(), caption);
+        return 1;
+    }
+    // The entity stays in the step being recorded, for the caller to close.
+    commit.Keep();
+    if (print)
         Print(message);
     ClearDynamicElements();
     return 1;
@@ -567,13 +560,14 @@ void CadViewCore::ShowEdit(const StagedEdit& edit)
         movePreview1.InsertCurveCopy(copy.get(), nullptr, CDrawingCommit::kKeepLayer);
 }
 
-bool CadViewCore::CommitEdit(const StagedEdit& edit, const std::string& message, const std::string& caption)
+bool CadViewCore::CommitEdit(const StagedEdit& edit, const std::string& message, const std::string& caption,
+                             bool checkLayers)
 {
     CCadDrawing* d = m_host.GetDrawing();
     if (!d || !GetCurves())
         return false;
     CDrawingCommit commit(*d);
-    if (!StageEdit(edit, commit))
+    if (!StageEdit(edit, commit, checkLayers))
         return false;
     PushCommit(commit, message, caption);
     return true;
@@ -610,48 +604,6 @@ void CadViewCore::PushCommit(CDrawingCommit& commit, const std::string& message,
     }
     Print(message);
     ClearDynamicElements();
-}
-
-void CadViewCore::StartPointRotation(const CPoint2D& point, bool mpoint)
-{
-    m_state.pickedPoint = point;
-    m_state.lastPoint = point;
-    SetStepPromptText(mpoint ? kStepMpointRotation : kStepPointRotation,
-                      FormatText("Specify rotation angle <%.2lf\xC2\xB0>: ",
-                                 {MessageArg{m_points.pointRotation * kRadiansToDegrees}}),
-                      0);
-}
-
-void CadViewCore::PreviewRotatedPoint(const CPoint2D& cursor)
-{
-    const CPoint2D& p = m_state.pickedPoint;
-    m_points.MakePoint(CurvaDin1, p, std::atan2(cursor.y - p.y, cursor.x - p.x));
-    CurvaDin2.MakeSegment(p, cursor, CurveKind::Line);
-}
-
-bool CadViewCore::RunPointRotationStep(const std::string& token)
-{
-    if (!IsPointRotationStep(m_state.step))
-        return false;
-    double r = m_points.pointRotation;
-    if (!token.empty() && GetAngleValue(token, r))
-        m_points.pointRotation = r;
-    InsertRotatedPoint();
-    return true;
-}
-
-void CadViewCore::InsertRotatedPoint()
-{
-    m_points.MakePoint(CurvaDin1, m_state.pickedPoint, m_points.pointRotation);
-    InsertPreviewCurve("New point inserted", "Inserting a new point", 1, 1);
-    if (m_state.step == kStepPointRotation) {
-        ResetCommand(1, 1, 0, 1);
-        RepeatIfMultiple();
-    } else {
-        ClearRubberBands();
-        SetStepPromptText(kStepMpoint, "Specify point", 0);
-        m_host.RedrawNow();
-    }
 }
 
 int CadViewCore::InsertPasteBuffer(const std::string& message, const std::string& caption)
@@ -1218,68 +1170,10 @@ void CadViewCore::OnChar(char32_t key, bool caretAtEnd)
 
 bool CadViewCore::RunBuiltInStep(const std::string& token)
 {
-    if (m_values->Answer(token) || RunPointRotationStep(token))
+    if (m_values->Answer(token))
         return true;
     CadCommandState& s = m_state;
-    COpzioni& o = Options();
     switch (s.step) {
-    case kStepSnapSpacing:
-        if (token == "ON" || token == "OFF") {
-            const int32_t want = token == "ON" ? 1 : 0;
-            if (m_switches.gridSnap != want) {
-                m_switches.gridSnap = want;
-                if (want) {
-                    m_switches.polarSnap = 0;
-                    m_switches.radialSnap = 0;
-                    m_switches.rasterSnap = 0;
-                }
-                m_host.RefreshStatusBar();
-                ResetCommand(0, 1, 0, 1);
-            } else {
-                ResetCommand(0, 0, 1, 1);
-            }
-        } else if (token == "O") {
-            SetStepPromptText(kStepSnapOrigin,
-                              FormatText("Specify grid base point <%.4lf,%.4lf>: ",
-                                         {MessageArg{o.GridOffsetX}, MessageArg{o.GridOffsetY}}),
-                              0);
-        } else if (token == "A") {
-            SetStepPromptText(kStepSnapX, FormatText("Specify X spacing <%.4lf>: ", {MessageArg{o.GridSizeX}}), 0);
-        } else if (token == "R") {
-            SetStepPromptText(kStepSnapRotation,
-                              FormatText("Specify grid rotation angle from 0\xC2\xB0 to 90\xC2\xB0 <%.2lf\xC2\xB0>: ",
-                                         {MessageArg{o.GridAngle * kRadiansToDegrees}}),
-                              0);
-        } else {
-            double v = o.GridSizeX;
-            if (!token.empty() && GetValue(token, v, 1.0))
-                o.GridSizeX = v;
-            o.GridSizeY = o.GridSizeX;
-            ResetCommand(0, 1, 0, 1);
-        }
-        return true;
-    case kStepSnapX: {
-        double v = o.GridSizeX;
-        if (!token.empty() && GetValue(token, v, 1.0))
-            o.GridSizeX = v;
-        SetStepPromptText(kStepSnapY, FormatText("Specify Y spacing <%.4lf>: ", {MessageArg{o.GridSizeY}}), 0);
-        return true;
-    }
-    case kStepSnapY: {
-        double v = o.GridSizeY;
-        if (!token.empty() && GetValue(token, v, 1.0))
-            o.GridSizeY = v;
-        ResetCommand(0, 1, 0, 1);
-        return true;
-    }
-    case kStepSnapRotation: {
-        double v = o.GridAngle;
-        if (!token.empty() && GetAngleValue(token, v))
-            o.GridAngle = v;
-        ResetCommand(0, 1, 0, 1);
-        return true;
-    }
-    case kStepSnapOrigin: ResetCommand(0, 0, 1, 1); return true;
     case kStepSelectionFirst: {
         const std::string keyword = s.pendingKeyword;
         s.step = 0;
@@ -1298,10 +1192,6 @@ bool CadViewCore::RunBuiltInStep(const std::string& token)
 void CadViewCore::MouseMove(const CPoint2D& point)
 {
     m_state.cursorPoint = point;
-    if (IsPointRotationStep(m_state.step)) {
-        PreviewRotatedPoint(point);
-        return;
-    }
     if (m_values->Move(point))
         return;
     CadCommand* running = RunningCommand();
@@ -1427,16 +1317,8 @@ void CadViewCore::DispatchClick(const CPoint2D& point)
                 Pointer().leftPressArmed = 0;
                 return;
             }
-        } else if (IsPointRotationStep(s.step)) {
-            m_points.pointRotation = std::atan2(point.y - s.pickedPoint.y, point.x - s.pickedPoint.x);
-            InsertRotatedPoint();
         } else {
             switch (s.step) {
-            case kStepSnapOrigin:
-                Options().GridOffsetX = point.x;
-                Options().GridOffsetY = point.y;
-                ResetCommand(0, 1, 0, 1);
-                break;
             case kStepTrackPoint:
                 ResetCommand(0, 1, 0, 1);
                 m_switches.RestoreSnapModes();

@@ -226,7 +226,9 @@ public:
     // caption (message printed) and clears the rubber band: true when the
     // drawing changed. An edit that changes nothing prints "Impossible to
     // generate the object"; one that fails half-way leaves the drawing as it was.
-    bool CommitEdit(const StagedEdit& edit, const std::string& message, const std::string& caption);
+    // checkLayers as for StageEdit.
+    bool CommitEdit(const StagedEdit& edit, const std::string& message, const std::string& caption,
+                    bool checkLayers = true);
     // The same in two halves, for a command whose edit grows over several
     // steps: stages edit in the command's open commit (false, with the
     // commit reverted, when it fails), and later closes the commit as one
@@ -248,9 +250,6 @@ public:
     void ClearSnapCandidates();
     // The two-point value entry (see ValuePrompts).
     void StartPickValue(int mode, const CPoint2D& first);
-    // A point step of POINT (mpoint false) or MPOINT clicked at point while
-    // points are turned: asks for the rotation (step 197 or 198).
-    void StartPointRotation(const CPoint2D& point, bool mpoint);
     // The unit tolerance: lengths at or below it count as zero.
     double UnitTolerance();
 
@@ -428,10 +427,6 @@ private:
     void EndSwitchPrompt() override;
     void TypeValueAt(int32_t returnStep, const CPoint2D& point, double value) override;
     void RefuseEntry(const std::string& message) override;
-    // The rotation step of turned points.
-    bool RunPointRotationStep(const std::string& token);
-    void PreviewRotatedPoint(const CPoint2D& cursor);
-    void InsertRotatedPoint();
 
     ICadViewHost& m_host;
     CadCommandState m_state;

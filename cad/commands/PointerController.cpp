@@ -1,6 +1,7 @@
 // The pointer's messages, frames, gestures, drops and selections.
 
 #include "cad/commands/PointerController.h"
+#include "core/model/drawing/CDrawingCommit.h"
 #include "cad/commands/CadViewHost.h"
 #include "cad/commands/CommandStrings.h"
 #include "cad/commands/EditingTooltip.h"
@@ -900,6 +901,19 @@ void PointerController::GestureFrame(const CPoint2D& point, ViewPixel device, in
 
 // --- drops -------------------------------------------------------------------------------------------
 
+namespace {
+
+// A drop's change closed as one undo step with caption (message printed).
+void CloseCommit(ICadViewHost& host, PointerPort& port, CDrawingCommit& commit, const std::string& message,
+                 const std::string& caption)
+{
+    host.BeforeCommitCloses();
+    port.SaveUndoText(message, caption, 1);
+    commit.Keep();
+}
+
+}  // namespace
+
 void PointerController::DropSelection()
 {
     PointerInput& p = m_input;
@@ -915,20 +929,28 @@ void PointerController::DropSelection()
     p.savedCommandId = 0;
     curves->SetAllGeometryChanged(false);
     const std::string message = Count("Moved %i objects", static_cast<long long>(p.movedIds.size()));
+    CDrawingCommit commit(*d);
     CUndoStep* step = d->SetUndoAction(UndoAction::Move);
-    d->BeginRead();
     int moved = 0;
-    for (int i = 0; i < curves->GetSize(); ++i) {
-        CCurve* c = curves->GetAt(i);
-        if (!c || c->IsErased() || !c->IsSelected() || c->GetKind() == CurveKind::PrintSheet)
-            continue;
-        c->MoveCurve(dx, dy);
-        step->AddCurveId(c->id);
-        ++moved;
+    {
+        CCadDrawing::ReadScope reading(*d);
+        for (int i = 0; i < curves->GetSize(); ++i) {
+            CCurve* c = curves->GetAt(i);
+            if (!c || c->IsErased() || !c->IsSelected() || c->GetKind() == CurveKind::PrintSheet)
+                continue;
+            c->MoveCurve(dx, dy);
+            step->AddCurveId(c->id);
+            ++moved;
+        }
+        step->SetMove(dx, dy);
     }
-    step->SetMove(dx, dy);
-    d->EndRead();
-    m_port.SaveUndoText(message, Count("Moving %i objects", static_cast<long long>(p.movedIds.size())), 1);
+    if (moved == 0) {
+        // Only print sheets were dragged: nothing moved, no undo step.
+        commit.Revert();
+        m_port.ResetCommand(1, 1, 0, 1);
+        return;
+    }
+    CloseCommit(m_host, m_port, commit, message, Count("Moving %i objects", static_cast<long long>(p.movedIds.size())));
     curves->RegenAssociatedDimensions(0, nullptr);
     curves->LimitGrips(kMaxGripEntities);
     m_port.ResetCommand(1, 1, 0, 1);
@@ -961,40 +983,51 @@ void PointerController::DropGrips()
     const auto wasClosed = [&closed](int32_t id) {
         return std::find(closed.begin(), closed.end(), id) != closed.end();
     };
+    CDrawingCommit commit(*d);
     CUndoStep* step = d->SetUndoAction(UndoAction::Modify);
+    int found = 0;
     for (int32_t id : ids)
-        if (const CCurve* c = curves->FindCurveById(id))
+        if (const CCurve* c = curves->FindCurveById(id)) {
             step->RecordCurve(c, static_cast<int>(ids.size()));
-    d->BeginRead();
-    const CPoint2D& to = p.lastClicked;
-    const auto finish = [&](CCurve& c, int32_t id, int index) {
-        c.SetSelected(true, 1);
-        if (wasClosed(id) && !c.IsClosed())
-            CloseByMovingEnd(c, index == 0 ? 1 : 0);
-        if (c.GetKind() == CurveKind::Polyline)
-            RemoveDuplicateVertices(c, geometry_tol::kLength);
-        c.SetGeometryChanged(true);
-    };
-    for (size_t i = 0; i < h.ids1.size(); ++i)
-        if (CCurve* c = curves->FindCurveById(h.ids1[i])) {
-            if (h.indexes1[i] >= 0)
-                step->pointA = to;
-            c->MoveGrip(to.x, to.y, h.indexes1[i], -1, nullptr, GripMoveOutputs{}, nullptr);
-            finish(*c, h.ids1[i], h.indexes1[i]);
+            ++found;
         }
-    for (size_t i = 0; i < h.ids2.size(); ++i)
-        if (CCurve* c = curves->FindCurveById(h.ids2[i])) {
-            c->MoveGrip(to.x, to.y, -1, h.indexes2[i], nullptr, GripMoveOutputs{}, nullptr);
-            finish(*c, h.ids2[i], h.indexes2[i]);
-        }
-    for (size_t i = 0; i < h.ids3.size(); ++i)
-        if (CCurve* c = curves->FindCurveById(h.ids3[i])) {
-            c->MoveArcRadiusGrip(to.x, to.y, h.indexes3[i], nullptr, nullptr, nullptr, nullptr, nullptr);
-            c->SetGeometryChanged(true);
-        }
-    d->EndRead();
-    m_port.SaveUndoText(Count("Moved %i vertices", static_cast<long long>(total)),
-                        Count("Moving %i vertices", static_cast<long long>(total)), 1);
+    if (found == 0) {
+        // The gripped entities are gone: nothing to move, no undo step.
+        commit.Revert();
+        m_port.ResetCommand(1, 1, 0, 1);
+        return;
+    }
+    {
+        CCadDrawing::ReadScope reading(*d);
+        const CPoint2D& to = p.lastClicked;
+        const auto finish = [&](CCurve& c, int32_t id, int index) {
+            c.SetSelected(true, 1);
+            if (wasClosed(id) && !c.IsClosed())
+                CloseByMovingEnd(c, index == 0 ? 1 : 0);
+            if (c.GetKind() == CurveKind::Polyline)
+                RemoveDuplicateVertices(c, geometry_tol::kLength);
+            c.SetGeometryChanged(true);
+        };
+        for (size_t i = 0; i < h.ids1.size(); ++i)
+            if (CCurve* c = curves->FindCurveById(h.ids1[i])) {
+                if (h.indexes1[i] >= 0)
+                    step->pointA = to;
+                c->MoveGrip(to.x, to.y, h.indexes1[i], -1, nullptr, GripMoveOutputs{}, nullptr);
+                finish(*c, h.ids1[i], h.indexes1[i]);
+            }
+        for (size_t i = 0; i < h.ids2.size(); ++i)
+            if (CCurve* c = curves->FindCurveById(h.ids2[i])) {
+                c->MoveGrip(to.x, to.y, -1, h.indexes2[i], nullptr, GripMoveOutputs{}, nullptr);
+                finish(*c, h.ids2[i], h.indexes2[i]);
+            }
+        for (size_t i = 0; i < h.ids3.size(); ++i)
+            if (CCurve* c = curves->FindCurveById(h.ids3[i])) {
+                c->MoveArcRadiusGrip(to.x, to.y, h.indexes3[i], nullptr, nullptr, nullptr, nullptr, nullptr);
+                c->SetGeometryChanged(true);
+            }
+    }
+    CloseCommit(m_host, m_port, commit, Count("Moved %i vertices", static_cast<long long>(total)),
+                Count("Moving %i vertices", static_cast<long long>(total)));
     curves->RegenAssociatedDimensions(0, nullptr);
     m_port.ResetCommand(1, 1, 0, 1);
 }

@@ -27,6 +27,15 @@ CCurve& StagedEdit::Modify(const CCurve& current)
     return *m_modified.emplace_back(current.id, std::move(copy)).second;
 }
 
+int StagedEdit::DropUnstorable()
+{
+    int dropped = 0;
+    for (auto* list : {&m_added, &m_copies})
+        dropped += static_cast<int>(
+            std::erase_if(*list, [](const std::unique_ptr<CCurve>& c) { return c->GetPath() && !IsStorable(*c); }));
+    return dropped;
+}
+
 bool StagedEdit::HasChanges() const
 {
     if (!m_removed.empty() || !m_modified.empty())

@@ -36,6 +36,10 @@ public:
     const std::vector<int32_t>& Removed() const { return m_removed; }
     const std::vector<std::pair<int32_t, std::unique_ptr<CCurve>>>& Modified() const { return m_modified; }
 
+    // Leaves out the new entities and copies that the drawing file could not
+    // hold (a coordinate beyond the largest one stored): how many went.
+    int DropUnstorable();
+
     // Whether committing would change the drawing: an added entity or copy
     // with a shape, a removal or a modification.
     bool HasChanges() const;

@@ -18,6 +18,10 @@ namespace {
 constexpr int32_t kCommandPoint = 20;
 constexpr int32_t kStepPoint = 109;
 constexpr int32_t kStepPoints = 110;
+// The rotation of the point just given, after POINT's and MPOINT's point.
+constexpr int32_t kStepPointRotation = 197;
+constexpr int32_t kStepPointsRotation = 198;
+constexpr double kRadiansToDegrees = 57.29577951308232;
 constexpr int32_t kStepDivideObject = 111;
 constexpr int32_t kStepDivideCount = 112;
 constexpr int32_t kStepMeasureObject = 113;
@@ -38,37 +42,95 @@ CPointEntityParams PointForm(const PointTemplate& s)
 }
 
 // A point where the user clicks; with the template's rotation asked, the
-// engine's rotation step places it.
+// rotation step follows: the point turns towards the cursor, and a click or
+// a typed angle places it.
 class PointCommand : public StepCommand {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
         const int32_t step = core.GetStep();
+        if (IsRotationStep(step)) {
+            core.Points().pointRotation = std::atan2(point.y - m_point.y, point.x - m_point.x);
+            PlaceTurned(core);
+            return true;
+        }
         if (step != kStepPoint && step != kStepPoints)
             return false;
         if (core.Points().pointStyle == 1) {
-            core.SetLastPoint(point);
-            core.StartPointRotation(point, step == kStepPoints);
+            AskRotation(core, point, step == kStepPoints);
             return true;
         }
         CommitAt(core, point, {"New point inserted", "Inserting a new point"});
-        if (step == kStepPoint)
-            draw::EndAndRepeat(core);
-        else
-            core.SetStepPromptText(kStepPoints, "Specify point", 0);
+        Next(core, step == kStepPoint);
         return true;
     }
-    // No rubber band: the point appears where it is clicked.
-    bool OnMove(CadViewCore&, const CPoint2D&) override { return false; }
+    // A typed angle (or Enter, for the last one) at the rotation step.
+    bool OnValue(CadViewCore& core, const std::string& text) override
+    {
+        if (!IsRotationStep(core.GetStep()))
+            return false;
+        double angle = core.Points().pointRotation;
+        if (!text.empty() && core.GetAngleValue(text, angle))
+            core.Points().pointRotation = angle;
+        PlaceTurned(core);
+        return true;
+    }
+    bool OnEnter(CadViewCore& core) override { return OnValue(core, std::string()); }
+    // The rubber band of the rotation step only: elsewhere the point appears where it is clicked.
+    bool OnMove(CadViewCore& core, const CPoint2D& point) override
+    {
+        return IsRotationStep(core.GetStep()) && CadCommand::OnMove(core, point);
+    }
 
 protected:
+    // At a point step the point at point; at the rotation step the point
+    // given turned towards point, with the line to point as the guide.
     bool BuildEdit(CadViewCore& core, const CPoint2D& point, StagedEdit& edit) override
     {
+        if (IsRotationStep(core.GetStep())) {
+            core.Points().MakePoint(edit.Add(), m_point, std::atan2(point.y - m_point.y, point.x - m_point.x));
+            edit.Guide().MakeSegment(m_point, point, CurveKind::Line);
+            return true;
+        }
         const PointTemplate& t = core.Points();
         edit.Add().SetAsPoint(point.x, point.y, t.pointDisplayMode, t.pointDisplayWord, t.pointSize, t.pointLabel,
                               t.pointRotation);
         return true;
     }
+
+private:
+    static bool IsRotationStep(int32_t step) { return step == kStepPointRotation || step == kStepPointsRotation; }
+    void AskRotation(CadViewCore& core, const CPoint2D& point, bool points)
+    {
+        m_point = point;
+        core.SetPickedPoint(point);
+        core.SetLastPoint(point);
+        core.SetStepPromptText(points ? kStepPointsRotation : kStepPointRotation,
+                               FormatText("Specify rotation angle <%.2lf\xC2\xB0>: ",
+                                          {MessageArg{core.Points().pointRotation * kRadiansToDegrees}}),
+                               0);
+    }
+    // The point given, turned by the template's rotation, as one undo step.
+    void PlaceTurned(CadViewCore& core)
+    {
+        StagedEdit edit;
+        core.Points().MakePoint(edit.Add(), m_point, core.Points().pointRotation);
+        core.CommitEdit(edit, "New point inserted", "Inserting a new point");
+        Next(core, core.GetStep() == kStepPointRotation);
+    }
+    // One point: the command ends (and repeats under MULTIPLE); MPOINT asks for the next.
+    static void Next(CadViewCore& core, bool one)
+    {
+        if (one) {
+            draw::EndAndRepeat(core);
+            return;
+        }
+        core.ClearRubberBands();
+        core.SetStepPromptText(kStepPoints, "Specify point", 0);
+        core.Host().RedrawNow();
+    }
+
+    CPoint2D m_point;
 };
 
 // The object to divide is picked: nothing is selected at the start.
@@ -144,7 +206,8 @@ private:
             }
             core.PushCommit(commit, said(n, "Inserted %i points"), said(n, "Inserting %i points"));
         } else {
-            core.SaveUndoText(said(0, "Inserted %i points"), said(0, "Inserting %i points"), 1);
+            // Nothing placed: said, and no undo step.
+            core.Print(said(0, "Inserted %i points"));
         }
         core.ResetCommand(1, 1, 0, 1);
         core.UnselectAll(0);

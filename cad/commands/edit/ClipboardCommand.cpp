@@ -2,6 +2,7 @@
 // selection into the transfer file, PASTECLIP and PASTEORIG read it back into
 // this view (at the cursor or where the entities were).
 
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/CommandStrings.h"
@@ -90,14 +91,26 @@ protected:
         CQVKCurves* curves = core.GetCurves();
         if (!d || !curves || !core.CheckLayerStates(keyword))
             return -1;
-        d->BeginRead();
-        // Nothing is erased unless the entities are safe in the file.
-        const bool written = WriteSelection(core, CPoint2D(0, 0));
-        const int count = written ? d->DeleteSelected(false) : 0;
-        d->EndRead();
-        if (!written)
+        ModifyCommit commit(*d);
+        int count = 0;
+        bool written = false;
+        {
+            CCadDrawing::ReadScope reading(*d);
+            // Nothing is erased unless the entities are safe in the file.
+            written = WriteSelection(core, CPoint2D(0, 0));
+            count = written ? d->DeleteSelected(false) : 0;
+        }
+        if (!written) {
+            commit.Drop();
             return core.ResetCommand(0, 1, 0, 1);
-        core.SaveUndoText(Counted("Cut %i objects", count), Counted("Cutting of %i objects", count), 1);
+        }
+        if (count == 0) {
+            // Nothing erased: no undo step.
+            commit.Drop();
+            core.Print(Counted("Cut %i objects", count));
+        } else {
+            commit.Close(core, Counted("Cut %i objects", count), Counted("Cutting of %i objects", count), true);
+        }
         core.Print(std::string());
         core.RefreshView(false);
         return core.ResetCommand(1, 1, 0, 0);

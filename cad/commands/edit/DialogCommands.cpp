@@ -1,6 +1,7 @@
 // Commands that do their work in a dialog and end: the math polylines, the
 // properties of the selection, the options sheet and the current text style.
 
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandDialogs.h"
 #include "cad/commands/CommandRegistry.h"
@@ -10,10 +11,13 @@
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/styles/CTextStyle.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/StringTable.h"
 
 #include <array>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,6 +41,21 @@ constexpr std::array<MathPolylineRow, 4> kMathPolylines{{
      MathPolylineForm::PolarParametric,
      {.id = 34183, .text = "Polar parametric: r = f(t) ; a = g(t) with r=radius; a=angle", .send = MenuSend::Run}},
 }};
+
+// The stored form of the entities ids, in order: whether a dialog changed them.
+std::vector<std::vector<uint8_t>> Records(CQVKCurves& curves, const std::vector<int32_t>& ids)
+{
+    std::vector<std::vector<uint8_t>> out;
+    for (int32_t id : ids) {
+        CMioMemFile file;
+        file.m_nFileForm = 1;
+        if (const CCurve* c = curves.FindCurveById(id); c && c->WriteToMemFile(file))
+            out.emplace_back(file.Data(), file.Data() + file.GetLength());
+        else
+            out.emplace_back();
+    }
+    return out;
+}
 
 std::string Counted(const char* format, int count)
 {
@@ -87,15 +106,23 @@ protected:
         if (!d || !curves || curves->CountSelected() == 0)
             return core.ResetCommand(0, 1, 0, 1);
         curves->SetAllGeometryChanged(false);
-        CUndoStep* step = d->SetUndoAction(UndoAction::Modify);
+        // The selected records are kept first: the dialog changes the entities themselves.
+        ModifyCommit commit(*d);
+        std::vector<int32_t> ids;
         for (int i = 0; i < curves->GetSize(); ++i)
             if (CCurve* c = curves->GetAt(i); c && c->IsSelected() && !c->IsErased())
-                step->RecordCurve(c, 0);
+                ids.push_back(c->id);
+        const std::vector<std::vector<uint8_t>> before = Records(*curves, ids);
+        for (int32_t id : ids)
+            commit.Commit().Modify(id);
         const int selected = curves->CountSelected();
-        if (dialogs.properties(core))
-            core.SaveUndoText(Counted("Modifying %i objects", selected), Counted("Modifed %i objects", selected), 1);
+        if (!dialogs.properties(core))
+            commit.Revert();  // cancelled: every record as it was
+        else if (Records(*curves, ids) == before)
+            commit.Drop();  // OK without a change: no undo step
         else
-            d->ResetUndoStep();
+            commit.Close(core, Counted("Modifying %i objects", selected), Counted("Modifed %i objects", selected),
+                         true);
         core.RefreshView(false);
         return core.ResetCommand(1, 1, 0, 1);
     }

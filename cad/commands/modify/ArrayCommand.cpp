@@ -1,17 +1,18 @@
 // ARRAY and POLAR_ARRAY: copies of the selection in rows and columns or about
 // a centre, through their dialogs. A dialog may close for a pick or a
 // selection; the keyword then runs again and the dialog reopens with the
-// value, as the view keeps the dialog's values.
+// value, as the view keeps the dialog's values. The array's copies are one
+// staged edit: the preview shows it and OK commits it.
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandDialogs.h"
 #include "cad/commands/CommandKeywords.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/edit/DialogPicks.h"
 #include "cad/commands/modify/ArrayJobs.h"
 #include "cad/commands/modify/ModifyCommands.h"
-#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/modify/TransformSelection.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace {
@@ -29,6 +31,8 @@ constexpr int32_t kCommandPolarArray = 77;
 constexpr const char* kNotAvailable = "Impossible to apply the command";
 constexpr double kRadiansToDegrees = 57.29577951308232;
 constexpr double kPreviewGrowPercent = 20.0;
+// Grips shown after an array, as after the collection's copies.
+constexpr int kGripsAfterArray = 1;
 
 std::string AnglePrompt(double radians)
 {
@@ -82,25 +86,41 @@ protected:
             core.Print(problem->message);
             return core.ResetCommand(0, 1, 0, 1);
         }
-        curves->SetAllGeometryChanged(false);
-        bool done = false;
-        ModifyCommit commit(*d);
-        {
-            CCadDrawing::ReadScope reading(*d);
-            done = Build(*curves);
-        }
+        StagedEdit edit;
         const Texts t = GetTexts();
-        if (done) {
-            commit.Close(core, t.message, t.undoCaption, true);
+        if (StageArray(*curves, edit)) {
+            if (core.CommitEdit(edit, t.message, t.undoCaption, false)) {
+                curves->LimitGrips(kGripsAfterArray);
+                curves->RecalcExtents(false);
+            }
         } else {
-            // Copies made before the refusal go with it.
-            commit.Revert();
             PrintRefusal(core);
         }
         return core.ResetCommand(1, 1, 0, 1);
     }
 
-    // The array shown on copies in the rubber band, then confirmed.
+    // The array's new entities staged in edit, built on copies of the
+    // selection, as the preview shows them and the commit adds them; the
+    // extents of the selection and its copies, or none when the array
+    // refuses (nothing staged).
+    std::optional<CRect2D> StageArray(CQVKCurves& curves, StagedEdit& edit)
+    {
+        const std::unique_ptr<CQVKCurves> work = CQVKCurves::CreateSharingTables(&curves);
+        work->AppendCurves(curves, true, nullptr, false);
+        work->SelectAll(true, 0);
+        const int sources = work->GetSize();
+        if (!Build(*work))
+            return std::nullopt;
+        for (int i = sources; i < work->GetSize(); ++i) {
+            const CCurve& piece = *work->GetAt(i);
+            // The copies go in selected, as their sources are.
+            edit.AddCopy(piece).SetSelected(piece.IsSelected(), 1);
+        }
+        work->RecalcExtents(false);
+        return work->GetExtentsRect();
+    }
+
+    // The array shown as its staged edit in the rubber band, then confirmed.
     int Preview(CadViewCore& core, const std::string& keyword)
     {
         CQVKCurves* curves = core.GetCurves();
@@ -114,20 +134,19 @@ protected:
             core.Print(problem ? problem->message : kNotAvailable);
             return core.ResetCommand(0, 1, 0, 1);
         }
-        CQVKCurves& band = FillRubberBand(core);
-        band.SelectAll(true, 0);
-        if (!Build(band)) {
-            band.RemoveAllCurves();
+        StagedEdit edit;
+        const std::optional<CRect2D> extents = StageArray(*curves, edit);
+        if (!extents) {
             PrintRefusal(core);
             return core.ResetCommand(0, 1, 0, 1);
         }
-        band.RecalcExtents(false);
-        CRect2D shown = band.GetExtentsRect();
+        core.ShowEdit(edit);
+        CRect2D shown = *extents;
         shown.InflatePercent(kPreviewGrowPercent);
         core.Host().ZoomToRect(shown);
         core.RefreshView(false);
         const ArrayPreviewAnswer answer = dialogs.arrayPreview(core, GetTexts().previewCaption);
-        band.RemoveAllCurves();
+        core.ClearDynamicElements();
         switch (answer) {
         case ArrayPreviewAnswer::Ok: return Execute(core, keyword);
         case ArrayPreviewAnswer::Modify: core.Host().RedrawNow(); return core.ParseCommand(keyword, 0);

@@ -1,13 +1,21 @@
-// COPY: copies of the selection, once or many times. The copies follow the
-// cursor in the paste buffer from the base point on; each click or typed
-// point (or Enter, taking the base point as the displacement) inserts them as
-// one undo step.
+// COPY: copies of the selection, once or many times. From the base point on,
+// the copies follow the cursor as the command's staged edit; each click or
+// typed point (or Enter, taking the base point as the displacement) inserts
+// the edit built there as one undo step.
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/CommandStrings.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/ModifyCommands.h"
 #include "cad/commands/modify/SelectionGrips.h"
+#include "cad/commands/modify/TransformSelection.h"
+#include "cad/commands/StagedEdit.h"
+#include "core/geometry/GeometryTolerances.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/drawing/CDrawingCommit.h"
+#include "core/model/entities/KindOps.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
 namespace {
@@ -46,29 +54,18 @@ public:
         if (core.GetStep() == kStepBasePoint) {
             m_first = point;
             core.SetPickedPoint(point);
-            const CRect2D box = FillWithSelection(core);
-            m_offset = CPoint2D(point.x - box.left, point.y - box.bottom);
             core.SetStepPromptText(kStepDisplacement, kDisplacementPrompt, 0);
             return true;
         }
         if (core.GetStep() != kStepDisplacement)
             return false;
-        Place(core, point);
-        // The copies as they lie now come back for the next click.
-        CQVKCurves scratch;
-        scratch.AppendCurves(core.pasteBuffer, false, nullptr, false);
-        InsertCounted(core);
-        if (!Continues(core))
-            return true;
-        core.pasteBuffer.RemoveAllCurves();
-        core.pasteBuffer.AppendCurves(scratch, false, nullptr, false);
+        Insert(core, point.x - m_first.x, point.y - m_first.y);
         return true;
     }
     bool OnMove(CadViewCore& core, const CPoint2D& point) override
     {
-        if (core.GetStep() != kStepDisplacement)
+        if (!CadCommand::OnMove(core, point))
             return false;
-        Place(core, point);
         core.CurvaDin1.MakeSegment(m_first, point, CurveKind::Line);
         return true;
     }
@@ -103,57 +100,62 @@ protected:
         HideGrips(core);
     }
 
-private:
-    // The paste buffer holds selected copies of the selection; their extents.
-    static CRect2D FillWithSelection(CadViewCore& core)
+    // At the displacement point: copies of the selection moved from the base
+    // point to point, the rubber band and the copies a click there inserts.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& point, StagedEdit& edit) override
     {
-        CQVKCurves& buffer = core.pasteBuffer;
-        buffer.RemoveAllCurves();
-        if (CQVKCurves* curves = core.GetCurves())
-            buffer.AppendCurves(*curves, true, nullptr, false);
-        buffer.SelectAll(true, 0);
-        buffer.RecalcExtents(false);
-        return buffer.GetExtentsRect();
+        if (core.GetStep() != kStepDisplacement)
+            return false;
+        StageCopies(core, point.x - m_first.x, point.y - m_first.y, edit);
+        return true;
     }
-    // The copies moved so that the base point lies at point.
-    void Place(CadViewCore& core, const CPoint2D& point) const
+
+private:
+    static void StageCopies(CadViewCore& core, double dx, double dy, StagedEdit& edit)
     {
-        CQVKCurves& buffer = core.pasteBuffer;
-        if (buffer.GetSize() == 0)
-            return;
-        buffer.RecalcExtents(false);
-        const CRect2D box = buffer.GetExtentsRect();
-        buffer.MoveAll(point.x - box.left - m_offset.x, point.y - box.bottom - m_offset.y);
+        SelectionChange change = Displacement(dx, dy);
+        change.copy = true;
+        StageSelectionChange(core, change, edit);
     }
     // Enter: the base point read as a displacement from the origin.
-    void CopyByFirstPoint(CadViewCore& core)
+    void CopyByFirstPoint(CadViewCore& core) { Insert(core, m_first.x, m_first.y); }
+    // The copies moved by (dx, dy) inserted as one undo step; copies the
+    // drawing file could not hold are left out with a message.
+    void Insert(CadViewCore& core, double dx, double dy)
     {
-        FillWithSelection(core);
-        core.pasteBuffer.MoveAll(m_first.x, m_first.y);
-        InsertCounted(core);
-        if (Continues(core))
-            FillWithSelection(core);
-    }
-    static void InsertCounted(CadViewCore& core)
-    {
-        const int count = core.pasteBuffer.GetSize();
-        core.InsertPasteBuffer(Counted("Copied %i objects", count), Counted("Copy of %i objects", count));
+        StagedEdit edit;
+        StageCopies(core, dx, dy, edit);
+        const int count = static_cast<int>(edit.Copies().size());
+        if (const int dropped = edit.DropUnstorable(); dropped > 0)
+            ReportMessage(IDS_OBJECTS_OUT_OF_RANGE, {dropped, geometry_tol::kLargestCoordinate}, MessageType::Warning);
+        CCadDrawing* d = core.Host().GetDrawing();
+        CQVKCurves* curves = core.GetCurves();
+        if (!d || !curves || edit.Copies().empty()) {
+            core.PrintString(IDS_ACTION_NOT_COMPLETED);
+        } else {
+            // The copies keep their layers: the current layer's states do not refuse them.
+            CDrawingCommit commit(*d);
+            if (core.StageEdit(edit, commit, false)) {
+                // A copied print sheet is numbered among the others.
+                GetKindOps(CurveKind::PrintSheet).RefreshInCollection(*curves, nullptr);
+                core.PushCommit(commit, Counted("Copied %i objects", count), Counted("Copy of %i objects", count));
+                core.RefreshView(false);
+            }
+        }
+        Continues(core);
     }
     // Multiple (or the MULTIPLE repeat) asks for the next displacement;
-    // otherwise the command ends: false.
-    bool Continues(CadViewCore& core)
+    // otherwise the command ends.
+    void Continues(CadViewCore& core)
     {
-        if (m_multiple || core.IsRepeating()) {
+        if (m_multiple || core.IsRepeating())
             core.SetStepPromptText(kStepDisplacement, kDisplacementPrompt, 0);
-            return true;
-        }
-        core.ResetCommand(1, 1, 0, 1);
-        return false;
+        else
+            core.ResetCommand(1, 1, 0, 1);
     }
 
     bool m_multiple = false;
     CPoint2D m_first;
-    CPoint2D m_offset;
 };
 
 }  // namespace

@@ -1,9 +1,11 @@
 // LENGTHEN: an object made longer or shorter at the end picked, by a delta,
 // a percentage, a total or dynamically to a point; its Undo takes back this
-// run's changes one by one.
+// run's changes one by one. The dynamic change follows the cursor as the
+// staged edit that the click at the final point commits.
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/ModifyCommands.h"
 #include "cad/commands/modify/ModifyCommit.h"
@@ -14,6 +16,7 @@
 #include "platform/base/StringTable.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -137,7 +140,7 @@ public:
         case kStepTotalAngle: core.StartPickValue(kAngle, point); return true;
         case kStepPickToLengthen:
             if (CCurve* c = Pick(core, point); c && core.CheckLayerStates("LENGTHEN")) {
-                if (!LengthenPicked(core, c->id, point, nullptr))
+                if (!LengthenPicked(core, c->id, point))
                     PrintRefusal(core);
                 core.RefreshView(false);
                 // The step goes on: its prompt again under the messages.
@@ -155,7 +158,8 @@ public:
         case kStepFinalPoint:
             core.ClearDynamicElements();
             if (CCurve* c = Pick(core, m_pickPoint); c && core.CheckLayerStates("LENGTHEN")) {
-                if (!LengthenPicked(core, c->id, m_pickPoint, &point))
+                m_pickedId = c->id;
+                if (!CommitToPoint(core, point))
                     PrintRefusal(core);
                 core.RefreshView(false);
             }
@@ -165,29 +169,21 @@ public:
         }
     }
 
-    bool OnMove(CadViewCore& core, const CPoint2D& point) override
-    {
-        if (core.GetStep() != kStepFinalPoint)
-            return false;
-        CQVKCurves* curves = core.GetCurves();
-        CCurve* c = curves ? curves->FindCurveById(m_pickedId) : nullptr;
-        if (!c)
-            return true;
-        CCurve& copy = core.CurvaDin2;
-        copy.Copy(*c);
-        const int end = PickedEnd(copy, m_pickPoint);
-        CPoint2D before;
-        copy.GetEndPoint(end, before);
-        copy.LengthenToPoint(point.x, point.y, end);
-        core.CurvaDin1.MakeSegment(before, point, CurveKind::Line);
-        return true;
-    }
-
 protected:
     void Prepare(CadViewCore& core, const std::string&, int) override
     {
         core.UnselectAll(0);
         m_changes = 0;
+    }
+    // At the final point: the picked entity lengthened to the cursor, with
+    // the line from its old end to the cursor as the guide.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& point, StagedEdit& edit) override
+    {
+        if (core.GetStep() != kStepFinalPoint)
+            return false;
+        if (const std::optional<CPoint2D> before = StageToPoint(core, point, edit))
+            edit.Guide().MakeSegment(*before, point, CurveKind::Line);
+        return true;
     }
 
 private:
@@ -201,9 +197,40 @@ private:
         return curves ? curves->FindCurveById(id) : nullptr;
     }
 
-    // Lengthens the entity at the end nearer the pick by the mode in use, or
-    // to the final point; one undo step with its caption on success.
-    bool LengthenPicked(CadViewCore& core, int32_t id, const CPoint2D& pick, const CPoint2D* finalPoint)
+    // The picked entity lengthened at the end nearer the pick to point, as
+    // a modification in edit: the end as it was, or none (nothing staged)
+    // where the entity cannot be lengthened so.
+    std::optional<CPoint2D> StageToPoint(CadViewCore& core, const CPoint2D& point, StagedEdit& edit) const
+    {
+        CQVKCurves* curves = core.GetCurves();
+        CCurve* c = curves ? curves->FindCurveById(m_pickedId) : nullptr;
+        if (!c || !c->CanLengthen())
+            return std::nullopt;
+        CCurve changed;
+        changed.Copy(*c);
+        const int end = PickedEnd(changed, m_pickPoint) == 1 ? 1 : 0;
+        CPoint2D before;
+        changed.GetEndPoint(end, before);
+        if (!changed.LengthenToPoint(point.x, point.y, end))
+            return std::nullopt;
+        edit.Modify(*c).Copy(changed);
+        return before;
+    }
+    // The dynamic change: the edit at point as one undo step with its caption.
+    bool CommitToPoint(CadViewCore& core, const CPoint2D& point)
+    {
+        StagedEdit edit;
+        const bool done = StageToPoint(core, point, edit) &&
+                          core.CommitEdit(edit, "Object length modified", "Modifying object length", false);
+        if (done)
+            ++m_changes;
+        core.UnselectAll(0);
+        return done;
+    }
+
+    // Lengthens the entity at the end nearer the pick by the mode in use;
+    // one undo step with its caption on success.
+    bool LengthenPicked(CadViewCore& core, int32_t id, const CPoint2D& pick)
     {
         CCadDrawing* d = core.Host().GetDrawing();
         CQVKCurves* curves = core.GetCurves();
@@ -223,17 +250,13 @@ private:
             const double measure = c->GetMeasure();
             // A change by nothing still counts as done.
             auto lengthen = [&](double by) { return by == 0.0 || c->Lengthen(by, atEnd); };
-            if (finalPoint) {
-                done = c->LengthenToPoint(finalPoint->x, finalPoint->y, atEnd ? 1 : 0);
-            } else {
-                switch (t.lengthenMode) {
-                case kStepDeltaLength: done = lengthen(t.deltaLength); break;
-                case kStepDeltaAngle: done = c->LengthenByAngle(t.deltaAngle, atEnd); break;
-                case kStepPercent: done = lengthen(measure * (t.percentage - 100.0) * 0.01); break;
-                case kStepTotalLength: done = lengthen(t.totalLength - measure); break;
-                case kStepTotalAngle: done = c->SetEndSweep(t.totalAngle, atEnd); break;
-                default: break;
-                }
+            switch (t.lengthenMode) {
+            case kStepDeltaLength: done = lengthen(t.deltaLength); break;
+            case kStepDeltaAngle: done = c->LengthenByAngle(t.deltaAngle, atEnd); break;
+            case kStepPercent: done = lengthen(measure * (t.percentage - 100.0) * 0.01); break;
+            case kStepTotalLength: done = lengthen(t.totalLength - measure); break;
+            case kStepTotalAngle: done = c->SetEndSweep(t.totalAngle, atEnd); break;
+            default: break;
             }
         }
         if (done) {

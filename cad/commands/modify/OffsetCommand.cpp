@@ -1,15 +1,18 @@
 // OFFSET: a parallel copy of one object at a distance or through a point.
+// The copy follows the cursor at the side and through steps as the staged
+// edit that a click there commits.
 
 #include "cad/commands/CadViewCore.h"
-#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/CommandStrings.h"
+#include "cad/commands/StagedEdit.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/ModifyCommands.h"
-#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "platform/base/StringTable.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -125,36 +128,44 @@ private:
     // appended in the entity's style as one undo step.
     static void Offset(CadViewCore& core, const CPoint2D& point, bool through)
     {
-        CCadDrawing* d = core.Host().GetDrawing();
-        CQVKCurves* curves = core.GetCurves();
-        CCurve* source = curves ? curves->GetFirstSelected() : nullptr;
-        CQVKCurves& result = core.pasteBuffer;
-        result.RemoveAllCurves();
-        const bool breaking = core.Defaults().breakIntersecting != 0;
-        const bool made =
-            source && d &&
-            (through ? source->OffsetToClickPoint(result, point, breaking)
-                     : source->OffsetToClickSide(result, core.Defaults().offsetDistance, point, breaking));
-        if (made && result.GetSize() > 0) {
-            ModifyCommit commit(*d);
-            {
-                CCadDrawing::ReadScope gate(*d);
-                const int first = curves->GetSize();
-                curves->AppendCurves(result, false, nullptr, false);
-                for (int i = first; i < curves->GetSize(); ++i)
-                    if (CCurve* c = curves->GetAt(i)) {
-                        c->CopyStyle(*source);
-                        c->SetSelected(false, 0);
-                    }
-            }
-            commit.Close(core, "Offset operation executed", "Offset operation", true);
-        } else {
+        StagedEdit edit;
+        StageOffset(core, point, through, edit);
+        if (edit.Copies().empty())
             core.PrintString(IDS_ACTION_NOT_COMPLETED);
-        }
-        result.RemoveAllCurves();
+        else
+            core.CommitEdit(edit, "Offset operation executed", "Offset operation", false);
         core.ResetCommand(1, 1, 0, 1);
         if (!through)
             core.RepeatIfMultiple();
+    }
+    // The offset pieces of the selected entity with the cursor at point, new
+    // entities in its style, left unselected; none where no offset is made.
+    static void StageOffset(CadViewCore& core, const CPoint2D& point, bool through, StagedEdit& edit)
+    {
+        CQVKCurves* curves = core.GetCurves();
+        CCurve* source = curves ? curves->GetFirstSelected() : nullptr;
+        if (!source)
+            return;
+        const std::unique_ptr<CQVKCurves> result = CQVKCurves::CreateSharingTables(curves);
+        const bool breaking = core.Defaults().breakIntersecting != 0;
+        const bool made = through ? source->OffsetToClickPoint(*result, point, breaking)
+                                  : source->OffsetToClickSide(*result, core.Defaults().offsetDistance, point, breaking);
+        if (!made)
+            return;
+        for (int i = 0; i < result->GetSize(); ++i)
+            if (const CCurve* piece = result->GetAt(i); piece && piece->kind >= 1)
+                edit.AddCopy(*piece).CopyStyle(*source);
+    }
+
+protected:
+    // At the side or through point: the offset a click there appends.
+    bool BuildEdit(CadViewCore& core, const CPoint2D& point, StagedEdit& edit) override
+    {
+        const int32_t step = core.GetStep();
+        if (step != kStepSide && step != kStepThrough)
+            return false;
+        StageOffset(core, point, step == kStepThrough, edit);
+        return true;
     }
 };
 

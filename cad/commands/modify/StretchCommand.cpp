@@ -96,9 +96,9 @@ std::vector<const CCurve*> CaughtEntities(CQVKCurves& curves, const CSelectedGri
 
 // The stretch by (dx, dy) staged on copies, as StretchSelected makes it:
 // the entities whose vertices were caught with those vertices moved, the
-// selected ones moved whole; a vertex move that an entity refuses leaves
-// it as it is.
-void StageStretch(CadViewCore& core, double dx, double dy, StagedEdit& edit)
+// selected ones moved whole (unless only the vertices move); a vertex move
+// that an entity refuses leaves it as it is.
+void StageStretch(CadViewCore& core, double dx, double dy, StagedEdit& edit, bool selectedToo = true)
 {
     CQVKCurves* curves = core.GetCurves();
     if (!curves)
@@ -112,7 +112,7 @@ void StageStretch(CadViewCore& core, double dx, double dy, StagedEdit& edit)
     for (int i = 0; i < caught->GetSize(); ++i)
         if (const CCurve* live = curves->FindCurveById(caught->GetAt(i)->id))
             edit.Modify(*live).Copy(*caught->GetAt(i));
-    for (int i = 0; i < curves->GetSize(); ++i)
+    for (int i = 0; selectedToo && i < curves->GetSize(); ++i)
         if (CCurve* c = curves->GetAt(i); c && !c->IsErased() && c->IsSelected())
             edit.Modify(*c).MoveCurve(dx, dy);
 }
@@ -154,11 +154,11 @@ protected:
 };
 
 // The vertex stretch that a press on a grip starts while vertices are picked:
-// the picked vertices follow the cursor from the press, and a click puts
-// them down ("B" takes another base point first).
+// the picked vertices follow the cursor from the press as the staged edit,
+// and a click puts them down ("B" takes another base point first).
 class VertexStretchCommand : public CadCommand {
 public:
-    explicit VertexStretchCommand(const CPoint2D& base) : m_base(base), m_previewAt(base) {}
+    explicit VertexStretchCommand(const CPoint2D& base) : m_base(base) {}
 
     int Start(CadViewCore&, const std::string&, const KeywordStarter&) override { return 1; }
     bool IsOption(const CadViewCore& core, const std::string& token) const override
@@ -184,39 +184,38 @@ public:
             StretchSelected(core, point.x - m_base.x, point.y - m_base.y);
             core.ResetCommand(1, 1, 0, 1);
             return true;
-        case kStepVertexBase: {
+        case kStepVertexBase:
             m_base = point;
-            m_previewAt = point;
             core.SetPickedPoint(point);
-            CQVKCurves& copies = core.stretchCollection;
-            copies.RemoveAllCurves();
-            if (CQVKCurves* curves = core.GetCurves())
-                for (const CCurve* c : CaughtEntities(*curves, core.Pointer().pickedVertices))
-                    if (copies.AppendCurveKeepId(c) >= 0)
-                        copies.GetAt(copies.GetSize() - 1)->SetSelected(true, 1);
             core.SetStepPromptText(kStepVertexFinal, "Specify final point or [Base point]: ", 0);
             return true;
-        }
         default: return false;
         }
     }
     bool OnMove(CadViewCore& core, const CPoint2D& cursor) override
     {
+        if (!CadCommand::OnMove(core, cursor))
+            return false;
+        // The entities as they were caught give way to the staged edit.
+        core.stretchCollection.RemoveAllCurves();
+        core.CurvaDin1.MakeSegment(core.PickedPoint(), cursor, CurveKind::Line);
+        return true;
+    }
+
+protected:
+    // At the final point: the picked vertices moved from the base point to
+    // the cursor, as the click there moves them (only the vertices: the
+    // click drops the selection first).
+    bool BuildEdit(CadViewCore& core, const CPoint2D& point, StagedEdit& edit) override
+    {
         if (core.GetStep() != kStepVertexFinal)
             return false;
-        const double dx = cursor.x - m_previewAt.x, dy = cursor.y - m_previewAt.y;
-        const CSelectedGripArray& vertices = core.Pointer().pickedVertices;
-        if (core.stretchCollection.CanMoveGripGroups(dx, dy, vertices)) {
-            core.stretchCollection.MoveGripGroups(dx, dy, vertices);
-            m_previewAt = cursor;
-        }
-        core.CurvaDin1.MakeSegment(core.PickedPoint(), cursor, CurveKind::Line);
+        StageStretch(core, point.x - m_base.x, point.y - m_base.y, edit, false);
         return true;
     }
 
 private:
     CPoint2D m_base;
-    CPoint2D m_previewAt;
 };
 
 }  // namespace

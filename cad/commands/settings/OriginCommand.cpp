@@ -1,5 +1,6 @@
 // MOVE_UCS_ORIGIN: the whole drawing moved so that a point becomes the origin.
 
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
@@ -23,22 +24,28 @@ void MoveCoordinateOrigin(CadViewCore& core, const CPoint2D& origin)
     if (!d || !curves || std::fabs(origin.x) + std::fabs(origin.y) < geometry_tol::kLength)
         return;
     const double dx = -origin.x, dy = -origin.y;
+    ModifyCommit commit(*d);
     CUndoStep* step = d->SetUndoAction(UndoAction::MoveAll);
     bool moved = false;
     {
         CCadDrawing::ReadScope reading(*d);
         moved = curves->MoveAll(dx, dy);
-        if (moved)
-            d->OffsetDrawingFrames(dx, dy);
     }
     if (!moved) {
         // Beyond the stored range: refused whole, the drawing as it was.
-        d->ResetUndoStep();
+        commit.Revert();
         return;
     }
-    // The whole-drawing move that undo takes back by the opposite offset.
+    // The whole-drawing move that undo takes back by the opposite offset,
+    // frames included; the frames follow once the step is closed, since a
+    // revert of the commit takes back the entities only.
     step->value1 = dx;
     step->value2 = dy;
+    commit.Close(core, "New origin point", "New origin point", false);
+    {
+        CCadDrawing::ReadScope reading(*d);
+        d->OffsetDrawingFrames(dx, dy);
+    }
     curves->RecalcExtents(false);
     const CRect2D visible = core.Host().GetVisibleWindow();
     if (visible.Width() != 0.0 || visible.Height() != 0.0) {
@@ -48,7 +55,6 @@ void MoveCoordinateOrigin(CadViewCore& core, const CPoint2D& origin)
     }
     const CPoint2D cursor = core.CursorPoint();
     core.SetCursorPoint(CPoint2D(cursor.x + dx, cursor.y + dy));
-    core.SaveUndoText("New origin point", "New origin point", 0);
 }
 
 class MoveOriginCommand : public StepCommand {

@@ -1,6 +1,7 @@
 // The printing layouts: the manager, a new layout and the current one edited
 // in the print settings sheet; the clean screen of the main frame.
 
+#include "cad/commands/modify/ModifyCommit.h"
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandDialogs.h"
 #include "cad/commands/CommandRegistry.h"
@@ -173,14 +174,16 @@ protected:
             SetActivePrintSheet(*curves, sheet->id);
         }
         core.UnselectAll(0);
+        ModifyCommit commit(*drawing);
         drawing->SetUndoAction(UndoAction::Modify)->RecordCurve(sheet, 0);
         bool pickArea = false;
         if (GetCommandDialogs().printSheet(core, *GetPrintSheetData(*sheet), false, pickArea)) {
             UpdatePrintSheet(*sheet, curves, nullptr);
-            core.SaveUndoText("Printing layout modified", "Modifying printing layout", 1);
+            commit.Close(core, "Printing layout modified", "Modifying printing layout", true);
             core.Switches().showPrintArea = 1;
         } else {
-            drawing->ResetUndoStep();
+            // Cancelled: the sheet as it was.
+            commit.Revert();
         }
         core.RefreshView(false);
         return core.ResetCommand(0, 1, 0, 1);

@@ -4,6 +4,7 @@
 
 #include "ModifyTestSupport.h"
 
+#include "cad/commands/CommandDialogs.h"
 #include "cad/commands/edit/TransferFile.h"
 #include "core/model/collection/UndoHistory.h"
 
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,65 @@ TEST(EditCommits, EachCommandIsOneUndoStepThatGivesTheDrawingBack)
         f.drawing.Undo();
         EXPECT_TRUE(Saved(f, folder / "after.vk1") == before) << "the undone drawing saves differently";
     }
+    std::filesystem::remove(TransferFilePath());
+    std::filesystem::remove_all(folder);
+}
+
+// The edit, settings and print-layout changes that a dialog or a whole-drawing
+// move makes close one transaction: a fault just before it closes takes the
+// change back (the saved drawing byte for byte as it was, no undo step), and
+// a change refused, cancelled or that changes nothing leaves no undo step
+// and the same bytes.
+TEST(EditCommits, AFaultARefusalOrNoChangeLeavesNoStepAndTheSameBytes)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(CadViewCore&)> properties;  // the dialog's answer, where PROPERTY runs
+        std::vector<const char*> typed;
+        bool fault;  // forced before the commit closes; otherwise nothing is to change
+    };
+    const auto recolour = [](CadViewCore& core) {
+        for (int i = 0; i < core.GetCurves()->GetSize(); ++i)
+            if (CCurve* c = core.GetCurves()->GetAt(i); c->IsSelected())
+                c->SetColor(5);
+        return true;
+    };
+    const std::vector<Case> cases{
+        {"cut", nullptr, {"CUTCLIP"}, true},
+        {"properties", recolour, {"PROPERTY"}, true},
+        {"properties cancelled after a change",
+         [&](CadViewCore& core) { return !recolour(core); },
+         {"PROPERTY"},
+         false},
+        {"properties without a change", [](CadViewCore&) { return true; }, {"PROPERTY"}, false},
+        {"new origin", nullptr, {"MOVE_UCS_ORIGIN", "10,5"}, true},
+        {"new origin at the origin", nullptr, {"MOVE_UCS_ORIGIN", "0,0"}, false},
+        {"new origin beyond the range", nullptr, {"MOVE_UCS_ORIGIN", "-999999999950,0"}, false},
+    };
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ombrix_edit_faults";
+    std::filesystem::create_directories(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(TransferFilePath());
+        GetCommandDialogs().properties = c.properties;
+        ModifyFixture f;
+        f.AddLine(10, 20, 30, 20, true);
+        f.AddLine(90, 90, 95, 95);
+        f.drawing.PushUndo();
+        const std::string before = Saved(f, folder / "before.vk1");
+        const std::size_t steps = f.drawing.GetUndoHistory().UndoCount();
+        f.host.faultBeforeCommit = c.fault;
+        try {
+            for (const char* entry : c.typed)
+                f.Run(entry);
+        } catch (const std::runtime_error&) {
+        }
+        f.host.faultBeforeCommit = false;
+        EXPECT_EQ(f.host.faults, c.fault ? 1 : 0);
+        EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps) << f.Text();
+        EXPECT_TRUE(Saved(f, folder / "after.vk1") == before) << "the drawing saves differently";
+    }
+    GetCommandDialogs() = CommandDialogs{};
     std::filesystem::remove(TransferFilePath());
     std::filesystem::remove_all(folder);
 }

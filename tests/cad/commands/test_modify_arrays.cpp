@@ -434,7 +434,8 @@ TEST(Arrays, PreviewShowsCopiesAndAsksForConfirmation)
     // Modify: the dialog again; Cancel: nothing is made.
     f.Run("ARRAY");
     ASSERT_EQ(dialog.seen.size(), 2u);
-    EXPECT_EQ(shown, (std::vector<std::size_t>{4, 4}));
+    // The preview is the edit OK commits: the three copies beside the source.
+    EXPECT_EQ(shown, (std::vector<std::size_t>{3, 3}));
     EXPECT_EQ(captions[0], "Rectangular array");
     EXPECT_GT(f.host.zooms.size(), zooms);
     const CRect2D& zoomed = f.host.zooms.back();

@@ -63,6 +63,11 @@ const std::vector<ModifyCase>& ModifyCases()
         {"ToSpline", Start::SelectedPolyline, {"TO_SPLINE"}, "Conversion of 1 Polyline(s) to Spline(s)"},
         {"BreakEverySelected", Start::SelectedCross, {"FULLBREAK"}, "Breaking 2 objects in 4 objects"},
         {"DeleteConstructionLines", Start::ConstructionLine, {"DELXLINE"}, "Deleteting 1 construction lines"},
+        {"Copy", Start::SelectedLine, {"COPY", "0,0", "2,3"}, "Copy of 1 objects"},
+        {"CopyByBasePoint", Start::SelectedLine, {"COPY", "4,1", ""}, "Copy of 1 objects"},
+        {"Offset", Start::Line, {"OFFSET", "5,0", "2", "3,4"}, "Offset operation"},
+        {"OffsetThrough", Start::Line, {"OFFSET", "5,0", "T", "3,4"}, "Offset operation"},
+        {"LengthenDynamic", Start::Line, {"LENGTHEN", "DY", "9,0", "14,0", ""}, "Modifying object length"},
     };
     return cases;
 }
@@ -179,6 +184,9 @@ struct PreviewCase {
     CPoint2D at;
     std::vector<const char*> after;  // what the command still asks after the click
     bool copies;
+    // The drawing: a selected line and polyline, or the line on its own
+    // (unselected) for the commands that pick one object.
+    bool lineOnly = false;
 };
 
 // The shape of an entity: its kind and the numbers of its segments.
@@ -218,12 +226,18 @@ TEST(ModifyCommit, ThePreviewIsTheCommittedEdit)
         {"ShearY", {"SHEAR_Y", "0,0"}, CPoint2D(3.5, 5.25), {}, false},
         {"ShearX", {"SHEAR_X", "0,0"}, CPoint2D(-3.5, 5.25), {}, false},
         {"Stretch", {"STRETCH", "0,0"}, CPoint2D(2.5, 3.25), {}, false},
+        {"Copy", {"COPY", "1,1"}, CPoint2D(4.25, 6.5), {}, true},
+        {"CopyMultiple", {"COPY", "M", "1,1"}, CPoint2D(-4.25, 6.5), {kEscape}, true},
+        {"OffsetToSide", {"OFFSET", "5,0", "2"}, CPoint2D(3.5, 4.25), {}, true, true},
+        {"OffsetThrough", {"OFFSET", "5,0", "T"}, CPoint2D(3.5, -4.25), {}, true, true},
+        {"LengthenToPoint", {"LENGTHEN", "DY", "9,0"}, CPoint2D(14.5, 0.25), {""}, false, true},
     };
     for (const PreviewCase& c : cases) {
         SCOPED_TRACE(c.name);
         ModifyFixture f;
-        f.AddLine(0, 0, 10, 0, true);
-        f.AddPolyline({CPoint2D(0, 2), CPoint2D(6, 2), CPoint2D(6, 8)}).SetSelected(true, 1);
+        f.AddLine(0, 0, 10, 0, !c.lineOnly);
+        if (!c.lineOnly)
+            f.AddPolyline({CPoint2D(0, 2), CPoint2D(6, 2), CPoint2D(6, 8)}).SetSelected(true, 1);
         const std::vector<CCurve*> sources = f.Live();
         std::vector<std::vector<double>> original;
         for (CCurve* source : sources)

@@ -20,6 +20,7 @@
 #include <numbers>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -851,6 +852,40 @@ TEST(GripEditing, AClosedPolylineDraggedByItsFirstVertexStaysClosed)
 
 // --- nothing lost on bad input ------------------------------------------------------------------------
 
+// A fault just before a drop's change closes takes it back whole: the file
+// as it was and no undo step, for the grip drop and the dragged selection.
+TEST(PointerBadInput, AFaultBeforeADropClosesLeavesTheFileAsItWas)
+{
+    for (const bool grips : {true, false}) {
+        SCOPED_TRACE(grips ? "grips" : "selection");
+        PointerFixture f;
+        f.AddLine(0, 0, 10, 0, true);
+        f.AddLine(10, 0, 15, 5, true);
+        f.host.RefreshView(false);
+        const std::string before = f.Saved();
+        const std::size_t steps = f.drawing.GetUndoHistory().UndoCount();
+        f.host.faultBeforeCommit = true;
+        try {
+            if (grips) {
+                f.ClickAt(10, 0);
+                f.Move(PointerFixture::Px(10, 3));
+                f.ClickAt(10, 5);
+            } else {
+                f.Move(PointerFixture::Px(1.5, 0));
+                f.Press(PointerFixture::Px(1.5, 0));
+                f.Move(PointerFixture::Px(6, 0), MouseFlag::Left);
+                f.Move(PointerFixture::Px(6.5, 3), MouseFlag::Left);
+                f.Release(PointerFixture::Px(6.5, 3));
+            }
+        } catch (const std::runtime_error&) {
+        }
+        f.host.faultBeforeCommit = false;
+        EXPECT_GE(f.host.faults, 1);  // the drop reached its commit
+        EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps);
+        EXPECT_EQ(f.Saved(), before);
+    }
+}
+
 TEST(PointerBadInput, CancelsAndEmptyDropsLeaveTheFileAsItWas)
 {
     PointerFixture f;
@@ -1070,12 +1105,15 @@ TEST(VertexStretch, PickedVerticesFollowThePressAndTheClickPutsThemDown)
             f.ClickAt(c.newBase->x, c.newBase->y);
             EXPECT_EQ(f.core->GetStep(), 316);
         }
-        // The preview moves the copies, not the drawing.
+        // The preview moves the copies, not the drawing: the two caught
+        // entities' records, the selected ones not moved whole.
         f.Move(PointerFixture::Px(c.final.x, c.final.y));
-        ASSERT_GT(f.core->stretchCollection.GetSize(), 0);
+        ASSERT_EQ(f.core->movePreview1.GetSize(), 2);
         CPoint2D end;
-        ASSERT_TRUE(f.core->stretchCollection.GetAt(0)->GetEndPoint(1, end));
+        ASSERT_TRUE(f.core->movePreview1.GetAt(0)->GetEndPoint(1, end));
         PointerFixture::ExpectPoint(end, c.expectedEnd.x, c.expectedEnd.y);
+        ASSERT_TRUE(f.core->movePreview1.GetAt(0)->GetEndPoint(0, end));
+        PointerFixture::ExpectPoint(end, 0, 0);
         ASSERT_TRUE(a.GetEndPoint(1, end));
         PointerFixture::ExpectPoint(end, 10, 0);
         f.ClickAt(c.final.x, c.final.y);

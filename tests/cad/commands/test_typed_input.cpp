@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -431,7 +432,8 @@ TEST_P(PointRotation, TurnsTheInsertedPoint)
     f.core->Points().pointStyle = 1;
     f.core->Points().pointRotation = 10.0 * M_PI / 180;
     f.core->RunCommandString(c.mpoint ? "MPOINT" : "POINT");
-    f.core->StartPointRotation(CPoint2D(1, 1), c.mpoint);
+    // The point given, the command asks for its rotation.
+    f.core->DispatchClick(CPoint2D(1, 1));
     EXPECT_EQ(f.State().step, c.mpoint ? 198 : 197);
     EXPECT_EQ(f.LastLine(), "Specify rotation angle <10.00\xC2\xB0>: ");
     f.core->MouseMove(CPoint2D(1, 3));
@@ -455,6 +457,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, PointRotation,
                                          RotationCase{"PointEnterKeeps", false, "", false, 10.0, 0},
                                          RotationCase{"MpointGoesOn", true, "30", false, 30.0, 110}),
                          [](const testing::TestParamInfo<RotationCase>& info) { return std::string(info.param.name); });
+
+// The turned point goes in through the drawing's transaction: a fault before
+// it closes leaves no point and no undo step.
+TEST(PointRotationFault, AFaultBeforeTheCommitClosesLeavesNoPoint)
+{
+    for (const bool click : {true, false}) {
+        SCOPED_TRACE(click ? "click" : "typed");
+        CommandFixture f;
+        f.core->Points().pointStyle = 1;
+        f.core->RunCommandString("POINT");
+        f.core->DispatchClick(CPoint2D(1, 1));
+        const std::size_t steps = f.drawing.GetUndoHistory().UndoCount();
+        f.host.faultBeforeCommit = true;
+        try {
+            if (click)
+                f.core->DispatchClick(CPoint2D(1, 5));
+            else
+                f.core->RunCommandString("45");
+        } catch (const std::runtime_error&) {
+        }
+        f.host.faultBeforeCommit = false;
+        EXPECT_EQ(f.host.faults, 1);
+        EXPECT_EQ(f.Curves().CountLive(), 0);
+        EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps);
+    }
+}
 
 TEST(CommandEngineHelpers, PointDistanceAndEmptyPreview)
 {
