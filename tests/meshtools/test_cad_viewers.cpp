@@ -294,19 +294,26 @@ TEST_F(TessaroViewer2Test, ContextMenuKeepsSavingWhileEditingPoints)
         m_view.allowFullScreen = c.allowFullScreen;
         m_view.showCoordinates = c.showCoordinates;
         std::vector<std::string> shown;
-        QTimer::singleShot(0, [&] {
+        // The menu is read once it is up, however long a loaded machine takes
+        // to show it (a menu that never opens returns from the event at once).
+        QTimer reader;
+        QObject::connect(&reader, &QTimer::timeout, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
+            if (!menu)
+                return;
+            reader.stop();
             for (QAction* a : menu->actions())
                 if (!a->isSeparator())
                     shown.push_back(a->text().toStdString() + (a->isChecked() ? " [x]" : ""));
             menu->close();
         });
+        reader.start(20);
         // The right button's menu event, as the window system delivers it.
         QWidget* vp = m_view.viewport();
         QTest::mouseMove(vp, At(50, 50));
         QContextMenuEvent right(QContextMenuEvent::Mouse, At(50, 50), vp->mapToGlobal(At(50, 50)));
         QApplication::sendEvent(vp, &right);
+        reader.stop();
         EXPECT_EQ(shown, c.items);
     }
 }

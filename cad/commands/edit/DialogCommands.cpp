@@ -11,7 +11,6 @@
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/styles/CTextStyle.h"
-#include "platform/base/CMioMemFile.h"
 #include "platform/base/StringTable.h"
 
 #include <array>
@@ -41,21 +40,6 @@ constexpr std::array<MathPolylineRow, 4> kMathPolylines{{
      MathPolylineForm::PolarParametric,
      {.id = 34183, .text = "Polar parametric: r = f(t) ; a = g(t) with r=radius; a=angle", .send = MenuSend::Run}},
 }};
-
-// The stored form of the entities ids, in order: whether a dialog changed them.
-std::vector<std::vector<uint8_t>> Records(CQVKCurves& curves, const std::vector<int32_t>& ids)
-{
-    std::vector<std::vector<uint8_t>> out;
-    for (int32_t id : ids) {
-        CMioMemFile file;
-        file.m_nFileForm = 1;
-        if (const CCurve* c = curves.FindCurveById(id); c && c->WriteToMemFile(file))
-            out.emplace_back(file.Data(), file.Data() + file.GetLength());
-        else
-            out.emplace_back();
-    }
-    return out;
-}
 
 std::string Counted(const char* format, int count)
 {
@@ -112,13 +96,13 @@ protected:
         for (int i = 0; i < curves->GetSize(); ++i)
             if (CCurve* c = curves->GetAt(i); c && c->IsSelected() && !c->IsErased())
                 ids.push_back(c->id);
-        const std::vector<std::vector<uint8_t>> before = Records(*curves, ids);
+        const std::vector<std::vector<uint8_t>> before = ModifyCommit::Records(*curves, ids);
         for (int32_t id : ids)
             commit.Commit().Modify(id);
         const int selected = curves->CountSelected();
         if (!dialogs.properties(core))
-            commit.Revert();  // cancelled: every record as it was
-        else if (Records(*curves, ids) == before)
+            commit.RevertIfChanged(*curves, ids, before);  // cancelled: every record as it was
+        else if (ModifyCommit::Records(*curves, ids) == before)
             commit.Drop();  // OK without a change: no undo step
         else
             commit.Close(core, Counted("Modifying %i objects", selected), Counted("Modifed %i objects", selected),

@@ -12,8 +12,12 @@
 #include "cad/commands/CadViewCore.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/drawing/CDrawingCommit.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "platform/base/CMioMemFile.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class ModifyCommit {
 public:
@@ -31,6 +35,32 @@ public:
     }
     // Takes every change back.
     void Revert() { m_commit.Revert(); }
+    // The stored form of the entities ids, in order: whether a dialog that
+    // edits them in place changed them.
+    static std::vector<std::vector<uint8_t>> Records(CQVKCurves& curves, const std::vector<int32_t>& ids)
+    {
+        std::vector<std::vector<uint8_t>> out;
+        for (int32_t id : ids) {
+            CMioMemFile file;
+            file.m_nFileForm = 1;
+            if (const CCurve* c = curves.FindCurveById(id); c && c->WriteToMemFile(file))
+                out.emplace_back(file.Data(), file.Data() + file.GetLength());
+            else
+                out.emplace_back();
+        }
+        return out;
+    }
+    // A cancelled dialog: what it changed goes back; when it changed nothing
+    // the entities stay the very objects they were (their kind data too), so
+    // whatever refers to them stays good.
+    void RevertIfChanged(CQVKCurves& curves, const std::vector<int32_t>& ids,
+                         const std::vector<std::vector<uint8_t>>& before)
+    {
+        if (Records(curves, ids) != before)
+            Revert();
+        else
+            Drop();
+    }
     // Nothing was changed: the drawing's step being recorded starts afresh.
     void Drop()
     {

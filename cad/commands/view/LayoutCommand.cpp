@@ -176,6 +176,8 @@ protected:
         core.UnselectAll(0);
         ModifyCommit commit(*drawing);
         drawing->SetUndoAction(UndoAction::Modify)->RecordCurve(sheet, 0);
+        const std::vector<int32_t> ids{sheet->id};
+        const std::vector<std::vector<uint8_t>> before = ModifyCommit::Records(*curves, ids);
         bool pickArea = false;
         if (GetCommandDialogs().printSheet(core, *GetPrintSheetData(*sheet), false, pickArea)) {
             UpdatePrintSheet(*sheet, curves, nullptr);
@@ -183,7 +185,7 @@ protected:
             core.Switches().showPrintArea = 1;
         } else {
             // Cancelled: the sheet as it was.
-            commit.Revert();
+            commit.RevertIfChanged(*curves, ids, before);
         }
         core.RefreshView(false);
         return core.ResetCommand(0, 1, 0, 1);
