@@ -10,7 +10,7 @@ void CGCodeFormatterBase::UpdateSpacing()
     m_z = UsaGXX ? "0" : "";
 }
 
-void CGCodeFormatterBase::ReadCommon(const IniFilePath& ini, const char* s)
+void CGCodeFormatterBase::ReadBlockFormat(const IniFilePath& ini, const char* s)
 {
     Header = CrToLineBreaks(ini.IniReadString(s, "Header", ""));
     Footer = CrToLineBreaks(ini.IniReadString(s, "Footer", ""));
@@ -20,6 +20,25 @@ void CGCodeFormatterBase::ReadCommon(const IniFilePath& ini, const char* s)
     AddSpazio = ini.IniReadInt(s, "AddSpazio", 0);
     AddSpazioDopoG = ini.IniReadInt(s, "AddSpazioDopoG", 0);
     UsaGXX = ini.IniReadInt(s, "UsaGXX", 0);
+}
+
+bool CGCodeFormatterBase::SaveBlockFormat(const IniFilePath& ini, const char* s) const
+{
+    bool ok = true;
+    ok &= ini.IniWriteString(s, "Header", LineBreaksToCr(Header));
+    ok &= ini.IniWriteString(s, "Footer", LineBreaksToCr(Footer));
+    ok &= ini.IniWriteInt(s, "AbilitaNumBlocchi", AbilitaNumBlocchi);
+    ok &= ini.IniWriteInt(s, "NumBloccoIniziale", NumBloccoIniziale);
+    ok &= ini.IniWriteInt(s, "NumBloccoPasso", NumBloccoPasso);
+    ok &= ini.IniWriteInt(s, "AddSpazio", AddSpazio);
+    ok &= ini.IniWriteInt(s, "AddSpazioDopoG", AddSpazioDopoG);
+    ok &= ini.IniWriteInt(s, "UsaGXX", UsaGXX);
+    return ok;
+}
+
+void CGCodeFormatterBase::ReadCommon(const IniFilePath& ini, const char* s)
+{
+    ReadBlockFormat(ini, s);
     UsaUnSoloF = ini.IniReadInt(s, "UsaUnSoloF", 1);
     NomeFiloOn = ini.IniReadString(s, "NomeFiloOn", "M3");
     NomeFiloOff = ini.IniReadString(s, "NomeFiloOff", "M5");
@@ -31,15 +50,7 @@ void CGCodeFormatterBase::ReadCommon(const IniFilePath& ini, const char* s)
 bool CGCodeFormatterBase::SaveCommon(const IniFilePath& ini, const char* s,
                                      const std::function<bool()>& inPlaceOfOneF) const
 {
-    bool ok = true;
-    ok &= ini.IniWriteString(s, "Header", LineBreaksToCr(Header));
-    ok &= ini.IniWriteString(s, "Footer", LineBreaksToCr(Footer));
-    ok &= ini.IniWriteInt(s, "AbilitaNumBlocchi", AbilitaNumBlocchi);
-    ok &= ini.IniWriteInt(s, "NumBloccoIniziale", NumBloccoIniziale);
-    ok &= ini.IniWriteInt(s, "NumBloccoPasso", NumBloccoPasso);
-    ok &= ini.IniWriteInt(s, "AddSpazio", AddSpazio);
-    ok &= ini.IniWriteInt(s, "AddSpazioDopoG", AddSpazioDopoG);
-    ok &= ini.IniWriteInt(s, "UsaGXX", UsaGXX);
+    bool ok = SaveBlockFormat(ini, s);
     if (inPlaceOfOneF)
         ok &= inPlaceOfOneF();
     else

@@ -37,6 +37,10 @@ public:
 
 protected:
     void ReadCommon(const IniFilePath& ini, const char* section);
+    // The header and footer texts, numbering and spacing keys alone (the first
+    // ones of every dialect's section).
+    void ReadBlockFormat(const IniFilePath& ini, const char* section);
+    bool SaveBlockFormat(const IniFilePath& ini, const char* section) const;
     // A dialect without the one-F switch passes the writer of its own keys, which
     // then stand where the switch would.
     bool SaveCommon(const IniFilePath& ini, const char* section,

@@ -1,6 +1,5 @@
 #include "cam/parts3d/GCodeStacked.h"
 
-#include "cam/hotwire/GCodeText.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
 #include "core/settings/IniFilePath.h"
@@ -8,25 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
-CDialGCodeStacked::CDialGCodeStacked(StackedMachine machine) : m_machine(machine)
-{
-    UsaUnSoloF = 0;
-    UpdateSpacing();
-}
-
-std::string CDialGCodeStacked::GetSectionName(StackedMachine machine)
-{
-    switch (machine) {
-    case StackedMachine::Lathe: return std::string(kSectionStem) + "_Lathe";
-    case StackedMachine::Table: return std::string(kSectionStem) + "_Table";
-    }
-    return kSectionStem;
-}
+CDialGCodeStacked::CDialGCodeStacked(StackedMachine machine) : CRotaryGCodeFormatter(machine) {}
 
 void CDialGCodeStacked::LoadSettings()
 {
     const IniFilePath ini;
-    const std::string s = GetSectionName(m_machine);
+    const std::string s = GetSectionName(Machine());
     ReadCommon(ini, s.c_str());
     // Every F of these programs is its own: one F for the whole file is not offered.
     UsaUnSoloF = 0;
@@ -46,7 +32,7 @@ void CDialGCodeStacked::LoadSettings()
 bool CDialGCodeStacked::SaveSettings() const
 {
     const IniFilePath ini;
-    const std::string s = GetSectionName(m_machine);
+    const std::string s = GetSectionName(Machine());
     // These programs have no one-F switch: their own keys stand in its place.
     bool ok = SaveCommon(ini, s.c_str(), [&] {
         bool own = true;
@@ -90,45 +76,6 @@ void CDialGCodeStacked::SetControllerFormat()
 
 // --- blocks ------------------------------------------------------------------------------------------
 
-void CDialGCodeStacked::WriteBlock(GCodeWriteState& w, const std::string& text) const
-{
-    if (!IsPreview())
-        CGCodeFormatterBase::WriteBlock(w, text);
-}
-
-void CDialGCodeStacked::WriteComment(GCodeWriteState& w, const std::string& text) const
-{
-    if (IsPreview() || !AddCommenti)
-        return;
-    w.text += PrefissoCommento + text + PostfissoCommento + "\n";
-}
-
-void CDialGCodeStacked::WriteHeader(GCodeWriteState& w) const
-{
-    if (IsPreview())
-        return;
-    w.last.leftH = w.last.leftV = kStackedNoValue;
-    w.lastAngle = kStackedNoValue;
-    w.lastFeed = -1.0;
-    w.firstMoveDone = false;
-    w.program.Clear(w.settings.MMPerUnit());
-    WriteComment(w, "Begin Header section");
-    w.counter = 0;
-    if (!Header.empty())
-        WriteRawText(w, Header);
-    WriteBlock(w, (w.settings.IsInch() ? "G20" : "G21") + m_s + m_t);
-    WriteBlock(w, "G17" + m_s + m_t);
-    WriteBlock(w, "G90" + m_s + m_t);
-    WriteBlock(w, "G94" + m_s + m_t);
-    WriteComment(w, "End Header section");
-}
-
-void CDialGCodeStacked::WriteFooter(GCodeWriteState& w) const
-{
-    if (!IsPreview())
-        CGCodeFormatterBase::WriteFooter(w);
-}
-
 void CDialGCodeStacked::WriteWire(GCodeWriteState& w, bool on) const
 {
     WriteBlock(w, on ? NomeFiloOn : NomeFiloOff);
@@ -152,12 +99,8 @@ double CDialGCodeStacked::UnwrapAngle(const GCodeWriteState& w, double a)
 bool CDialGCodeStacked::AppendWord(GCodeWriteState& w, std::string& line, const std::string& name, double value,
                                    double last, MachineValueKind kind, bool linear) const
 {
-    if (w.firstMoveDone && std::fabs(value - last) < kStackedSameValue)
-        return false;
-    const double written = linear ? w.settings.FromMM(value) : value;
-    w.program.Add(kind, name, written);
-    line += name + m_s + FormatFixed(written, w.settings.Decimals()) + m_t + m_s;
-    return true;
+    return CRotaryGCodeFormatter::AppendWord(w, line, name, value, last, linear ? w.settings.FromMM(value) : value,
+                                             kind);
 }
 
 bool CDialGCodeStacked::AppendXYA(GCodeWriteState& w, std::string& line, double x, double y, double a) const
@@ -173,26 +116,12 @@ bool CDialGCodeStacked::AppendXYA(GCodeWriteState& w, std::string& line, double 
     return any;
 }
 
-void CDialGCodeStacked::AppendFeedWord(GCodeWriteState& w, std::string& line, double f) const
-{
-    if (!UsaG93 && !(std::fabs(f - w.lastFeed) > kStackedSameValue))
-        return;
-    w.program.Add(UsaG93 ? MachineValueKind::InverseTimeFeed : MachineValueKind::Feed, "F", f);
-    line += "F" + m_s + FormatFixed(f, 4);
-    w.lastFeed = f;
-}
-
 void CDialGCodeStacked::CommitMove(GCodeWriteState& w, double x, double y, double a) const
 {
     w.last.leftH = x;
     w.last.leftV = y;
     w.lastAngle = a;
-    if (w.firstMoveDone)
-        return;
-    w.firstMoveDone = true;
-    // Inverse time from the second move on: the first one carries every word.
-    if (UsaG93)
-        WriteBlock(w, "G93" + m_s + m_t);
+    FirstMoveDone(w);
 }
 
 // --- moves -------------------------------------------------------------------------------------------
@@ -238,7 +167,7 @@ void CDialGCodeStacked::FeedMove(GCodeWriteState& w, double x, double y, double 
     }
     std::string line = MotionWord('1');
     if (AppendXYA(w, line, x, y, a)) {
-        AppendFeedWord(w, line, f);
+        AppendFeedWord(w, line, f, UsaG93 != 0);
         WriteBlock(w, line);
         CommitMove(w, x, y, a);
     }
@@ -274,7 +203,7 @@ void CDialGCodeStacked::FeedRotate(GCodeWriteState& w, double a) const
     }
     std::string line = MotionWord('1');
     if (AppendWord(w, line, NomeAsseRot, a, w.lastAngle, MachineValueKind::Angle, false)) {
-        AppendFeedWord(w, line, f);
+        AppendFeedWord(w, line, f, UsaG93 != 0);
         WriteBlock(w, line);
         w.lastAngle = a;
     }

@@ -11,33 +11,31 @@
 // like every other dialect. With a preview collection set it writes nothing and
 // draws the moves as polylines instead.
 
-#include "cam/hotwire/CGCodeFormatterBase.h"
-#include "cam/parts3d/StackedMachine.h"
+#include "cam/parts3d/RotaryGCodeFormatter.h"
 
 #include <string>
 
 class CQVKCurves;
 
 // A position or angle not known yet (the formatter writes every word then).
-inline constexpr double kStackedNoValue = 1e30;
+inline constexpr double kStackedNoValue = kRotaryNoValue;
 // Values above this are "no value".
 inline constexpr double kStackedNoValueLimit = 9e29;
 // Words whose value moved less than this (mm or degrees) are left out.
-inline constexpr double kStackedSameValue = 1e-7;
+inline constexpr double kStackedSameValue = kRotarySameValue;
 // Inverse-time moves shorter than this (minutes) are dropped.
 inline constexpr double kStackedShortestMinutes = 1e-7;
 // The slowest rotation the settings keep, turns per minute.
 inline constexpr double kStackedMinRpm = 0.01;
 
-class CDialGCodeStacked : public CGCodeFormatterBase {
+class CDialGCodeStacked : public CRotaryGCodeFormatter {
 public:
     static constexpr const char* kSectionStem = "DialGCodeStacked";
 
     // The defaults; LoadSettings reads the stored ones.
     explicit CDialGCodeStacked(StackedMachine machine);
 
-    static std::string GetSectionName(StackedMachine machine);
-    StackedMachine Machine() const { return m_machine; }
+    static std::string GetSectionName(StackedMachine machine) { return SectionName(kSectionStem, machine); }
     void LoadSettings();
     bool SaveSettings() const;
     // The fixed format of the foam-cutting controller over these settings: its
@@ -52,9 +50,6 @@ public:
     void StartPreviewCurve(int colour) const;
 
     // --- writing (nothing in preview mode, except where said) --------------------------------------
-    void WriteHeader(GCodeWriteState& w) const override;
-    void WriteComment(GCodeWriteState& w, const std::string& text) const override;
-    void WriteBlock(GCodeWriteState& w, const std::string& text) const override;
     // Rapid or feed move of both carriages to (x, y) mm with the axis at a
     // degrees; in preview mode they draw.
     void RapidMove(GCodeWriteState& w, double x, double y, double a) const;
@@ -78,12 +73,9 @@ public:
     {
         FeedMove(w, at.leftH, at.leftV, at.angle);
     }
-    void WriteFooter(GCodeWriteState& w) const override;
     void WriteWire(GCodeWriteState& w, bool on) const override;
 
     // --- settings (the stored keys' names) -----------------------------------------------------------
-    std::string PostfissoCommento;
-    int UsaG93 = 1;
     double VelocitaRotRpM = 10.0;
     std::string NomeAsseHL = "X";
     std::string NomeAsseHR = "U";
@@ -92,16 +84,17 @@ public:
     std::string NomeAsseRot = "A";
     int Modo3Assi = 1;
 
+protected:
+    bool Silent() const override { return IsPreview(); }
+
 private:
     // Appends the word of an axis when its value changed (or nothing is known yet).
     bool AppendWord(GCodeWriteState& w, std::string& line, const std::string& name, double value, double last,
                     MachineValueKind kind, bool linear) const;
     bool AppendXYA(GCodeWriteState& w, std::string& line, double x, double y, double a) const;
     std::string MotionWord(char number) const { return Motion(number) + m_t + m_s; }
-    void AppendFeedWord(GCodeWriteState& w, std::string& line, double f) const;
     void CommitMove(GCodeWriteState& w, double x, double y, double a) const;
     void AddPreviewPoint(GCodeWriteState& w, double x, double y) const;
 
-    StackedMachine m_machine;
     CQVKCurves* m_preview = nullptr;
 };

@@ -1,46 +1,18 @@
 #include "cam/parts3d/MillingGCode.h"
 
-#include "cam/hotwire/GCodeText.h"
 #include "cam/parts3d/CStackedParts.h"
 #include "core/settings/IniFilePath.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Nothing is known of the machine's position before the first move.
-constexpr double kNoValue = 1e30;
-
-}  // namespace
-
-CDialGCodeMill::CDialGCodeMill(StackedMachine machine) : m_machine(machine)
-{
-    UsaUnSoloF = 0;
-    UpdateSpacing();
-}
-
-std::string CDialGCodeMill::GetSectionName(StackedMachine machine)
-{
-    switch (machine) {
-    case StackedMachine::Lathe: return std::string(kSectionStem) + "_Lathe";
-    case StackedMachine::Table: return std::string(kSectionStem) + "_Table";
-    }
-    return kSectionStem;
-}
+CDialGCodeMill::CDialGCodeMill(StackedMachine machine) : CRotaryGCodeFormatter(machine) {}
 
 void CDialGCodeMill::LoadSettings()
 {
     const IniFilePath ini;
-    const std::string s = GetSectionName(m_machine);
-    Header = CrToLineBreaks(ini.IniReadString(s, "Header", ""));
-    Footer = CrToLineBreaks(ini.IniReadString(s, "Footer", ""));
-    AbilitaNumBlocchi = ini.IniReadInt(s, "AbilitaNumBlocchi", 0);
-    NumBloccoIniziale = ini.IniReadInt(s, "NumBloccoIniziale", 100);
-    NumBloccoPasso = ini.IniReadInt(s, "NumBloccoPasso", 5);
-    AddSpazio = ini.IniReadInt(s, "AddSpazio", 0);
-    AddSpazioDopoG = ini.IniReadInt(s, "AddSpazioDopoG", 0);
-    UsaGXX = ini.IniReadInt(s, "UsaGXX", 0);
+    const std::string s = GetSectionName(Machine());
+    ReadBlockFormat(ini, s.c_str());
     UsaG93 = ini.IniReadInt(s, "UsaG93", 1);
     UpdateSpacing();
     VelocitaMillMM_Min = ini.IniReadDouble(s, "VelocitaMillMM_Min", 60.0);
@@ -61,16 +33,8 @@ void CDialGCodeMill::LoadSettings()
 bool CDialGCodeMill::SaveSettings() const
 {
     const IniFilePath ini;
-    const std::string s = GetSectionName(m_machine);
-    bool ok = true;
-    ok &= ini.IniWriteString(s, "Header", LineBreaksToCr(Header));
-    ok &= ini.IniWriteString(s, "Footer", LineBreaksToCr(Footer));
-    ok &= ini.IniWriteInt(s, "AbilitaNumBlocchi", AbilitaNumBlocchi);
-    ok &= ini.IniWriteInt(s, "NumBloccoIniziale", NumBloccoIniziale);
-    ok &= ini.IniWriteInt(s, "NumBloccoPasso", NumBloccoPasso);
-    ok &= ini.IniWriteInt(s, "AddSpazio", AddSpazio);
-    ok &= ini.IniWriteInt(s, "AddSpazioDopoG", AddSpazioDopoG);
-    ok &= ini.IniWriteInt(s, "UsaGXX", UsaGXX);
+    const std::string s = GetSectionName(Machine());
+    bool ok = SaveBlockFormat(ini, s.c_str());
     ok &= ini.IniWriteInt(s, "UsaG93", UsaG93);
     ok &= ini.IniWriteDouble(s, "VelocitaMillMM_Min", std::max(VelocitaMillMM_Min, kMillMinSpeed));
     ok &= ini.IniWriteString(s, "NomeAsseX", NomeAsseX);
@@ -92,44 +56,6 @@ bool CDialGCodeMill::LateralAxis() const
 
 // --- blocks ------------------------------------------------------------------------------------------
 
-void CDialGCodeMill::WriteBlock(GCodeWriteState& w, const std::string& text) const
-{
-    if (m_job)
-        CGCodeFormatterBase::WriteBlock(w, text);
-}
-
-void CDialGCodeMill::WriteComment(GCodeWriteState& w, const std::string& text) const
-{
-    if (m_job && AddCommenti)
-        w.text += PrefissoCommento + text + PostfissoCommento + "\n";
-}
-
-void CDialGCodeMill::WriteHeader(GCodeWriteState& w) const
-{
-    if (!m_job)
-        return;
-    w.last.leftH = w.last.leftV = w.last.rightH = kNoValue;
-    w.lastAngle = kNoValue;
-    w.lastFeed = -1.0;
-    w.firstMoveDone = false;
-    w.program.Clear(w.settings.MMPerUnit());
-    WriteComment(w, "Begin Header section");
-    w.counter = 0;
-    if (!Header.empty())
-        WriteRawText(w, Header);
-    WriteBlock(w, (w.settings.IsInch() ? "G20" : "G21") + m_s + m_t);
-    WriteBlock(w, "G17" + m_s + m_t);
-    WriteBlock(w, "G90" + m_s + m_t);
-    WriteBlock(w, "G94" + m_s + m_t);
-    WriteComment(w, "End Header section");
-}
-
-void CDialGCodeMill::WriteFooter(GCodeWriteState& w) const
-{
-    if (m_job)
-        CGCodeFormatterBase::WriteFooter(w);
-}
-
 void CDialGCodeMill::WriteWire(GCodeWriteState& w, bool on) const
 {
     WriteBlock(w, on ? NomeMotoreOn : NomeMotoreOff);
@@ -140,22 +66,7 @@ void CDialGCodeMill::WriteWire(GCodeWriteState& w, bool on) const
 bool CDialGCodeMill::AppendLinearWord(GCodeWriteState& w, std::string& line, const std::string& name, double value,
                                       double last, MachineValueKind kind) const
 {
-    if (w.firstMoveDone && std::fabs(value - last) < kMillSameValue)
-        return false;
-    const double written = w.settings.FromMM(value);
-    w.program.Add(kind, name, written);
-    line += name + m_s + FormatFixed(written, w.settings.Decimals()) + m_t + m_s;
-    return true;
-}
-
-bool CDialGCodeMill::AppendRotaryWord(GCodeWriteState& w, std::string& line, double value) const
-{
-    if (w.firstMoveDone && std::fabs(value - w.lastAngle) < kMillSameValue)
-        return false;
-    const double written = (value + rotaryOffset) * kMillDegreesPerRadian;
-    w.program.Add(MachineValueKind::Angle, NomeAsseRot, written);
-    line += NomeAsseRot + m_s + FormatFixed(written, w.settings.Decimals()) + m_t + m_s;
-    return true;
+    return AppendWord(w, line, name, value, last, w.settings.FromMM(value), kind);
 }
 
 bool CDialGCodeMill::AppendWords(GCodeWriteState& w, std::string& line, const C3DPoint& at) const
@@ -164,17 +75,9 @@ bool CDialGCodeMill::AppendWords(GCodeWriteState& w, std::string& line, const C3
     if (LateralAxis())
         any |= AppendLinearWord(w, line, NomeAsseY, at.y, w.last.leftV, MachineValueKind::Length);
     any |= AppendLinearWord(w, line, NomeAsseZ, at.z, w.last.rightH, MachineValueKind::Vertical);
-    any |= AppendRotaryWord(w, line, at.w);
+    any |= AppendWord(w, line, NomeAsseRot, at.w, w.lastAngle, (at.w + rotaryOffset) * kMillDegreesPerRadian,
+                      MachineValueKind::Angle);
     return any;
-}
-
-void CDialGCodeMill::AppendFeedWord(GCodeWriteState& w, std::string& line, double f) const
-{
-    if (!UsaG93 && !(std::fabs(f - w.lastFeed) > kMillSameValue))
-        return;
-    w.program.Add(UsaG93 && w.firstMoveDone ? MachineValueKind::InverseTimeFeed : MachineValueKind::Feed, "F", f);
-    line += "F" + m_s + FormatFixed(f, 4);
-    w.lastFeed = f;
 }
 
 void CDialGCodeMill::CommitMove(GCodeWriteState& w, const C3DPoint& at) const
@@ -183,11 +86,7 @@ void CDialGCodeMill::CommitMove(GCodeWriteState& w, const C3DPoint& at) const
     w.last.leftV = at.y;
     w.last.rightH = at.z;
     w.lastAngle = at.w;
-    if (w.firstMoveDone)
-        return;
-    w.firstMoveDone = true;
-    if (UsaG93)
-        WriteBlock(w, "G93" + m_s + m_t);
+    FirstMoveDone(w);
 }
 
 C3DPoint CDialGCodeMill::LastPosition(const GCodeWriteState& w)
@@ -238,7 +137,7 @@ void CDialGCodeMill::FeedMove(GCodeWriteState& w, const C3DPoint& at) const
     }
     std::string line = Motion('1') + m_t + m_s;
     if (AppendWords(w, line, at)) {
-        AppendFeedWord(w, line, f);
+        AppendFeedWord(w, line, f, UsaG93 && w.firstMoveDone);
         WriteBlock(w, line);
         CommitMove(w, at);
     }

@@ -10,8 +10,7 @@
 // a job (the stack being written) every write does nothing; what changes while
 // a file is written lives in the GCodeWriteState of that write.
 
-#include "cam/hotwire/CGCodeFormatterBase.h"
-#include "cam/parts3d/StackedMachine.h"
+#include "cam/parts3d/RotaryGCodeFormatter.h"
 #include "core/geometry/3d/C3DPoint.h"
 
 #include <string>
@@ -19,7 +18,7 @@
 class CStackedParts;
 
 // Words whose value moved less than this (mm or radians) are left out.
-inline constexpr double kMillSameValue = 1e-7;
+inline constexpr double kMillSameValue = kRotarySameValue;
 // Inverse-time moves shorter than this (minutes) are dropped.
 inline constexpr double kMillShortestMinutes = 1e-7;
 // The slowest milling speed the settings keep, mm per minute.
@@ -27,15 +26,14 @@ inline constexpr double kMillMinSpeed = 0.01;
 // Degrees in a radian, as the rotary words are written.
 inline constexpr double kMillDegreesPerRadian = 57.29577951308232;
 
-class CDialGCodeMill : public CGCodeFormatterBase {
+class CDialGCodeMill : public CRotaryGCodeFormatter {
 public:
     static constexpr const char* kSectionStem = "DialGCodeMill";
 
     // The defaults; LoadSettings reads the stored ones.
     explicit CDialGCodeMill(StackedMachine machine);
 
-    static std::string GetSectionName(StackedMachine machine);
-    StackedMachine Machine() const { return m_machine; }
+    static std::string GetSectionName(StackedMachine machine) { return SectionName(kSectionStem, machine); }
     void LoadSettings();
     bool SaveSettings() const;
 
@@ -44,10 +42,6 @@ public:
     const CStackedParts* Job() const { return m_job; }
 
     // --- writing (nothing without a job) -----------------------------------------------------------
-    void WriteHeader(GCodeWriteState& w) const override;
-    void WriteComment(GCodeWriteState& w, const std::string& text) const override;
-    void WriteBlock(GCodeWriteState& w, const std::string& text) const override;
-    void WriteFooter(GCodeWriteState& w) const override;
     void WriteWire(GCodeWriteState& w, bool on) const override;
     void RapidMove(GCodeWriteState& w, const C3DPoint& at) const;
     void FeedMove(GCodeWriteState& w, const C3DPoint& at) const;
@@ -74,19 +68,17 @@ public:
     std::string NomeAsseRot = "A";
     std::string NomeMotoreOn = "M3";
     std::string NomeMotoreOff = "M5";
-    std::string PostfissoCommento;
     double VelocitaMillMM_Min = 60.0;
-    int UsaG93 = 1;
+
+protected:
+    bool Silent() const override { return m_job == nullptr; }
 
 private:
     bool AppendLinearWord(GCodeWriteState& w, std::string& line, const std::string& name, double value, double last,
                           MachineValueKind kind) const;
-    bool AppendRotaryWord(GCodeWriteState& w, std::string& line, double value) const;
     bool AppendWords(GCodeWriteState& w, std::string& line, const C3DPoint& at) const;
-    void AppendFeedWord(GCodeWriteState& w, std::string& line, double f) const;
     void CommitMove(GCodeWriteState& w, const C3DPoint& at) const;
     bool LateralAxis() const;
 
-    StackedMachine m_machine;
     const CStackedParts* m_job = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "app/CMainFrame.h"
 
 #include "platform/qt/QtProcessStarter.h"
+#include "tests/support/DialogControls.h"
 #include "tests/support/SettledLayout.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetInput.h"
@@ -284,23 +285,27 @@ inline int LiveCurveCount(CCadDrawing& drawing)
     return n;
 }
 
-// The control of dialog named "ctl<id>", or null.
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
+using dialog_test::ClickControl;
+using dialog_test::Control;
 
-// Clicks the control "ctl<id>" of dialog with the mouse once it is shown and
-// enabled.
-inline void ClickControl(QWidget& dialog, int id)
+// Chooses entry as ChooseFromMenus does, runs look in the modal dialog of type W
+// it opens, then clicks the dialog's control closeId; returns once look ran
+// (the test fails when it did not within 10 s).
+template <class W>
+void OpenFromMenus(CMainFrame& frame, const std::vector<const char*>& menus, const QString& entry,
+                   std::function<void(W&)> look, int closeId)
 {
-    QWidget* w = Control(dialog, id);
-    ASSERT_NE(w, nullptr) << id;
-    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << id;
-    // A check box takes clicks on its box and text only, at its left.
-    const bool box = qobject_cast<QCheckBox*>(w) != nullptr;
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, box ? QPoint(8, w->height() / 2) : w->rect().center());
+    bool seen = false;
+    ChooseFromMenus(frame, menus, entry, {.beforeClick = [&] {
+                        WhenModalOf<W>([&seen, look, closeId](W* d) {
+                            look(*d);
+                            seen = true;
+                            ClickControl(*d, closeId);
+                        });
+                    }});
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen; }, 10000)) << entry.toStdString();
 }
 
 // Clicks the child button of window named name.

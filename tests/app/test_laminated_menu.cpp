@@ -12,44 +12,12 @@
 #include "ui/cam/CDialLaminatedCut.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
-
-namespace {
-
-// Runs action on the shown window of type W once it is up.
-template <class W>
-void WhenModalOf(std::function<void(W*)> action, int triesLeft = 300)
-{
-    QTimer::singleShot(10, [action, triesLeft] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* shown = qobject_cast<W*>(w); shown != nullptr && shown->isVisible()) {
-                action(shown);
-                return;
-            }
-        }
-        if (triesLeft > 0)
-            WhenModalOf<W>(action, triesLeft - 1);
-        else
-            ADD_FAILURE() << "no modal window";
-    });
-}
-
-void ClickControl(QWidget& dialog, int id)
-{
-    auto* b = dialog.findChild<QPushButton*>(QStringLiteral("ctl%1").arg(id));
-    ASSERT_NE(b, nullptr) << id;
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-}  // namespace
 
 TEST(CuttingMenuLaminated, TheMenuEntryOpensTheLaminatedCut)
 {
@@ -59,16 +27,15 @@ TEST(CuttingMenuLaminated, TheMenuEntryOpensTheLaminatedCut)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     int elements = -1;
     QString title;
-    shell_test::ChooseFromMenus(frame, {"CuttingMenu"}, "CutLaminatedParts", {.beforeClick = [&] {
-                                    WhenModalOf<CDialLaminatedCut>([&](CDialLaminatedCut* d) {
-                                        title = d->windowTitle();
-                                        ClickControl(*d, 2364);
-                                        elements = d->Logic().Engine().GetPath().GetSize();
-                                        ClickControl(*d, 2);
-                                    });
-                                }});
+    shell_test::OpenFromMenus<CDialLaminatedCut>(
+        frame, {"CuttingMenu"}, "CutLaminatedParts",
+        [&](CDialLaminatedCut& d) {
+            title = d.windowTitle();
+            shell_test::ClickControl(d, 2364);
+            elements = d.Logic().Engine().GetPath().GetSize();
+        },
+        2);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return elements >= 0; }, 10000));
     EXPECT_EQ(title, "Laminated cut");
     EXPECT_GT(elements, 0);
 }

@@ -15,42 +15,13 @@
 #include "cam/parts3d/CStackedParts.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
 
-namespace {
-
-// Runs action on the shown window of type W once it is up.
-template <class W>
-void WhenModalOf(std::function<void(W*)> action, int triesLeft = 300)
-{
-    QTimer::singleShot(10, [action, triesLeft] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* shown = qobject_cast<W*>(w); shown != nullptr && shown->isVisible()) {
-                action(shown);
-                return;
-            }
-        }
-        if (triesLeft > 0)
-            WhenModalOf<W>(action, triesLeft - 1);
-        else
-            ADD_FAILURE() << "no modal window";
-    });
-}
-
-void ClickControl(QWidget& dialog, int id)
-{
-    auto* b = dialog.findChild<QPushButton*>(QStringLiteral("ctl%1").arg(id));
-    ASSERT_NE(b, nullptr) << id;
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-}  // namespace
+using shell_test::ClickControl;
+using shell_test::WhenModalOf;
 
 TEST(CuttingMenuMilling, TheMenuEntriesOpenTheMillingDialogAndItsFormat)
 {
@@ -59,27 +30,21 @@ TEST(CuttingMenuMilling, TheMenuEntriesOpenTheMillingDialogAndItsFormat)
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     QString millTitle;
-    shell_test::ChooseFromMenus(frame, {"CuttingMenu"}, "MillStlPart", {.beforeClick = [&] {
-                                    WhenModalOf<CDialMillStlPart>([&](CDialMillStlPart* d) {
-                                        millTitle = d->windowTitle();
-                                        ClickControl(*d, 2);
-                                    });
-                                }});
+    shell_test::OpenFromMenus<CDialMillStlPart>(
+        frame, {"CuttingMenu"}, "MillStlPart", [&](CDialMillStlPart& d) { millTitle = d.windowTitle(); }, 2);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !millTitle.isEmpty(); }, 10000));
     EXPECT_EQ(millTitle, "Mill Stl Part");
 
     QString formatTitle;
     int templateId = 0;
-    shell_test::ChooseFromMenus(frame, {"CuttingMenu"}, "CustomizeGCodeMillingLathe", {.beforeClick = [&] {
-                                    WhenModalOf<CDialGCodeMillSettings>([&](CDialGCodeMillSettings* d) {
-                                        formatTitle = d->windowTitle();
-                                        templateId = d->kTemplateId;
-                                        ClickControl(*d, 2);
-                                    });
-                                }});
+    shell_test::OpenFromMenus<CDialGCodeMillSettings>(
+        frame, {"CuttingMenu"}, "CustomizeGCodeMillingLathe",
+        [&](CDialGCodeMillSettings& d) {
+            formatTitle = d.windowTitle();
+            templateId = d.kTemplateId;
+        },
+        2);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !formatTitle.isEmpty(); }, 10000));
     EXPECT_EQ(formatTitle, "G-code file creation settings for Stacked Parts foam Milling Lathe type");
     EXPECT_EQ(templateId, 609);
 }

@@ -6,9 +6,9 @@
 // "ctl" + its number.
 
 #include "cam/parts3d/MillingGCode.h"
-#include "ui/framework/CContextDialog.h"
+#include "ui/cam/RotaryGCodeSettingsDialog.h"
 
-class CDialGCodeMillSettings : public CContextDialog {
+class CDialGCodeMillSettings : public CRotaryGCodeSettingsDialog {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 609;
@@ -22,7 +22,5 @@ protected:
     void OnInitDialog() override;
 
 private:
-    void UpdateEnabling();
-
     CDialGCodeMill m_formatter;
 };

@@ -6,12 +6,9 @@
 // control's object name is "ctl" + its number.
 
 #include "cam/parts3d/GCodeStacked.h"
-#include "ui/framework/CContextDialog.h"
+#include "ui/cam/RotaryGCodeSettingsDialog.h"
 
-class QCheckBox;
-class QComboBox;
-
-class CDialGCodeStackedSettings : public CContextDialog {
+class CDialGCodeStackedSettings : public CRotaryGCodeSettingsDialog {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 601;
@@ -23,9 +20,9 @@ public:
 
 protected:
     void OnInitDialog() override;
+    void UpdateEnabling() override;
 
 private:
-    void UpdateEnabling();
     void MirrorRightAxes();
 
     CDialGCodeStacked m_formatter;

@@ -16,6 +16,7 @@
 
 #include "tests/cam/parts3d/StackedShapes.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/PartDialogFixture.h"
 #include "tests/support/SettledLayout.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetInput.h"
@@ -42,20 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace stacked_test;
-
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
-
-void Click(QWidget& dialog, int id)
-{
-    QWidget* w = Control(dialog, id);
-    ASSERT_NE(w, nullptr) << id;
-    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << id;
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-}
+using namespace part_dialog_test;
 
 // Counts the progress windows the computation opens.
 class CountingPort final : public IProgressPort {
@@ -82,15 +70,11 @@ double FirstFeedX(const std::string& text)
     return -1e9;
 }
 
-class MillStlPartDialog : public testing::Test {
+class MillStlPartDialog : public PartDialogTest {
 protected:
     void SetUp() override
     {
-        C3DPreviewWnd::Disable3DSwitch() = true;
-        fs::create_directories(IniFilePath().GetPath().parent_path());
-        TestReporter().messages.clear();
-        TestReporter().answers.clear();
-        TestReporter().answer = false;
+        PartDialogTest::SetUp();
         previous = SetProgressPort(&port);
         stl = TestHome() / "box.pstl";
         ASSERT_TRUE(MakeStlPart(4)->SaveFile(stl));
@@ -98,7 +82,7 @@ protected:
     void TearDown() override
     {
         SetProgressPort(previous);
-        C3DPreviewWnd::Disable3DSwitch() = false;
+        PartDialogTest::TearDown();
     }
 
     fs::path stl;

@@ -13,6 +13,7 @@
 
 #include "tests/cam/parts3d/StackedShapes.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/PartDialogFixture.h"
 #include "tests/support/SettledLayout.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetInput.h"
@@ -42,20 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace stacked_test;
-
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
-
-void Click(QWidget& dialog, int id)
-{
-    QWidget* w = Control(dialog, id);
-    ASSERT_NE(w, nullptr) << id;
-    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << id;
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-}
+using namespace part_dialog_test;
 
 void ClickRow(QTreeWidget* list, int row)
 {
@@ -65,15 +53,11 @@ void ClickRow(QTreeWidget* list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
 }
 
-class StackedPartsDialog : public testing::Test {
+class StackedPartsDialog : public PartDialogTest {
 protected:
     void SetUp() override
     {
-        C3DPreviewWnd::Disable3DSwitch() = true;
-        fs::create_directories(IniFilePath().GetPath().parent_path());
-        TestReporter().messages.clear();
-        TestReporter().answers.clear();
-        TestReporter().answer = false;
+        PartDialogTest::SetUp();
         // The two part files the user picks: an STL part of 5 rotations and a
         // TwistRot part saved under a name in capitals.
         stl = TestHome() / "box.pstl";
@@ -81,8 +65,6 @@ protected:
         ASSERT_TRUE(MakeStlPart(5)->SaveFile(stl));
         ASSERT_TRUE(MakeTwistRot()->SaveToArchive(twist));
     }
-    void TearDown() override { C3DPreviewWnd::Disable3DSwitch() = false; }
-
     fs::path stl, twist;
 };
 
