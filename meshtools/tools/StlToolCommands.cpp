@@ -3,6 +3,7 @@
 #include "mesh/tools/StlToolTexts.h"
 #include "platform/base/Reporter.h"
 
+#include "meshtools/tools/CDialStlBoolean.h"
 #include "meshtools/tools/CDialStlDoctor.h"
 #include "meshtools/tools/CDialStlSettings.h"
 #include "meshtools/tools/StlToolCommands.h"
@@ -25,6 +26,20 @@ std::string ChooseStl()
     return GetReporter().ChooseFileToOpen("*.stl", stl_tools::Text(stl_tools::IDS_STL_FILE_FILTER));
 }
 
+// Asks for the file, lets the dialog read it, and shows the dialog only when
+// the file could be used.
+template <class Dialog, class Load>
+int RunOnChosenFile(Load load)
+{
+    const std::string path = ChooseStl();
+    if (path.empty())
+        return 0;
+    Dialog dialog;
+    if (!load(dialog, path))
+        return 0;
+    return dialog.exec();
+}
+
 }  // namespace
 
 std::optional<int> RunStlTool(int toolNumber)
@@ -35,15 +50,12 @@ std::optional<int> RunStlTool(int toolNumber)
         CDialStlSettings dialog;
         return dialog.exec();
     }
-    case stl_tool::kDoctor: {
-        const std::string path = ChooseStl();
-        if (path.empty())
-            return 0;
-        CDialStlDoctor dialog;
-        if (!dialog.LoadFile(path))
-            return 0;
-        return dialog.exec();
-    }
+    case stl_tool::kBoolean:
+        return RunOnChosenFile<CDialStlBoolean>(
+            [](CDialStlBoolean& dialog, const std::string& path) { return dialog.LoadBaseFile(path); });
+    case stl_tool::kDoctor:
+        return RunOnChosenFile<CDialStlDoctor>(
+            [](CDialStlDoctor& dialog, const std::string& path) { return dialog.LoadFile(path); });
     default: return std::nullopt;
     }
 }
