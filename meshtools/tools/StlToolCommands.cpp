@@ -5,6 +5,7 @@
 
 #include "meshtools/tools/CDialStlBoolean.h"
 #include "meshtools/tools/CDialStlDoctor.h"
+#include "meshtools/tools/CDialStlMoveRotateScale.h"
 #include "meshtools/tools/CDialStlSettings.h"
 #include "meshtools/tools/StlToolCommands.h"
 
@@ -53,6 +54,9 @@ std::optional<int> RunStlTool(int toolNumber)
     case stl_tool::kBoolean:
         return RunOnChosenFile<CDialStlBoolean>(
             [](CDialStlBoolean& dialog, const std::string& path) { return dialog.LoadBaseFile(path); });
+    case stl_tool::kMoveRotateScale:
+        return RunOnChosenFile<CDialStlMoveRotateScale>(
+            [](CDialStlMoveRotateScale& dialog, const std::string& path) { return dialog.LoadFile(path); });
     case stl_tool::kDoctor:
         return RunOnChosenFile<CDialStlDoctor>(
             [](CDialStlDoctor& dialog, const std::string& path) { return dialog.LoadFile(path); });
