@@ -6,6 +6,7 @@
 #include "meshtools/tools/CDialStlBoolean.h"
 #include "meshtools/tools/CDialStlDoctor.h"
 #include "meshtools/tools/CDialStlMoveRotateScale.h"
+#include "meshtools/tools/CDialStlOffsetMirror.h"
 #include "meshtools/tools/CDialStlSettings.h"
 #include "meshtools/tools/StlToolCommands.h"
 
@@ -57,6 +58,9 @@ std::optional<int> RunStlTool(int toolNumber)
     case stl_tool::kMoveRotateScale:
         return RunOnChosenFile<CDialStlMoveRotateScale>(
             [](CDialStlMoveRotateScale& dialog, const std::string& path) { return dialog.LoadFile(path); });
+    case stl_tool::kOffsetMirror:
+        return RunOnChosenFile<CDialStlOffsetMirror>(
+            [](CDialStlOffsetMirror& dialog, const std::string& path) { return dialog.LoadFile(path); });
     case stl_tool::kDoctor:
         return RunOnChosenFile<CDialStlDoctor>(
             [](CDialStlDoctor& dialog, const std::string& path) { return dialog.LoadFile(path); });
