@@ -6,6 +6,7 @@
 #include "meshtools/tools/CDialStlBoolean.h"
 #include "meshtools/tools/CDialStlDoctor.h"
 #include "meshtools/tools/CDialStlMoveRotateScale.h"
+#include "meshtools/tools/CDialStlNewSolid.h"
 #include "meshtools/tools/CDialStlOffsetMirror.h"
 #include "meshtools/tools/CDialStlSettings.h"
 #include "meshtools/tools/StlToolCommands.h"
@@ -64,6 +65,10 @@ std::optional<int> RunStlTool(int toolNumber)
     case stl_tool::kDoctor:
         return RunOnChosenFile<CDialStlDoctor>(
             [](CDialStlDoctor& dialog, const std::string& path) { return dialog.LoadFile(path); });
+    case stl_tool::kNewSolid: {
+        CDialStlNewSolid dialog;
+        return dialog.exec();
+    }
     default: return std::nullopt;
     }
 }

@@ -13,6 +13,7 @@ inline constexpr int kBoolean = 2;
 inline constexpr int kMoveRotateScale = 4;
 inline constexpr int kOffsetMirror = 5;
 inline constexpr int kDoctor = 9;
+inline constexpr int kNewSolid = 10;
 }  // namespace stl_tool
 
 // The dialog's result (0 when the file choice was cancelled or the file
