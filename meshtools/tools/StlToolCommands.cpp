@@ -3,7 +3,11 @@
 #include "mesh/tools/StlToolTexts.h"
 #include "platform/base/Reporter.h"
 
+#include "meshtools/tools/CDialStlBoolean.h"
 #include "meshtools/tools/CDialStlDoctor.h"
+#include "meshtools/tools/CDialStlMoveRotateScale.h"
+#include "meshtools/tools/CDialStlNewSolid.h"
+#include "meshtools/tools/CDialStlOffsetMirror.h"
 #include "meshtools/tools/CDialStlSettings.h"
 #include "meshtools/tools/StlToolCommands.h"
 
@@ -25,6 +29,20 @@ std::string ChooseStl()
     return GetReporter().ChooseFileToOpen("*.stl", stl_tools::Text(stl_tools::IDS_STL_FILE_FILTER));
 }
 
+// Asks for the file, lets the dialog read it, and shows the dialog only when
+// the file could be used.
+template <class Dialog, class Load>
+int RunOnChosenFile(Load load)
+{
+    const std::string path = ChooseStl();
+    if (path.empty())
+        return 0;
+    Dialog dialog;
+    if (!load(dialog, path))
+        return 0;
+    return dialog.exec();
+}
+
 }  // namespace
 
 std::optional<int> RunStlTool(int toolNumber)
@@ -35,13 +53,20 @@ std::optional<int> RunStlTool(int toolNumber)
         CDialStlSettings dialog;
         return dialog.exec();
     }
-    case stl_tool::kDoctor: {
-        const std::string path = ChooseStl();
-        if (path.empty())
-            return 0;
-        CDialStlDoctor dialog;
-        if (!dialog.LoadFile(path))
-            return 0;
+    case stl_tool::kBoolean:
+        return RunOnChosenFile<CDialStlBoolean>(
+            [](CDialStlBoolean& dialog, const std::string& path) { return dialog.LoadBaseFile(path); });
+    case stl_tool::kMoveRotateScale:
+        return RunOnChosenFile<CDialStlMoveRotateScale>(
+            [](CDialStlMoveRotateScale& dialog, const std::string& path) { return dialog.LoadFile(path); });
+    case stl_tool::kOffsetMirror:
+        return RunOnChosenFile<CDialStlOffsetMirror>(
+            [](CDialStlOffsetMirror& dialog, const std::string& path) { return dialog.LoadFile(path); });
+    case stl_tool::kDoctor:
+        return RunOnChosenFile<CDialStlDoctor>(
+            [](CDialStlDoctor& dialog, const std::string& path) { return dialog.LoadFile(path); });
+    case stl_tool::kNewSolid: {
+        CDialStlNewSolid dialog;
         return dialog.exec();
     }
     default: return std::nullopt;

@@ -9,7 +9,11 @@
 // Tool numbers of the dialogs built here.
 namespace stl_tool {
 inline constexpr int kSettings = 1;
+inline constexpr int kBoolean = 2;
+inline constexpr int kMoveRotateScale = 4;
+inline constexpr int kOffsetMirror = 5;
 inline constexpr int kDoctor = 9;
+inline constexpr int kNewSolid = 10;
 }  // namespace stl_tool
 
 // The dialog's result (0 when the file choice was cancelled or the file
