@@ -5,6 +5,7 @@
 
 #include "meshtools/tools/CDialStlDoctor.h"
 #include "meshtools/tools/CDialStlSettings.h"
+#include "meshtools/tools/CWizardMold.h"
 #include "meshtools/tools/StlToolCommands.h"
 
 namespace {
@@ -34,6 +35,15 @@ std::optional<int> RunStlTool(int toolNumber)
     case stl_tool::kSettings: {
         CDialStlSettings dialog;
         return dialog.exec();
+    }
+    case stl_tool::kMold: {
+        const std::string path = ChooseStl();
+        if (path.empty())
+            return 0;
+        CWizardMold wizard;
+        if (!wizard.LoadStl(path))
+            return 0;
+        return wizard.exec();
     }
     case stl_tool::kDoctor: {
         const std::string path = ChooseStl();

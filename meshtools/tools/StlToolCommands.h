@@ -9,6 +9,7 @@
 // Tool numbers of the dialogs built here.
 namespace stl_tool {
 inline constexpr int kSettings = 1;
+inline constexpr int kMold = 3;
 inline constexpr int kDoctor = 9;
 }  // namespace stl_tool
 
