@@ -164,3 +164,36 @@ TEST_F(MoldBuilderTest, FailedBuildsLeaveBothMoldsEmpty)
         EXPECT_TRUE(builder.moldB.solids.empty());
     }
 }
+
+TEST_F(MoldBuilderTest, TypesAndPlanesGiveTheirVolumes)
+{
+    struct Case {
+        const char* what;
+        MoldType type;
+        MoldPlane plane;
+        double distance, heightA, heightB;
+        double volumeA, volumeB;
+    };
+    const Case cases[] = {
+        // The part stands out of each block: block plus the half outside it.
+        {"positive XY", MoldType::Positive, MoldPlane::XY, 20, 21, 21, 130 * 80 * 21 + 100000.0,
+         130 * 80 * 21 + 100000.0},
+        // The frame is turned: 100 x 40 in plan, 50 high, the plane at 25; the
+        // block on mold A's side is height B high, and the other way round.
+        {"negative XZ swaps the heights", MoldType::Negative, MoldPlane::XZ, 25, 30, 26, 130 * 70 * 26 - 100000.0,
+         130 * 70 * 30 - 100000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MoldSettings s = BoxMold();
+        s.type = c.type;
+        s.plane = c.plane;
+        s.distance = c.distance;
+        s.heightA = c.heightA;
+        s.heightB = c.heightB;
+        CMoldBuilder builder;
+        ASSERT_TRUE(builder.Build(part, {}, s));
+        EXPECT_NEAR(Volume(builder.moldA), c.volumeA, c.volumeA * kVolumeShare);
+        EXPECT_NEAR(Volume(builder.moldB), c.volumeB, c.volumeB * kVolumeShare);
+    }
+}
