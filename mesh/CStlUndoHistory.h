@@ -2,15 +2,19 @@
 // The undo history of the placing tools: the transforms a solid has had,
 // newest first. The head of the undo list is the current state, so the list
 // holds at most depth + 1 states; the oldest is dropped past that and the
-// truncated flag says so. A new state empties the redo list.
+// truncated flag says so. A new state empties the redo list. Each state
+// recorded over an earlier one leaves a line in the error log.
 
 #include "core/geometry/3d/CTransform3D.h"
+#include "platform/base/CaughtException.h"
 
 #include <cstdint>
 #include <deque>
 
 class CStlUndoHistory {
 public:
+    static constexpr const char* kLogLine = "COMPRIMI_UNDO_STL";
+
     explicit CStlUndoHistory(int32_t depth) { SetDepth(depth); }
     virtual ~CStlUndoHistory() = default;
 
@@ -34,6 +38,8 @@ public:
     // Records a new current state: the transform's numbers, or the identity for null.
     void PushTransform(const CTransform3D* transform)
     {
+        if (m_undo.size() > 1 && m_depth > 1)
+            AddLogLine(kLogLine);
         PutOnUndo(transform != nullptr ? *transform : CTransform3D());
         m_redo.clear();
     }

@@ -9,6 +9,7 @@
 #include "meshtools/tools/CDialStlNewSolid.h"
 #include "meshtools/tools/CDialStlOffsetMirror.h"
 #include "meshtools/tools/CDialStlSettings.h"
+#include "meshtools/tools/CWizardMold.h"
 #include "meshtools/tools/StlToolCommands.h"
 
 namespace {
@@ -56,6 +57,9 @@ std::optional<int> RunStlTool(int toolNumber)
     case stl_tool::kBoolean:
         return RunOnChosenFile<CDialStlBoolean>(
             [](CDialStlBoolean& dialog, const std::string& path) { return dialog.LoadBaseFile(path); });
+    case stl_tool::kMold:
+        return RunOnChosenFile<CWizardMold>(
+            [](CWizardMold& wizard, const std::string& path) { return wizard.LoadStl(path); });
     case stl_tool::kMoveRotateScale:
         return RunOnChosenFile<CDialStlMoveRotateScale>(
             [](CDialStlMoveRotateScale& dialog, const std::string& path) { return dialog.LoadFile(path); });

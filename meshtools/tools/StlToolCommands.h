@@ -10,6 +10,7 @@
 namespace stl_tool {
 inline constexpr int kSettings = 1;
 inline constexpr int kBoolean = 2;
+inline constexpr int kMold = 3;
 inline constexpr int kMoveRotateScale = 4;
 inline constexpr int kOffsetMirror = 5;
 inline constexpr int kDoctor = 9;

@@ -157,7 +157,8 @@ double Negated(double angle)
 }
 
 // One of the two readings of an angle: -pi counts as +pi; equal ones give the
-// first, a missing one gives the other, else the smaller in size.
+// first, a missing one gives the other (two missing give 0), else the smaller
+// in size.
 double PickAngle(double a, double b)
 {
     constexpr double kPi = 3.14159265358979323846;
@@ -165,11 +166,12 @@ double PickAngle(double a, double b)
         a = kPi;
     if (std::abs(b + kPi) < kAngleTolerance)
         b = kPi;
-    if (std::abs(a - b) < kAngleTolerance)
-        return a;
+    // The missing readings first, so that two missing ones give 0, not the marker.
     if (a > kValidAngleLimit)
         return b <= kValidAngleLimit ? b : 0.0;
     if (b > kValidAngleLimit)
+        return a;
+    if (std::abs(a - b) < kAngleTolerance)
         return a;
     return std::abs(a) < std::abs(b) ? a : b;
 }

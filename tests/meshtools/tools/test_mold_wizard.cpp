@@ -1,0 +1,226 @@
+// The mold wizard on its real widgets: a negative box mold from page 1 to the
+// saved files (read back by admesh and numpy-stl), the plain split's jump to
+// the last page and back, Cancel answered No, the refusals of page 1, values
+// below 1 on page 2, and "Remove All Holes" answered No.
+
+#include "mesh/CStlFile.h"
+#include "mesh/tools/MoldTexts.h"
+#include "mesh/tools/MoldWizardFlow.h"
+#include "platform/base/CaughtException.h"
+
+#include "meshtools/tools/CWizardMold.h"
+#include "tests/mesh/MeshFixtures.h"
+#include "tests/support/SettledLayout.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WidgetInput.h"
+#include "ui/framework/EditControls.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path WritePart(const std::string& name, std::initializer_list<std::array<double, 6>> boxes)
+{
+    fs::create_directories(TestHome());
+    CStlFile file;
+    CStlSolid* solid = file.solids.AddNewSolid();
+    for (const auto& b : boxes)
+        mesh_test::AddBox(solid->triangles, b[0], b[1], b[2], b[3], b[4], b[5]);
+    solid->Reset();
+    const fs::path path = TestHome() / name;
+    EXPECT_TRUE(file.WriteBinary(path));
+    return path;
+}
+
+void Click(QAbstractButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+}
+
+void Next(CWizardMold& wizard)
+{
+    Click(wizard.button(QWizard::NextButton));
+}
+
+void Back(CWizardMold& wizard)
+{
+    Click(wizard.button(QWizard::BackButton));
+}
+
+bool Said(int id)
+{
+    const auto& m = TestReporter().messages;
+    return std::any_of(m.begin(), m.end(), [id](const ReportedMessage& r) { return r.id == id; });
+}
+
+bool Logged(const std::string& line)
+{
+    const auto lines = ErrorLogLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class MoldWizardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(TestHome());
+        ClearErrorLog();
+    }
+    void Open(const fs::path& part)
+    {
+        ASSERT_TRUE(wizard.LoadStl(part));
+        ASSERT_TRUE(ShowSettled(wizard));
+        ASSERT_EQ(wizard.currentId(), CWizardMold::kPlanePage);
+    }
+    CWizardMold wizard;
+};
+
+std::string PythonStl(const fs::path& path)
+{
+    return CommandOutput("/usr/bin/python3 -W ignore -c \"import sys; from stl import mesh; "
+                         "m = mesh.Mesh.from_file(sys.argv[1]); print(m.get_mass_properties()[0], m.min_[2])\" '" +
+                         path.string() + "' 2>/dev/null");
+}
+
+}  // namespace
+
+TEST_F(MoldWizardTest, NegativeBoxMoldToTheSavedFiles)
+{
+    Open(WritePart("box.stl", {{0, 0, 0, 100, 50, 40}}));
+    CWizardMoldPage1& page1 = *wizard.Page1();
+    EXPECT_TRUE(page1.ControlAs<QRadioButton>(2361)->isChecked());
+    EXPECT_DOUBLE_EQ(page1.ControlAs<CEditLength>(2364)->GetValue(), 20.0);
+    EXPECT_EQ(page1.ControlAs<QLabel>(1196)->text().toStdString(), "The Mold 'A' is the one with lower Z coordinates");
+    Click(page1.ControlAs<QRadioButton>(2362));
+    EXPECT_EQ(page1.ControlAs<QLabel>(1196)->text().toStdString(), "The Mold 'A' is the one with upper Y coordinates");
+    EXPECT_DOUBLE_EQ(page1.ControlAs<CEditLength>(2364)->GetValue(), 25.0);
+    Click(page1.ControlAs<QRadioButton>(2361));
+    EXPECT_DOUBLE_EQ(page1.ControlAs<CEditLength>(2364)->GetValue(), 20.0);
+    Next(wizard);
+    ASSERT_EQ(wizard.currentId(), CWizardMold::kBlocksPage);
+
+    CWizardMoldPage2& page2 = *wizard.Page2();
+    EXPECT_DOUBLE_EQ(page2.ControlAs<CEditLengthPositive>(2374)->GetValue(), 21.0);
+    EXPECT_DOUBLE_EQ(page2.ControlAs<CEditLengthPositive>(2376)->GetValue(), 21.0);
+    EXPECT_NE(page2.ControlAs<QLabel>(2375)->text().indexOf(QStringLiteral("Min. height = 21.00")), -1);
+    Click(page2.ControlAs<QPushButton>(2327));
+    ASSERT_EQ(wizard.Flow().builder.moldA.solids.size(), 1u);
+    Next(wizard);
+    ASSERT_EQ(wizard.currentId(), CWizardMold::kHolesPage);
+
+    // Six automatic holes on the 130 x 80 box: two more in the middles of the long sides.
+    CWizardMoldPage3& page3 = *wizard.Page3();
+    Retype(page3.ControlAs<CEditIntPositive>(2405), QStringLiteral("6"));
+    Click(page3.ControlAs<QPushButton>(2408));
+    ASSERT_EQ(page3.List()->topLevelItemCount(), 6);
+    EXPECT_EQ(page3.List()->topLevelItem(4)->text(1).toStdString(), "65.00 mm, 8.00 mm");
+    EXPECT_EQ(page3.List()->topLevelItem(5)->text(1).toStdString(), "65.00 mm, 72.00 mm");
+    // "Remove All Holes" answered No keeps them.
+    TestReporter().answer = false;
+    Click(page3.ControlAs<QPushButton>(1581));
+    EXPECT_EQ(page3.List()->topLevelItemCount(), 6);
+    Next(wizard);
+    ASSERT_EQ(wizard.currentId(), CWizardMold::kLastPage);
+
+    const double holes = 6 * 3.14159265358979323846 * 9 * 6;
+    for (const auto& [id, name] : {std::pair{2410, "MoldA"}, std::pair{2411, "MoldB"}}) {
+        SCOPED_TRACE(name);
+        const fs::path path = TestHome() / (std::string(name) + ".stl");
+        TestReporter().chosenSaveFile = path.string();
+        Click(wizard.Page4()->ControlAs<QPushButton>(id));
+        EXPECT_EQ(TestReporter().proposedSaveFiles.back(), name);
+        ASSERT_TRUE(fs::exists(path));
+        if (std::system("/usr/bin/python3 -c 'import stl' >/dev/null 2>&1") == 0) {
+            std::istringstream in(PythonStl(path));
+            double volume = 0.0, minZ = -1.0;
+            in >> volume >> minZ;
+            EXPECT_NEAR(minZ, 0.0, 1e-4);
+            const double lost = 118400.0 - volume;
+            EXPECT_GE(lost / holes, 0.95);
+            EXPECT_LE(lost / holes, 1.0 + 1e-6);
+        }
+        const std::string admesh = CommandOutput("timeout 20 admesh -e '" + path.string() + "' </dev/null 2>&1");
+        const std::size_t at = admesh.find("Total disconnected facets");
+        if (at != std::string::npos) {
+            const std::size_t digit = admesh.find_first_of("0123456789", admesh.find(':', at));
+            ASSERT_NE(digit, std::string::npos);
+            EXPECT_EQ(std::stoi(admesh.substr(digit)), 0) << admesh;
+        }
+    }
+    for (const char* line :
+         {"CWizardMoldPage1::OnSetActive()", "CWizardMoldPage1::OnWizardNext()", "CWizardMoldPage2::OnSetActive()",
+          "CWizardMoldPage2::OnWizardNext()", "CWizardMoldPage3::OnSetActive()", "CWizardMoldPage3::OnWizardNext()",
+          "CWizardMoldPage4::OnSetActive()"})
+        EXPECT_TRUE(Logged(line)) << line;
+}
+
+TEST_F(MoldWizardTest, JustSplitJumpsToTheLastPageAndBack)
+{
+    Open(WritePart("box.stl", {{0, 0, 0, 100, 50, 40}}));
+    Click(wizard.Page1()->ControlAs<QRadioButton>(2369));
+    Next(wizard);
+    EXPECT_EQ(wizard.currentId(), CWizardMold::kLastPage);
+    EXPECT_EQ(wizard.Flow().drilledA.solids.size(), 1u);
+    Back(wizard);
+    EXPECT_EQ(wizard.currentId(), CWizardMold::kPlanePage);
+    EXPECT_TRUE(Logged("CWizardMoldPage4::OnWizardBack()"));
+    EXPECT_TRUE(wizard.Page1()->ControlAs<QRadioButton>(2369)->isChecked());
+}
+
+TEST_F(MoldWizardTest, CancelAnsweredNoKeepsPageAndData)
+{
+    Open(WritePart("box.stl", {{0, 0, 0, 100, 50, 40}}));
+    Next(wizard);
+    ASSERT_EQ(wizard.currentId(), CWizardMold::kBlocksPage);
+    TestReporter().answer = false;
+    Click(wizard.button(QWizard::CancelButton));
+    EXPECT_TRUE(Said(mold_texts::IDS_MOLD_EXIT_QUESTION));
+    EXPECT_TRUE(wizard.isVisible());
+    EXPECT_EQ(wizard.currentId(), CWizardMold::kBlocksPage);
+    EXPECT_EQ(wizard.Flow().sections.GetSize(), 1);
+    TestReporter().answer = true;
+    Click(wizard.button(QWizard::CancelButton));
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(wizard.result(), QDialog::Rejected);
+}
+
+TEST_F(MoldWizardTest, BadInputStays)
+{
+    Open(WritePart("two.stl", {{0, 0, 0, 40, 50, 40}, {60, 0, 0, 100, 50, 40}}));
+    CWizardMoldPage1& page1 = *wizard.Page1();
+    // Beside the part: no section.
+    Retype(page1.ControlAs<CEditLength>(2364), QStringLiteral("90"));
+    Next(wizard);
+    EXPECT_EQ(wizard.currentId(), CWizardMold::kPlanePage);
+    EXPECT_TRUE(Said(mold_texts::IDS_MOLD_NO_SECTION));
+    // Two sections: No stays, Yes goes on with the box only.
+    Retype(page1.ControlAs<CEditLength>(2364), QStringLiteral("20"));
+    TestReporter().answers = {false, true};
+    Next(wizard);
+    EXPECT_EQ(wizard.currentId(), CWizardMold::kPlanePage);
+    EXPECT_TRUE(Said(mold_texts::IDS_MOLD_SEVERAL_SECTIONS));
+    Next(wizard);
+    ASSERT_EQ(wizard.currentId(), CWizardMold::kBlocksPage);
+    CWizardMoldPage2& page2 = *wizard.Page2();
+    EXPECT_FALSE(page2.ControlAs<QRadioButton>(2372)->isEnabled());
+    // Values below 1 become 1.
+    Retype(page2.ControlAs<CEditLengthPositive>(2379), QStringLiteral("0.5"));
+    Click(page2.ControlAs<QPushButton>(2327));
+    EXPECT_DOUBLE_EQ(page2.ControlAs<CEditLengthPositive>(2379)->GetValue(), 1.0);
+}
