@@ -616,13 +616,8 @@ void C3DObjectGroup::SetAlpha(int32_t alpha, bool alphaOnPictures)
     const int32_t objectAlpha = alphaOnPictures ? 255 : alpha;
     for (auto& s : surfaces)
         s->UpdateColors(objectAlpha);
-    for (int32_t i = 0; i < polylines.GetSize(); ++i) {
-        C3DPolylineObject* o = polylines.GetAt(i);
-        const uint32_t colour = o->CurrentVertexColor(objectAlpha);
-        for (C3DSurfaceVertex& v : o->triangleVertexData)
-            v.diffuse = colour;
-        ++o->blockVersion;
-    }
+    for (int32_t i = 0; i < polylines.GetSize(); ++i)
+        polylines.GetAt(i)->UpdateVertexColors(objectAlpha);
     for (auto& m : meshes)
         m->SetAlpha(objectAlpha);
     const int32_t pictureAlpha = alphaOnPictures ? alpha : 255;

@@ -352,8 +352,7 @@ bool CStackedParts::SaveArchive(const std::filesystem::path& path)
     }
     EmptyWorkingFolder();
     if (!ok)
-        GetReporter().ShowMessage(kStackCannotWriteFile, std::string(kStackCannotWriteFileText) + ":\n" + path.string(),
-                                  MessageType::Error);
+        ReportCannotWriteFile(path.string());
     return ok;
 }
 

@@ -29,10 +29,6 @@ class CStlPart;
 class CTwistRotPart;
 class IniBatch;
 
-// Message ids of the stack file.
-inline constexpr int kStackCannotWriteFile = 62928;
-inline constexpr const char* kStackCannotWriteFileText = "Cannot write file  ";
-
 // One machine's cutting settings (lathe or rotating table).
 struct StackedCutSettings {
     double KerfMM = 2.0;

@@ -44,7 +44,6 @@ std::string DefaultText(int id)
     case IDS_STL_PART_STL_FILTER: return "STL file (*.stl)|*.stl||";
     case IDS_STL_PART_CUT_MILL: return "Cut/Mill";
     case IDS_STL_PART_NEW_PART: return "New Stl Part";
-    case IDS_STL_PART_CANNOT_WRITE: return "Cannot write file  ";
     case IDS_STL_PART_ARE_YOU_SURE: return "Are you sure ?";
     case IDS_STL_PART_TOO_FEW_ROTATIONS: return "You must define al least 3 rotations.";
     case IDS_STL_PART_EFFICIENCY_TOTAL: return "Cut Efficiency: actual section = %.2f%% - Total = %.2f%%";

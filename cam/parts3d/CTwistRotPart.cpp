@@ -251,7 +251,7 @@ bool CTwistRotPart::SaveToArchive(const std::filesystem::path& path)
     }
     EmptyWorkingFolder();
     if (!ok)
-        ReportTwistRot(twistrot_msg::kCannotWriteFile, MessageType::Error, {path.string()});
+        ReportCannotWriteFile(path.string());
     return ok;
 }
 

@@ -319,6 +319,29 @@ bool PlaceStlSlicePlane(CDati3DView& scene, double z)
     return true;
 }
 
+namespace {
+
+void RewriteGroupColours(CDati3DView& scene, const std::string& name)
+{
+    if (C3DObjectGroup* group = scene.groups.FindOrAdd(name, false))
+        for (int32_t k = 0; k < group->polylines.GetSize(); ++k)
+            group->polylines.GetAt(k)->UpdateVertexColors(kStlPlaneRewriteAlpha);
+}
+
+}  // namespace
+
+void RewriteStlPlaneColours(CDati3DView& scene, int planeGroups)
+{
+    RewriteGroupColours(scene, kStlPlaneGroup);
+    for (int k = 0; k < planeGroups; ++k)
+        RewriteGroupColours(scene, StlPlaneGroupName(k));
+}
+
+void RewriteStlSlicePlaneColours(CDati3DView& scene)
+{
+    RewriteGroupColours(scene, kStlSlicePlaneGroup);
+}
+
 bool MoveStlSafePoint(CStlPart& part, int i, int e, const CPoint2D& dropped)
 {
     if (i < 0 || i >= part.rotations.GetSize() || part.rotations[i].cutPath.GetSize() < 2)

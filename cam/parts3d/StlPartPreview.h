@@ -83,6 +83,16 @@ void BuildStlRotationsScene(CStlPart& part, const CStlSectionArray& sections, CD
 // Lifts the slice plane to height z; false without one.
 bool PlaceStlSlicePlane(CDati3DView& scene, double z);
 
+// The opacity the planes' vertex colours are written with again when the
+// projection changes ("Orto") or the 3D window is resized by the splitter; a
+// plane with its own opacity keeps it.
+inline constexpr int32_t kStlPlaneRewriteAlpha = 50;
+// Writes the vertex colours of the rotation planes again: group "PianoRot"
+// and the twisted groups "PianoRot<i>" below planeGroups.
+void RewriteStlPlaneColours(CDati3DView& scene, int planeGroups);
+// The same for the rotation dialogs' slice plane.
+void RewriteStlSlicePlaneColours(CDati3DView& scene);
+
 // The safe point of end e (0 start, 1 end) of rotation i dropped at a point:
 // the part's safe offset and angle of that end from the cut path's end.
 // False (nothing changed) without that rotation's cut path.

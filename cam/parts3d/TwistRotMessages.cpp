@@ -12,7 +12,6 @@ struct Text {
 };
 
 const Text kTexts[] = {
-    {twistrot_msg::kCannotWriteFile, "Cannot write file  :\n%s"},
     {twistrot_msg::kPolygonLowerEdge, "Will you have the lower edge horizontal?"},
     {twistrot_msg::kBadConcavities, "I found %i bad concavity point(s) on Rev. curve, see the Help file"},
     {twistrot_msg::kIslandsDropped, "I cannot apply Islands/Holes here, I delete them"},

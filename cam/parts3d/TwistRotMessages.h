@@ -9,7 +9,6 @@
 
 // Messages of the TwistRot dialogs.
 namespace twistrot_msg {
-constexpr int kCannotWriteFile = 62928;
 constexpr int kPolygonLowerEdge = 64735;
 constexpr int kBadConcavities = 64745;
 constexpr int kIslandsDropped = 64749;

@@ -268,7 +268,7 @@ bool CTwistRotPartEditor::ExportStlTo(const fs::path& path)
     }
     if (m_part->m_mesh.WriteBinary(path))
         return true;
-    ReportTwistRot(twistrot_msg::kCannotWriteFile, MessageType::Error, {path.string()});
+    ReportCannotWriteFile(path.string());
     return false;
 }
 

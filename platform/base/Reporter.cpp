@@ -52,6 +52,13 @@ void ReportMessage(int id, std::initializer_list<MessageArg> args, MessageType t
     GetReporter().ShowMessage(id, FormatStringId(id, args), type);
 }
 
+void ReportCannotWriteFile(const std::string& file, const char* separator)
+{
+    ++t_reportedMessages;
+    GetReporter().ShowMessage(IDS_CANNOT_WRITE_FILE, GetStringText(IDS_CANNOT_WRITE_FILE) + separator + file,
+                              MessageType::Error);
+}
+
 CancellationToken& EscapeToken()
 {
     static CancellationToken token;

@@ -95,6 +95,8 @@ IReporter* SetReporter(IReporter* reporter);
 
 // Formats the message text of id with args and shows it.
 void ReportMessage(int id, std::initializer_list<MessageArg> args = {}, MessageType type = MessageType::Warning);
+// The error "Cannot write file  " with the file after the separator.
+void ReportCannotWriteFile(const std::string& file, const char* separator = ":\n");
 // How many messages ReportMessage has shown on the calling thread: a reader
 // that fails can tell whether one of its parts has said why already.
 uint64_t ReportedMessageCount();

@@ -46,6 +46,7 @@ constexpr Entry kStrings[] = {
     {IDS_RECORDS_OUT_OF_RANGE,
      "%i object(s) in the file lie beyond the largest coordinate a drawing holds (%g) and were not read."},
     {IDS_UNTITLED, "Untitled"},
+    {IDS_CANNOT_WRITE_FILE, "Cannot write file  "},
     {IDS_DEFAULT_LAYOUT_NAME, "Default"},
     {IDS_PRINT_DRIVER_PROBLEM, "Print driver problem"},
     {IDS_DEFAULT_LAYOUT_DESCRIPTION, "Default printing layout"},

@@ -145,6 +145,15 @@ CDialStlPart::CDialStlPart(CStlPart* part, QWidget* parent)
     split->addWidget(left);
     split->addWidget(right);
     body->addWidget(split, 1);
+    // A new projection or window size draws the rotation planes with their
+    // colours written again.
+    m_viewButtons->afterOrthogonal = [this] { RewriteStlPlaneColours(*m_scene, m_planeGroups); };
+    connect(split, &QSplitter::splitterMoved, this, [this] {
+        if (m_window == nullptr)
+            return;
+        RewriteStlPlaneColours(*m_scene, m_planeGroups);
+        m_window->update();
+    });
 
     connect(m_slider, &QSlider::valueChanged, this, [this] { Build2DPreview(false); });
     connect(fit, &QPushButton::clicked, this, [this] { m_preview->ZoomExtents(); });
@@ -688,9 +697,7 @@ bool CDialStlPart::OnSave()
         saved = m_part->SaveFile(m_partPath);
     }
     if (!saved) {
-        GetReporter().ShowMessage(IDS_STL_PART_CANNOT_WRITE,
-                                  StlPartText(IDS_STL_PART_CANNOT_WRITE) + ":\n" + m_partPath.string(),
-                                  MessageType::Error);
+        ReportCannotWriteFile(m_partPath.string());
         return false;
     }
     m_modified = false;

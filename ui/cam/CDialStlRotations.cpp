@@ -108,6 +108,15 @@ CDialStlRotations::CDialStlRotations(CStlPart* part, bool twisted, int templateI
     split->addWidget(left);
     split->addWidget(right);
     body->addWidget(split, 1);
+    // A new projection or window size draws the slice plane with its colours
+    // written again.
+    m_viewButtons->afterOrthogonal = [this] { RewriteStlSlicePlaneColours(*m_scene); };
+    connect(split, &QSplitter::splitterMoved, this, [this] {
+        if (m_window == nullptr)
+            return;
+        RewriteStlSlicePlaneColours(*m_scene);
+        m_window->update();
+    });
 
     connect(m_slider, &QSlider::valueChanged, this, [this](int v) {
         const QSignalBlocker block(m_sections);

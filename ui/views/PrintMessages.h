@@ -6,10 +6,8 @@
 #include <string>
 
 namespace print_msg {
-inline constexpr int kCannotWriteFile = 62928;
 inline constexpr int kPrinterNotActivated = 63887;
 inline constexpr int kRasterTestKo = 63898;
-inline constexpr const char* kCannotWriteFileText = "Cannot write file  ";
 inline constexpr const char* kRasterTestKoText = "Test KO!\n\nTry to :\n- Decrease the scale\n- Lower DPI\n";
 inline constexpr const char* kFewerColoursText = "- Lower colors number";
 inline constexpr const char* kBlackWhiteText = "- Select Black/White";
@@ -21,6 +19,6 @@ inline std::string PrinterNotActivated(const std::string& name)
 
 inline void ReportCannotWrite(const std::string& file)
 {
-    GetReporter().ShowMessage(kCannotWriteFile, std::string(kCannotWriteFileText) + "\n" + file, MessageType::Error);
+    ReportCannotWriteFile(file, "\n");
 }
 }  // namespace print_msg

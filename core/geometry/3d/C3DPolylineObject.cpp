@@ -246,6 +246,16 @@ uint32_t C3DPolylineObject::CurrentVertexColor(int32_t opacity) const
     return VertexColor3D(highlighted ? kPureRed : color, brightness, alpha >= 0 ? alpha : opacity);
 }
 
+void C3DPolylineObject::UpdateVertexColors(int32_t opacity)
+{
+    if (triangleVertexData.empty())
+        return;
+    const uint32_t colour = CurrentVertexColor(opacity);
+    for (C3DSurfaceVertex& v : triangleVertexData)
+        v.diffuse = colour;
+    ++blockVersion;
+}
+
 std::array<float, 16> TransformMatrix3D(const CTransform3D& transform)
 {
     std::array<float, 16> m{};

@@ -91,6 +91,10 @@ public:
     // The colour a vertex takes now: the object's own alpha when set, else
     // the given one; pure red while highlighted.
     uint32_t CurrentVertexColor(int32_t alpha) const;
+    // Writes CurrentVertexColor(alpha) into every vertex of the surface block
+    // (after a colour, highlight or opacity change, or when the view asks for
+    // it again); nothing without a block.
+    void UpdateVertexColors(int32_t alpha);
     // The object's transform as a row-vector 4 x 4 matrix, row-major.
     std::array<float, 16> TransformMatrix() const;
 

@@ -321,14 +321,14 @@ TEST(StackedParts, SaveThatCannotWriteSaysSoAndKeepsTheOldFile)
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
     EXPECT_FALSE(stack.SaveArchive(locked));
     ASSERT_EQ(TestReporter().messages.size(), 1u);
-    EXPECT_EQ(TestReporter().messages[0].id, kStackCannotWriteFile);
+    EXPECT_EQ(TestReporter().messages[0].id, IDS_CANNOT_WRITE_FILE);
     EXPECT_NE(TestReporter().messages[0].text.find(locked.string()), std::string::npos);
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(ReadBytes(locked), "OLD");
     TestReporter().messages.clear();
     EXPECT_FALSE(stack.SaveArchive(TestHome() / "no_such_folder" / "stack.spt"));
     ASSERT_EQ(TestReporter().messages.size(), 1u);
-    EXPECT_EQ(TestReporter().messages[0].id, kStackCannotWriteFile);
+    EXPECT_EQ(TestReporter().messages[0].id, IDS_CANNOT_WRITE_FILE);
     EXPECT_EQ(FilesIn(stack.GetWorkingFolder()), 0);
     EXPECT_EQ(stack.GetSize(), 2);
 }

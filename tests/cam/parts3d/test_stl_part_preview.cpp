@@ -228,3 +228,52 @@ TEST(StlPartPreview, RotationsSceneHasTheSolidTheSectionsAndTheSlicePlane)
     plane.transform.TransformPoint(p);
     EXPECT_DOUBLE_EQ(p.z, 12.5);
 }
+
+// "Orto" and the splitter write the planes' vertex colours again: a plane whose
+// colour or highlight changed after its block was built shows the change, in
+// its own opacity; a plane without a block stays without one.
+TEST(StlPartPreview, PlaneColoursAreWrittenAgain)
+{
+    CStlPart part;
+    MakeCubePart(part, 40.0);
+    part.rotations.custom = 1;
+    part.rotations.twisted = 1;
+    for (double a : {0.2, 1.8}) {
+        CStlRotation* r = part.rotations.AddNew();
+        r->angle = a;
+        r->AddTwistPoint(a, 0.0, 40.0);
+        r->AddTwistPoint(a + 0.5, 40.0, 40.0);
+    }
+    ASSERT_TRUE(part.Compute());
+    CDati3DView scene;
+    ASSERT_EQ(BuildStlPart3DScene(part, scene, 0, false, CTransform3D(), true, 0), 2);
+    C3DPolylineObject& first = *StlPlaneObject(scene, 0);
+    C3DPolylineObject& second = *StlPlaneObject(scene, 1);
+    ASSERT_TRUE(first.FillTriangleVertices(255));
+    ASSERT_TRUE(second.triangleVertexData.empty());
+    const uint32_t version = first.blockVersion;
+    first.color = 0x00FF00;
+    second.color = 0x00FF00;
+    RewriteStlPlaneColours(scene, 2);
+    EXPECT_GT(first.blockVersion, version);
+    const uint32_t green = VertexColor3D(0x00FF00, first.brightness, kStlPlaneAlpha);
+    for (const C3DSurfaceVertex& v : first.triangleVertexData)
+        ASSERT_EQ(v.diffuse, green);
+    EXPECT_TRUE(second.triangleVertexData.empty());
+    // Highlighted: pure red; without its own opacity the rewrite's alpha.
+    first.highlighted = 1;
+    first.alpha = -1;
+    RewriteStlPlaneColours(scene, 2);
+    EXPECT_EQ(first.triangleVertexData.front().diffuse, VertexColor3D(0x0000FF, first.brightness, kStlPlaneRewriteAlpha));
+
+    // The rotation dialogs' slice plane.
+    CStlSectionArray sections;
+    ASSERT_TRUE(part.MakeSections(sections, 3));
+    CDati3DView rotations;
+    BuildStlRotationsScene(part, sections, rotations);
+    C3DPolylineObject& slice = *rotations.groups.FindOrAdd(kStlSlicePlaneGroup, false)->polylines.GetAt(0);
+    ASSERT_TRUE(slice.FillTriangleVertices(255));
+    slice.color = 0x123456;
+    RewriteStlSlicePlaneColours(rotations);
+    EXPECT_EQ(slice.triangleVertexData.back().diffuse, VertexColor3D(0x123456, slice.brightness, kStlPlaneAlpha));
+}

@@ -256,7 +256,7 @@ TEST_F(TwistRotFileTest, AFailedSaveNamesTheFile)
     TestReporter().messages.clear();
     EXPECT_FALSE(part.SaveToArchive(target));
     ASSERT_EQ(TestReporter().messages.size(), 1u);
-    EXPECT_EQ(TestReporter().messages[0].id, twistrot_msg::kCannotWriteFile);
+    EXPECT_EQ(TestReporter().messages[0].id, IDS_CANNOT_WRITE_FILE);
     EXPECT_EQ(TestReporter().messages[0].text, "Cannot write file  :\n" + target.string());
     EXPECT_EQ(ReadBytes(notAFolder), "a file, not a folder");
     EXPECT_EQ(FilesIn(part.GetWorkingFolder()), 0);

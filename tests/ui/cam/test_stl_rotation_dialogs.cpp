@@ -72,11 +72,11 @@ void Command(QWidget& dialog, int id)
     action->trigger();
 }
 
-void ClickWorld(CChildCadViewer& viewer, const CPoint2D& world)
+void ClickWorld(CChildCadViewer& viewer, const CPoint2D& world, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     const QPoint at = viewer.WorldToClient(world);
     MovePointer(viewer.viewport(), at);
-    QTest::mouseClick(viewer.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(viewer.viewport(), Qt::LeftButton, modifiers, at);
     QApplication::processEvents();
 }
 
@@ -336,6 +336,14 @@ TEST_F(StlRotationDialogs, SafePointDraggedStraightUp)
     EXPECT_TRUE(dialog->IsModified());
     // The grips are drawn again where the part now puts them.
     ASSERT_NE(dialog->SafePointIds()[0], -1);
+    // Dropped with Shift a little off the vertical: it moves straight up from
+    // where it was picked.
+    const CPoint2D moved = r.GetSafePoint(0, part);
+    ClickWorld(*preview, moved);
+    ASSERT_EQ(preview->pickedId, dialog->SafePointIds()[0]);
+    ClickWorld(*preview, CPoint2D(moved.x + 1.5, moved.y + 4), Qt::ShiftModifier);
+    EXPECT_NEAR(part.safeOffset[0], 12.0, 3 * pixel);
+    EXPECT_NEAR(part.safeAngle[0], std::numbers::pi / 2, 3 * pixel / 12.0);
 }
 
 TEST_F(StlRotationDialogs, PartColourThroughTheColourDialog)

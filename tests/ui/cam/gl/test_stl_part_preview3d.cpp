@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QSlider>
+#include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -120,8 +122,29 @@ TEST(StlPartPreview3D, ViewButtonsDriveTheWindow)
             top = window->grabFramebuffer();
     }
     EXPECT_NE(top, free);
+    // The plane drawn by the window; a colour changed since its block was
+    // built shows once "Orto" or the splitter writes the colours again.
+    C3DPolylineObject* plane = StlPlaneObject(dialog.Scene());
+    ASSERT_NE(plane, nullptr);
+    QTRY_VERIFY(!plane->triangleVertexData.empty());
+    plane->color = 0x00FF00;
+    const uint32_t green = VertexColor3D(0x00FF00, plane->brightness, kStlPlaneAlpha);
+    ASSERT_NE(plane->triangleVertexData.front().diffuse, green);
     click(2527);
     EXPECT_TRUE(window->GetOrthogonal());
+    EXPECT_EQ(plane->triangleVertexData.front().diffuse, green);
+    plane->color = 0xFF0000;
+    auto* split = dialog.findChild<QSplitter*>(QStringLiteral("ctl2531"));
+    ASSERT_NE(split, nullptr);
+    QSplitterHandle* handle = split->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(grip + QPoint(-40, 0)), handle->mapToGlobal(QPointF(grip + QPoint(-40, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &drag);
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip + QPoint(-40, 0));
+    QApplication::processEvents();
+    EXPECT_EQ(plane->triangleVertexData.front().diffuse, VertexColor3D(0xFF0000, plane->brightness, kStlPlaneAlpha));
     click(2527);
     EXPECT_FALSE(window->GetOrthogonal());
     click(2528);
