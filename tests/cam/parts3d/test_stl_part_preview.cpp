@@ -264,7 +264,8 @@ TEST(StlPartPreview, PlaneColoursAreWrittenAgain)
     first.highlighted = 1;
     first.alpha = -1;
     RewriteStlPlaneColours(scene, 2);
-    EXPECT_EQ(first.triangleVertexData.front().diffuse, VertexColor3D(0x0000FF, first.brightness, kStlPlaneRewriteAlpha));
+    EXPECT_EQ(first.triangleVertexData.front().diffuse,
+              VertexColor3D(0x0000FF, first.brightness, kStlPlaneRewriteAlpha));
 
     // The rotation dialogs' slice plane.
     CStlSectionArray sections;

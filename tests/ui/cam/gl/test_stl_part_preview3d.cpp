@@ -139,8 +139,8 @@ TEST(StlPartPreview3D, ViewButtonsDriveTheWindow)
     QSplitterHandle* handle = split->handle(1);
     const QPoint grip = handle->rect().center();
     QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
-    QMouseEvent drag(QEvent::MouseMove, QPointF(grip + QPoint(-40, 0)), handle->mapToGlobal(QPointF(grip + QPoint(-40, 0))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(grip + QPoint(-40, 0)),
+                     handle->mapToGlobal(QPointF(grip + QPoint(-40, 0))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(handle, &drag);
     QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip + QPoint(-40, 0));
     QApplication::processEvents();
