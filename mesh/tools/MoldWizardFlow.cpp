@@ -107,6 +107,8 @@ MoldStep CMoldWizardFlow::PlaneNext()
 
 void CMoldWizardFlow::ResetMolds()
 {
+    if (onMoldsDropped)
+        onMoldsDropped();
     builder.Clear();
     m_splitDone = false;
     ResetDrilled();
@@ -207,6 +209,8 @@ bool CMoldWizardFlow::BuildMolds(bool& rebuilt)
     rebuilt = true;
     if (part.solids.empty())
         return false;
+    if (onMoldsDropped)
+        onMoldsDropped();
     GetReporter().BeginProgress(mold_texts::kCreating);
     const bool built = builder.Build(part, SectionList(), BuildSettings());
     GetReporter().EndProgress();
@@ -227,6 +231,8 @@ MoldStep CMoldWizardFlow::BlocksNext()
 
 void CMoldWizardFlow::ResetDrilled()
 {
+    if (onDrilledDropped)
+        onDrilledDropped();
     drilledA.solids.clear();
     drilledB.solids.clear();
 }
@@ -261,6 +267,8 @@ std::vector<int> CMoldWizardFlow::ApplyHoles()
     if (!drilledA.solids.empty() && !drilledB.solids.empty())
         return {};
     m_holesChanged = false;
+    if (onDrilledDropped)
+        onDrilledDropped();
     drilledA.solids.CopyFrom(builder.moldA.solids);
     drilledB.solids.CopyFrom(builder.moldB.solids);
     if (holes.holes.empty())

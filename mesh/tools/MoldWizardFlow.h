@@ -12,6 +12,7 @@
 #include "core/model/collection/CQVKCurves.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,10 @@ public:
     CReferenceHoleList holes;
     CStlFile drilledA;
     CStlFile drilledB;
+    // Heard just before the built or the drilled molds go or are replaced:
+    // views that show their triangles let go of them.
+    std::function<void()> onMoldsDropped;
+    std::function<void()> onDrilledDropped;
 
 private:
     MoldSettings BuildSettings() const;
