@@ -15,7 +15,7 @@ namespace mold_scene {
 namespace {
 
 C3DMeshObject* AddShared(C3DObjectGroup& group, const std::string& name, uint32_t colour, C3DTriangleArray& triangles,
-                         const CStlSettings& settings)
+                         const CStlSettings& settings, int32_t alpha)
 {
     C3DMeshObject* mesh = group.AddMesh();
     mesh->name = name;
@@ -24,6 +24,7 @@ C3DMeshObject* AddShared(C3DObjectGroup& group, const std::string& name, uint32_
     mesh->sharpEdges = settings.drawSharpEdges;
     mesh->smoothNormals = settings.smoothing;
     mesh->SetMesh(triangles, true, settings.drawSharpEdges != 0);
+    mesh->UpdateColors(alpha);
     return mesh;
 }
 
@@ -36,9 +37,17 @@ std::string MoldName(char letter, std::size_t index, std::size_t count)
     return name;
 }
 
+// The extents of what the scene holds, also as the camera frames them.
+void FitExtents(CDati3DView& scene)
+{
+    scene.ComputeExtents();
+    const C3DSceneExtents e = scene.extents;
+    scene.SetExtents(e.minX, e.maxX, e.minY, e.maxY, e.minZ, e.maxZ);
+}
+
 }  // namespace
 
-C3DObjectGroup* ShowPart(CDati3DView& scene, CStlFile& part)
+C3DObjectGroup* ShowPart(CDati3DView& scene, CStlFile& part, int32_t alpha)
 {
     if (part.solids.size() != 1)
         return nullptr;
@@ -47,12 +56,12 @@ C3DObjectGroup* ShowPart(CDati3DView& scene, CStlFile& part)
         return nullptr;
     const CStlSettings settings;
     CStlSolid& solid = *part.solids[0];
-    AddShared(*group, solid.name, kColourA, solid.triangles, settings);
-    scene.ComputeExtents();
+    AddShared(*group, solid.name, kColourA, solid.triangles, settings, alpha);
+    FitExtents(scene);
     return group;
 }
 
-bool ShowPlate(CDati3DView& scene, const CStlSolid& plate)
+bool ShowPlate(CDati3DView& scene, const CStlSolid& plate, int32_t alpha)
 {
     C3DObjectGroup* group = scene.groups.FindOrAdd(mold_texts::kPartGroup, false);
     if (group == nullptr)
@@ -68,11 +77,12 @@ bool ShowPlate(CDati3DView& scene, const CStlSolid& plate)
     C3DTriangleArray copy;
     copy.CopyFrom(plate.triangles);
     mesh->SetMesh(copy, false, true);
-    scene.ComputeExtents();
+    mesh->UpdateColors(alpha);
+    FitExtents(scene);
     return true;
 }
 
-C3DObjectGroup* ShowMolds(CDati3DView& scene, CStlFile& moldA, CStlFile& moldB, MoldType type)
+C3DObjectGroup* ShowMolds(CDati3DView& scene, CStlFile& moldA, CStlFile& moldB, MoldType type, int32_t alpha)
 {
     C3DObjectGroup* group = scene.groups.FindOrAdd(mold_texts::kPreviewGroup, true);
     if (group == nullptr)
@@ -86,7 +96,7 @@ C3DObjectGroup* ShowMolds(CDati3DView& scene, CStlFile& moldA, CStlFile& moldB, 
     for (std::size_t i = 0; i < moldA.solids.size(); ++i) {
         CStlSolid& solid = *moldA.solids[i];
         C3DMeshObject* mesh =
-            AddShared(*group, MoldName('A', i, moldA.solids.size()), kColourA, solid.triangles, settings);
+            AddShared(*group, MoldName('A', i, moldA.solids.size()), kColourA, solid.triangles, settings, alpha);
         if (!negative) {
             // The part half points up.
             mesh->transform.RotateXAbout(kHalfTurn, boxA.GetCenter(), 0);
@@ -96,7 +106,7 @@ C3DObjectGroup* ShowMolds(CDati3DView& scene, CStlFile& moldA, CStlFile& moldB, 
     for (std::size_t i = 0; i < moldB.solids.size(); ++i) {
         CStlSolid& solid = *moldB.solids[i];
         C3DMeshObject* mesh =
-            AddShared(*group, MoldName('B', i, moldB.solids.size()), kColourB, solid.triangles, settings);
+            AddShared(*group, MoldName('B', i, moldB.solids.size()), kColourB, solid.triangles, settings, alpha);
         if (negative)
             mesh->transform.RotateXAbout(kHalfTurn, boxB.GetCenter(), 0);
         mesh->transform.Translate(0.0, -boxB.maxY - kGap, -boxB.minZ, 0);

@@ -16,6 +16,7 @@
 #include "meshtools/tools/CWizardMold.h"
 #include "meshtools/tools/CWizardMoldViews.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -219,7 +221,7 @@ void CWizardMoldPage1::OnPlaneClicked()
 void CWizardMoldPage1::RedrawPlate()
 {
     CStlSolid plate;
-    if (!Flow().MakePlate(plate) || !mold_scene::ShowPlate(View3D()->Scene(), plate))
+    if (!Flow().MakePlate(plate) || !mold_scene::ShowPlate(View3D()->Scene(), plate, View3D()->Alpha()))
         return;
     View3D()->SolidsChanged();
 }
@@ -247,7 +249,7 @@ void CWizardMoldPage1::OnGoodDistance()
 void CWizardMoldPage1::initializePage()
 {
     if (!Started())
-        mold_scene::ShowPart(View3D()->Scene(), Flow().part);
+        mold_scene::ShowPart(View3D()->Scene(), Flow().part, View3D()->Alpha());
     StartOnce([this] {
         // Every run starts with the XY plane through the middle of the part.
         Flow().ChoosePlane(MoldPlane::XY);
@@ -416,7 +418,7 @@ void CWizardMoldPage2::ShowBuilt(bool built)
     if (shown != nullptr && !shown->meshes.empty())
         return;
     CMoldWizardFlow& flow = Flow();
-    mold_scene::ShowMolds(view.Scene(), flow.builder.moldA, flow.builder.moldB, flow.plane.type);
+    mold_scene::ShowMolds(view.Scene(), flow.builder.moldA, flow.builder.moldB, flow.plane.type, view.Alpha());
     view.Reframe();
 }
 
@@ -761,7 +763,7 @@ void CWizardMoldPage4::ShowMolds()
     if (shown != nullptr && !shown->meshes.empty())
         return;
     CMoldWizardFlow& flow = Flow();
-    mold_scene::ShowMolds(view.Scene(), flow.drilledA, flow.drilledB, flow.plane.type);
+    mold_scene::ShowMolds(view.Scene(), flow.drilledA, flow.drilledB, flow.plane.type, view.Alpha());
     view.Reframe();
 }
 
@@ -770,6 +772,12 @@ void CWizardMoldPage4::ShowMolds()
 CWizardMold::CWizardMold(QWidget* parent) : QWizard(parent), m_flow(std::make_unique<CMoldWizardFlow>())
 {
     setWindowTitle(Text(mold_texts::kWizardCaption));
+    // The whole screen less a margin, near its top-left corner: room for the previews.
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        constexpr int kMargin = 10;
+        const QRect area = screen->availableGeometry();
+        setGeometry(area.x() + kMargin, area.y() + kMargin, area.width() - 2 * kMargin, area.height() - 2 * kMargin);
+    }
     setOption(QWizard::NoBackButtonOnStartPage, true);
     m_page1 = new CWizardMoldPage1(*this);
     m_page2 = new CWizardMoldPage2(*this);

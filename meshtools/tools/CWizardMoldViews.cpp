@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QSlider>
+#include <QTimer>
 
 CWizardStlPreview::CWizardStlPreview(int templateId, QWidget* page) : CDialStlPreview(templateId, page)
 {
@@ -27,6 +29,21 @@ bool CWizardStlPreview::StartPreview()
     Scene().groups.RemoveByName(stl_tools::Text(stl_tools::IDS_STL_SOLIDS_GROUP));
     FillTree();
     return Window() != nullptr;
+}
+
+int32_t CWizardStlPreview::Alpha() const
+{
+    return OpacitySlider()->maximum() - OpacitySlider()->value();
+}
+
+void CWizardStlPreview::showEvent(QShowEvent* event)
+{
+    CDialStlPreview::showEvent(event);
+    if (m_fitted || Window() == nullptr)
+        return;
+    m_fitted = true;
+    // After the layout has given the window its size.
+    QTimer::singleShot(0, this, [this] { Reframe(); });
 }
 
 bool CMoldHoleView::ClassLeftUp(const CPoint2D& world, bool shift)

@@ -26,6 +26,8 @@ public:
     bool Started() const { return Window() != nullptr; }
     // Where the page's own buttons go, above the tree.
     QVBoxLayout* PagePanel() const { return ToolPanel(); }
+    // The alpha of new objects, from the transparency slider.
+    int32_t Alpha() const;
 
     using CDialStlPreview::FillTree;
     using CDialStlPreview::Reframe;
@@ -36,6 +38,11 @@ public:
 protected:
     // The page starts the preview itself once its objects are in the scene.
     void OnInitDialog() override {}
+    // A page is laid out only when first shown: the view is fitted again then.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_fitted = false;
 };
 
 // The top view of the molds' outline and the holes; while marking, the
