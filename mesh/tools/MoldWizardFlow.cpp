@@ -83,12 +83,19 @@ bool CMoldWizardFlow::ComputeSections()
     return ComputeMoldSections(*part.solids[0], plane.plane, plane.distance, sections);
 }
 
+CMoldWizardFlow::Remembered& CMoldWizardFlow::Memory()
+{
+    static Remembered memory;
+    return memory;
+}
+
 MoldStep CMoldWizardFlow::PlaneNext()
 {
-    if (!m_planeRemembered || PlaneChanged(plane, m_lastPlane))
+    Remembered& memory = Memory();
+    if (!memory.plane || PlaneChanged(plane, memory.lastPlane))
         ResetSections();
-    m_planeRemembered = true;
-    m_lastPlane = plane;
+    memory.plane = true;
+    memory.lastPlane = plane;
     if (!ComputeSections()) {
         GetReporter().ShowMessage(mold_texts::IDS_MOLD_NO_SECTION, mold_texts::kNoSection, MessageType::Error);
         return MoldStep::Stay;
@@ -197,10 +204,11 @@ bool CMoldWizardFlow::BuildMolds(bool& rebuilt)
 {
     rebuilt = false;
     if (plane.type != MoldType::JustSplit) {
-        if (!m_blocksRemembered || BlocksChanged(blocks, m_lastBlocks))
+        Remembered& memory = Memory();
+        if (!memory.blocks || BlocksChanged(blocks, memory.lastBlocks))
             ResetMolds();
-        m_blocksRemembered = true;
-        m_lastBlocks = blocks;
+        memory.blocks = true;
+        memory.lastBlocks = blocks;
     }
     if (!builder.moldA.solids.empty() && !builder.moldB.solids.empty())
         return true;
