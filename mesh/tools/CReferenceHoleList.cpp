@@ -8,6 +8,7 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/EntityEditOps.h"
+#include "platform/base/Reporter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,8 +126,13 @@ bool CReferenceHoleList::PlaceAutomatically(CCurve& outline, MoldShape shape, in
 std::vector<int> CReferenceHoleList::DrillAll(CStlFile& moldA, CStlFile& moldB, double plane) const
 {
     std::vector<int> missed;
-    for (std::size_t i = 0; i < holes.size(); ++i)
+    // One step more than holes: the window never shows full before the last hole is done.
+    const auto steps = static_cast<long long>(holes.size()) + 1;
+    GetReporter().SetProgress(0, steps);
+    for (std::size_t i = 0; i < holes.size(); ++i) {
         if (!holes[i].Apply(moldA, moldB, plane))
             missed.push_back(static_cast<int>(i));
+        GetReporter().SetProgress(static_cast<long long>(i) + 1, steps);
+    }
     return missed;
 }

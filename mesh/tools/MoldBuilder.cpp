@@ -7,6 +7,7 @@
 #include "core/geometry/3d/C3DBox.h"
 #include "core/geometry/3d/CTransform3D.h"
 #include "core/model/entities/CRegion.h"
+#include "platform/base/Reporter.h"
 
 #include <utility>
 
@@ -58,6 +59,14 @@ bool Combine(CStlSolid& block, CStlSolid& piece, MoldType type, CStlFile& mold)
     return true;
 }
 
+// The construction's steps as the progress window counts them.
+constexpr long long kSteps = 9;
+
+void Progress(long long step)
+{
+    GetReporter().SetProgress(step, kSteps);
+}
+
 }  // namespace
 
 void CMoldBuilder::TurnIntoFrame(CStlSolid& solid, MoldPlane plane)
@@ -84,6 +93,7 @@ void CMoldBuilder::Clear()
 bool CMoldBuilder::Build(const CStlFile& part, const std::vector<const CCurve*>& sections, const MoldSettings& settings)
 {
     Clear();
+    Progress(0);
     if (part.solids.empty() || !part.solids[0])
         return false;
     CStlSolidArray work;
@@ -135,6 +145,7 @@ bool CMoldBuilder::Construct(CStlSolid& part, const std::vector<const CCurve*>& 
     const double h0 = (settings.plane == MoldPlane::XZ ? -settings.distance : settings.distance) - turned.minZ;
     const double dx = turned.maxX - turned.minX;
     const double dy = turned.maxY - turned.minY;
+    Progress(1);
 
     if (settings.type == MoldType::JustSplit) {
         CStlMeshOperation lower;
@@ -144,6 +155,7 @@ bool CMoldBuilder::Construct(CStlSolid& part, const std::vector<const CCurve*>& 
         return true;
     }
 
+    Progress(2);
     for (const CCurve* section : sections) {
         if (section == nullptr)
             continue;
@@ -158,6 +170,7 @@ bool CMoldBuilder::Construct(CStlSolid& part, const std::vector<const CCurve*>& 
     }
     if (!BuildOutline(sections, settings, dx, dy))
         return false;
+    Progress(3);
 
     const bool xz = settings.plane == MoldPlane::XZ;
     const double low = xz ? settings.heightB : settings.heightA;
@@ -168,6 +181,7 @@ bool CMoldBuilder::Construct(CStlSolid& part, const std::vector<const CCurve*>& 
     if (!AddExtrudedCurve(blockA, *outline, negative ? h0 - low : h0, negative ? h0 : h0 + low, tolerance) ||
         !AddExtrudedCurve(blockB, *outline, negative ? h0 : h0 - high, negative ? h0 + high : h0, tolerance))
         return false;
+    Progress(4);
 
     const double eA = settings.extrusionA;
     const double eB = settings.extrusionB;
@@ -176,20 +190,27 @@ bool CMoldBuilder::Construct(CStlSolid& part, const std::vector<const CCurve*>& 
         if (eA > kNoExtrusion ? !SplitPiece(part, h0, kBelow, 2.0 * eA, -eA, pieceA)
                               : pieceA.AddSolidCopy(part) == nullptr)
             return false;
+        Progress(5);
         if (eB > kNoExtrusion ? !SplitPiece(part, h0, kAbove, 2.0 * eB, eB, pieceB)
                               : pieceB.AddSolidCopy(part) == nullptr)
             return false;
     } else {
-        if (!SplitPiece(part, h0, kBelow, eA + low / 2.0, eA > kNoExtrusion ? -eA : 0.0, pieceA) ||
-            !SplitPiece(part, h0, kAbove, high / 2.0 + eB, eB > kNoExtrusion ? eB : 0.0, pieceB))
+        if (!SplitPiece(part, h0, kBelow, eA + low / 2.0, eA > kNoExtrusion ? -eA : 0.0, pieceA))
+            return false;
+        Progress(5);
+        if (!SplitPiece(part, h0, kAbove, high / 2.0 + eB, eB > kNoExtrusion ? eB : 0.0, pieceB))
             return false;
     }
 
+    Progress(6);
     if (blockA.size() != 1 || blockB.size() != 1)
         return false;
-    if (!Combine(*blockA[0], *pieceA[0], settings.type, moldA) ||
-        !Combine(*blockB[0], *pieceB[0], settings.type, moldB))
+    if (!Combine(*blockA[0], *pieceA[0], settings.type, moldA))
         return false;
+    Progress(7);
+    if (!Combine(*blockB[0], *pieceB[0], settings.type, moldB))
+        return false;
+    Progress(8);
 
     moldA.solids[0]->InvalidateCache();
     const C3DBox boxA = moldA.solids[0]->GetExtents();
@@ -202,5 +223,6 @@ bool CMoldBuilder::Construct(CStlSolid& part, const std::vector<const CCurve*>& 
         }
     outline->MoveCurve(shift.x, shift.y);
     sectionRegions.MoveAll(shift.x, shift.y);
+    Progress(9);
     return moldA.solids.size() == 1 && moldB.solids.size() == 1;
 }

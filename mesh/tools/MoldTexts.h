@@ -5,6 +5,10 @@ namespace mold_texts {
 
 inline constexpr int IDS_MOLD_WIZARD_CAPTION = 572;
 inline constexpr const char* kWizardCaption = "Creating Molds Wizard";
+inline constexpr int IDS_MOLD_PART_GROUP = 64681;
+inline constexpr const char* kPartGroup = "Stl Solid and Cutting plan";
+inline constexpr int IDS_MOLD_PLATE = 64683;
+inline constexpr const char* kPlateName = "Cutting plan";
 inline constexpr int IDS_MOLD_GOOD_DISTANCE_FAILED = 64682;
 inline constexpr const char* kGoodDistanceFailed =
     "I cannot find a good cutting plan distance crossing all the Max dimensions of the Solid.";

@@ -83,12 +83,19 @@ bool CMoldWizardFlow::ComputeSections()
     return ComputeMoldSections(*part.solids[0], plane.plane, plane.distance, sections);
 }
 
+CMoldWizardFlow::Remembered& CMoldWizardFlow::Memory()
+{
+    static Remembered memory;
+    return memory;
+}
+
 MoldStep CMoldWizardFlow::PlaneNext()
 {
-    if (!m_planeRemembered || PlaneChanged(plane, m_lastPlane))
+    Remembered& memory = Memory();
+    if (!memory.plane || PlaneChanged(plane, memory.lastPlane))
         ResetSections();
-    m_planeRemembered = true;
-    m_lastPlane = plane;
+    memory.plane = true;
+    memory.lastPlane = plane;
     if (!ComputeSections()) {
         GetReporter().ShowMessage(mold_texts::IDS_MOLD_NO_SECTION, mold_texts::kNoSection, MessageType::Error);
         return MoldStep::Stay;
@@ -107,6 +114,8 @@ MoldStep CMoldWizardFlow::PlaneNext()
 
 void CMoldWizardFlow::ResetMolds()
 {
+    if (onMoldsDropped)
+        onMoldsDropped();
     builder.Clear();
     m_splitDone = false;
     ResetDrilled();
@@ -195,10 +204,11 @@ bool CMoldWizardFlow::BuildMolds(bool& rebuilt)
 {
     rebuilt = false;
     if (plane.type != MoldType::JustSplit) {
-        if (!m_blocksRemembered || BlocksChanged(blocks, m_lastBlocks))
+        Remembered& memory = Memory();
+        if (!memory.blocks || BlocksChanged(blocks, memory.lastBlocks))
             ResetMolds();
-        m_blocksRemembered = true;
-        m_lastBlocks = blocks;
+        memory.blocks = true;
+        memory.lastBlocks = blocks;
     }
     if (!builder.moldA.solids.empty() && !builder.moldB.solids.empty())
         return true;
@@ -207,6 +217,8 @@ bool CMoldWizardFlow::BuildMolds(bool& rebuilt)
     rebuilt = true;
     if (part.solids.empty())
         return false;
+    if (onMoldsDropped)
+        onMoldsDropped();
     GetReporter().BeginProgress(mold_texts::kCreating);
     const bool built = builder.Build(part, SectionList(), BuildSettings());
     GetReporter().EndProgress();
@@ -227,6 +239,8 @@ MoldStep CMoldWizardFlow::BlocksNext()
 
 void CMoldWizardFlow::ResetDrilled()
 {
+    if (onDrilledDropped)
+        onDrilledDropped();
     drilledA.solids.clear();
     drilledB.solids.clear();
 }
@@ -261,6 +275,8 @@ std::vector<int> CMoldWizardFlow::ApplyHoles()
     if (!drilledA.solids.empty() && !drilledB.solids.empty())
         return {};
     m_holesChanged = false;
+    if (onDrilledDropped)
+        onDrilledDropped();
     drilledA.solids.CopyFrom(builder.moldA.solids);
     drilledB.solids.CopyFrom(builder.moldB.solids);
     if (holes.holes.empty())

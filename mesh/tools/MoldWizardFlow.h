@@ -12,6 +12,7 @@
 #include "core/model/collection/CQVKCurves.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,16 +114,26 @@ public:
     CReferenceHoleList holes;
     CStlFile drilledA;
     CStlFile drilledB;
+    // Heard just before the built or the drilled molds go or are replaced:
+    // views that show their triangles let go of them.
+    std::function<void()> onMoldsDropped;
+    std::function<void()> onDrilledDropped;
 
 private:
     MoldSettings BuildSettings() const;
     std::vector<const CCurve*> SectionList() const;
 
-    // What the sections and the molds were made with; nothing at first.
-    bool m_planeRemembered = false;
-    MoldPlaneValues m_lastPlane;
-    bool m_blocksRemembered = false;
-    MoldBlockValues m_lastBlocks;
+    // What the sections and the molds were last made with, kept for the
+    // whole program run; nothing at first, so the first time always counts
+    // as a change. A new run starts without sections or molds, so it still
+    // computes them for its own part.
+    struct Remembered {
+        bool plane = false;
+        MoldPlaneValues lastPlane;
+        bool blocks = false;
+        MoldBlockValues lastBlocks;
+    };
+    static Remembered& Memory();
     bool m_holesChanged = false;
     bool m_splitDone = false;
 };

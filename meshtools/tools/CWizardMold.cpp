@@ -1,8 +1,11 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
+#include "mesh/CDati3DView.h"
 #include "mesh/ops/CutHeight.h"
+#include "mesh/tools/MoldArrangement.h"
 #include "mesh/tools/MoldWizardFlow.h"
 #include "mesh/tools/MoldTexts.h"
 
+#include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "platform/base/CaughtException.h"
@@ -11,8 +14,11 @@
 #include "ui/framework/EditControls.h"
 
 #include "meshtools/tools/CWizardMold.h"
+#include "meshtools/tools/CWizardMoldViews.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -82,12 +89,41 @@ CMoldWizardFlow& CWizardMoldPageBase::Flow() const
     return m_wizard.Flow();
 }
 
+QVBoxLayout* CWizardMoldPageBase::MakeColumns(int templateId)
+{
+    auto* columns = new QHBoxLayout(this);
+    auto* controls = new QVBoxLayout;
+    columns->addLayout(controls, 0);
+    if (templateId != 0) {
+        m_view3D = new CWizardStlPreview(templateId, this);
+        columns->addWidget(m_view3D, 1);
+    }
+    return controls;
+}
+
+bool CWizardMoldPageBase::StartOnce(const std::function<void()>& ownSetUp)
+{
+    if (m_started)
+        return false;
+    m_started = true;
+    bool shown = false;
+    if (m_view3D != nullptr) {
+        m_view3D->FillTree();
+        m_view3D->SetBusy(true);
+        shown = m_view3D->StartPreview();
+    }
+    ownSetUp();
+    if (m_view3D != nullptr)
+        m_view3D->SetBusy(false);
+    return shown;
+}
+
 // --- page 1: plane and mold type -------------------------------------------------------------------------
 
 CWizardMoldPage1::CWizardMoldPage1(CWizardMold& wizard) : CWizardMoldPageBase(wizard, 0)
 {
     setTitle(Text("Mold creation Wizard: cutting plane and Mold type settings"));
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = MakeColumns(573);
 
     auto* planeBox = new QGroupBox(Text(" Cutting plan setup: "), this);
     auto* planeRows = new QVBoxLayout(planeBox);
@@ -139,7 +175,10 @@ CWizardMoldPage1::CWizardMoldPage1(CWizardMold& wizard) : CWizardMoldPageBase(wi
     extrusionRows->addRow(Text("Mold 'B' extrusion :"), m_extrusionB);
     layout->addWidget(extrusionBox);
     layout->addStretch(1);
-    connect(m_distance, &QLineEdit::textEdited, this, [this] { ReadValues(); });
+    connect(m_distance, &QLineEdit::textEdited, this, [this] {
+        ReadValues();
+        RedrawPlate();
+    });
 }
 
 void CWizardMoldPage1::ReadValues()
@@ -176,6 +215,15 @@ void CWizardMoldPage1::OnPlaneClicked()
     ReadValues();
     Flow().ChoosePlane(Flow().plane.plane);
     WriteValues();
+    RedrawPlate();
+}
+
+void CWizardMoldPage1::RedrawPlate()
+{
+    CStlSolid plate;
+    if (!Flow().MakePlate(plate) || !mold_scene::ShowPlate(View3D()->Scene(), plate, View3D()->Alpha()))
+        return;
+    View3D()->SolidsChanged();
 }
 
 void CWizardMoldPage1::OnGoodDistance()
@@ -195,15 +243,19 @@ void CWizardMoldPage1::OnGoodDistance()
     }
     flow.plane.distance = *found;
     WriteValues();
+    RedrawPlate();
 }
 
 void CWizardMoldPage1::initializePage()
 {
-    if (!m_started) {
+    if (!Started())
+        mold_scene::ShowPart(View3D()->Scene(), Flow().part, View3D()->Alpha());
+    StartOnce([this] {
         // Every run starts with the XY plane through the middle of the part.
-        m_started = true;
         Flow().ChoosePlane(MoldPlane::XY);
-    }
+        WriteValues();
+        RedrawPlate();
+    });
     WriteValues();
 }
 
@@ -226,7 +278,7 @@ int CWizardMoldPage1::nextId() const
 CWizardMoldPage2::CWizardMoldPage2(CWizardMold& wizard) : CWizardMoldPageBase(wizard, 1)
 {
     setTitle(Text("Mold creation Wizard: Mold shape and dimension settings"));
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = MakeColumns(574);
     layout->addWidget(new QLabel(Text("The mold is now rotated and adjusted to have the Height along Z axe"), this));
     const QString unit = QString::fromStdString(GetUnitOfMeasure().GetUnitAbbrev());
 
@@ -323,6 +375,7 @@ void CWizardMoldPage2::UpdateControls()
 void CWizardMoldPage2::initializePage()
 {
     CMoldWizardFlow& flow = Flow();
+    StartOnce([this] { UpdateControls(); });
     UpdateControls();
     flow.ComputeMinHeights();
     const QString unit = QString::fromStdString(GetUnitOfMeasure().GetUnitAbbrev());
@@ -345,7 +398,28 @@ bool CWizardMoldPage2::Preview()
     Flow().CheckMinHeights();
     WriteValues();
     bool rebuilt = false;
-    return Flow().BuildMolds(rebuilt);
+    const bool built = Flow().BuildMolds(rebuilt);
+    ShowBuilt(built);
+    return built;
+}
+
+void CWizardMoldPage2::ShowBuilt(bool built)
+{
+    CWizardStlPreview& view = *View3D();
+    if (!built) {
+        if (mold_scene::ClearMolds(view.Scene())) {
+            view.FillTree();
+            view.Render();
+        }
+        return;
+    }
+    // The group is emptied whenever the molds go: an empty one means new molds.
+    const C3DObjectGroup* shown = view.Scene().groups.FindOrAdd(mold_texts::kPreviewGroup, false);
+    if (shown != nullptr && !shown->meshes.empty())
+        return;
+    CMoldWizardFlow& flow = Flow();
+    mold_scene::ShowMolds(view.Scene(), flow.builder.moldA, flow.builder.moldB, flow.plane.type, view.Alpha());
+    view.Reframe();
 }
 
 bool CWizardMoldPage2::validatePage()
@@ -354,6 +428,7 @@ bool CWizardMoldPage2::validatePage()
     ReadValues();
     const MoldStep step = Flow().BlocksNext();
     WriteValues();
+    ShowBuilt(step != MoldStep::Stay);
     return step != MoldStep::Stay;
 }
 
@@ -363,7 +438,18 @@ CWizardMoldPage3::CWizardMoldPage3(CWizardMold& wizard) : CWizardMoldPageBase(wi
 {
     setTitle(Text("Mold creation Wizard: optional reference holes setting"));
     m_values.x = m_values.y = 8.0;
-    auto* layout = new QVBoxLayout(this);
+    m_drawing = std::make_unique<CCadDrawing>();
+    m_drawing->Attach("", std::make_unique<CQVKCurves>());
+    auto* layout = MakeColumns(0);
+    m_view = new CMoldHoleView(this);
+    Numbered(m_view, 1000);
+    m_view->showHelpLine = 0;
+    m_view->showCoordinates = 1;
+    m_view->snapToVertices = 0;
+    m_view->drawing = m_drawing.get();
+    m_view->setMinimumSize(200, 200);
+    m_view->onMarked = [this](const CPoint2D& at) { OnMarked(at.x, at.y); };
+    static_cast<QHBoxLayout*>(this->layout())->addWidget(m_view, 1);
     layout->addWidget(new QLabel(Text("Reference Holes list:"), this));
     m_list = new QTreeWidget(this);
     Numbered(m_list, 1191);
@@ -414,6 +500,12 @@ CWizardMoldPage3::CWizardMoldPage3(CWizardMold& wizard) : CWizardMoldPageBase(wi
         connect(button, &QPushButton::clicked, this, b.handler);
         manualRows->addWidget(button);
     }
+    m_clickMode = new QCheckBox(Text("Add a new Hole by clicking the right position in the picture and using Diameter "
+                                     "and Depth values as specified in the 'Reference Hole settings' frame"),
+                                this);
+    Numbered(m_clickMode, 1141);
+    connect(m_clickMode, &QCheckBox::toggled, this, &CWizardMoldPage3::OnClickMode);
+    manualRows->addWidget(m_clickMode);
     layout->addWidget(manual);
 
     auto* automatic = new QGroupBox(Text("Automatic Holes generation: "), this);
@@ -431,6 +523,12 @@ CWizardMoldPage3::CWizardMoldPage3(CWizardMold& wizard) : CWizardMoldPageBase(wi
     connect(run, &QPushButton::clicked, this, &CWizardMoldPage3::OnAutomatic);
     autoRow->addWidget(run);
     layout->addWidget(automatic);
+}
+
+CWizardMoldPage3::~CWizardMoldPage3()
+{
+    // The view draws the drawing until it goes.
+    delete m_view;
 }
 
 void CWizardMoldPage3::ReadValues()
@@ -477,6 +575,55 @@ void CWizardMoldPage3::FillHoleList()
     }
     UpdateButtons();
     m_listGuard = false;
+    DrawHoles();
+}
+
+void CWizardMoldPage3::DrawHoles()
+{
+    CQVKCurves& curves = *m_drawing->GetCurves();
+    curves.RemoveAllCurves();
+    const CMoldWizardFlow& flow = Flow();
+    if (flow.plane.type != MoldType::JustSplit) {
+        constexpr int kCurrentLayer = -998;
+        curves.InsertCurveCopy(flow.builder.outline.get(), nullptr, kCurrentLayer);
+        curves.AppendCurves(flow.builder.sectionRegions, false, nullptr, false);
+        const std::vector<int> selected = SelectedRows();
+        const auto& holes = flow.holes.holes;
+        for (std::size_t i = 0; i < holes.size(); ++i) {
+            const CReferenceHole& h = holes[i];
+            const bool chosen = std::binary_search(selected.begin(), selected.end(), static_cast<int>(i));
+            const double arm = 0.75 * h.diameter;
+            CCurve* circle = curves.AddNewCurve(nullptr);
+            circle->MakeCircle(h.x, h.y, h.diameter / 2.0);
+            circle->SetColor(chosen ? 1 : 0);
+            CCurve* across = curves.AddNewCurve(nullptr);
+            across->MakeSegment(CPoint2D(h.x - arm, h.y), CPoint2D(h.x + arm, h.y), CurveKind::Line);
+            across->SetColor(chosen ? 1 : 5);
+            CCurve* up = curves.AddNewCurve(nullptr);
+            up->MakeSegment(CPoint2D(h.x, h.y - arm), CPoint2D(h.x, h.y + arm), CurveKind::Line);
+            up->SetColor(chosen ? 1 : 5);
+        }
+    }
+    curves.RecalcExtents(false);
+    m_view->InvalidateCache();
+    m_view->ZoomExtents();
+}
+
+void CWizardMoldPage3::OnClickMode()
+{
+    ReadValues();
+    m_view->marking = m_clickMode->isChecked();
+    m_view->markerDiameter = m_values.diameter;
+    m_view->Redraw();
+}
+
+void CWizardMoldPage3::OnMarked(double x, double y)
+{
+    ReadValues();
+    m_values.x = x;
+    m_values.y = y;
+    WriteValues();
+    OnAdd();
 }
 
 std::vector<int> CWizardMoldPage3::SelectedRows() const
@@ -508,6 +655,7 @@ void CWizardMoldPage3::OnAdd()
     m_list->scrollToItem(last);
     UpdateButtons();
     m_listGuard = false;
+    DrawHoles();
 }
 
 void CWizardMoldPage3::OnApplyToSelected()
@@ -563,6 +711,7 @@ void CWizardMoldPage3::OnSelectionChanged()
         m_values = Flow().holes.holes[static_cast<std::size_t>(rows.front())];
         WriteValues();
     }
+    DrawHoles();
     UpdateButtons();
     m_listGuard = false;
 }
@@ -587,26 +736,48 @@ bool CWizardMoldPage3::validatePage()
 CWizardMoldPage4::CWizardMoldPage4(CWizardMold& wizard) : CWizardMoldPageBase(wizard, 3)
 {
     setTitle(Text("Mold creation Wizard: last page - mold preview and export"));
-    auto* layout = new QVBoxLayout(this);
+    MakeColumns(576);
+    QVBoxLayout* layout = View3D()->PagePanel();
     auto* saveA = new QPushButton(Text("Save Mold A as a Stl file"), this);
     Numbered(saveA, 2410);
     auto* saveB = new QPushButton(Text("Save Mold B as a Stl file"), this);
     Numbered(saveB, 2411);
     layout->addWidget(saveA);
     layout->addWidget(saveB);
-    layout->addStretch(1);
     connect(saveA, &QPushButton::clicked, this, [this] { Flow().SaveMold(true); });
     connect(saveB, &QPushButton::clicked, this, [this] { Flow().SaveMold(false); });
     setFinalPage(true);
 }
 
-void CWizardMoldPage4::initializePage() {}
+void CWizardMoldPage4::initializePage()
+{
+    if (!StartOnce([this] { ShowMolds(); }))
+        ShowMolds();
+}
+
+void CWizardMoldPage4::ShowMolds()
+{
+    CWizardStlPreview& view = *View3D();
+    // The group is emptied whenever the drilled molds go.
+    const C3DObjectGroup* shown = view.Scene().groups.FindOrAdd(mold_texts::kPreviewGroup, false);
+    if (shown != nullptr && !shown->meshes.empty())
+        return;
+    CMoldWizardFlow& flow = Flow();
+    mold_scene::ShowMolds(view.Scene(), flow.drilledA, flow.drilledB, flow.plane.type, view.Alpha());
+    view.Reframe();
+}
 
 // --- the wizard ------------------------------------------------------------------------------------------------
 
 CWizardMold::CWizardMold(QWidget* parent) : QWizard(parent), m_flow(std::make_unique<CMoldWizardFlow>())
 {
     setWindowTitle(Text(mold_texts::kWizardCaption));
+    // The whole screen less a margin, near its top-left corner: room for the previews.
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        constexpr int kMargin = 10;
+        const QRect area = screen->availableGeometry();
+        setGeometry(area.x() + kMargin, area.y() + kMargin, area.width() - 2 * kMargin, area.height() - 2 * kMargin);
+    }
     setOption(QWizard::NoBackButtonOnStartPage, true);
     m_page1 = new CWizardMoldPage1(*this);
     m_page2 = new CWizardMoldPage2(*this);
@@ -617,9 +788,27 @@ CWizardMold::CWizardMold(QWidget* parent) : QWizard(parent), m_flow(std::make_un
     setPage(kHolesPage, m_page3);
     setPage(kLastPage, m_page4);
     connect(this, &QWizard::currentIdChanged, this, &CWizardMold::OnPageChanged);
+    const auto dropper = [](CWizardMoldPageBase* page) {
+        return [page] {
+            if (mold_scene::ClearMolds(page->View3D()->Scene()))
+                page->View3D()->FillTree();
+        };
+    };
+    m_flow->onMoldsDropped = dropper(m_page2);
+    m_flow->onDrilledDropped = dropper(m_page4);
 }
 
-CWizardMold::~CWizardMold() = default;
+CWizardMold::~CWizardMold()
+{
+    // The pages go with the wizard's widgets, after the flow: it must not
+    // call them, and their scenes must not keep the flow's triangles.
+    m_flow->onMoldsDropped = nullptr;
+    m_flow->onDrilledDropped = nullptr;
+    for (CWizardMoldPageBase* page :
+         {static_cast<CWizardMoldPageBase*>(m_page1), static_cast<CWizardMoldPageBase*>(m_page2),
+          static_cast<CWizardMoldPageBase*>(m_page4)})
+        page->View3D()->Scene().groups.RemoveAll();
+}
 
 bool CWizardMold::LoadStl(const std::filesystem::path& path)
 {

@@ -3,7 +3,8 @@
 // turn one STL solid into the two halves of a mold: the parting plane and the
 // mold type, the blocks' shape and sizes, the reference holes, and saving each
 // half. Each page's activation, Next and Back leave a trace line in the error
-// log. Cancel and the close box ask first.
+// log. Cancel and the close box ask first. Pages 1, 2 and 4 show the part
+// and the molds in 3D, page 3 the outline and the holes from above.
 
 #include "mesh/tools/CReferenceHole.h"
 
@@ -11,6 +12,7 @@
 #include <QWizardPage>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +25,11 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 class CWizardMold;
+class CWizardStlPreview;
+class CMoldHoleView;
+class CCadDrawing;
+class QCheckBox;
+class QVBoxLayout;
 
 // A page's controls found by their number.
 class CWizardMoldPageBase : public QWizardPage {
@@ -36,12 +43,27 @@ public:
         return qobject_cast<T*>(Control(id));
     }
     int Number() const { return m_number; }
+    // Null on the page without 3D.
+    CWizardStlPreview* View3D() const { return m_view3D; }
 
 protected:
     QWidget* Numbered(QWidget* control, int id);
     CMoldWizardFlow& Flow() const;
+    // The column of the page's own controls; with a 3D preview beside it
+    // when templateId is not 0.
+    QVBoxLayout* MakeColumns(int templateId);
+    // The page's first showing: the preview started on what its scene holds
+    // (busy meanwhile), then the page's own set-up, which runs even when
+    // there is no 3D so that the page works without its picture.
+    bool StartOnce(const std::function<void()>& ownSetUp);
+    bool Started() const { return m_started; }
+
     CWizardMold& m_wizard;
     int m_number;
+
+private:
+    CWizardStlPreview* m_view3D = nullptr;
+    bool m_started = false;
 };
 
 class CWizardMoldPage1 final : public CWizardMoldPageBase {
@@ -58,6 +80,8 @@ private:
     void OnPlaneClicked();
     void OnGoodDistance();
     void ShowMoldAText();
+    // The white plate of the plane in the preview, where the values put it.
+    void RedrawPlate();
 
     QButtonGroup* m_plane = nullptr;
     QButtonGroup* m_type = nullptr;
@@ -66,7 +90,6 @@ private:
     CEditLengthPositive* m_extrusionB = nullptr;
     QLabel* m_moldA = nullptr;
     bool m_toLastPage = false;
-    bool m_started = false;
 };
 
 class CWizardMoldPage2 final : public CWizardMoldPageBase {
@@ -82,6 +105,9 @@ public:
     bool Preview();
 
 private:
+    // The molds in the preview after a build, or none after a failed one.
+    void ShowBuilt(bool built);
+
     QButtonGroup* m_shape = nullptr;
     CEditLengthPositive* m_edits[7] = {};
     QLabel* m_minA = nullptr;
@@ -92,12 +118,18 @@ class CWizardMoldPage3 final : public CWizardMoldPageBase {
     Q_OBJECT
 public:
     explicit CWizardMoldPage3(CWizardMold& wizard);
+    ~CWizardMoldPage3() override;
     void initializePage() override;
     bool validatePage() override;
     void ReadValues();
     void WriteValues();
     void FillHoleList();
+    // The outline, the sections and the holes in the top view, the selected
+    // holes in their own colour.
+    void DrawHoles();
     QTreeWidget* List() const { return m_list; }
+    CMoldHoleView* View() const { return m_view; }
+    CCadDrawing& Drawing() const { return *m_drawing; }
 
 private:
     void UpdateButtons();
@@ -108,6 +140,8 @@ private:
     void OnCheck();
     void OnAutomatic();
     void OnSelectionChanged();
+    void OnClickMode();
+    void OnMarked(double x, double y);
     std::vector<int> SelectedRows() const;
 
     CEditLength* m_x = nullptr;
@@ -118,6 +152,9 @@ private:
     CEditIntPositive* m_count = nullptr;
     CEditLengthPositive* m_distance = nullptr;
     QTreeWidget* m_list = nullptr;
+    QCheckBox* m_clickMode = nullptr;
+    CMoldHoleView* m_view = nullptr;
+    std::unique_ptr<CCadDrawing> m_drawing;
     CReferenceHole m_values;
     int m_autoCount = 8;
     double m_autoDistance = 8.0;
@@ -129,6 +166,9 @@ class CWizardMoldPage4 final : public CWizardMoldPageBase {
 public:
     explicit CWizardMoldPage4(CWizardMold& wizard);
     void initializePage() override;
+
+private:
+    void ShowMolds();
 };
 
 class CWizardMold final : public QWizard {

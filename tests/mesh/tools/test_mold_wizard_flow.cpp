@@ -117,6 +117,26 @@ TEST_F(MoldWizardFlowTest, MoldsKeptUntilAnInputChanges)
     EXPECT_TRUE(rebuilt);
 }
 
+TEST_F(MoldWizardFlowTest, SecondRunWithTheSameValuesWorksOnItsOwnPart)
+{
+    BuildNegativeBoxMold();
+    // What was last used is kept for the program run, yet a new run with the
+    // same values computes its own part's section and molds.
+    CMoldWizardFlow second;
+    ASSERT_TRUE(second.LoadStl(WriteBoxes("narrow.stl", {{0, 0, 0, 60, 50, 40}})));
+    second.ChoosePlane(MoldPlane::XY);
+    ASSERT_EQ(second.PlaneNext(), MoldStep::Next);
+    ASSERT_EQ(second.sections.GetSize(), 1);
+    const CRect2D section = second.sections.GetAt(0)->GetExtents();
+    EXPECT_NEAR(std::fabs(section.right - section.left), 60.0, 1e-6);
+    second.ComputeMinHeights();
+    second.ProposeHeights();
+    ASSERT_EQ(second.BlocksNext(), MoldStep::Next);
+    // 90 * 80 * 21 - 60 * 50 * 20
+    EXPECT_NEAR(FileVolume(second.builder.moldA), 91200.0, 91200.0 * 1e-3);
+    EXPECT_NEAR(FileVolume(flow.builder.moldA), 118400.0, 118400.0 * 1e-3);
+}
+
 TEST_F(MoldWizardFlowTest, FailedBuildStaysOnTheBlockPage)
 {
     ASSERT_EQ(flow.PlaneNext(), MoldStep::Next);

@@ -1,14 +1,20 @@
 // The mold wizard on its real widgets: a negative box mold from page 1 to the
 // saved files (read back by admesh and numpy-stl), the plain split's jump to
 // the last page and back, Cancel answered No, the refusals of page 1, values
-// below 1 on page 2, and "Remove All Holes" answered No.
+// below 1 on page 2, "Remove All Holes" answered No; pages that set themselves
+// up without 3D, and the top view of the holes with a hole added by a click.
 
 #include "mesh/CStlFile.h"
 #include "mesh/tools/MoldTexts.h"
 #include "mesh/tools/MoldWizardFlow.h"
 #include "platform/base/CaughtException.h"
 
+#include "mesh/CDati3DView.h"
+#include "core/model/drawing/CCadDrawing.h"
+
 #include "meshtools/tools/CWizardMold.h"
+#include "meshtools/tools/CWizardMoldViews.h"
+#include "ui/cam/C3DPreviewWnd.h"
 #include "tests/mesh/MeshFixtures.h"
 #include "tests/support/SettledLayout.h"
 #include "tests/support/TestSupport.h"
@@ -16,6 +22,7 @@
 #include "ui/framework/EditControls.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
@@ -223,4 +230,96 @@ TEST_F(MoldWizardTest, BadInputStays)
     Retype(page2.ControlAs<CEditLengthPositive>(2379), QStringLiteral("0.5"));
     Click(page2.ControlAs<QPushButton>(2327));
     EXPECT_DOUBLE_EQ(page2.ControlAs<CEditLengthPositive>(2379)->GetValue(), 1.0);
+}
+
+namespace {
+
+// Turns 3D off for one test.
+class No3D {
+public:
+    No3D() : m_was(C3DPreviewWnd::Disable3DSwitch()) { C3DPreviewWnd::Disable3DSwitch() = true; }
+    ~No3D() { C3DPreviewWnd::Disable3DSwitch() = m_was; }
+
+private:
+    bool m_was;
+};
+
+std::size_t GroupSize(CWizardMoldPageBase& page, const char* group)
+{
+    const C3DObjectGroup* g = page.View3D()->Scene().groups.FindOrAdd(group, false);
+    return g == nullptr ? 0 : g->meshes.size();
+}
+
+}  // namespace
+
+TEST_F(MoldWizardTest, PagesWithoutThreeDStillSetThemselvesUp)
+{
+    No3D off;
+    Open(WritePart("box.stl", {{0, 0, 0, 100, 50, 40}}));
+    // Page 1: no 3D window, yet the plane, its distance and the plate are set and the page is not busy.
+    CWizardMoldPage1& page1 = *wizard.Page1();
+    EXPECT_EQ(page1.View3D()->Window(), nullptr);
+    EXPECT_FALSE(page1.View3D()->Busy());
+    EXPECT_DOUBLE_EQ(page1.ControlAs<CEditLength>(2364)->GetValue(), 20.0);
+    ASSERT_EQ(GroupSize(page1, mold_texts::kPartGroup), 2u);
+    EXPECT_EQ(page1.View3D()->Scene().groups.FindOrAdd(mold_texts::kPartGroup, false)->meshes[1]->name,
+              mold_texts::kPlateName);
+    // The tree lists the part's group and nothing of the STL tools' own.
+    EXPECT_EQ(page1.View3D()->Scene().groups.GetSize(), 1);
+    Next(wizard);
+    ASSERT_EQ(wizard.currentId(), CWizardMold::kBlocksPage);
+    CWizardMoldPage2& page2 = *wizard.Page2();
+    EXPECT_FALSE(page2.View3D()->Busy());
+    EXPECT_FALSE(page2.ControlAs<CEditLengthPositive>(2373)->isEnabled());
+    Click(page2.ControlAs<QPushButton>(2327));
+    EXPECT_EQ(GroupSize(page2, mold_texts::kPreviewGroup), 2u);
+    Next(wizard);
+    Next(wizard);
+    ASSERT_EQ(wizard.currentId(), CWizardMold::kLastPage);
+    EXPECT_FALSE(wizard.Page4()->View3D()->Busy());
+    EXPECT_EQ(GroupSize(*wizard.Page4(), mold_texts::kPreviewGroup), 2u);
+}
+
+TEST_F(MoldWizardTest, TopViewDrawsTheHolesAndAddsOneWhereClicked)
+{
+    No3D off;
+    Open(WritePart("box.stl", {{0, 0, 0, 100, 50, 40}}));
+    Next(wizard);
+    Next(wizard);
+    ASSERT_EQ(wizard.currentId(), CWizardMold::kHolesPage);
+    CWizardMoldPage3& page3 = *wizard.Page3();
+    CQVKCurves& drawn = *page3.Drawing().GetCurves();
+    // The outline and the one section.
+    EXPECT_EQ(drawn.GetSize(), 2);
+    Retype(page3.ControlAs<CEditIntPositive>(2405), QStringLiteral("4"));
+    Click(page3.ControlAs<QPushButton>(2408));
+    ASSERT_EQ(page3.List()->topLevelItemCount(), 4);
+    // A circle and two lines each; the selected (first) hole in colour 1.
+    ASSERT_EQ(drawn.GetSize(), 2 + 4 * 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(drawn.GetAt(2 + i)->color, 1);
+        EXPECT_EQ(drawn.GetAt(5 + i)->color, i == 0 ? 0 : 5);
+    }
+
+    Retype(page3.ControlAs<CEditLengthPositive>(2402), QStringLiteral("5"));
+    Click(page3.ControlAs<QCheckBox>(1141));
+    CMoldHoleView& view = *page3.View();
+    ASSERT_TRUE(view.marking);
+    EXPECT_DOUBLE_EQ(view.markerDiameter, 5.0);
+    const QPoint at(view.viewport()->width() / 2, view.viewport()->height() / 2);
+    const CPoint2D world = view.ClientToWorld(at);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    const auto& holes = wizard.Flow().holes.holes;
+    ASSERT_EQ(holes.size(), 5u);
+    // The point goes through the position edits, shown with two decimals.
+    constexpr double kShownDecimals = 0.005 + 1e-9;
+    EXPECT_NEAR(holes.back().x, world.x, kShownDecimals);
+    EXPECT_NEAR(holes.back().y, world.y, kShownDecimals);
+    EXPECT_DOUBLE_EQ(holes.back().diameter, 5.0);
+    EXPECT_EQ(page3.List()->currentItem(), page3.List()->topLevelItem(4));
+    EXPECT_EQ(drawn.GetSize(), 2 + 5 * 3);
+    // Off again: a click measures and adds nothing.
+    Click(page3.ControlAs<QCheckBox>(1141));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(holes.size(), 5u);
 }
