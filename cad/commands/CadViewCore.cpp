@@ -1,7 +1,6 @@
 #include "cad/commands/CadViewCore.h"
 
 #include "cad/commands/CadCommand.h"
-#include "cad/commands/ViewDialogRecords.h"
 #include "cad/commands/CommandKeywords.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/CommandStrings.h"
@@ -285,9 +284,8 @@ int CadViewCore::ResetCommand(int recalcExtents, int redraw, int redrawNow, int 
     m_switches.RestoreUserSnapMask();
     SetMultiTokenMode(1);
     m_host.ReleaseMouseCapture();
-    // Ending any command frees the part library and forgets the chosen block.
-    if (m_dialogRecords)
-        m_dialogRecords->block.Release();
+    for (auto& [type, slot] : m_keptRecords)
+        slot->CommandEnded();
     CQVKCurves* curves = GetCurves();
     if (recalcExtents && curves)
         curves->RecalcExtents(false);
@@ -870,13 +868,12 @@ int CadViewCore::StartRegistered(const std::string& keyword)
         CurvaDin1.color = *colour;
     RunningObject started{entry->make(), entry->row.commandId};
     CadCommand& command = *started.command;
-    if (m_dialogRecords)
-        m_dialogRecords->objectInstalled = false;
+    m_objectInstalled = false;
     const int result = command.Start(*this, keyword, entry->row);
-    if (m_dialogRecords && m_dialogRecords->objectInstalled) {
+    if (m_objectInstalled) {
         // The command handed its steps to another object: that one runs.
-        m_dialogRecords->objectInstalled = false;
-        m_dialogRecords->retiredStarter = std::move(started.command);
+        m_objectInstalled = false;
+        m_retiredStarter = std::move(started.command);
         return result;
     }
     // The newest command object runs; the one it replaces lives until the next

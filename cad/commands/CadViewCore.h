@@ -57,13 +57,6 @@ class StagedEdit;
 class CDrawingCommit;
 class CommandRegistry;
 struct KeywordStarter;
-struct BlockInsertion;
-struct XrefInsertion;
-struct BlockDefinitionJob;
-struct MultilineTextJob;
-struct ViewDialogRecords;
-struct GridArrayJob;
-struct PolarArrayJob;
 
 // The program-wide switch that folds the undo steps of a script's commands
 // into one step; off when the program starts.
@@ -145,14 +138,16 @@ public:
     // The view no longer shows the extents: the next zoom to extents refits.
     void LeaveExtents() { m_state.atExtents = 0; }
     // A record a command family keeps on this view from one run to the next
-    // (TEXT's placement, ...): made with its defaults when first asked for.
+    // (TEXT's placement, what a dialog shows again at its next opening, ...):
+    // made with its defaults when first asked for. A record with a
+    // CommandEnded() member hears the end of every command.
     template <typename Record>
     Record& KeptRecord()
     {
-        std::shared_ptr<void>& slot = m_keptRecords[std::type_index(typeid(Record))];
+        std::unique_ptr<KeptSlot>& slot = m_keptRecords[std::type_index(typeid(Record))];
         if (!slot)
-            slot = std::make_shared<Record>();
-        return *static_cast<Record*>(slot.get());
+            slot = std::make_unique<KeptSlotOf<Record>>();
+        return static_cast<KeptSlotOf<Record>&>(*slot).record;
     }
     // Only the object snap kinds of mask stay on (grid, polar, radial and
     // ortho off), as the status bar then shows.
@@ -392,13 +387,6 @@ public:
     EditingTooltip& Tooltip() { return m_tooltip; }
     const EditingTooltip& Tooltip() const { return m_tooltip; }
 
-    // --- what the view's dialogs keep between their openings ---------------------------------------
-    BlockInsertion& BlockInsertionSettings();
-    XrefInsertion& XrefInsertionSettings();
-    BlockDefinitionJob& BlockDefinition();
-    MultilineTextJob& MultilineText();
-    GridArrayJob& GridArray();
-    PolarArrayJob& PolarArray();
     // Makes command the running command object under commandId: the steps
     // that a dialog starts rather than a keyword.
     void RunCommandObject(std::unique_ptr<CadCommand> command, int32_t commandId);
@@ -476,6 +464,23 @@ private:
     SnapPipeline m_snap;
     EditingTooltip m_tooltip;
     PointerController m_pointerControl;
-    std::unique_ptr<ViewDialogRecords> m_dialogRecords;  // made when first asked for
-    std::map<std::type_index, std::shared_ptr<void>> m_keptRecords;
+    // A command's start handed its steps to another object (a pick for its
+    // dialog, RunCommandObject): the starting object is kept here until the
+    // next such start, as its start may still be on the stack.
+    bool m_objectInstalled = false;
+    std::unique_ptr<CadCommand> m_retiredStarter;
+    struct KeptSlot {
+        virtual ~KeptSlot() = default;
+        virtual void CommandEnded() = 0;
+    };
+    template <typename Record>
+    struct KeptSlotOf final : KeptSlot {
+        Record record;
+        void CommandEnded() override
+        {
+            if constexpr (requires { record.CommandEnded(); })
+                record.CommandEnded();
+        }
+    };
+    std::map<std::type_index, std::unique_ptr<KeptSlot>> m_keptRecords;
 };

@@ -284,7 +284,7 @@ TEST_F(SettingsSheetsMenus, MultilineTextFromTheDrawMenuDropsEmptyEdgeRowsAndAsk
     });
     Choose({"CadMenu_Draw", "CadMenu_Draw_Text"}, 33841);
     CadViewCore& core = m_children.back()->GetView()->GetCore();
-    const MultilineTextJob& job = core.MultilineText();
+    const MultilineTextJob& job = core.KeptRecord<MultilineTextJob>();
     EXPECT_EQ(job.insertionKind, 3);  // Fit, forced horizontal: a point, then a length
     EXPECT_EQ(job.currentRow, "A     B");
     EXPECT_EQ(job.rows, (std::vector<std::string>{"", "C"}));

@@ -344,7 +344,7 @@ public:
         core.UnselectAll(0);
         core.ResetCommand(0, 1, 1, 0);
         core.SetRunningKeyword(keyword);
-        BlockInsertion& s = core.BlockInsertionSettings();
+        BlockInsertion& s = core.KeptRecord<BlockInsertion>();
         CQVKCurves* curves = core.GetCurves();
         const bool ok = m_fromLibrary ? dialogs.insertPartBlock(core, s, curves ? curves->globalPatternScale : 1.0)
                                       : dialogs.insertBlock(core, s);
@@ -363,7 +363,7 @@ protected:
     bool Uniform() const override { return m_settings->uniform; }
     void BeginContinue(CadViewCore& core) override
     {
-        m_settings = &core.BlockInsertionSettings();
+        m_settings = &core.KeptRecord<BlockInsertion>();
         core.ClearRubberBands();
         core.SetCommandId(kCommandInsertBlock);
     }
@@ -441,7 +441,7 @@ protected:
     bool Uniform() const override { return m_settings->uniform; }
     void BeginContinue(CadViewCore& core) override
     {
-        m_settings = &core.XrefInsertionSettings();
+        m_settings = &core.KeptRecord<XrefInsertion>();
         core.SetCommandId(kCommandInsertXref);
     }
     bool ScaleStepMovesPickedPoint() const override { return false; }
@@ -522,7 +522,7 @@ protected:
             core.Print("Impossible to apply the command");
             return -1;
         }
-        BlockDefinitionJob& job = core.BlockDefinition();
+        BlockDefinitionJob& job = core.KeptRecord<BlockDefinitionJob>();
         job.reopened = ReturnsFromPick(core, kCommandBlockDefinition);
         if (!job.reopened)
             if (const CQVKCurves* curves = core.GetCurves())
@@ -556,8 +556,8 @@ protected:
         }
         core.UnselectAll(0);
         core.ResetCommand(0, 1, 1, 0);
-        if (!dialogs.insertXref(core, core.XrefInsertionSettings())) {
-            core.XrefInsertionSettings().loaded.reset();
+        if (!dialogs.insertXref(core, core.KeptRecord<XrefInsertion>())) {
+            core.KeptRecord<XrefInsertion>().loaded.reset();
             core.ResetCommand(0, 1, 1, 1);
             return -1;
         }

@@ -72,8 +72,10 @@ struct BlockInsertion {
 
     void SaveCopy() { saved = placement; }
     void RestoreCopy() { placement = saved; }
-    // Ending any command forgets the definition and frees the library drawing.
+    // Forgets the definition and frees the library drawing; the end of any
+    // command does so (the view keeps this record: CadViewCore::KeptRecord).
     void Release();
+    void CommandEnded() { Release(); }
     // Reads a drawing file as the block source. On failure the library
     // drawing and file held before stay, and false.
     bool LoadFromFile(const std::string& path);

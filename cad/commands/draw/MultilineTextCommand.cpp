@@ -43,7 +43,7 @@ public:
             return -1;
         }
         core.ResetCommand(0, 1, 1, 0);
-        MultilineTextJob& job = core.MultilineText();
+        MultilineTextJob& job = core.KeptRecord<MultilineTextJob>();
         if (!dialogs.multilineText(core, job) || job.NonEmptyRows() == 0) {
             core.ResetCommand(0, 1, 1, 1);
             return 1;
@@ -55,7 +55,7 @@ public:
     }
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        MultilineTextJob& job = core.MultilineText();
+        MultilineTextJob& job = core.KeptRecord<MultilineTextJob>();
         switch (core.GetStep()) {
         case kStepInsertionPoint:
             job.insertionPoint = point;
@@ -92,7 +92,7 @@ public:
     }
     bool OnMove(CadViewCore& core, const CPoint2D& cursor) override
     {
-        MultilineTextJob& job = core.MultilineText();
+        MultilineTextJob& job = core.KeptRecord<MultilineTextJob>();
         const int32_t step = core.GetStep();
         switch (step) {
         case kStepInsertionPoint: job.insertionPoint = cursor; break;
@@ -116,7 +116,7 @@ public:
         const int32_t step = core.GetStep();
         if ((step != kStepAngle && step != kStepLength) || IsPointEntry(text))
             return false;
-        MultilineTextJob& job = core.MultilineText();
+        MultilineTextJob& job = core.KeptRecord<MultilineTextJob>();
         if (step == kStepAngle) {
             double radians = job.angleDefault;
             if (!text.empty() && core.GetAngleValue(text, radians))
@@ -143,10 +143,10 @@ private:
     // text height when it has none).
     static const CTextStyle* Style(CadViewCore& core)
     {
-        if (const MultilineTextJob& job = core.MultilineText(); job.textStyle)
+        if (const MultilineTextJob& job = core.KeptRecord<MultilineTextJob>(); job.textStyle)
             return job.textStyle.get();
         CQVKCurves* curves = core.GetCurves();
-        return curves ? curves->FindTextStyle(core.MultilineText().styleName) : nullptr;
+        return curves ? curves->FindTextStyle(core.KeptRecord<MultilineTextJob>().styleName) : nullptr;
     }
     static double StyleHeight(CadViewCore& core)
     {
@@ -158,7 +158,7 @@ private:
     // into the paste buffer, shown highlighted.
     static void BuildRows(CadViewCore& core)
     {
-        MultilineTextJob& job = core.MultilineText();
+        MultilineTextJob& job = core.KeptRecord<MultilineTextJob>();
         CQVKCurves& buffer = core.pasteBuffer;
         buffer.RemoveAllCurves();
         CPoint2D at = job.insertionPoint;
@@ -179,7 +179,7 @@ private:
     // Inserts the rows built, then asks for the next row's place or ends.
     static void NextRow(CadViewCore& core)
     {
-        MultilineTextJob& job = core.MultilineText();
+        MultilineTextJob& job = core.KeptRecord<MultilineTextJob>();
         core.SetCommandId(kCommandMultilineText);
         int inserted = 0;
         if (core.pasteBuffer.GetSize() > 0) {

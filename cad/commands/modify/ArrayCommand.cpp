@@ -185,7 +185,7 @@ protected:
             core.Print(kNotAvailable);
             return -1;
         }
-        m_job = &core.GridArray();
+        m_job = &core.KeptRecord<GridArrayJob>();
         GridArrayJob& job = *m_job;
         if (job.sameAngle) {
             job.columnAngle = job.rowAngle;
@@ -244,7 +244,7 @@ protected:
             core.Print(kNotAvailable);
             return -1;
         }
-        m_job = &core.PolarArray();
+        m_job = &core.KeptRecord<PolarArrayJob>();
         PolarArrayJob& job = *m_job;
         CQVKCurves* curves = Begin(core, kCommandPolarArray);
         job.selectedCount = curves ? curves->CountSelected() : 0;

@@ -682,17 +682,7 @@ CCurve* StartDimFollow(CCurve& c, CQVKCurves& curves, bool onlyIfChanged, const 
 
 bool IsDimensionable(const CCurve& target)
 {
-    using namespace CurveKind;
-    switch (target.GetKind()) {
-    case Line:
-    case Arc:
-    case Circle:
-    case Polyline:
-    case Ellipse:
-    case EllipticalArc:
-    case Region: return true;
-    default: return false;
-    }
+    return GetKindOps(target.GetKind()).IsDimensionable();
 }
 
 namespace {

@@ -430,16 +430,8 @@ bool CCurve::IsOpenPathKind()
 
 bool CCurve::CanContinueFrom()
 {
-    if (IsErased() || !GetPath())
-        return false;
-    switch (kind) {
-    case CurveKind::Line:
-    case CurveKind::Arc:
-    case CurveKind::EllipticalArc: return true;
-    case CurveKind::Polyline:
-    case CurveKind::Spline: return !IsClosed();
-    default: return false;
-    }
+    // A drawing can go on from the end of an open path only.
+    return !IsErased() && GetPath() && IsOpenPathKind();
 }
 
 bool CCurve::MakeCircleCenterRadius(const CPoint2D& centre, double r, double* radius)

@@ -340,37 +340,72 @@ CRegionData* GetRegionData(const CCurve& c)
     return dynamic_cast<CRegionData*>(c.GetRecord());
 }
 
+PathObjPtr CKindOps::RegionOutline(CCurve&) const
+{
+    return nullptr;
+}
+
+namespace {
+// The entity's path of the given number, copied; null when it has none.
+PathObjPtr PathCopy(CCurve& c, int which)
+{
+    PathObj* p = c.GetPath(which);
+    return p ? PathObjPtr(path_clone(p)) : nullptr;
+}
+}  // namespace
+
+// A circle: two half turns from its rightmost point.
+PathObjPtr CCircleKindOps::RegionOutline(CCurve& c) const
+{
+    PathPoint centre{};
+    double r = 0.0;
+    if (!c.GetPath(1) || !path_arc_centre(c.GetPath(1), &centre) || !path_arc_radius(c.GetPath(1), &r))
+        return nullptr;
+    return PathObjPtr(PolylinePathOf({{centre.x + r, centre.y, kHalfCircleBulge},
+                                      {centre.x - r, centre.y, kHalfCircleBulge},
+                                      {centre.x + r, centre.y, 0.0}}));
+}
+
+PathObjPtr CPolylineKindOps::RegionOutline(CCurve& c) const
+{
+    return PathCopy(c, 1);
+}
+
+PathObjPtr CTextPictureKindOps::RegionOutline(CCurve& c) const
+{
+    return PathCopy(c, 1);
+}
+
+PathObjPtr CRasterImageKindOps::RegionOutline(CCurve& c) const
+{
+    return PathCopy(c, 1);
+}
+
+PathObjPtr CAttributeKindOps::RegionOutline(CCurve& c) const
+{
+    return PathCopy(c, 1);
+}
+
+// The curve kinds give the polyline that approximates them.
+PathObjPtr CSplineKindOps::RegionOutline(CCurve& c) const
+{
+    return PathCopy(c, 0);
+}
+
+PathObjPtr CEllipseKindOps::RegionOutline(CCurve& c) const
+{
+    return PathCopy(c, 0);
+}
+
+PathObjPtr CSmartShapeKindOps::RegionOutline(CCurve& c) const
+{
+    return PathCopy(c, 0);
+}
+
 bool RegionPolylineFromCurve(CCurve& source, CCurve& target, bool fitArcs, bool forceFit)
 {
     using namespace CurveKind;
-    PathObjPtr made;
-    switch (source.GetKind()) {
-    case Circle: {
-        PathPoint c{};
-        double r = 0.0;
-        if (!source.GetPath(1) || !path_arc_centre(source.GetPath(1), &c) || !path_arc_radius(source.GetPath(1), &r))
-            break;
-        made.reset(
-            PolylinePathOf({{c.x + r, c.y, kHalfCircleBulge}, {c.x - r, c.y, kHalfCircleBulge}, {c.x + r, c.y, 0.0}}));
-        break;
-    }
-    case Polyline:
-    case Region:
-    case Text:
-    case TextPicture:
-    case RasterImage:
-    case Attribute:
-        if (source.GetPath(1))
-            made.reset(path_clone(source.GetPath(1)));
-        break;
-    case Spline:
-    case Ellipse:
-    case SmartShape:
-        if (PathObj* p = source.GetPath(0))
-            made.reset(path_clone(p));
-        break;
-    default: break;
-    }
+    PathObjPtr made = GetKindOps(source.GetKind()).RegionOutline(source);
     target.Clear(false, false);
     if (!made)
         return false;

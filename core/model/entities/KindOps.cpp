@@ -31,6 +31,16 @@ std::unique_ptr<CKindOps> RegisterKindOps(int16_t kind, std::unique_ptr<CKindOps
 // The defaults of the operations whose default does nothing; the others are
 // defined beside their kinds' answers.
 
+bool CKindOps::CarriesCurvedText() const
+{
+    return false;
+}
+
+bool CKindOps::IsDimensionable() const
+{
+    return false;
+}
+
 bool CKindOps::UpdateAssociation(CCurve&, CQVKCurves&, int) const
 {
     return false;

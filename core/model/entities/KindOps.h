@@ -240,6 +240,15 @@ public:
     virtual PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const;
     // Whether the entity is an open path.
     virtual bool IsOpenPath(CCurve& c) const;
+    // Whether a text can run along the kind's course (its outline or frame);
+    // false by default.
+    virtual bool CarriesCurvedText() const;
+    // Whether a dimension can measure the kind and take its anchor points;
+    // false by default.
+    virtual bool IsDimensionable() const;
+    // The outline a region made from the entity takes, as a new path; null
+    // when the kind gives none (the default).
+    virtual PathObjPtr RegionOutline(CCurve& c) const;
     // Moves the entity's end (or start) to the point along its own course;
     // true when it did.
     virtual bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const;

@@ -52,6 +52,9 @@ public:
 
 class CArcKindOps : public CKindOps {
 public:
+    // --- what other entities take from the kind
+    bool CarriesCurvedText() const override { return true; }
+    bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
     void AppendGrips(CCurve& c, CPointList& list) const override;
@@ -90,6 +93,10 @@ public:
 
 class CCircleKindOps : public CKindOps {
 public:
+    // --- what other entities take from the kind
+    PathObjPtr RegionOutline(CCurve& c) const override;
+    bool CarriesCurvedText() const override { return true; }
+    bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
     void AppendGrips(CCurve& c, CPointList& list) const override;
@@ -131,6 +138,10 @@ public:
 
 class CPolylineKindOps : public CKindOps {
 public:
+    // --- what other entities take from the kind
+    PathObjPtr RegionOutline(CCurve& c) const override;
+    bool CarriesCurvedText() const override { return true; }
+    bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
@@ -174,6 +185,9 @@ public:
 
 class CSplineKindOps : public CKindOps {
 public:
+    // --- what other entities take from the kind
+    PathObjPtr RegionOutline(CCurve& c) const override;
+    bool CarriesCurvedText() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
@@ -216,6 +230,10 @@ public:
 
 class CEllipseKindOps : public CKindOps {
 public:
+    // --- what other entities take from the kind
+    PathObjPtr RegionOutline(CCurve& c) const override;
+    bool CarriesCurvedText() const override { return true; }
+    bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
     void AppendGrips(CCurve& c, CPointList& list) const override;
@@ -252,6 +270,9 @@ public:
 
 class CEllipticalArcKindOps : public CKindOps {
 public:
+    // --- what other entities take from the kind
+    bool CarriesCurvedText() const override { return true; }
+    bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
     void AppendGrips(CCurve& c, CPointList& list) const override;
@@ -315,6 +336,9 @@ public:
 
 class CSmartShapeKindOps : public CKindOps {
 public:
+    // --- what other entities take from the kind
+    PathObjPtr RegionOutline(CCurve& c) const override;
+    bool CarriesCurvedText() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
@@ -348,6 +372,8 @@ public:
 
 class CMultilineTextKindOps : public CKindOps {
 public:
+    // --- what other entities take from the kind
+    bool CarriesCurvedText() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
@@ -371,6 +397,9 @@ public:
 
 class CTextPictureKindOps : public CKindOps {
 public:
+    // --- what other entities take from the kind
+    PathObjPtr RegionOutline(CCurve& c) const override;
+    bool CarriesCurvedText() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
@@ -385,6 +414,9 @@ public:
 
 class CRasterImageKindOps : public CKindOps {
 public:
+    // --- what other entities take from the kind
+    PathObjPtr RegionOutline(CCurve& c) const override;
+    bool CarriesCurvedText() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
@@ -489,6 +521,8 @@ public:
 
 class CAttributeKindOps : public CKindOps {
 public:
+    // --- what other entities take from the kind
+    PathObjPtr RegionOutline(CCurve& c) const override;
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,

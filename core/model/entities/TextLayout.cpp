@@ -497,22 +497,7 @@ void MakeText(CCurve& c, const TextParams& params)
 
 bool IsCurvedTextBaseKind(const CCurve& c)
 {
-    switch (c.kind) {
-    case CurveKind::Line:
-    case CurveKind::Arc:
-    case CurveKind::Circle:
-    case CurveKind::Polyline:
-    case CurveKind::Spline:
-    case CurveKind::Ellipse:
-    case CurveKind::EllipticalArc:
-    case CurveKind::SmartShape:
-    case CurveKind::Region:
-    case CurveKind::Text:
-    case CurveKind::MultilineText:
-    case CurveKind::TextPicture:
-    case CurveKind::RasterImage: return true;
-    default: return false;
-    }
+    return GetKindOps(c.kind).CarriesCurvedText();
 }
 
 bool MakeCurvedText(CCurve& c, const CurvedTextParams& params)

@@ -372,8 +372,8 @@ TEST(InsertPart, RepeatInsertsUntilEscAndALaterInsertPlacesOne)
     EXPECT_EQ(OfKind(f, CurveKind::Insert).size(), 3u);
     // The library's block now belongs to the drawing; the library is freed.
     EXPECT_NE(f.Curves().GetBlockTable()->Find("PART"), nullptr);
-    EXPECT_EQ(f.core->BlockInsertionSettings().library, nullptr);
-    EXPECT_EQ(f.core->BlockInsertionSettings().block, nullptr);
+    EXPECT_EQ(f.core->KeptRecord<BlockInsertion>().library, nullptr);
+    EXPECT_EQ(f.core->KeptRecord<BlockInsertion>().block, nullptr);
 
     // INSERT after it, the repeat flag still set: one block and the end.
     const CBlockDef* door = f.Curves().GetBlockTable()->Find("DOOR");
@@ -398,7 +398,7 @@ TEST(InsertXref, PlacedReferenceSavesAndReopensAsOneReference)
     const std::filesystem::path partFile = TestHome() / "xref_part.vk1";
     ASSERT_TRUE(part.SaveFile(partFile.string(), false));
 
-    XrefInsertion& s = f.core->XrefInsertionSettings();
+    XrefInsertion& s = f.core->KeptRecord<XrefInsertion>();
     s.fileName = partFile.string();
     s.loaded = std::make_unique<CCadDrawing>();
     s.loaded->Attach("", nullptr);
@@ -473,7 +473,7 @@ TEST(Blocks, ManagerAndDefinitionDialogs)
     EXPECT_EQ(f.core->GetCommandId(), 0);
     // A fresh BLOCK starts the dialog afresh: no name, the drawing's unit, a
     // typed name expected; the base point of the last definition stays.
-    f.core->BlockDefinition().name = "kept only by a pick";
+    f.core->KeptRecord<BlockDefinitionJob>().name = "kept only by a pick";
     f.Run("BLOCK");
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_FALSE(seen[2].reopened);

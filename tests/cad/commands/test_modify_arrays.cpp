@@ -375,7 +375,7 @@ TEST(Arrays, PolarPicksAndATypedValueThatIsNoNumber)
     f.Run("POLAR_ARRAY");
     f.core->OnChar(27, true);
     EXPECT_EQ(f.core->GetCommandId(), 0);
-    EXPECT_NEAR(f.core->PolarArray().fillAngle, std::numbers::pi, 1e-12);
+    EXPECT_NEAR(f.core->KeptRecord<PolarArrayJob>().fillAngle, std::numbers::pi, 1e-12);
 }
 
 TEST(Arrays, SelectObjectsThenTheDialogAgain)

@@ -2,13 +2,16 @@
 // object: a replacement object answers for its kind, and codes without an
 // object of their own get the defaults.
 
+#include "core/model/annotation/CDimension.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/TextLayout.h"
 #include "core/model/kinds/line/LineKind.h"
 #include "core/model/collection/KindCollectionOps.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <utility>
 
 namespace {
@@ -72,6 +75,24 @@ TEST(KindGeometryOps, CodesWithoutAnObjectGetTheDefaults)
     EXPECT_DOUBLE_EQ(unknown.GetMeasure(), 0.0);
     CPoint2D centroid;
     EXPECT_FALSE(unknown.GetCentroid(centroid));
+}
+
+// Which kinds a text runs along and which a dimension measures: every code,
+// so that a kind whose object forgets its answer (or a code that gains one by
+// mistake) shows here.
+TEST(KindGeometryOps, CurvedTextBasesAndDimensionableKinds)
+{
+    using namespace CurveKind;
+    const std::set<int16_t> curvedTextBases = {Line,          Arc,           Circle,     Polyline, Spline,
+                                               Ellipse,       EllipticalArc, SmartShape, Region,   Text,
+                                               MultilineText, TextPicture,   RasterImage};
+    const std::set<int16_t> dimensionable = {Line, Arc, Circle, Polyline, Ellipse, EllipticalArc, Region};
+    for (int16_t k = Empty; k <= PrintSheet + 1; ++k) {
+        CCurve c(1);
+        c.kind = k;
+        EXPECT_EQ(IsCurvedTextBaseKind(c), curvedTextBases.count(k) == 1) << "kind " << k;
+        EXPECT_EQ(IsDimensionable(c), dimensionable.count(k) == 1) << "kind " << k;
+    }
 }
 
 }  // namespace

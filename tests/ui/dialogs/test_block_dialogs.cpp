@@ -338,7 +338,7 @@ TEST(InsertBlockDialog, ListsOnlyVisibleBlocksAndFillsTheRecordOnOk)
     fixed.byte2 = 1;  // uniform only
     CBlockDef& free = AddBlock(c, "FREE");
     free.byte2 = 0;
-    BlockInsertion& record = f.core->BlockInsertionSettings();
+    BlockInsertion& record = f.core->KeptRecord<BlockInsertion>();
     record.explode = true;
 
     CDialInsertBlock dialog;
@@ -399,12 +399,12 @@ TEST(InsertBlockDialog, NoListedBlockKeepsOkDisabled)
     AddBlock(f.Curves(), "*A");
     AddBlock(f.Curves(), "_B");
     CDialInsertBlock dialog;
-    dialog.SetSettings(f.drawing, f.core->BlockInsertionSettings());
+    dialog.SetSettings(f.drawing, f.core->KeptRecord<BlockInsertion>());
     EXPECT_EQ(dialog.BlockCombo()->count(), 0);
     EXPECT_FALSE(dialog.OkButton()->isEnabled());
     dialog.accept();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(f.core->BlockInsertionSettings().block, nullptr);
+    EXPECT_EQ(f.core->KeptRecord<BlockInsertion>().block, nullptr);
 }
 
 TEST(InsertBlockDialog, BlocksOfAFileAndAnUnreadableFile)
@@ -421,7 +421,7 @@ TEST(InsertBlockDialog, BlocksOfAFileAndAnUnreadableFile)
     const std::filesystem::path bad = TestHome() / "broken.vk1";
     WriteBytes(bad, "not a drawing");
 
-    BlockInsertion& record = f.core->BlockInsertionSettings();
+    BlockInsertion& record = f.core->KeptRecord<BlockInsertion>();
     CDialInsertBlock dialog;
     dialog.SetSettings(f.drawing, record);
     TestReporter().chosenFile = bad.string();
@@ -711,7 +711,7 @@ TEST(PartLibrary, DialogListsThePartsOfTheChosenLibraryAsThumbnails)
 {
     const std::filesystem::path root = MakePartLibrary();
     ModifyFixture f;
-    BlockInsertion& record = f.core->BlockInsertionSettings();
+    BlockInsertion& record = f.core->KeptRecord<BlockInsertion>();
     record.libraryItem = 100002;  // A/a.vk1, chosen at an earlier opening
     {
         CDialInsertPartBlock dialog(root);

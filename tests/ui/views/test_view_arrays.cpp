@@ -192,12 +192,12 @@ TEST_F(ViewArrays, PolarWithTheCentrePickedOnTheView)
     EXPECT_EQ(Core().GetCurrentPrompt(), "Specify central point: ");
     const std::size_t steps = m_doc.GetDrawing()->GetUndoHistory().UndoCount();
     ClickAt(0, 0);
-    EXPECT_LT(PointDistance(Core().PolarArray().centre, CPoint2D(0, 0)), 1.0);
+    EXPECT_LT(PointDistance(Core().KeptRecord<PolarArrayJob>().centre, CPoint2D(0, 0)), 1.0);
     EXPECT_EQ(m_stepsDone, 2u);
     const std::vector<CCurve*> lines = Live(CurveKind::Line);
     ASSERT_EQ(lines.size(), 4u);
     // The picked centre as the dialog showed it (3 decimals) turns the line by 90 degrees.
-    const CPoint2D c = Core().PolarArray().centre;
+    const CPoint2D c = Core().KeptRecord<PolarArrayJob>().centre;
     const CPoint2D expected(c.x - (0 - c.y), c.y + (20 - c.x));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](CCurve* e) {
         CPoint2D p;
@@ -224,8 +224,8 @@ TEST_F(ViewArrays, NothingSelectedKeepsOkAndPreviewOff)
     });
     Type("ARRAY");
     EXPECT_EQ(m_stepsDone, 1u);
-    EXPECT_EQ(Core().PolarArray().items, 4);
-    EXPECT_EQ(Core().GridArray().rows, 4);
+    EXPECT_EQ(Core().KeptRecord<PolarArrayJob>().items, 4);
+    EXPECT_EQ(Core().KeptRecord<GridArrayJob>().rows, 4);
     EXPECT_NE(Core().GetCurrentPrompt().find("Array"), std::string::npos);
 }
 

@@ -277,3 +277,13 @@ bool CLineKindOps::CanBeTrimmed() const
 {
     return true;
 }
+
+bool CLineKindOps::CarriesCurvedText() const
+{
+    return true;
+}
+
+bool CLineKindOps::IsDimensionable() const
+{
+    return true;
+}

@@ -10,6 +10,8 @@
 
 class CLineKindOps : public CKindOps {
 public:
+    bool CarriesCurvedText() const override;
+    bool IsDimensionable() const override;
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
     void AppendGrips(CCurve& c, CPointList& list) const override;

@@ -405,3 +405,19 @@ bool CRegionKindOps::CanBeTrimmed() const
 {
     return true;
 }
+
+bool CRegionKindOps::CarriesCurvedText() const
+{
+    return true;
+}
+
+bool CRegionKindOps::IsDimensionable() const
+{
+    return true;
+}
+
+PathObjPtr CRegionKindOps::RegionOutline(CCurve& c) const
+{
+    PathObj* p = c.GetPath(1);
+    return p ? PathObjPtr(path_clone(p)) : nullptr;
+}

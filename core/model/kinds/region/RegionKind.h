@@ -10,6 +10,9 @@
 
 class CRegionKindOps : public CKindOps {
 public:
+    bool CarriesCurvedText() const override;
+    PathObjPtr RegionOutline(CCurve& c) const override;
+    bool IsDimensionable() const override;
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,

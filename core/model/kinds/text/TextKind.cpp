@@ -123,3 +123,14 @@ void CTextKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
 {
     SetTextStyle(c, style);
 }
+
+bool CTextKindOps::CarriesCurvedText() const
+{
+    return true;
+}
+
+PathObjPtr CTextKindOps::RegionOutline(CCurve& c) const
+{
+    PathObj* p = c.GetPath(1);
+    return p ? PathObjPtr(path_clone(p)) : nullptr;
+}

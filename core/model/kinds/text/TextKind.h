@@ -10,6 +10,8 @@
 
 class CTextKindOps : public CKindOps {
 public:
+    bool CarriesCurvedText() const override;
+    PathObjPtr RegionOutline(CCurve& c) const override;
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,

@@ -1,17 +1,9 @@
-// What the records of the view's dialogs do between their openings, and the
-// ports that open the dialogs.
+// What the block and external-reference insertion records do between the
+// dialogs that fill them and the steps that place the insertion.
 
-#include "cad/commands/ViewDialogRecords.h"
+#include "cad/commands/draw/InsertionSettings.h"
 #include "core/model/collection/CBlockTable.h"
 #include "core/model/drawing/CCadDrawing.h"
-
-#include <algorithm>
-
-CommandDialogs& GetCommandDialogs()
-{
-    static CommandDialogs dialogs;
-    return dialogs;
-}
 
 BlockInsertion::BlockInsertion() = default;
 BlockInsertion::~BlockInsertion() = default;
@@ -55,36 +47,5 @@ void BlockInsertion::TakeTypedValues(const CBlockDef& chosen)
     p.pickYScale = typed.scaleOnScreen && !uniform;
 }
 
-void BlockDefinitionJob::ResetForNewBlock(const std::string& drawingUnitName, const std::string& drawingUnitSymbol,
-                                          double drawingUnitFactor)
-{
-    unitName = drawingUnitName;
-    unitSymbol = drawingUnitSymbol;
-    unitFactor = drawingUnitFactor;
-    name.clear();
-    description.clear();
-    nameTyped = true;
-    changed = false;
-    objectsSelected = false;
-}
-
 XrefInsertion::XrefInsertion() = default;
 XrefInsertion::~XrefInsertion() = default;
-
-int MultilineTextJob::NonEmptyRows() const
-{
-    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return !r.empty(); }));
-}
-
-void MultilineTextJob::PrepareForPlacement(double styleHeight)
-{
-    // Align, Fit and Expand take their baseline from two points.
-    const bool baseline = alignment == 0 || alignment == 1 || alignment == 6;
-    insertionKind = baseline ? (forceHorizontal ? 3 : 4) : (forceHorizontal ? 1 : 2);
-    currentRow.clear();
-    angle = angleDefault = 0.0;
-    std::size_t longest = 0;
-    for (const std::string& r : rows)
-        longest = std::max(longest, r.size());
-    length = lengthDefault = static_cast<double>(longest) * styleHeight;
-}
