@@ -1,7 +1,7 @@
 // Region engine on the shapes CAD users draw and trace, each raced against
 // GEOS on the same straight-edge input:
-// - smooth lobed rings of 20,000 and 200,000 vertices, alone and with 25
-//   holes: union and difference of two of them (GEOSUnion_r,
+// - smooth lobed rings of 2,000, 20,000 and 200,000 vertices, alone and
+//   with 25 holes: union and difference of two of them (GEOSUnion_r,
 //   GEOSDifference_r), offsets by +1 and -1 (GEOSBuffer_r, 8 segments a
 //   quarter circle); and the chaining of the union's kept paths alone, the
 //   step every Boolean ends with;
@@ -11,7 +11,7 @@
 //   plain squares and as frames that never meet (GEOSUnaryUnion_r of them);
 // - offsets by +1 and -1 of a lobed, toothed ring with a hole and of a
 //   toothed outline with 25 holes, about 30 units across and sampled at
-//   50,000 to 200,000 vertices (segments of 0.002 to 0.0005 against the
+//   2,000 to 200,000 vertices (segments of 0.05 to 0.0005 against the
 //   offset), beside GEOSBuffer_r (64 segments a quarter circle): each
 //   reports its area, GEOS's and their relative difference as counters, as
 //   the property test does on coarser samplings.
@@ -458,14 +458,14 @@ void BM_GeosNestedSquaresUnion(benchmark::State& state)
 
 void LobedArgs(benchmark::internal::Benchmark* b)
 {
-    for (int n : {20000, 200000})
+    for (int n : {2000, 20000, 200000})
         for (int holes : {0, 1})
             b->Args({n, holes});
 }
 
 void LobedOffsetArgs(benchmark::internal::Benchmark* b)
 {
-    for (int n : {20000, 200000})
+    for (int n : {2000, 20000, 200000})
         for (int holes : {0, 1})
             for (int d : {10, -10})
                 b->Args({n, holes, d});
@@ -474,7 +474,7 @@ void LobedOffsetArgs(benchmark::internal::Benchmark* b)
 void ToothedArgs(benchmark::internal::Benchmark* b)
 {
     for (int shape : {0, 1})
-        for (int n : {50000, 100000, 200000})
+        for (int n : {2000, 20000, 200000})
             for (int d : {10, -10})
                 b->Args({shape, n, d});
 }
