@@ -3,8 +3,9 @@
 // - smooth lobed rings of 2,000, 20,000 and 200,000 vertices, alone and
 //   with 25 holes: union and difference of two of them (GEOSUnion_r,
 //   GEOSDifference_r), offsets by +1 and -1 (GEOSBuffer_r, 8 segments a
-//   quarter circle); and the chaining of the union's kept paths alone, the
-//   step every Boolean ends with;
+//   quarter circle); the same unions and offsets through the one-call
+//   forms, the copies of their inputs included; and the chaining of the
+//   union's kept paths alone, the step every Boolean ends with;
 // - the union of two combs of n axis-aligned teeth crossing at right angles,
 //   n = 25, 50, 100, 400;
 // - the merge of n nested squares into regions, n = 1,000 and 4,000, as
@@ -34,6 +35,7 @@
 #include "core/geometry/path/region/PathRegionBoolean.h"
 #include "core/geometry/path/region/PathRegionMerge.h"
 #include "core/geometry/path/region/PathRegionOffset.h"
+#include "core/geometry/path/region/PathRegionOps.h"
 #include "core/geometry/path/base/PathTolerance.h"
 
 namespace {
@@ -330,6 +332,42 @@ void BM_GeosLobedBuffer(benchmark::State& state)
     }
 }
 
+// --- lobed rings through the one-call forms ---------------------------------------------
+
+// The same Booleans and offsets through the one-call forms, whose copies of
+// their inputs are part of the time.
+void BM_OpsLobedBoolean(benchmark::State& state, Op op)
+{
+    const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
+    PathRegion* a = RegionOf(sa);
+    PathRegion* b = RegionOf(sb);
+    const path_ops::BooleanOp which = op == Op::Union ? path_ops::BooleanOp::Union : path_ops::BooleanOp::Difference;
+    for (auto _ : state) {
+        path_ops::Regions out = path_ops::boolean(which, *a, *b);
+        benchmark::DoNotOptimize(out);
+        state.PauseTiming();
+        out.clear();
+        state.ResumeTiming();
+    }
+    path_region_free(a);
+    path_region_free(b);
+}
+
+void BM_OpsLobedOffset(benchmark::State& state)
+{
+    const Shape& s = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0).first;
+    const double d = static_cast<double>(state.range(2)) / 10.0;
+    PathRegion* r = RegionOf(s);
+    for (auto _ : state) {
+        path_ops::OffsetResult out = path_ops::offset(*r, d);
+        benchmark::DoNotOptimize(out);
+        state.PauseTiming();
+        out.regions.clear();
+        state.ResumeTiming();
+    }
+    path_region_free(r);
+}
+
 // --- toothed outlines: offsets checked against GEOS --------------------------------------
 
 double RegionsArea(const PathList* list)
@@ -487,6 +525,8 @@ BENCHMARK_CAPTURE(BM_LobedBoolean, difference, Op::Difference)->Apply(LobedArgs)
 BENCHMARK_CAPTURE(BM_GeosLobedBoolean, difference, Op::Difference)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorChainUnionResult)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LobedOffset)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpsLobedBoolean, union, Op::Union)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpsLobedOffset)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosLobedBuffer)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToothedOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GeosToothedBuffer)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond);
