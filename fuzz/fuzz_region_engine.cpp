@@ -1,10 +1,13 @@
 // The region engine on arbitrary outlines, as drawings read from DXF files
 // reach it: loose lines and arcs chained into regions, then the Booleans of
-// the first two regions, the merging of all of them and offsets of the first.
+// the first two regions (their symmetric difference too), the merging of all
+// of them and offsets of the first.
 //
-// Input: one byte of operations and one of offset distance, then vertices of
-// five bytes (x and y as 16-bit values in hundredths, a bulge byte in 64ths);
-// an x of 0x7fff ends a contour and starts the next one.
+// Input: one byte of operations (bits 0 to 2 and 6 the Booleans, 3 the
+// merge, 4 and 5 the offset, round or sharp) and one of offset distance,
+// then vertices of five bytes (x and y as 16-bit values in hundredths, a
+// bulge byte in 64ths); an x of 0x7fff ends a contour and starts the next
+// one.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include "core/geometry/path/region/PathRegionBoolean.h"
 #include "core/geometry/path/region/PathRegionMerge.h"
 #include "core/geometry/path/region/PathRegionOffset.h"
+#include "core/geometry/path/region/PathRegionOps.h"
 #include "core/geometry/path/base/PathTolerance.h"
 
 namespace {
@@ -64,12 +68,18 @@ PathList* paths_of(const std::vector<std::vector<Vertex>>& contours)
     return paths;
 }
 
-PathRegion* copy_at(const PathList* regions, int index)
+const PathRegion* region_at(const PathList* regions, int index)
 {
     PathNode* n = path_list_first(regions);
     for (int i = 0; i < index && n; ++i)
         n = n->next;
-    return n ? path_region_copy(static_cast<const PathRegion*>(n->data)) : nullptr;
+    return n ? static_cast<const PathRegion*>(n->data) : nullptr;
+}
+
+PathRegion* copy_at(const PathList* regions, int index)
+{
+    const PathRegion* r = region_at(regions, index);
+    return r ? path_region_copy(r) : nullptr;
 }
 
 }  // namespace
@@ -99,17 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!regions)
         return 0;
 
-    using Op = PathList* (*)(PathRegion*, PathRegion*, PathList*);
-    const Op booleans[] = {path_regions_union, path_regions_subtract, path_regions_intersect};
-    for (int k = 0; k < 3; ++k) {
-        if (!(ops & (1 << k)))
-            continue;
-        PathRegion* a = copy_at(regions, 0);
-        PathRegion* b = copy_at(regions, 1);
-        if (a && b)
-            free_regions(booleans[k](a, b, nullptr));
-        path_region_free(a);
-        path_region_free(b);
+    // The Booleans of the first two regions through the one-call forms,
+    // which work on copies of their own.
+    const PathRegion* a = region_at(regions, 0);
+    const PathRegion* b = region_at(regions, 1);
+    const path_ops::BooleanOp booleans[] = {path_ops::BooleanOp::Union, path_ops::BooleanOp::Difference,
+                                            path_ops::BooleanOp::Intersection, path_ops::BooleanOp::Xor};
+    const uint8_t bits[] = {0x01, 0x02, 0x04, 0x40};
+    for (int k = 0; k < 4; ++k) {
+        if ((ops & bits[k]) && a && b)
+            path_ops::boolean(booleans[k], *a, *b);
     }
     if (ops & 0x08) {
         PathList* copies = path_list_new();
@@ -118,13 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         free_regions(path_regions_merge_list(copies, nullptr));
         free_regions(copies);
     }
-    if (ops & 0x30) {
-        OffsetSpec sharp{};
-        sharp.corner_mode = (ops & 0x20) ? 1 : 0;
-        if (PathRegion* a = copy_at(regions, 0)) {
-            free_regions(path_region_offset(a, distance, (ops & 0x20) ? &sharp : nullptr, nullptr));
-            path_region_free(a);
-        }
+    if ((ops & 0x30) && a) {
+        const path_ops::OffsetJoin join = (ops & 0x20) ? path_ops::OffsetJoin::Sharp : path_ops::OffsetJoin::Round;
+        path_ops::offset(*a, distance, path_ops::OffsetOptions{join, path_ops::Tolerances{}});
     }
     free_regions(regions);
     return 0;

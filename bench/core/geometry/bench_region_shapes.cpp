@@ -1,17 +1,18 @@
 // Region engine on the shapes CAD users draw and trace, each raced against
 // GEOS on the same straight-edge input:
-// - smooth lobed rings of 20,000 and 200,000 vertices, alone and with 25
-//   holes: union and difference of two of them (GEOSUnion_r,
+// - smooth lobed rings of 2,000, 20,000 and 200,000 vertices, alone and
+//   with 25 holes: union and difference of two of them (GEOSUnion_r,
 //   GEOSDifference_r), offsets by +1 and -1 (GEOSBuffer_r, 8 segments a
-//   quarter circle); and the chaining of the union's kept paths alone, the
-//   step every Boolean ends with;
+//   quarter circle); the same unions and offsets through the one-call
+//   forms, the copies of their inputs included; and the chaining of the
+//   union's kept paths alone, the step every Boolean ends with;
 // - the union of two combs of n axis-aligned teeth crossing at right angles,
 //   n = 25, 50, 100, 400;
 // - the merge of n nested squares into regions, n = 1,000 and 4,000, as
 //   plain squares and as frames that never meet (GEOSUnaryUnion_r of them);
 // - offsets by +1 and -1 of a lobed, toothed ring with a hole and of a
 //   toothed outline with 25 holes, about 30 units across and sampled at
-//   50,000 to 200,000 vertices (segments of 0.002 to 0.0005 against the
+//   2,000 to 200,000 vertices (segments of 0.05 to 0.0005 against the
 //   offset), beside GEOSBuffer_r (64 segments a quarter circle): each
 //   reports its area, GEOS's and their relative difference as counters, as
 //   the property test does on coarser samplings.
@@ -34,6 +35,7 @@
 #include "core/geometry/path/region/PathRegionBoolean.h"
 #include "core/geometry/path/region/PathRegionMerge.h"
 #include "core/geometry/path/region/PathRegionOffset.h"
+#include "core/geometry/path/region/PathRegionOps.h"
 #include "core/geometry/path/base/PathTolerance.h"
 
 namespace {
@@ -330,6 +332,42 @@ void BM_GeosLobedBuffer(benchmark::State& state)
     }
 }
 
+// --- lobed rings through the one-call forms ---------------------------------------------
+
+// The same Booleans and offsets through the one-call forms, whose copies of
+// their inputs are part of the time.
+void BM_OpsLobedBoolean(benchmark::State& state, Op op)
+{
+    const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
+    PathRegion* a = RegionOf(sa);
+    PathRegion* b = RegionOf(sb);
+    const path_ops::BooleanOp which = op == Op::Union ? path_ops::BooleanOp::Union : path_ops::BooleanOp::Difference;
+    for (auto _ : state) {
+        path_ops::Regions out = path_ops::boolean(which, *a, *b);
+        benchmark::DoNotOptimize(out);
+        state.PauseTiming();
+        out.clear();
+        state.ResumeTiming();
+    }
+    path_region_free(a);
+    path_region_free(b);
+}
+
+void BM_OpsLobedOffset(benchmark::State& state)
+{
+    const Shape& s = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0).first;
+    const double d = static_cast<double>(state.range(2)) / 10.0;
+    PathRegion* r = RegionOf(s);
+    for (auto _ : state) {
+        path_ops::OffsetResult out = path_ops::offset(*r, d);
+        benchmark::DoNotOptimize(out);
+        state.PauseTiming();
+        out.regions.clear();
+        state.ResumeTiming();
+    }
+    path_region_free(r);
+}
+
 // --- toothed outlines: offsets checked against GEOS --------------------------------------
 
 double RegionsArea(const PathList* list)
@@ -458,14 +496,14 @@ void BM_GeosNestedSquaresUnion(benchmark::State& state)
 
 void LobedArgs(benchmark::internal::Benchmark* b)
 {
-    for (int n : {20000, 200000})
+    for (int n : {2000, 20000, 200000})
         for (int holes : {0, 1})
             b->Args({n, holes});
 }
 
 void LobedOffsetArgs(benchmark::internal::Benchmark* b)
 {
-    for (int n : {20000, 200000})
+    for (int n : {2000, 20000, 200000})
         for (int holes : {0, 1})
             for (int d : {10, -10})
                 b->Args({n, holes, d});
@@ -474,7 +512,7 @@ void LobedOffsetArgs(benchmark::internal::Benchmark* b)
 void ToothedArgs(benchmark::internal::Benchmark* b)
 {
     for (int shape : {0, 1})
-        for (int n : {50000, 100000, 200000})
+        for (int n : {2000, 20000, 200000})
             for (int d : {10, -10})
                 b->Args({shape, n, d});
 }
@@ -487,6 +525,8 @@ BENCHMARK_CAPTURE(BM_LobedBoolean, difference, Op::Difference)->Apply(LobedArgs)
 BENCHMARK_CAPTURE(BM_GeosLobedBoolean, difference, Op::Difference)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorChainUnionResult)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LobedOffset)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpsLobedBoolean, union, Op::Union)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpsLobedOffset)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosLobedBuffer)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToothedOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GeosToothedBuffer)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond);

@@ -245,8 +245,9 @@ PathRegionListPtr CCurve::OffsetRegionLoops(double distance)
     RegionPtr source = SourceOf(*this);
     if (!source)
         return nullptr;
-    PathToleranceScope scope;
-    path_tol_set_point_factor(kOffsetPointFactor);
+    // The engine's precision is this thread's own while the attempts run:
+    // the nesting grows its parts' outlines on worker threads.
+    PathThreadTolerances own(kOffsetPointFactor, kRegionBaseTolerances[0]);
     PathRegionListPtr best;
     for (const double base : kRegionBaseTolerances) {
         path_tol_set(base);

@@ -3,6 +3,7 @@
 
 #include "core/geometry/path/region/PathChaining.h"
 #include "core/geometry/path/region/PathRegionBoolean.h"
+#include "core/geometry/path/region/PathRegionOps.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/base/UnionBox.h"
 #include "core/model/entities/CRegion.h"
@@ -183,7 +184,7 @@ bool CQVKCurves::IntersectRegions(CQVKCurves& a, CQVKCurves& b)
     PathRegionListPtr lb = b.CollectRegionPaths();
     ForEachRegion(la.get(), [&](PathRegion* r) {
         ForEachRegion(lb.get(), [&](PathRegion* s) {
-            PathRegionListPtr pieces(path_regions_intersect(r, s, nullptr));
+            PathRegionListPtr pieces(path_ops::to_list(path_ops::intersect(*r, *s, path_ops::Tolerances::current())));
             AddRegionsFromPathResult(pieces.get(), false);
         });
     });

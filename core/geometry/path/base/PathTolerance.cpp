@@ -5,6 +5,7 @@
 
 // Values while nothing has set them; start-up replaces them.
 PathTolerances g_path_tol{1e-12, 1e-11, 1e-14};
+thread_local constinit PathTolerances* g_path_tol_active = &g_path_tol;
 
 namespace {
 
@@ -21,26 +22,28 @@ void path_tol_set(double base)
     // rescaling below divides by the old base): ignore it.
     if (!positive_finite(base))
         return;
-    g_path_tol.point = base / g_path_tol.base * g_path_tol.point;
-    g_path_tol.base = base;
-    g_path_tol.fine = base * 0.01;
+    PathTolerances& tol = *g_path_tol_active;
+    tol.point = base / tol.base * tol.point;
+    tol.base = base;
+    tol.fine = base * 0.01;
 }
 
 void path_tol_set_point_factor(double factor)
 {
     if (!positive_finite(factor))
         return;
-    g_path_tol.point = g_path_tol.base * factor;
+    PathTolerances& tol = *g_path_tol_active;
+    tol.point = tol.base * factor;
 }
 
 double path_tol_get()
 {
-    return g_path_tol.base;
+    return g_path_tol_active->base;
 }
 
 double path_tol_get_point_factor()
 {
-    return g_path_tol.point / g_path_tol.base;
+    return g_path_tol_active->point / g_path_tol_active->base;
 }
 
 void path_tol_startup()
@@ -68,7 +71,7 @@ bool path_tol_fit_extents(double left, double top, double right, double bottom, 
 }
 
 PathToleranceScope::PathToleranceScope()
-    : saved_factor_(path_tol_get_point_factor()), saved_base_(path_tol_get()), saved_(g_path_tol)
+    : saved_factor_(path_tol_get_point_factor()), saved_base_(path_tol_get()), saved_(*g_path_tol_active)
 {
 }
 
@@ -83,5 +86,18 @@ PathToleranceScope::~PathToleranceScope()
     path_tol_set_point_factor(saved_factor_);
     path_tol_set(saved_base_);
     // The two calls give the values back up to rounding; make it exact.
-    g_path_tol = saved_;
+    *g_path_tol_active = saved_;
+}
+
+PathThreadTolerances::PathThreadTolerances(double point_factor, double base)
+    : own_(*g_path_tol_active), previous_(g_path_tol_active)
+{
+    g_path_tol_active = &own_;
+    path_tol_set_point_factor(point_factor);
+    path_tol_set(base);
+}
+
+PathThreadTolerances::~PathThreadTolerances()
+{
+    g_path_tol_active = previous_;
 }

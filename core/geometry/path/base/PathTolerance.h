@@ -9,7 +9,13 @@
 // Values when the program is loaded: 1e-12, 1e-11, 1e-14. The application calls
 // path_tol_startup() (factor 1000, base 1e-8). A computation that needs another
 // precision saves, sets and restores them; PathToleranceScope does that.
-// Plain globals without locks: one thread uses the library at a time.
+//
+// Every read and set goes to the calling thread's active record: the
+// process-wide one (a plain global without locks, for the thread that set the
+// program up), unless a PathThreadTolerances on that thread has given it a
+// record of its own. A worker thread that runs the engine holds one for as
+// long as it does: its scopes and the engine's own lowering of the base then
+// touch nothing another thread reads.
 #pragma once
 
 struct PathTolerances {
@@ -18,20 +24,24 @@ struct PathTolerances {
     double fine;
 };
 
-// Library routines read the values directly (path_tol_base() ...).
+// The process-wide record.
 extern PathTolerances g_path_tol;
+// The record this thread reads and sets: g_path_tol unless a
+// PathThreadTolerances is alive on the thread.
+extern thread_local constinit PathTolerances* g_path_tol_active;
 
+// Library routines read the values directly (path_tol_base() ...).
 inline double path_tol_base()
 {
-    return g_path_tol.base;
+    return g_path_tol_active->base;
 }
 inline double path_tol_point()
 {
-    return g_path_tol.point;
+    return g_path_tol_active->point;
 }
 inline double path_tol_fine()
 {
-    return g_path_tol.fine;
+    return g_path_tol_active->fine;
 }
 
 // New base b: point scales by b / old base (the factor survives), fine = b x 0.01.
@@ -77,4 +87,22 @@ private:
     double saved_factor_;
     double saved_base_;
     PathTolerances saved_;
+};
+
+// The calling thread's own tolerances for the life of the object: a record
+// of its own, started at the given point factor and base (as
+// PathToleranceScope sets them), that every read and set on this thread uses
+// until the object goes; then the thread's record before it is active again,
+// untouched. Other threads see none of it. Nests; lives on one thread.
+class PathThreadTolerances {
+public:
+    PathThreadTolerances(double point_factor, double base);
+    ~PathThreadTolerances();
+
+    PathThreadTolerances(const PathThreadTolerances&) = delete;
+    PathThreadTolerances& operator=(const PathThreadTolerances&) = delete;
+
+private:
+    PathTolerances own_;
+    PathTolerances* previous_;
 };

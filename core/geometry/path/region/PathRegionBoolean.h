@@ -8,8 +8,9 @@
 // chaining. The caller's word of each source path (its tag) is carried to the
 // result edges made from it.
 //
-// The operations lower the global base tolerance while they classify and
-// restore it afterwards: not re-entrant, one thread at a time. The input
+// The operations lower the base tolerance while they classify and restore
+// it afterwards: the process-wide one, or the calling thread's own under a
+// PathThreadTolerances (then calls on several threads do not meet). The input
 // regions lose their edges shorter than 100 x the base tolerance; otherwise
 // they are left as they were.
 #pragma once

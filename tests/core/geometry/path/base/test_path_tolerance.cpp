@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "core/geometry/path/base/PathTolerance.h"
 
@@ -136,4 +137,37 @@ TEST_F(PathTolTest, FitExtentsFromAFileOnlyGrowsTheFactor)
     EXPECT_FALSE(path_tol_fit_extents(0.0, 1.0, 1.0, 0.0, 0.0));
     EXPECT_EQ(g_path_tol.base, before.base);
     EXPECT_EQ(g_path_tol.point, before.point);
+}
+
+// A thread's own tolerances: its reads and sets (scopes inside included)
+// reach its own record only; another thread, and the thread itself once the
+// record goes, see the process-wide values untouched.
+TEST_F(PathTolTest, ThreadOwnTolerancesStayOnTheirThread)
+{
+    path_tol_startup();
+    const PathTolerances process = g_path_tol;
+    PathTolerances seen_elsewhere{};
+    {
+        PathThreadTolerances own(10.0, 1e-6);
+        expect_values(1e-6, 1e-5, 1e-8);
+        {
+            PathToleranceScope inner(10.0, 1e-9);
+            path_tol_set(1e-4);
+            expect_values(1e-4, 1e-3, 1e-6);
+            std::thread other([&] { seen_elsewhere = {path_tol_base(), path_tol_point(), path_tol_fine()}; });
+            other.join();
+        }
+        expect_values(1e-6, 1e-5, 1e-8);
+        {
+            PathThreadTolerances nested(1000.0, 1e-7);
+            expect_values(1e-7, 1e-4, 1e-9);
+        }
+        expect_values(1e-6, 1e-5, 1e-8);
+        EXPECT_EQ(g_path_tol.base, process.base);
+        EXPECT_EQ(g_path_tol.point, process.point);
+    }
+    EXPECT_EQ(seen_elsewhere.base, process.base);
+    EXPECT_EQ(seen_elsewhere.point, process.point);
+    EXPECT_EQ(seen_elsewhere.fine, process.fine);
+    expect_values(process.base, process.point, process.fine);
 }

@@ -1,0 +1,287 @@
+// The one-call region operations: on the shapes users draw (rectangles,
+// slots with their tabs, combs, shared edges, touching corners, a frame with
+// a hole) their areas agree with GEOS, their results are those of the
+// engine called directly, their inputs stay as they were, and calls on
+// several threads at once, each at its own precision, answer as they do one
+// at a time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/region/PathRegionBoolean.h"
+#include "core/geometry/path/region/PathRegionOffset.h"
+#include "core/geometry/path/region/PathRegionOps.h"
+#include "tests/core/geometry/path/RegionGeosHelpers.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+
+namespace {
+
+using namespace region_geos;
+using region_test::RegionList;
+using region_test::RegionPtr;
+
+Contour Ring(std::initializer_list<PathPoint> points, bool ccw = true)
+{
+    Contour c;
+    c.points = points;
+    c.bulges.assign(c.points.size(), 0.0);
+    return ccw ? c : reversed(c);
+}
+
+Shape Rect(double x0, double y0, double x1, double y1)
+{
+    return Shape{Ring({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}), {}};
+}
+
+// A plate 40 x 20 with a slot 10 wide and 12 deep cut down from the top.
+const Shape kSlotted{Ring({{0, 0}, {40, 0}, {40, 20}, {25, 20}, {25, 8}, {15, 8}, {15, 20}, {0, 20}}), {}};
+// The tab that fills the slot and stands 6 above the plate.
+const Shape kTab = Rect(15, 8, 25, 26);
+// Four teeth 5 wide standing 15 up from a bar 5 high.
+const Shape kComb{Ring({{0, 0},
+                        {35, 0},
+                        {35, 20},
+                        {30, 20},
+                        {30, 5},
+                        {25, 5},
+                        {25, 20},
+                        {20, 20},
+                        {20, 5},
+                        {15, 5},
+                        {15, 20},
+                        {10, 20},
+                        {10, 5},
+                        {5, 5},
+                        {5, 20},
+                        {0, 20}}),
+                  {}};
+// A frame with a square hole, and a rounded end (a half disc) on its right.
+const Shape kFrame{Ring({{0, 0}, {30, 0}, {30, 30}, {0, 30}}), {Ring({{10, 10}, {20, 10}, {20, 20}, {10, 20}}, false)}};
+const Shape kRounded = [] {
+    Shape s = Rect(20, 5, 40, 25);
+    s.outer.bulges[1] = 1.0;  // the right side bulges out into a half disc
+    return s;
+}();
+
+struct Pair {
+    const char* name;
+    Shape a, b;
+};
+
+const Pair kPairs[] = {
+    {"overlapping rectangles", Rect(0, 0, 20, 10), Rect(10, 5, 30, 25)},
+    {"rectangle across a rectangle", Rect(0, 4, 40, 8), Rect(18, -5, 22, 30)},
+    {"slot and its tab", kSlotted, kTab},
+    {"comb and a bar over its teeth", kComb, Rect(-2, 15, 37, 25)},
+    {"comb and its own gaps", kComb, Rect(5, 5, 10, 20)},
+    {"squares sharing a side", Rect(0, 0, 10, 10), Rect(10, 0, 20, 10)},
+    {"squares sharing part of a side", Rect(0, 0, 10, 10), Rect(10, 4, 20, 14)},
+    {"squares touching at a corner", Rect(0, 0, 10, 10), Rect(10, 10, 20, 20)},
+    {"frame and a bar through its hole", kFrame, Rect(-5, 12, 35, 18)},
+    {"frame and a rounded plate", kFrame, kRounded},
+};
+
+const path_ops::BooleanOp kOps[] = {path_ops::BooleanOp::Union, path_ops::BooleanOp::Intersection,
+                                    path_ops::BooleanOp::Difference, path_ops::BooleanOp::Xor};
+
+const char* NameOf(path_ops::BooleanOp op)
+{
+    switch (op) {
+    case path_ops::BooleanOp::Union: return "union";
+    case path_ops::BooleanOp::Intersection: return "intersection";
+    case path_ops::BooleanOp::Difference: return "difference";
+    case path_ops::BooleanOp::Xor: return "xor";
+    }
+    return "?";
+}
+
+double AreaOf(const path_ops::Regions& regions)
+{
+    double a = 0.0;
+    for (const path_ops::Region& r : regions)
+        a += path_chains_total_area(r->chains);
+    return a;
+}
+
+int EdgesOf(const PathRegion& r)
+{
+    int n = 0;
+    for (PathNode* c = path_list_first(r.chains); c; c = c->next)
+        n += static_cast<PathChain*>(c->data)->edges->count;
+    return n;
+}
+
+GEOSGeometry* GeosOp(const Geos& geos, path_ops::BooleanOp op, const GEOSGeometry* a, const GEOSGeometry* b)
+{
+    switch (op) {
+    case path_ops::BooleanOp::Union: return GEOSUnion_r(geos.ctx(), a, b);
+    case path_ops::BooleanOp::Intersection: return GEOSIntersection_r(geos.ctx(), a, b);
+    case path_ops::BooleanOp::Difference: return GEOSDifference_r(geos.ctx(), a, b);
+    case path_ops::BooleanOp::Xor: return GEOSSymDifference_r(geos.ctx(), a, b);
+    }
+    return nullptr;
+}
+
+// The engine called directly on fresh regions, at the program's start-up
+// precision; the symmetric difference as the two differences.
+PathList* Direct(path_ops::BooleanOp op, const Shape& sa, const Shape& sb)
+{
+    PathToleranceScope scope(1000.0, 1e-8);
+    RegionPtr a{region_of(sa)};
+    RegionPtr b{region_of(sb)};
+    switch (op) {
+    case path_ops::BooleanOp::Union: return path_regions_union(a.get(), b.get(), nullptr);
+    case path_ops::BooleanOp::Intersection: return path_regions_intersect(a.get(), b.get(), nullptr);
+    case path_ops::BooleanOp::Difference: return path_regions_subtract(a.get(), b.get(), nullptr);
+    case path_ops::BooleanOp::Xor: break;
+    }
+    PathList* out = path_regions_subtract(a.get(), b.get(), nullptr);
+    RegionPtr a2{region_of(sa)};
+    RegionPtr b2{region_of(sb)};
+    return path_regions_subtract(b2.get(), a2.get(), out);
+}
+
+TEST(RegionOps, BooleansAgreeWithGeosAndWithTheEngine)
+{
+    Geos geos;
+    for (const Pair& p : kPairs) {
+        auto ga = geos.polygon(p.a);
+        auto gb = geos.polygon(p.b);
+        ASSERT_TRUE(geos.valid(ga.get()) && geos.valid(gb.get())) << p.name;
+        for (const path_ops::BooleanOp op : kOps) {
+            const std::string what = std::string(p.name) + ", " + NameOf(op);
+            RegionPtr a{region_of(p.a)};
+            RegionPtr b{region_of(p.b)};
+            const double area_a = path_chains_total_area(a->chains);
+            const int edges_a = EdgesOf(*a);
+            const path_ops::Regions out = path_ops::boolean(op, *a, *b);
+            auto ref = geos.wrap(GeosOp(geos, op, ga.get(), gb.get()));
+            ASSERT_TRUE(ref) << what;
+            // Arcs reach GEOS as 64 chords each.
+            EXPECT_NEAR(AreaOf(out), geos.area(ref.get()), 1e-4 * geos.area(ga.get())) << what;
+            const RegionList direct{Direct(op, p.a, p.b)};
+            if (op != path_ops::BooleanOp::Xor) {
+                EXPECT_EQ(AreaOf(out), direct.area()) << what;
+                EXPECT_EQ(static_cast<int32_t>(out.size()), direct.list->count) << what;
+            } else {
+                // The merge rebuilds the two differences' regions: their
+                // areas are summed in another order.
+                EXPECT_NEAR(AreaOf(out), direct.area(), 1e-12 * direct.area()) << what;
+            }
+            // The inputs are read, not changed.
+            EXPECT_EQ(path_chains_total_area(a->chains), area_a) << what;
+            EXPECT_EQ(EdgesOf(*a), edges_a) << what;
+        }
+    }
+}
+
+// Each named one-call form is the general one with its operation.
+TEST(RegionOps, NamedFormsAreTheirOperations)
+{
+    const Pair& p = kPairs[2];
+    RegionPtr a{region_of(p.a)};
+    RegionPtr b{region_of(p.b)};
+    EXPECT_EQ(AreaOf(path_ops::unite(*a, *b)), AreaOf(path_ops::boolean(path_ops::BooleanOp::Union, *a, *b)));
+    EXPECT_EQ(AreaOf(path_ops::intersect(*a, *b)),
+              AreaOf(path_ops::boolean(path_ops::BooleanOp::Intersection, *a, *b)));
+    EXPECT_EQ(AreaOf(path_ops::subtract(*a, *b)), AreaOf(path_ops::boolean(path_ops::BooleanOp::Difference, *a, *b)));
+    EXPECT_EQ(AreaOf(path_ops::exclusive_or(*a, *b)), AreaOf(path_ops::boolean(path_ops::BooleanOp::Xor, *a, *b)));
+}
+
+TEST(RegionOps, OffsetsAgreeWithGeosAndWithTheEngine)
+{
+    Geos geos;
+    const Shape shapes[] = {kSlotted, kComb, kFrame, kRounded, Rect(0, 0, 20, 10)};
+    const path_ops::OffsetJoin joins[] = {path_ops::OffsetJoin::Round, path_ops::OffsetJoin::Sharp,
+                                          path_ops::OffsetJoin::Bevel};
+    for (std::size_t i = 0; i < std::size(shapes); ++i) {
+        auto g = geos.polygon(shapes[i]);
+        for (const double d : {1.5, 0.5, -0.5, -1.5}) {
+            for (const path_ops::OffsetJoin join : joins) {
+                const std::string what = "shape " + std::to_string(i) + ", distance " + std::to_string(d) + ", join " +
+                                         std::to_string(static_cast<int>(join));
+                RegionPtr r{region_of(shapes[i])};
+                const path_ops::OffsetResult out = path_ops::offset(*r, d, path_ops::OffsetOptions{join, {}});
+                EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
+                // The engine directly, its round corners without options.
+                PathToleranceScope scope(1000.0, 1e-8);
+                RegionPtr fresh{region_of(shapes[i])};
+                OffsetSpec spec{nullptr, join == path_ops::OffsetJoin::Sharp ? 1 : 2};
+                const RegionList direct{
+                    path_region_offset(fresh.get(), d, join == path_ops::OffsetJoin::Round ? nullptr : &spec, nullptr)};
+                EXPECT_EQ(AreaOf(out.regions), direct.area()) << what;
+                EXPECT_EQ(static_cast<int32_t>(out.regions.size()), direct.list->count) << what;
+                if (join != path_ops::OffsetJoin::Round)
+                    continue;
+                // Round corners against GEOS's round buffer: inside a
+                // concave corner a negative offset rounds too.
+                auto ref = geos.wrap(GEOSBuffer_r(geos.ctx(), g.get(), d, 64));
+                EXPECT_NEAR(AreaOf(out.regions), geos.area(ref.get()), 2e-4 * geos.area(g.get())) << what;
+            }
+        }
+    }
+}
+
+// A smooth lobed outline of many vertices.
+Shape Lobed(int n)
+{
+    Shape s;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * path_test::kPi * i / n;
+        const double rho = 40.0 + 3.0 * std::sin(7.0 * a);
+        s.outer.points.push_back(PathPoint{rho * std::cos(a), rho * std::sin(a)});
+    }
+    s.outer.bulges.assign(s.outer.points.size(), 0.0);
+    return s;
+}
+
+// Offsets and Booleans on four threads at once, each at its own base
+// tolerance, give what each gives alone; the process-wide tolerances are
+// left as they were.
+TEST(RegionOps, ThreadsAtTheirOwnPrecisionAnswerAsAlone)
+{
+    PathToleranceScope keep(1000.0, 1e-8);
+    const PathTolerances before = g_path_tol;
+    const Shape lobed = Lobed(4000);
+    const double bases[] = {1e-6, 1e-7, 1e-8, 1e-9};
+    struct Answer {
+        double offset_out = 0.0, offset_in = 0.0, unite = 0.0, subtract = 0.0;
+        bool operator==(const Answer&) const = default;
+    };
+    auto work = [&](double base) {
+        RegionPtr r{region_of(lobed)};
+        RegionPtr s{region_of(kFrame)};
+        const path_ops::Tolerances t{10.0, base};
+        Answer a;
+        a.offset_out =
+            AreaOf(path_ops::offset(*r, 2.0, path_ops::OffsetOptions{path_ops::OffsetJoin::Round, t}).regions);
+        a.offset_in =
+            AreaOf(path_ops::offset(*r, -2.0, path_ops::OffsetOptions{path_ops::OffsetJoin::Round, t}).regions);
+        a.unite = AreaOf(path_ops::unite(*r, *s, t));
+        a.subtract = AreaOf(path_ops::subtract(*r, *s, t));
+        return a;
+    };
+    std::vector<Answer> alone;
+    for (const double base : bases)
+        alone.push_back(work(base));
+    std::vector<Answer> together(std::size(bases));
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < std::size(bases); ++i)
+        threads.emplace_back([&, i] { together[i] = work(bases[i]); });
+    for (std::thread& t : threads)
+        t.join();
+    for (std::size_t i = 0; i < std::size(bases); ++i) {
+        EXPECT_TRUE(together[i] == alone[i]) << "base " << bases[i];
+        EXPECT_GT(alone[i].offset_out, alone[i].offset_in) << "base " << bases[i];
+    }
+    EXPECT_EQ(g_path_tol.base, before.base);
+    EXPECT_EQ(g_path_tol.point, before.point);
+    EXPECT_EQ(g_path_tol.fine, before.fine);
+}
+
+}  // namespace
