@@ -43,6 +43,20 @@ double SumLength(const C3DPoint& a, const C3DPoint& b)
     return Length3D(a + b);
 }
 
+// SumLength(a, b) > limit, the square root taken only where the squares
+// are too close to tell.
+bool SumLongerThan(const C3DPoint& a, const C3DPoint& b, double limit)
+{
+    const C3DPoint v = a + b;
+    const double squared = v.x * v.x + v.y * v.y + v.z * v.z;
+    const double limitSquared = limit * limit;
+    if (squared > limitSquared * (1 + 1e-9))
+        return true;
+    if (squared < limitSquared * (1 - 1e-9))
+        return false;
+    return std::sqrt(squared) > limit;
+}
+
 C3DPoint Normalized(C3DPoint v)
 {
     if (Length3D(v) > 0.0)
@@ -319,6 +333,16 @@ std::vector<C3DPoint> C3DMeshObject::DrawnPositions(const C3DPoint& p) const
 
 namespace {
 
+// The unit normal of every triangle, by index.
+std::vector<C3DPoint> FaceNormals(const C3DTriangleArray& triangles)
+{
+    std::vector<C3DPoint> normals;
+    normals.reserve(triangles.size());
+    for (const C3DTriangle& t : triangles.Triangles())
+        normals.push_back(t.GetNormal());
+    return normals;
+}
+
 // For each triangle, whether a neighbour across one of its edges (an edge of
 // exactly two triangles) has the same unit normal; one pass over the edges.
 std::vector<char> FlatNeighbours(const C3DEdgeMap& map, const std::vector<C3DPoint>& normals)
@@ -358,20 +382,15 @@ void C3DMeshObject::BuildSharpEdges()
     C3DEdgeMap map;
     map.Build(tris, 1);
     const bool tessaro = IsTessaroTools();
-    std::vector<C3DPoint> normals;
+    const std::vector<C3DPoint> normals = FaceNormals(tris);
     std::vector<char> flat;
-    if (tessaro) {
-        normals.resize(tris.size());
-        for (std::size_t i = 0; i < tris.size(); ++i)
-            tris[i]->GetNormal(normals[i]);
+    if (tessaro)
         flat = FlatNeighbours(map, normals);
-    }
     for (const C3DEdgeEntry& e : map.Entries()) {
         if (e.first == nullptr || e.second == nullptr || e.further != 0)
             continue;
-        C3DPoint f, g;
-        e.first->GetNormal(f);
-        e.second->GetNormal(g);
+        const C3DPoint& f = normals[static_cast<std::size_t>(e.firstIndex)];
+        const C3DPoint& g = normals[static_cast<std::size_t>(e.secondIndex)];
         if (Length3D(f) < 0.5 || Length3D(g) < 0.5)
             continue;
         if (tessaro) {
@@ -405,9 +424,14 @@ void C3DMeshObject::BuildBlocks(int32_t alpha)
         C3DVertexMap corners;
         if (smoothNormals || smoothRevolution)
             corners.Build(tris);
-        std::vector<C3DPoint> normals(tris.size());
-        for (std::size_t i = 0; i < tris.size(); ++i)
-            tris[i]->GetNormal(normals[i]);
+        const std::vector<C3DPoint> normals = FaceNormals(tris);
+        // Whether each face normal is long enough to smooth with.
+        std::vector<char> usable;
+        if (smoothNormals) {
+            usable.reserve(normals.size());
+            for (const C3DPoint& m : normals)
+                usable.push_back(Length3D(m) > 0.5);
+        }
         const uint32_t diffuse = DiffuseColor(alpha);
         const uint32_t specular = SpecularColor(alpha);
         for (std::size_t t = 0; t < tris.size(); ++t) {
@@ -422,7 +446,7 @@ void C3DMeshObject::BuildBlocks(int32_t alpha)
                     for (uint32_t code : users) {
                         const uint32_t u = C3DVertexMap::TriangleOf(code);
                         const C3DPoint& m = normals[u];
-                        if (u != t && Length3D(m) > 0.5 && SumLength(n, m) > kSmoothSum)
+                        if (u != t && usable[u] && SumLongerThan(n, m, kSmoothSum))
                             normal = normal + m;
                     }
                     normal = Normalized(normal);
