@@ -11,6 +11,9 @@
 //
 // Two key modes: ordinary keys write an edge as its two end points in a fixed
 // order; midpoint keys write the sum of the two ends, which no order changes.
+// Midpoint keys join two different edges that share a midpoint (the crossing
+// diagonals of a square, say), so every map that finds neighbours or draws
+// edges uses ordinary keys.
 
 #include "mesh/CFlatIdTable.h"
 #include "mesh/CMeshPointKeys.h"

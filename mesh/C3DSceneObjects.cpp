@@ -379,8 +379,10 @@ void C3DMeshObject::BuildSharpEdges()
     C3DTriangleArray& tris = Triangles();
     if (tris.empty())
         return;
+    // Edges keyed by their two ends: two edges that only share a midpoint
+    // stay apart.
     C3DEdgeMap map;
-    map.Build(tris, 1);
+    map.Build(tris, 0);
     const bool tessaro = IsTessaroTools();
     const std::vector<C3DPoint> normals = FaceNormals(tris);
     std::vector<char> flat;

@@ -505,7 +505,7 @@ public:
         if (scratch.empty())
             return true;
         C3DEdgeMap map;
-        map.Build(scratch, 1);
+        map.Build(scratch, 0);
         for (const C3DEdgeEntry& e : map.Entries()) {
             if (e.first == nullptr || e.second == nullptr || e.further != 0)
                 continue;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -203,6 +204,27 @@ TEST(Scene3D, SharpEdgesWhereFacesTurnByMoreThanAboutEightyThreeDegrees)
         mesh.BuildSharpEdges();
         EXPECT_EQ(mesh.lineStarts.GetSize(), c.edges) << "kept while the switch is off";
     }
+}
+
+TEST(Scene3D, SharpEdgesThatOnlyShareAMidpointAreDrawnApart)
+{
+    // Two folds of 90 degrees, apart but for one edge of a wing: the fold
+    // lines (-1,0,0)-(1,0,0) and (0,0,-1)-(0,0,1) have the same midpoint.
+    C3DTriangleArray triangles;
+    mesh_test::AddTriangle(triangles, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    mesh_test::AddTriangle(triangles, {1, 0, 0}, {-1, 0, 0}, {0, 0, 1});
+    mesh_test::AddTriangle(triangles, {0, 0, -1}, {0, 0, 1}, {0, -1, 0});
+    mesh_test::AddTriangle(triangles, {0, 0, 1}, {0, 0, -1}, {-1, 0, 0});
+    C3DMeshObject mesh;
+    mesh.SetMesh(triangles, false, true);
+    const auto xyz = [](const auto& p) { return std::array<double, 3>{p->x, p->y, p->z}; };
+    using Xyz = std::array<double, 3>;
+    ASSERT_EQ(mesh.lineStarts.GetSize(), 2);
+    ASSERT_EQ(mesh.lineEnds.GetSize(), 2);
+    EXPECT_EQ(xyz(mesh.lineStarts[0]), (Xyz{-1, 0, 0}));
+    EXPECT_EQ(xyz(mesh.lineEnds[0]), (Xyz{1, 0, 0}));
+    EXPECT_EQ(xyz(mesh.lineStarts[1]), (Xyz{0, 0, -1}));
+    EXPECT_EQ(xyz(mesh.lineEnds[1]), (Xyz{0, 0, 1}));
 }
 
 TEST(Scene3D, MeshNormalsSmoothOnlyBetweenNearFaces)
