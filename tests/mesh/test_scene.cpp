@@ -227,6 +227,32 @@ TEST(Scene3D, SharpEdgesThatOnlyShareAMidpointAreDrawnApart)
     EXPECT_EQ(xyz(mesh.lineEnds[1]), (Xyz{0, 0, 1}));
 }
 
+TEST(Scene3D, VertexDataFindsSharpEdgesOnlyWhenNotLookedForYet)
+{
+    const auto fold = [](C3DTriangleArray& triangles, double z) {
+        triangles.clear();
+        mesh_test::AddTriangle(triangles, {0, 0, 0}, {1, 0, 0}, {0.5, 1, 0});
+        mesh_test::AddTriangle(triangles, {1, 0, 0}, {0, 0, 0}, {0.5, z == 0 ? -1 : 0, z});
+    };
+    C3DTriangleArray triangles;
+    fold(triangles, 0);
+    C3DMeshObject mesh;
+    mesh.SetMesh(triangles, true, true);
+    EXPECT_EQ(mesh.lineStarts.GetSize(), 0) << "flat";
+    fold(triangles, 1);  // a right angle now, with the same count
+    mesh.BuildBlocks(255);
+    EXPECT_EQ(mesh.segmentCount, 0) << "the edges of this mesh were looked for by SetMesh";
+    mesh.ReleaseBlocks();
+    mesh.BuildBlocks(255);
+    EXPECT_EQ(mesh.segmentCount, 1) << "looked for again after a release";
+
+    C3DMeshObject later;
+    later.SetMesh(triangles, true, false);
+    later.BuildBlocks(255);
+    EXPECT_EQ(later.segmentCount, 1) << "looked for by the first vertex data";
+    EXPECT_EQ(later.edgeVertices.size(), 2u);
+}
+
 TEST(Scene3D, MeshNormalsSmoothOnlyBetweenNearFaces)
 {
     // Two faces 20 degrees apart smooth into their mean; the box's faces stay
