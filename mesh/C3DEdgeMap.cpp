@@ -80,14 +80,16 @@ C3DEdgeCounts CountNumberedEdges(const CMeshVertexIds& ids)
 
 C3DEdgeCounts C3DEdgeMap::CountEdges(C3DTriangleArray& triangles)
 {
-    C3DBox box;
-    CMeshVertexIds ids;
     // A number joining distinct coordinates could order an edge's ends one way
     // in one triangle and the other way in the next, as the map does: such a
     // mesh goes through the map.
-    if (triangles.size() < 0xffffffffu / 3 &&
-        ids.Build(triangles.Triangles(), CMeshPointKeys::DigitsForBox(triangles.GetExtents(box))) && ids.AllExact())
-        return CountNumberedEdges(ids);
+    if (triangles.size() < 0xffffffffu / 3) {
+        C3DBox box;
+        CMeshVertexIds ids;
+        ids.Build(triangles.Triangles(), CMeshPointKeys::DigitsForBox(triangles.GetExtents(box)));
+        if (ids.AllExact())
+            return CountNumberedEdges(ids);
+    }
     C3DEdgeMap map;
     map.Build(triangles, 0);
     return {map.GetEdgeCount(), map.CountEdgeDefects()};

@@ -94,10 +94,10 @@ int32_t CMeshPointKeys::DigitsForBox(const C3DBox& box)
     return static_cast<int32_t>(std::clamp(digits, double(kMinDigits), double(kMaxDigits)));
 }
 
-void CMeshPointKeys::Reset(const C3DBox& box)
+void CMeshPointKeys::Reset(int32_t digits)
 {
     Clear();
-    m_digits = DigitsForBox(box);
+    m_digits = std::clamp(digits, kMinDigits, kMaxDigits);
     m_fastRounding = m_digits <= kMaxExactPower;
     m_scale = m_fastRounding ? std::pow(10.0, m_digits) : 0.0;
 }

@@ -40,7 +40,9 @@ public:
     static int32_t DigitsForBox(const C3DBox& box);
 
     // Forgets every key and sets the decimals from the box.
-    void Reset(const C3DBox& box);
+    void Reset(const C3DBox& box) { Reset(DigitsForBox(box)); }
+    // Forgets every key and sets the decimals (within their bounds).
+    void Reset(int32_t digits);
     void Clear();
     int32_t Digits() const { return m_digits; }
     // Room for n keys without growing.
