@@ -80,14 +80,16 @@ C3DEdgeCounts CountNumberedEdges(const CMeshVertexIds& ids)
 
 C3DEdgeCounts C3DEdgeMap::CountEdges(C3DTriangleArray& triangles)
 {
-    C3DBox box;
-    CMeshVertexIds ids;
     // A number joining distinct coordinates could order an edge's ends one way
     // in one triangle and the other way in the next, as the map does: such a
     // mesh goes through the map.
-    if (triangles.size() < 0xffffffffu / 3 &&
-        ids.Build(triangles.Triangles(), CMeshPointKeys::DigitsForBox(triangles.GetExtents(box))) && ids.AllExact())
-        return CountNumberedEdges(ids);
+    if (triangles.size() < 0xffffffffu / 3) {
+        C3DBox box;
+        CMeshVertexIds ids;
+        ids.Build(triangles.Triangles(), CMeshPointKeys::DigitsForBox(triangles.GetExtents(box)));
+        if (ids.AllExact())
+            return CountNumberedEdges(ids);
+    }
     C3DEdgeMap map;
     map.Build(triangles, 0);
     return {map.GetEdgeCount(), map.CountEdgeDefects()};
@@ -104,25 +106,41 @@ void C3DEdgeMap::Build(C3DTriangleArray& triangles, int32_t midpointKeys)
     m_points.Reserve(m_midpointKeys ? triangles.size() * 3 / 2 + 16 : triangles.size() / 2 + 16);
     // Room for every edge of the mesh (three a triangle) and some spare.
     m_entries.reserve(triangles.size() * 4 + 50);
+    const std::span<C3DTriangle> all = triangles.Triangles();
     if (!m_midpointKeys) {
-        m_index.Reserve(triangles.size() * 3 / 2 + 50);
-        for (std::size_t i = 0; i < triangles.size(); ++i)
-            if (triangles[i])
-                AddTriangle(triangles[i].get(), static_cast<int32_t>(i));
+        // The corners numbered in one go, in the order AddTriangle would
+        // number them; then the edges' keys a batch at a time, their slots
+        // prefetched ahead of the lookups.
+        const std::vector<uint32_t> ids = m_points.InternCorners(all);
+        m_index.Reserve(all.size() * 3 / 2 + 50);
+        constexpr std::size_t kBatch = 64;
+        uint64_t keys[kBatch];
+        std::size_t hashes[kBatch];
+        for (std::size_t first = 0; first < ids.size(); first += kBatch) {
+            const std::size_t count = std::min(kBatch, ids.size() - first);
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t j = first + k, i = j / 3, c = j % 3, n = c == 2 ? j - 2 : j + 1;
+                const C3DPoint& a = all[i].vertices[c];
+                const C3DPoint& b = all[i].vertices[n - 3 * i];
+                keys[k] = FirstOf(a, ids[j], b, ids[n]) ? PairKey(ids[j], ids[n]) : PairKey(ids[n], ids[j]);
+                hashes[k] = m_index.HashOf(keys[k]);
+                m_index.Prefetch(hashes[k]);
+            }
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t j = first + k;
+                const auto [index, added] =
+                    m_index.FindOrInsertHashed(keys[k], hashes[k], static_cast<uint32_t>(m_entries.size()));
+                if (added)
+                    m_entries.emplace_back();
+                AddToEntry(m_entries[*index], &all[j / 3], static_cast<int32_t>(j / 3), static_cast<int32_t>(j % 3));
+            }
+        }
         return;
     }
     // Every edge's midpoint key numbered in one go. The numbers follow the
     // order the keys are first met, as the entries do: on an empty map the
     // entry of key n is entry n.
-    const std::span<C3DTriangle> all = triangles.Triangles();
-    std::vector<std::array<double, 3>, CMeshBlockAllocator<std::array<double, 3>>> sums(all.size() * 3);
-    for (std::size_t i = 0; i < all.size(); ++i)
-        for (int32_t k = 0; k < 3; ++k) {
-            const C3DPoint& a = all[i].vertices[k];
-            const C3DPoint& b = all[i].vertices[(k + 1) % 3];
-            sums[i * 3 + static_cast<std::size_t>(k)] = {a.x + b.x, a.y + b.y, a.z + b.z};
-        }
-    const std::vector<uint32_t> keys = m_points.InternAll(sums, all.size() * 3 / 2 + 16);
+    const std::vector<uint32_t> keys = m_points.InternEdgeSums(all);
     for (std::size_t j = 0; j < keys.size(); ++j) {
         if (keys[j] == m_entries.size())
             m_entries.emplace_back();

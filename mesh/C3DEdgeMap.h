@@ -11,6 +11,9 @@
 //
 // Two key modes: ordinary keys write an edge as its two end points in a fixed
 // order; midpoint keys write the sum of the two ends, which no order changes.
+// Midpoint keys join two different edges that share a midpoint (the crossing
+// diagonals of a square, say), so every map that finds neighbours or draws
+// edges uses ordinary keys.
 
 #include "mesh/CFlatIdTable.h"
 #include "mesh/CMeshPointKeys.h"
@@ -104,9 +107,9 @@ public:
     // (within kSameCorner) is left out.
     void CollectOpenEdges(C3DPointArray& starts, C3DPointArray& ends) const;
     // The counts that Build (array, 0), GetEdgeCount and CountEdgeDefects give,
-    // with no map kept. A mesh of floats (every binary STL) is counted from its
-    // vertex numbers (CMeshVertexIds) and its edges sorted by those; any other
-    // through the map.
+    // with no map kept: counted from the vertex numbers (CMeshVertexIds) and
+    // the edges sorted by those, or through the map when a number joins
+    // coordinates that differ.
     static C3DEdgeCounts CountEdges(C3DTriangleArray& triangles);
     // 1 when the mesh is closed: no open, flipped or crowded edge.
     int32_t CheckClosed(int32_t& open, int32_t& flipped, int32_t& crowded) const;

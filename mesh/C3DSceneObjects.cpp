@@ -43,6 +43,20 @@ double SumLength(const C3DPoint& a, const C3DPoint& b)
     return Length3D(a + b);
 }
 
+// SumLength(a, b) > limit, the square root taken only where the squares
+// are too close to tell.
+bool SumLongerThan(const C3DPoint& a, const C3DPoint& b, double limit)
+{
+    const C3DPoint v = a + b;
+    const double squared = v.x * v.x + v.y * v.y + v.z * v.z;
+    const double limitSquared = limit * limit;
+    if (squared > limitSquared * (1 + 1e-9))
+        return true;
+    if (squared < limitSquared * (1 - 1e-9))
+        return false;
+    return std::sqrt(squared) > limit;
+}
+
 C3DPoint Normalized(C3DPoint v)
 {
     if (Length3D(v) > 0.0)
@@ -254,6 +268,7 @@ void C3DPictureSet::SetZ(double z)
 
 void C3DMeshObject::SetMesh(C3DTriangleArray& source, bool share, bool buildEdges)
 {
+    m_sharpEdgesFound = false;
     if (share) {
         m_triangles = &source;
         m_recordedCount = source.GetSize();
@@ -271,6 +286,7 @@ bool C3DMeshObject::ValidateSource()
     if (!IsShared() || m_triangles->GetSize() == m_recordedCount)
         return true;
     m_triangles = &ownTriangles;
+    m_sharpEdgesFound = false;
     return false;
 }
 
@@ -319,16 +335,39 @@ std::vector<C3DPoint> C3DMeshObject::DrawnPositions(const C3DPoint& p) const
 
 namespace {
 
+// The unit normal of every triangle, by index, kept as its three coordinates
+// alone: a mesh of a million triangles reads them often.
+class FaceNormals {
+public:
+    explicit FaceNormals(const C3DTriangleArray& triangles)
+    {
+        m_xyz.reserve(triangles.size());
+        for (const C3DTriangle& t : triangles.Triangles()) {
+            const C3DPoint n = t.GetNormal();
+            m_xyz.push_back({n.x, n.y, n.z});
+        }
+    }
+    std::size_t size() const { return m_xyz.size(); }
+    C3DPoint operator[](std::size_t i) const
+    {
+        const std::array<double, 3>& n = m_xyz[i];
+        return C3DPoint(n[0], n[1], n[2]);
+    }
+
+private:
+    std::vector<std::array<double, 3>, CMeshBlockAllocator<std::array<double, 3>>> m_xyz;
+};
+
 // For each triangle, whether a neighbour across one of its edges (an edge of
 // exactly two triangles) has the same unit normal; one pass over the edges.
-std::vector<char> FlatNeighbours(const C3DEdgeMap& map, const std::vector<C3DPoint>& normals)
+std::vector<char> FlatNeighbours(const C3DEdgeMap& map, const FaceNormals& normals)
 {
     std::vector<char> flat(normals.size(), 0);
     for (const C3DEdgeEntry& e : map.Entries()) {
         if (e.first == nullptr || e.second == nullptr || e.further != 0 || e.firstIndex < 0 || e.secondIndex < 0)
             continue;
-        const C3DPoint& m = normals[static_cast<std::size_t>(e.firstIndex)];
-        const C3DPoint& n = normals[static_cast<std::size_t>(e.secondIndex)];
+        const C3DPoint m = normals[static_cast<std::size_t>(e.firstIndex)];
+        const C3DPoint n = normals[static_cast<std::size_t>(e.secondIndex)];
         if (std::fabs(m.x - n.x) + std::fabs(m.y - n.y) + std::fabs(m.z - n.z) < 1e-7)
             flat[static_cast<std::size_t>(e.firstIndex)] = flat[static_cast<std::size_t>(e.secondIndex)] = 1;
     }
@@ -352,26 +391,24 @@ void C3DMeshObject::BuildSharpEdges()
     ValidateSource();
     lineStarts.RemoveAllPoints();
     lineEnds.RemoveAllPoints();
+    m_sharpEdgesFound = true;
     C3DTriangleArray& tris = Triangles();
     if (tris.empty())
         return;
+    // Edges keyed by their two ends: two edges that only share a midpoint
+    // stay apart.
     C3DEdgeMap map;
-    map.Build(tris, 1);
+    map.Build(tris, 0);
     const bool tessaro = IsTessaroTools();
-    std::vector<C3DPoint> normals;
+    const FaceNormals normals(tris);
     std::vector<char> flat;
-    if (tessaro) {
-        normals.resize(tris.size());
-        for (std::size_t i = 0; i < tris.size(); ++i)
-            tris[i]->GetNormal(normals[i]);
+    if (tessaro)
         flat = FlatNeighbours(map, normals);
-    }
     for (const C3DEdgeEntry& e : map.Entries()) {
         if (e.first == nullptr || e.second == nullptr || e.further != 0)
             continue;
-        C3DPoint f, g;
-        e.first->GetNormal(f);
-        e.second->GetNormal(g);
+        const C3DPoint f = normals[static_cast<std::size_t>(e.firstIndex)];
+        const C3DPoint g = normals[static_cast<std::size_t>(e.secondIndex)];
         if (Length3D(f) < 0.5 || Length3D(g) < 0.5)
             continue;
         if (tessaro) {
@@ -405,13 +442,18 @@ void C3DMeshObject::BuildBlocks(int32_t alpha)
         C3DVertexMap corners;
         if (smoothNormals || smoothRevolution)
             corners.Build(tris);
-        std::vector<C3DPoint> normals(tris.size());
-        for (std::size_t i = 0; i < tris.size(); ++i)
-            tris[i]->GetNormal(normals[i]);
+        const FaceNormals normals(tris);
+        // Whether each face normal is long enough to smooth with.
+        std::vector<char> usable;
+        if (smoothNormals) {
+            usable.reserve(normals.size());
+            for (std::size_t u = 0; u < normals.size(); ++u)
+                usable.push_back(Length3D(normals[u]) > 0.5);
+        }
         const uint32_t diffuse = DiffuseColor(alpha);
         const uint32_t specular = SpecularColor(alpha);
         for (std::size_t t = 0; t < tris.size(); ++t) {
-            const C3DPoint& n = normals[t];
+            const C3DPoint n = normals[t];
             for (int k = 0; k < 3; ++k) {
                 const C3DPoint& p = tris[t]->vertices[k];
                 C3DPoint normal = n;
@@ -421,8 +463,8 @@ void C3DMeshObject::BuildBlocks(int32_t alpha)
                 if (smooth && smoothNormals) {
                     for (uint32_t code : users) {
                         const uint32_t u = C3DVertexMap::TriangleOf(code);
-                        const C3DPoint& m = normals[u];
-                        if (u != t && Length3D(m) > 0.5 && SumLength(n, m) > kSmoothSum)
+                        const C3DPoint m = normals[u];
+                        if (u != t && usable[u] && SumLongerThan(n, m, kSmoothSum))
                             normal = normal + m;
                     }
                     normal = Normalized(normal);
@@ -433,7 +475,7 @@ void C3DMeshObject::BuildBlocks(int32_t alpha)
                     const double diagonal = std::hypot(bt.maxX - bt.minX, bt.maxY - bt.minY);
                     for (uint32_t code : users) {
                         const uint32_t u = C3DVertexMap::TriangleOf(code);
-                        const C3DPoint& m = normals[u];
+                        const C3DPoint m = normals[u];
                         if (u == t || std::fabs(m.z) > kAxisAligned)
                             continue;
                         C3DBox bu;
@@ -454,7 +496,7 @@ void C3DMeshObject::BuildBlocks(int32_t alpha)
     }
     segmentCount = 0;
     if (sharpEdges) {
-        if (lineStarts.empty())
+        if (lineStarts.empty() && !m_sharpEdgesFound)
             BuildSharpEdges();
         segmentCount = lineStarts.GetSize();
         if (edgeVertices.size() != static_cast<std::size_t>(segmentCount) * 2)
@@ -476,6 +518,7 @@ void C3DMeshObject::ReleaseBlocks()
     emissiveFactor = kEmissiveFactor;
     brightness = kBrightness;
     specularLevel = kSpecularLevel;
+    m_sharpEdgesFound = false;
     ++version;
 }
 

@@ -218,7 +218,8 @@ public:
     double specularLevel = kSpecularLevel;
     int32_t vertexCount = 0;
     int32_t segmentCount = 0;
-    std::vector<C3DMeshVertex> faceVertices;
+    // A mesh of a million triangles has a hundred megabytes of them.
+    std::vector<C3DMeshVertex, CMeshBlockAllocator<C3DMeshVertex>> faceVertices;
     std::vector<C3DLineVertex> edgeVertices;
     uint32_t version = 0;
 
@@ -239,6 +240,10 @@ public:
 private:
     C3DTriangleArray* m_triangles = &ownTriangles;
     int32_t m_recordedCount = 0;
+    // Set when BuildSharpEdges found the lines of the triangles in use, so
+    // that an empty list means there are none and BuildBlocks does not look
+    // again; a new mesh, a fallback to the own array and a release clear it.
+    bool m_sharpEdgesFound = false;
 };
 
 // What one draw of a pass shows: one object with the alpha it is drawn with.

@@ -4,6 +4,8 @@
 // slots in one array keep those lookups to one cache line each where a
 // node-based map would chase a pointer and allocate per key.
 
+#include "core/geometry/3d/C3DTriangle.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -147,7 +149,7 @@ private:
 
     void Rehash(std::size_t capacity)
     {
-        std::vector<Slot> old(capacity);
+        Slots old(capacity);
         old.swap(m_slots);
         m_mask = capacity - 1;
         m_count = 0;
@@ -156,7 +158,9 @@ private:
                 FindOrInsert(s.key, s.value);
     }
 
-    std::vector<Slot> m_slots;
+    // The slots of a mesh of a million triangles fill tens of megabytes.
+    using Slots = std::vector<Slot, CMeshBlockAllocator<Slot>>;
+    Slots m_slots;
     std::size_t m_mask = 0;
     std::size_t m_count = 0;
 };

@@ -94,10 +94,10 @@ int32_t CMeshPointKeys::DigitsForBox(const C3DBox& box)
     return static_cast<int32_t>(std::clamp(digits, double(kMinDigits), double(kMaxDigits)));
 }
 
-void CMeshPointKeys::Reset(const C3DBox& box)
+void CMeshPointKeys::Reset(int32_t digits)
 {
     Clear();
-    m_digits = DigitsForBox(box);
+    m_digits = std::clamp(digits, kMinDigits, kMaxDigits);
     m_fastRounding = m_digits <= kMaxExactPower;
     m_scale = m_fastRounding ? std::pow(10.0, m_digits) : 0.0;
 }
@@ -190,43 +190,60 @@ uint32_t CMeshPointKeys::Intern(double x, double y, double z)
     return InternKey(key, HashOf(key), {x, y, z});
 }
 
-std::vector<uint32_t> CMeshPointKeys::InternAll(std::span<const std::array<double, 3>> points, std::size_t expected)
+template <class PointAt>
+std::vector<uint32_t> CMeshPointKeys::InternEach(std::size_t count, std::size_t expected, PointAt pointAt)
 {
     Reserve(Count() + expected);
-    std::vector<uint32_t> ids(points.size());
+    std::vector<uint32_t> ids(count);
     const auto odd = [this](std::string text) -> std::optional<int64_t> {
         return m_oddTexts.try_emplace(std::move(text), kTextKey + static_cast<int64_t>(m_oddTexts.size()))
             .first->second;
     };
-    // Keys of a batch ahead of their lookups, their slots prefetched.
+    // Keys of a batch ahead of their lookups, their slots prefetched. The
+    // points are made a batch at a time, so that no array of them is kept.
     constexpr std::size_t kBatch = 64;
+    std::array<double, 3> points[kBatch];
     Steps keys[kBatch];
     uint64_t hashes[kBatch];
-    for (std::size_t first = 0; first < points.size(); first += kBatch) {
-        const std::size_t count = std::min(kBatch, points.size() - first);
-        for (std::size_t k = 0; k < count; ++k) {
-            const auto& p = points[first + k];
+    for (std::size_t first = 0; first < count; first += kBatch) {
+        const std::size_t n = std::min(kBatch, count - first);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::array<double, 3>& p = points[k] = pointAt(first + k);
             keys[k] = *KeyOf(p[0], p[1], p[2], odd);
             hashes[k] = HashOf(keys[k]);
             if (!m_slots.empty())
                 __builtin_prefetch(&m_slots[hashes[k] & m_mask]);
         }
-        for (std::size_t k = 0; k < count; ++k) {
-            ids[first + k] = InternKey(keys[k], hashes[k], points[first + k]);
-        }
+        for (std::size_t k = 0; k < n; ++k)
+            ids[first + k] = InternKey(keys[k], hashes[k], points[k]);
     }
     return ids;
 }
 
+std::vector<uint32_t> CMeshPointKeys::InternAll(std::span<const std::array<double, 3>> points, std::size_t expected)
+{
+    return InternEach(points.size(), expected, [points](std::size_t i) { return points[i]; });
+}
+
 std::vector<uint32_t> CMeshPointKeys::InternCorners(std::span<const C3DTriangle> triangles)
 {
-    std::vector<std::array<double, 3>> points;
-    points.reserve(triangles.size() * 3);
-    for (const C3DTriangle& t : triangles)
-        for (const C3DPoint& v : t.vertices)
-            points.push_back({v.x, v.y, v.z});
     // A closed mesh has about half as many positions as triangles.
-    return InternAll(points, triangles.size() / 2 + 16);
+    return InternEach(triangles.size() * 3, triangles.size() / 2 + 16, [triangles](std::size_t i) {
+        const C3DPoint& v = triangles[i / 3].vertices[i % 3];
+        return std::array<double, 3>{v.x, v.y, v.z};
+    });
+}
+
+std::vector<uint32_t> CMeshPointKeys::InternEdgeSums(std::span<const C3DTriangle> triangles)
+{
+    // Each edge of a closed mesh is met twice.
+    return InternEach(triangles.size() * 3, triangles.size() * 3 / 2 + 16, [triangles](std::size_t i) {
+        const C3DTriangle& t = triangles[i / 3];
+        const std::size_t k = i % 3;
+        const C3DPoint& a = t.vertices[k];
+        const C3DPoint& b = t.vertices[k == 2 ? 0 : k + 1];
+        return std::array<double, 3>{a.x + b.x, a.y + b.y, a.z + b.z};
+    });
 }
 
 std::optional<uint32_t> CMeshPointKeys::Find(double x, double y, double z) const

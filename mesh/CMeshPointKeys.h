@@ -40,7 +40,9 @@ public:
     static int32_t DigitsForBox(const C3DBox& box);
 
     // Forgets every key and sets the decimals from the box.
-    void Reset(const C3DBox& box);
+    void Reset(const C3DBox& box) { Reset(DigitsForBox(box)); }
+    // Forgets every key and sets the decimals (within their bounds).
+    void Reset(int32_t digits);
     void Clear();
     int32_t Digits() const { return m_digits; }
     // Room for n keys without growing.
@@ -60,6 +62,10 @@ public:
     // The numbers of every corner (corner k of triangle i at 3 i + k), as
     // Intern gives them taking the corners in that order.
     std::vector<uint32_t> InternCorners(std::span<const C3DTriangle> triangles);
+    // The numbers of every edge's sum of its two ends (edge k of triangle i,
+    // from corner k to the next, at 3 i + k), as Intern gives them taking the
+    // sums in that order.
+    std::vector<uint32_t> InternEdgeSums(std::span<const C3DTriangle> triangles);
     std::optional<uint32_t> Find(double x, double y, double z) const;
     // The text of a number (made on the first call for it).
     std::string_view Text(uint32_t id) const;
@@ -85,6 +91,10 @@ private:
     template <class OddText>
     std::optional<Steps> KeyOf(double x, double y, double z, OddText oddText) const;
 
+    // The numbers of pointAt(0 .. count - 1), interned in that order; room is
+    // made for about expected new keys first.
+    template <class PointAt>
+    std::vector<uint32_t> InternEach(std::size_t count, std::size_t expected, PointAt pointAt);
     // The number of a key, new when the key is new (the hash given).
     uint32_t InternKey(const Steps& key, uint64_t hash, const std::array<double, 3>& position);
     std::optional<uint32_t> FindKey(const Steps& key, uint64_t hash) const;

@@ -109,10 +109,41 @@ uint32_t CMeshVertexIds::Intern(const Key& key, std::size_t hash, const Position
     }
 }
 
-bool CMeshVertexIds::Build(std::span<const C3DTriangle> triangles, int32_t digits)
+void CMeshVertexIds::Build(std::span<const C3DTriangle> triangles, int32_t digits)
 {
     Clear();
     m_digits = digits;
+    if (!BuildFromBits(triangles))
+        BuildFromTexts(triangles);
+}
+
+void CMeshVertexIds::BuildFromTexts(std::span<const C3DTriangle> triangles)
+{
+    Clear();
+    CMeshPointKeys keys;
+    keys.Reset(m_digits);
+    const std::vector<uint32_t> ids = keys.InternCorners(triangles);
+    m_cornerIds.assign(ids.begin(), ids.end());
+    m_positions.reserve(keys.Count());
+    m_exact.reserve(keys.Count());
+    for (std::size_t c = 0; c < ids.size(); ++c) {
+        const C3DPoint& p = triangles[c / 3].vertices[c % 3];
+        const Position3 position{p.x, p.y, p.z};
+        const uint32_t id = ids[c];
+        // Numbers come in the order their texts are first met.
+        if (id == m_positions.size()) {
+            m_positions.push_back(position);
+            m_exact.push_back(1);
+        } else if (m_exact[id] && m_positions[id] != position) {
+            m_exact[id] = 0;
+            ++m_inexact;
+        }
+    }
+}
+
+bool CMeshVertexIds::BuildFromBits(std::span<const C3DTriangle> triangles)
+{
+    const int32_t digits = m_digits;
     m_bitsKeyFrom = std::bit_cast<uint32_t>(static_cast<float>(BitsKeyMagnitude(digits)));
     const std::size_t corners = triangles.size() * 3;
     // Closed meshes have about half as many positions as triangles: at most

@@ -1,7 +1,7 @@
 #pragma once
-// Numbers the distinct positions of a triangle mesh whose coordinates are all
-// floats, as every binary STL's are, from the coordinates' bits instead of
-// their text keys, with the same outcome: two corners get one number exactly
+// Numbers the distinct positions of a triangle mesh. A mesh whose coordinates
+// are all floats, as every binary STL's are, is numbered from the coordinates'
+// bits instead of their text keys, with the same outcome: two corners get one number exactly
 // when CMeshPointKeys, at the same decimals, gives them one text key. A mesh
 // of a million triangles is numbered this way without formatting a number per
 // position.
@@ -33,9 +33,10 @@ public:
     static double BitsKeyMagnitude(int32_t digits);
 
     // Numbers every corner (corner k of triangle i at 3 i + k), positions in
-    // the order they are first met. False, with nothing numbered, when a
-    // coordinate is not a float: then only the text keys decide.
-    bool Build(std::span<const C3DTriangle> triangles, int32_t digits);
+    // the order they are first met. A mesh with a coordinate that is no float
+    // (a mesh read in inches and scaled, say) is numbered by the corners'
+    // text keys instead, with the same outcome at a higher cost.
+    void Build(std::span<const C3DTriangle> triangles, int32_t digits);
     void Clear();
 
     std::span<const uint32_t> CornerIds() const { return m_cornerIds; }
@@ -68,6 +69,11 @@ private:
     // numbers run out. small is set when the key came from the text.
     bool CoordinateKey(double v, uint32_t& key, bool& small);
     uint32_t Intern(const Key& key, std::size_t hash, const Position3& position, bool small);
+    // The numbering by text keys, for a mesh the bits cannot number.
+    void BuildFromTexts(std::span<const C3DTriangle> triangles);
+    // False, with nothing numbered, when a coordinate is not a float or the
+    // text numbers run out.
+    bool BuildFromBits(std::span<const C3DTriangle> triangles);
     void Grow();
 
     int32_t m_digits = 0;

@@ -407,17 +407,8 @@ int32_t CStlSolid::GetPointCount()
     if (!m_pointCount) {
         CMeshVertexIds ids;
         C3DBox box;
-        triangles.GetExtents(box);
-        if (ids.Build(triangles.Triangles(), CMeshPointKeys::DigitsForBox(box))) {
-            m_pointCount = static_cast<int32_t>(ids.Count());
-        } else {
-            // Coordinates that are no floats (a mesh read in inches and
-            // scaled, say) are grouped by their rounded texts.
-            CMeshPointKeys keys;
-            keys.Reset(box);
-            keys.InternCorners(triangles.Triangles());
-            m_pointCount = static_cast<int32_t>(keys.Count());
-        }
+        ids.Build(triangles.Triangles(), CMeshPointKeys::DigitsForBox(triangles.GetExtents(box)));
+        m_pointCount = static_cast<int32_t>(ids.Count());
     }
     return *m_pointCount;
 }

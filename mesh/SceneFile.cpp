@@ -89,15 +89,15 @@ public:
             for (double v : row)
                 m_out.WriteDouble(v);
     }
-    template <class T>
-    void Block(const std::vector<T>& data)
+    template <class T, class A>
+    void Block(const std::vector<T, A>& data)
     {
         Int(static_cast<int32_t>(data.size() * sizeof(T)));
         m_out.Write(data.data(), data.size() * sizeof(T));
     }
     // A vertex block after its count of elements of `per` vertices each.
-    template <class T>
-    void CountedBlock(const std::vector<T>& data, std::size_t per = 1)
+    template <class T, class A>
+    void CountedBlock(const std::vector<T, A>& data, std::size_t per = 1)
     {
         Int(static_cast<int32_t>(data.size() / per));
         Block(data);
@@ -379,8 +379,8 @@ public:
     }
     // A block of whole vertices of T; its element count must be what the
     // record said, so that a draw never reads past it.
-    template <class T>
-    bool Block(std::vector<T>& out, int32_t expected)
+    template <class T, class A>
+    bool Block(std::vector<T, A>& out, int32_t expected)
     {
         int32_t bytes = 0;
         if (!Count(bytes, 1))
@@ -389,15 +389,15 @@ public:
             return Fail("a vertex block does not hold whole vertices");
         if (expected != bytes / static_cast<int32_t>(sizeof(T)))
             return Fail("a vertex block does not match its vertex count");
-        std::vector<T> read(static_cast<std::size_t>(bytes) / sizeof(T));
+        std::vector<T, A> read(static_cast<std::size_t>(bytes) / sizeof(T));
         if (!m_in.ReadExact(read.data(), static_cast<std::size_t>(bytes)))
             return Fail("the data ends early");
         out = std::move(read);
         return true;
     }
     // A vertex block after its count of elements of `per` vertices each.
-    template <class T>
-    bool CountedBlock(std::vector<T>& out, int32_t& count, int32_t per = 1)
+    template <class T, class A>
+    bool CountedBlock(std::vector<T, A>& out, int32_t& count, int32_t per = 1)
     {
         return Count(count, static_cast<std::size_t>(per) * sizeof(T)) && Block(out, per * count);
     }
@@ -505,7 +505,7 @@ public:
         if (scratch.empty())
             return true;
         C3DEdgeMap map;
-        map.Build(scratch, 1);
+        map.Build(scratch, 0);
         for (const C3DEdgeEntry& e : map.Entries()) {
             if (e.first == nullptr || e.second == nullptr || e.further != 0)
                 continue;

@@ -2,7 +2,8 @@
 // mesh object takes the solid's triangles (SetMesh, with its sharp edges) and
 // builds its face and edge vertex data, beside admesh --exact reading and
 // checking the same solid from its STL file. Counters: our time and
-// admesh's, wall clock and processor time, and the ratios ours / admesh.
+// admesh's, wall clock and processor time, the ratios ours / admesh, and the
+// processor time of SetMesh alone.
 
 #include "BenchTimes.h"
 #include "mesh/C3DSceneObjects.h"
@@ -62,10 +63,13 @@ void BM_MeshObjectVertexData(benchmark::State& state)
     Times ours;
     int rounds = 0;
     std::size_t vertices = 0;
+    // The processor time of SetMesh (the sharp edges) alone.
+    double setMeshCpu = 0.0;
     for (auto _ : state) {
         const Stopwatch round;
         C3DMeshObject mesh;
         mesh.SetMesh(triangles, true, true);
+        setMeshCpu += round.Elapsed().cpu;
         mesh.BuildBlocks(255);
         vertices = mesh.faceVertices.size();
         benchmark::DoNotOptimize(mesh.faceVertices.data());
@@ -84,6 +88,7 @@ void BM_MeshObjectVertexData(benchmark::State& state)
         return;
     }
     state.counters["triangles"] = 2.0 * kRing * kTube;
+    state.counters["set_mesh_cpu_ms"] = setMeshCpu * 1000.0 / rounds;
     // The peer is admesh --exact.
     ReportAgainstPeer(state, ours, rounds, peer);
 }

@@ -8,6 +8,7 @@
 // and within the rounding.
 
 #include "MeshFixtures.h"
+#include "ReferenceNumbering.h"
 
 #include "mesh/C3DEdgeMap.h"
 #include "mesh/C3DVertexMap.h"
@@ -29,43 +30,10 @@
 
 using mesh_test::AddBox;
 using mesh_test::AddTriangle;
+using mesh_test::CornerNumbers;
+using mesh_test::TextNumbers;
 
 namespace {
-
-// Texts numbered in the order they are first met.
-class TextNumbers {
-public:
-    explicit TextNumbers(C3DTriangleArray& triangles)
-    {
-        C3DBox box;
-        m_format.Reset(triangles.GetExtents(box));
-    }
-    uint32_t Number(double x, double y, double z)
-    {
-        const std::string text = m_format.Format(x, y, z);
-        const auto [at, added] = m_ids.try_emplace(text, static_cast<uint32_t>(m_texts.size()));
-        if (added)
-            m_texts.push_back(text);
-        return at->second;
-    }
-    uint32_t Number(const C3DPoint& p) { return Number(p.x, p.y, p.z); }
-    const std::string& Text(uint32_t id) const { return m_texts[id]; }
-    std::size_t Count() const { return m_texts.size(); }
-
-private:
-    CMeshPointKeys m_format;  // for its decimals only
-    std::unordered_map<std::string, uint32_t> m_ids;
-    std::vector<std::string> m_texts;
-};
-
-std::vector<uint32_t> CornerNumbers(C3DTriangleArray& triangles, TextNumbers& numbers)
-{
-    std::vector<uint32_t> ids;
-    for (const C3DTriangle& t : triangles.Triangles())
-        for (const C3DPoint& v : t.vertices)
-            ids.push_back(numbers.Number(v));
-    return ids;
-}
 
 // The entries of an edge map: ordinary keys are the two end numbers, the end
 // with the larger coordinate (beyond the order tolerance, x then y then z) or

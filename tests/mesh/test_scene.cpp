@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -203,6 +204,53 @@ TEST(Scene3D, SharpEdgesWhereFacesTurnByMoreThanAboutEightyThreeDegrees)
         mesh.BuildSharpEdges();
         EXPECT_EQ(mesh.lineStarts.GetSize(), c.edges) << "kept while the switch is off";
     }
+}
+
+TEST(Scene3D, SharpEdgesThatOnlyShareAMidpointAreDrawnApart)
+{
+    // Two folds of 90 degrees, apart but for one edge of a wing: the fold
+    // lines (-1,0,0)-(1,0,0) and (0,0,-1)-(0,0,1) have the same midpoint.
+    C3DTriangleArray triangles;
+    mesh_test::AddTriangle(triangles, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    mesh_test::AddTriangle(triangles, {1, 0, 0}, {-1, 0, 0}, {0, 0, 1});
+    mesh_test::AddTriangle(triangles, {0, 0, -1}, {0, 0, 1}, {0, -1, 0});
+    mesh_test::AddTriangle(triangles, {0, 0, 1}, {0, 0, -1}, {-1, 0, 0});
+    C3DMeshObject mesh;
+    mesh.SetMesh(triangles, false, true);
+    const auto xyz = [](const auto& p) { return std::array<double, 3>{p->x, p->y, p->z}; };
+    using Xyz = std::array<double, 3>;
+    ASSERT_EQ(mesh.lineStarts.GetSize(), 2);
+    ASSERT_EQ(mesh.lineEnds.GetSize(), 2);
+    EXPECT_EQ(xyz(mesh.lineStarts[0]), (Xyz{-1, 0, 0}));
+    EXPECT_EQ(xyz(mesh.lineEnds[0]), (Xyz{1, 0, 0}));
+    EXPECT_EQ(xyz(mesh.lineStarts[1]), (Xyz{0, 0, -1}));
+    EXPECT_EQ(xyz(mesh.lineEnds[1]), (Xyz{0, 0, 1}));
+}
+
+TEST(Scene3D, VertexDataFindsSharpEdgesOnlyWhenNotLookedForYet)
+{
+    const auto fold = [](C3DTriangleArray& triangles, double z) {
+        triangles.clear();
+        mesh_test::AddTriangle(triangles, {0, 0, 0}, {1, 0, 0}, {0.5, 1, 0});
+        mesh_test::AddTriangle(triangles, {1, 0, 0}, {0, 0, 0}, {0.5, z == 0 ? -1 : 0, z});
+    };
+    C3DTriangleArray triangles;
+    fold(triangles, 0);
+    C3DMeshObject mesh;
+    mesh.SetMesh(triangles, true, true);
+    EXPECT_EQ(mesh.lineStarts.GetSize(), 0) << "flat";
+    fold(triangles, 1);  // a right angle now, with the same count
+    mesh.BuildBlocks(255);
+    EXPECT_EQ(mesh.segmentCount, 0) << "the edges of this mesh were looked for by SetMesh";
+    mesh.ReleaseBlocks();
+    mesh.BuildBlocks(255);
+    EXPECT_EQ(mesh.segmentCount, 1) << "looked for again after a release";
+
+    C3DMeshObject later;
+    later.SetMesh(triangles, true, false);
+    later.BuildBlocks(255);
+    EXPECT_EQ(later.segmentCount, 1) << "looked for by the first vertex data";
+    EXPECT_EQ(later.edgeVertices.size(), 2u);
 }
 
 TEST(Scene3D, MeshNormalsSmoothOnlyBetweenNearFaces)

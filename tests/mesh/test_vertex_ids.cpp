@@ -1,9 +1,11 @@
-// Corner numbers from the bits of float coordinates: the same grouping as the
-// text keys at every size of mesh, and edge counts equal to the edge map's on
-// meshes with faults, tiny and signed-zero coordinates, and on meshes whose
-// coordinates are not floats (which the map counts).
+// Corner numbers from the bits of float coordinates, or from the text keys
+// where a coordinate is no float: the numbering by text keys at every size of
+// mesh, and edge counts equal to the edge map's on meshes with faults, tiny
+// and signed-zero coordinates, and on meshes whose coordinates are not floats;
+// a cube of 25.4 mm through the point count and the edge count.
 
 #include "MeshFixtures.h"
+#include "ReferenceNumbering.h"
 
 #include "mesh/C3DEdgeMap.h"
 #include "mesh/CMeshPointKeys.h"
@@ -71,35 +73,76 @@ TEST(MeshVertexIds, NumbersJoinExactlyWhatTheTextKeysJoin)
         for (std::size_t i = 0; i < corners.size(); i += 3)
             triangles.AddTriangle(corners[i], corners[i + 1], corners[i + 2]);
         CMeshVertexIds ids;
-        ASSERT_TRUE(ids.Build(triangles.Triangles(), digits));
-        CMeshPointKeys keys;
-        keys.Reset({});
-        std::vector<std::string> texts;
-        for (const C3DPoint& c : corners) {
-            std::string text;
-            for (const double v : {c.x, c.y, c.z}) {
-                CMeshPointKeys::AppendCoordinate(text, v, digits);
-                text += ',';
-            }
-            texts.push_back(text);
-        }
+        ids.Build(triangles.Triangles(), digits);
+        mesh_test::TextNumbers numbers(digits);
+        const std::vector<uint32_t> expected = mesh_test::CornerNumbers(triangles, numbers);
         const auto id = ids.CornerIds();
-        for (std::size_t a = 0; a < corners.size(); ++a)
-            for (std::size_t b = a + 1; b < corners.size(); ++b)
-                ASSERT_EQ(id[a] == id[b], texts[a] == texts[b]) << texts[a] << " / " << texts[b];
+        ASSERT_EQ(std::vector<uint32_t>(id.begin(), id.end()), expected);
+        EXPECT_EQ(ids.Count(), numbers.Count());
     }
 }
 
-TEST(MeshVertexIds, OnlyFloatsAreNumbered)
+TEST(MeshVertexIds, CoordinatesThatAreNoFloatsAreNumberedByTheirTexts)
 {
-    C3DTriangleArray triangles;
-    AddTriangle(triangles, {0, 0, 0}, {1, 0, 0}, {0, 0.1, 0});  // 0.1 is no float
-    CMeshVertexIds ids;
-    EXPECT_FALSE(ids.Build(triangles.Triangles(), 12));
-    EXPECT_EQ(ids.Count(), 0u);
-    C3DTriangleArray notANumber;
-    AddTriangle(notANumber, {0, 0, 0}, {1, 0, 0}, {0, std::nan(""), 0});
-    EXPECT_FALSE(ids.Build(notANumber.Triangles(), 12));
+    struct Case {
+        const char* name;
+        void (*make)(C3DTriangleArray&);
+        bool allExact;
+    };
+    const Case cases[] = {
+        {"0.1 is no float",
+         [](C3DTriangleArray& t) {
+             AddTriangle(t, {0, 0, 0}, {1, 0, 0}, {0, 0.1, 0});
+         },
+         true},
+        {"not a number",
+         [](C3DTriangleArray& t) {
+             AddTriangle(t, {0, 0, 0}, {1, 0, 0}, {0, std::nan(""), 0});
+         },
+         true},
+        {"a cube of 25.4 and one within its rounding",
+         [](C3DTriangleArray& t) {
+             AddBox(t, 0, 0, 0, 25.4, 25.4, 25.4);
+             AddBox(t, 0, 0, 0, 25.4 * (1 + 1e-15), 25.4, 25.4);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        C3DTriangleArray triangles;
+        c.make(triangles);
+        triangles.extents.Reset();
+        CMeshVertexIds ids;
+        ids.Build(triangles.Triangles(), 12);
+        mesh_test::TextNumbers numbers(12);
+        const std::vector<uint32_t> expected = mesh_test::CornerNumbers(triangles, numbers);
+        const auto id = ids.CornerIds();
+        EXPECT_EQ(std::vector<uint32_t>(id.begin(), id.end()), expected);
+        EXPECT_EQ(ids.Count(), numbers.Count());
+        EXPECT_EQ(ids.AllExact(), c.allExact);
+        for (uint32_t n = 0; n < ids.Count(); ++n) {
+            const C3DPoint p = ids.Position(n);
+            EXPECT_EQ(numbers.Number(p), n) << "the first corner numbered " << n;
+        }
+    }
+}
+
+TEST(MeshVertexIds, ACubeOf25Point4MillimetresThroughEveryCaller)
+{
+    // An inch cube in millimetres: 25.4 is no float, so the bits cannot number it.
+    CStlSolid solid;
+    mesh_test::MakeBoxSolid(solid, 25.4, 25.4, 25.4);
+    std::swap(solid.triangles[5]->vertices[1], solid.triangles[5]->vertices[2]);
+    solid.Reset();
+    EXPECT_EQ(solid.GetPointCount(), 8);
+    const C3DEdgeCounts counts = C3DEdgeMap::CountEdges(solid.triangles);
+    EXPECT_EQ(counts.edges, 18);
+    EXPECT_EQ(counts.defects.open, 0);
+    EXPECT_EQ(counts.defects.flipped, 3);
+    EXPECT_EQ(counts.defects.crowded, 0);
+    const C3DEdgeCounts map = MapCounts(solid.triangles);
+    EXPECT_EQ(counts.edges, map.edges);
+    EXPECT_EQ(counts.defects.flipped, map.defects.flipped);
 }
 
 TEST(MeshVertexIds, TinyCoordinatesSharingAKeyAreNotExact)
@@ -109,7 +152,7 @@ TEST(MeshVertexIds, TinyCoordinatesSharingAKeyAreNotExact)
     AddTriangle(triangles, {1e-13f, 0, 0}, {0, 1, 0}, {-1, 0, 0});
     AddTriangle(triangles, {1, 0, 0}, {0, 1, 0}, {1, 1, 0});
     CMeshVertexIds ids;
-    ASSERT_TRUE(ids.Build(triangles.Triangles(), 12));
+    ids.Build(triangles.Triangles(), 12);
     const auto id = ids.CornerIds();
     EXPECT_EQ(id[0], id[3]);  // (0, 0, 0) and (1e-13, 0, 0) share "0.000000000000,..."
     EXPECT_FALSE(ids.IsExact(id[0]));
