@@ -258,7 +258,7 @@ int BuildStlPart3DScene(CStlPart& part, CDati3DView& scene, int displayType, boo
     return groups;
 }
 
-void BuildStlRotationsScene(CStlPart& part, const CStlSectionArray& sections, CDati3DView& scene)
+void BuildStlRotationsScene(CStlPart& part, const CSlicesStlArray& sections, CDati3DView& scene)
 {
     scene.bottomLeftText.clear();
     C3DObjectGroup& stl = *scene.groups.FindOrAdd(kStlPartGroup, true);
@@ -279,7 +279,7 @@ void BuildStlRotationsScene(CStlPart& part, const CStlSectionArray& sections, CD
     mesh.SetMesh(part.solid.triangles, true, false);
     // The outlines of the sections, from the last to the first.
     for (int i = sections.GetSize() - 1; i >= 0; --i) {
-        const CStlSliceSection& s = sections[i];
+        const CSliceStl& s = sections[i];
         for (const StlContour& ring : s.regions) {
             const int n = ring.GetSize();
             for (int k = 0; k < n; ++k) {
