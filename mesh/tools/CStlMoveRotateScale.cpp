@@ -207,27 +207,33 @@ bool CStlMoveRotateScaleMulti::CanRedo() const
     return !Targets().empty();
 }
 
-void CStlMoveRotateScaleMulti::StepHistory(bool back)
+bool CStlMoveRotateScaleMulti::StepHistory(bool back)
 {
+    bool stepped = false;
     for (int32_t i : Targets()) {
         CStlFile& file = File(i);
+        CStlUndoHistory& history = *file.undoHistory;
+        if (back ? !history.CanUndo() : !history.CanRedo())
+            continue;
         if (back)
-            file.undoHistory->Undo(file.placement);
+            history.Undo(file.placement);
         else
-            file.undoHistory->Redo(file.placement);
+            history.Redo(file.placement);
+        stepped = true;
         if (i == m_selected)
             controls.SetFromTransform(file.placement);
     }
+    return stepped;
 }
 
-void CStlMoveRotateScaleMulti::Undo()
+bool CStlMoveRotateScaleMulti::Undo()
 {
-    StepHistory(true);
+    return StepHistory(true);
 }
 
-void CStlMoveRotateScaleMulti::Redo()
+bool CStlMoveRotateScaleMulti::Redo()
 {
-    StepHistory(false);
+    return StepHistory(false);
 }
 
 bool CStlMoveRotateScaleMulti::RemoveSelected()

@@ -13,13 +13,16 @@
 #include "ui/framework/CCheckTreeCtrl.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -172,6 +175,37 @@ QCheckBox* CDialStlPreview::Check(int id) const
     return qobject_cast<QCheckBox*>(Item(id));
 }
 
+QRadioButton* CDialStlPreview::Radio(int id) const
+{
+    return qobject_cast<QRadioButton*>(Item(id));
+}
+
+QLineEdit* CDialStlPreview::AddFileRow(int pathId, int browseId, std::function<void()> browse, const char* label)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QString::fromLatin1(label), this));
+    auto* path = new QLineEdit(this);
+    path->setReadOnly(true);
+    SetControlId(path, pathId);
+    row->addWidget(path, 1);
+    auto* button = new QPushButton(QStringLiteral("<- Browse"), this);
+    SetControlId(button, browseId);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, std::move(browse));
+    row->addWidget(button);
+    m_toolPanel->addLayout(row);
+    return path;
+}
+
+QRadioButton* CDialStlPreview::AddRadio(QWidget* box, QButtonGroup* group, int id, int value, const char* text)
+{
+    auto* radio = new QRadioButton(QString::fromLatin1(text), box);
+    SetControlId(radio, id);
+    group->addButton(radio, value);
+    box->layout()->addWidget(radio);
+    return radio;
+}
+
 QPushButton* CDialStlPreview::AddToolButton(int id, const char* text)
 {
     auto* button = new QPushButton(QString::fromLatin1(text), this);
@@ -217,7 +251,9 @@ C3DMeshObject* CDialStlPreview::GetSolidObject(int32_t index)
 int32_t CDialStlPreview::GetSelectedSolidIndex() const
 {
     const QTreeWidgetItem* item = m_tree->currentItem();
-    if (item == nullptr || item->parent() == nullptr)
+    // Objects of the tools' other groups (a cutting plate) are no solids.
+    if (item == nullptr || item->parent() == nullptr ||
+        item->parent()->text(0).toStdString() != stl_tools::Text(stl_tools::IDS_STL_SOLIDS_GROUP))
         return -1;
     const int data = item->data(0, Qt::UserRole).toInt();
     if ((data & kMeshItemBit) == 0)

@@ -6,9 +6,12 @@
 #include "meshtools/tools/CDialStlBoolean.h"
 #include "meshtools/tools/CDialStlDoctor.h"
 #include "meshtools/tools/CDialStlMoveRotateScale.h"
+#include "meshtools/tools/CDialStlMoveRotateScaleMulti.h"
 #include "meshtools/tools/CDialStlNewSolid.h"
 #include "meshtools/tools/CDialStlOffsetMirror.h"
 #include "meshtools/tools/CDialStlSettings.h"
+#include "meshtools/tools/CDialStlSplit.h"
+#include "meshtools/tools/CDialStlSplitAuto.h"
 #include "meshtools/tools/CWizardMold.h"
 #include "meshtools/tools/StlToolCommands.h"
 
@@ -66,6 +69,15 @@ std::optional<int> RunStlTool(int toolNumber)
     case stl_tool::kOffsetMirror:
         return RunOnChosenFile<CDialStlOffsetMirror>(
             [](CDialStlOffsetMirror& dialog, const std::string& path) { return dialog.LoadFile(path); });
+    case stl_tool::kMoveRotateScaleMulti:
+        return RunOnChosenFile<CDialStlMoveRotateScaleMulti>(
+            [](CDialStlMoveRotateScaleMulti& dialog, const std::string& path) { return dialog.AddFile(path); });
+    case stl_tool::kSplit:
+        return RunOnChosenFile<CDialStlSplit>(
+            [](CDialStlSplit& dialog, const std::string& path) { return dialog.LoadFile(path); });
+    case stl_tool::kSplitAuto:
+        return RunOnChosenFile<CDialStlSplitAuto>(
+            [](CDialStlSplitAuto& dialog, const std::string& path) { return dialog.LoadFile(path); });
     case stl_tool::kDoctor:
         return RunOnChosenFile<CDialStlDoctor>(
             [](CDialStlDoctor& dialog, const std::string& path) { return dialog.LoadFile(path); });

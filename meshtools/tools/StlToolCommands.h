@@ -13,6 +13,9 @@ inline constexpr int kBoolean = 2;
 inline constexpr int kMold = 3;
 inline constexpr int kMoveRotateScale = 4;
 inline constexpr int kOffsetMirror = 5;
+inline constexpr int kMoveRotateScaleMulti = 6;
+inline constexpr int kSplit = 7;
+inline constexpr int kSplitAuto = 8;
 inline constexpr int kDoctor = 9;
 inline constexpr int kNewSolid = 10;
 }  // namespace stl_tool
