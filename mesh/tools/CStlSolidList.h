@@ -19,15 +19,34 @@
 #include <string>
 #include <vector>
 
-template <class Record>
-class CStlSolidList {
+// What the creation dialogs ask of their list.
+class IStlSolidList {
 public:
-    virtual ~CStlSolidList() = default;
-
+    virtual ~IStlSolidList() = default;
     // False (nothing to make) when the values cannot make a solid.
     virtual bool CanCreate() const { return true; }
     // A new entry made with the values; on failure none.
-    bool Create()
+    virtual bool Create() = 0;
+    // The entry made again with the values, in its place; false and as it was on failure.
+    virtual bool Apply(int32_t index) = 0;
+    // A new entry read from a chosen file's first solid.
+    virtual bool LoadFileFromChooser() = 0;
+    virtual bool Remove(int32_t index) = 0;
+    // Asks for a name, offering the entry's own, and writes it.
+    virtual bool Save(int32_t index) = 0;
+    // The selected entry's values back into the tool's values, when it holds one solid.
+    virtual void Select(int32_t index) = 0;
+    virtual int32_t Count() const = 0;
+    // Null outside the list.
+    virtual CStlFile* Entry(int32_t index) = 0;
+    // The palette colour by file number, red for the selected entry.
+    virtual uint32_t ShownColour(int32_t index) const = 0;
+};
+
+template <class Record>
+class CStlSolidList : public IStlSolidList {
+public:
+    bool Create() override
     {
         Clamp();
         if (!CanCreate())
@@ -41,8 +60,7 @@ public:
         m_records.push_back(Stored());
         return true;
     }
-    // The entry made again with the values, in its place; false and as it was on failure.
-    bool Apply(int32_t index)
+    bool Apply(int32_t index) override
     {
         Clamp();
         CStlFile* file = Entry(index);
@@ -70,13 +88,13 @@ public:
         m_records.emplace_back();
         return true;
     }
-    bool LoadFileFromChooser()
+    bool LoadFileFromChooser() override
     {
         const std::string chosen =
             GetReporter().ChooseFileToOpen("*.stl", stl_tools::Text(stl_tools::IDS_STL_FILE_FILTER));
         return !chosen.empty() && LoadFile(chosen);
     }
-    bool Remove(int32_t index)
+    bool Remove(int32_t index) override
     {
         if (Entry(index) == nullptr)
             return false;
@@ -88,14 +106,12 @@ public:
             --m_selected;
         return true;
     }
-    // Asks for a name, offering the entry's own, and writes it.
-    bool Save(int32_t index)
+    bool Save(int32_t index) override
     {
         CStlFile* file = Entry(index);
         return file != nullptr && CStlSettings().SaveStlFileAs(*file, file->name);
     }
-    // The selected entry's values back into the tool's values, when it holds one solid.
-    void Select(int32_t index)
+    void Select(int32_t index) override
     {
         CStlFile* file = Entry(index);
         m_selected = file != nullptr ? index : -1;
@@ -104,16 +120,15 @@ public:
     }
     int32_t Selected() const { return m_selected; }
 
-    int32_t Count() const { return static_cast<int32_t>(files.size()); }
-    CStlFile* Entry(int32_t index)
+    int32_t Count() const override { return static_cast<int32_t>(files.size()); }
+    CStlFile* Entry(int32_t index) override
     {
         if (index < 0 || index >= Count())
             return nullptr;
         return files[static_cast<std::size_t>(index)].get();
     }
     const Record& Generation(int32_t index) const { return m_records[static_cast<std::size_t>(index)]; }
-    // The palette colour by file number, red for the selected entry.
-    uint32_t ShownColour(int32_t index) const
+    uint32_t ShownColour(int32_t index) const override
     {
         if (index == m_selected)
             return stl_colours::kSelected;

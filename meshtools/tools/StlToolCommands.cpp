@@ -10,6 +10,7 @@
 #include "meshtools/tools/CDialStlNewSolid.h"
 #include "meshtools/tools/CDialStlOffsetMirror.h"
 #include "meshtools/tools/CDialStlSettings.h"
+#include "meshtools/tools/CDialStlSolidFromP3d.h"
 #include "meshtools/tools/CDialStlSplit.h"
 #include "meshtools/tools/CDialStlSplitAuto.h"
 #include "meshtools/tools/CWizardMold.h"
@@ -83,6 +84,10 @@ std::optional<int> RunStlTool(int toolNumber)
             [](CDialStlDoctor& dialog, const std::string& path) { return dialog.LoadFile(path); });
     case stl_tool::kNewSolid: {
         CDialStlNewSolid dialog;
+        return dialog.exec();
+    }
+    case stl_tool::kSolidFromP3d: {
+        CDialStlSolidFromP3d dialog;
         return dialog.exec();
     }
     default: return std::nullopt;

@@ -18,6 +18,7 @@ inline constexpr int kSplit = 7;
 inline constexpr int kSplitAuto = 8;
 inline constexpr int kDoctor = 9;
 inline constexpr int kNewSolid = 10;
+inline constexpr int kSolidFromP3d = 11;
 }  // namespace stl_tool
 
 // The dialog's result (0 when the file choice was cancelled or the file

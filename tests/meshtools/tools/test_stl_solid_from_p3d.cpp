@@ -1,12 +1,20 @@
 // Solids made from tapered part files: the body between the two faces with
 // its islands, thinned or not, turned and placed; the part's title naming
-// it; a part whose faces cannot be paired or that cannot be read refused
+// it; the dialog of "TessaroTools 11" on its real widgets; a part whose faces cannot be paired or that cannot be read refused
 // with its message, the list left as it was.
 
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "mesh/CDati3DView.h"
 #include "meshtools/tools/CStlSolidFromP3d.h"
-
 #include "tests/cam/parts3d/PartShapes.h"
+
+#include "meshtools/tools/CDialStlSolidFromP3d.h"
+#include "tests/meshtools/tools/StlDialogTesting.h"
 #include "tests/mesh/tools/ToolFixtures.h"
+#include "ui/framework/EditControls.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
 
 namespace {
 
@@ -126,4 +134,51 @@ TEST_F(StlSolidFromP3d, PartsThatCannotBeMadeLeaveTheListAsItWas)
     EXPECT_EQ(TestReporter().messages.back().id, 63908);
     EXPECT_NE(TestReporter().messages.back().text.find("'" + garbage.string() + "'"), std::string::npos);
     EXPECT_EQ(tool.Count(), 1);
+}
+
+TEST_F(StlSolidFromP3d, DialogBrowsesCreatesAndRefuses)
+{
+    using Dialog = CDialStlSolidFromP3d;
+    ProgramVariantScope variant{ProgramVariant::TessaroTools};
+    const fs::path wing = WritePart("wing.p3d", true, true);
+    const fs::path odd = WritePart("odd.p3d", false, true);
+    dialog_test::RunTool<Dialog>(stl_tool::kSolidFromP3d, [&](Dialog& d) {
+        EXPECT_EQ(d.NameEdit()->text(), QStringLiteral("New Solid"));
+        EXPECT_EQ(d.InterpolationEdit()->GetValue(), 2.0);
+        EXPECT_TRUE(d.Check(Dialog::kReduceId)->isChecked());
+        EXPECT_FALSE(d.Button(Dialog::kCreateId)->isEnabled());
+
+        TestReporter().chosenFile = wing.string();
+        dialog_test::Click(d.Button(Dialog::kBrowseId));
+        EXPECT_EQ(d.FileNameEdit()->text().toStdString(), wing.string());
+        EXPECT_EQ(d.NameEdit()->text(), QStringLiteral("wing"));
+        dialog_test::Click(d.Button(Dialog::kCreateId));
+        ASSERT_EQ(d.GetSolidsGroup()->meshes.size(), 1u);
+        QTreeWidgetItem* item = dialog_test::TreeItem(d, QStringLiteral("Stl Solids"), 0);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(0), QStringLiteral("wing"));
+        EXPECT_EQ(d.GetSelectedSolidIndex(), 0);
+        const std::size_t thinned = d.GetSolidObject(0)->Triangles().size();
+
+        // Made again without thinning, in its place.
+        d.Check(Dialog::kReduceId)->setChecked(false);
+        dialog_test::Click(d.Button(Dialog::kApplyId));
+        ASSERT_EQ(d.GetSolidsGroup()->meshes.size(), 1u);
+        EXPECT_GT(d.GetSolidObject(0)->Triangles().size(), thinned);
+
+        // Faces with different island counts: said, nothing added.
+        TestReporter().chosenFile = odd.string();
+        dialog_test::Click(d.Button(Dialog::kBrowseId));
+        TestReporter().messages.clear();
+        dialog_test::Click(d.Button(Dialog::kCreateId));
+        ASSERT_FALSE(TestReporter().messages.empty());
+        EXPECT_EQ(TestReporter().messages.back().id, 64715);
+        EXPECT_EQ(d.GetSolidsGroup()->meshes.size(), 1u);
+
+        // Selecting the listed solid again takes its part back.
+        dialog_test::ClickTreeItem(d, dialog_test::TreeItem(d, QStringLiteral("Stl Solids"), -1));
+        dialog_test::ClickTreeItem(d, dialog_test::TreeItem(d, QStringLiteral("Stl Solids"), 0));
+        EXPECT_EQ(d.FileNameEdit()->text().toStdString(), wing.string());
+        EXPECT_EQ(d.NameEdit()->text(), QStringLiteral("wing"));
+    });
 }
