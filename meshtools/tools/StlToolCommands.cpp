@@ -9,6 +9,7 @@
 #include "meshtools/tools/CDialStlMoveRotateScaleMulti.h"
 #include "meshtools/tools/CDialStlNewSolid.h"
 #include "meshtools/tools/CDialStlOffsetMirror.h"
+#include "meshtools/tools/CDialStlRotationSolid.h"
 #include "meshtools/tools/CDialStlSettings.h"
 #include "meshtools/tools/CDialStlSolidFromP3d.h"
 #include "meshtools/tools/CDialStlSplit.h"
@@ -88,6 +89,10 @@ std::optional<int> RunStlTool(int toolNumber)
     }
     case stl_tool::kSolidFromP3d: {
         CDialStlSolidFromP3d dialog;
+        return dialog.exec();
+    }
+    case stl_tool::kRotationSolid: {
+        CDialStlRotationSolid dialog;
         return dialog.exec();
     }
     default: return std::nullopt;

@@ -19,6 +19,7 @@ inline constexpr int kSplitAuto = 8;
 inline constexpr int kDoctor = 9;
 inline constexpr int kNewSolid = 10;
 inline constexpr int kSolidFromP3d = 11;
+inline constexpr int kRotationSolid = 12;
 }  // namespace stl_tool
 
 // The dialog's result (0 when the file choice was cancelled or the file
