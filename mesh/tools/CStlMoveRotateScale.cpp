@@ -8,11 +8,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ChooseStlFile()
-{
-    return GetReporter().ChooseFileToOpen("*.stl", stl_tools::Text(stl_tools::IDS_STL_FILE_FILTER));
-}
-
 std::unique_ptr<CStlFile> PlacedCopies(const CStlFile& file, const CTransform3D& transform)
 {
     auto output = std::make_unique<CStlFile>();
@@ -41,7 +36,7 @@ bool CStlMoveRotateScale::LoadFile(const fs::path& file)
 
 bool CStlMoveRotateScale::LoadFileFromChooser()
 {
-    const std::string chosen = ChooseStlFile();
+    const std::string chosen = ChooseStlFileToOpen();
     return !chosen.empty() && LoadFile(chosen);
 }
 
@@ -74,12 +69,9 @@ std::unique_ptr<CStlSolid> CStlMoveRotateScale::PlacedCopy() const
 
 bool CStlMoveRotateScaleMulti::AddFile(const fs::path& path)
 {
-    CStlFile* file = files.AddNew();
-    file->name = path.string();
-    if (!CStlSettings().LoadStlFile(*file, path, true)) {
-        files.RemoveLast();
+    CStlFile* file = AddStlFileToList(files, path);
+    if (file == nullptr)
         return false;
-    }
     m_visible.push_back(true);
     file->placement.SetIdentity();
     file->undoHistory->SetDepth(CStlPlacement::kUndoDepth);
@@ -90,7 +82,7 @@ bool CStlMoveRotateScaleMulti::AddFile(const fs::path& path)
 
 bool CStlMoveRotateScaleMulti::AddFileFromChooser()
 {
-    const std::string chosen = ChooseStlFile();
+    const std::string chosen = ChooseStlFileToOpen();
     return !chosen.empty() && AddFile(chosen);
 }
 

@@ -9,9 +9,7 @@
 #include "mesh/CStlFile.h"
 #include "mesh/tools/CStlSettings.h"
 #include "mesh/tools/StlToolColours.h"
-#include "mesh/tools/StlToolTexts.h"
 
-#include "platform/base/Reporter.h"
 #include "platform/base/WaitCursor.h"
 
 #include <cstdint>
@@ -79,9 +77,10 @@ public:
     // A new entry read from the file's first solid; none when it cannot be read.
     bool LoadFile(const std::filesystem::path& path)
     {
-        CStlFile* file = files.AddNew();
-        file->name = path.string();
-        if (!CStlSettings().LoadStlFile(*file, path, true) || file->solids.empty()) {
+        CStlFile* file = AddStlFileToList(files, path);
+        if (file == nullptr)
+            return false;
+        if (file->solids.empty()) {
             files.RemoveLast();
             return false;
         }
@@ -90,8 +89,7 @@ public:
     }
     bool LoadFileFromChooser() override
     {
-        const std::string chosen =
-            GetReporter().ChooseFileToOpen("*.stl", stl_tools::Text(stl_tools::IDS_STL_FILE_FILTER));
+        const std::string chosen = ChooseStlFileToOpen();
         return !chosen.empty() && LoadFile(chosen);
     }
     bool Remove(int32_t index) override

@@ -32,7 +32,7 @@ private:
 
 std::string ChooseStl()
 {
-    return GetReporter().ChooseFileToOpen("*.stl", stl_tools::Text(stl_tools::IDS_STL_FILE_FILTER));
+    return ChooseStlFileToOpen();
 }
 
 // Asks for the file, lets the dialog read it, and shows the dialog only when
