@@ -109,21 +109,6 @@ void AddSideBand(CStlSolid& solid, const CPointList& p, const CPointList& q, dou
     }
 }
 
-// Bands between two 3D rings of one point count; triangles that would collapse
-// where the rings touch are left out.
-bool AddRingBand(CStlSolid& solid, const Ring& r1, const Ring& r2)
-{
-    if (r1.size() != r2.size())
-        return false;
-    for (std::size_t i = 0; i + 1 < r1.size(); ++i) {
-        if (Manhattan(r2[i + 1], r1[i + 1]) > kSamePoint)
-            solid.triangles.AddTriangle(r1[i], r1[i + 1], r2[i + 1]);
-        if (Manhattan(r2[i], r1[i]) > kSamePoint)
-            solid.triangles.AddTriangle(r2[i + 1], r2[i], r1[i]);
-    }
-    return true;
-}
-
 // The 2D points placed in the XZ plane (x along x, y along z), turned about z
 // by angle and moved to (ox, oy, 0).
 Ring PlaceSection(const CPointList& points, double angle, double ox, double oy)
@@ -165,6 +150,19 @@ bool RadiiUsable(std::initializer_list<double> radii)
 }
 
 }  // namespace
+
+bool AddRingBand(CStlSolid& solid, const Ring& r1, const Ring& r2)
+{
+    if (r1.size() != r2.size())
+        return false;
+    for (std::size_t i = 0; i + 1 < r1.size(); ++i) {
+        if (Manhattan(r2[i + 1], r1[i + 1]) > kSamePoint)
+            solid.triangles.AddTriangle(r1[i], r1[i + 1], r2[i + 1]);
+        if (Manhattan(r2[i], r1[i]) > kSamePoint)
+            solid.triangles.AddTriangle(r2[i + 1], r2[i], r1[i]);
+    }
+    return true;
+}
 
 // --- building blocks ------------------------------------------------------------------------------
 

@@ -10,7 +10,10 @@
 // The Add... forms append a solid to the list and take it away again when the
 // build fails, so a refused shape leaves the list as it was.
 
+#include "core/geometry/3d/C3DPoint.h"
+
 #include <cstdint>
+#include <vector>
 
 class CCurve;
 class CPointList;
@@ -18,6 +21,11 @@ class CStlSolid;
 class CStlSolidArray;
 
 // --- building blocks ------------------------------------------------------------------------------
+
+// Bands between two 3D rings of one point count, triangles (r1[i], r1[i+1],
+// r2[i+1]) and (r2[i+1], r2[i], r1[i]); those that would collapse where the
+// rings touch are left out. False when the counts differ.
+bool AddRingBand(CStlSolid& solid, const std::vector<C3DPoint>& r1, const std::vector<C3DPoint>& r2);
 
 // n + 1 points of the regular n-gon of outer radius R around (cx, cy), counter-
 // clockwise, the last repeating the first, with its bottom edge parallel to x.

@@ -46,7 +46,7 @@ bool CStlBoolean::LoadTool(const std::filesystem::path& path)
 
 bool CStlBoolean::LoadToolFromChooser()
 {
-    const std::string chosen = GetReporter().ChooseFileToOpen("*.stl", stl_tools::Text(stl_tools::IDS_STL_FILE_FILTER));
+    const std::string chosen = ChooseStlFileToOpen();
     if (chosen.empty())
         return false;
     return LoadTool(chosen);

@@ -43,7 +43,7 @@ bool CStlDoctor::AddFile(const fs::path& path)
 
 bool CStlDoctor::AddFileFromChooser()
 {
-    const std::string chosen = GetReporter().ChooseFileToOpen("*.stl", stl_tools::Text(stl_tools::IDS_STL_FILE_FILTER));
+    const std::string chosen = ChooseStlFileToOpen();
     if (chosen.empty())
         return false;
     return AddFile(chosen);

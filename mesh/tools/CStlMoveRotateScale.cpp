@@ -8,11 +8,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ChooseStlFile()
-{
-    return GetReporter().ChooseFileToOpen("*.stl", stl_tools::Text(stl_tools::IDS_STL_FILE_FILTER));
-}
-
 std::unique_ptr<CStlFile> PlacedCopies(const CStlFile& file, const CTransform3D& transform)
 {
     auto output = std::make_unique<CStlFile>();
@@ -41,7 +36,7 @@ bool CStlMoveRotateScale::LoadFile(const fs::path& file)
 
 bool CStlMoveRotateScale::LoadFileFromChooser()
 {
-    const std::string chosen = ChooseStlFile();
+    const std::string chosen = ChooseStlFileToOpen();
     return !chosen.empty() && LoadFile(chosen);
 }
 
@@ -74,12 +69,9 @@ std::unique_ptr<CStlSolid> CStlMoveRotateScale::PlacedCopy() const
 
 bool CStlMoveRotateScaleMulti::AddFile(const fs::path& path)
 {
-    CStlFile* file = files.AddNew();
-    file->name = path.string();
-    if (!CStlSettings().LoadStlFile(*file, path, true)) {
-        files.RemoveLast();
+    CStlFile* file = AddStlFileToList(files, path);
+    if (file == nullptr)
         return false;
-    }
     m_visible.push_back(true);
     file->placement.SetIdentity();
     file->undoHistory->SetDepth(CStlPlacement::kUndoDepth);
@@ -90,7 +82,7 @@ bool CStlMoveRotateScaleMulti::AddFile(const fs::path& path)
 
 bool CStlMoveRotateScaleMulti::AddFileFromChooser()
 {
-    const std::string chosen = ChooseStlFile();
+    const std::string chosen = ChooseStlFileToOpen();
     return !chosen.empty() && AddFile(chosen);
 }
 
@@ -207,27 +199,33 @@ bool CStlMoveRotateScaleMulti::CanRedo() const
     return !Targets().empty();
 }
 
-void CStlMoveRotateScaleMulti::StepHistory(bool back)
+bool CStlMoveRotateScaleMulti::StepHistory(bool back)
 {
+    bool stepped = false;
     for (int32_t i : Targets()) {
         CStlFile& file = File(i);
+        CStlUndoHistory& history = *file.undoHistory;
+        if (back ? !history.CanUndo() : !history.CanRedo())
+            continue;
         if (back)
-            file.undoHistory->Undo(file.placement);
+            history.Undo(file.placement);
         else
-            file.undoHistory->Redo(file.placement);
+            history.Redo(file.placement);
+        stepped = true;
         if (i == m_selected)
             controls.SetFromTransform(file.placement);
     }
+    return stepped;
 }
 
-void CStlMoveRotateScaleMulti::Undo()
+bool CStlMoveRotateScaleMulti::Undo()
 {
-    StepHistory(true);
+    return StepHistory(true);
 }
 
-void CStlMoveRotateScaleMulti::Redo()
+bool CStlMoveRotateScaleMulti::Redo()
 {
-    StepHistory(false);
+    return StepHistory(false);
 }
 
 bool CStlMoveRotateScaleMulti::RemoveSelected()

@@ -37,7 +37,7 @@ public:
 // What a change of the several-files tool applies to.
 enum class StlApplyTo { SelectedSolid = 0, VisibleSolids = 1 };
 
-class CStlMoveRotateScaleMulti {
+class CStlMoveRotateScaleMulti : public IStlPlacing {
 public:
     // Appends the file and reads its first solid; a file that cannot be used
     // is removed again. The new file's placing starts at the identity.
@@ -56,18 +56,19 @@ public:
     int32_t Selected() const { return m_selected; }
     std::vector<int32_t> Targets() const;
 
-    void Reset();
-    void MoveBy(StlAxis axis, StlStep step);
-    void TurnBy(StlAxis axis, StlStep step);
-    void ScaleBy(StlAxis axis);
+    StlPlacementControls& Controls() override { return controls; }
+    void Reset() override;
+    void MoveBy(StlAxis axis, StlStep step) override;
+    void TurnBy(StlAxis axis, StlStep step) override;
+    void ScaleBy(StlAxis axis) override;
     // Every target ends at value on the axis / at angle about it.
-    void SetPosition(StlAxis axis, double value);
-    void SetAngle(StlAxis axis, double angle);
-    bool CanUndo() const;
-    bool CanRedo() const;
-    // Each target steps back (forward) in its own history.
-    void Undo();
-    void Redo();
+    void SetPosition(StlAxis axis, double value) override;
+    void SetAngle(StlAxis axis, double angle) override;
+    bool CanUndo() const override;
+    bool CanRedo() const override;
+    // Each target steps back (forward) in its own history; false when none could.
+    bool Undo() override;
+    bool Redo() override;
 
     bool RemoveSelected();
     // Copies of the selected file's solids as placed.
@@ -82,7 +83,7 @@ public:
 private:
     void ApplyToTargets(const StlComposition& composition);
     void Recorded(const std::vector<int32_t>& targets);
-    void StepHistory(bool back);
+    bool StepHistory(bool back);
 
     std::vector<bool> m_visible;
     int32_t m_selected = -1;

@@ -133,20 +133,6 @@ CTransform3D HeightAxisTurn(StlHeightAxis axis)
     return t;
 }
 
-CStlFile* CStlNewSolid::Entry(int32_t index)
-{
-    if (index < 0 || index >= Count())
-        return nullptr;
-    return files[static_cast<std::size_t>(index)].get();
-}
-
-uint32_t CStlNewSolid::ShownColour(int32_t index) const
-{
-    if (index == m_selected)
-        return stl_colours::kSelected;
-    return stl_colours::ForNumber(files[static_cast<std::size_t>(index)]->fileNumber);
-}
-
 StlSolidGeneration CStlNewSolid::Stored() const
 {
     StlSolidGeneration g;
@@ -233,87 +219,13 @@ bool CStlNewSolid::Generate(CStlFile& file)
     return true;
 }
 
-bool CStlNewSolid::Create()
+void CStlNewSolid::TakeBack(const StlSolidGeneration& g, CStlFile& file)
 {
-    values.Clamp();
-    if (!CanCreate())
-        return false;
-    WaitCursorScope wait;
-    CStlFile* file = files.AddNew();
-    if (!Generate(*file)) {
-        files.RemoveLast();
-        return false;
-    }
-    m_generation.push_back(Stored());
-    return true;
-}
-
-bool CStlNewSolid::Apply(int32_t index)
-{
-    values.Clamp();
-    CStlFile* file = Entry(index);
-    if (!CanCreate() || file == nullptr)
-        return false;
-    WaitCursorScope wait;
-    if (!Generate(*file))
-        return false;
-    // The new solid takes the old one's place.
-    while (file->solids.size() > 1)
-        file->solids.erase(file->solids.begin());
-    file->solids[0]->name = values.name;
-    m_generation[static_cast<std::size_t>(index)] = Stored();
-    return true;
-}
-
-bool CStlNewSolid::LoadFile(const std::filesystem::path& path)
-{
-    CStlFile* file = files.AddNew();
-    file->name = path.string();
-    if (!CStlSettings().LoadStlFile(*file, path, true) || file->solids.empty()) {
-        files.RemoveLast();
-        return false;
-    }
-    m_generation.emplace_back();
-    return true;
-}
-
-bool CStlNewSolid::LoadFileFromChooser()
-{
-    const std::string chosen = GetReporter().ChooseFileToOpen("*.stl", stl_tools::Text(stl_tools::IDS_STL_FILE_FILTER));
-    return !chosen.empty() && LoadFile(chosen);
-}
-
-bool CStlNewSolid::Remove(int32_t index)
-{
-    if (Entry(index) == nullptr)
-        return false;
-    files.erase(files.begin() + index);
-    m_generation.erase(m_generation.begin() + index);
-    if (m_selected == index)
-        m_selected = -1;
-    else if (m_selected > index)
-        --m_selected;
-    return true;
-}
-
-bool CStlNewSolid::Save(int32_t index)
-{
-    CStlFile* file = Entry(index);
-    return file != nullptr && CStlSettings().SaveStlFileAs(*file, file->name);
-}
-
-void CStlNewSolid::Select(int32_t index)
-{
-    CStlFile* file = Entry(index);
-    m_selected = file != nullptr ? index : -1;
-    if (file == nullptr || file->solids.size() != 1)
-        return;
-    const StlSolidGeneration& g = Generation(index);
     values.kind = g.kind;
     values.heightAxis = g.heightAxis;
     if (g.kind == StlSolidKind::Undefined) {
         // A file read from disk: where it stands, no name.
-        const C3DPoint c = file->solids[0]->GetExtents().GetCenter();
+        const C3DPoint c = file.solids[0]->GetExtents().GetCenter();
         values.position = {c.x, c.y, c.z};
         values.heightAxis = StlHeightAxis::Z;
         values.name.clear();

@@ -7,6 +7,7 @@
 // moved to the position.
 
 #include "mesh/CStlFile.h"
+#include "mesh/tools/CStlSolidList.h"
 
 #include <array>
 #include <cstdint>
@@ -99,39 +100,19 @@ struct StlSolidGeneration {
     std::array<double, 5> p{};
 };
 
-class CStlNewSolid {
+class CStlNewSolid : public CStlSolidList<StlSolidGeneration> {
 public:
-    // The values with their limits applied; false (nothing to make) for an undefined kind.
-    bool CanCreate() const { return values.kind != StlSolidKind::Undefined; }
-    // A new entry made with the values; on failure (reported with 64715) none.
-    bool Create();
-    // The entry made again with the values, in its place; false and as it was on failure.
-    bool Apply(int32_t index);
-    // A new entry read from the file's first solid; none when it cannot be read.
-    bool LoadFile(const std::filesystem::path& path);
-    bool LoadFileFromChooser();
-    bool Remove(int32_t index);
-    // Asks for a name, offering the entry's own, and writes it.
-    bool Save(int32_t index);
-    // The selected entry's values back into the values (its kind's rows only;
-    // a loaded file shows its box centre and no name).
-    void Select(int32_t index);
-    int32_t Selected() const { return m_selected; }
-
-    int32_t Count() const { return static_cast<int32_t>(files.size()); }
-    CStlFile* Entry(int32_t index);
-    const StlSolidGeneration& Generation(int32_t index) const { return m_generation[static_cast<std::size_t>(index)]; }
-    // The palette colour by file number, red for the selected entry.
-    uint32_t ShownColour(int32_t index) const;
+    // False (nothing to make) for an undefined kind. Creating reports a
+    // shape the generators refuse with 64715; selecting a file read from
+    // disk shows its box centre and no name.
+    bool CanCreate() const override { return values.kind != StlSolidKind::Undefined; }
 
     StlNewSolidValues values;
-    CStlFileArray files;
 
-private:
-    // The solid of the values appended to the file, turned, placed and named.
-    bool Generate(CStlFile& file);
-    StlSolidGeneration Stored() const;
-
-    std::vector<StlSolidGeneration> m_generation;
-    int32_t m_selected = -1;
+protected:
+    void Clamp() override { values.Clamp(); }
+    bool Generate(CStlFile& file) override;
+    StlSolidGeneration Stored() const override;
+    void TakeBack(const StlSolidGeneration& g, CStlFile& file) override;
+    std::string AppliedSolidName() const override { return values.name; }
 };

@@ -18,7 +18,7 @@ bool CStlOffsetMirror::LoadFile(const std::filesystem::path& source)
 
 bool CStlOffsetMirror::LoadFileFromChooser()
 {
-    const std::string chosen = GetReporter().ChooseFileToOpen("*.stl", stl_tools::Text(stl_tools::IDS_STL_FILE_FILTER));
+    const std::string chosen = ChooseStlFileToOpen();
     return !chosen.empty() && LoadFile(chosen);
 }
 

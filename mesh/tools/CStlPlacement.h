@@ -62,28 +62,48 @@ StlComposition MoveAlong(StlAxis axis, double by);
 // About the axis through centre by angle, after the transform.
 StlComposition TurnAbout(StlAxis axis, double angle, const std::array<double, 3>& centre);
 
+// What the placing controls act on: one placed solid, or several files
+// each with its own transform. After each call the controls show where the
+// (selected) solid stands.
+class IStlPlacing {
+public:
+    virtual ~IStlPlacing() = default;
+    virtual StlPlacementControls& Controls() = 0;
+    virtual void Reset() = 0;
+    virtual void MoveBy(StlAxis axis, StlStep step) = 0;
+    virtual void TurnBy(StlAxis axis, StlStep step) = 0;
+    virtual void ScaleBy(StlAxis axis) = 0;
+    virtual void SetPosition(StlAxis axis, double value) = 0;
+    virtual void SetAngle(StlAxis axis, double angle) = 0;
+    virtual bool CanUndo() const = 0;
+    virtual bool CanRedo() const = 0;
+    // False when there is no step to take.
+    virtual bool Undo() = 0;
+    virtual bool Redo() = 0;
+};
+
 // One placed solid: its transform, the controls that show it and its history.
-class CStlPlacement {
+class CStlPlacement : public IStlPlacing {
 public:
     static constexpr int32_t kConstructionUndoDepth = 10;
     static constexpr int32_t kUndoDepth = 50;
 
     // The identity, shown, as the history's only state (depth 50).
     void Start();
+    StlPlacementControls& Controls() override { return controls; }
     // "Reset all to origin".
-    void Reset();
-    void MoveBy(StlAxis axis, StlStep step);
-    void TurnBy(StlAxis axis, StlStep step);
-    void ScaleBy(StlAxis axis);
+    void Reset() override;
+    void MoveBy(StlAxis axis, StlStep step) override;
+    void TurnBy(StlAxis axis, StlStep step) override;
+    void ScaleBy(StlAxis axis) override;
     // Absolute settings: the solid's origin to value on the axis; its angle
     // about the axis to angle (radians), turning about the axis through the position.
-    void SetPosition(StlAxis axis, double value);
-    void SetAngle(StlAxis axis, double angle);
-    bool CanUndo() const { return history.CanUndo(); }
-    bool CanRedo() const { return history.CanRedo(); }
-    // False when there is no step to take.
-    bool Undo();
-    bool Redo();
+    void SetPosition(StlAxis axis, double value) override;
+    void SetAngle(StlAxis axis, double angle) override;
+    bool CanUndo() const override { return history.CanUndo(); }
+    bool CanRedo() const override { return history.CanRedo(); }
+    bool Undo() override;
+    bool Redo() override;
 
     StlPlacementControls controls;
     CTransform3D transform;

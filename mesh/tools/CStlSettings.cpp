@@ -6,6 +6,7 @@
 #include "core/geometry/3d/CTransform3D.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/WaitCursor.h"
 
 #include <cmath>
@@ -177,4 +178,20 @@ bool CStlSettings::SaveStlFile(CStlFile& file, const std::filesystem::path& path
         return scaled.WriteBinaryPerSolid(path, IDS_STL_NUMBERED_FILES);
     }
     return file.WriteBinaryPerSolid(path, IDS_STL_NUMBERED_FILES);
+}
+
+std::string ChooseStlFileToOpen()
+{
+    return GetReporter().ChooseFileToOpen("*.stl", stl_tools::Text(stl_tools::IDS_STL_FILE_FILTER));
+}
+
+CStlFile* AddStlFileToList(CStlFileArray& files, const std::filesystem::path& path)
+{
+    CStlFile* file = files.AddNew();
+    file->name = path.string();
+    if (!CStlSettings().LoadStlFile(*file, path, true)) {
+        files.RemoveLast();
+        return nullptr;
+    }
+    return file;
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 class CStlFile;
+class CStlFileArray;
 
 enum class StlFileUnit { Millimetres = 0, Inches = 1 };
 
@@ -85,3 +86,10 @@ public:
     double inputUnitSize = kDefaultInputUnitSize;
     int outputUnitType = kDefaultOutputUnitType;
 };
+
+// The open chooser for an ".stl" file; empty when the user cancelled.
+std::string ChooseStlFileToOpen();
+// A file named path appended to the list, with the first solid of path read
+// into it (CStlSettings::LoadStlFile); on failure the file goes again and
+// null is returned.
+CStlFile* AddStlFileToList(CStlFileArray& files, const std::filesystem::path& path);

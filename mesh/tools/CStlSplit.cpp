@@ -28,11 +28,6 @@ std::string ToolText(int id, const char* builtIn)
     return text.empty() ? builtIn : text;
 }
 
-std::string ChooseStlFile()
-{
-    return GetReporter().ChooseFileToOpen("*.stl", stl_tools::Text(stl_tools::IDS_STL_FILE_FILTER));
-}
-
 // The box's range along the plane's normal.
 void NormalRange(const C3DBox& box, StlSplitPlane plane, double& lo, double& hi)
 {
@@ -67,19 +62,15 @@ bool SplitAt(CStlMeshOperation& op, StlSplitPlane plane, CStlSolid& solid, doubl
 
 bool CStlSplit::LoadFile(const fs::path& path)
 {
-    CStlFile* file = files.AddNew();
-    file->name = path.string();
-    if (!CStlSettings().LoadStlFile(*file, path, true)) {
-        files.RemoveLast();
+    if (AddStlFileToList(files, path) == nullptr)
         return false;
-    }
     m_visible.push_back(true);
     return true;
 }
 
 bool CStlSplit::LoadFileFromChooser()
 {
-    const std::string chosen = ChooseStlFile();
+    const std::string chosen = ChooseStlFileToOpen();
     return !chosen.empty() && LoadFile(chosen);
 }
 
@@ -260,7 +251,7 @@ bool CStlSplitAuto::LoadFile(const fs::path& file)
 
 bool CStlSplitAuto::LoadFileFromChooser()
 {
-    const std::string chosen = ChooseStlFile();
+    const std::string chosen = ChooseStlFileToOpen();
     return !chosen.empty() && LoadFile(chosen);
 }
 

@@ -30,6 +30,7 @@ constexpr BuiltInText kTexts[] = {
     {IDS_STL_CANNOT_READ, "Impossible to read the STL file:\n%s"},
     {IDS_STL_NO_SOLID, "The STL file:\n%s\ndoesn't include a solid object"},
     {IDS_STL_ONLY_FIRST_SOLID, "The STL file:\n%s\nincludes %i solid objects, only the first one is considered"},
+    {IDS_STL_CUTTING_PLAN, "Cutting plan"},
     {IDS_STL_FILE_SIZE, "Stl file size: dx = %.2lf - dy = %.2lf - dz = %.2lf"},
     {IDS_STL_SIZE_TOO_SMALL, "Impossible to apply this offset type, as a Solid dimension along some axe is too small"},
     {IDS_STL_GOOD_GEOMETRY, "Good geometry, valid Stl solid"},

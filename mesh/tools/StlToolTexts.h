@@ -20,6 +20,7 @@ inline constexpr int IDS_STL_PREVIOUS_RESULT = 64676;
 inline constexpr int IDS_STL_CANNOT_READ = 64678;
 inline constexpr int IDS_STL_NO_SOLID = 64679;
 inline constexpr int IDS_STL_ONLY_FIRST_SOLID = 64680;
+inline constexpr int IDS_STL_CUTTING_PLAN = 64683;
 inline constexpr int IDS_STL_FILE_SIZE = 64704;
 inline constexpr int IDS_STL_SIZE_TOO_SMALL = 64705;
 inline constexpr int IDS_STL_GOOD_GEOMETRY = 64710;

@@ -6,27 +6,17 @@
 #include "meshtools/tools/CDialStlMoveRotateScale.h"
 #include "meshtools/tools/CStlPlacementPanel.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 CDialStlMoveRotateScale::CDialStlMoveRotateScale(QWidget* parent) : CDialStlPreview(kTemplateId, parent)
 {
     setWindowTitle(QStringLiteral("Stl Move, Rotate and Scale"));
-    auto* file = new QHBoxLayout;
-    file->addWidget(new QLabel(QStringLiteral("Stl file name: "), this));
-    m_path = new QLineEdit(this);
-    m_path->setReadOnly(true);
-    SetControlId(m_path, kPathId);
-    file->addWidget(m_path, 1);
-    auto* browse = new QPushButton(QStringLiteral("<- Browse"), this);
-    SetControlId(browse, kBrowseId);
-    connect(browse, &QPushButton::clicked, this, &CDialStlMoveRotateScale::OnBrowse);
-    file->addWidget(browse);
-    ToolPanel()->addLayout(file);
+    m_path = AddFileRow(kPathId, kBrowseId, [this] { OnBrowse(); });
 
-    m_panel = new CStlPlacementPanel(m_tool, UnitAbbrev(), [this] { PlaceSolids(); }, this);
+    m_panel = new CStlPlacementPanel(
+        m_tool, UnitAbbrev(), [this] { PlaceSolids(); }, this);
     ToolPanel()->addWidget(m_panel);
 
     connect(AddToolButton(kInfoId, "Show Stl Solid info"), &QPushButton::clicked, this,

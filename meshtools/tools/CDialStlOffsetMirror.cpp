@@ -18,15 +18,6 @@
 
 namespace {
 
-QRadioButton* IdRadio(QWidget* parent, QButtonGroup* group, int id, int value, const char* text)
-{
-    auto* radio = new QRadioButton(QString::fromLatin1(text), parent);
-    CContextDialog::SetControlId(radio, id);
-    group->addButton(radio, value);
-    parent->layout()->addWidget(radio);
-    return radio;
-}
-
 QPushButton* IdButton(QWidget* parent, int id, const char* text)
 {
     auto* button = new QPushButton(QString::fromLatin1(text), parent);
@@ -41,27 +32,17 @@ QPushButton* IdButton(QWidget* parent, int id, const char* text)
 CDialStlOffsetMirror::CDialStlOffsetMirror(QWidget* parent) : CDialStlPreview(kTemplateId, parent)
 {
     setWindowTitle(QStringLiteral("Stl Simple Offset and Mirror"));
-    auto* file = new QHBoxLayout;
-    file->addWidget(new QLabel(QStringLiteral("Stl file name: "), this));
-    m_path = new QLineEdit(this);
-    m_path->setReadOnly(true);
-    SetControlId(m_path, kPathId);
-    file->addWidget(m_path, 1);
-    auto* browse = new QPushButton(QStringLiteral("<- Browse"), this);
-    SetControlId(browse, kBrowseId);
-    connect(browse, &QPushButton::clicked, this, &CDialStlOffsetMirror::OnBrowse);
-    file->addWidget(browse);
-    ToolPanel()->addLayout(file);
+    m_path = AddFileRow(kPathId, kBrowseId, [this] { OnBrowse(); });
 
     auto* offsetBox = new QGroupBox(QStringLiteral(" Simple Offset: "), this);
     new QVBoxLayout(offsetBox);
     offsetBox->layout()->addWidget(
         new QLabel(QStringLiteral("Select the Offset type (read the Help file!) :"), offsetBox));
     auto* offsetTypes = new QButtonGroup(offsetBox);
-    IdRadio(offsetBox, offsetTypes, kRealOffsetId, static_cast<int>(StlOffsetType::RealOffset), "Simple real offset")
+    AddRadio(offsetBox, offsetTypes, kRealOffsetId, static_cast<int>(StlOffsetType::RealOffset), "Simple real offset")
         ->setChecked(true);
-    IdRadio(offsetBox, offsetTypes, kSimulatedOffsetId, static_cast<int>(StlOffsetType::SimulatedByScaling),
-            "Simulated by not uniform scaling");
+    AddRadio(offsetBox, offsetTypes, kSimulatedOffsetId, static_cast<int>(StlOffsetType::SimulatedByScaling),
+             "Simulated by not uniform scaling");
     auto* valueRow = new QWidget(offsetBox);
     auto* value = new QHBoxLayout(valueRow);
     value->setContentsMargins(0, 0, 0, 0);
@@ -82,10 +63,10 @@ CDialStlOffsetMirror::CDialStlOffsetMirror(QWidget* parent) : CDialStlPreview(kT
     new QVBoxLayout(mirrorBox);
     mirrorBox->layout()->addWidget(new QLabel(QStringLiteral("Select the mirror plan:"), mirrorBox));
     auto* planes = new QButtonGroup(mirrorBox);
-    IdRadio(mirrorBox, planes, kPlaneXYId, static_cast<int>(StlMirrorPlane::XY), "Plan XY (mirror along Z axe)")
+    AddRadio(mirrorBox, planes, kPlaneXYId, static_cast<int>(StlMirrorPlane::XY), "Plan XY (mirror along Z axe)")
         ->setChecked(true);
-    IdRadio(mirrorBox, planes, kPlaneXZId, static_cast<int>(StlMirrorPlane::XZ), "Plan XZ (mirror along Y axe)");
-    IdRadio(mirrorBox, planes, kPlaneYZId, static_cast<int>(StlMirrorPlane::YZ), "Plan YZ (mirror along X axe)");
+    AddRadio(mirrorBox, planes, kPlaneXZId, static_cast<int>(StlMirrorPlane::XZ), "Plan XZ (mirror along Y axe)");
+    AddRadio(mirrorBox, planes, kPlaneYZId, static_cast<int>(StlMirrorPlane::YZ), "Plan YZ (mirror along X axe)");
     m_reference = new QComboBox(mirrorBox);
     SetControlId(m_reference, kReferenceId);
     m_reference->addItems(
@@ -101,11 +82,6 @@ CDialStlOffsetMirror::CDialStlOffsetMirror(QWidget* parent) : CDialStlPreview(kT
             &CDialStlOffsetMirror::OnReload);
     connect(AddToolButton(kSaveAsId, "Save as..."), &QPushButton::clicked, this, &CDialStlOffsetMirror::OnSaveAs);
     connect(AddToolButton(kSaveId, "Save "), &QPushButton::clicked, this, &CDialStlOffsetMirror::OnSave);
-}
-
-QRadioButton* CDialStlOffsetMirror::Radio(int id) const
-{
-    return qobject_cast<QRadioButton*>(Item(id));
 }
 
 bool CDialStlOffsetMirror::LoadFile(const std::filesystem::path& path)

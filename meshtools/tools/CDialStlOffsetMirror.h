@@ -42,7 +42,6 @@ public:
 
     CStlOffsetMirror& Tool() { return m_tool; }
     CEditLength* OffsetEdit() const { return m_offset; }
-    QRadioButton* Radio(int id) const;
     QComboBox* Reference() const { return m_reference; }
 
     void OnBrowse();

@@ -9,17 +9,20 @@
 
 #include "meshtools/tools/CDialStlPreview.h"
 #include "ui/cam/C3DPreviewWnd.h"
+#include "ui/cam/ScenePanelBuilder.h"
 #include "ui/cam/SceneObjectTree.h"
 #include "ui/framework/CCheckTreeCtrl.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -43,51 +46,26 @@ CDialStlPreview::CDialStlPreview(int templateId, QWidget* parent)
       m_unitAbbrev(GetUnitOfMeasure().GetUnitAbbrev())
 {
     setSizeGripEnabled(true);
-    auto* side = new QVBoxLayout;
+    CScenePanelBuilder panel(*this);
     m_toolPanel = new QVBoxLayout;
-    side->addLayout(m_toolPanel);
-    m_tree = new CCheckTreeCtrl(this);
-    m_tree->setHeaderHidden(true);
-    SetControlId(m_tree, kTreeId);
-    side->addWidget(m_tree, 1);
-    auto* views = new QGridLayout;
+    panel.Side().addLayout(m_toolPanel);
+    m_tree = panel.AddTree(kTreeId);
     using Mode = C3DPreviewWnd::ViewMode;
-    const struct {
-        int id;
-        const char* text;
-        Mode mode;
-    } plans[] = {{1307, "XY - Top", Mode::Top},     {1308, "XZ - Left", Mode::Left},
-                 {1309, "YZ - Front", Mode::Front}, {1311, "XY - Bottom", Mode::Bottom},
-                 {1312, "XZ - Right", Mode::Right}, {1313, "YZ - Rear", Mode::Rear},
-                 {1310, "Free View", Mode::Free}};
-    int n = 0;
-    for (const auto& p : plans) {
-        auto* button = new QPushButton(QString::fromLatin1(p.text), this);
-        SetControlId(button, p.id);
-        connect(button, &QPushButton::clicked, this, [this, mode = p.mode] {
-            if (m_window == nullptr)
-                return;
-            m_window->ApplyPreset(mode, Check(kLockRotationId)->isChecked());
-            Render();
-        });
-        views->addWidget(button, n / 3, n % 3);
-        ++n;
-    }
-    side->addLayout(views);
-    auto* full = new QPushButton(QStringLiteral("Fullsize preview (Esc to exit)"), this);
-    SetControlId(full, kFullSizeId);
-    connect(full, &QPushButton::clicked, this, [this] {
+    static constexpr CScenePanelBuilder::ViewButton kPlans[] = {
+        {1307, "XY - Top", Mode::Top},       {1308, "XZ - Left", Mode::Left},   {1309, "YZ - Front", Mode::Front},
+        {1311, "XY - Bottom", Mode::Bottom}, {1312, "XZ - Right", Mode::Right}, {1313, "YZ - Rear", Mode::Rear},
+        {1310, "Free View", Mode::Free}};
+    panel.AddViewButtons(kPlans, CScenePanelBuilder::Fill::ByRows, 3, [this](Mode mode) {
+        if (m_window == nullptr)
+            return;
+        m_window->ApplyPreset(mode, Check(kLockRotationId)->isChecked());
+        Render();
+    });
+    connect(panel.AddButton(kFullSizeId, "Fullsize preview (Esc to exit)"), &QPushButton::clicked, this, [this] {
         if (m_window != nullptr)
             m_window->EnterFullSize(true, true);
     });
-    side->addWidget(full);
-    const auto check = [&](int id, const char* text) {
-        auto* box = new QCheckBox(QString::fromLatin1(text), this);
-        SetControlId(box, id);
-        side->addWidget(box);
-        return box;
-    };
-    connect(check(kLockRotationId, "Lock rotation on plan view"), &QCheckBox::toggled, this, [this](bool on) {
+    connect(panel.AddCheck(kLockRotationId, "Lock rotation on plan view"), &QCheckBox::toggled, this, [this](bool on) {
         if (m_window == nullptr)
             return;
         m_window->SetLockRotation(on);
@@ -95,31 +73,29 @@ CDialStlPreview::CDialStlPreview(int templateId, QWidget* parent)
             m_window->ViewTop(on);
         Render();
     });
-    connect(check(kHorizontalId, "Horizontal view"), &QCheckBox::toggled, this, [this](bool on) {
+    connect(panel.AddCheck(kHorizontalId, "Horizontal view"), &QCheckBox::toggled, this, [this](bool on) {
         if (m_window == nullptr)
             return;
         m_window->SetHorizontalView(on);
         m_window->ViewFree();
         Render();
     });
-    connect(check(kOrthogonalId, "Orthogonal projection"), &QCheckBox::toggled, this, [this](bool on) {
+    connect(panel.AddCheck(kOrthogonalId, "Orthogonal projection"), &QCheckBox::toggled, this, [this](bool on) {
         if (m_window == nullptr)
             return;
         m_window->SetOrthogonal(on);
         m_window->RestoreDeviceObjects();
         Render();
     });
-    connect(check(kWireframeId, "Wireframe"), &QCheckBox::toggled, this, [this](bool on) {
+    connect(panel.AddCheck(kWireframeId, "Wireframe"), &QCheckBox::toggled, this, [this](bool on) {
         if (m_window != nullptr)
             m_window->wireframe = on;
         Render();
     });
     auto* label = new QLabel(QStringLiteral("Transparency :"), this);
     SetControlId(label, 2015);
-    side->addWidget(label);
-    m_slider = new QSlider(Qt::Horizontal, this);
-    SetControlId(m_slider, kSliderId);
-    m_slider->setRange(0, kOpaque);
+    panel.Side().addWidget(label);
+    m_slider = panel.AddSlider(kSliderId, kOpaque);
     m_slider->setValue(0);
     m_slider->setTickPosition(QSlider::TicksBelow);
     m_slider->setTickInterval(kSliderTick);
@@ -127,24 +103,10 @@ CDialStlPreview::CDialStlPreview(int templateId, QWidget* parent)
         m_scene->SetAlpha(kOpaque - m_slider->value());
         Render();
     });
-    side->addWidget(m_slider);
-    auto* background = new QPushButton(QStringLiteral("Set the Background color"), this);
-    SetControlId(background, kBackgroundId);
-    connect(background, &QPushButton::clicked, this, &CDialStlPreview::OnBackgroundColor);
-    side->addWidget(background);
-    auto* exit = new QPushButton(QStringLiteral("Exit"), this);
-    SetControlId(exit, 2);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    side->addWidget(exit);
-
-    m_frame = new QFrame(this);
-    SetControlId(m_frame, kPreviewId);
-    m_frame->setMinimumSize(200, 200);
-    auto* frameLayout = new QVBoxLayout(m_frame);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(side, 0);
-    layout->addWidget(m_frame, 1);
+    connect(panel.AddButton(kBackgroundId, "Set the Background color"), &QPushButton::clicked, this,
+            &CDialStlPreview::OnBackgroundColor);
+    connect(panel.AddButton(2, "Exit"), &QPushButton::clicked, this, &QDialog::reject);
+    m_frame = panel.Finish(kPreviewId);
     connect(m_tree, &CCheckTreeCtrl::ChecksChanged, this, [this] {
         m_scene->ApplyObjectTree(ReadSceneObjectTree(*m_tree));
         OnVisibilityChanged();
@@ -170,6 +132,37 @@ QPushButton* CDialStlPreview::Button(int id) const
 QCheckBox* CDialStlPreview::Check(int id) const
 {
     return qobject_cast<QCheckBox*>(Item(id));
+}
+
+QRadioButton* CDialStlPreview::Radio(int id) const
+{
+    return qobject_cast<QRadioButton*>(Item(id));
+}
+
+QLineEdit* CDialStlPreview::AddFileRow(int pathId, int browseId, std::function<void()> browse, const char* label)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QString::fromLatin1(label), this));
+    auto* path = new QLineEdit(this);
+    path->setReadOnly(true);
+    SetControlId(path, pathId);
+    row->addWidget(path, 1);
+    auto* button = new QPushButton(QStringLiteral("<- Browse"), this);
+    SetControlId(button, browseId);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, std::move(browse));
+    row->addWidget(button);
+    m_toolPanel->addLayout(row);
+    return path;
+}
+
+QRadioButton* CDialStlPreview::AddRadio(QWidget* box, QButtonGroup* group, int id, int value, const char* text)
+{
+    auto* radio = new QRadioButton(QString::fromLatin1(text), box);
+    SetControlId(radio, id);
+    group->addButton(radio, value);
+    box->layout()->addWidget(radio);
+    return radio;
 }
 
 QPushButton* CDialStlPreview::AddToolButton(int id, const char* text)
@@ -217,7 +210,9 @@ C3DMeshObject* CDialStlPreview::GetSolidObject(int32_t index)
 int32_t CDialStlPreview::GetSelectedSolidIndex() const
 {
     const QTreeWidgetItem* item = m_tree->currentItem();
-    if (item == nullptr || item->parent() == nullptr)
+    // Objects of the tools' other groups (a cutting plate) are no solids.
+    if (item == nullptr || item->parent() == nullptr ||
+        item->parent()->text(0).toStdString() != stl_tools::Text(stl_tools::IDS_STL_SOLIDS_GROUP))
         return -1;
     const int data = item->data(0, Qt::UserRole).toInt();
     if ((data & kMeshItemBit) == 0)

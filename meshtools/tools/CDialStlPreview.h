@@ -9,6 +9,7 @@
 #include "ui/framework/CContextDialog.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,9 +19,12 @@ class C3DPreviewWnd;
 class CCheckTreeCtrl;
 class CDati3DView;
 class CStlSolid;
+class QButtonGroup;
 class QCheckBox;
 class QFrame;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QSlider;
 class QVBoxLayout;
 
@@ -51,6 +55,7 @@ public:
     QSlider* OpacitySlider() const { return m_slider; }
     QPushButton* Button(int id) const;
     QCheckBox* Check(int id) const;
+    QRadioButton* Radio(int id) const;
     const std::string& UnitAbbrev() const { return m_unitAbbrev; }
 
     // The "Stl Solids" group, made when missing.
@@ -68,6 +73,12 @@ protected:
     // The panel where the tool's own controls go, above the shared ones.
     QVBoxLayout* ToolPanel() const { return m_toolPanel; }
     QPushButton* AddToolButton(int id, const char* text);
+    // The tool panel's file row: a read-only path after the label and the
+    // "<- Browse" button running browse.
+    QLineEdit* AddFileRow(int pathId, int browseId, std::function<void()> browse,
+                          const char* label = "Stl file name: ");
+    // A radio button of the group standing for value, added to the box's layout.
+    static QRadioButton* AddRadio(QWidget* box, QButtonGroup* group, int id, int value, const char* text);
     // A new mesh object for the solid (a copy of its triangles), edges and
     // smoothing as the STL settings say.
     C3DMeshObject* AddSolidObject(const CStlSolid& solid, uint32_t colour);

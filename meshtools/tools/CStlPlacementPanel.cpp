@@ -48,8 +48,8 @@ int CStlPlacementPanel::RowButtonId(int rowId, StlStep step)
     return rowId + (n < 3 ? n : n + 1);
 }
 
-CStlPlacementPanel::CStlPlacementPanel(CStlPlacement& placing, const std::string& unitAbbrev,
-                                       std::function<void()> changed, QWidget* parent)
+CStlPlacementPanel::CStlPlacementPanel(IStlPlacing& placing, const std::string& unitAbbrev,
+                                       std::function<void()> changed, QWidget* parent, const char* resetText)
     : QWidget(parent), m_placing(placing), m_changed(std::move(changed))
 {
     const QString unit = QString::fromStdString(unitAbbrev);
@@ -78,7 +78,7 @@ CStlPlacementPanel::CStlPlacementPanel(CStlPlacement& placing, const std::string
         });
         grid->addWidget(setAngle, row, 6);
     }
-    QPushButton* reset = IdButton(absolute, kResetId, QStringLiteral("Reset all to origin"));
+    QPushButton* reset = IdButton(absolute, kResetId, QString::fromLatin1(resetText));
     connect(reset, &QPushButton::clicked, this, [this] { Act([this] { m_placing.Reset(); }); });
     grid->addWidget(reset, 3, 0, 1, 7);
     layout->addWidget(absolute);
@@ -91,8 +91,7 @@ CStlPlacementPanel::CStlPlacementPanel(CStlPlacement& placing, const std::string
             rows->addWidget(new QLabel(QString::fromLatin1(kAxisNames[i]), box), row, 0);
             for (int s = 0; s < 6; ++s) {
                 const StlStep step = static_cast<StlStep>(s);
-                QPushButton* button =
-                    IdButton(box, RowButtonId(rowIds[i], step), QString::fromLatin1(kStepTexts[s]));
+                QPushButton* button = IdButton(box, RowButtonId(rowIds[i], step), QString::fromLatin1(kStepTexts[s]));
                 button->setMaximumWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("<<<<<")));
                 connect(button, &QPushButton::clicked, this, [this, i, step, turning] {
                     Act([this, i, step, turning] {
@@ -156,7 +155,7 @@ CStlPlacementPanel::CStlPlacementPanel(CStlPlacement& placing, const std::string
 
 void CStlPlacementPanel::ShowPlacing()
 {
-    const StlPlacementControls& c = m_placing.controls;
+    const StlPlacementControls& c = m_placing.Controls();
     for (std::size_t i = 0; i < 3; ++i) {
         m_position[i]->SetValue(c.position[i]);
         m_angle[i]->SetValue(c.angles[i] * kStlDegreesPerRadian, kAngleDecimals);
@@ -172,7 +171,7 @@ void CStlPlacementPanel::ShowPlacing()
 
 void CStlPlacementPanel::ReadControls()
 {
-    StlPlacementControls& c = m_placing.controls;
+    StlPlacementControls& c = m_placing.Controls();
     for (std::size_t i = 0; i < 3; ++i) {
         c.moveStep[i] = m_moveStep[i]->GetValue();
         c.rotationStep[i] = m_turnStep[i]->GetValue() * kStlRadiansPerDegree;
@@ -207,7 +206,7 @@ void CStlPlacementPanel::Act(const std::function<void()>& change)
     change();
     // Position and angles as the transform now places the solid; steps and
     // factors stay as typed.
-    const StlPlacementControls& c = m_placing.controls;
+    const StlPlacementControls& c = m_placing.Controls();
     for (std::size_t i = 0; i < 3; ++i) {
         m_position[i]->SetValue(c.position[i]);
         m_angle[i]->SetValue(c.angles[i] * kStlDegreesPerRadian, kAngleDecimals);

@@ -1,11 +1,11 @@
 #pragma once
-// The placing controls shared by the Boolean and the move, rotate and scale
-// dialogs: absolute position and angles with their "<-Set" buttons, "Reset
-// all to origin", the move and turn rows of six step buttons with their step
-// edits, the scale factors, the uniform and "apply before" switches, Undo and
-// Redo. Every press reads the edits into the placing's controls, lets the
-// placing change its transform, then shows the placing again and tells the
-// owner.
+// The placing controls shared by the Boolean and the placing dialogs (one
+// solid or several files): absolute position and angles with their "<-Set"
+// buttons, the reset button, the move and turn rows of six step buttons
+// with their step edits, the scale factors, the uniform and "apply before"
+// switches, Undo and Redo. Every press reads the edits into the placing's
+// controls, lets the placing change its transform(s), then shows the
+// placing again and tells the owner.
 
 #include "mesh/tools/CStlPlacement.h"
 
@@ -44,8 +44,8 @@ public:
     static int RowEditId(int rowId) { return rowId + 3; }
 
     // changed runs after every change of the transform, undo and redo included.
-    CStlPlacementPanel(CStlPlacement& placing, const std::string& unitAbbrev, std::function<void()> changed,
-                       QWidget* parent);
+    CStlPlacementPanel(IStlPlacing& placing, const std::string& unitAbbrev, std::function<void()> changed,
+                       QWidget* parent, const char* resetText = "Reset all to origin");
 
     // The placing's position, angles, steps and factors into the edits.
     void ShowPlacing();
@@ -58,7 +58,7 @@ private:
     void Act(const std::function<void()>& change);
     void MirrorUniformScale();
 
-    CStlPlacement& m_placing;
+    IStlPlacing& m_placing;
     std::function<void()> m_changed;
     std::array<CEditLength*, 3> m_position{};
     std::array<CEditReal*, 3> m_angle{};

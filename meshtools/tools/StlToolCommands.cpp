@@ -6,9 +6,14 @@
 #include "meshtools/tools/CDialStlBoolean.h"
 #include "meshtools/tools/CDialStlDoctor.h"
 #include "meshtools/tools/CDialStlMoveRotateScale.h"
+#include "meshtools/tools/CDialStlMoveRotateScaleMulti.h"
 #include "meshtools/tools/CDialStlNewSolid.h"
 #include "meshtools/tools/CDialStlOffsetMirror.h"
+#include "meshtools/tools/CDialStlRotationSolid.h"
 #include "meshtools/tools/CDialStlSettings.h"
+#include "meshtools/tools/CDialStlSolidFromP3d.h"
+#include "meshtools/tools/CDialStlSplit.h"
+#include "meshtools/tools/CDialStlSplitAuto.h"
 #include "meshtools/tools/CWizardMold.h"
 #include "meshtools/tools/StlToolCommands.h"
 
@@ -27,7 +32,7 @@ private:
 
 std::string ChooseStl()
 {
-    return GetReporter().ChooseFileToOpen("*.stl", stl_tools::Text(stl_tools::IDS_STL_FILE_FILTER));
+    return ChooseStlFileToOpen();
 }
 
 // Asks for the file, lets the dialog read it, and shows the dialog only when
@@ -66,11 +71,28 @@ std::optional<int> RunStlTool(int toolNumber)
     case stl_tool::kOffsetMirror:
         return RunOnChosenFile<CDialStlOffsetMirror>(
             [](CDialStlOffsetMirror& dialog, const std::string& path) { return dialog.LoadFile(path); });
+    case stl_tool::kMoveRotateScaleMulti:
+        return RunOnChosenFile<CDialStlMoveRotateScaleMulti>(
+            [](CDialStlMoveRotateScaleMulti& dialog, const std::string& path) { return dialog.AddFile(path); });
+    case stl_tool::kSplit:
+        return RunOnChosenFile<CDialStlSplit>(
+            [](CDialStlSplit& dialog, const std::string& path) { return dialog.LoadFile(path); });
+    case stl_tool::kSplitAuto:
+        return RunOnChosenFile<CDialStlSplitAuto>(
+            [](CDialStlSplitAuto& dialog, const std::string& path) { return dialog.LoadFile(path); });
     case stl_tool::kDoctor:
         return RunOnChosenFile<CDialStlDoctor>(
             [](CDialStlDoctor& dialog, const std::string& path) { return dialog.LoadFile(path); });
     case stl_tool::kNewSolid: {
         CDialStlNewSolid dialog;
+        return dialog.exec();
+    }
+    case stl_tool::kSolidFromP3d: {
+        CDialStlSolidFromP3d dialog;
+        return dialog.exec();
+    }
+    case stl_tool::kRotationSolid: {
+        CDialStlRotationSolid dialog;
         return dialog.exec();
     }
     default: return std::nullopt;

@@ -13,8 +13,13 @@ inline constexpr int kBoolean = 2;
 inline constexpr int kMold = 3;
 inline constexpr int kMoveRotateScale = 4;
 inline constexpr int kOffsetMirror = 5;
+inline constexpr int kMoveRotateScaleMulti = 6;
+inline constexpr int kSplit = 7;
+inline constexpr int kSplitAuto = 8;
 inline constexpr int kDoctor = 9;
 inline constexpr int kNewSolid = 10;
+inline constexpr int kSolidFromP3d = 11;
+inline constexpr int kRotationSolid = 12;
 }  // namespace stl_tool
 
 // The dialog's result (0 when the file choice was cancelled or the file

@@ -4,7 +4,9 @@
 
 #include "core/model/base/ProgramVariant.h"
 
+#include "meshtools/tools/CDialStlPreview.h"
 #include "meshtools/tools/StlToolCommands.h"
+#include "ui/framework/CCheckTreeCtrl.h"
 #include "tests/mesh/tools/ToolFixtures.h"
 #include "tests/support/SettledLayout.h"
 
@@ -12,6 +14,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -66,6 +69,41 @@ inline void Click(QPushButton* button, int times = 1)
     ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
     for (int i = 0; i < times; ++i)
         QTest::mouseClick(button, Qt::LeftButton);
+}
+
+inline void ClickRadio(CDialStlPreview& dialog, int id)
+{
+    QRadioButton* radio = dialog.Radio(id);
+    ASSERT_NE(radio, nullptr);
+    QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, QPoint(6, radio->height() / 2));
+    ASSERT_TRUE(radio->isChecked());
+}
+
+// The tree's item of the object (or of the group itself with object -1)
+// in the group of that name; null when there is none.
+inline QTreeWidgetItem* TreeItem(CDialStlPreview& dialog, const QString& group, int object)
+{
+    CCheckTreeCtrl* tree = dialog.Tree();
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* item = tree->topLevelItem(g);
+        if (item->text(0) != group)
+            continue;
+        if (object < 0)
+            return item;
+        return object < item->childCount() ? item->child(object) : nullptr;
+    }
+    return nullptr;
+}
+
+// Selects the item as a click on its text does.
+inline void ClickTreeItem(CDialStlPreview& dialog, QTreeWidgetItem* item)
+{
+    ASSERT_NE(item, nullptr);
+    CCheckTreeCtrl* tree = dialog.Tree();
+    tree->scrollToItem(item);
+    const QRect rect = tree->visualItemRect(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    ASSERT_EQ(tree->currentItem(), item);
 }
 
 // Picks a combo box entry by keys, as a user with the focus on it does.

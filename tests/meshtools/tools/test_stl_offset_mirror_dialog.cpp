@@ -40,14 +40,6 @@ C3DBox Extents(Dialog& d)
     return d.Tool().file.solids[0]->GetExtents();
 }
 
-void ClickRadio(Dialog& d, int id)
-{
-    QRadioButton* radio = d.Radio(id);
-    ASSERT_NE(radio, nullptr);
-    QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, QPoint(6, radio->height() / 2));
-    ASSERT_TRUE(radio->isChecked());
-}
-
 void ExpectBox(const C3DBox& b, std::array<double, 6> want)
 {
     const double got[6] = {b.minX, b.maxX, b.minY, b.maxY, b.minZ, b.maxZ};

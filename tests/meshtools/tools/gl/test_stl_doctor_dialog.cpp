@@ -147,5 +147,5 @@ TEST(StlDoctorDialog, CancelledChoiceOrBadFileOpensNothing)
     ASSERT_FALSE(TestReporter().messages.empty());
     EXPECT_EQ(TestReporter().messages.back().id, 64678);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_FALSE(RunStlTool(12).has_value());
+    EXPECT_FALSE(RunStlTool(13).has_value());
 }
