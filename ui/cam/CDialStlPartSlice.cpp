@@ -574,8 +574,7 @@ bool CDialStlPartSlice::OnSave()
         saved = m_part->Save(m_partPath);
     }
     if (!saved) {
-        GetReporter().ShowMessage(kCannotWriteId, StlPartText(IDS_STL_PART_CANNOT_WRITE) + ":\n" + m_partPath.string(),
-                                  MessageType::Error);
+        ReportCannotWriteFile(m_partPath.string());
         return false;
     }
     m_modified = false;

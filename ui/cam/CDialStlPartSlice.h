@@ -58,7 +58,6 @@ public:
     static constexpr int kSliderIdle = 500;
     static constexpr int kUnsavedId = 64773;
     static constexpr int kInchQuestionId = 64805;
-    static constexpr int kCannotWriteId = 62928;
 
     // part: a caller's part edited in place, or null for a part of the dialog's own.
     explicit CDialStlPartSlice(CPartStlSlice* part = nullptr, QWidget* parent = nullptr);
