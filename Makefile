@@ -27,8 +27,8 @@ build-release: deps build/release/build.ninja
 run: build-release
 	./build/release/bin/Ombrix
 
-# One STL tool of TessaroTools on its own: make run-tools TOOL=9
-TOOL ?= 9
+# TessaroTools: its start-up panel, or one tool on its own with make run-tools TOOL=9
+TOOL ?=
 run-tools: build-release
 	./build/release/bin/TessaroTools $(TOOL)
 

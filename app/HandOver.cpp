@@ -10,16 +10,26 @@
 
 QString HandOverServerName()
 {
+    return HandOverServerName(GetDataFolder());
+}
+
+QString HandOverServerName(const std::filesystem::path& dataFolder)
+{
     // Copies of one user on one data folder share the settings: they are one program.
-    const QByteArray folder = QByteArray::fromStdString(GetDataFolder().lexically_normal().string());
+    const QByteArray folder = QByteArray::fromStdString(dataFolder.lexically_normal().string());
     const QString hash = QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(12);
     return QString("Ombrix-%1-%2").arg(::getuid()).arg(hash);
 }
 
 HandOverResult OfferFileToRunningCopy(const QString& path, int timeoutMs)
 {
+    return OfferFileToRunningCopy(path, timeoutMs, HandOverServerName());
+}
+
+HandOverResult OfferFileToRunningCopy(const QString& path, int timeoutMs, const QString& serverName)
+{
     QLocalSocket socket;
-    socket.connectToServer(HandOverServerName());
+    socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeoutMs))
         return HandOverResult::NoRunningCopy;
     socket.write(path.toUtf8() + '\n');

@@ -125,6 +125,26 @@ const Item kItems[] = {
     Item{"NO_G0", &COpzioni::NO_G0},
 };
 
+// The keys that only Ombrix's build stores.
+bool OmbrixOnlyKey(std::string_view key)
+{
+    static constexpr std::string_view kKeys[] = {"MOSTRA_DIALOGO_RASTER",
+                                                 "MOSTRA_DIALOGO_SELEZIONE_ELEMENTI",
+                                                 "CuttingSpeedMM_Min",
+                                                 "SmartRegionTipoImportazioneCreaRegioni",
+                                                 "SmartRegionTipoImportazioneSoloRegioni",
+                                                 "SmartRegionTipoTesto",
+                                                 "SmartRegionTipoIsola",
+                                                 "SmartRegionTipoRegione",
+                                                 "NO_G0"};
+    return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
+
+bool Stores(OptionsProgram program, const Item& item)
+{
+    return program == OptionsProgram::Ombrix || !OmbrixOnlyKey(item.key);
+}
+
 }  // namespace
 
 COpzioni& GetOptions()
@@ -135,9 +155,21 @@ COpzioni& GetOptions()
 
 void COpzioni::Load(const fs::path& file)
 {
+    Load(file, OptionsProgram::Ombrix);
+}
+
+bool COpzioni::Save(const fs::path& file) const
+{
+    return Save(file, OptionsProgram::Ombrix);
+}
+
+void COpzioni::Load(const fs::path& file, OptionsProgram program)
+{
     IniBatch ini(file);
     const COpzioni defaults;
     for (const Item& item : kItems) {
+        if (!Stores(program, item))
+            continue;
         std::visit(
             [&](auto member) {
                 using T = std::remove_reference_t<decltype(this->*member)>;
@@ -152,9 +184,22 @@ void COpzioni::Load(const fs::path& file)
                     this->*member = ini.ReadString(kSection, item.key, def);
             },
             item.member);
+        // TessaroTools never backs up or compresses drawings, whatever the file says.
+        if (program == OptionsProgram::TessaroTools && std::string_view(item.key) == "MODO_ZOOM_OLD") {
+            CAD_BACKUP = 0;
+            ZIPPA_CAD_FILE = 0;
+        }
     }
 
     PolarSnapAltriAngoli.RemoveAll();
+    if (program == OptionsProgram::TessaroTools) {
+        // One count, read as it stands: the newer key means nothing here.
+        const int32_t count = std::clamp(ini.ReadInt(kSection, "Num_PolarSnapAltriAngoli", 0), 0, kMaxExtraAngles);
+        for (int32_t i = 0; i < count; ++i)
+            PolarSnapAltriAngoli.AddPoint(ini.ReadDouble(kSection, "PolarSnapAltriAngoli#" + std::to_string(i), 0.0),
+                                          0.0);
+        return;
+    }
     int32_t count = 0;
     const int32_t legacy = ini.ReadInt(kSection, "Num_PolarSnapAltriAngoli", kLegacyCountMoved);
     const bool hasLegacy = ini.HasKey(kSection, "Num_PolarSnapAltriAngoli");
@@ -173,10 +218,17 @@ void COpzioni::Load(const fs::path& file)
         PolarSnapAltriAngoli.AddPoint(ini.ReadDouble(kSection, "PolarSnapAltriAngoli#" + std::to_string(i), 0.0), 0.0);
 }
 
-bool COpzioni::Save(const fs::path& file) const
+bool COpzioni::Save(const fs::path& file, OptionsProgram program) const
 {
     IniBatch ini(file);
     for (const Item& item : kItems) {
+        if (!Stores(program, item))
+            continue;
+        if (program == OptionsProgram::TessaroTools &&
+            (std::string_view(item.key) == "CAD_BACKUP" || std::string_view(item.key) == "ZIPPA_CAD_FILE")) {
+            ini.WriteInt(kSection, item.key, 0);
+            continue;
+        }
         std::visit(
             [&](auto member) {
                 using T = std::remove_cv_t<std::remove_reference_t<decltype(this->*member)>>;
@@ -191,7 +243,9 @@ bool COpzioni::Save(const fs::path& file) const
             },
             item.member);
     }
-    ini.WriteInt(kSection, "Num_PolarSnapAltriAngoliV2", PolarSnapAltriAngoli.GetSize());
+    ini.WriteInt(kSection,
+                 program == OptionsProgram::TessaroTools ? "Num_PolarSnapAltriAngoli" : "Num_PolarSnapAltriAngoliV2",
+                 PolarSnapAltriAngoli.GetSize());
     int i = 0;
     for (const auto& p : PolarSnapAltriAngoli)
         ini.WriteDouble(kSection, "PolarSnapAltriAngoli#" + std::to_string(i++), p->x);

@@ -12,6 +12,12 @@
 #include <filesystem>
 #include <string>
 
+// Which program's build of the options the store reads and writes. The settings
+// code sits below the drafting model, so the program tells it by argument.
+// TessaroTools keeps one count of extra polar angles, never backs up or compresses
+// drawings, and has no raster, selection, cutting-speed, smart-region or G0 keys.
+enum class OptionsProgram : std::uint8_t { Ombrix, TessaroTools };
+
 class COpzioni {
 public:
     static constexpr const char* kSection = "Options";
@@ -36,6 +42,9 @@ public:
     // Writes every key with one write of the file; false when it could not be written
     // (the file then stays as it was).
     bool Save(const std::filesystem::path& file = {}) const;
+    // The same for the given program's build.
+    void Load(const std::filesystem::path& file, OptionsProgram program);
+    bool Save(const std::filesystem::path& file, OptionsProgram program) const;
     void CopyFrom(const COpzioni& other);
 
     double GridSizeX = 10.0;

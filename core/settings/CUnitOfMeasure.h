@@ -25,6 +25,9 @@ public:
     void SetCode(int code) { m_code = code; }
     // The dialog's OK: the code is kept and written to the settings file.
     bool StoreCode(int code);
+    // TessaroTools' start with a unit letter: any non-zero flag is inches (code 1),
+    // zero millimetres; the code is written to the settings file at once.
+    bool SetUnit(int flag) { return StoreCode(flag != 0 ? 1 : 0); }
 
     bool IsInch() const { return m_code == 1; }
     double ToMM(double value) const { return IsInch() ? value * kMMPerInch : value; }

@@ -33,7 +33,7 @@ void ApplyStartUnit(const StartChoice& choice, CUnitOfMeasure& unit)
 {
     switch (choice.unit) {
     case StartUnit::Kept: return;
-    case StartUnit::Millimetres: unit.StoreCode(0); return;
-    case StartUnit::Inches: unit.StoreCode(1); return;
+    case StartUnit::Millimetres: unit.SetUnit(0); return;
+    case StartUnit::Inches: unit.SetUnit(1); return;
     }
 }

@@ -122,9 +122,9 @@ double CEditLength::GetValue() const
     return GetUnitOfMeasure().ToMM(IniParseDouble(text().toStdString()));
 }
 
-void CEditLength::SetValue(double valueMM, int decimals)
+void CEditLength::SetValue(double valueMM, int decimals, bool raw)
 {
-    setText(FromStd(FormatLengthText(valueMM, decimals, GetUnitOfMeasure())));
+    setText(FromStd(FormatLengthText(valueMM, decimals, GetUnitOfMeasure(), raw)));
 }
 
 bool CEditLength::CharPasses(char32_t c) const
@@ -145,9 +145,9 @@ double CEditLengthPositive::GetValue() const
     return GetUnitOfMeasure().ToMM(std::fabs(IniParseDouble(text().toStdString())));
 }
 
-void CEditLengthPositive::SetValue(double valueMM, int decimals)
+void CEditLengthPositive::SetValue(double valueMM, int decimals, bool raw)
 {
-    CEditLength::SetValue(std::fabs(valueMM), decimals);
+    CEditLength::SetValue(std::fabs(valueMM), decimals, raw);
 }
 
 bool CEditLengthPositive::CharPasses(char32_t c) const

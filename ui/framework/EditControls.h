@@ -90,8 +90,9 @@ class CEditLength : public CFilteredEdit {
 public:
     explicit CEditLength(QWidget* parent = nullptr);
     virtual double GetValue() const;
-    // decimals below 0: the unit's own (2 for millimetres, 3 for inches).
-    virtual void SetValue(double valueMM, int decimals = -1);
+    // decimals below 0: the unit's own (2 for millimetres, 3 for inches). With raw
+    // the value is shown as given, unconverted, with decimals (2 when below 1).
+    virtual void SetValue(double valueMM, int decimals = -1, bool raw = false);
 
 protected:
     bool CharPasses(char32_t c) const override;
@@ -104,7 +105,7 @@ class CEditLengthPositive : public CEditLength {
 public:
     explicit CEditLengthPositive(QWidget* parent = nullptr);
     double GetValue() const override;
-    void SetValue(double valueMM, int decimals = -1) override;
+    void SetValue(double valueMM, int decimals = -1, bool raw = false) override;
 
 protected:
     bool CharPasses(char32_t c) const override;

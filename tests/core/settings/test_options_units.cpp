@@ -211,3 +211,72 @@ TEST(CFontSizeFactors, MeasuresOnceStoresAndRemeasuresBadTexts)
     CFontSizeFactors noHook;
     EXPECT_EQ(noHook.GetFontSizeFactor("Any"), 1.0);
 }
+
+// --- TessaroTools' build of the options ----------------------------------------------------
+
+TEST(COpzioniTessaroTools, ReadsOneAngleCountAndNeverBacksUpOrCompresses)
+{
+    const fs::path f = TestHome() / "tessaro.ini";
+    WriteBytes(f, "[Options]\r\nCAD_BACKUP=1\r\nZIPPA_CAD_FILE=1\r\nNum_PolarSnapAltriAngoliV2=3\r\n"
+                  "PolarSnapAltriAngoli#0=0.5\r\nMOSTRA_DIALOGO_RASTER=0\r\nGridSizeX=12.5\r\n");
+    COpzioni o;
+    o.Load(f, OptionsProgram::TessaroTools);
+    EXPECT_EQ(o.CAD_BACKUP, 0);
+    EXPECT_EQ(o.ZIPPA_CAD_FILE, 0);
+    EXPECT_EQ(o.PolarSnapAltriAngoli.GetSize(), 0);
+    EXPECT_EQ(o.GridSizeX, 12.5);
+    // The key it has no member for keeps the record's own value.
+    EXPECT_EQ(o.MOSTRA_DIALOGO_RASTER, 1);
+    // Loading wrote nothing back: the newer count stays, no legacy mark appears.
+    EXPECT_EQ(IniFilePath(f).IniReadInt("Options", "Num_PolarSnapAltriAngoli", -5), -5);
+
+    o.CAD_BACKUP = 1;  // even a switch set by hand is stored off
+    o.PolarSnapAltriAngoli.AddPoint(0.25, 0.0);
+    ASSERT_TRUE(o.Save(f, OptionsProgram::TessaroTools));
+    EXPECT_EQ(ConfigParser(f, "o=c['Options']; print(o['CAD_BACKUP'], o['ZIPPA_CAD_FILE'], "
+                              "o['Num_PolarSnapAltriAngoli'], o['PolarSnapAltriAngoli#0'], o['GridSizeX'])"),
+              "0 0 1 0.25000000 12.50000000\n");
+
+    COpzioni back;
+    back.Load(f, OptionsProgram::TessaroTools);
+    ASSERT_EQ(back.PolarSnapAltriAngoli.GetSize(), 1);
+    EXPECT_EQ(back.PolarSnapAltriAngoli.GetAt(0)->x, 0.25);
+}
+
+TEST(COpzioniTessaroTools, SavesNoneOfOmbrixsOwnKeys)
+{
+    const fs::path f = TestHome() / "fresh.ini";
+    COpzioni o;
+    o.Load(f, OptionsProgram::TessaroTools);
+    ASSERT_TRUE(o.Save(f, OptionsProgram::TessaroTools));
+    // A file that had the keys of the key list would have them listed; V2 is Ombrix's too.
+    EXPECT_EQ(ConfigParser(f,
+                           "o=c['Options']; ks=['MOSTRA_DIALOGO_RASTER','MOSTRA_DIALOGO_SELEZIONE_ELEMENTI',"
+                           "'CuttingSpeedMM_Min','SmartRegionTipoImportazioneCreaRegioni',"
+                           "'SmartRegionTipoImportazioneSoloRegioni','SmartRegionTipoTesto','SmartRegionTipoIsola',"
+                           "'SmartRegionTipoRegione','NO_G0','Num_PolarSnapAltriAngoliV2']; "
+                           "print([k for k in ks if k in o], o['Num_PolarSnapAltriAngoli'], o['CAD_BACKUP'], len(o))"),
+              "[] 0 0 96\n");
+    // Ombrix's build of the same file is as it always was.
+    COpzioni ombrix;
+    ombrix.Load(f);
+    EXPECT_EQ(ombrix.CAD_BACKUP, 0);
+    ASSERT_TRUE(ombrix.Save(f));
+    EXPECT_EQ(ConfigParser(f, "o=c['Options']; print(o['NO_G0'], o['Num_PolarSnapAltriAngoliV2'], len(o))"),
+              "0 0 106\n");
+}
+
+TEST(CUnitOfMeasure, SetUnitStoresInchesForAnyNonZeroFlag)
+{
+    struct Case {
+        int flag;
+        int code;
+    };
+    fs::create_directories(GetDataFolder());
+    for (const Case c : {Case{7, 1}, Case{-1, 1}, Case{1, 1}, Case{0, 0}}) {
+        CUnitOfMeasure unit;
+        ASSERT_TRUE(unit.SetUnit(c.flag));
+        EXPECT_EQ(unit.GetCode(), c.code) << c.flag;
+        EXPECT_EQ(IniFilePath().IniReadInt("UnitaMisura", "Codice", -1), c.code) << c.flag;
+    }
+}

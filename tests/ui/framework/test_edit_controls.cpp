@@ -6,6 +6,7 @@
 #include "ui/framework/FrameworkBeep.h"
 
 #include "core/settings/CUnitOfMeasure.h"
+#include "core/model/base/ProgramVariant.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -187,6 +188,33 @@ TEST(EditControls, LengthFieldsReadAndWriteMillimetres)
     signed_.SetValue(-25.4);
     EXPECT_EQ(signed_.text(), "-1.000");
     EXPECT_NEAR(signed_.GetValue(), -25.4, 1e-9);
+}
+
+TEST(EditControls, RawLengthIsShownAsGivenAndTessaroToolsAddsNoLift)
+{
+    UnitScope inch(1);
+    struct Case {
+        ProgramVariant variant;
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ProgramVariant::Ombrix, 0.004999, 2, "0.01"},        // lifted over the boundary
+        {ProgramVariant::TessaroTools, 0.004999, 2, "0.00"},  // exactly as computed
+        {ProgramVariant::TessaroTools, 12.5, 0, "12.50"},     // below 1 decimal: 2, not converted
+        {ProgramVariant::TessaroTools, -3.26, 1, "3.3"},      // the positive field's absolute value
+    };
+    for (const Case& c : cases) {
+        ProgramVariantScope variant(c.variant);
+        CEditLengthPositive field;
+        field.SetValue(c.value, c.decimals, true);
+        EXPECT_EQ(field.text().toStdString(), c.text) << c.value;
+    }
+    ProgramVariantScope tessaro(ProgramVariant::TessaroTools);
+    CEditLength converted;
+    converted.SetValue(25.4, -1);
+    EXPECT_EQ(converted.text(), "1.000");
 }
 
 TEST(EditControls, TypedCharactersPassTheFieldsFilter)

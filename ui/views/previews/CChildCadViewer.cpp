@@ -1,4 +1,5 @@
 #include "ui/views/previews/CChildCadViewer.h"
+#include "ui/views/previews/CadProgramPort.h"
 
 #include "ui/views/previews/PreviewFullScreen.h"
 #include "ui/views/previews/PreviewReadouts.h"
@@ -372,6 +373,8 @@ void CChildCadViewer::contextMenuEvent(QContextMenuEvent* event)
     add(32775, "Zoom Out");
     menu.addSeparator();
     add(32787, "Save Image to .vk1 file (varnok file)");
+    if (ICadProgramLink* link = GetCadProgramLink(); link && link->IsAvailable())
+        add(32788, "Open image in varnok");
     if (allowFullScreen)
         add(32790, "Fast Fullscreen preview");
     menu.addSeparator();
@@ -392,6 +395,7 @@ void CChildCadViewer::OnCommand(int id)
     case 32774: ZoomByFactor(preview_zoom::kZoomIn, true); break;
     case 32775: ZoomByFactor(preview_zoom::kMenuZoomOut, true); break;
     case 32787: SaveImage(); break;
+    case 32788: OpenInCadProgram(); break;
     case 32790:
         if (allowFullScreen && openFullScreen)
             openFullScreen(*this);
@@ -413,6 +417,11 @@ void CChildCadViewer::OnCommand(int id)
 
 bool CChildCadViewer::SaveImage()
 {
+    return SavePicture([this] { return chooseSaveFile ? chooseSaveFile() : std::string(); });
+}
+
+bool CChildCadViewer::SavePicture(const std::function<std::string()>& target)
+{
     if (!drawing || !drawing->GetCurves())
         return false;
     CCadDrawing scratch;
@@ -424,12 +433,27 @@ bool CChildCadViewer::SaveImage()
             exportable = true;
     if (exportable && PrepareExportDrawing(*drawing, scratch, GetUnitOfMeasure().IsInch()))
         source = &scratch;
-    const std::string path = chooseSaveFile ? chooseSaveFile() : std::string();
+    const std::string path = target();
     if (path.empty())
         return false;
     CRect2D extents;
     source->GetExtents(extents);
     return source->SaveFile(path, false);
+}
+
+bool CChildCadViewer::OpenInCadProgram()
+{
+    ICadProgramLink* link = GetCadProgramLink();
+    if (!link || !link->IsAvailable())
+        return false;
+    // One name per hand-over of the run: the CAD program may still be reading the last one.
+    static int counter = 1;
+    std::filesystem::path file;
+    const bool saved = SavePicture([&] {
+        file = link->HandOverFolder() / ("VarnokFile" + std::to_string(counter++) + ".vk1");
+        return file.string();
+    });
+    return saved && link->OpenFile(file);
 }
 
 void DrawPreviewCrossHair(IRenderDevice& device, int x, int y)

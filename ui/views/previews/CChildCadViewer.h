@@ -69,6 +69,10 @@ public:
     void OnCommand(int id);
     // Saves the shown geometry as a drawing file; false when nothing was written.
     bool SaveImage();
+    // Saves the shown geometry into the hand-over folder as "VarnokFile<n>.vk1" (n
+    // counts the hand-overs of the run from 1) and hands it to the CAD program; a
+    // file that could not be saved is not handed over. False when nothing went.
+    bool OpenInCadProgram();
 
     const std::string& ReadoutText() const { return m_readout; }
     const std::string& TipText() const { return m_tipText; }
@@ -127,6 +131,9 @@ protected:
     QPoint m_cursorClient;
 
 private:
+    // Saves the shown geometry (or its export form) into the file target names;
+    // false when target names none or the save failed.
+    bool SavePicture(const std::function<std::string()>& target);
     void DrawQVK_Video(IRenderDevice& device, QPoint origin);
     void DisegnaElementiDinamici(IRenderDevice& device, QPoint origin);
 

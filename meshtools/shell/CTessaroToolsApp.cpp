@@ -1,0 +1,180 @@
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "core/settings/COpzioni.h"
+#include "core/settings/CFontSizeFactors.h"
+#include "core/settings/CUnitOfMeasure.h"
+#include "core/settings/IniFilePath.h"
+#include "meshtools/shell/CTessaroToolsApp.h"
+
+#include "app/CCadProgramLink.h"
+#include "app/HelpTopics.h"
+#include "app/ShellDialogs.h"
+#include "meshtools/app/TessaroHelp.h"
+#include "meshtools/app/TessaroVersion.h"
+#include "meshtools/app/install/TessaroInstall.h"
+#include "meshtools/shell/CDialStlStartup.h"
+#include "meshtools/tools/StlToolCommands.h"
+#include "platform/base/CaughtException.h"
+#include "platform/base/Folders.h"
+#include "platform/base/RegistryFile.h"
+#include "platform/base/Reporter.h"
+#include "ui/framework/CContextDialog.h"
+#include "ui/styles/CDialUnitaMisura.h"
+
+#include <QCoreApplication>
+
+#include <clocale>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDefaultLanguage = 1;
+constexpr int kLanguageItalian = 0;
+
+}  // namespace
+
+CTessaroToolsApp::CTessaroToolsApp(TessaroStartOptions options) : m_options(std::move(options))
+{
+    if (m_options.programFolder.empty())
+        m_options.programFolder = QCoreApplication::applicationDirPath().toStdString();
+}
+
+CTessaroToolsApp::~CTessaroToolsApp()
+{
+    if (m_cadLink)
+        SetCadProgramLink(m_previousCadLink);
+    if (m_helpHookInstalled)
+        CContextDialog::SetHelpContextHook({});
+    if (m_splash)
+        m_splash->close();
+}
+
+void CTessaroToolsApp::InitInstance()
+{
+    m_start = ReadStartArgument(FirstPlainArgument(m_options.arguments));
+    // Only a start without a tool shows the splash window.
+    if (m_start.toolNumber == 0 && m_options.splash) {
+        m_splash = new CStartSplash(kTessaroVersionText);
+        QObject::connect(m_splash, &QObject::destroyed, [this] { m_splash = nullptr; });
+        m_splash->show();
+    }
+    SetProfileName(kProfile);
+    // No language question: English unless the registry says otherwise.
+    m_language = IniFilePath(GetRegistryFile()).IniReadInt("Impostazioni", "CodiceLingua", kDefaultLanguage);
+    SetHelpLanguage(m_language);
+
+    PrepareFolders();
+    // The popups of every language come from one topic file beside the program.
+    CContextDialog::SetContextHelpFile(m_options.programFolder / kTessaroPopupFileName);
+    // A first start has no table yet: it starts empty and gets Arial's measured factor.
+    const fs::path factors = GetDataFolder() / "FontsSizeK.txt";
+    if (std::error_code ec; !fs::exists(factors, ec))
+        std::ofstream(factors).flush();
+    GetFontSizeFactors().Load(factors);
+    GetFontSizeFactors().GetFontSizeFactor("Arial");
+
+    // The unit as this profile stored it, then the command line's letter.
+    GetUnitOfMeasure() = CUnitOfMeasure();
+    ApplyStartUnit(m_start, GetUnitOfMeasure());
+
+    WriteTessaroInstallation(GetRegistryFile(), m_options.programFolder,
+                             QCoreApplication::applicationName().isEmpty()
+                                 ? std::string(kProfile)
+                                 : QCoreApplication::applicationName().toStdString());
+    std::setlocale(LC_ALL, "C");
+    SetTessaroPathTolerances();
+
+    // A dialog's Help opens its page of the manual; other help the manual's start.
+    CContextDialog::SetHelpContextHook([](uint32_t context, uint32_t command) {
+        if (command == CContextDialog::kHelpContextCommand && context >= CContextDialog::kHelpContextBase)
+            OpenHelpPage(TessaroHelpTopic(static_cast<int>(context - CContextDialog::kHelpContextBase)).value_or(""));
+        else
+            OpenHelpPage({});
+    });
+    m_helpHookInstalled = true;
+
+    if (m_splash) {
+        m_splash->SetStartupComplete(true);
+        m_splash->close();
+    }
+    if (m_start.RunsStartupPanel())
+        OnStartup();
+    else
+        RunTool(m_start.toolNumber);
+}
+
+void CTessaroToolsApp::PrepareFolders()
+{
+    const fs::path documents = GetDocumentsFolder();
+    const fs::path data = GetDataFolder();
+    std::error_code ec;
+    fs::create_directories(documents, ec);
+    fs::create_directories(data, ec);
+    const TessaroFolderPreparation prepared = PrepareTessaroFolders(m_start, m_options.programFolder, data);
+    for (const InstalledDataFile& file : prepared.files)
+        if (!file.backup.empty())
+            AddLogLine("Kept the edited file as " + file.backup.filename().string());
+
+    GetOptions().Load({}, OptionsProgram::TessaroTools);
+
+    // Each copy empties only its own Temp folder, and those of copies that have ended.
+    m_temp.Open(documents / "Temp");
+    fs::create_directories(data / "Raster", ec);
+    fs::create_directories(documents / "Macro", ec);
+    fs::create_directories(data / "UserCommands", ec);
+
+    // The viewers' pictures for Ombrix go into the Temp folder itself, not this
+    // copy's: an Ombrix started with one reads it after this copy may have ended.
+    m_cadLink = std::make_unique<CCadProgramLink>(data.parent_path() / kCadProgramProfile, documents / "Temp",
+                                                  CCadProgramLink::DefaultSearchFolders(m_options.programFolder));
+    m_previousCadLink = SetCadProgramLink(m_cadLink.get());
+}
+
+void CTessaroToolsApp::ExitInstance()
+{
+    GetOptions().Save({}, OptionsProgram::TessaroTools);
+    m_temp.Remove();
+}
+
+void CTessaroToolsApp::OnStartup()
+{
+    CDialStlStartup::Commands commands;
+    CDialStlStartup* shown = nullptr;
+    commands.runTool = [this](int number) { RunTool(number); };
+    commands.units = [this, &shown] { ShowUnits(shown); };
+    commands.about = [this, &shown] { ShowAbout(shown); };
+    CDialStlStartup panel(std::move(commands));
+    shown = &panel;
+    panel.exec();
+}
+
+bool CTessaroToolsApp::RunTool(int toolNumber)
+{
+    if (RunStlTool(toolNumber))
+        return true;
+    GetReporter().ShowMessage(0, kToolNotAvailable, MessageType::Information);
+    return false;
+}
+
+void CTessaroToolsApp::ShowUnits(QWidget* parent)
+{
+    CDialUnitaMisura units(GetUnitOfMeasure(), parent);
+    units.exec();
+}
+
+void CTessaroToolsApp::ShowAbout(QWidget* parent)
+{
+    CDialAbout about(QString("Tessaro Tools Version ") + kTessaroVersion, parent);
+    about.setWindowTitle("About Tessaro Tools...");
+    about.exec();
+}
+
+int RunTessaroTools(TessaroStartOptions options)
+{
+    CTessaroToolsApp program(std::move(options));
+    program.InitInstance();
+    program.ExitInstance();
+    return 0;
+}

@@ -1,0 +1,411 @@
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "core/model/base/ProgramVariant.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/CCurve.h"
+#include "core/settings/IniFilePath.h"
+#include "meshtools/shell/CDialSelectCadSection.h"
+#include "meshtools/shell/CDialStlStartup.h"
+#include "meshtools/shell/CTessaroToolsApp.h"
+
+#include "app/ShellFolders.h"
+#include "platform/base/Folders.h"
+#include "platform/base/RegistryFile.h"
+#include "tests/meshtools/app/TessaroTestHome.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The reporter of the test, asked for files by the tools: it notes the filter of
+// each question and leaves the rest to the test's reporter.
+class FileChoiceRecorder {
+public:
+    FileChoiceRecorder() : m_previous(SetReporter(&m_reporter)) {}
+    ~FileChoiceRecorder() { SetReporter(m_previous); }
+
+    struct Reporter final : IReporter {
+        void ShowMessage(int id, const std::string& text, MessageType type) override
+        {
+            TestReporter().ShowMessage(id, text, type);
+        }
+        bool AskYesNo(int id, const std::string& text) override { return TestReporter().AskYesNo(id, text); }
+        std::string ChooseFileToOpen(const std::string& path, const std::string& filter) override
+        {
+            filters.push_back(filter);
+            return TestReporter().ChooseFileToOpen(path, filter);
+        }
+        std::vector<std::string> filters;
+    };
+    std::vector<std::string>& Filters() { return m_reporter.filters; }
+
+private:
+    Reporter m_reporter;
+    IReporter* m_previous;
+};
+
+// Shows of windows while the program runs.
+class WindowShows : public QObject {
+public:
+    WindowShows() { qApp->installEventFilter(this); }
+    ~WindowShows() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow())
+                shown.push_back(widget->objectName().toStdString());
+        return false;
+    }
+    std::vector<std::string> shown;
+};
+
+// A program folder with the five configuration files of a first start.
+fs::path ProgramFolder()
+{
+    const fs::path program = TestHome() / "program";
+    for (const char* name : {"TessaroTools.ini", "CadFun.ini", "CadComm.cmd", "TessaroTools.uni", "PSize.ini"})
+        WriteBytes(program / name, std::string("[x]\r\nfrom=") + name + "\r\n");
+    return program;
+}
+
+TessaroStartOptions Options(std::vector<std::string> arguments)
+{
+    TessaroStartOptions options;
+    options.programFolder = ProgramFolder();
+    options.arguments = std::move(arguments);
+    options.splash = false;
+    return options;
+}
+
+// Runs the program's start; onPanel gets the panel once it is shown and must close it.
+void RunWithPanel(CTessaroToolsApp& program, const std::function<void(CDialStlStartup&)>& onPanel)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* panel = qobject_cast<CDialStlStartup*>(QApplication::activeModalWidget());
+        ASSERT_NE(panel, nullptr);
+        seen = true;
+        onPanel(*panel);
+        if (panel->isVisible())
+            panel->reject();
+    });
+    program.InitInstance();
+    EXPECT_TRUE(seen);
+}
+
+QPushButton* Button(CDialStlStartup& panel, int id)
+{
+    return panel.findChild<QPushButton*>(QString("Button%1").arg(id));
+}
+
+// Clicks a panel button; a dialog the click opens is noted and closed.
+std::string ClickClosingWhatOpens(CDialStlStartup& panel, int id)
+{
+    std::string opened;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog != &panel) {
+            opened = dialog->objectName().isEmpty() ? std::string(dialog->metaObject()->className())
+                                                    : dialog->objectName().toStdString();
+            dialog->reject();
+        }
+    });
+    closer.start();
+    QPushButton* button = Button(panel, id);
+    EXPECT_NE(button, nullptr) << id;
+    if (button)
+        QTest::mouseClick(button, Qt::LeftButton);
+    closer.stop();
+    return opened;
+}
+
+}  // namespace
+
+TEST(TessaroToolsProgram, PanelHasItsSixteenControlsAndCloseEndsTheProgram)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    TessaroTestHome home;
+    CTessaroToolsApp program(Options({}));
+    std::map<int, std::string> texts;
+    std::set<std::string> groups;
+    RunWithPanel(program, [&](CDialStlStartup& panel) {
+        EXPECT_EQ(panel.windowTitle(), "tessaro Tools Startup");
+        EXPECT_EQ(panel.TemplateId(), 547);
+        for (QPushButton* button : panel.findChildren<QPushButton*>())
+            texts[CContextDialog::ControlId(button)] = button->text().toStdString();
+        for (QGroupBox* box : panel.findChildren<QGroupBox*>())
+            groups.insert(box->title().toStdString());
+        QTest::mouseClick(Button(panel, CDialStlStartup::kClose), Qt::LeftButton);
+        EXPECT_FALSE(panel.isVisible());
+    });
+    program.ExitInstance();
+    const std::map<int, std::string> expected = {
+        {2360, "Stl Doctor - Preview, check and (try to) fix a Stl file"},
+        {2421, "Apply Simple Offset and Mirror to a Stl file"},
+        {2420, "Move, Rotate and Scale a Stl file"},
+        {2422, "Move, Rotate and Scale a Stl file - Multiple files"},
+        {2423, "Split a Stl file in more parts"},
+        {2424, "Automatically divide a Stl file in more smaller parts"},
+        {2357, "Stl Boolean operations"},
+        {2361, "Create a new regular solid"},
+        {2362, "Create a new solid from a .p3d file of a ombrix Pro 3D part "},
+        {2363, "Create a new custom Rotation solid from a specified section"},
+        {2358, "Create positive or negative molds from a STL file"},
+        {2359, "Stl settings"},
+        {2171, "Measurement units"},
+        {2, "Close "},
+        {2411, "About..."},
+        {9, "&Help"},
+    };
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(groups, (std::set<std::string>{
+                          "Stl editing features: ", "New Solids creation:  ", "Mold features: ", "Settings: "}));
+    // A number outside the tools opens the panel too; closing it ends the program with 0.
+    bool panelShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* panel = qobject_cast<CDialStlStartup*>(QApplication::activeModalWidget());
+        ASSERT_NE(panel, nullptr);
+        panelShown = true;
+        QTest::mouseClick(Button(*panel, CDialStlStartup::kClose), Qt::LeftButton);
+    });
+    EXPECT_EQ(RunTessaroTools(Options({"13m"})), 0);
+    EXPECT_TRUE(panelShown);
+}
+
+TEST(TessaroToolsProgram, EachButtonReachesItsToolAndTheToolReturnsToThePanel)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    TessaroTestHome home;
+    FileChoiceRecorder files;
+    TestReporter().chosenFile.clear();  // every file choice is cancelled
+    CTessaroToolsApp program(Options({}));
+    // Tools that ask for an STL file first; the others open their dialog at once.
+    const std::set<int> stlTools = {2, 3, 4, 5, 6, 7, 8, 9};
+    RunWithPanel(program, [&](CDialStlStartup& panel) {
+        for (const CDialStlStartup::ToolButton& tool : CDialStlStartup::ToolButtons()) {
+            SCOPED_TRACE(tool.text);
+            files.Filters().clear();
+            TestReporter().messages.clear();
+            const std::string opened = ClickClosingWhatOpens(panel, tool.controlId);
+            const bool untold = TestReporter().messages.empty();
+            const bool notBuilt = !untold && TestReporter().messages.back().text == CTessaroToolsApp::kToolNotAvailable;
+            if (notBuilt) {
+                EXPECT_TRUE(opened.empty());
+            } else if (stlTools.count(tool.toolNumber)) {
+                ASSERT_EQ(files.Filters().size(), 1u);
+                EXPECT_EQ(files.Filters()[0], "STL file (*.stl)|*.stl||");
+                EXPECT_TRUE(opened.empty()) << opened;
+            } else {
+                EXPECT_TRUE(files.Filters().empty() || tool.toolNumber == 11 || tool.toolNumber == 12);
+                EXPECT_FALSE(opened.empty()) << "tool " << tool.toolNumber << " opened no dialog";
+            }
+            // Back on the panel, which still runs.
+            EXPECT_EQ(QApplication::activeModalWidget(), &panel);
+            EXPECT_TRUE(panel.isVisible());
+        }
+        // Tools built here are never "not available".
+        for (int control : {2360, 2421, 2420, 2357, 2358, 2359, 2361}) {
+            TestReporter().messages.clear();
+            ClickClosingWhatOpens(panel, control);
+            for (const ReportedMessage& message : TestReporter().messages)
+                EXPECT_NE(message.text, CTessaroToolsApp::kToolNotAvailable) << control;
+        }
+        // The unit dialog and the About box run over the panel as well.
+        EXPECT_FALSE(ClickClosingWhatOpens(panel, CDialStlStartup::kMeasurementUnits).empty());
+        EXPECT_FALSE(ClickClosingWhatOpens(panel, CDialStlStartup::kAbout).empty());
+        EXPECT_EQ(QApplication::activeModalWidget(), &panel);
+    });
+    program.ExitInstance();
+}
+
+TEST(TessaroToolsProgram, DamagedStlFromThePanelIsToldAndThePanelStays)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    TessaroTestHome home;
+    IniFilePath().IniWriteString("StlSettings", "InputUnitType", "2");
+    std::string truncated(300, '\0');
+    truncated[80] = 12;  // promises 12 triangles
+    WriteBytes(TestHome() / "damaged.stl", truncated);
+    TestReporter().chosenFile = (TestHome() / "damaged.stl").string();
+    CTessaroToolsApp program(Options({}));
+    RunWithPanel(program, [&](CDialStlStartup& panel) {
+        TestReporter().messages.clear();
+        EXPECT_TRUE(ClickClosingWhatOpens(panel, 2357).empty());
+        ASSERT_FALSE(TestReporter().messages.empty());
+        EXPECT_EQ(TestReporter().messages.back().id, 64678);
+        EXPECT_EQ(QApplication::activeModalWidget(), &panel);
+    });
+    program.ExitInstance();
+}
+
+TEST(TessaroToolsProgram, ToolByNumberCancelledShowsNoWindowAndInstallsNothing)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    TessaroTestHome home;
+    TestReporter().chosenFile.clear();
+    WindowShows windows;
+    EXPECT_EQ(RunTessaroTools(Options({"9"})), 0);
+    EXPECT_TRUE(windows.shown.empty()) << windows.shown.front();
+    EXPECT_FALSE(fs::exists(GetDataFolder() / "TessaroTools.ini"));
+    EXPECT_FALSE(fs::exists(GetDataFolder().parent_path() / "TessaroToolsShared"));
+    // Every start says where the program is.
+    EXPECT_EQ(IniFilePath(GetRegistryFile()).IniReadString("Installazione", "Path", ""),
+              (TestHome() / "program").string() + "/");
+}
+
+TEST(TessaroToolsProgram, FirstStartInstallsAndTheEndRemovesOnlyThisCopysTemp)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    TessaroTestHome home;
+    // Another copy runs meanwhile with its own Temp folder, locked as long as it runs.
+    const fs::path other = GetDocumentsFolder() / "Temp" / "4000000";
+    WriteBytes(other / "work.vk1", "x");
+    WriteBytes(other / kCopyLockName, "");
+    const int otherLock = ::open((other / kCopyLockName).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(otherLock, 0);
+    ASSERT_EQ(::flock(otherLock, LOCK_EX | LOCK_NB), 0);
+    // And one left by a copy that has ended.
+    WriteBytes(GetDocumentsFolder() / "Temp" / "4000001" / kCopyLockName, "");
+
+    CTessaroToolsApp program(Options({"0i"}));
+    fs::path mine;
+    RunWithPanel(program, [&](CDialStlStartup&) {
+        mine = program.TempFolder();
+        WriteBytes(mine / "sub" / "scratch.stl", "x");
+    });
+    program.ExitInstance();
+    ASSERT_FALSE(mine.empty());
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_TRUE(fs::exists(other / "work.vk1"));
+    EXPECT_FALSE(fs::exists(GetDocumentsFolder() / "Temp" / "4000001"));
+    for (const char* name : {"TessaroTools.ini", "CadFun.ini", "CadComm.cmd", "TessaroTools.uni", "PSize.ini"})
+        EXPECT_TRUE(fs::exists(GetDataFolder() / name)) << name;
+    EXPECT_TRUE(fs::is_directory(GetDataFolder().parent_path() / "TessaroToolsShared"));
+    EXPECT_EQ(IniFilePath().IniReadInt("UnitaMisura", "Codice", -1), 1);
+    // The options went back in TessaroTools' form.
+    EXPECT_EQ(IniFilePath().IniReadInt("Options", "CAD_BACKUP", -1), 0);
+    EXPECT_EQ(IniFilePath().IniReadInt("Options", "NO_G0", -1), -1);
+    ::close(otherLock);
+}
+
+// --- the section from a drawing ---------------------------------------------------------
+
+namespace {
+
+fs::path SaveDrawing(const std::string& name, const std::function<void(CQVKCurves&)>& fill)
+{
+    CCadDrawing drawing;
+    drawing.Attach("", nullptr);
+    fill(*drawing.GetCurves());
+    const fs::path path = TestHome() / name;
+    EXPECT_TRUE(drawing.SaveFile(path.string(), false));
+    return path;
+}
+
+void AddLine(CQVKCurves& c, double x0, double y0, double x1, double y1)
+{
+    c.AddNewCurve(nullptr)->MakeSegment(CPoint2D(x0, y0), CPoint2D(x1, y1), CurveKind::Line);
+}
+
+QPushButton* DialogButton(QDialog& dialog, int id)
+{
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (CContextDialog::ControlId(button) == id)
+            return button;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(SelectCadSection, BrowseListsTheProfilesAndOkHandsThePolylineOver)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    TessaroTestHome home;
+    const fs::path file = SaveDrawing("section.vk1", [](CQVKCurves& c) {
+        AddLine(c, 0, 0, 30, 0);
+        AddLine(c, 0, 5, 30, 5);
+    });
+    TestReporter().chosenFile = file.string();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CDialSelectCadSection*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_EQ(dialog->TemplateId(), 560);
+        EXPECT_EQ(dialog->windowTitle(), "Select a section element from a Cad file");
+        QPushButton* ok = DialogButton(*dialog, 1);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_FALSE(ok->isEnabled());
+        QTest::mouseClick(DialogButton(*dialog, CDialSelectCadSection::kBrowse), Qt::LeftButton);
+        ASSERT_EQ(dialog->List()->count(), 2);
+        EXPECT_EQ(dialog->List()->item(1)->text(), "Item #2");
+        EXPECT_EQ(dialog->List()->currentRow(), 0);
+        EXPECT_TRUE(ok->isEnabled());
+        dialog->List()->setCurrentRow(1);
+        EXPECT_EQ(dialog->Loader().GetAt(1)->color, 1);
+        EXPECT_EQ(dialog->Loader().GetAt(0)->color, 0);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    const std::unique_ptr<CCurve> section = ChooseSectionFromDrawing(CDialSelectCadSection::kTitleSelectSection, false);
+    ASSERT_TRUE(seen);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->GetKind(), CurveKind::Polyline);
+    CPoint2D start, end;
+    ASSERT_TRUE(section->GetEndPoint(0, start));
+    ASSERT_TRUE(section->GetEndPoint(1, end));
+    EXPECT_NEAR(start.y, 5.0, 1e-7);
+    EXPECT_NEAR(end.x, 30.0, 1e-7);
+}
+
+TEST(SelectCadSection, TruncatedDrawingIsToldAndTheListStays)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    TessaroTestHome home;
+    const fs::path good = SaveDrawing("good.vk1", [](CQVKCurves& c) { AddLine(c, 0, 0, 4, 0); });
+    const fs::path cut = SaveDrawing("cut.vk1", [](CQVKCurves& c) {
+        for (int i = 0; i < 20; ++i)
+            AddLine(c, 0, i, 10, i);
+    });
+    const std::string bytes = ReadBytes(cut);
+    WriteBytes(cut, bytes.substr(0, bytes.size() / 2));
+
+    CDialSelectCadSection dialog(CDialSelectCadSection::kTitleSelectSection, SectionMode::OpenProfiles);
+    dialog.show();
+    TestReporter().chosenFile = good.string();
+    dialog.OnBrowse();
+    const QString shownFile = dialog.findChild<QLineEdit*>()->text();
+    TestReporter().chosenFile = cut.string();
+    TestReporter().messages.clear();
+    dialog.OnBrowse();
+    EXPECT_FALSE(TestReporter().messages.empty());
+    EXPECT_EQ(dialog.List()->count(), 1);
+    EXPECT_EQ(dialog.List()->currentRow(), 0);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>()->text(), shownFile);
+    // Cancel hands nothing over.
+    dialog.reject();
+    EXPECT_EQ(dialog.Result(), nullptr);
+}
