@@ -10,7 +10,9 @@
 #include "app/ShellDialogs.h"
 #include "meshtools/app/TessaroHelp.h"
 #include "meshtools/app/TessaroVersion.h"
+#include "mesh/tools/CStlRotationSolid.h"
 #include "meshtools/app/install/TessaroInstall.h"
+#include "meshtools/shell/CDialSelectCadSection.h"
 #include "meshtools/shell/CDialStlStartup.h"
 #include "meshtools/tools/StlToolCommands.h"
 #include "platform/base/CaughtException.h"
@@ -94,6 +96,15 @@ void CTessaroToolsApp::InitInstance()
             OpenHelpPage({});
     });
     m_helpHookInstalled = true;
+
+    // The rotation solid takes its section from a drawing through dialog 560.
+    SetStlSectionChooser([](int titleId, bool closed, CCurve& section) {
+        const std::unique_ptr<CCurve> chosen = ChooseSectionFromDrawing(titleId, closed);
+        if (!chosen)
+            return false;
+        section.Copy(*chosen);
+        return true;
+    });
 
     if (m_splash) {
         m_splash->SetStartupComplete(true);
