@@ -12,6 +12,7 @@
 #include "tests/app/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/C3DPreviewWnd.h"
+#include "ui/cam/CDialMillStlPart.h"
 #include "ui/cam/CDialStlPartSlice.h"
 
 #include <QAction>
@@ -60,14 +61,19 @@ TEST(SlicedPartEntries, TheCuttingMenuOpensTheSlicedPartDialog)
     C3DPreviewWnd::Disable3DSwitch() = false;
 }
 
-TEST(SlicedPartEntries, TheStartupPanelsButtonOpensTheSlicedPartDialog)
+namespace {
+
+// Runs the program, clicks a start-up panel's button and reports the title of
+// the dialog of type W it opened (empty when none), then leaves the program.
+template <class W>
+QString TitleOpenedByStartupButton(const QString& button)
 {
     using namespace shell_test;
-    bool seen = false;
+    QString title;
     WhenModal("LanguageDialog", [](QWidget* dialog) { ClickButton(dialog, "Ok"); });
-    WhenModal("StartupPanel", [&](QWidget* panel) {
-        WhenModalOf<CDialStlPartSlice>([&, panel](CDialStlPartSlice* dialog) {
-            seen = dialog->windowTitle() == "Stl Part management for Sliced cutting";
+    WhenModal("StartupPanel", [&title, button](QWidget* panel) {
+        WhenModalOf<W>([&title, panel](W* dialog) {
+            title = dialog->windowTitle();
             dialog->reject();
             QTimer::singleShot(100, [panel] {
                 ClickButton(panel, "Button2");
@@ -78,11 +84,24 @@ TEST(SlicedPartEntries, TheStartupPanelsButtonOpensTheSlicedPartDialog)
                 });
             });
         });
-        ClickButton(panel, "Button2384");
+        ClickButton(panel, button);
     });
     ShellOptions options;
     options.programFolder = TestHome() / "program";
     WriteBytes(options.programFolder / "Ombrix.uni", "\"mm\",\"mm\",1.0,0\n");
     EXPECT_EQ(RunOmbrix(*qApp, options), 0);
-    EXPECT_TRUE(seen);
+    return title;
+}
+
+}  // namespace
+
+TEST(SlicedPartEntries, TheStartupPanelsButtonOpensTheSlicedPartDialog)
+{
+    EXPECT_EQ(TitleOpenedByStartupButton<CDialStlPartSlice>("Button2384"), "Stl Part management for Sliced cutting");
+}
+
+// The panel's "Mill Stl part" button opens the lathe-milling dialog on a new part.
+TEST(SlicedPartEntries, TheStartupPanelsMillButtonOpensTheMillingDialog)
+{
+    EXPECT_EQ(TitleOpenedByStartupButton<CDialMillStlPart>("Button2382"), "Mill Stl Part");
 }
