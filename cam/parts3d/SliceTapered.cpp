@@ -126,12 +126,20 @@ void ForEachContourPair(CCurve& a, CCurve& b, F f, bool equalIslandsOnly)
 
 std::optional<CPoint2D> Centroid(CCurve& c)
 {
+    if (c.kind == CurveKind::Region) {
+        const CPoint2D p = GetRegionCentroid(c);
+        if (p.flag != RegionCentroidState::Valid)
+            return std::nullopt;
+        return CPoint2D(p.x, p.y);
+    }
     CPoint2D p;
-    if (!c.GetCentroid(p))
+    if (!CCurve::GetPathCentroid(c.GetPath(1), p, nullptr))
         return std::nullopt;
     return p;
 }
 
+// Counts, for each contour of from, the contours of to that hold its
+// centroid; true as soon as one is held by two.
 bool CountsDoubt(CQVKCurves& from, CQVKCurves& to, std::vector<int>& counts, std::size_t offset)
 {
     for (int i = 0; i < from.GetSize(); ++i) {
@@ -139,7 +147,7 @@ bool CountsDoubt(CQVKCurves& from, CQVKCurves& to, std::vector<int>& counts, std
         if (!centroid)
             continue;
         for (int k = 0; k < to.GetSize(); ++k)
-            if (ContainsPoint(*to.GetAt(k), *centroid) && ++counts[offset + static_cast<std::size_t>(k)] >= 2)
+            if (ContainsPoint(*to.GetAt(k), *centroid) && ++counts[offset + static_cast<std::size_t>(i)] >= 2)
                 return true;
     }
     return false;
@@ -342,7 +350,7 @@ bool MatchContours(CQVKCurves& a, CQVKCurves& b, CQVKCurves& outA, CQVKCurves& o
     outA.RemoveAllCurves();
     outB.RemoveAllCurves();
     std::vector<int> counts(static_cast<std::size_t>(a.GetSize() + b.GetSize()), 0);
-    if (CountsDoubt(a, b, counts, static_cast<std::size_t>(a.GetSize())) || CountsDoubt(b, a, counts, 0)) {
+    if (CountsDoubt(a, b, counts, 0) || CountsDoubt(b, a, counts, static_cast<std::size_t>(a.GetSize()))) {
         CQVKCurves work;
         CopyAll(a, work);
         CopyAll(b, work);
