@@ -22,6 +22,9 @@
 
 namespace {
 
+// Copies keep the layer of their source.
+constexpr int kKeepLayer = -999;
+
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // A start pair farther apart than this share of both boxes' size is no match.
 constexpr double kStartPairShare = 0.2;
@@ -102,7 +105,7 @@ double BoxSize(CCurve& a, CCurve& b)
 
 void AppendCopy(CQVKCurves& target, const CCurve& c)
 {
-    target.InsertCurveCopy(&c, nullptr, -1);
+    target.InsertCurveCopy(&c, nullptr, kKeepLayer);
 }
 
 void CopyAll(CQVKCurves& source, CQVKCurves& target)

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Copies keep the layer of their source.
+constexpr int kKeepLayer = -999;
+
 bool IsRegion(const CCurve& c)
 {
     return c.kind == CurveKind::Region;
@@ -20,7 +23,7 @@ bool IsRegion(const CCurve& c)
 
 void AppendCopy(CQVKCurves& target, const CCurve& c)
 {
-    target.InsertCurveCopy(&c, nullptr, -1);
+    target.InsertCurveCopy(&c, nullptr, kKeepLayer);
 }
 
 void CopyAll(CQVKCurves& source, CQVKCurves& target)
