@@ -276,16 +276,15 @@ std::vector<CPoint2D> CollectCorners(CCurve& c, double angle, ContourOrigin orig
         while (in > out_ + kTwoPi)
             in -= kTwoPi;
         const double h = std::fabs(out_ - in);
-        const bool corner = origin == ContourOrigin::Offset ? angle < h && h < kTwoPi - angle
-                                                            : angle <= h && h <= kTwoPi - angle;
+        const bool corner =
+            origin == ContourOrigin::Offset ? angle < h && h < kTwoPi - angle : angle <= h && h <= kTwoPi - angle;
         if (corner)
             out.emplace_back(a.ex, a.ey);
     }
     return out;
 }
 
-bool FindCornerPairs(CCurve& c0, CCurve& c1, ContourOrigin origin, std::vector<CPoint2D>& p0,
-                     std::vector<CPoint2D>& p1)
+bool FindCornerPairs(CCurve& c0, CCurve& c1, ContourOrigin origin, std::vector<CPoint2D>& p0, std::vector<CPoint2D>& p1)
 {
     for (double angle : kCornerAngles) {
         p0 = CollectCorners(c0, angle, origin);
@@ -297,7 +296,7 @@ bool FindCornerPairs(CCurve& c0, CCurve& c1, ContourOrigin origin, std::vector<C
 }
 
 std::optional<std::pair<CPoint2D, CPoint2D>> FindClosestPointPair(const std::vector<CPoint2D>& a,
-                                                                   const std::vector<CPoint2D>& b)
+                                                                  const std::vector<CPoint2D>& b)
 {
     std::optional<std::pair<CPoint2D, CPoint2D>> best;
     double bound = 1e20;
@@ -347,8 +346,7 @@ void AlignStartPointPair(CCurve& a, CCurve& b, ContourOrigin origin)
     SetPolylineStartPoint(b, pair->second.x, pair->second.y);
 }
 
-bool MatchContours(CQVKCurves& a, CQVKCurves& b, CQVKCurves& outA, CQVKCurves& outB, bool pairAlone,
-                   CQVKCurves& united)
+bool MatchContours(CQVKCurves& a, CQVKCurves& b, CQVKCurves& outA, CQVKCurves& outB, bool pairAlone, CQVKCurves& united)
 {
     outA.RemoveAllCurves();
     outB.RemoveAllCurves();
@@ -476,11 +474,8 @@ bool MakeSynchroPoints(CTaperedPart& part, CCurve& c0, CCurve& c1, SynchroType t
         found = FindCornerPairs(c0, c1, origin, p0, p1);
         automatic = !found;
         break;
-    case SynchroType::Faces:
-        found = FindProjectionPairs(c0, c1, p0, p1);
-        break;
-    case SynchroType::None:
-        break;
+    case SynchroType::Faces: found = FindProjectionPairs(c0, c1, p0, p1); break;
+    case SynchroType::None: break;
     }
     if (automatic) {
         std::string message;
@@ -587,8 +582,8 @@ bool BuildTaperedOutlines(CQVKCurves& bottomFace, CQVKCurves& topFace, const Tap
                 unitedFlag = true;
             }
     }
-    for (auto [list, fill] : {std::pair<CQVKCurves*, int>{&taperedTop, kTaperedTopFillColor},
-                              {&taperedBottom, kTaperedBottomFillColor}})
+    for (auto [list, fill] :
+         {std::pair<CQVKCurves*, int>{&taperedTop, kTaperedTopFillColor}, {&taperedBottom, kTaperedBottomFillColor}})
         for (int i = 0; i < list->GetSize(); ++i) {
             SetFillColor(*list->GetAt(i), static_cast<int16_t>(fill));
             if (CRegionData* data = GetRegionData(*list->GetAt(i)))

@@ -60,7 +60,7 @@ bool FindCornerPairs(CCurve& c0, CCurve& c1, ContourOrigin origin, std::vector<C
                      std::vector<CPoint2D>& p1);
 // The closest pair of points, the first of equals (a outer, b inner).
 std::optional<std::pair<CPoint2D, CPoint2D>> FindClosestPointPair(const std::vector<CPoint2D>& a,
-                                                                   const std::vector<CPoint2D>& b);
+                                                                  const std::vector<CPoint2D>& b);
 // Both contours counter-clockwise.
 void MakeCounterClockwise(CCurve& a, CCurve& b);
 // Restarts both contours at matching points: near corners when there are

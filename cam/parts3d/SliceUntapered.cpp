@@ -143,12 +143,12 @@ void AddMarkers(CQVKCurves& offset, const UntaperedSettings& settings, CQVKCurve
         CCurve& entity = *offset.GetAt(i);
         const CRect2D box = entity.GetExtents();
         std::vector<CPoint2D> markers;
-        AddOuterCrossings(entity, CPoint2D(box.right + kMarkerProbeReach, 0.0),
-                          CPoint2D(box.left - kMarkerProbeReach, 0.0), [](const CPoint2D& p) { return p.x; },
-                          markers);
-        AddOuterCrossings(entity, CPoint2D(0.0, box.top + kMarkerProbeReach),
-                          CPoint2D(0.0, box.bottom - kMarkerProbeReach), [](const CPoint2D& p) { return p.y; },
-                          markers);
+        AddOuterCrossings(
+            entity, CPoint2D(box.right + kMarkerProbeReach, 0.0), CPoint2D(box.left - kMarkerProbeReach, 0.0),
+            [](const CPoint2D& p) { return p.x; }, markers);
+        AddOuterCrossings(
+            entity, CPoint2D(0.0, box.top + kMarkerProbeReach), CPoint2D(0.0, box.bottom - kMarkerProbeReach),
+            [](const CPoint2D& p) { return p.y; }, markers);
         if (markers.empty() || !IsRegion(entity)) {
             AppendCopy(marked, entity);
             continue;
