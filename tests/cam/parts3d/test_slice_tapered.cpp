@@ -6,6 +6,7 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/collection/SynchroPoints.h"
 #include "core/model/entities/CRegion.h"
+#include "tests/cam/parts3d/PartShapes.h"
 #include "tests/cam/parts3d/SliceShapes.h"
 
 #include <gtest/gtest.h>
@@ -228,4 +229,57 @@ TEST(SliceTapered, TaperingLimitKeepsEveryWireWithinTheAngle)
     AddCentredSquare(c, 40.0);
     AddCentredSquare(d, 39.0);
     EXPECT_EQ(LimitTaperingAngleOfPair(*c.GetAt(0), *d.GetAt(0), Deg(45.0), thickness), 0);
+}
+
+TEST(SliceTapered, IslandsArePairedByTheirCentroids)
+{
+    CQVKCurves a, b;
+    AddCentredSquare(a, 80.0);
+    AddCentredSquare(b, 80.0);
+    CCurve& ra = *a.GetAt(0);
+    CCurve& rb = *b.GetAt(0);
+    // Islands left then right on a, right then left on b.
+    parts3d_test::AddSquareIsland(ra, -30.0, -5.0, 10.0);
+    parts3d_test::AddSquareIsland(ra, 20.0, -5.0, 10.0);
+    parts3d_test::AddSquareIsland(rb, 21.0, -4.0, 8.0);
+    parts3d_test::AddSquareIsland(rb, -29.0, -4.0, 8.0);
+    ASSERT_TRUE(MatchIslands(ra, rb));
+    ASSERT_EQ(GetIslandCount(ra), 2);
+    ASSERT_EQ(GetIslandCount(rb), 2);
+    for (int k = 0; k < 2; ++k) {
+        const CRect2D ia = GetIsland(ra, k)->GetExtents();
+        const CRect2D ib = GetIsland(rb, k)->GetExtents();
+        EXPECT_GT((ia.left + ia.right) * (ib.left + ib.right), 0.0) << k;
+    }
+}
+
+TEST(SliceTapered, SynchroTypesFindPairsOrLeaveNone)
+{
+    struct Case {
+        const char* name;
+        SynchroType type;
+        bool some;
+    };
+    const Case cases[] = {
+        {"faces: projections of a square on a smaller one", SynchroType::Faces, true},
+        {"sharp points", SynchroType::SharpPoints, true},
+        {"none", SynchroType::None, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQVKCurves a, b;
+        AddCentredSquare(a, 40.0);
+        AddCentredSquare(b, 24.0);
+        CTaperedPart part;
+        part.GetStoredSide(0).Copy(*a.GetAt(0));
+        part.GetStoredSide(1).Copy(*b.GetAt(0));
+        EXPECT_FALSE(
+            MakeSynchroPoints(part, part.GetStoredSide(0), part.GetStoredSide(1), c.type, ContourOrigin::Plain));
+        const auto& s0 = part.GetStoredSide(0).GetSyncPoints();
+        const auto& s1 = part.GetStoredSide(1).GetSyncPoints();
+        EXPECT_EQ(s0.size(), s1.size());
+        EXPECT_EQ(!s0.empty(), c.some);
+        for (std::size_t i = 0; i < s0.size(); ++i)
+            EXPECT_LT(std::hypot(s0[i].point.x - s1[i].point.x, s0[i].point.y - s1[i].point.y), 12.0) << i;
+    }
 }
