@@ -391,14 +391,14 @@ double CStlPart::GetPreviewRadius()
     return kPreviewRadiusFactor * (box.SizeX() + box.SizeY());
 }
 
-bool CStlPart::MakeSections(CStlSectionArray& sections, int n)
+bool CStlPart::MakeSections(CSlicesStlArray& sections, int n)
 {
     n = std::max(n, 3);
     const double h = GetHeight();
     const double step = h / (n - 1);
     sections.RemoveAll();
     for (double z = h;; z -= step) {
-        CStlSliceSection* s = sections.AddNew();
+        CSliceStl* s = sections.AddNew();
         s->step = step;
         s->height = z;
         if (z < kSectionSeriesFloor)
@@ -424,7 +424,7 @@ bool CStlPart::MakeSections(CStlSectionArray& sections, int n)
     return true;
 }
 
-bool CStlPart::ComputeSectionRegions(CStlSliceSection& s, bool useCutPath)
+bool CStlPart::ComputeSectionRegions(CSliceStl& s, bool useCutPath)
 {
     s.mergedRegion.RemoveAll();
     s.regionCopies.clear();

@@ -179,29 +179,29 @@ public:
     // n (at least 3) sections from the top down, the top lowered and the
     // bottom raised by kSectionEndInset; each section's regions and the total
     // hull area. False when the series holds fewer than three sections.
-    bool MakeSections(CStlSectionArray& sections, int n);
+    bool MakeSections(CSlicesStlArray& sections, int n);
     // The section's regions, merged convex region and region hulls; the
     // section area is the sum of every hull's area; then the cut region.
-    bool ComputeSectionRegions(CStlSliceSection& s, bool useCutPath = false);
+    bool ComputeSectionRegions(CSliceStl& s, bool useCutPath = false);
     // 0.6 x (X size + Y size) of the solid.
     double GetPreviewRadius();
 
     // The lines every rotation's wire leaves in the section, and the frame
     // (the solid's extents grown by percent) when asked.
-    bool BuildCutLines(const CStlSliceSection& s, std::vector<StlLine>& lines, double R, bool frame, double percent,
+    bool BuildCutLines(const CSliceStl& s, std::vector<StlLine>& lines, double R, bool frame, double percent,
                        bool interpolated, bool useCutPath);
     // The lines the wire of one rotation leaves in the section (where its
     // half profile, or its cut path, crosses the section's height).
-    void AppendRotationWireLines(const CStlSliceSection& s, int rotation, double R, bool useCutPath,
+    void AppendRotationWireLines(const CSliceStl& s, int rotation, double R, bool useCutPath,
                                  std::vector<StlLine>& lines);
     // The cut region around each region copy: what all wires leave standing.
     // False, with the section marked failed, when a region cannot be traced.
-    bool EvaluateSection(CStlSliceSection& s, bool interpolated, bool useCutPath);
+    bool EvaluateSection(CSliceStl& s, bool interpolated, bool useCutPath);
     // Every section; the total counts only sections that were traced.
-    bool EvaluateSections(CStlSectionArray& sections, bool interpolated);
+    bool EvaluateSections(CSlicesStlArray& sections, bool interpolated);
     // The section of the part as the rotations' wires cut it, from the
     // support line of the section's crossing points in every direction.
-    bool ComputeSectionTangentCut(CStlSliceSection& s);
+    bool ComputeSectionTangentCut(CSliceStl& s);
 
     // --- contours and cut paths ------------------------------------------------------------------
     // Even rotations unless customised, every contour, then ComputeCuts.
@@ -239,30 +239,30 @@ public:
     // side's first vertex) longest first, and the vertices. Vertices on a
     // straight line between their neighbours are left out, so that a side
     // cut into pieces by the mesh counts once.
-    bool GetSectionSides(const CStlSliceSection& s, CPointList& sides, CPointList& vertices) const;
-    int ChooseReferenceSection(const CStlSectionArray& sections, int& wanted, int pass) const;
-    void AddTwistPointsFromSection(const CStlSliceSection& s, int n);
+    bool GetSectionSides(const CSliceStl& s, CPointList& sides, CPointList& vertices) const;
+    int ChooseReferenceSection(const CSlicesStlArray& sections, int& wanted, int pass) const;
+    void AddTwistPointsFromSection(const CSliceStl& s, int n);
     // Twisted rotations following the long sides of the sections from the
     // reference section (or the one chosen, for reference < 0) up and down.
-    bool OptimizeTwistedRotations(const CStlSectionArray& sections, int reference);
+    bool OptimizeTwistedRotations(const CSlicesStlArray& sections, int reference);
     // Rounding rotations between consecutive twisted rotations, up to the
     // part's rounding rotations number between two: each pair's share grows
     // with the sides between the faces the two follow, weighed by how far
     // the outline turns and how long that stretch is, over all sections.
-    void AddRoundingRotations(const CStlSectionArray& sections);
+    void AddRoundingRotations(const CSlicesStlArray& sections);
     // The wires of the rotations placed tangent to the section's merged
     // region, and the corners of the polygon they make.
-    bool BuildWirePolygon(CStlSliceSection& s, CPointList& corners, double R);
+    bool BuildWirePolygon(CSliceStl& s, CPointList& corners, double R);
     // n rotations (at least 3) for one section: a start set refined by a
     // rotation where the wires leave the widest gap to the section.
-    bool OptimizeRotationsOnSection(CStlSliceSection& s, int n, bool geometric);
+    bool OptimizeRotationsOnSection(CSliceStl& s, int n, bool geometric);
     // The per-section choice that leaves the least cut-region area over all
     // sections; a choice under which some section cannot be evaluated is
     // never taken. False when no choice could be judged, or when stopped
     // while the candidates were made.
-    bool OptimizeRotations(CStlSectionArray& sections, int n, bool geometric, CancellationToken* stop = nullptr);
+    bool OptimizeRotations(CSlicesStlArray& sections, int n, bool geometric, CancellationToken* stop = nullptr);
     // A suggested number of main rotations.
-    int CountTwistedFaces(const CStlSectionArray& sections) const;
+    int CountTwistedFaces(const CSlicesStlArray& sections) const;
 
     // --- parameters ------------------------------------------------------------------------
     std::array<double, 2> cutoutOffset{0.0, 0.0};     // bottom, top
@@ -286,8 +286,8 @@ public:
     CStlRotationArray candidates;
 
 private:
-    bool ComputeCutSection(CStlSliceSection& s);
-    bool StitchSections(const CStlSliceSection& previous, const CStlSliceSection& current, bool first, bool last);
+    bool ComputeCutSection(CSliceStl& s);
+    bool StitchSections(const CSliceStl& previous, const CSliceStl& current, bool first, bool last);
     bool WriteIni(const std::filesystem::path& ini) const;
     void ReadIni(const std::filesystem::path& ini);
     // Exchanges everything with other (the part file's take-over).

@@ -54,32 +54,32 @@ void FanCap(C3DTriangleArray& mesh, const CPointList& ring, double z, bool down)
 
 }  // namespace
 
-bool CStlPart::ComputeCutSection(CStlSliceSection& s)
+bool CStlPart::ComputeCutSection(CSliceStl& s)
 {
     if (allProfilesMonotone != 0)
         return ComputeSectionTangentCut(s);
     return ComputeSectionRegions(s, true) && !s.cutRegions.empty();
 }
 
-bool CStlPart::StitchSections(const CStlSliceSection& previous, const CStlSliceSection& current, bool first, bool last)
+bool CStlPart::StitchSections(const CSliceStl& previous, const CSliceStl& current, bool first, bool last)
 {
     StlContourList p = previous.cutRegions, c = current.cutRegions;
     if (p.empty() || c.empty())
         return false;
     if (p.size() != 1 || c.size() != 1) {
         StlContourList mp, mc;
-        if (!CStlSliceSection::MatchContours(p, c, mp, mc))
+        if (!CSliceStl::MatchContours(p, c, mp, mc))
             return false;
         p = std::move(mp);
         c = std::move(mc);
     }
     for (std::size_t k = 0; k < p.size(); ++k) {
-        CStlSliceSection::OrientPair(p[k], c[k]);
+        CSliceStl::OrientPair(p[k], c[k]);
         int sp = 0, sc = 0;
-        if (!CStlSliceSection::FindStartPoints(p[k], c[k], sp, sc))
+        if (!CSliceStl::FindStartPoints(p[k], c[k], sp, sc))
             return false;
-        const StlContour rp = CStlSliceSection::RestartAt(p[k], sp);
-        const StlContour rc = CStlSliceSection::RestartAt(c[k], sc);
+        const StlContour rp = CSliceStl::RestartAt(p[k], sp);
+        const StlContour rc = CSliceStl::RestartAt(c[k], sc);
         StitchRings(cutMesh.triangles, rp, rc, previous.height, current.height);
         if (first || rotations.twisted == 0)
             FanCap(cutMesh.triangles, rc, current.height, false);
@@ -111,15 +111,15 @@ bool CStlPart::BuildFinalSolid(const std::function<void(bool final)>& refresh, C
     const auto progress = OpenProgress(request);
     progress->SetProgress(0, n);
 
-    CStlSliceSection records[2];
+    CSliceStl records[2];
     records[0].step = records[1].step = step;
     records[0].height = top;
     ComputeCutSection(records[0]);
     for (int i = 1; i <= n - 1; ++i) {
         if (stop != nullptr && stop->IsCancelled())
             break;
-        CStlSliceSection& current = records[i % 2];
-        const CStlSliceSection& previous = records[1 - i % 2];
+        CSliceStl& current = records[i % 2];
+        const CSliceStl& previous = records[1 - i % 2];
         current.height = i == n - 1 ? bottom : top - i * step;
         current.cutRegions.clear();
         if (ComputeCutSection(current))

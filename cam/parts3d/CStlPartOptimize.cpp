@@ -86,7 +86,7 @@ bool CStlPart::PrepareCandidateRotations(CancellationToken* stop)
     return !(stop != nullptr && stop->IsCancelled());
 }
 
-bool CStlPart::GetSectionSides(const CStlSliceSection& s, CPointList& sides, CPointList& vertices) const
+bool CStlPart::GetSectionSides(const CSliceStl& s, CPointList& sides, CPointList& vertices) const
 {
     sides.RemoveAll();
     vertices.RemoveAll();
@@ -134,7 +134,7 @@ bool CStlPart::GetSectionSides(const CStlSliceSection& s, CPointList& sides, CPo
     return true;
 }
 
-int CStlPart::ChooseReferenceSection(const CStlSectionArray& sections, int& wanted, int pass) const
+int CStlPart::ChooseReferenceSection(const CSlicesStlArray& sections, int& wanted, int pass) const
 {
     if (sections.GetSize() < 3)
         return -1;
@@ -163,7 +163,7 @@ int CStlPart::ChooseReferenceSection(const CStlSectionArray& sections, int& want
     return best;
 }
 
-void CStlPart::AddTwistPointsFromSection(const CStlSliceSection& s, int n)
+void CStlPart::AddTwistPointsFromSection(const CSliceStl& s, int n)
 {
     CPointList sides, vertices;
     GetSectionSides(s, sides, vertices);
@@ -180,7 +180,7 @@ void CStlPart::AddTwistPointsFromSection(const CStlSliceSection& s, int n)
     }
 }
 
-bool CStlPart::OptimizeTwistedRotations(const CStlSectionArray& sections, int reference)
+bool CStlPart::OptimizeTwistedRotations(const CSlicesStlArray& sections, int reference)
 {
     for (int i = 0; i < sections.GetSize(); ++i) {
         if (sections[i].regions.size() != 1) {
@@ -229,7 +229,7 @@ bool CStlPart::OptimizeTwistedRotations(const CStlSectionArray& sections, int re
     return true;
 }
 
-void CStlPart::AddRoundingRotations(const CStlSectionArray& sections)
+void CStlPart::AddRoundingRotations(const CSlicesStlArray& sections)
 {
     const double h = GetHeight();
     const int count = rotations.GetSize();
@@ -237,7 +237,7 @@ void CStlPart::AddRoundingRotations(const CStlSectionArray& sections)
     for (int i = 0; i < count; ++i)
         main.push_back(&rotations[i]);
     for (int s = 0; s < sections.GetSize(); ++s) {
-        const CStlSliceSection& section = sections[s];
+        const CSliceStl& section = sections[s];
         if (section.regions.size() != 1)
             continue;
         CPointList sides, outline;  // outline: clockwise and closed, as the sides are counted
@@ -307,13 +307,13 @@ void CStlPart::AddRoundingRotations(const CStlSectionArray& sections)
     rotations.Normalize();
 }
 
-int CStlPart::CountTwistedFaces(const CStlSectionArray& sections) const
+int CStlPart::CountTwistedFaces(const CSlicesStlArray& sections) const
 {
     int wanted = kFaceCountWanted;
     const int reference = ChooseReferenceSection(sections, wanted, 1);
     if (reference < 0)
         return kDefaultFaceCount;
-    const CStlSliceSection& s = sections[reference];
+    const CSliceStl& s = sections[reference];
     CPointList sides, vertices;
     GetSectionSides(s, sides, vertices);
     if (sides.IsEmpty())
@@ -400,7 +400,7 @@ bool CStlRotation::FindTangentWire(const CPointList& outline, double c, CPoint2D
     return IntersectPath(ray, end1, end2).size() == 1;
 }
 
-bool CStlPart::BuildWirePolygon(CStlSliceSection& s, CPointList& corners, double R)
+bool CStlPart::BuildWirePolygon(CSliceStl& s, CPointList& corners, double R)
 {
     corners.RemoveAll();
     if (s.mergedRegion.GetSize() < 4)
@@ -431,7 +431,7 @@ bool CStlPart::BuildWirePolygon(CStlSliceSection& s, CPointList& corners, double
     return true;
 }
 
-bool CStlPart::OptimizeRotationsOnSection(CStlSliceSection& s, int n, bool geometric)
+bool CStlPart::OptimizeRotationsOnSection(CSliceStl& s, int n, bool geometric)
 {
     rotations.DeleteAll();
     n = std::max(n, 3);
@@ -511,7 +511,7 @@ bool CStlPart::OptimizeRotationsOnSection(CStlSliceSection& s, int n, bool geome
     return true;
 }
 
-bool CStlPart::OptimizeRotations(CStlSectionArray& sections, int n, bool geometric, CancellationToken* stop)
+bool CStlPart::OptimizeRotations(CSlicesStlArray& sections, int n, bool geometric, CancellationToken* stop)
 {
     if (!PrepareCandidateRotations(stop)) {
         candidates.DeleteAll();

@@ -184,8 +184,8 @@ std::optional<StlContour> TraceRegionAroundPoint(const CPoint2D& centre, const s
     }
 }
 
-bool CStlPart::BuildCutLines(const CStlSliceSection& s, std::vector<StlLine>& lines, double R, bool frame,
-                             double percent, bool interpolated, bool useCutPath)
+bool CStlPart::BuildCutLines(const CSliceStl& s, std::vector<StlLine>& lines, double R, bool frame, double percent,
+                             bool interpolated, bool useCutPath)
 {
     lines.clear();
     rotations.Normalize();
@@ -217,7 +217,7 @@ bool CStlPart::BuildCutLines(const CStlSliceSection& s, std::vector<StlLine>& li
     return true;
 }
 
-void CStlPart::AppendRotationWireLines(const CStlSliceSection& s, int rotation, double R, bool useCutPath,
+void CStlPart::AppendRotationWireLines(const CSliceStl& s, int rotation, double R, bool useCutPath,
                                        std::vector<StlLine>& lines)
 {
     if (rotation < 0 || rotation >= rotations.GetSize())
@@ -229,7 +229,7 @@ void CStlPart::AppendRotationWireLines(const CStlSliceSection& s, int rotation, 
         AppendWireLine(lines, x, a, R);
 }
 
-bool CStlPart::EvaluateSection(CStlSliceSection& s, bool interpolated, bool useCutPath)
+bool CStlPart::EvaluateSection(CSliceStl& s, bool interpolated, bool useCutPath)
 {
     s.cutRegions.clear();
     s.cutRegionArea = 0.0;
@@ -257,13 +257,13 @@ bool CStlPart::EvaluateSection(CStlSliceSection& s, bool interpolated, bool useC
     return true;
 }
 
-bool CStlPart::EvaluateSections(CStlSectionArray& sections, bool interpolated)
+bool CStlPart::EvaluateSections(CSlicesStlArray& sections, bool interpolated)
 {
     rotations.Normalize();
     sections.totalCutRegionArea = 0.0;
     sections.failedSections = 0;
     for (int i = 0; i < sections.GetSize(); ++i) {
-        CStlSliceSection& s = sections[i];
+        CSliceStl& s = sections[i];
         if (s.state == SectionState::NoRegion || s.state == SectionState::NotComputed)
             continue;
         if (EvaluateSection(s, interpolated, false))
@@ -274,7 +274,7 @@ bool CStlPart::EvaluateSections(CStlSectionArray& sections, bool interpolated)
     return sections.failedSections == 0;
 }
 
-bool CStlPart::ComputeSectionTangentCut(CStlSliceSection& s)
+bool CStlPart::ComputeSectionTangentCut(CSliceStl& s)
 {
     CPointList points;
     CMeshPlaneSection cut(&SectionIndex());

@@ -258,7 +258,7 @@ int BuildStlPart3DScene(CStlPart& part, CDati3DView& scene, int displayType, boo
     return groups;
 }
 
-void BuildStlRotationsScene(CStlPart& part, const CStlSectionArray& sections, CDati3DView& scene)
+void BuildStlRotationsScene(CStlPart& part, const CSlicesStlArray& sections, CDati3DView& scene)
 {
     scene.bottomLeftText.clear();
     C3DObjectGroup& stl = *scene.groups.FindOrAdd(kStlPartGroup, true);
@@ -279,7 +279,7 @@ void BuildStlRotationsScene(CStlPart& part, const CStlSectionArray& sections, CD
     mesh.SetMesh(part.solid.triangles, true, false);
     // The outlines of the sections, from the last to the first.
     for (int i = sections.GetSize() - 1; i >= 0; --i) {
-        const CStlSliceSection& s = sections[i];
+        const CSliceStl& s = sections[i];
         for (const StlContour& ring : s.regions) {
             const int n = ring.GetSize();
             for (int k = 0; k < n; ++k) {
@@ -300,9 +300,9 @@ void BuildStlRotationsScene(CStlPart& part, const CStlSectionArray& sections, CD
     plane.alpha = kStlPlaneAlpha;
     C3DBox grown = box;
     grown.Inflate(10.0);
-    for (const auto& [x, y] : {std::pair{grown.minX, grown.minY}, std::pair{grown.maxX, grown.minY},
-                               std::pair{grown.maxX, grown.maxY}, std::pair{grown.minX, grown.minY},
-                               std::pair{grown.maxX, grown.maxY}, std::pair{grown.minX, grown.maxY}})
+    for (const auto& [x, y] :
+         {std::pair{grown.minX, grown.minY}, std::pair{grown.maxX, grown.minY}, std::pair{grown.maxX, grown.maxY},
+          std::pair{grown.minX, grown.minY}, std::pair{grown.maxX, grown.maxY}, std::pair{grown.minX, grown.maxY}})
         plane.points.AddPoint(x, y, 0.0);
     scene.ComputeExtents();
     scene.Refresh();
@@ -324,7 +324,8 @@ bool MoveStlSafePoint(CStlPart& part, int i, int e, const CPoint2D& dropped)
     if (i < 0 || i >= part.rotations.GetSize() || part.rotations[i].cutPath.GetSize() < 2)
         return false;
     const std::size_t end = e == 0 ? 0 : 1;
-    const SafePointPlacement placed = SafePointFromDrop(part.rotations[i].GetCutPathEnd(static_cast<int>(end)), dropped);
+    const SafePointPlacement placed =
+        SafePointFromDrop(part.rotations[i].GetCutPathEnd(static_cast<int>(end)), dropped);
     part.safeOffset[end] = placed.offset;
     part.safeAngle[end] = placed.angle;
     return true;

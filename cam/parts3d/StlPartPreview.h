@@ -16,7 +16,7 @@ class C3DMeshObject;
 class C3DPolylineObject;
 class CQVKCurves;
 class CStlPart;
-class CStlSectionArray;
+class CSlicesStlArray;
 
 // Scene groups of the part's pictures.
 inline constexpr const char* kStlPartGroup = "Stl";
@@ -79,7 +79,7 @@ C3DPolylineObject* StlPlaneObject(CDati3DView& scene, int twistedIndex = -1);
 // "PianoSlice") at height 0.
 inline constexpr const char* kStlSlicePlaneGroup = "PianoSlice";
 inline constexpr unsigned kStlSlicePlaneColour = 0xFFFF00;
-void BuildStlRotationsScene(CStlPart& part, const CStlSectionArray& sections, CDati3DView& scene);
+void BuildStlRotationsScene(CStlPart& part, const CSlicesStlArray& sections, CDati3DView& scene);
 // Lifts the slice plane to height z; false without one.
 bool PlaceStlSlicePlane(CDati3DView& scene, double z);
 

@@ -277,7 +277,7 @@ std::string CStlRotationsEditor::EfficiencyText() const
 {
     if (m_section < 0)
         return {};
-    const CStlSliceSection& s = m_sections[m_section];
+    const CSliceStl& s = m_sections[m_section];
     const double actual = s.cutRegionArea > 0.0 ? 100.0 * s.sectionArea / s.cutRegionArea : 0.0;
     double areas = 0.0, cuts = 0.0;
     for (int i = 0; i < m_sections.GetSize(); ++i) {
@@ -325,7 +325,7 @@ void CStlRotationsEditor::BuildSectionView(CQVKCurves& out, const StlSectionView
             for (const StlContour& ring : m_sections[i].regions)
                 AddFilledRegion(out, ring, kStlOtherSectionsFill, kStlOtherSectionsTransparency);
     if (m_section >= 0) {
-        const CStlSliceSection& s = m_sections[m_section];
+        const CSliceStl& s = m_sections[m_section];
         for (const StlContour& ring : s.regions)
             AddOutline(out, ring, 0, 0);
         if (switches.cutSection)

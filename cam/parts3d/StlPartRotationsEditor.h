@@ -57,7 +57,7 @@ public:
 
     CStlPart& Part() { return m_part; }
     bool IsTwisted() const { return m_twisted; }
-    CStlSectionArray& Sections() { return m_sections; }
+    CSlicesStlArray& Sections() { return m_sections; }
     int RotationCount() const;
 
     // The current section and rotation: -1 for none; set clamps to the lists.
@@ -115,7 +115,7 @@ private:
 
     CStlPart& m_part;
     bool m_twisted;
-    CStlSectionArray m_sections;
+    CSlicesStlArray m_sections;
     int m_section = -1;
     int m_rotation = -1;
 };

@@ -1,7 +1,11 @@
 #include "cam/parts3d/StlPartSections.h"
 
 #include "core/geometry/3d/C3DPolyline.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/EntityContain.h"
 #include "core/model/entities/EntityEditOps.h"
+#include "core/settings/IniBatch.h"
 #include "mesh/CMeshPlaneSection.h"
 #include "mesh/CStlSolid.h"
 
@@ -119,11 +123,22 @@ std::vector<PathHit> IntersectPath(const CPointList& path, const CPoint2D& a, co
     return hits;
 }
 
-// --- CStlSliceSection --------------------------------------------------------------------------
+// --- CSliceStl --------------------------------------------------------------------------
 
-bool CStlSliceSection::Compute(const CStlSolid& solid, double offset, const CMeshHeightIndex* index)
+CSliceOutlines& CSliceStl::Outlines()
+{
+    if (!m_outlines)
+        m_outlines = std::make_unique<CSliceOutlines>();
+    return *m_outlines;
+}
+
+bool CSliceStl::Compute(const CStlSolid& solid, double offset, const CMeshHeightIndex* index, SectionOutput output)
 {
     regions.clear();
+    if (output == SectionOutput::Regions) {
+        Outlines().section.RemoveAllCurves();
+        Outlines().sectionRegions.RemoveAllCurves();
+    }
     C3DPolylineList polylines;
     CMeshPlaneSection cut(index);
     if (!cut.SectionToPolylines(solid, C3DPoint(0.0, 0.0, height + offset), polylines, false,
@@ -131,19 +146,108 @@ bool CStlSliceSection::Compute(const CStlSolid& solid, double offset, const CMes
         state = SectionState::NoRegion;
         return false;
     }
+    std::vector<StlContour> chains;
     for (const auto& polyline : polylines) {
         StlContour ring;
         for (const auto& p : *polyline)
             ring.AddPoint(p->x, p->y);
         if (IsContourClosed(ring))
-            regions.push_back(std::move(ring));
+            regions.push_back(ring);
+        if (output == SectionOutput::Regions)
+            chains.push_back(std::move(ring));
     }
     state = regions.empty() ? SectionState::NoRegion : SectionState::Computed;
-    return !regions.empty();
+    if (output == SectionOutput::Rings)
+        return !regions.empty();
+    BuildSectionCurves(chains);
+    return BuildSectionRegions();
 }
 
-bool CStlSliceSection::MatchContours(const StlContourList& a, const StlContourList& b, StlContourList& outA,
-                                     StlContourList& outB)
+namespace {
+
+void AddPolyline(CQVKCurves& out, const StlContour& chain)
+{
+    if (chain.GetSize() < 2)
+        return;
+    CCurve& c = *out.AddNewCurve(nullptr);
+    c.BeginPolyline(chain.GetAt(0)->x, chain.GetAt(0)->y);
+    for (int k = 1; k < chain.GetSize(); ++k)
+        c.AddPoint(chain.GetAt(k)->x, chain.GetAt(k)->y);
+    c.UpdatePathBox();
+}
+
+// Snaps the closing vertex and thins the contour; false when it is still no
+// simple closed curve, even after dropping repeated vertices.
+bool CleanContour(CCurve& c, double tolerance)
+{
+    SnapClosingVertex(c);
+    RemoveCollinearVertices(c, tolerance);
+    if (IsSimpleClosed(c))
+        return true;
+    RemoveDuplicateVertices(c, tolerance);
+    return IsSimpleClosed(c);
+}
+
+}  // namespace
+
+void CSliceStl::BuildSectionCurves(const std::vector<StlContour>& chains)
+{
+    CQVKCurves& out = Outlines().section;
+    for (const StlContour& chain : chains)
+        AddPolyline(out, chain);
+    if (out.GetSize() > 1)
+        out.JoinCurves(kJoinGap, false);
+    for (int k = out.GetSize() - 1; k >= 0; --k) {
+        if (!CleanContour(*out.GetAt(k), kCollinearTolerance))
+            out.RemoveCurveAt(k);
+    }
+    if (out.GetSize() > 0 || chains.empty())
+        return;
+    // Nothing closed survived: the faces around the middle of the pieces.
+    CQVKCurves pieces;
+    for (const StlContour& chain : chains)
+        AddPolyline(pieces, chain);
+    CRect2D box;
+    for (int k = 0; k < pieces.GetSize(); ++k) {
+        const CRect2D e = pieces.GetAt(k)->GetExtents();
+        if (k == 0)
+            box = e;
+        else
+            box.Union(box, e);
+    }
+    CPointList seeds;
+    seeds.AddPoint((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0);
+    pieces.ExtractFacesAtSeeds(seeds, out, kFaceTolerance, false);
+}
+
+bool CSliceStl::BuildSectionRegions()
+{
+    CSliceOutlines& o = Outlines();
+    if (o.section.GetSize() == 0)
+        return false;
+    CQVKCurves contours;
+    contours.CopyFrom(o.section);
+    contours.BuildRegionsFromContours(o.sectionRegions);
+    const bool made = o.sectionRegions.GetSize() > 0;
+    for (int k = o.sectionRegions.GetSize() - 1; k >= 0; --k) {
+        CCurve& r = *o.sectionRegions.GetAt(k);
+        if (CCurve::GetPathArea(r.GetPath(1), true) < kMinRegionArea) {
+            o.sectionRegions.RemoveCurveAt(k);
+            continue;
+        }
+        for (int i = GetIslandCount(r) - 1; i >= 0; --i) {
+            CCurve* island = GetIsland(r, i);
+            if (island != nullptr && CCurve::GetPathArea(island->GetPath(1), true) < kMinRegionArea)
+                RemoveIsland(r, i);
+        }
+        SetFillColor(r, kSectionFillColour);
+        SetFillTransparency(r, kSectionTransparency);
+    }
+    return made;
+}
+
+bool CSliceStl::MatchContours(const StlContourList& a, const StlContourList& b, StlContourList& outA,
+                              StlContourList& outB)
 {
     outA.clear();
     outB.clear();
@@ -171,7 +275,7 @@ bool CStlSliceSection::MatchContours(const StlContourList& a, const StlContourLi
     return true;
 }
 
-void CStlSliceSection::OrientPair(StlContour& a, StlContour& b)
+void CSliceStl::OrientPair(StlContour& a, StlContour& b)
 {
     for (StlContour* c : {&a, &b}) {
         if (ContourSignedArea(*c) < 0.0) {
@@ -183,7 +287,7 @@ void CStlSliceSection::OrientPair(StlContour& a, StlContour& b)
     }
 }
 
-bool CStlSliceSection::FindStartPoints(const StlContour& a, const StlContour& b, int& startA, int& startB)
+bool CSliceStl::FindStartPoints(const StlContour& a, const StlContour& b, int& startA, int& startB)
 {
     const int na = OpenCount(a);
     const int nb = OpenCount(b);
@@ -205,7 +309,7 @@ bool CStlSliceSection::FindStartPoints(const StlContour& a, const StlContour& b,
     return true;
 }
 
-StlContour CStlSliceSection::RestartAt(const StlContour& c, int i)
+StlContour CSliceStl::RestartAt(const StlContour& c, int i)
 {
     const int n = OpenCount(c);
     StlContour out;
@@ -215,9 +319,111 @@ StlContour CStlSliceSection::RestartAt(const StlContour& c, int i)
     return out;
 }
 
-CStlSliceSection* CStlSectionArray::AddNew()
+int CSliceStl::InnerSectionCount(double thickness, int kind)
 {
-    m_sections.push_back(std::make_unique<CStlSliceSection>());
+    double perMM = 0.0;
+    switch (kind) {
+    case 1: perMM = 0.05; break;
+    case 2: perMM = 0.1; break;
+    case 3: perMM = 1.0 / 3.0; break;
+    default: return 0;
+    }
+    return static_cast<int>(thickness * perMM);
+}
+
+std::string CSliceStl::SectionName(int i)
+{
+    return "SliceStl#" + std::to_string(i);
+}
+
+namespace {
+constexpr const char* kThicknessKey = "ThicknessMM";
+constexpr const char* kLocalOffsetKey = "OffsetMoreTaperedLocalMM";
+constexpr const char* kForceKey = "ForceToUntapered";
+constexpr const char* kListSection = "SlicesStl";
+constexpr const char* kCountKey = "Num";
+}  // namespace
+
+bool CSliceStl::IsStored(const IniBatch& ini, int i)
+{
+    const std::string name = SectionName(i);
+    return ini.HasKey(name, kThicknessKey) || ini.HasKey(name, kLocalOffsetKey) || ini.HasKey(name, kForceKey);
+}
+
+bool CSliceStl::Load(const IniBatch& ini, int i)
+{
+    const std::string name = SectionName(i);
+    ThicknessMM = ini.ReadDouble(name, kThicknessKey, ThicknessMM);
+    OffsetMoreTaperedLocalMM = ini.ReadDouble(name, kLocalOffsetKey, OffsetMoreTaperedLocalMM);
+    ForceToUntapered = ini.ReadInt(name, kForceKey, ForceToUntapered);
+    return true;
+}
+
+bool CSliceStl::Save(IniBatch& ini, int i) const
+{
+    const std::string name = SectionName(i);
+    bool ok = ini.WriteDouble(name, kThicknessKey, ThicknessMM);
+    ok = ini.WriteDouble(name, kLocalOffsetKey, OffsetMoreTaperedLocalMM) && ok;
+    return ini.WriteInt(name, kForceKey, ForceToUntapered) && ok;
+}
+
+// --- CSlicesStlArray -----------------------------------------------------------------------------
+
+CSliceStl* CSlicesStlArray::AddNew()
+{
+    m_sections.push_back(std::make_unique<CSliceStl>());
     m_sections.back()->number = GetSize() - 1;
     return m_sections.back().get();
+}
+
+CSliceStl* CSlicesStlArray::InsertNewAt(int i)
+{
+    i = std::clamp(i, 0, GetSize());
+    auto it = m_sections.insert(m_sections.begin() + i, std::make_unique<CSliceStl>());
+    (*it)->number = i;
+    return it->get();
+}
+
+void CSlicesStlArray::RemoveAt(int i)
+{
+    if (i >= 0 && i < GetSize())
+        m_sections.erase(m_sections.begin() + i);
+}
+
+void CSlicesStlArray::Swap(CSlicesStlArray& other)
+{
+    m_sections.swap(other.m_sections);
+    std::swap(totalSectionArea, other.totalSectionArea);
+    std::swap(totalCutRegionArea, other.totalCutRegionArea);
+    std::swap(failedSections, other.failedSections);
+}
+
+bool CSlicesStlArray::Load(const IniBatch& ini)
+{
+    const int count = ini.ReadInt(kListSection, kCountKey, 0);
+    if (count < 0 || count > kMaxStoredSlices)
+        return false;
+    CSlicesStlArray loaded;
+    for (int i = 0; i < count; ++i) {
+        // A count past the slices the file holds is a damaged list.
+        if (!CSliceStl::IsStored(ini, i))
+            return false;
+        loaded.AddNew()->Load(ini, i);
+    }
+    m_sections.swap(loaded.m_sections);
+    return true;
+}
+
+bool CSlicesStlArray::Save(IniBatch& ini) const
+{
+    bool ok = ini.WriteInt(kListSection, kCountKey, GetSize());
+    for (int i = 0; i < GetSize(); ++i)
+        ok = (*this)[i].Save(ini, i) && ok;
+    return ok;
+}
+
+void CSlicesStlArray::ComputeAllSections(const CStlSolid& solid, const CMeshHeightIndex* index)
+{
+    for (auto& slice : m_sections)
+        slice->Compute(solid, 0.0, index, SectionOutput::Regions);
 }

@@ -1,7 +1,12 @@
 #pragma once
-// Horizontal section records of an STL part's solid. A record holds the
-// closed outlines of the solid at one height, one convex region around all of
-// them, each outline's convex hull, and the areas that judge a set of
+// Horizontal section records of a solid: the slices of a sliced STL part and
+// the sections of an STL part cut on the rotary axis share one record.
+//
+// A record holds the closed outlines of the solid at its level. A slice of a
+// sliced part also keeps its thickness and cutting settings, the section as
+// contour entities and as regions (outlines with islands), and the outlines
+// its cutting builds. The rotary part keeps one convex region around all the
+// outlines, each outline's convex hull, and the areas that judge a set of
 // rotations: the hulls' total area against the area the wires leave standing.
 //
 // A record whose cut or evaluation failed says so in its state; its areas
@@ -10,14 +15,19 @@
 // Contours here are vertex rings in the horizontal plane (x, y), the last
 // vertex repeating the first.
 
+#include "cam/parts3d/CParts3D.h"
 #include "core/geometry/CPointList.h"
+#include "core/model/collection/CQVKCurves.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <optional>
 #include <vector>
 
 class CMeshHeightIndex;
 class CStlSolid;
+class IniBatch;
 
 using StlContour = CPointList;
 using StlContourList = std::vector<StlContour>;
@@ -67,15 +77,61 @@ enum class SectionState {
     Failed,    // the evaluation of the cut region failed
 };
 
-class CStlSliceSection {
-public:
-    CStlSliceSection() = default;
-    virtual ~CStlSliceSection() = default;
+// What a cut keeps: the outline rings alone (the rotary part's many cuts), or
+// also the cleaned contour entities and their regions (the slices).
+enum class SectionOutput {
+    Rings,
+    Regions,
+};
 
-    // Cuts the solid at height + offset and rebuilds the regions (closed
-    // outlines only); false with no region when the cut yields none. An
-    // index of the solid, when given, spares the walk of every triangle.
-    bool Compute(const CStlSolid& solid, double offset, const CMeshHeightIndex* index = nullptr);
+// The 2D geometry of one slice of a sliced part, each collection owning its
+// entities.
+struct CSliceOutlines {
+    CQVKCurves section;             // closed contours at the level
+    CQVKCurves sectionRegions;      // the section as regions with islands
+    CQVKCurves unitedOutline;       // union of the contours that bound the slice
+    CQVKCurves offsetOutline;       // united outline offset outward
+    CQVKCurves markedOutline;       // offset outline with its marker circles
+    CQVKCurves untaperedOutline;    // marked outline less the reference holes
+    CQVKCurves topFaceContours;     // section of the slice above (its own for the first)
+    CQVKCurves bottomFaceContours;  // this slice's section
+    CQVKCurves taperedTop;          // top outline of each tapered pair
+    CQVKCurves taperedBottom;       // bottom outline of each pair, same order
+    int united = 0;                 // 1: the tapered outlines are one united outline
+    CParts3D taperedParts;          // one tapered part per pair
+};
+
+class CSliceStl {
+public:
+    // A new slice's thickness and its "no own offset" value.
+    static constexpr double kNewThickness = 2.0;
+    static constexpr double kNoLocalOffset = -1.0;
+    // Section contours whose ends meet this close are joined.
+    static constexpr double kJoinGap = 0.1;
+    // Vertices this close to a straight line through their neighbours are dropped.
+    static constexpr double kCollinearTolerance = 0.5;
+    // Tolerance of the faces traced around the middle of a section that
+    // closed no contour.
+    static constexpr double kFaceTolerance = 0.01;
+    // Regions and islands of a smaller area are dropped from the section regions.
+    static constexpr double kMinRegionArea = 1.0;
+    // The section regions are filled with this colour and transparency.
+    static constexpr int16_t kSectionFillColour = 4;
+    static constexpr uint8_t kSectionTransparency = 80;
+
+    CSliceStl() = default;
+    virtual ~CSliceStl() = default;
+    CSliceStl(const CSliceStl&) = delete;
+    CSliceStl& operator=(const CSliceStl&) = delete;
+
+    // Cuts the solid at height + offset and rebuilds the outline rings
+    // (closed outlines only); false with no region when the cut yields none.
+    // An index of the solid, when given, spares the walk of every triangle.
+    // With SectionOutput::Regions it also rebuilds the section (the cleaned,
+    // joined contours as entities) and the section regions; the result is
+    // then whether any region was made.
+    bool Compute(const CStlSolid& solid, double offset, const CMeshHeightIndex* index = nullptr,
+                 SectionOutput output = SectionOutput::Rings);
 
     // Pairs the contours of two sections by nearest centroid, in the order of
     // a; false when the counts differ or a section is empty.
@@ -89,29 +145,82 @@ public:
     // The ring restarted at vertex i (closing vertex rebuilt).
     static StlContour RestartAt(const StlContour& c, int i);
 
-    int number = 0;
+    // How many further sections inside a slice of this thickness shape its
+    // untapered outline: one per 20 mm (kind 1), 10 mm (2) or 3 mm (3) of
+    // thickness, whole ones only; none for any other kind.
+    static int InnerSectionCount(double thickness, int kind);
+
+    // The slice's section of the part file: "SliceStl#<i>".
+    static std::string SectionName(int i);
+    // The three stored settings of the slice at position i; keys that are
+    // missing keep this record's values.
+    bool Load(const IniBatch& ini, int i);
+    bool Save(IniBatch& ini, int i) const;
+    // Whether the file holds any key of slice i.
+    static bool IsStored(const IniBatch& ini, int i);
+
+    // The band of a slice runs from height (its level, the Z of its bottom
+    // plane) up to height + ThicknessMM.
+    double ThicknessMM = kNewThickness;
+    double OffsetMoreTaperedLocalMM = kNoLocalOffset;
+    int ForceToUntapered = 0;
+
+    int number = -1;  // position in its list when appended
     double step = 0.0;
-    double height = 0.0;
+    double height = 0.0;  // the level
     StlContourList regions;
+
+    // The section and outlines of a slice of a sliced part, made on first use
+    // (the rotary part's many records never need them).
+    CSliceOutlines& Outlines();
+    const CSliceOutlines* FindOutlines() const { return m_outlines.get(); }
+
+    // The rotary part's evaluation of the section.
     StlContour mergedRegion;      // convex region around all regions
     StlContourList regionCopies;  // each region's convex hull
     double sectionArea = 0.0;
     StlContourList cutRegions;
     double cutRegionArea = 0.0;
     SectionState state = SectionState::NotComputed;
+
+private:
+    std::unique_ptr<CSliceOutlines> m_outlines;
+
+    void BuildSectionCurves(const std::vector<StlContour>& chains);
+    bool BuildSectionRegions();
 };
 
-class CStlSectionArray {
+// An owning list of slice records, top slice first for a sliced part, with
+// the two area totals of the rotary part's evaluation.
+class CSlicesStlArray {
 public:
-    CStlSectionArray() = default;
-    CStlSectionArray(const CStlSectionArray&) = delete;
-    CStlSectionArray& operator=(const CStlSectionArray&) = delete;
+    // Past this many slices a part file is refused as damaged.
+    static constexpr int kMaxStoredSlices = 100000;
+
+    CSlicesStlArray() = default;
+    virtual ~CSlicesStlArray() = default;
+    CSlicesStlArray(const CSlicesStlArray&) = delete;
+    CSlicesStlArray& operator=(const CSlicesStlArray&) = delete;
 
     int GetSize() const { return static_cast<int>(m_sections.size()); }
-    CStlSliceSection& operator[](int i) { return *m_sections[static_cast<std::size_t>(i)]; }
-    const CStlSliceSection& operator[](int i) const { return *m_sections[static_cast<std::size_t>(i)]; }
-    CStlSliceSection* AddNew();
+    bool IsEmpty() const { return m_sections.empty(); }
+    CSliceStl& operator[](int i) { return *m_sections[static_cast<std::size_t>(i)]; }
+    const CSliceStl& operator[](int i) const { return *m_sections[static_cast<std::size_t>(i)]; }
+    // A new record at the end, numbered with its position.
+    CSliceStl* AddNew();
+    // A new record at position i (0 .. size).
+    CSliceStl* InsertNewAt(int i);
+    void RemoveAt(int i);
     void RemoveAll() { m_sections.clear(); }
+    void Swap(CSlicesStlArray& other);
+
+    // "SlicesStl" "Num" and a section per slice. Load replaces the list; it
+    // refuses (false, list unchanged) a count that is negative, past
+    // kMaxStoredSlices, or larger than the slice sections the file holds.
+    bool Load(const IniBatch& ini);
+    bool Save(IniBatch& ini) const;
+    // Every slice's section and regions at its level.
+    void ComputeAllSections(const CStlSolid& solid, const CMeshHeightIndex* index = nullptr);
 
     double totalSectionArea = 0.0;
     double totalCutRegionArea = 0.0;
@@ -120,5 +229,5 @@ public:
     int failedSections = 0;
 
 private:
-    std::vector<std::unique_ptr<CStlSliceSection>> m_sections;
+    std::vector<std::unique_ptr<CSliceStl>> m_sections;
 };

@@ -310,7 +310,7 @@ TEST(StlPart, SectionSeriesHeights)
 {
     CStlPart part;
     MakeBoxPart(part, 50.0, 30.0, 200.0);
-    CStlSectionArray sections;
+    CSlicesStlArray sections;
     ASSERT_TRUE(part.MakeSections(sections, 21));
     ASSERT_EQ(sections.GetSize(), 21);
     EXPECT_NEAR(sections[0].height, 199.0, 1e-9);
@@ -325,14 +325,14 @@ TEST(StlPart, SectionSeriesHeights)
 
     // n = 1 or 2 make three sections.
     for (int n : {1, 2}) {
-        CStlSectionArray s;
+        CSlicesStlArray s;
         ASSERT_TRUE(part.MakeSections(s, n));
         EXPECT_EQ(s.GetSize(), 3);
     }
     // Too flat for three sections.
     CStlPart flat;
     MakeBoxPart(flat, 10.0, 10.0, 0.15);
-    CStlSectionArray s;
+    CSlicesStlArray s;
     EXPECT_FALSE(flat.MakeSections(s, 3));
 }
 
@@ -348,7 +348,7 @@ TEST(StlPart, SeparateRegionsOfOneHeightAddUp)
     second.Transform(move);
     part.solid.triangles.AppendCopies(second.triangles);
     part.solid.Reset();
-    CStlSliceSection s;
+    CSliceStl s;
     s.height = 20.0;
     ASSERT_TRUE(part.ComputeSectionRegions(s));
     EXPECT_EQ(s.regions.size(), 2u);
@@ -364,7 +364,7 @@ TEST(StlPart, SectionAreasMatchTheTorusClosedForm)
     const double R = 30.0, r = 10.0;
     CStlPart part;
     MakeTorus(part.solid, R, r, 128, 64);
-    CStlSliceSection s;
+    CSliceStl s;
     s.height = 10.0;  // the widest section: outer 40, inner 20
     ASSERT_TRUE(s.Compute(part.solid, 0.0));
     ASSERT_EQ(s.regions.size(), 2u);
@@ -393,21 +393,21 @@ TEST(StlPart, ContourPairsMatchByCentroidAndStartAtTheClosestVertices)
     const StlContourList a = {square(0, 0, 10, true), square(50, 0, 10, true)};
     const StlContourList b = {square(51, 1, 8, false), square(1, 1, 8, true)};
     StlContourList ma, mb;
-    ASSERT_TRUE(CStlSliceSection::MatchContours(a, b, ma, mb));
+    ASSERT_TRUE(CSliceStl::MatchContours(a, b, ma, mb));
     ASSERT_EQ(mb.size(), 2u);
     EXPECT_NEAR(ContourCentroid(mb[0]).x, 5.0, 1e-9);
     EXPECT_NEAR(ContourCentroid(mb[1]).x, 55.0, 1e-9);
-    CStlSliceSection::OrientPair(ma[1], mb[1]);
+    CSliceStl::OrientPair(ma[1], mb[1]);
     EXPECT_GT(ContourSignedArea(ma[1]), 0.0);
     EXPECT_GT(ContourSignedArea(mb[1]), 0.0);
     int ia = -1, ib = -1;
-    ASSERT_TRUE(CStlSliceSection::FindStartPoints(ma[1], mb[1], ia, ib));
+    ASSERT_TRUE(CSliceStl::FindStartPoints(ma[1], mb[1], ia, ib));
     EXPECT_NEAR(ma[1].GetAt(ia)->x, 50.0, 1e-9);
     EXPECT_NEAR(mb[1].GetAt(ib)->x, 51.0, 1e-9);
     EXPECT_NEAR(mb[1].GetAt(ib)->y, 1.0, 1e-9);
     // Counts that differ do not match.
     StlContourList one = {square(0, 0, 1, true)};
-    EXPECT_FALSE(CStlSliceSection::MatchContours(a, one, ma, mb));
+    EXPECT_FALSE(CSliceStl::MatchContours(a, one, ma, mb));
 }
 
 TEST(StlPart, SectionRegionsFromChainedCurves)

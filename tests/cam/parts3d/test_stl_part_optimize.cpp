@@ -112,7 +112,7 @@ TEST(StlPartOptimize, SquarePrismGivesFourConstantLawsAQuarterTurnApart)
     part.TransformSolid(turn);
     part.mainRotationsNumber = 4;
     part.roundingRotationsNumber = 0;
-    CStlSectionArray sections;
+    CSlicesStlArray sections;
     ASSERT_TRUE(part.MakeSections(sections, 21));
     ASSERT_TRUE(part.OptimizeTwistedRotations(sections, -1));
     ASSERT_EQ(part.rotations.GetSize(), 4);
@@ -134,7 +134,7 @@ TEST(StlPartOptimize, TwistedRotationsNeedAChosenNumberAndOneRegionASection)
 {
     CStlPart part;
     MakePrism(part, 40.0, 100.0);
-    CStlSectionArray sections;
+    CSlicesStlArray sections;
     ASSERT_TRUE(part.MakeSections(sections, 5));
     // Main rotations not chosen (-1): no reference section.
     EXPECT_FALSE(part.OptimizeTwistedRotations(sections, -1));
@@ -148,7 +148,7 @@ TEST(StlPartOptimize, TwistedRotationsNeedAChosenNumberAndOneRegionASection)
     EXPECT_EQ(TestReporter().messages[0].id, IDS_STL_PART_TWISTED_REGIONS);
 
     // Two sections give no reference: four faces suggested.
-    CStlSectionArray two;
+    CSlicesStlArray two;
     two.AddNew()->regions = sections[0].regions;
     two.AddNew()->regions = sections[1].regions;
     EXPECT_EQ(part.CountTwistedFaces(two), 4);
@@ -160,7 +160,7 @@ TEST(StlPartOptimize, SidesAreLongestFirstAndStraightPiecesCountOnce)
     part.solid.MakeBox(60.0, 20.0, 10.0);
     part.solid.Reset();
     part.CenterOnAxis();
-    CStlSliceSection s;
+    CSliceStl s;
     s.height = 3.7;
     ASSERT_TRUE(s.Compute(part.solid, 0.0));
     CPointList sides, vertices;
@@ -200,7 +200,7 @@ TEST(StlPartOptimize, SectionChoiceOnASquareGivesItsFourSides)
         SCOPED_TRACE(geometric);
         CStlPart part;
         MakePrism(part, 40.0, 40.0);
-        CStlSectionArray sections;
+        CSlicesStlArray sections;
         ASSERT_TRUE(part.MakeSections(sections, 3));
         ASSERT_TRUE(part.OptimizeRotationsOnSection(sections[1], 4, geometric));
         // The geometric start takes half of them from the longest sides; two
@@ -219,7 +219,7 @@ TEST(StlPartOptimize, BestChoiceOverAllSectionsAndNeverAnUnjudgedOne)
     CStlPart part;
     MakePrism(part, 40.0, 40.0);
     part.sectionAccuracy = 3;
-    CStlSectionArray sections;
+    CSlicesStlArray sections;
     ASSERT_TRUE(part.MakeSections(sections, 3));
     ASSERT_TRUE(part.OptimizeRotations(sections, 4, false));
     EXPECT_EQ(part.rotations.GetSize(), 4);
@@ -257,7 +257,7 @@ TEST(StlPartOptimize, RoundingRotationsFillTheCornersByTheirWeight)
         MakeChamferedPrism(part, 40.0, c.chamfer, 100.0);
         part.mainRotationsNumber = 4;
         part.roundingRotationsNumber = c.rounding;
-        CStlSectionArray sections;
+        CSlicesStlArray sections;
         ASSERT_TRUE(part.MakeSections(sections, 21));
         ASSERT_TRUE(part.OptimizeTwistedRotations(sections, -1));
         int expected = 4;

@@ -208,7 +208,7 @@ TEST(StlPartPreview, RotationsSceneHasTheSolidTheSectionsAndTheSlicePlane)
 {
     CStlPart part;
     MakeCubePart(part, 40);
-    CStlSectionArray sections;
+    CSlicesStlArray sections;
     ASSERT_TRUE(part.MakeSections(sections, 5));
     CDati3DView scene;
     EXPECT_FALSE(PlaceStlSlicePlane(scene, 10.0));

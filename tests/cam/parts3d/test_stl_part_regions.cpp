@@ -80,7 +80,7 @@ TEST(StlPartRegions, SquareWiresLeaveTheCubeStanding)
         SCOPED_TRACE(n);
         CStlPart part;
         MakeComputedCube(part, n);
-        CStlSectionArray sections;
+        CSlicesStlArray sections;
         ASSERT_TRUE(part.MakeSections(sections, 5));
         ASSERT_TRUE(part.EvaluateSections(sections, false));
         EXPECT_EQ(sections.failedSections, 0);
@@ -98,7 +98,7 @@ TEST(StlPartRegions, WithoutRotationsTheFrameIsTheCutRegion)
     part.solid.MakeBox(40.0, 20.0, 10.0);
     part.solid.Reset();
     part.CenterOnAxis();
-    CStlSliceSection s;
+    CSliceStl s;
     s.height = 5.0;
     ASSERT_TRUE(part.ComputeSectionRegions(s));
     EXPECT_EQ(s.state, SectionState::Computed);
@@ -110,7 +110,7 @@ TEST(StlPartRegions, AFailedSectionIsMarkedAndLeftOutOfTheTotal)
 {
     CStlPart part;
     MakeComputedCube(part, 4);
-    CStlSectionArray sections;
+    CSlicesStlArray sections;
     ASSERT_TRUE(part.MakeSections(sections, 3));
     // A region far outside the frame: no cell holds its centre. This once
     // counted -1.0 into the total, which made the worst result look best.
@@ -129,7 +129,7 @@ TEST(StlPartRegions, TangentCutOfTheCube)
 {
     CStlPart part;
     MakeComputedCube(part, 8);
-    CStlSliceSection s;
+    CSliceStl s;
     s.height = 20.0;
     ASSERT_TRUE(part.ComputeSectionTangentCut(s));
     ASSERT_EQ(s.cutRegions.size(), 1u);
