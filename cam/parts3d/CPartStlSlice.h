@@ -13,6 +13,7 @@
 // into a solid of its own, a part file into a part of its own, and each is
 // swapped in only on success, so a refused file leaves the part as it was.
 
+#include "cam/parts3d/CSliceStlOutlines.h"
 #include "cam/parts3d/StlPartSections.h"
 #include "core/geometry/CPoint2D.h"
 #include "core/model/collection/CQVKCurves.h"

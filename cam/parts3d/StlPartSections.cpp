@@ -1,4 +1,5 @@
 #include "cam/parts3d/StlPartSections.h"
+#include "cam/parts3d/CSliceStlOutlines.h"
 
 #include "core/geometry/3d/C3DPolyline.h"
 #include "core/model/entities/CCurve.h"
@@ -124,6 +125,9 @@ std::vector<PathHit> IntersectPath(const CPointList& path, const CPoint2D& a, co
 }
 
 // --- CSliceStl --------------------------------------------------------------------------
+
+CSliceStl::CSliceStl() = default;
+CSliceStl::~CSliceStl() = default;
 
 CSliceOutlines& CSliceStl::Outlines()
 {

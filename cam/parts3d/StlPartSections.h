@@ -15,9 +15,7 @@
 // Contours here are vertex rings in the horizontal plane (x, y), the last
 // vertex repeating the first.
 
-#include "cam/parts3d/CParts3D.h"
 #include "core/geometry/CPointList.h"
-#include "core/model/collection/CQVKCurves.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +26,8 @@
 class CMeshHeightIndex;
 class CStlSolid;
 class IniBatch;
+// The 2D geometry of a slice of a sliced part (CSliceStlOutlines.h).
+struct CSliceOutlines;
 
 using StlContour = CPointList;
 using StlContourList = std::vector<StlContour>;
@@ -84,23 +84,6 @@ enum class SectionOutput {
     Regions,
 };
 
-// The 2D geometry of one slice of a sliced part, each collection owning its
-// entities.
-struct CSliceOutlines {
-    CQVKCurves section;             // closed contours at the level
-    CQVKCurves sectionRegions;      // the section as regions with islands
-    CQVKCurves unitedOutline;       // union of the contours that bound the slice
-    CQVKCurves offsetOutline;       // united outline offset outward
-    CQVKCurves markedOutline;       // offset outline with its marker circles
-    CQVKCurves untaperedOutline;    // marked outline less the reference holes
-    CQVKCurves topFaceContours;     // section of the slice above (its own for the first)
-    CQVKCurves bottomFaceContours;  // this slice's section
-    CQVKCurves taperedTop;          // top outline of each tapered pair
-    CQVKCurves taperedBottom;       // bottom outline of each pair, same order
-    int united = 0;                 // 1: the tapered outlines are one united outline
-    CParts3D taperedParts;          // one tapered part per pair
-};
-
 class CSliceStl {
 public:
     // A new slice's thickness and its "no own offset" value.
@@ -119,8 +102,8 @@ public:
     static constexpr int16_t kSectionFillColour = 4;
     static constexpr uint8_t kSectionTransparency = 80;
 
-    CSliceStl() = default;
-    virtual ~CSliceStl() = default;
+    CSliceStl();
+    virtual ~CSliceStl();
     CSliceStl(const CSliceStl&) = delete;
     CSliceStl& operator=(const CSliceStl&) = delete;
 

@@ -508,9 +508,14 @@ std::string SetValue(std::string_view fileText, std::string_view section, std::s
     const std::string_view sec = TrimBlanks(section);
     const std::string_view k = TrimBlanks(key);
     const std::string_view v = FirstLine(value);
+    // Blanks after a key's name are written as given (reading ignores them):
+    // some part files carry a key whose name ends in a blank.
+    std::string_view written = key;
+    while (!written.empty() && IsBlank(written.front()))
+        written.remove_prefix(1);
     std::string entry;
-    entry.reserve(k.size() + 1 + v.size());
-    entry.append(k).append("=").append(v);
+    entry.reserve(written.size() + 1 + v.size());
+    entry.append(written).append("=").append(v);
 
     const ScanResult r = Scan(fileText, sec, k);
     std::string out;

@@ -156,6 +156,17 @@ TEST(SlicedPart, SlicingRemembersTheThicknessButNotATooSmallOne)
     EXPECT_NEAR(CPartStlSlice().SlicesThicknessMM, 7.5, 1e-9);
 }
 
+TEST(SlicedPart, InterpolationKeyKeepsItsTrailingBlank)
+{
+    std::filesystem::create_directories(IniFilePath().GetPath().parent_path());
+    ASSERT_TRUE(IniFilePath().IniWriteInt("CPartStlSlice", "TipoInterpUntapered ", 3));
+    ASSERT_TRUE(IniFilePath().IniWriteInt("CPartStlSlice", "TipoInterpUntapered ", 1));
+    const std::string text = ReadBytes(IniFilePath().GetPath());
+    EXPECT_NE(text.find("\r\nTipoInterpUntapered =1\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("TipoInterpUntapered =3"), std::string::npos);
+    EXPECT_EQ(CPartStlSlice().TipoInterpUntapered, 1);
+}
+
 TEST(SlicedPart, SplitSliceGetsItsOwnSection)
 {
     CPartStlSlice part;
@@ -322,4 +333,235 @@ TEST(SlicedPart, OrientationTurnsTheSlicingAxis)
         EXPECT_NEAR(e.minX + e.maxX, 0, 1e-6);
         EXPECT_NEAR(e.minY + e.maxY, 0, 1e-6);
     }
+}
+
+namespace {
+
+std::filesystem::path SlicedFixture(const std::string& name)
+{
+    return TestDataFolder() / "parts3d" / "sliced" / name;
+}
+
+// A 40 x 40 x 30 box in three slices with settings away from every default.
+void MakeEditedPart(CPartStlSlice& part)
+{
+    MakeBox(part, 40, 40, 30);
+    part.SlicesThicknessMM = 10;
+    part.CreateSlices();
+    part.UpdateSliceLevels();
+    part.AddSliceAfter(1);
+    part.slices[0].OffsetMoreTaperedLocalMM = 2.25;
+    part.slices[2].ForceToUntapered = 1;
+    part.Rgb = 255;
+    part.TipoInterpUntapered = 3;
+    part.ApplyMarkersUntapered = 1;
+    part.MarkersUntaperedMM = 4.5;
+    part.ApplyRefHoleUntapered[2] = 1;
+    part.PosRefHoleUntaperedMM[2].x = -7.5;
+    part.PosRefHoleUntaperedMM[2].y = 3.25;
+    part.WidthRefHoleUntaperedMM[2] = 6;
+    part.HeightRefHoleUntaperedMM[3] = 8;
+    part.OffsetMoreUntaperedMM = 0.5;
+    part.OffsetMoreTaperedMM = 1.5;
+    part.TipoSychropoints = 2;
+    part.LimitMaxTaperingAngle = 1;
+    part.MaxTaperingAngle = 0.5;
+}
+
+// Everything the part file keeps, as text, for comparing two parts.
+std::string Describe(CPartStlSlice& part)
+{
+    std::string out = std::to_string(part.SlicesThicknessMM) + " " + std::to_string(part.Rgb) + " " +
+                      std::to_string(part.TipoInterpUntapered) + " " + std::to_string(part.ApplyMarkersUntapered) +
+                      " " + std::to_string(part.MarkersUntaperedMM) + " " + std::to_string(part.OffsetMoreUntaperedMM) +
+                      " " + std::to_string(part.OffsetMoreTaperedMM) + " " + std::to_string(part.TipoSychropoints) +
+                      " " + std::to_string(part.LimitMaxTaperingAngle) + " " + std::to_string(part.MaxTaperingAngle);
+    for (int i = 0; i < CPartStlSlice::kReferenceHoles; ++i)
+        out += " hole " + std::to_string(part.ApplyRefHoleUntapered[i]) + " " +
+               std::to_string(part.PosRefHoleUntaperedMM[i].x) + " " + std::to_string(part.PosRefHoleUntaperedMM[i].y) +
+               " " + std::to_string(part.WidthRefHoleUntaperedMM[i]) + " " +
+               std::to_string(part.HeightRefHoleUntaperedMM[i]);
+    for (int i = 0; i < part.slices.GetSize(); ++i)
+        out += " slice " + std::to_string(part.slices[i].ThicknessMM) + " " +
+               std::to_string(part.slices[i].OffsetMoreTaperedLocalMM) + " " +
+               std::to_string(part.slices[i].ForceToUntapered);
+    std::string solid;
+    part.solid.WriteBinary(solid);
+    return out + " solid " + std::to_string(std::hash<std::string>()(solid));
+}
+
+std::string EntryText(const std::filesystem::path& archive, const std::string& name)
+{
+    const auto zip = CZipArchiveReader::OpenFile(archive, 1u << 30);
+    if (!zip)
+        return {};
+    const auto bytes = zip->Extract(name, 1u << 30);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+// An archive with the two entries given.
+void WriteArchive(const std::filesystem::path& path, const std::string& ini, const std::string& solid)
+{
+    CZipArchiveWriter zip;
+    ASSERT_TRUE(zip.Add(CPartStlSlice::kIniName, ini));
+    ASSERT_TRUE(zip.Add(CPartStlSlice::kSolidName, solid));
+    ASSERT_TRUE(zip.Save(path));
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+TEST(SlicedPartFile, RoundTripKeepsSlicesSettingsAndSolid)
+{
+    const std::filesystem::path path = TestHome() / "part.pstls";
+    CPartStlSlice part;
+    MakeEditedPart(part);
+    ASSERT_TRUE(part.Save(path));
+    EXPECT_TRUE(std::filesystem::is_empty(part.GetWorkFolder()));
+
+    CPartStlSlice reopened;
+    TestReporter().messages.clear();
+    ASSERT_TRUE(reopened.Open(path));
+    EXPECT_TRUE(TestReporter().messages.empty());
+    EXPECT_EQ(Describe(reopened), Describe(part));
+    EXPECT_TRUE(std::filesystem::is_empty(reopened.GetWorkFolder()));
+    // Levels are the caller's to compute.
+    reopened.UpdateSliceLevels();
+    ExpectSlices(reopened, Slices(part));
+
+    // Only the two files, under their bare names.
+    const std::string listing = CommandOutput("unzip -Z1 '" + path.string() + "'");
+    if (!listing.empty())
+        EXPECT_EQ(listing, "Main.ini\nSolid.sstl\n");
+    const auto zip = CZipArchiveReader::OpenFile(path, 1u << 30);
+    ASSERT_TRUE(zip);
+    ASSERT_EQ(zip->Entries().size(), 2u);
+
+    const std::string ini = EntryText(path, "Main.ini");
+    EXPECT_NE(ini.find("\r\nTipoInterpUntapered =3\r\n"), std::string::npos);
+    EXPECT_NE(ini.find("[SliceStl#3]"), std::string::npos);
+    EXPECT_NE(ini.find("Version=v1.00"), std::string::npos);
+}
+
+TEST(SlicedPartFile, MissingKeysReadTheFileDefaults)
+{
+    const std::filesystem::path path = TestHome() / "bare.pstls";
+    std::string solid;
+    CStlSolid box;
+    box.MakeBox(10, 10, 10);
+    box.WriteBinary(solid);
+    WriteArchive(path, "[General]\r\nVersion=v1.00\r\n[SlicesStl]\r\nNum=1\r\n[SliceStl#0]\r\nForceToUntapered=1\r\n",
+                 solid);
+    CPartStlSlice part;
+    part.SlicesThicknessMM = 6;
+    part.MarkersUntaperedMM = 3;
+    part.TipoInterpUntapered = 1;
+    ASSERT_TRUE(part.Open(path));
+    EXPECT_DOUBLE_EQ(part.MarkersUntaperedMM, 5);
+    EXPECT_EQ(part.TipoInterpUntapered, 2);
+    EXPECT_DOUBLE_EQ(part.SlicesThicknessMM, 6);
+    EXPECT_EQ(part.Rgb, CPartStlSlice::kDefaultRgb);
+    ASSERT_EQ(part.slices.GetSize(), 1);
+    EXPECT_DOUBLE_EQ(part.slices[0].ThicknessMM, CSliceStl::kNewThickness);
+    EXPECT_DOUBLE_EQ(part.slices[0].OffsetMoreTaperedLocalMM, CSliceStl::kNoLocalOffset);
+    EXPECT_EQ(part.slices[0].ForceToUntapered, 1);
+    EXPECT_EQ(part.solid.triangles.GetSize(), 12);
+}
+
+// Damaged or foreign files are refused with a message; the part, the file and
+// the work folder stay as they were.
+TEST(SlicedPartFile, RefusedFilesChangeNothing)
+{
+    const std::filesystem::path folder = TestHome();
+    const std::filesystem::path good = folder / "good.pstls";
+    {
+        CPartStlSlice source;
+        MakeBox(source, 20, 20, 20);
+        source.SlicesThicknessMM = 5;
+        source.CreateSlices();
+        ASSERT_TRUE(source.Save(good));
+    }
+    const std::string ini = EntryText(good, "Main.ini");
+    const std::string solid = EntryText(good, "Solid.sstl");
+    ASSERT_FALSE(ini.empty());
+    ASSERT_GT(solid.size(), 100u);
+
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        std::string ini;    // with a solid: an archive of the two is written
+        std::string solid;  // empty ini and solid: the path as it is
+        int messageId;
+    };
+    const std::vector<Case> cases = {
+        {"an entry that climbs out", SlicedFixture("climbing_entry.pstls"), "", "", IDS_FILE_OPEN_FAILED},
+        {"a truncated solid", folder / "truncated.pstls", ini, solid.substr(0, solid.size() - 7), IDS_FILE_OPEN_FAILED},
+        {"a newer version", folder / "newer.pstls", Replace(ini, "Version=v1.00", "Version=v1.01"), solid,
+         IDS_INVALID_FORMAT_VERSION},
+        {"more slices listed than held", folder / "count.pstls", Replace(ini, "Num=4", "Num=2000000000"), solid,
+         IDS_FILE_OPEN_FAILED},
+        {"one slice section missing", folder / "gap.pstls", Replace(ini, "[SliceStl#2]", "[SliceStl#9]"), solid,
+         IDS_FILE_OPEN_FAILED},
+        {"a missing solid", folder / "nosolid.pstls", "", "", IDS_FILE_OPEN_FAILED},
+        {"no archive", folder / "text.pstls", "", "", IDS_FILE_OPEN_FAILED},
+    };
+    {
+        CZipArchiveWriter zip;
+        ASSERT_TRUE(zip.Add("Main.ini", ini));
+        ASSERT_TRUE(zip.Save(folder / "nosolid.pstls"));
+    }
+    WriteBytes(folder / "text.pstls", "[General]\nVersion=v1.00\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.solid.empty())
+            WriteArchive(c.path, c.ini, c.solid);
+        const std::string fileBefore = ReadBytes(c.path);
+        CPartStlSlice part;
+        MakeEditedPart(part);
+        const std::string before = Describe(part);
+        TestReporter().messages.clear();
+        EXPECT_FALSE(part.Open(c.path));
+        ASSERT_EQ(TestReporter().messages.size(), 1u);
+        EXPECT_EQ(TestReporter().messages[0].id, c.messageId);
+        EXPECT_EQ(Describe(part), before);
+        EXPECT_EQ(part.slices.GetSize(), 4);
+        EXPECT_EQ(ReadBytes(c.path), fileBefore);
+        EXPECT_TRUE(std::filesystem::is_empty(part.GetWorkFolder()));
+        EXPECT_FALSE(std::filesystem::exists(folder / "Main.ini"));
+        EXPECT_FALSE(std::filesystem::exists(c.path.parent_path().parent_path() / "Main.ini"));
+    }
+}
+
+TEST(SlicedPartFile, WorkFolderIsPrivateAndRemoved)
+{
+    std::filesystem::path first, second;
+    {
+        CPartStlSlice a, b;
+        first = a.GetWorkFolder();
+        second = b.GetWorkFolder();
+        EXPECT_NE(first, second);
+        EXPECT_TRUE(std::filesystem::is_directory(first));
+        EXPECT_TRUE(std::filesystem::is_directory(second));
+    }
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_FALSE(std::filesystem::exists(second));
+}
+
+TEST(SlicedPartFile, SaveToAnUnwritablePlaceSaysSo)
+{
+    CPartStlSlice part;
+    MakeBox(part, 10, 10, 10);
+    TestReporter().messages.clear();
+    EXPECT_FALSE(part.Save(TestHome() / "no" / "such" / "folder" / "part.pstls"));
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].id, IDS_FILE_SAVE_FAILED);
+    EXPECT_TRUE(std::filesystem::is_empty(part.GetWorkFolder()));
 }
