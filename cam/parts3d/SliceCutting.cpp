@@ -1,6 +1,7 @@
 #include "cam/parts3d/SliceCutting.h"
 
 #include "cam/parts3d/CPartStlSlice.h"
+#include "cam/parts3d/CSliceStlOutlines.h"
 #include "cam/parts3d/CParts3D.h"
 #include "cam/parts3d/StlPartSections.h"
 

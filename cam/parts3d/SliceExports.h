@@ -6,7 +6,6 @@
 // An item of the tapered list is known by its slice and its part within the
 // slice (both from 0), whatever the number of parts a slice holds.
 
-#include <compare>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,7 +20,8 @@ class CTaperedPart;
 struct SliceItemKey {
     int slice = 0;
     int part = 0;
-    auto operator<=>(const SliceItemKey&) const = default;
+    bool operator==(const SliceItemKey& o) const { return slice == o.slice && part == o.part; }
+    bool operator<(const SliceItemKey& o) const { return slice != o.slice ? slice < o.slice : part < o.part; }
 };
 
 // The space left around the outlines of a grid cell.
