@@ -439,8 +439,9 @@ TEST(SlicedPartFile, RoundTripKeepsSlicesSettingsAndSolid)
 
     // Only the two files, under their bare names.
     const std::string listing = CommandOutput("unzip -Z1 '" + path.string() + "'");
-    if (!listing.empty())
+    if (!listing.empty()) {
         EXPECT_EQ(listing, "Main.ini\nSolid.sstl\n");
+    }
     const auto zip = CZipArchiveReader::OpenFile(path, 1u << 30);
     ASSERT_TRUE(zip);
     ASSERT_EQ(zip->Entries().size(), 2u);

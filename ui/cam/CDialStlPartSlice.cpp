@@ -1,0 +1,702 @@
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "ui/views/previews/CChildCadViewer.h"
+#include "cam/parts3d/CPartStlSlice.h"
+#include "cam/parts3d/CStlPart.h"
+#include "cam/parts3d/SlicedPartPreview.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/settings/CUnitOfMeasure.h"
+#include "core/settings/IniFilePath.h"
+#include "mesh/C3DSceneObjects.h"
+#include "mesh/CDati3DView.h"
+#include "platform/base/Reporter.h"
+#include "platform/base/StringTable.h"
+#include "platform/base/WaitCursor.h"
+
+#include "ui/cam/C3DPreviewWnd.h"
+#include "ui/cam/CDialGridBackground.h"
+#include "ui/cam/CDialStlMoveRotate.h"
+#include "ui/cam/CDialStlPartSlice.h"
+#include "ui/cam/CutDialogParts.h"
+#include "ui/cam/StlViewButtons.h"
+#include "ui/framework/CDialInputValue.h"
+#include "ui/framework/EditControls.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+// Scale of an STL read in millimetres into a part in inches.
+constexpr double kInch = 25.4;
+constexpr const char* kStlFilter = "STL file (*.stl)|*.stl||";
+
+std::string PartFileFilter()
+{
+    const std::string ext = CPartStlSlice::kFileExtension;
+    return "Stl part file (*" + ext + ")|*" + ext + "|All files (*.*)|*.*||";
+}
+
+StlSliceCutPort& Port()
+{
+    static StlSliceCutPort port;
+    return port;
+}
+
+}  // namespace
+
+void CDialStlPartSlice::SetCutPort(StlSliceCutPort port)
+{
+    Port() = std::move(port);
+}
+
+const StlSliceCutPort& CDialStlPartSlice::CutPort()
+{
+    return Port();
+}
+
+CDialStlPartSlice::CDialStlPartSlice(CPartStlSlice* part, QWidget* parent)
+    : CContextDialog(kTemplateId, parent), m_scene(std::make_unique<CDati3DView>()),
+      m_drawing(std::make_unique<CCadDrawing>())
+{
+    setWindowTitle(tr("Stl Part management for Sliced cutting"));
+    m_drawing->Attach("", std::make_unique<CQVKCurves>());
+    if (part == nullptr) {
+        m_ownPart = std::make_unique<CPartStlSlice>();
+        part = m_ownPart.get();
+    }
+    m_part = part;
+    ReadSettings();
+    m_scene->showGridXY = m_grids[0];
+    m_scene->showGridXZ = m_grids[1];
+    m_scene->showGridYZ = m_grids[2];
+
+    auto* top = new QVBoxLayout(this);
+    auto* menuHost = new QWidget(this);
+    BuildMenu(menuHost);
+    top->setMenuBar(menuHost->findChild<QMenuBar*>());
+    auto* body = new QHBoxLayout;
+    top->addLayout(body, 1);
+    body->addWidget(BuildControls());
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName("ctl2531");
+    auto* left = new QWidget(split);
+    auto* leftLayout = new QVBoxLayout(left);
+    m_preview = new CChildCadViewer2(left);
+    m_preview->setObjectName("ctl1029");
+    m_preview->showHelpLine = 0;
+    m_preview->drawing = m_drawing.get();
+    m_preview->snapToVertices = 0;
+    leftLayout->addWidget(m_preview, 1);
+    QPushButton* fit = NamedCutControl(NewCutButton(left, 2263, tr("Fit to Screen ")), 2263);
+    leftLayout->addWidget(fit);
+    auto* right = new QWidget(split);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    m_frame3D = new QWidget(right);
+    m_frame3D->setObjectName("ctl1018");
+    m_frame3D->setLayout(new QVBoxLayout);
+    m_frame3D->layout()->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(m_frame3D, 1);
+    auto* viewRow = new QHBoxLayout;
+    m_viewButtons = new CStlViewButtons(right, *m_scene);
+    viewRow->addLayout(m_viewButtons->Row());
+    m_showAll = NamedCutControl(new QCheckBox(tr("Show all Slices"), right), 2483);
+    viewRow->addWidget(m_showAll);
+    rightLayout->addLayout(viewRow);
+    split->addWidget(left);
+    split->addWidget(right);
+    body->addWidget(split, 1);
+
+    connect(fit, &QPushButton::clicked, this, [this] { m_preview->ZoomExtents(); });
+    connect(m_showAll, &QCheckBox::clicked, this, [this] {
+        BuildScene();
+        ShowSelectedSlice(false);
+    });
+}
+
+CDialStlPartSlice::~CDialStlPartSlice()
+{
+    WriteSettings();
+    if (m_preview)
+        m_preview->drawing = nullptr;
+    // The window goes before the scene it shows.
+    delete m_window;
+    m_window = nullptr;
+}
+
+QWidget* CDialStlPartSlice::BuildControls()
+{
+    auto* panel = new QWidget(this);
+    auto* column = new QVBoxLayout(panel);
+    const auto button = [this](int id, const QString& text) {
+        return NamedCutControl(NewCutButton(this, id, text), id);
+    };
+
+    auto* axis = new QGridLayout;
+    QPushButton* fromX = button(2407, tr("Set actual X axis"));
+    QPushButton* fromY = button(2408, tr("Set actual Y axis"));
+    QPushButton* invert = button(2409, tr("Invert Z axis"));
+    QPushButton* rotate = button(2414, tr("Rotate the Part to set the right rotation angle"));
+    QPushButton* volume = button(2410, tr("Set to Volume center"));
+    QPushButton* bottom = button(2411, tr("Set to bottom side center"));
+    QPushButton* move = button(2415, tr("Move the rotation axis placement"));
+    axis->addWidget(fromX, 0, 0);
+    axis->addWidget(fromY, 0, 1);
+    axis->addWidget(invert, 1, 0);
+    axis->addWidget(rotate, 1, 1);
+    axis->addWidget(volume, 2, 0);
+    axis->addWidget(bottom, 2, 1);
+    axis->addWidget(move, 3, 0, 1, 2);
+    column->addLayout(axis);
+    m_solidButtons = {fromX, fromY, invert, rotate, volume, bottom, move};
+    const auto placement = [this](QPushButton* b, void (CPartStlSlice::*step)()) {
+        connect(b, &QPushButton::clicked, this, [this, step] {
+            (m_part->*step)();
+            RefreshAll();
+        });
+    };
+    placement(fromX, &CPartStlSlice::SetActualXAxis);
+    placement(fromY, &CPartStlSlice::SetActualYAxis);
+    placement(invert, &CPartStlSlice::InvertZAxis);
+    placement(volume, &CPartStlSlice::SetToVolumeCenter);
+    // The thickness is taken; the solid stays where it is.
+    connect(bottom, &QPushButton::clicked, this, [this] { RefreshAll(); });
+    connect(rotate, &QPushButton::clicked, this, &CDialStlPartSlice::OnRotateSolid);
+    connect(move, &QPushButton::clicked, this, &CDialStlPartSlice::OnMoveSolid);
+
+    auto* thickness = new QHBoxLayout;
+    thickness->addWidget(new QLabel(tr("Slice thickness:"), this));
+    m_thickness = NamedCutControl(new CEditLengthPositive(this), 2481);
+    thickness->addWidget(m_thickness);
+    thickness->addWidget(
+        NamedCutControl(new QLabel(QString::fromStdString(GetUnitOfMeasure().GetUnitAbbrev()), this), 1643));
+    QPushButton* applyAll = button(2482, tr("<- Apply to All"));
+    thickness->addWidget(applyAll);
+    column->addLayout(thickness);
+    connect(applyAll, &QPushButton::clicked, this, &CDialStlPartSlice::OnApplyToAll);
+
+    column->addWidget(NamedCutControl(new QLabel(tr("Slices list:"), this), 2484));
+    auto* listRow = new QHBoxLayout;
+    m_slider = NamedCutControl(new QSlider(Qt::Vertical, this), 1154);
+    m_slider->setRange(0, kSliderIdleMax);
+    m_slider->setValue(kSliderIdle);
+    m_slider->setInvertedAppearance(true);
+    listRow->addWidget(m_slider);
+    m_list = NamedCutControl(new QListWidget(this), 2480);
+    listRow->addWidget(m_list, 1);
+    column->addLayout(listRow, 1);
+    connect(m_list, &QListWidget::currentRowChanged, this, &CDialStlPartSlice::OnSelectionChanged);
+    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
+        if (value < 0 || value >= m_list->count())
+            return;
+        {
+            const QSignalBlocker block(m_list);
+            m_list->setCurrentRow(value);
+        }
+        ShowSelectedSlice(false);
+        UpdateControls();
+    });
+
+    const struct {
+        int id;
+        const char* text;
+    } planes[] = {{1580, "Delete sel. Slice"},
+                  {1581, "Add Slice Before sel."},
+                  {1582, "Add Slice After sel."},
+                  {1583, "Set dz Before sel."},
+                  {1584, "Set dz After sel."}};
+    auto* planeGrid = new QGridLayout;
+    for (int k = 0; k < 5; ++k) {
+        QPushButton* b = button(planes[k].id, tr(planes[k].text));
+        m_planeButtons[static_cast<std::size_t>(k)] = b;
+        planeGrid->addWidget(b, k == 0 ? 0 : (k + 1) / 2, k == 0 ? 0 : 1 - k % 2);
+        connect(b, &QPushButton::clicked, this, [this, id = planes[k].id] { OnPlaneEdit(id); });
+    }
+    column->addLayout(planeGrid);
+
+    m_verifyBox = NamedCutControl(new QCheckBox(tr("Verify Stl when importing"), this), 1141);
+    m_verifyBox->setChecked(m_verify);
+    column->addWidget(m_verifyBox);
+    connect(m_verifyBox, &QCheckBox::clicked, this, [this](bool on) { m_verify = on; });
+
+    auto* cuts = new QHBoxLayout;
+    m_untapered = button(2485, tr("Cut as Untapered Slices"));
+    m_tapered = button(2486, tr("Cut as Tapered Slices"));
+    cuts->addWidget(m_untapered);
+    cuts->addWidget(m_tapered);
+    column->addLayout(cuts);
+    connect(m_untapered, &QPushButton::clicked, this, [this] {
+        TakeThickness();
+        if (Port().untapered)
+            Port().untapered(*this, *m_part);
+    });
+    connect(m_tapered, &QPushButton::clicked, this, [this] {
+        TakeThickness();
+        if (Port().tapered)
+            Port().tapered(*this, *m_part, m_lastOpened);
+    });
+
+    auto* commands = new QHBoxLayout;
+    QPushButton* cancel = button(2, tr("Cancel"));
+    QPushButton* help = button(9, tr("&Help"));
+    commands->addWidget(cancel);
+    commands->addWidget(help);
+    column->addLayout(commands);
+    connect(cancel, &QPushButton::clicked, this, &CDialStlPartSlice::reject);
+    connect(help, &QPushButton::clicked, this, &CContextDialog::OnHelp);
+    return panel;
+}
+
+void CDialStlPartSlice::BuildMenu(QWidget* host)
+{
+    auto* bar = new QMenuBar(host);
+    bar->setObjectName("StlPartSliceMenu");
+    const auto item = [this](QMenu* menu, int id, const char* text) {
+        QAction* action = menu->addAction(tr(text));
+        action->setObjectName(QString("cmd%1").arg(id));
+        return action;
+    };
+    QMenu* file = bar->addMenu(tr("File"));
+    connect(item(file, 34385, "Import a Stl file..."), &QAction::triggered, this, &CDialStlPartSlice::OnImport);
+    connect(item(file, 57601, "Open..."), &QAction::triggered, this, &CDialStlPartSlice::OnOpen);
+    m_save = item(file, 57603, "Save");
+    m_saveAs = item(file, 57604, "Save as...");
+    connect(m_save, &QAction::triggered, this, &CDialStlPartSlice::OnSave);
+    connect(m_saveAs, &QAction::triggered, this, &CDialStlPartSlice::OnSaveAs);
+
+    QMenu* preview3D = bar->addMenu(tr("3D Preview"));
+    connect(item(preview3D, 34294, "Select Part color"), &QAction::triggered, this, &CDialStlPartSlice::OnSelectColour);
+    connect(item(preview3D, 1402, "Grid settings and Background color"), &QAction::triggered, this, [this] {
+        CDialGridBackground dialog(m_scene.get(), m_window, this);
+        dialog.exec();
+    });
+    preview3D->addSeparator();
+    m_smoothingAction = item(preview3D, 34386, "Apply Smoothing");
+    m_smoothingAction->setCheckable(true);
+    connect(m_smoothingAction, &QAction::triggered, this, [this] {
+        m_smoothing = !m_smoothing;
+        BuildScene();
+        UpdateControls();
+    });
+}
+
+void CDialStlPartSlice::ReadSettings()
+{
+    const IniFilePath ini;
+    m_grids = {ini.IniReadInt(kSection, "SHOW_XY_GRID", 1), ini.IniReadInt(kSection, "SHOW_XZ_GRID", 0),
+               ini.IniReadInt(kSection, "SHOW_YZ_GRID", 0)};
+    m_smoothing = ini.IniReadInt(kSection, "ApplySmoothing3D", 0) != 0;
+    m_verify = ini.IniReadInt(kSection, "VerifyStl", 0) != 0;
+}
+
+void CDialStlPartSlice::WriteSettings() const
+{
+    const IniFilePath ini;
+    // The grid dialog may have switched the grids.
+    ini.IniWriteInt(kSection, "SHOW_XY_GRID", m_scene->showGridXY);
+    ini.IniWriteInt(kSection, "SHOW_XZ_GRID", m_scene->showGridXZ);
+    ini.IniWriteInt(kSection, "SHOW_YZ_GRID", m_scene->showGridYZ);
+    ini.IniWriteInt(kSection, "ApplySmoothing3D", m_smoothing ? 1 : 0);
+    ini.IniWriteInt(kSection, "VerifyStl", m_verify ? 1 : 0);
+}
+
+void CDialStlPartSlice::OnInitDialog()
+{
+    CContextDialog::OnInitDialog();
+    if (!m_stlPath.empty() && !ImportFile(m_stlPath))
+        return;
+    const WaitCursorScope wait;
+    if (C3DPreviewWnd::Is3DAvailable()) {
+        m_window = new C3DPreviewWnd(m_scene.get(), m_frame3D);
+        m_window->SetMirroredZ(true);
+        m_frame3D->layout()->addWidget(m_window);
+        const uint32_t background = static_cast<uint32_t>(
+            IniFilePath().IniReadInt("3DStl", "BGColor", static_cast<int32_t>(m_window->backgroundColor)));
+        m_window->backgroundColor = background & 0x00FFFFFF;
+        m_scene->Refresh();
+        m_scene->SetMirror(0);
+        m_scene->UpdateCenter(true);
+        m_window->InitDeviceObjects();
+        m_window->RestoreDeviceObjects();
+        m_viewButtons->SetWindow(m_window);
+        m_viewButtons->Select(CStlViewButtons::kFree);
+    }
+    // Without a 3D device the rest of the dialog is set up all the same.
+    BuildScene();
+    FillSliceList(m_part->slices.GetSize() > 1 ? 0 : -1);
+    if (m_list->count() == 0) {
+        m_slider->setRange(0, kSliderIdleMax);
+        m_slider->setValue(kSliderIdle);
+    }
+    ShowThickness();
+    ShowSelectedSlice(true);
+    UpdateControls();
+    m_modified = false;
+    m_initialised = true;
+}
+
+void CDialStlPartSlice::TakeThickness()
+{
+    m_part->SlicesThicknessMM = std::max(m_thickness->GetValue(), kMinThicknessMM);
+    ShowThickness();
+}
+
+void CDialStlPartSlice::ShowThickness()
+{
+    m_thickness->SetValue(m_part->SlicesThicknessMM);
+}
+
+void CDialStlPartSlice::RefreshAll()
+{
+    const WaitCursorScope wait;
+    TakeThickness();
+    m_part->ComputeAllSections();
+    BuildScene();
+    ShowSelectedSlice(true);
+    UpdateControls();
+    m_modified = true;
+}
+
+void CDialStlPartSlice::FillSliceList(int selection)
+{
+    const QSignalBlocker blockList(m_list);
+    const QSignalBlocker blockSlider(m_slider);
+    m_list->clear();
+    const CUnitOfMeasure& unit = GetUnitOfMeasure();
+    for (int i = 0; i + 1 < m_part->slices.GetSize(); ++i) {
+        auto* line = new QListWidgetItem(QString::fromStdString(SliceListLine(m_part->slices[i], unit)), m_list);
+        line->setData(Qt::UserRole, i);
+    }
+    const int count = m_list->count();
+    const int s = count == 0 ? -1 : std::clamp(selection, -1, count - 1);
+    m_list->setCurrentRow(s);
+    m_slider->setRange(0, std::max(0, count - 1));
+    m_slider->setValue(std::max(s, 0));
+}
+
+int CDialStlPartSlice::SelectedPlane() const
+{
+    const QListWidgetItem* item = m_list->currentItem();
+    return item != nullptr ? item->data(Qt::UserRole).toInt() : -1;
+}
+
+void CDialStlPartSlice::UpdateControls()
+{
+    const bool solid = !m_part->solid.triangles.empty();
+    const int n = m_list->count();
+    const int s = m_list->currentRow();
+    for (QPushButton* b : m_solidButtons)
+        b->setEnabled(solid);
+    const bool any = s >= 0;
+    const bool notLast = s >= 0 && s < n - 1;
+    m_planeButtons[1]->setEnabled(any);
+    m_planeButtons[3]->setEnabled(any);
+    m_untapered->setEnabled(any);
+    m_planeButtons[0]->setEnabled(notLast);
+    m_planeButtons[2]->setEnabled(notLast);
+    m_planeButtons[4]->setEnabled(notLast);
+    m_tapered->setEnabled(notLast);
+    m_slider->setVisible(n > 0);
+    m_save->setEnabled(solid);
+    m_saveAs->setEnabled(solid);
+    m_smoothingAction->setChecked(m_smoothing);
+}
+
+void CDialStlPartSlice::ShowSelectedSlice(bool zoom)
+{
+    CQVKCurves* curves = m_drawing->GetCurves();
+    if (curves == nullptr)
+        return;
+    const int s = SelectedPlane();
+    BuildSlice2D(*m_part, s, *curves);
+    PlaceSelectedPlane(*m_part, *m_scene, s);
+    m_preview->InvalidateCache();
+    if (m_window != nullptr)
+        m_window->update();
+    if (zoom)
+        m_preview->ZoomExtents();
+    else
+        m_preview->Redraw();
+}
+
+void CDialStlPartSlice::BuildScene()
+{
+    BuildSlicedPartScene(*m_part, *m_scene, m_showAll->isChecked(), m_smoothing);
+    if (m_window != nullptr) {
+        m_scene->UpdateCenter(true);
+        m_window->RestoreDeviceObjects();
+        m_window->SetOrthogonal(m_viewButtons->IsOrthogonal());
+    }
+    m_viewButtons->Select(CStlViewButtons::kFree);
+}
+
+void CDialStlPartSlice::OnApplyToAll()
+{
+    TakeThickness();
+    {
+        const WaitCursorScope wait;
+        m_part->CreateSlices();
+        // The last slice is trimmed to the bottom of the solid.
+        m_part->UpdateSliceLevels();
+    }
+    FillSliceList(0);
+    RefreshAll();
+}
+
+void CDialStlPartSlice::OnPlaneEdit(int id)
+{
+    TakeThickness();
+    const int i = SelectedPlane();
+    if (!m_part->IsPlaneIndex(i))
+        return;
+    int selection = i;
+    {
+        switch (id) {
+        case 1580: m_part->DeleteSlice(i); break;
+        case 1581: m_part->AddSliceBefore(i); break;
+        case 1582:
+            m_part->AddSliceAfter(i);
+            ++selection;
+            break;
+        case 1583:
+        case 1584: {
+            const int s = id == 1583 ? i : i + 1;
+            CDialInputLength prompt(true, this);
+            prompt.m_prompt = tr("Insert new dz value");
+            prompt.m_valueMM = m_part->slices[s].ThicknessMM;
+            if (prompt.exec() != QDialog::Accepted)
+                return;
+            const WaitCursorScope wait;
+            if (id == 1583)
+                m_part->SetDzBefore(i, prompt.m_valueMM);
+            else
+                m_part->SetDzAfter(i, prompt.m_valueMM);
+            break;
+        }
+        default: return;
+        }
+    }
+    BuildScene();
+    FillSliceList(selection);
+    m_modified = true;
+    OnSelectionChanged();
+}
+
+void CDialStlPartSlice::OnSelectionChanged()
+{
+    const int s = m_list->currentRow();
+    if (s >= 0) {
+        const QSignalBlocker block(m_slider);
+        m_slider->setValue(s);
+    }
+    ShowSelectedSlice(true);
+    UpdateControls();
+}
+
+bool CDialStlPartSlice::ImportFile(const std::filesystem::path& path)
+{
+    bool loaded = false;
+    {
+        const WaitCursorScope wait;
+        loaded = m_part->ImportStl(path, m_verify);
+    }
+    // A refused file leaves the part as it was: no question, no new slices.
+    if (!loaded)
+        return false;
+    if (GetUnitOfMeasure().IsInch()) {
+        const C3DBox box = m_part->solid.GetExtents();
+        const std::string question = FormatText(
+            "The size of this Stl is %.2lf x %.2lf x %.2lf units.\nMost Stl files use millimeters as internal "
+            "units.\nDo you want consider the units as Inches for this file?",
+            {box.SizeX(), box.SizeY(), box.SizeZ()});
+        if (GetReporter().AskYesNo(kInchQuestionId, question)) {
+            CTransform3D scale;
+            scale.Scale(kInch, kInch, kInch, 0);
+            m_part->TransformSolid(scale);
+        }
+    }
+    if (m_part->solid.triangles.GetSize() > kSmoothingMaxTriangles)
+        m_smoothing = false;
+    return true;
+}
+
+void CDialStlPartSlice::OnImport()
+{
+    const std::string chosen = GetReporter().ChooseFileToOpen(m_stlPath.string(), kStlFilter);
+    if (chosen.empty())
+        return;
+    m_stlPath = chosen;
+    if (ImportFile(m_stlPath))
+        OnApplyToAll();
+}
+
+void CDialStlPartSlice::OnOpen()
+{
+    const std::string chosen = GetReporter().ChooseFileToOpen(m_partPath.string(), PartFileFilter());
+    if (chosen.empty())
+        return;
+    bool loaded = false;
+    {
+        const WaitCursorScope wait;
+        loaded = m_part->Open(chosen);
+    }
+    // A refused file says why and changes nothing.
+    if (!loaded)
+        return;
+    m_partPath = chosen;
+    m_lastOpened = chosen;
+    m_part->UpdateSliceLevels();
+    ShowThickness();
+    FillSliceList(0);
+    RefreshAll();
+}
+
+bool CDialStlPartSlice::OnSave()
+{
+    if (m_partPath.empty())
+        return OnSaveAs();
+    TakeThickness();
+    bool saved = false;
+    {
+        const WaitCursorScope wait;
+        saved = m_part->Save(m_partPath);
+    }
+    if (!saved) {
+        GetReporter().ShowMessage(kCannotWriteId, StlPartText(IDS_STL_PART_CANNOT_WRITE) + ":\n" + m_partPath.string(),
+                                  MessageType::Error);
+        return false;
+    }
+    m_modified = false;
+    return true;
+}
+
+bool CDialStlPartSlice::OnSaveAs()
+{
+    const std::string chosen = GetReporter().ChooseFileToSave(m_partPath.string(), PartFileFilter(),
+                                                              std::string(CPartStlSlice::kFileExtension).substr(1));
+    if (chosen.empty())
+        return false;
+    m_partPath = chosen;
+    return OnSave();
+}
+
+void CDialStlPartSlice::OnMoveSolid()
+{
+    CDialStlMove dialog(this);
+    dialog.SetOwner(this);
+    EndPlacementDialog(dialog.exec() == QDialog::Accepted, false);
+}
+
+void CDialStlPartSlice::OnRotateSolid()
+{
+    CDialStlRotate dialog(this);
+    dialog.SetOwner(this);
+    EndPlacementDialog(dialog.exec() == QDialog::Accepted, true);
+}
+
+void CDialStlPartSlice::EndPlacementDialog(bool accepted, bool place)
+{
+    // OK puts the steps on the solid; Cancel drops them. Either way the
+    // preview shows the solid as it is.
+    if (accepted) {
+        m_part->TransformSolid(m_previewTransform);
+        if (place)
+            m_part->PlaceSolid();
+    }
+    m_previewTransform.SetIdentity();
+    if (accepted)
+        RefreshAll();
+    ApplyPreviewTransform();
+    m_viewButtons->Select(CStlViewButtons::kFree);
+}
+
+void CDialStlPartSlice::ApplyPreviewTransform()
+{
+    if (C3DObjectGroup* group = m_scene->groups.FindOrAdd(kSlicedSolidGroup, false))
+        for (auto& mesh : group->meshes)
+            mesh->transform = m_previewTransform;
+    if (m_window != nullptr)
+        m_window->update();
+}
+
+void CDialStlPartSlice::ShowFrontView()
+{
+    m_viewButtons->Select(CStlViewButtons::kFront);
+}
+
+void CDialStlPartSlice::ShowLeftView()
+{
+    m_viewButtons->Select(CStlViewButtons::kLeft);
+}
+
+bool CDialStlPartSlice::IsOrthogonal() const
+{
+    return m_viewButtons->IsOrthogonal();
+}
+
+void CDialStlPartSlice::ToggleOrthogonal()
+{
+    m_viewButtons->SetOrthogonal(!m_viewButtons->IsOrthogonal());
+}
+
+CStlSolid& CDialStlPartSlice::PlacedSolid()
+{
+    return m_part->solid;
+}
+
+void CDialStlPartSlice::OnSelectColour()
+{
+    const std::optional<uint32_t> chosen = CDialGridBackground::ChooseColour(this, static_cast<uint32_t>(m_part->Rgb));
+    if (!chosen)
+        return;
+    m_part->Rgb = static_cast<int32_t>(*chosen);
+    if (C3DObjectGroup* group = m_scene->groups.FindOrAdd(kSlicedSolidGroup, false)) {
+        for (auto& mesh : group->meshes) {
+            if (mesh->name == kSlicedSolidGroup) {
+                mesh->color = *chosen;
+                mesh->UpdateColors(0);
+            }
+        }
+    }
+    if (m_window != nullptr)
+        m_window->update();
+}
+
+void CDialStlPartSlice::reject()
+{
+    if (m_initialised)
+        TakeThickness();
+    if (m_modified && m_ownPart && !GetReporter().AskYesNo(kUnsavedId, StlPartText(IDS_STL_PART_UNSAVED)))
+        return;
+    CContextDialog::reject();
+}
+
+void CDialStlPartSlice::keyPressEvent(QKeyEvent* event)
+{
+    // Escape ends a measure in the preview, never the dialog.
+    if (event->key() == Qt::Key_Escape) {
+        m_preview->ResetPick();
+        m_preview->Redraw();
+        event->accept();
+        return;
+    }
+    CContextDialog::keyPressEvent(event);
+}
+
+void RunStlPartSliceDialog(QWidget* parent)
+{
+    CDialStlPartSlice dialog(nullptr, parent);
+    dialog.exec();
+}
