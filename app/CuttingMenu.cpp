@@ -27,6 +27,7 @@
 #include "ui/cam/CCutParts3DSheet.h"
 #include "ui/cam/CDialStackedParts.h"
 #include "ui/cam/CDialMillStlPart.h"
+#include "ui/cam/SliceCutDialogPorts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -226,6 +227,7 @@ void InstallStackedPartPorts()
         return dialog.exec() == QDialog::Accepted;
     };
     CDialMillStlPart::EditStlPort() = ports.editStl;
+    InstallSliceCutDialogs();
 }
 
 QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument,

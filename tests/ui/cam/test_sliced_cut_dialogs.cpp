@@ -21,12 +21,17 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetInput.h"
 #include "ui/cam/CCutParts3DSheet.h"
+#include "ui/cam/CDialStlPartSlice.h"
 #include "ui/cam/CDialStlPartSliceTapered.h"
 #include "ui/cam/CDialStlPartSliceUntapered.h"
 #include "ui/cam/CWizardFoamCutting.h"
+#include "ui/cam/SliceCutDialogPorts.h"
 #include "ui/framework/CCheckTreeCtrl.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QListWidget>
+#include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
@@ -211,4 +216,45 @@ TEST_F(SliceCutDialogs, TaperedDialogLimitsTheAngleAndExportsTheCheckedParts)
     EXPECT_EQ(part.slices[0].ForceToUntapered, 1);
     EXPECT_FALSE(Control<QWidget>(dialog, CDialStlPartSliceTapered::kEditSynchro)->isEnabled());
     dialog.reject();
+}
+
+TEST_F(SliceCutDialogs, SlicedPartDialogOpensBothCuttingDialogsOnItsPart)
+{
+    CPartStlSlice part;
+    MakeBoxPart(part, 30.0);
+    InstallSliceCutDialogs();
+    CDialStlPartSlice caller(&part);
+    Show(caller);
+    caller.SliceList()->setCurrentRow(0);
+    // Each cutting dialog, once it runs: what it lists, then its rebuild
+    // button (which marks the caller's part unsaved), then Close.
+    struct Case {
+        int button;
+        int rebuild;
+        const char* title;
+    };
+    const Case cases[] = {
+        {2485, CDialStlPartSliceUntapered::kApply, "Untapered cutting of Sliced Stl"},
+        {2486, CDialStlPartSliceTapered::kReset, "Tapered cutting of Sliced Stl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        int items = -1;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CSliceCutDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            items = dialog->ItemCount();
+            Click(*dialog, c.rebuild);
+            dialog->reject();
+        });
+        Click(caller, c.button);
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(items, 3);
+        EXPECT_TRUE(caller.IsModified());
+    }
+    CDialStlPartSlice::SetCutPort({});
+    caller.reject();
 }
