@@ -20,6 +20,7 @@
 #include "ui/cam/CCutParts3DSheet.h"
 #include "ui/cam/CDialStackedParts.h"
 #include "ui/cam/CDialMillStlPart.h"
+#include "ui/cam/CDialStlPartSlice.h"
 #include "app/CMainFrame.h"
 #include "app/HandOver.h"
 #include "app/HelpTopics.h"
@@ -494,6 +495,8 @@ void COmbrixApp::ShowStartupPanel()
     commands[kStartupTwistRot] = [this] { RunTwistRotPartDialog(m_frame.get()); };
     constexpr int kStartupStlPart = 2375;
     commands[kStartupStlPart] = [this] { RunStlPartDialog(m_frame.get()); };
+    constexpr int kStartupSlicedStlPart = 2384;
+    commands[kStartupSlicedStlPart] = [this] { RunStlPartSliceDialog(m_frame.get()); };
     commands[CDialStartup::kHelp] = [] { ShowHelpTopic(CDialStartup::kTemplateId); };
     // The settings menu: the languages, the current one not to be chosen again.
     commands[CDialStartup::kSettings] = [this, &shown] {

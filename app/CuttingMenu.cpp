@@ -27,6 +27,7 @@
 #include "ui/cam/CCutParts3DSheet.h"
 #include "ui/cam/CDialStackedParts.h"
 #include "ui/cam/CDialMillStlPart.h"
+#include "ui/cam/CDialStlPartSlice.h"
 #include "ui/cam/SliceCutDialogPorts.h"
 
 #include <QAction>
@@ -279,6 +280,9 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
     QAction* stlPart = menu->addAction(QObject::tr("Cut Stl part"));
     stlPart->setObjectName("CutStlPart");
     QObject::connect(stlPart, &QAction::triggered, &frame, [&frame] { RunStlPartDialog(&frame); });
+    QAction* slicedPart = menu->addAction(QObject::tr("Cut Sliced Stl part"));
+    slicedPart->setObjectName("CutSlicedStlPart");
+    QObject::connect(slicedPart, &QAction::triggered, &frame, [&frame] { RunStlPartSliceDialog(&frame); });
     // Stacks of rotary parts, and the G-code formats of their two machines.
     QAction* stacked = menu->addAction(QObject::tr("Cut Stacked parts"));
     stacked->setObjectName("CutStackedParts");

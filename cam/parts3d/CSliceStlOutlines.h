@@ -4,7 +4,6 @@
 // that the rotary part's many section records carry none of it.
 
 #include "cam/parts3d/CParts3D.h"
-#include "cam/parts3d/StlPartSections.h"
 #include "core/model/collection/CQVKCurves.h"
 
 // The 2D geometry of one slice of a sliced part, each collection owning its

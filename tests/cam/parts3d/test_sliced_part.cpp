@@ -3,10 +3,14 @@
 
 #include "cam/parts3d/CPartStlSlice.h"
 #include "cam/parts3d/CStlPart.h"
+#include "cam/parts3d/SlicedPartPreview.h"
 #include "core/geometry/3d/CTransform3D.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CRegion.h"
+#include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
+#include "mesh/C3DSceneObjects.h"
+#include "mesh/CDati3DView.h"
 #include "mesh/CStlFile.h"
 #include "platform/base/StringTable.h"
 #include "platform/base/ZipArchive.h"
@@ -565,4 +569,52 @@ TEST(SlicedPartFile, SaveToAnUnwritablePlaceSaysSo)
     ASSERT_EQ(TestReporter().messages.size(), 1u);
     EXPECT_EQ(TestReporter().messages[0].id, IDS_FILE_SAVE_FAILED);
     EXPECT_TRUE(std::filesystem::is_empty(part.GetWorkFolder()));
+}
+
+// What the dialog shows: the list lines, the 2D preview of a slice and the
+// plane objects of the 3D scene.
+TEST(SlicedPartPreview, ListSceneAndSlicePreview)
+{
+    CPartStlSlice part;
+    MakeBox(part, 40, 40, 30);
+    part.SlicesThicknessMM = 10;
+    part.CreateSlices();
+    part.UpdateSliceLevels();
+    part.ComputeAllSections();
+
+    EXPECT_EQ(SliceListLine(part.slices[0], GetUnitOfMeasure()),
+              "dz: " + GetUnitOfMeasure().FormatLength(10) + " - z: " + GetUnitOfMeasure().FormatLength(20));
+
+    CQVKCurves shown;
+    BuildSlice2D(part, 1, shown);
+    ASSERT_EQ(shown.GetSize(), 3);
+    // The axis lines reach (height + width) / 10 beyond the solid.
+    const CRect2D xAxis = shown.GetAt(0)->GetExtents();
+    EXPECT_NEAR(xAxis.left, -20 - 7, 1e-9);
+    EXPECT_NEAR(xAxis.right, 20 + 7, 1e-9);
+    EXPECT_NEAR(shown.GetAt(2)->GetArea(), 1600, 0.01);
+    BuildSlice2D(part, 3, shown);
+    EXPECT_EQ(shown.GetSize(), 0);
+
+    struct Case {
+        bool showAll;
+        int allPlanes;
+    };
+    for (const Case& c : {Case{false, 0}, Case{true, 2}}) {
+        CDati3DView scene;
+        BuildSlicedPartScene(part, scene, c.showAll, false);
+        C3DObjectGroup* selected = scene.groups.FindOrAdd(kSlicedPlaneGroup, false);
+        C3DObjectGroup* all = scene.groups.FindOrAdd(kSlicedAllPlanesGroup, false);
+        ASSERT_NE(selected, nullptr);
+        ASSERT_NE(all, nullptr);
+        ASSERT_EQ(selected->polylines.GetSize(), 1);
+        EXPECT_EQ(all->polylines.GetSize(), c.allPlanes);
+        EXPECT_EQ(selected->polylines.GetAt(0)->color, kSlicedPlaneColour);
+        // The selected plane follows the slice's level.
+        PlaceSelectedPlane(part, scene, 1);
+        C3DPoint p(0, 0, 0);
+        selected->polylines.GetAt(0)->transform.TransformPoint(p);
+        EXPECT_NEAR(p.z, 10, 1e-9);
+        ASSERT_NE(scene.groups.FindOrAdd(kSlicedSolidGroup, false), nullptr);
+    }
 }

@@ -18,9 +18,12 @@
 #include "tests/support/WidgetInput.h"
 #include "ui/cam/C3DPreviewWnd.h"
 #include "ui/cam/CDialStlPartSlice.h"
+#include "ui/framework/CDialInputValue.h"
 #include "ui/framework/EditControls.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
@@ -162,6 +165,24 @@ TEST_F(StlPartSliceDialog, SlicingAndThePlaneButtons)
     Click(*dialog, 1580);
     EXPECT_EQ(part.slices.GetSize(), 3);
     EXPECT_EQ(Lines(), 2);
+
+    // A new dz below the first plane: typed into the value prompt.
+    QString prompt;
+    QTimer::singleShot(0, [&prompt] {
+        auto* input = dynamic_cast<CDialInputLength*>(QApplication::activeModalWidget());
+        ASSERT_NE(input, nullptr);
+        prompt = input->m_prompt;
+        Retype(input->ValueEdit(), "0.5");
+        QTest::mouseClick(input->OkButton(), Qt::LeftButton);
+    });
+    Select(0);
+    Click(*dialog, 1584);
+    EXPECT_EQ(prompt, "Insert new dz value");
+    ASSERT_EQ(part.slices.GetSize(), 3);
+    EXPECT_NEAR(part.slices[1].ThicknessMM, 0.5, 1e-9);
+    EXPECT_NEAR(part.slices[1].height, 1.5, 1e-9);
+    EXPECT_NEAR(part.slices[2].ThicknessMM, 1.5, 1e-9);
+    EXPECT_NEAR(part.slices[2].height, 0, 1e-9);
 
     // Unsaved slices: Cancel asks, No stays, Yes closes.
     TestReporter().answer = false;
