@@ -250,7 +250,48 @@ void MoveSynchroToNearest(CCurve& side, const CPointList& before, const CPointLi
     RelocateSynchroPoints(side);
 }
 
+// One contour's merge; true when it changed.
+bool MergeShortSegmentsOfContour(CCurve& c, double length)
+{
+    std::vector<CSegment> segs = Segments(c);
+    if (segs.size() < 4)
+        return false;
+    for (const CSegment& s : segs)
+        if (s.arc != 0)
+            return false;
+    bool changed = false;
+    for (std::size_t i = 0; segs.size() >= 4 && i < segs.size();) {
+        const std::size_t n = segs.size();
+        const CSegment& next = segs[(i + 1) % n];
+        const CSegment& after = segs[(i + 2) % n];
+        if (segs[i].Length() > 2.0 * length && next.Length() < length && after.Length() > 2.0 * length) {
+            segs[i].ex = next.ex;
+            segs[i].ey = next.ey;
+            segs.erase(segs.begin() + static_cast<std::ptrdiff_t>((i + 1) % n));
+            changed = true;
+            continue;
+        }
+        ++i;
+    }
+    if (!changed)
+        return false;
+    CPointList points;
+    for (const CSegment& s : segs)
+        points.AddPoint(s.sx, s.sy);
+    // The first segment may have lost its start to the last one's run-on.
+    *points.GetAt(0) = CPoint2D(segs.back().ex, segs.back().ey);
+    RebuildFromPoints(c, points);
+    return true;
+}
+
 }  // namespace
+
+void MergeShortSegments(CCurve& entity, double length)
+{
+    MergeShortSegmentsOfContour(entity, length);
+    for (CCurve* island : GetIslands(entity))
+        MergeShortSegmentsOfContour(*island, length);
+}
 
 std::vector<CPoint2D> CollectCorners(CCurve& c, double angle, ContourOrigin origin)
 {
@@ -543,9 +584,20 @@ void OffsetFaceContours(CQVKCurves& face, const TaperedSettings& settings, CQVKC
         CopyAll(face, out);
         return;
     }
-    for (int i = 0; i < face.GetSize(); ++i)
-        if (face.GetAt(i)->kind == CurveKind::Region)
-            face.GetAt(i)->OffsetRegion(out, settings.offsetMM);
+    const bool corners = settings.synchroType == SynchroType::Smart || settings.synchroType == SynchroType::SharpPoints;
+    for (int i = 0; i < face.GetSize(); ++i) {
+        CCurve& c = *face.GetAt(i);
+        if (c.kind != CurveKind::Region)
+            continue;
+        if (!corners) {
+            c.OffsetRegion(out, settings.offsetMM);
+            continue;
+        }
+        CCurve merged(-1);
+        merged.Copy(c);
+        MergeShortSegments(merged, kShortSegmentMM);
+        merged.OffsetRegion(out, settings.offsetMM);
+    }
 }
 
 bool BuildTaperedOutlines(CQVKCurves& bottomFace, CQVKCurves& topFace, const TaperedSettings& settings,

@@ -90,7 +90,13 @@ bool MakeSynchroPoints(CTaperedPart& part, CCurve& c0, CCurve& c1, SynchroType t
 // thickness; answers which sides changed (bit 0 side0, bit 1 side1).
 int LimitTaperingAngleOfPair(CCurve& side0, CCurve& side1, double maxAngle, double thickness);
 
-// The face contours of a slice, offset when the slice asks for it.
+// Drops the short segments between two long ones (longer than twice the
+// length) from the outline and each island of an all-straight contour: the
+// long one before runs on to the short one's end.
+void MergeShortSegments(CCurve& entity, double length);
+
+// The face contours of a slice, offset when the slice asks for it (after
+// their short segments were merged, for the corner-based synchro types).
 void OffsetFaceContours(CQVKCurves& face, const TaperedSettings& settings, CQVKCurves& out);
 
 // The tapered outlines of a slice: bottom and top lists paired (or one united

@@ -283,3 +283,31 @@ TEST(SliceTapered, SynchroTypesFindPairsOrLeaveNone)
             EXPECT_LT(std::hypot(s0[i].point.x - s1[i].point.x, s0[i].point.y - s1[i].point.y), 12.0) << i;
     }
 }
+
+TEST(SliceTapered, ShortSegmentsBetweenLongOnesAreMerged)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> ring;
+        int segments;
+    };
+    const Case cases[] = {
+        // A 1.4 mm bevel between two long sides goes; the others stay.
+        {"bevel", {{0, 0}, {20, 0}, {21, 1}, {21, 20}, {0, 20}, {0, 0}}, 4},
+        // A 2.5 mm side between a long one and a 5 mm one stays (5 is not above 6).
+        {"short neighbour", {{0, 0}, {20, 0}, {20, 2.5}, {25, 2.5}, {25, 20}, {0, 20}, {0, 0}}, 6},
+        {"square", {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto polyline = std::make_unique<CCurve>(1);
+        polyline->BeginPolyline(c.ring[0].first, c.ring[0].second);
+        for (std::size_t i = 1; i < c.ring.size(); ++i)
+            polyline->AddVertexReserved(c.ring[i].first, c.ring[i].second);
+        CCurve region(1);
+        ASSERT_EQ(MakeRegion(region, *polyline, true, false, false), 1);
+        MergeShortSegments(region, kShortSegmentMM);
+        EXPECT_EQ(region.GetVertexSegmentCount(), c.segments);
+        EXPECT_TRUE(region.IsClosed());
+    }
+}
