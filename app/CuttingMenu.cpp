@@ -28,6 +28,7 @@
 #include "ui/cam/CDialStackedParts.h"
 #include "ui/cam/CDialMillStlPart.h"
 #include "ui/cam/CDialStlPartSlice.h"
+#include "ui/cam/SliceCutDialogPorts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -227,6 +228,7 @@ void InstallStackedPartPorts()
         return dialog.exec() == QDialog::Accepted;
     };
     CDialMillStlPart::EditStlPort() = ports.editStl;
+    InstallSliceCutDialogs();
 }
 
 QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument,
