@@ -12,6 +12,7 @@
 #include "meshtools/app/TessaroVersion.h"
 #include "mesh/tools/CStlRotationSolid.h"
 #include "meshtools/app/install/TessaroInstall.h"
+#include "core/model/entities/CCurve.h"
 #include "meshtools/shell/CDialSelectCadSection.h"
 #include "meshtools/shell/CDialStlStartup.h"
 #include "meshtools/tools/StlToolCommands.h"
