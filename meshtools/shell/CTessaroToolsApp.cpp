@@ -1,4 +1,5 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
+#include "core/model/entities/CCurve.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/CFontSizeFactors.h"
 #include "core/settings/CUnitOfMeasure.h"
@@ -12,7 +13,6 @@
 #include "meshtools/app/TessaroVersion.h"
 #include "mesh/tools/CStlRotationSolid.h"
 #include "meshtools/app/install/TessaroInstall.h"
-#include "core/model/entities/CCurve.h"
 #include "meshtools/shell/CDialSelectCadSection.h"
 #include "meshtools/shell/CDialStlStartup.h"
 #include "meshtools/tools/StlToolCommands.h"
