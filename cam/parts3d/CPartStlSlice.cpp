@@ -1,5 +1,7 @@
 #include "cam/parts3d/CPartStlSlice.h"
 
+#include "cam/parts3d/StlAxisTurns.h"
+
 #include "cam/parts3d/CStlPart.h"
 #include "core/geometry/3d/CTransform3D.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -85,34 +87,24 @@ const CMeshHeightIndex* CPartStlSlice::HeightIndex()
 
 void CPartStlSlice::PlaceSolid()
 {
-    const C3DBox box = solid.GetExtents();
-    const C3DPoint centre = box.GetCenter();
-    CTransform3D t;
-    t.Translate(-centre.x, -centre.y, -box.minZ, 0);
-    TransformSolid(t);
+    TransformSolid(StlStandOnAxisTransform(solid.GetExtents()));
 }
 
 void CPartStlSlice::SetActualXAxis()
 {
-    CTransform3D t;
-    t.RotateY(-std::numbers::pi / 2.0, 0);
-    TransformSolid(t);
+    TransformSolid(StlAxisTurnTransform(StlAxisTurn::XOntoZ));
     PlaceSolid();
 }
 
 void CPartStlSlice::SetActualYAxis()
 {
-    CTransform3D t;
-    t.RotateX(std::numbers::pi / 2.0, 0);
-    TransformSolid(t);
+    TransformSolid(StlAxisTurnTransform(StlAxisTurn::YOntoZ));
     PlaceSolid();
 }
 
 void CPartStlSlice::InvertZAxis()
 {
-    CTransform3D t;
-    t.RotateX(std::numbers::pi, 0);
-    TransformSolid(t);
+    TransformSolid(StlAxisTurnTransform(StlAxisTurn::UpsideDown));
     PlaceSolid();
 }
 

@@ -1,5 +1,7 @@
 #include "cam/parts3d/CStlPart.h"
 
+#include "cam/parts3d/StlAxisTurns.h"
+
 #include "core/geometry/3d/C3DPolyline.h"
 #include "core/geometry/3d/CTransform3D.h"
 #include "mesh/CMeshPlaneSection.h"
@@ -123,34 +125,24 @@ void CStlPart::ApplyToSolid(const CTransform3D& t)
 
 void CStlPart::CenterOnAxis()
 {
-    const C3DBox box = solid.GetExtents();
-    const C3DPoint centre = box.GetCenter();
-    CTransform3D t;
-    t.Translate(-centre.x, -centre.y, -box.minZ, 0);
-    ApplyToSolid(t);
+    ApplyToSolid(StlStandOnAxisTransform(solid.GetExtents()));
 }
 
 void CStlPart::SetAxisFromX()
 {
-    CTransform3D t;
-    t.RotateY(-std::numbers::pi / 2.0, 0);
-    ApplyToSolid(t);
+    ApplyToSolid(StlAxisTurnTransform(StlAxisTurn::XOntoZ));
     CenterOnAxis();
 }
 
 void CStlPart::SetAxisFromY()
 {
-    CTransform3D t;
-    t.RotateX(std::numbers::pi / 2.0, 0);
-    ApplyToSolid(t);
+    ApplyToSolid(StlAxisTurnTransform(StlAxisTurn::YOntoZ));
     CenterOnAxis();
 }
 
 void CStlPart::InvertAxis()
 {
-    CTransform3D t;
-    t.RotateX(std::numbers::pi, 0);
-    ApplyToSolid(t);
+    ApplyToSolid(StlAxisTurnTransform(StlAxisTurn::UpsideDown));
     CenterOnAxis();
 }
 

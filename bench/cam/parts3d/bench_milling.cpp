@@ -5,6 +5,7 @@
 // (both timed inside their processes); and the G-code file beside the time
 // gcode-parser (node) takes to read it. One run of each.
 
+#include "bench/cam/parts3d/ColumnSolid.h"
 #include "BenchProcess.h"
 #include "BenchTimes.h"
 #include "cam/parts3d/CStackedParts.h"
@@ -34,38 +35,6 @@ constexpr double kLength = 500.0;
 constexpr double kTool = 4.0;
 constexpr int kHalfMillimetreSteps = 4;
 
-double Radius(double z)
-{
-    return 30.0 + 8.0 * std::sin(z / 25.0);
-}
-
-void MakeSolid(CStlSolid& solid)
-{
-    solid.triangles.clear();
-    const auto point = [](int k, int i) {
-        const double z = kLength * k / (kRings - 1);
-        const double u = 2 * std::numbers::pi * (i % kAround) / kAround;
-        return C3DPoint(static_cast<float>(Radius(z) * std::cos(u)), static_cast<float>(Radius(z) * std::sin(u)),
-                        static_cast<float>(z));
-    };
-    for (int k = 0; k + 1 < kRings; ++k)
-        for (int i = 0; i < kAround; ++i) {
-            solid.triangles.AddTriangle(point(k, i), point(k, i + 1), point(k + 1, i + 1));
-            solid.triangles.AddTriangle(point(k, i), point(k + 1, i + 1), point(k + 1, i));
-        }
-    const C3DPoint bottom(0, 0, 0), top(0, 0, static_cast<float>(kLength));
-    for (int i = 0; i < kAround; ++i) {
-        solid.triangles.AddTriangle(bottom, point(0, i + 1), point(0, i));
-        solid.triangles.AddTriangle(top, point(kRings - 1, i), point(kRings - 1, i + 1));
-    }
-    solid.Reset();
-}
-
-std::filesystem::path Here()
-{
-    return std::filesystem::path(OMBRIX_SOURCE_DIR) / "bench" / "cam" / "parts3d";
-}
-
 std::filesystem::path DataFolder()
 {
     if (const char* dir = std::getenv("OMBRIX_TEST_DATA"); dir != nullptr && *dir != '\0')
@@ -81,7 +50,7 @@ struct Milled {
 void PrepareStack(Milled& m)
 {
     auto part = std::make_unique<CStlPart>();
-    MakeSolid(part->solid);
+    bench_column::MakeSolid(part->solid, kAround, kRings, kLength);
     CStackedPartEntry* e = m.stack.AddStlPart(-1, std::move(part), "Bench");
     e->millingStepType = kHalfMillimetreSteps;
     e->millingEnableYAxis = 0;
@@ -131,15 +100,15 @@ void BM_MillingPathsOf200kTriangles(benchmark::State& state)
         for (double h : heights)
             out << h << '\n';
     }
-    std::istringstream slice(RunForOutput("node '" + (Here() / "milling_peer.mjs").string() + "' " +
-                                          std::to_string(kAround) + ' ' + std::to_string(kRings) + ' ' +
+    std::istringstream slice(RunForOutput("node '" + (bench_column::PeerFolder() / "column_slice_peer.mjs").string() +
+                                          "' " + std::to_string(kAround) + ' ' + std::to_string(kRings) + ' ' +
                                           std::to_string(kLength) + " '" + (folder / "heights.txt").string() +
                                           "' 2>/dev/null"));
     double sliceMs = 0.0, sliceCpu = 0.0, contours = 0.0;
     slice >> sliceMs >> sliceCpu >> contours;
-    std::istringstream buffer(RunForOutput("/usr/bin/python3 '" + (Here() / "milling_buffer_peer.py").string() + "' " +
-                                           std::to_string(kAround) + " '" + (folder / "sections.txt").string() +
-                                           "' 2>/dev/null"));
+    std::istringstream buffer(
+        RunForOutput("/usr/bin/python3 '" + (bench_column::PeerFolder() / "milling_buffer_peer.py").string() + "' " +
+                     std::to_string(kAround) + " '" + (folder / "sections.txt").string() + "' 2>/dev/null"));
     double bufferMs = 0.0, bufferCpu = 0.0;
     buffer >> bufferMs >> bufferCpu;
     state.counters["slices"] = slices;

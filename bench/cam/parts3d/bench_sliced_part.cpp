@@ -5,6 +5,7 @@
 // same levels plus shapely uniting the same pairs of sections and buffering
 // them by 1 mm (both timed inside their processes). One run.
 
+#include "bench/cam/parts3d/ColumnSolid.h"
 #include "BenchProcess.h"
 #include "BenchTimes.h"
 #include "cam/parts3d/CPartStlSlice.h"
@@ -31,42 +32,10 @@ constexpr double kHeight = 500.0;
 constexpr double kSliceThickness = 5.0;
 constexpr double kOffset = 1.0;
 
-double Radius(double z)
-{
-    return 30.0 + 8.0 * std::sin(z / 25.0);
-}
-
-void MakeSolid(CStlSolid& solid)
-{
-    solid.triangles.clear();
-    const auto point = [](int k, int i) {
-        const double z = kHeight * k / (kRings - 1);
-        const double u = 2 * std::numbers::pi * (i % kAround) / kAround;
-        return C3DPoint(static_cast<float>(Radius(z) * std::cos(u)), static_cast<float>(Radius(z) * std::sin(u)),
-                        static_cast<float>(z));
-    };
-    for (int k = 0; k + 1 < kRings; ++k)
-        for (int i = 0; i < kAround; ++i) {
-            solid.triangles.AddTriangle(point(k, i), point(k, i + 1), point(k + 1, i + 1));
-            solid.triangles.AddTriangle(point(k, i), point(k + 1, i + 1), point(k + 1, i));
-        }
-    const C3DPoint bottom(0, 0, 0), top(0, 0, static_cast<float>(kHeight));
-    for (int i = 0; i < kAround; ++i) {
-        solid.triangles.AddTriangle(bottom, point(0, i + 1), point(0, i));
-        solid.triangles.AddTriangle(top, point(kRings - 1, i), point(kRings - 1, i + 1));
-    }
-    solid.Reset();
-}
-
-std::filesystem::path Here()
-{
-    return std::filesystem::path(OMBRIX_SOURCE_DIR) / "bench" / "cam" / "parts3d";
-}
-
 void BM_UntaperedSlicesOf1MTriangles(benchmark::State& state)
 {
     CPartStlSlice part;
-    MakeSolid(part.solid);
+    bench_column::MakeSolid(part.solid, kAround, kRings, kHeight);
     part.PlaceSolid();
     part.SlicesThicknessMM = kSliceThickness;
     part.CreateSlices();
@@ -102,14 +71,15 @@ void BM_UntaperedSlicesOf1MTriangles(benchmark::State& state)
             out << part.slices[i].height << '\n';
     }
     const std::filesystem::path rings = folder / "rings.txt";
-    std::istringstream slice(RunForOutput("node '" + (Here() / "sliced_part_peer.mjs").string() + "' " +
-                                          std::to_string(kAround) + ' ' + std::to_string(kRings) + ' ' +
+    std::istringstream slice(RunForOutput("node '" + (bench_column::PeerFolder() / "column_slice_peer.mjs").string() +
+                                          "' " + std::to_string(kAround) + ' ' + std::to_string(kRings) + ' ' +
                                           std::to_string(kHeight) + " '" + (folder / "levels.txt").string() + "' '" +
                                           rings.string() + "' 2>/dev/null"));
     double sliceMs = 0.0, sliceCpu = 0.0, contours = 0.0;
     slice >> sliceMs >> sliceCpu >> contours;
-    std::istringstream unite(RunForOutput("/usr/bin/python3 '" + (Here() / "sliced_part_union_peer.py").string() +
-                                          "' '" + rings.string() + "' " + std::to_string(kOffset) + " 2>/dev/null"));
+    std::istringstream unite(RunForOutput("/usr/bin/python3 '" +
+                                          (bench_column::PeerFolder() / "sliced_part_union_peer.py").string() + "' '" +
+                                          rings.string() + "' " + std::to_string(kOffset) + " 2>/dev/null"));
     double uniteMs = 0.0, uniteCpu = 0.0, peerArea = 0.0;
     unite >> uniteMs >> uniteCpu >> peerArea;
     state.counters["triangles"] = static_cast<double>(part.solid.triangles.size());
