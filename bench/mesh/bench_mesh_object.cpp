@@ -5,6 +5,7 @@
 // admesh's, wall clock and processor time, the ratios ours / admesh, and the
 // processor time of SetMesh alone.
 
+#include "TorusSolid.h"
 #include "BenchTimes.h"
 #include "mesh/C3DSceneObjects.h"
 #include "mesh/CStlFile.h"
@@ -27,33 +28,11 @@ namespace fs = std::filesystem;
 constexpr int kRing = 1000;
 constexpr int kTube = 500;
 
-void BuildTorus(CStlSolid& solid)
-{
-    std::vector<C3DPoint> grid(static_cast<std::size_t>(kRing) * kTube);
-    for (int i = 0; i < kRing; ++i)
-        for (int j = 0; j < kTube; ++j) {
-            const double u = 2 * M_PI * i / kRing, v = 2 * M_PI * j / kTube;
-            const double r = 100 + 30 * std::cos(v);
-            // Single precision, as the STL file holds them, so both sides see one mesh.
-            grid[static_cast<std::size_t>(i) * kTube + j] =
-                C3DPoint(static_cast<float>(r * std::cos(u)), static_cast<float>(r * std::sin(u)),
-                         static_cast<float>(30 * std::sin(v)));
-        }
-    const auto at = [&grid](int i, int j) { return grid[static_cast<std::size_t>(i % kRing) * kTube + j % kTube]; };
-    for (int i = 0; i < kRing; ++i)
-        for (int j = 0; j < kTube; ++j) {
-            solid.triangles.AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
-            solid.triangles.AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
-        }
-    solid.triangles.extents.Reset();
-    solid.Reset();
-}
-
 void BM_MeshObjectVertexData(benchmark::State& state)
 {
     ProgramVariantScope variant(ProgramVariant::TessaroTools);
     CStlFile file;
-    BuildTorus(*file.solids.AddNewSolid());
+    BuildTorus(*file.solids.AddNewSolid(), kRing, kTube, 100.0, 30.0);
     const fs::path path = fs::temp_directory_path() / ("ombrix_mesh_object_bench_" + std::to_string(getpid()) + ".stl");
     if (!file.WriteBinary(path)) {
         state.SkipWithError("the STL file was not written");
