@@ -4,7 +4,6 @@
 #include "core/settings/CFontSizeFactors.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
-#include "core/model/entities/CCurve.h"
 #include "meshtools/shell/CTessaroToolsApp.h"
 
 #include "app/CCadProgramLink.h"
