@@ -268,7 +268,7 @@ TEST(StlPartPreview, PlaneColoursAreWrittenAgain)
               VertexColor3D(0x0000FF, first.brightness, kStlPlaneRewriteAlpha));
 
     // The rotation dialogs' slice plane.
-    CStlSectionArray sections;
+    CSlicesStlArray sections;
     ASSERT_TRUE(part.MakeSections(sections, 3));
     CDati3DView rotations;
     BuildStlRotationsScene(part, sections, rotations);
