@@ -5,6 +5,7 @@
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/EntityIntersect.h"
+#include "core/model/entities/ShapeCompare.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,14 +73,21 @@ void AddOuterCrossings(CCurve& entity, const CPoint2D& a, const CPoint2D& b, Key
 }
 
 // Same kind and segment count, boxes equal side by side within tol.
+// The same contour in the same place within tol: extents that agree side by
+// side, and for regions the outline and every island matching vertex by
+// vertex. Two identical contours elsewhere in the section are not repeats (two
+// legs of a table), and neither are two rings whose boxes agree but whose
+// boundaries do not (concentric sections a little apart).
 bool IsSameShapeWithin(CCurve& a, CCurve& b, double tol)
 {
     if (a.GetKind() != b.GetKind() || a.get_num_tratti_curve() != b.get_num_tratti_curve())
         return false;
     const CRect2D ra = a.GetExtents();
     const CRect2D rb = b.GetExtents();
-    return std::fabs(ra.left - rb.left) <= tol && std::fabs(ra.top - rb.top) <= tol &&
-           std::fabs(ra.right - rb.right) <= tol && std::fabs(ra.bottom - rb.bottom) <= tol;
+    if (std::fabs(ra.left - rb.left) > tol || std::fabs(ra.top - rb.top) > tol ||
+        std::fabs(ra.right - rb.right) > tol || std::fabs(ra.bottom - rb.bottom) > tol)
+        return false;
+    return a.GetKind() != CurveKind::Region || IsSameRegionShape(a, b, tol);
 }
 
 }  // namespace

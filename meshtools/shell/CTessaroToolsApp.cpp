@@ -27,6 +27,8 @@
 
 #include <clocale>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -35,6 +37,31 @@ namespace {
 
 constexpr int kDefaultLanguage = 1;
 constexpr int kLanguageItalian = 0;
+
+// The dialogs' help requests answered by the program's own popup rules.
+class CTessaroDialogHelp final : public CContextDialog::ContextHelpRules {
+public:
+    explicit CTessaroDialogHelp(fs::path popupFile) : m_help(std::move(popupFile)) {}
+
+    bool IsOn() override { return m_help.IsOn(); }
+
+    CContextDialog::HelpAnswer ForDialog(int templateId, std::optional<int> control) override
+    {
+        using Kind = CContextDialog::HelpAnswer::Kind;
+        const ContextHelpRequest request = m_help.ForDialog(templateId, control);
+        switch (request.action) {
+        case ContextHelpAction::Framework:
+        case ContextHelpAction::ManualPage: return {Kind::Page, 0, {}};
+        case ContextHelpAction::Popup:
+            return {Kind::Popup, request.id, QString::fromStdString(m_help.PopupText(request.id).value_or(""))};
+        case ContextHelpAction::Nothing: break;
+        }
+        return {};
+    }
+
+private:
+    CTessaroContextHelp m_help;
+};
 
 }  // namespace
 
@@ -48,8 +75,10 @@ CTessaroToolsApp::~CTessaroToolsApp()
 {
     if (m_cadLink)
         SetCadProgramLink(m_previousCadLink);
-    if (m_helpHookInstalled)
+    if (m_helpHookInstalled) {
         CContextDialog::SetHelpContextHook({});
+        CContextDialog::SetContextHelpRules({});
+    }
     if (m_splash)
         m_splash->close();
 }
@@ -96,6 +125,9 @@ void CTessaroToolsApp::InitInstance()
         else
             OpenHelpPage({});
     });
+    // Popups by the program's own rules, from the same topic file.
+    CContextDialog::SetContextHelpRules(
+        std::make_shared<CTessaroDialogHelp>(m_options.programFolder / kTessaroPopupFileName));
     m_helpHookInstalled = true;
 
     // The rotation solid takes its section from a drawing through dialog 560.

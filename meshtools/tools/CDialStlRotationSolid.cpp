@@ -1,11 +1,16 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "mesh/CDati3DView.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/drawing/CDrawingCommit.h"
+#include "meshtools/CTessaroCadViewers.h"
 
 #include "meshtools/tools/CDialStlRotationSolid.h"
 #include "ui/framework/EditControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +18,8 @@
 
 namespace {
 
+constexpr int kSectionViewWidth = 200;
+constexpr int kSectionViewHeight = 150;
 constexpr std::array<int, 4> kRadiusUnitIds = {2476, 2477, 2478, 2479};
 const char* const kCircularCaption = "Radius Torus:";
 const char* const kEllipticalCaptions[] = {
@@ -20,8 +27,10 @@ const char* const kEllipticalCaptions[] = {
 
 }  // namespace
 
-CDialStlRotationSolid::CDialStlRotationSolid(QWidget* parent) : CDialStlSolidList(kTemplateId, m_tool, parent)
+CDialStlRotationSolid::CDialStlRotationSolid(QWidget* parent)
+    : CDialStlSolidList(kTemplateId, m_tool, parent), m_sectionDrawing(std::make_unique<CCadDrawing>())
 {
+    m_sectionDrawing->Attach("", std::make_unique<CQVKCurves>());
     setWindowTitle(QStringLiteral("Create a new custom Rotation solid from a specified section"));
     m_type = new QComboBox(this);
     SetControlId(m_type, kTypeId);
@@ -55,6 +64,15 @@ CDialStlRotationSolid::CDialStlRotationSolid(QWidget* parent) : CDialStlSolidLis
     SetControlId(m_edges, kEdgesId);
     edgeRow->addWidget(m_edges);
     ToolPanel()->addLayout(edgeRow);
+    // The section view takes the place of the hidden frame and grows with the window.
+    auto* frame = new QFrame(this);
+    SetControlId(frame, kSectionFrameId);
+    frame->hide();
+    m_sectionView = new CTessaroCadViewer(this);
+    SetControlId(m_sectionView, kSectionViewId);
+    m_sectionView->drawing = m_sectionDrawing.get();
+    m_sectionView->setMinimumSize(kSectionViewWidth, kSectionViewHeight);
+    ToolPanel()->addWidget(m_sectionView, 1);
     connect(AddToolButton(kMinimalRadiusId, "Set minimal radius"), &QPushButton::clicked, this,
             &CDialStlRotationSolid::OnMinimalRadius);
     AddListButtons();
@@ -63,17 +81,31 @@ CDialStlRotationSolid::CDialStlRotationSolid(QWidget* parent) : CDialStlSolidLis
         ReadControls();
         ShowRows();
         ShowValues();
+        RedrawSection();
     });
     connect(m_type, &QComboBox::activated, this, [this](int index) {
         ReadControls();
         m_tool.SetType(static_cast<StlRotationType>(index));
+        RedrawSection();
         UpdateButtons();
     });
+    // The section sits at the first radius: typing it moves the section.
+    connect(m_radius[0], &QLineEdit::textEdited, this, [this] {
+        if (!m_takingBack)
+            RedrawSection();
+    });
+}
+
+CDialStlRotationSolid::~CDialStlRotationSolid()
+{
+    // The view outlives the drawing it shows: it goes with the child widgets.
+    m_sectionView->drawing = nullptr;
 }
 
 void CDialStlRotationSolid::OnInitDialog()
 {
     CDialStlPreview::OnInitDialog();
+    m_sectionView->showCoordinates = 1;
     ShowRows();
     ShowValues();
     Reframe();
@@ -130,10 +162,38 @@ void CDialStlRotationSolid::UpdateButtons()
     Button(kMinimalRadiusId)->setEnabled(m_tool.HasSection());
 }
 
+void CDialStlRotationSolid::OnTakenBack()
+{
+    m_takingBack = true;
+    ShowValues();
+    RedrawSection();
+    m_takingBack = false;
+}
+
+void CDialStlRotationSolid::RedrawSection()
+{
+    CQVKCurves& curves = *m_sectionDrawing->GetCurves();
+    curves.RemoveAllCurves();
+    if (m_tool.HasSection()) {
+        ReadControls();
+        StlSectionView view = m_tool.SectionView();
+        const int at = curves.InsertCurveCopy(view.section.get(), nullptr, CDrawingCommit::kCurrentLayer);
+        if (CCurve* section = curves.GetAt(at))
+            section->SetColor(kSectionColour);
+        for (const StlViewLine& line : view.closing)
+            curves.AddNewCurve(nullptr)->MakeSegment(line.from, line.to, CurveKind::Line);
+        CCurve* axis = curves.AddNewCurve(nullptr);
+        axis->MakeSegment(view.axis.from, view.axis.to, CurveKind::Line);
+        axis->SetColor(kAxisColour);
+    }
+    m_sectionView->ZoomExtents();
+}
+
 void CDialStlRotationSolid::OnSelectSection()
 {
     ReadControls();
     m_tool.ChooseSection();
+    RedrawSection();
     UpdateButtons();
 }
 
@@ -142,4 +202,5 @@ void CDialStlRotationSolid::OnMinimalRadius()
     ReadControls();
     m_tool.SetMinimalRadius();
     ShowValues();
+    RedrawSection();
 }

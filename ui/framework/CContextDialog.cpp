@@ -4,12 +4,17 @@
 #include "ui/framework/ShellWidgets.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QHelpEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QUrl>
 #include <QWhatsThis>
 
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -35,6 +40,12 @@ CContextDialog::PopupHook& Popup()
     return hook;
 }
 
+std::shared_ptr<CContextDialog::ContextHelpRules>& Rules()
+{
+    static std::shared_ptr<CContextDialog::ContextHelpRules> rules;
+    return rules;
+}
+
 std::filesystem::path& HelpFile()
 {
     static std::filesystem::path file;
@@ -43,9 +54,29 @@ std::filesystem::path& HelpFile()
 
 }  // namespace
 
-CContextDialog::CContextDialog(QWidget* parent) : QDialog(parent) {}
+CContextDialog::CContextDialog(QWidget* parent) : QDialog(parent)
+{
+    BindContextHelpKey();
+}
 
-CContextDialog::CContextDialog(int templateId, QWidget* parent) : QDialog(parent), m_templateId(templateId) {}
+CContextDialog::CContextDialog(int templateId, QWidget* parent) : QDialog(parent), m_templateId(templateId)
+{
+    BindContextHelpKey();
+}
+
+void CContextDialog::BindContextHelpKey()
+{
+    // The caption's "?" is not offered by every window manager: the key always is.
+    auto* key = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1), this);
+    key->setContext(Qt::WindowShortcut);
+    connect(key, &QShortcut::activated, this, [this] { OnContextHelpKey(); });
+}
+
+std::shared_ptr<CContextDialog::ContextHelpRules>
+CContextDialog::SetContextHelpRules(std::shared_ptr<ContextHelpRules> rules)
+{
+    return std::exchange(Rules(), std::move(rules));
+}
 
 CContextDialog::HelpHandler CContextDialog::SetHelpHandler(HelpHandler handler)
 {
@@ -82,6 +113,13 @@ const std::filesystem::path& CContextDialog::ContextHelpFile()
 
 bool CContextDialog::CheckContextHelpFile()
 {
+    if (Rules()) {
+        // The rules' verdict holds for the sheets' popups from the file too.
+        const bool on = Rules()->IsOn();
+        if (!on)
+            HelpFile().clear();
+        return on;
+    }
     if (HelpFile().empty())
         return false;
     std::error_code ec;
@@ -101,12 +139,16 @@ bool CContextDialog::ShowTopicPopup(uint32_t topic, const QPoint& globalPos)
         return false;
     // A topic missing from the file shows the empty fallback text, as a help file
     // without it would.
-    const QString text = QString::fromStdString(topics->Find(topic).value_or(std::string()));
+    ShowPopup(topic, QString::fromStdString(topics->Find(topic).value_or(std::string())), globalPos);
+    return true;
+}
+
+void CContextDialog::ShowPopup(uint32_t topic, const QString& text, const QPoint& globalPos)
+{
     if (Popup())
         Popup()(topic, text, globalPos);
     else if (!text.isEmpty())
         QWhatsThis::showText(globalPos, text);
-    return true;
 }
 
 void CContextDialog::SetControlId(QWidget* control, int id)
@@ -183,6 +225,21 @@ int FindHelpControl(const QWidget* window, const QPoint& globalPos, bool fromLas
 
 bool CContextDialog::OnHelpInfo(const QPoint& globalPos)
 {
+    if (Rules()) {
+        if (!CheckContextHelpFile()) {
+            OnHelp();
+            return false;
+        }
+        const int control = FindHelpControl(this, globalPos, false, 1);
+        const HelpAnswer answer =
+            Rules()->ForDialog(m_templateId, control == 0 ? std::nullopt : std::optional<int>(control));
+        switch (answer.kind) {
+        case HelpAnswer::Kind::Page: OnHelp(); return false;
+        case HelpAnswer::Kind::Popup: ShowPopup(answer.topic, answer.text, globalPos); return true;
+        case HelpAnswer::Kind::Nothing: break;
+        }
+        return false;
+    }
     if (HelpFile().empty()) {
         OnHelp();
         return false;
@@ -194,6 +251,15 @@ bool CContextDialog::OnHelpInfo(const QPoint& globalPos)
     }
     return ShowTopicPopup(ContextHelpTopic(static_cast<uint32_t>(m_templateId), static_cast<uint32_t>(control)),
                           globalPos);
+}
+
+bool CContextDialog::OnContextHelpKey()
+{
+    const QPoint mouse = QCursor::pos();
+    const QWidget* focus = focusWidget();
+    if (frameGeometry().contains(mouse) || !focus)
+        return OnHelpInfo(mouse);
+    return OnHelpInfo(focus->mapToGlobal(focus->rect().center()));
 }
 
 void CContextDialog::OnHelp()

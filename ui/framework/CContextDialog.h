@@ -7,7 +7,10 @@
 // 16) | control id, from the file; a click anywhere else opens the dialog's help page.
 // The Help button opens the help page too: through the installed help hook with
 // 0x20000 + the template id, or, for dialogs without a template id, the page file set
-// with SetHelpPage.
+// with SetHelpPage. Shift+F1 asks for the help of the control under the mouse, or of
+// the one with the focus when the mouse is outside the dialog.
+//
+// A program with rules of its own installs them with SetContextHelpRules.
 
 #include <QDialog>
 #include <QPoint>
@@ -16,6 +19,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class CContextDialog : public QDialog {
     Q_OBJECT
@@ -53,11 +58,35 @@ public:
     using PopupHook = std::function<void(uint32_t topic, const QString& text, const QPoint& globalPos)>;
     static PopupHook SetPopupHook(PopupHook hook);
 
+    // A program's own context-help rules, installed at its start. With them a help
+    // request takes the first numbered control under the mouse (from the first control
+    // to the last, any number) and the rules decide what it shows; without them the
+    // rules at the top of this file hold.
+    struct HelpAnswer {
+        enum class Kind { Page, Popup, Nothing };
+        Kind kind = Kind::Nothing;
+        uint32_t topic = 0;  // a popup's topic and text
+        QString text;
+    };
+    class ContextHelpRules {
+    public:
+        virtual ~ContextHelpRules() = default;
+        // Whether dialogs show the "?" button and answer help requests; while off a
+        // request opens the dialog's help page.
+        virtual bool IsOn() = 0;
+        // A request over control (none: no numbered control under the mouse) in the
+        // dialog of templateId.
+        virtual HelpAnswer ForDialog(int templateId, std::optional<int> control) = 0;
+    };
+    // Returns the previous rules; none restores the default rules.
+    static std::shared_ptr<ContextHelpRules> SetContextHelpRules(std::shared_ptr<ContextHelpRules> rules);
+
     // The context-help file of the program (empty: none). The first dialog that finds
     // it missing clears it for the rest of the run.
     static void SetContextHelpFile(const std::filesystem::path& file);
     static const std::filesystem::path& ContextHelpFile();
-    // The help-file check of every dialog's start: whether the "?" button belongs on it.
+    // The help-file check of every dialog's start: whether the "?" button belongs on it
+    // (with rules installed, theirs).
     static bool CheckContextHelpFile();
     // Shows the popup of topic at globalPos; false when the file is gone or unreadable.
     static bool ShowTopicPopup(uint32_t topic, const QPoint& globalPos);
@@ -82,6 +111,9 @@ public:
     // A help click at globalPos: the popup of the control hit, or the help page.
     // Whether a popup was shown.
     bool OnHelpInfo(const QPoint& globalPos);
+    // Shift+F1: a help request at the mouse when it is over the dialog, else at the
+    // centre of the control with the focus.
+    bool OnContextHelpKey();
 
     void setVisible(bool visible) override;
 
@@ -95,6 +127,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    static void ShowPopup(uint32_t topic, const QString& text, const QPoint& globalPos);
+    void BindContextHelpKey();
+
     int m_templateId = 0;
     bool m_initialised = false;
     QString m_helpPage;

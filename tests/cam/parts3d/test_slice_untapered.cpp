@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <sstream>
+#include <memory>
 #include <string>
 
 using slice_test::AddCentredSquare;
@@ -125,6 +126,46 @@ TEST(SliceUntapered, MergeDropsRepeatedContoursAndUnitesTheRest)
     CQVKCurves empty, none;
     MergeOutlines(empty, none);
     EXPECT_EQ(none.GetSize(), 0);
+}
+
+// Repeats are the same contour in the same place: a ring a little larger
+// than the one below it is kept (the union covers it), and two equal legs
+// side by side are both kept.
+TEST(SliceUntapered, MergeKeepsNearRingsAndEqualContoursElsewhere)
+{
+    const auto ring = [](CQVKCurves& list, double r, double cx) {
+        constexpr int kSides = 1000;
+        auto polyline = std::make_unique<CCurve>(1);
+        polyline->BeginPolyline(cx + r, 0.0);
+        for (int i = 1; i <= kSides; ++i) {
+            const double a = 2.0 * std::numbers::pi * (i % kSides) / kSides;
+            polyline->AddPoint(cx + r * std::cos(a), r * std::sin(a));
+        }
+        CCurve* region = list.AddNewCurve(nullptr);
+        ASSERT_EQ(MakeRegion(*region, *polyline, true, false, false), 1);
+    };
+    const double polygon = 1000.0 / 2.0 * std::sin(2.0 * std::numbers::pi / 1000.0);
+    CQVKCurves work;
+    ring(work, 30.0, 0.0);
+    ring(work, 30.4, 0.0);
+    CQVKCurves united;
+    MergeOutlines(work, united);
+    ASSERT_EQ(united.GetSize(), 1);
+    EXPECT_NEAR(TotalArea(united), polygon * 30.4 * 30.4, 0.01);
+
+    // The same ring within 0.5 is still a repeat.
+    CQVKCurves again, one;
+    ring(again, 30.0, 0.0);
+    ring(again, 30.0, 0.2);
+    MergeOutlines(again, one);
+    ASSERT_EQ(one.GetSize(), 1);
+    EXPECT_NEAR(TotalArea(one), polygon * 900.0, 0.01);
+
+    CQVKCurves legs, both;
+    AddRect(legs, 0.0, 0.0, 10.0, 10.0);
+    AddRect(legs, 50.0, 0.0, 60.0, 10.0);
+    MergeOutlines(legs, both);
+    EXPECT_NEAR(TotalArea(both), 200.0, 1e-6);
 }
 
 TEST(SliceUntapered, MarkersOnlyWhereAnOutlineCrossesAnAxis)

@@ -15,7 +15,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -408,4 +410,101 @@ TEST(SelectCadSection, TruncatedDrawingIsToldAndTheListStays)
     // Cancel hands nothing over.
     dialog.reject();
     EXPECT_EQ(dialog.Result(), nullptr);
+}
+
+namespace {
+
+// Popups and pages the dialogs show while it lives.
+class ShownHelp {
+public:
+    ShownHelp()
+        : m_previousPopup(CContextDialog::SetPopupHook([this](uint32_t topic, const QString& text, const QPoint&) {
+              popups.push_back({topic, text});
+          })),
+          m_previousPages(CContextDialog::SetHelpHandler([this](const QString& page) { pages.push_back(page); }))
+    {
+    }
+    ~ShownHelp()
+    {
+        CContextDialog::SetPopupHook(m_previousPopup);
+        CContextDialog::SetHelpHandler(m_previousPages);
+    }
+    std::vector<std::pair<uint32_t, QString>> popups;
+    std::vector<QString> pages;
+
+private:
+    CContextDialog::PopupHook m_previousPopup;
+    CContextDialog::HelpHandler m_previousPages;
+};
+
+// Shift+F1 with the mouse over target, sent to the control with the focus.
+void ShiftF1Over(QDialog& dialog, QWidget* target)
+{
+    QCursor::setPos(target->mapToGlobal(QPoint(3, 3)));
+    QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_F1, Qt::ShiftModifier);
+}
+
+// The section dialog opened over the running program's panel.
+void WithSectionDialog(const std::vector<std::string>& arguments,
+                       const std::function<void(CDialSelectCadSection&)>& use)
+{
+    CTessaroToolsApp program(Options(arguments));
+    RunWithPanel(program, [&](CDialStlStartup& panel) {
+        CDialSelectCadSection dialog(CDialSelectCadSection::kTitleSelectSection, SectionMode::OpenProfiles, &panel);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        use(dialog);
+        dialog.reject();
+    });
+    program.ExitInstance();
+}
+
+}  // namespace
+
+TEST(TessaroToolsProgram, ShiftF1InTheSectionDialogFollowsTheProgramsPopupRules)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    TessaroTestHome home;
+    ShownHelp help;
+    WriteBytes(ProgramFolder() / "cshelp.txt",
+               "@36701351\nThe elements of the drawing.\n\n@1\nTakes the element chosen.\n");
+    WithSectionDialog({"0"}, [&](CDialSelectCadSection& dialog) {
+        EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+        ShiftF1Over(dialog, dialog.List());
+        ShiftF1Over(dialog, DialogButton(dialog, 1));
+        ASSERT_EQ(help.popups.size(), 2u);
+        EXPECT_EQ(help.popups[0].first, 36701351u);
+        EXPECT_EQ(help.popups[0].second, "The elements of the drawing.");
+        EXPECT_EQ(help.popups[1].first, 1u);
+        EXPECT_EQ(help.popups[1].second, "Takes the element chosen.");
+        EXPECT_TRUE(help.pages.empty());
+
+        // A static carries no number: the dialog's page of the manual.
+        QLabel* label = nullptr;
+        for (QLabel* candidate : dialog.findChildren<QLabel*>())
+            if (candidate->text() == "File Name:")
+                label = candidate;
+        ASSERT_NE(label, nullptr);
+        ShiftF1Over(dialog, label);
+        EXPECT_EQ(help.popups.size(), 2u);
+        ASSERT_EQ(help.pages.size(), 1u);
+        EXPECT_TRUE(help.pages[0].endsWith("aug.80.018.htm")) << help.pages[0].toStdString();
+    });
+}
+
+TEST(TessaroToolsProgram, WithoutThePopupFileShiftF1ShowsNoPopup)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    TessaroTestHome home;
+    ShownHelp help;
+    fs::remove(ProgramFolder() / "cshelp.txt");
+    WithSectionDialog({"0"}, [&](CDialSelectCadSection& dialog) {
+        EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+        ShiftF1Over(dialog, dialog.List());
+        ShiftF1Over(dialog, DialogButton(dialog, 1));
+        EXPECT_TRUE(help.popups.empty());
+    });
+    // The program's end takes its rules away: later dialogs have the default ones.
+    EXPECT_EQ(CContextDialog::SetContextHelpRules(nullptr), nullptr);
 }

@@ -9,6 +9,9 @@
 #include "mesh/tools/CStlRotationSolid.h"
 #include "tests/core/model/EntityShapes.h"
 
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "meshtools/CTessaroCadViewers.h"
 #include "meshtools/tools/CDialStlRotationSolid.h"
 #include "tests/meshtools/tools/StlDialogTesting.h"
 #include "ui/framework/EditControls.h"
@@ -17,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 namespace {
 
@@ -32,7 +36,11 @@ protected:
         MillimetreFiles();
         SetStlSectionChooser([this](int, bool closed, CCurve& section) {
             askedClosed.push_back(closed);
-            section.Copy(*entity_test::Polyline({{0, 0}, {20, 0}, {20, 30}, {0, 30}, {0, 0}}));
+            // A 20 x 30 rectangle for a ring; for a cylinder the same without its left side.
+            if (closed)
+                section.Copy(*entity_test::Polyline({{0, 0}, {20, 0}, {20, 30}, {0, 30}, {0, 0}}));
+            else
+                section.Copy(*entity_test::Polyline({{0, 0}, {20, 0}, {20, 30}, {0, 30}}));
             return true;
         });
     }
@@ -86,5 +94,97 @@ TEST_F(StlRotationSolidDialog, RingFromAClosedSectionAtItsMinimalRadius)
         ChooseByKeys(d.Type(), static_cast<int>(StlRotationType::Cylindric));
         EXPECT_FALSE(d.Button(Dialog::kCreateId)->isEnabled());
         EXPECT_FALSE(d.Button(Dialog::kMinimalRadiusId)->isEnabled());
+    });
+}
+
+namespace {
+
+struct DrawnLine {
+    CPoint2D from;
+    CPoint2D to;
+};
+
+DrawnLine Ends(CCurve& entity)
+{
+    DrawnLine line;
+    EXPECT_TRUE(entity.GetEndPoint(0, line.from));
+    EXPECT_TRUE(entity.GetEndPoint(1, line.to));
+    return line;
+}
+
+void ExpectLine(CCurve& entity, double x0, double y0, double x1, double y1, const char* what)
+{
+    const DrawnLine line = Ends(entity);
+    EXPECT_NEAR(line.from.x, x0, 1e-9) << what;
+    EXPECT_NEAR(line.from.y, y0, 1e-9) << what;
+    EXPECT_NEAR(line.to.x, x1, 1e-9) << what;
+    EXPECT_NEAR(line.to.y, y1, 1e-9) << what;
+}
+
+void TurnWheel(CTessaroCadViewer& view, int delta)
+{
+    const QPoint at = view.viewport()->rect().center();
+    QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &event);
+}
+
+}  // namespace
+
+TEST_F(StlRotationSolidDialog, SectionViewFollowsTheSectionAndRowZero)
+{
+    RunTool<Dialog>(stl_tool::kRotationSolid, [&](Dialog& d) {
+        CTessaroCadViewer* view = d.SectionViewer();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(CContextDialog::ControlId(view), Dialog::kSectionViewId);
+        ASSERT_NE(view->drawing, nullptr);
+        EXPECT_TRUE(view->isVisible());
+        CQVKCurves& drawn = *view->drawing->GetCurves();
+        EXPECT_EQ(drawn.GetSize(), 0);
+
+        // An open section for a cylinder: the section with its right edge at
+        // the radius and its bottom at 0, two lines closing it against the
+        // axis, the axis a tenth of the height past each end.
+        Click(d.Button(Dialog::kSelectSectionId));
+        ASSERT_EQ(drawn.GetSize(), 4);
+        const CRect2D placed = drawn.GetAt(0)->GetExtents();
+        EXPECT_NEAR(placed.left, 30.0, 1e-9);
+        EXPECT_NEAR(placed.right, 50.0, 1e-9);
+        EXPECT_NEAR(placed.bottom, 0.0, 1e-9);
+        EXPECT_NEAR(placed.top, 30.0, 1e-9);
+        EXPECT_EQ(drawn.GetAt(0)->color, Dialog::kSectionColour);
+        ExpectLine(*drawn.GetAt(1), 0, 0, 30, 0, "closing the start");
+        ExpectLine(*drawn.GetAt(2), 0, 30, 30, 30, "closing the end");
+        ExpectLine(*drawn.GetAt(3), 0, 33, 0, -3, "axis");
+        EXPECT_EQ(drawn.GetAt(3)->color, Dialog::kAxisColour);
+        const CViewMapping shown = view->GetViewMapping();
+
+        // Typing row 0 moves the section out and refits the view.
+        QLineEdit* row0 = d.RadiusEdit(0);
+        row0->setFocus();
+        row0->selectAll();
+        QTest::keyClicks(row0, QStringLiteral("80"));
+        ASSERT_EQ(drawn.GetSize(), 4);
+        EXPECT_NEAR(drawn.GetAt(0)->GetExtents().right, 80.0, 1e-9);
+        ExpectLine(*drawn.GetAt(1), 0, 0, 60, 0, "closing the start at 80");
+        const CViewMapping refitted = view->GetViewMapping();
+        EXPECT_TRUE(refitted.scaleX != shown.scaleX || refitted.originX != shown.originX);
+
+        // The wheel over the view zooms it.
+        const double fitted = view->GetViewMapping().scaleX;
+        TurnWheel(*view, 120);
+        EXPECT_GT(view->GetViewMapping().scaleX, fitted);
+
+        // A ring: a closed section has no closing lines; another type empties the view first.
+        ChooseByKeys(d.Type(), static_cast<int>(StlRotationType::Toroidal));
+        EXPECT_EQ(drawn.GetSize(), 0);
+        Click(d.Button(Dialog::kSelectSectionId));
+        ASSERT_EQ(drawn.GetSize(), 2);
+        EXPECT_NEAR(drawn.GetAt(0)->GetExtents().right, 80.0, 1e-9);
+        ExpectLine(*drawn.GetAt(1), 0, 33, 0, -3, "axis of the ring");
+
+        // The minimal radius brings the section in to the axis.
+        Click(d.Button(Dialog::kMinimalRadiusId));
+        EXPECT_NEAR(drawn.GetAt(0)->GetExtents().right, 20.01, 1e-9);
     });
 }

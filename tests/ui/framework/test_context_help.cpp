@@ -10,6 +10,7 @@
 #include "core/settings/CUnitOfMeasure.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <QWhatsThis>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -308,4 +310,136 @@ TEST(ContextSheet, WizardButtonsHaveTheirTopics)
     EXPECT_EQ(help.popups[0].topic, 12323u);
     EXPECT_EQ(help.popups[2].topic, 12325u);
     EXPECT_EQ(wizard.Button(CContextPropertySheet::kApplyId), nullptr);
+}
+
+namespace {
+
+// Rules of a program of its own: they note each request and answer by the control.
+class RecordedRules final : public CContextDialog::ContextHelpRules {
+public:
+    bool IsOn() override { return on; }
+    CContextDialog::HelpAnswer ForDialog(int templateId, std::optional<int> control) override
+    {
+        requests.push_back({templateId, control});
+        using Kind = CContextDialog::HelpAnswer::Kind;
+        if (!control || *control == 1000)
+            return {Kind::Page, 0, {}};
+        if (*control == 7)
+            return {Kind::Nothing, 0, {}};
+        return {Kind::Popup, static_cast<uint32_t>(*control) + 5, QString("text of %1").arg(*control)};
+    }
+
+    bool on = true;
+    std::vector<std::pair<int, std::optional<int>>> requests;
+};
+
+class RulesScope {
+public:
+    RulesScope() : rules(std::make_shared<RecordedRules>()), m_previous(CContextDialog::SetContextHelpRules(rules)) {}
+    ~RulesScope() { CContextDialog::SetContextHelpRules(m_previous); }
+    std::shared_ptr<RecordedRules> rules;
+
+private:
+    std::shared_ptr<CContextDialog::ContextHelpRules> m_previous;
+};
+
+QLabel* NumberedLabel(QWidget* parent, int id, const QRect& place)
+{
+    auto* label = new QLabel(QString::number(id), parent);
+    label->setGeometry(place);
+    CContextDialog::SetControlId(label, id);
+    return label;
+}
+
+void ShiftF1(QWidget* window)
+{
+    QTest::keyClick(window, Qt::Key_F1, Qt::ShiftModifier);
+}
+
+}  // namespace
+
+TEST(ContextDialog, InstalledRulesGetTheFirstNumberedControlAndDecide)
+{
+    HelpRecorder help;
+    RulesScope scope;
+    CContextDialog dialog(560, nullptr);
+    dialog.resize(300, 200);
+    // The group comes first: with rules it wins over the control drawn inside it.
+    NumberedLabel(&dialog, 1191, QRect(0, 0, 150, 100));
+    QLabel* inside = NumberedLabel(&dialog, 1192, QRect(10, 10, 50, 20));
+    QLabel* ok = NumberedLabel(&dialog, 1, QRect(200, 0, 50, 20));  // low numbers count too
+    QLabel* page = NumberedLabel(&dialog, 1000, QRect(200, 30, 50, 20));
+    QLabel* unnumbered = NumberedLabel(&dialog, 65535, QRect(200, 60, 50, 20));
+    QLabel* silent = NumberedLabel(&dialog, 7, QRect(200, 90, 50, 20));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+
+    HelpClick(inside);
+    HelpClick(ok);
+    ASSERT_EQ(help.popups.size(), 2u);
+    EXPECT_EQ(help.popups[0].topic, 1196u);
+    EXPECT_EQ(help.popups[0].text, "text of 1191");
+    EXPECT_EQ(help.popups[1].topic, 6u);
+    EXPECT_TRUE(help.contexts.empty());
+
+    HelpClick(page);
+    HelpClick(unnumbered);
+    HelpClick(silent);
+    EXPECT_EQ(help.popups.size(), 2u);
+    ASSERT_EQ(help.contexts.size(), 2u);  // 1000 and no control: the page; 7: nothing
+    EXPECT_EQ(help.contexts[0].first, 0x20000u + 560u);
+    EXPECT_EQ(help.contexts[1].first, 0x20000u + 560u);
+    const std::vector<std::pair<int, std::optional<int>>> expected = {
+        {560, 1191}, {560, 1}, {560, 1000}, {560, std::nullopt}, {560, 7}};
+    EXPECT_EQ(scope.rules->requests, expected);
+}
+
+TEST(ContextDialog, RulesOffMeanNoQuestionMarkAndThePage)
+{
+    HelpRecorder help;
+    RulesScope scope;
+    scope.rules->on = false;
+    CContextDialog dialog(561, nullptr);
+    dialog.resize(200, 100);
+    QLabel* control = NumberedLabel(&dialog, 1191, QRect(0, 0, 100, 50));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+    EXPECT_TRUE(CContextDialog::ContextHelpFile().empty());  // the sheets' popups go off too
+    HelpClick(control);
+    EXPECT_TRUE(help.popups.empty());
+    EXPECT_TRUE(scope.rules->requests.empty());
+    ASSERT_EQ(help.contexts.size(), 1u);
+    EXPECT_EQ(help.contexts[0].first, 0x20000u + 561u);
+}
+
+TEST(ContextDialog, ShiftF1AsksForTheControlUnderTheMouseElseTheFocusedOne)
+{
+    HelpRecorder help;
+    CDialInputReal dialog;
+    dialog.m_note = "note";
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.OkButton()->setFocus();
+
+    // The mouse over the value edit: its topic, whichever control has the focus.
+    QCursor::setPos(dialog.ValueEdit()->mapToGlobal(QPoint(3, 3)));
+    ShiftF1(dialog.OkButton());
+    ASSERT_EQ(help.popups.size(), 1u);
+    EXPECT_EQ(help.popups[0].topic, (219u << 16) | 1444u);
+
+    // The mouse away from the dialog: the control with the focus.
+    QCursor::setPos(dialog.frameGeometry().bottomRight() + QPoint(50, 50));
+    dialog.ValueEdit()->setFocus();
+    ShiftF1(dialog.ValueEdit());
+    ASSERT_EQ(help.popups.size(), 2u);
+    EXPECT_EQ(help.popups[1].topic, (219u << 16) | 1444u);
+    dialog.OkButton()->setFocus();
+    ShiftF1(dialog.OkButton());  // OK has no topic of its own here: the page
+    EXPECT_EQ(help.popups.size(), 2u);
+    ASSERT_EQ(help.contexts.size(), 1u);
+    EXPECT_EQ(help.contexts[0].first, 0x20000u + 219u);
+    EXPECT_TRUE(dialog.isVisible());
 }
