@@ -41,12 +41,6 @@ SOURCE_FOLDERS = (
 
 # The switches over the kind still outside a home, per file: shrink only.
 ALLOWED = {
-    "core/model/annotation/CDimAngular.cpp": 4,
-    "core/model/annotation/CDimAngularLayout.cpp": 1,
-    "core/model/annotation/CDimArcLength.cpp": 1,
-    "core/model/annotation/CDimLinear.cpp": 1,
-    "core/model/annotation/CDimRadial.cpp": 2,
-    "core/model/annotation/CDimension.cpp": 2,
     "core/model/entities/CCurve.cpp": 1,
     "core/model/entities/CCurveQueries.cpp": 1,
     "core/model/entities/CCurveSnapPoints.cpp": 3,

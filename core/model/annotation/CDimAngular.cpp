@@ -5,6 +5,7 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/annotation/CDimAngularLayout.h"
 #include "core/model/annotation/CDimArcLength.h"
+#include "core/model/annotation/KindDimensionOps.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CRegion.h"
@@ -550,39 +551,7 @@ CAngularDimData* GetAngularDimData(const CCurve& c)
 
 int CanTakeAngularDim(CCurve& e, int i, int* isArc, double* direction)
 {
-    const auto give = [&](bool arc, double dir) {
-        if (isArc)
-            *isArc = arc ? 1 : 0;
-        if (direction)
-            *direction = dir;
-        return 1;
-    };
-    switch (e.GetKind()) {
-    case CurveKind::Line:
-    case CurveKind::ConstructionLine:
-    case CurveKind::Ray: {
-        CPoint2D a, b;
-        if (!e.GetEndPoint(0, a) || !e.GetEndPoint(1, b))
-            return 0;
-        return give(false, Direction(a, b));
-    }
-    case CurveKind::Arc: return give(true, 0.0);
-    case CurveKind::Polyline:
-    case CurveKind::Region: {
-        if (i < 0)
-            return 1;
-        if (e.GetKind() == CurveKind::Region) {
-            RegionLocation at;
-            if (!LocateRegionSegment(e, i, at))
-                return 1;
-        }
-        CSegment s;
-        if (!arcdim::SegmentAt(e, i, s))
-            return 0;
-        return give(s.arc != 0, std::atan2(s.ey - s.sy, s.ex - s.sx));
-    }
-    default: return 0;
-    }
+    return GetKindDimensionOps(e.GetKind()).TakesAngularDim(e, i, isArc, direction) ? 1 : 0;
 }
 
 int GetArcForAngularDim(CCurve& e, int i, CPoint2D& side1Start, CPoint2D& side1End, CPoint2D& side2Start,
@@ -606,29 +575,7 @@ int GetArcForAngularDim(CCurve& e, int i, CPoint2D& side1Start, CPoint2D& side1E
 
 int GetLineForAngularDim(CCurve& e, int i, CPoint2D& start, CPoint2D& end)
 {
-    switch (e.GetKind()) {
-    case CurveKind::Line:
-    case CurveKind::ConstructionLine:
-    case CurveKind::Ray: {
-        CPoint2D a, b;
-        if (!e.GetEndPoint(0, a) || !e.GetEndPoint(1, b))
-            return 0;
-        start = DimPoint(a.x, a.y);
-        end = DimPoint(b.x, b.y);
-        return 1;
-    }
-    case CurveKind::Arc:
-    case CurveKind::Polyline:
-    case CurveKind::Region: {
-        CSegment s;
-        if (!arcdim::SegmentAt(e, i, s))
-            return 0;
-        start = DimPoint(s.sx, s.sy);
-        end = DimPoint(s.ex, s.ey);
-        return 1;
-    }
-    default: return 0;
-    }
+    return GetKindDimensionOps(e.GetKind()).AngularLine(e, i, start, end) ? 1 : 0;
 }
 
 void SetAngularDimArcPoint(CCurve& c, const CPoint2D& arcLocation, bool reflex)
@@ -933,32 +880,14 @@ int GetAngularDimLineCount(CCurve& e)
 {
     if (!CanTakeAngularDim(e, -1))
         return 0;
-    switch (e.GetKind()) {
-    case CurveKind::Line: return 1;
-    case CurveKind::Polyline: return e.get_num_tratti_curve(e.GetPath(1));
-    case CurveKind::Region: {
-        int n = e.get_num_tratti_curve(e.GetPath(1));
-        for (int i = 0; i < GetIslandCount(e); ++i)
-            if (CCurve* island = GetIsland(e, i))
-                n += island->get_num_tratti_curve(island->GetPath(1));
-        return n;
-    }
-    default: return 0;
-    }
+    return GetKindDimensionOps(e.GetKind()).AngularLineCount(e);
 }
 
 int GetAngularDimLineEnds(CCurve& e, CPoint2D& start, CPoint2D& end, int i)
 {
-    if (!CanTakeAngularDim(e, -1))
+    if (!CanTakeAngularDim(e, -1) || !GetKindDimensionOps(e.GetKind()).OffersAngularLineEnds())
         return 0;
-    switch (e.GetKind()) {
-    case CurveKind::Line:
-    case CurveKind::ConstructionLine:
-    case CurveKind::Ray:
-    case CurveKind::Polyline:
-    case CurveKind::Region: return GetLineForAngularDim(e, i, start, end);
-    default: return 0;
-    }
+    return GetLineForAngularDim(e, i, start, end);
 }
 
 int FindAngularDimLine(CCurve& e, const CPoint2D& p1, const CPoint2D& p2, int& index)

@@ -4,6 +4,7 @@
 #include "core/model/annotation/Arrowheads.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/annotation/CDimension.h"
+#include "core/model/annotation/KindDimensionOps.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/entities/CPrimitiveList.h"
 #include "core/model/entities/CRegion.h"
@@ -398,17 +399,7 @@ bool HitArcDimension(CCurve& c, const CDimensionData& d, const CPoint2D& centre,
 
 bool SegmentAt(CCurve& e, int i, CSegment& out)
 {
-    switch (e.GetKind()) {
-    case CurveKind::Arc:
-    case CurveKind::Polyline: return i >= 0 && e.GetSegment(out, i, true, e.GetPath(1));
-    case CurveKind::Region: {
-        RegionLocation at;
-        if (i < 0 || !LocateRegionSegment(e, i, at) || !at.boundary)
-            return false;
-        return at.boundary->GetSegment(out, i - at.base, true, at.boundary->GetPath(1));
-    }
-    default: return false;
-    }
+    return GetKindDimensionOps(e.GetKind()).DimSegment(e, i, out);
 }
 
 CPoint2D ReadPoint(CMemFile& file)

@@ -4,6 +4,7 @@
 #include "core/geometry/CTransform2D.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/annotation/CDimAngularLayout.h"
+#include "core/model/annotation/KindDimensionOps.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CRegion.h"
@@ -310,22 +311,7 @@ CArcLengthDimData* GetArcLengthDimData(const CCurve& c)
 
 int CanTakeArcLengthDim(CCurve& e, int i)
 {
-    switch (e.GetKind()) {
-    case CurveKind::Arc: return 1;
-    case CurveKind::Polyline:
-    case CurveKind::Region: {
-        if (i < 0)
-            return 1;
-        if (e.GetKind() == CurveKind::Region) {
-            RegionLocation at;
-            if (!LocateRegionSegment(e, i, at))
-                return 1;
-        }
-        CSegment s;
-        return arcdim::SegmentAt(e, i, s) && s.arc != 0 ? 1 : 0;
-    }
-    default: return 0;
-    }
+    return GetKindDimensionOps(e.GetKind()).TakesArcLengthDim(e, i) ? 1 : 0;
 }
 
 int GetArcLengthDimArc(CCurve& e, int i, double& radius, double& startAngle, double& endAngle, CPoint2D& centre)

@@ -6,6 +6,7 @@
 #include "core/geometry/CTransform2D.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/annotation/Arrowheads.h"
+#include "core/model/annotation/KindDimensionOps.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/collection/CQVKCurves.h"
@@ -502,80 +503,8 @@ void SetLinearDimLinePoint(CCurve& c, const CPoint2D& point)
 bool GetLinearDimDefPoints(CCurve& picked, int segment, const CPoint2D& pick, double& angle, int16_t orientation,
                            CPoint2D& point1, CPoint2D& point2, int& index1, int& index2)
 {
-    using namespace CurveKind;
-    switch (picked.GetKind()) {
-    case Line:
-    case Arc:
-    case EllipticalArc: {
-        CPoint2D a, b;
-        const bool ok = picked.GetEndPoint(0, a) && picked.GetEndPoint(1, b);
-        if (ok) {
-            point1 = DimPoint(a.x, a.y);
-            point2 = DimPoint(b.x, b.y);
-            index1 = 0;
-            index2 = 1;
-        }
-        return ok;
-    }
-    case Circle: {
-        PathPoint centre{};
-        double r = 0.0, start = 0.0, sweep = 0.0;
-        int32_t dir = 0;
-        if (!path_arc_data(picked.GetPath(1), &centre, &r, &start, &sweep, &dir))
-            return false;
-        const CPoint2D c = DimPoint(centre.x, centre.y);
-        switch (orientation) {
-        case LinearOrientation::Automatic: {
-            CCurve along, across;
-            MakeLineCenteredAt(along, pick, angle, 100.0 * r);
-            MakeLineCenteredAt(across, pick, angle + kHalfPi, 100.0 * r);
-            if (!DimIntersections(along, picked).IsEmpty() && DimIntersections(across, picked).IsEmpty()) {
-                angle += kHalfPi;
-                NormalizeAngleInRange(angle, 0.0, kTwoPi);
-            }
-            break;
-        }
-        case LinearOrientation::Horizontal: angle = 0.0; break;
-        case LinearOrientation::Vertical:
-        case LinearOrientation::Aligned: angle = kHalfPi; break;
-        default: break;
-        }
-        if (std::fabs(angle) >= kDimPointTolerance) {
-            point1 = DimPoint(c.x, c.y - r);
-            point2 = DimPoint(c.x, c.y + r);
-        } else {
-            point1 = DimPoint(c.x - r, c.y);
-            point2 = DimPoint(c.x + r, c.y);
-        }
-        index1 = FindDimAnchorIndex(picked, point1).value_or(-1);
-        index2 = FindDimAnchorIndex(picked, point2).value_or(-1);
-        return false;
-    }
-    case Polyline: {
-        CSegment s;
-        if (!picked.GetSegment(s, segment, false) || segment < 0)
-            return false;
-        point1 = DimPoint(s.sx, s.sy);
-        point2 = DimPoint(s.ex, s.ey);
-        index1 = segment;
-        index2 = segment + 1;
-        return true;
-    }
-    case Region: {
-        RegionLocation where;
-        if (!LocateRegionSegment(picked, segment, where) || !where.boundary)
-            return false;
-        CSegment s;
-        if (!where.boundary->GetSegment(s, segment - where.base, false))
-            return false;
-        point1 = DimPoint(s.sx, s.sy);
-        point2 = DimPoint(s.ex, s.ey);
-        index1 = segment;
-        index2 = segment + 1;
-        return true;
-    }
-    default: return false;
-    }
+    return GetKindDimensionOps(picked.GetKind())
+        .LinearDefPoints(picked, segment, pick, angle, orientation, point1, point2, index1, index2);
 }
 
 // --- layout ---------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "core/geometry/CTransform2D.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/annotation/Arrowheads.h"
+#include "core/model/annotation/KindDimensionOps.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/collection/CQVKCurves.h"
@@ -357,54 +358,12 @@ void MakeRadialDimensionFull(CCurve& c, RadialDimParams params)
 
 bool CanTakeRadialDim(CCurve& target, int segment)
 {
-    using namespace CurveKind;
-    switch (target.GetKind()) {
-    case Arc:
-    case Circle: return true;
-    case Polyline: {
-        if (segment < 0)
-            return true;
-        CSegment s;
-        return target.GetSegment(s, segment, false) && s.arc != 0;
-    }
-    case Region: {
-        if (segment < 0)
-            return true;
-        RegionLocation where;
-        if (!LocateRegionSegment(target, segment, where) || !where.boundary)
-            return true;
-        CSegment s;
-        return where.boundary->GetSegment(s, segment - where.base, false) && s.arc != 0;
-    }
-    default: return false;
-    }
+    return GetKindDimensionOps(target.GetKind()).TakesRadialDim(target, segment);
 }
 
 bool GetCircleForRadialDim(CCurve& target, int segment, double& radius, CPoint2D& centre)
 {
-    using namespace CurveKind;
-    switch (target.GetKind()) {
-    case Circle: {
-        PathPoint c{};
-        double start = 0.0, sweep = 0.0;
-        int32_t dir = 0;
-        if (!path_arc_data(target.GetPath(1), &c, &radius, &start, &sweep, &dir))
-            return false;
-        centre = DimPoint(c.x, c.y);
-        return true;
-    }
-    case Arc:
-    case Polyline:
-    case Region: {
-        CSegment s;
-        if (!ArcSegmentOf(target, target.GetKind() == Arc ? 0 : segment, s) || s.arc == 0)
-            return false;
-        radius = s.radius;
-        centre = DimPoint(s.cx, s.cy);
-        return true;
-    }
-    default: return false;
-    }
+    return GetKindDimensionOps(target.GetKind()).RadialCircle(target, segment, radius, centre);
 }
 
 CPoint2D GetRadialDimPoint(const CCurve& c)

@@ -20,6 +20,15 @@
 #include "core/model/kinds/text/TextKind.h"
 #include "core/model/collection/RegionIslandCollection.h"
 #include "core/model/collection/CSymbol.h"
+#include "core/model/kinds/arc/ArcKindDimension.h"
+#include "core/model/kinds/circle/CircleKindDimension.h"
+#include "core/model/kinds/constructionline/ConstructionLineKindDimension.h"
+#include "core/model/kinds/ellipse/EllipseKindDimension.h"
+#include "core/model/kinds/ellipticalarc/EllipticalArcKindDimension.h"
+#include "core/model/kinds/line/LineKindDimension.h"
+#include "core/model/kinds/polyline/PolylineKindDimension.h"
+#include "core/model/kinds/ray/RayKindDimension.h"
+#include "core/model/kinds/region/RegionKindDimension.h"
 
 namespace {
 
@@ -47,11 +56,27 @@ void AddPartsOps(int16_t kind)
     RegisterKindPartsOps(kind, std::make_unique<Ops>());
 }
 
+// What dimensions take from the kinds they measure; the others give none.
+void RegisterDimensionOps()
+{
+    using namespace CurveKind;
+    RegisterKindDimensionOps(Line, std::make_unique<CLineDimensionOps>());
+    RegisterKindDimensionOps(ConstructionLine, std::make_unique<CConstructionLineDimensionOps>());
+    RegisterKindDimensionOps(Ray, std::make_unique<CRayDimensionOps>());
+    RegisterKindDimensionOps(Arc, std::make_unique<CArcDimensionOps>());
+    RegisterKindDimensionOps(Circle, std::make_unique<CCircleDimensionOps>());
+    RegisterKindDimensionOps(Polyline, std::make_unique<CPolylineDimensionOps>());
+    RegisterKindDimensionOps(Ellipse, std::make_unique<CEllipseDimensionOps>());
+    RegisterKindDimensionOps(EllipticalArc, std::make_unique<CEllipticalArcDimensionOps>());
+    RegisterKindDimensionOps(Region, std::make_unique<CRegionDimensionOps>());
+}
+
 void RegisterAll()
 {
     using namespace CurveKind;
     InstallStyleSymbols();
     InstallRegionIslandLists();
+    RegisterDimensionOps();
 
     AddRecord<CRegionData>(Region);
     AddRecord<CTextPictureData>(TextPicture);

@@ -12,6 +12,8 @@
 #include "core/model/annotation/CDimLinear.h"
 #include "core/model/annotation/CDimRadial.h"
 #include "core/model/annotation/CDimension.h"
+#include "core/model/annotation/KindDimensionOps.h"
+#include "core/model/kinds/line/LineKindDimension.h"
 #include "EntityShapes.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +292,26 @@ TEST_F(KindDimensionOps, EveryKindCodeAnswersForItsEntities)
         for (const auto& [question, answer] : expected)
             EXPECT_EQ(got.at(question), answer) << "kind " << k << ", " << question;
     }
+}
+
+// A line kind whose lines offer no anchors.
+class AnchorlessLineOps : public CLineDimensionOps {
+public:
+    int AnchorCount(CCurve&, bool) const override { return 0; }
+};
+
+TEST_F(KindDimensionOps, AReplacementObjectAnswersForItsKind)
+{
+    auto line = Line(0, 0, 10, 0);
+    ASSERT_EQ(GetDimAnchorCount(*line), 3);
+    std::unique_ptr<CKindDimensionOps> previous =
+        RegisterKindDimensionOps(CurveKind::Line, std::make_unique<AnchorlessLineOps>());
+    EXPECT_EQ(GetDimAnchorCount(*line), 0);
+    EXPECT_FALSE(FindDimAnchorIndex(*line, CPoint2D(10, 0)).has_value());
+    // What the replacement does not answer stays the line's own.
+    EXPECT_EQ(GetAngularDimLineCount(*line), 1);
+    RegisterKindDimensionOps(CurveKind::Line, std::move(previous));
+    EXPECT_EQ(FindDimAnchorIndex(*line, CPoint2D(10, 0)), 1);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // The line kind: a straight segment between two end points. Its answers to every operation
 // that depends on the kind live in this folder: LineKind.cpp those that need
 // only the entity, LineKindCollection.cpp those that work through a
-// collection. The kinds target registers both objects.
+// collection, LineKindDimension.cpp what a dimension takes from a line. The
+// kinds target registers the objects.
 
 #include "core/model/entities/KindOps.h"
 #include "core/model/collection/KindCollectionOps.h"

@@ -2,7 +2,8 @@
 // The region kind: a filled area: an outline with its islands, its fill or hatch in its record (CRegion.h). Its answers to every operation
 // that depends on the kind live in this folder: RegionKind.cpp those that need
 // only the entity, RegionKindCollection.cpp those that work through a
-// collection. The kinds target registers both objects.
+// collection, RegionKindDimension.cpp what a dimension takes from a region.
+// The kinds target registers the objects.
 
 #include "core/model/entities/KindOps.h"
 #include "core/model/collection/KindCollectionOps.h"

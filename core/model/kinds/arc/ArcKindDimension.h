@@ -1,0 +1,21 @@
+#pragma once
+// The arc kind's home: what a dimension takes from an arc, its end points
+// and centre as anchors, its end points as a linear dimension's definition
+// points, its circle for a radial dimension and the arc itself for arc-length
+// and angular ones (ArcKindDimension.cpp).
+
+#include "core/model/annotation/KindDimensionOps.h"
+
+class CArcDimensionOps : public CKindDimensionOps {
+public:
+    int AnchorCount(CCurve& target, bool ordinate) const override;
+    std::optional<CPoint2D> AnchorPoint(CCurve& target, int index, bool ordinate) const override;
+    bool LinearDefPoints(CCurve& picked, int segment, const CPoint2D& pick, double& angle, int16_t orientation,
+                         CPoint2D& point1, CPoint2D& point2, int& index1, int& index2) const override;
+    bool TakesRadialDim(CCurve& target, int segment) const override;
+    bool RadialCircle(CCurve& target, int segment, double& radius, CPoint2D& centre) const override;
+    bool DimSegment(CCurve& e, int i, CSegment& out) const override;
+    bool TakesArcLengthDim(CCurve& e, int i) const override;
+    bool TakesAngularDim(CCurve& e, int i, int* isArc, double* direction) const override;
+    bool AngularLine(CCurve& e, int i, CPoint2D& start, CPoint2D& end) const override;
+};
