@@ -30,8 +30,9 @@ public:
     // --- linear dimensions
     // The definition points (and their anchor numbers) a linear dimension
     // takes from the picked segment; may turn the angle (a circle's
-    // diameter). False when the kind gives none; a circle writes its points
-    // yet answers false, as the picking expects.
+    // diameter). False when the kind gives no segment; the dimension takes
+    // the points whatever the answer, so a circle writes its diameter's and
+    // still answers false.
     virtual bool LinearDefPoints(CCurve& picked, int segment, const CPoint2D& pick, double& angle, int16_t orientation,
                                  CPoint2D& point1, CPoint2D& point2, int& index1, int& index2) const;
 

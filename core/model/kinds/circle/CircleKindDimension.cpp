@@ -27,7 +27,7 @@ std::optional<CPoint2D> CCircleDimensionOps::AnchorPoint(CCurve& target, int ind
 // A diameter across the dimension's direction: the automatic orientation
 // turns to the other axis when the line along it through the pick meets the
 // circle and the one across it does not. The points go out, yet the answer is
-// false: a circle gives no segment of its own.
+// false: a circle has no segment (the dimension takes the points anyway).
 bool CCircleDimensionOps::LinearDefPoints(CCurve& picked, int, const CPoint2D& pick, double& angle, int16_t orientation,
                                           CPoint2D& point1, CPoint2D& point2, int& index1, int& index2) const
 {
