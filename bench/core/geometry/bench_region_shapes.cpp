@@ -4,7 +4,8 @@
 //   with 25 holes: union and difference of two of them (GEOSUnion_r,
 //   GEOSDifference_r), offsets by +1 and -1 (GEOSBuffer_r, 8 segments a
 //   quarter circle); the same unions and offsets through the one-call
-//   forms, the copies of their inputs included; and the chaining of the
+//   forms, the copies of their inputs included, and through the forms
+//   taking inputs the caller gives away; and the chaining of the
 //   union's kept paths alone, the step every Boolean ends with;
 // - the union of two combs of n axis-aligned teeth crossing at right angles,
 //   n = 25, 50, 100, 400;
@@ -368,6 +369,41 @@ void BM_OpsLobedOffset(benchmark::State& state)
     path_region_free(r);
 }
 
+// The same through the forms that take regions the caller gives away: the
+// regions are built outside the time, as for the engine called directly.
+void BM_OpsLobedBooleanGiven(benchmark::State& state, Op op)
+{
+    const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
+    const path_ops::BooleanOp which = op == Op::Union ? path_ops::BooleanOp::Union : path_ops::BooleanOp::Difference;
+    for (auto _ : state) {
+        state.PauseTiming();
+        path_ops::Region a(RegionOf(sa));
+        path_ops::Region b(RegionOf(sb));
+        state.ResumeTiming();
+        path_ops::Regions out = path_ops::boolean(which, std::move(a), std::move(b));
+        benchmark::DoNotOptimize(out);
+        state.PauseTiming();
+        out.clear();
+        state.ResumeTiming();
+    }
+}
+
+void BM_OpsLobedOffsetGiven(benchmark::State& state)
+{
+    const Shape& s = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0).first;
+    const double d = static_cast<double>(state.range(2)) / 10.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        path_ops::Region r(RegionOf(s));
+        state.ResumeTiming();
+        path_ops::OffsetResult out = path_ops::offset(std::move(r), d);
+        benchmark::DoNotOptimize(out);
+        state.PauseTiming();
+        out.regions.clear();
+        state.ResumeTiming();
+    }
+}
+
 // --- toothed outlines: offsets checked against GEOS --------------------------------------
 
 double RegionsArea(const PathList* list)
@@ -527,6 +563,8 @@ BENCHMARK(BM_FloorChainUnionResult)->Arg(20000)->Arg(200000)->Unit(benchmark::kM
 BENCHMARK(BM_LobedOffset)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpsLobedBoolean, union, Op::Union)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpsLobedOffset)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpsLobedBooleanGiven, union, Op::Union)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpsLobedOffsetGiven)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosLobedBuffer)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToothedOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GeosToothedBuffer)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond);

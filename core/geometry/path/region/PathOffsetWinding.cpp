@@ -25,10 +25,14 @@ constexpr double kTiny = 1e-300;
 constexpr std::size_t kFewRays = 64;
 // Lines up to this many typical line lengths of the curve are swept whole;
 // longer ones are cut into stretches of kLongStretch times that, and lines
-// of more than kMaxStretches stretches are cast against.
+// of more than kLongestSwept times that are cast against. Where the joins
+// through the input corners fan across one another (the concave corners of
+// a toothed outline offset inwards), longer stretches mean fewer of them to
+// place and sort, against a few more counted one by one: stretches of 24
+// times the swept length cost about a fifth less than of 8.
 constexpr double kSweptLines = 8.0;
-constexpr double kLongStretch = 8.0;
-constexpr double kMaxStretches = 256.0;
+constexpr double kLongStretch = 24.0;
+constexpr double kLongestSwept = 2048.0;
 // How a line is counted: swept whole, swept in stretches, or cast against.
 constexpr char kShortLine = 0;
 constexpr char kLongLine = 1;
@@ -239,7 +243,7 @@ bool PathOffsetWinding::build(const PathList* pieces, double distance)
     for (std::size_t i = 0; i < segments_.size(); ++i) {
         const Segment& s = segments_[i];
         const double len = chord[i];
-        const bool cast = s.radius > 0.0 || !(len <= stretch_ * kLongStretch * kMaxStretches);
+        const bool cast = s.radius > 0.0 || !(len <= stretch_ * kLongestSwept);
         cast_line_.push_back(cast ? kCastLine : len <= stretch_ ? kShortLine : kLongLine);
         if (cast)
             cast_.push_back(static_cast<int32_t>(i));
@@ -407,25 +411,27 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
     // its sense, whatever the part: those are summed in a sweep over the
     // rays. Only the lines near a point are looked at one by one; arcs and
     // the longest lines are cast against as by right_winding.
-    struct Stretch {
-        double lo, hi;  // v range: crossed for lo <= v < hi
-        double u0, u1;  // u range
-        int32_t sense;
-        int32_t segment;
-        int32_t rank;
-        int32_t column;  // of u0, set when the sweep reaches it
-    };
+    //
+    // The tables live in sweep_ and keep their room from one direction to
+    // the next: on a fine outline they run to millions of stretches, and
+    // fresh memory for each direction costs more than filling it.
+    SweepTables& sw = sweep_;
     // The rays in order of v, and each ray's place in order of the end of
     // its band.
     const std::size_t q = which.size();
-    std::vector<std::pair<double, int32_t>> by(q);
-    std::vector<double> edges(q);
+    auto& by = sw.by;
+    auto& edges = sw.edges;
+    auto& vs = sw.vs;
+    auto& edge_rank = sw.edge_rank;
+    by.resize(q);
+    edges.resize(q);
+    vs.resize(q);
     for (std::size_t i = 0; i < q; ++i) {
         const Ray& r = rays[static_cast<std::size_t>(which[i])];
         by[i] = {r.p.x + reach_of(r), which[i]};
     }
     std::sort(by.begin(), by.end());
-    std::vector<int32_t> edge_rank(rays.size(), 0);
+    edge_rank.assign(rays.size(), 0);
     for (std::size_t i = 0; i < q; ++i) {
         edges[i] = by[i].first;
         edge_rank[static_cast<std::size_t>(by[i].second)] = static_cast<int32_t>(i);
@@ -433,18 +439,18 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
     for (std::size_t i = 0; i < q; ++i)
         by[i] = {rays[static_cast<std::size_t>(which[i])].p.y, which[i]};
     std::sort(by.begin(), by.end());
-    std::vector<double> vs(q);
     for (std::size_t i = 0; i < q; ++i)
         vs[i] = by[i].first;
     // A stretch is crossed by the rays from the first at or above its low
-    // end to the last below its high end (`at_in` up to `at_out`); only
+    // end to the last below its high end (`in` up to `out`); only
     // stretches some ray crosses are kept. It counts for the rays whose
     // band ends short of its u range: those before its place (`rank`) in
     // band order. Successive stretches lie next to each other along the
     // curve: each search starts from the answer for the stretch before.
-    std::vector<Stretch> st;
-    std::vector<int32_t> at_in;
-    std::vector<int32_t> at_out;
+    auto& st = sw.stretches;
+    auto& spans = sw.spans;
+    st.clear();
+    spans.clear();
     std::size_t near_in = 0;
     std::size_t near_rank = 0;
     for (std::size_t i = 0; i < segments_.size(); ++i) {
@@ -480,6 +486,7 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
             cast_line_[i] == kLongLine
                 ? static_cast<int32_t>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / (stretch_ * kLongStretch)))
                 : 1;
+        const int32_t sense = b.y > a.y ? 1 : -1;
         double v0 = lo;
         double w0 = u_at(lo);
         std::size_t in = near_in;
@@ -492,10 +499,9 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
             if (in < out_at) {
                 const double u0 = std::min(w0, w1) - slack;
                 near_rank = lower_bound_near(edges, u0, near_rank);
-                st.push_back(Stretch{v0, v1, u0, std::max(w0, w1) + slack, b.y > a.y ? 1 : -1, static_cast<int32_t>(i),
-                                     static_cast<int32_t>(near_rank), 0});
-                at_in.push_back(static_cast<int32_t>(in));
-                at_out.push_back(static_cast<int32_t>(out_at));
+                st.push_back(Stretch{v1, u0, std::max(w0, w1) + slack, static_cast<int32_t>(i), 0});
+                spans.push_back(Span{static_cast<int32_t>(in), static_cast<int32_t>(out_at),
+                                     static_cast<int32_t>(near_rank), sense});
             }
             v0 = v1;
             w0 = w1;
@@ -503,39 +509,6 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
         }
     }
     const std::size_t n = st.size();
-    // Each stretch's entry and exit, by the ray they come at, as offsets
-    // into one list (the exit as the stretch's number plus n).
-    std::vector<int32_t> start(q + 2, 0);
-    for (std::size_t j = 0; j < n; ++j) {
-        ++start[static_cast<std::size_t>(at_in[j]) + 1];
-        ++start[static_cast<std::size_t>(at_out[j]) + 1];
-    }
-    for (std::size_t i = 1; i < start.size(); ++i)
-        start[i] += start[i - 1];
-    std::vector<int32_t> events(static_cast<std::size_t>(start[q + 1]));
-    {
-        std::vector<int32_t> fill(start.begin(), start.end() - 1);
-        for (std::size_t j = 0; j < n; ++j) {
-            if (at_in[j] >= at_out[j])
-                continue;
-            events[static_cast<std::size_t>(fill[static_cast<std::size_t>(at_in[j])]++)] = static_cast<int32_t>(j);
-            events[static_cast<std::size_t>(fill[static_cast<std::size_t>(at_out[j])]++)] = static_cast<int32_t>(j + n);
-        }
-    }
-    // Sums over the rays before a place in band order: a stretch at place
-    // r adds to the ray ranks below r, read back as a sum from the ray's
-    // rank up.
-    std::vector<int32_t> tree(q + 1, 0);
-    auto add = [&](int32_t rank, int32_t v) {
-        for (std::size_t i = static_cast<std::size_t>(rank); i > 0; i -= i & (~i + 1))
-            tree[i] += v;
-    };
-    auto from = [&](int32_t rank) {
-        int32_t sum = 0;
-        for (std::size_t i = static_cast<std::size_t>(rank) + 1; i <= q; i += i & (~i + 1))
-            sum += tree[i];
-        return sum;
-    };
     // The stretches crossed so far, in columns of u: a stretch is put in
     // the columns its u range meets when the sweep reaches it, and taken out
     // of a column when the column is next read after the sweep has passed
@@ -554,25 +527,63 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
     if (!(width > 0.0) || !std::isfinite(width))
         width = 1.0;
     const auto columns = static_cast<int32_t>(std::clamp(std::floor(span / width) + 1.0, 1.0, most + 1.0));
-    std::vector<std::vector<int32_t>> column(static_cast<std::size_t>(columns));
     auto column_of = [&](double u) {
         const double c = std::floor((u - umin) / width);
         return static_cast<int32_t>(std::clamp(c, 0.0, static_cast<double>(columns - 1)));
     };
+    auto& column = sw.columns;
+    if (column.size() < static_cast<std::size_t>(columns))
+        column.resize(static_cast<std::size_t>(columns));
+    for (int32_t c = 0; c < columns; ++c)
+        column[static_cast<std::size_t>(c)].clear();
+    // Each stretch's entry and exit, by the ray they come at, with what the
+    // sweep does there, so that it reads them in order.
+    auto& start = sw.start;
+    start.assign(q + 2, 0);
+    for (const Span& sp : spans) {
+        ++start[static_cast<std::size_t>(sp.in) + 1];
+        ++start[static_cast<std::size_t>(sp.out) + 1];
+    }
+    for (std::size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    auto& events = sw.events;
+    events.resize(static_cast<std::size_t>(start[q + 1]));
+    {
+        auto& fill = sw.fill;
+        fill.assign(start.begin(), start.end() - 1);
+        for (std::size_t j = 0; j < n; ++j) {
+            const Span& sp = spans[j];
+            Stretch& t = st[j];
+            t.column = column_of(t.u0);
+            events[static_cast<std::size_t>(fill[static_cast<std::size_t>(sp.in)]++)] =
+                Event{static_cast<int32_t>(j), sp.rank, sp.sense, t.column, column_of(t.u1)};
+            events[static_cast<std::size_t>(fill[static_cast<std::size_t>(sp.out)]++)] =
+                Event{-1, sp.rank, -sp.sense, 0, -1};
+        }
+    }
+    // Sums over the rays before a place in band order: a stretch at place
+    // r adds to the ray ranks below r, read back as a sum from the ray's
+    // rank up.
+    auto& tree = sw.tree;
+    tree.assign(q + 1, 0);
+    auto add = [&](int32_t rank, int32_t v) {
+        for (std::size_t i = static_cast<std::size_t>(rank); i > 0; i -= i & (~i + 1))
+            tree[i] += v;
+    };
+    auto from = [&](int32_t rank) {
+        int32_t sum = 0;
+        for (std::size_t i = static_cast<std::size_t>(rank) + 1; i <= q; i += i & (~i + 1))
+            sum += tree[i];
+        return sum;
+    };
     const PathBoxIndex& cast = cast_index(k);
     for (std::size_t oi = 0; oi < q; ++oi) {
         for (int32_t e = start[oi]; e < start[oi + 1]; ++e) {
-            const int32_t ev = events[static_cast<std::size_t>(e)];
-            const bool exit = ev >= static_cast<int32_t>(n);
-            const Stretch& t = st[static_cast<std::size_t>(exit ? ev - static_cast<int32_t>(n) : ev)];
-            if (t.rank > 0)
-                add(t.rank, exit ? -t.sense : t.sense);
-            if (!exit) {
-                const int32_t c0 = column_of(t.u0);
-                st[static_cast<std::size_t>(ev)].column = c0;
-                for (int32_t c = c0, c1 = column_of(t.u1); c <= c1; ++c)
-                    column[static_cast<std::size_t>(c)].push_back(ev);
-            }
+            const Event& ev = events[static_cast<std::size_t>(e)];
+            if (ev.rank > 0)
+                add(ev.rank, ev.change);
+            for (int32_t c = ev.first; c <= ev.last; ++c)
+                column[static_cast<std::size_t>(c)].push_back(ev.stretch);
         }
         const int32_t qi = by[oi].second;
         const Ray& r = rays[static_cast<std::size_t>(qi)];

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/geometry/path/base/PathList.h"
@@ -116,4 +117,37 @@ private:
     std::array<bool, 4> cast_built_{};
     double stretch_ = 0.0;  // longest line swept whole
     std::vector<int32_t> candidates_;
+
+    // The sweep's tables, kept from one ray direction to the next.
+    struct Stretch {
+        double hi;      // v range: crossed below hi (the low end is its entry)
+        double u0, u1;  // u range
+        int32_t segment;
+        int32_t column;  // of u0
+    };
+    struct Span {
+        int32_t in, out;  // rays crossing it: in <= ray < out in order of v
+        int32_t rank;     // counted for the rays before this place in band order
+        int32_t sense;
+    };
+    struct Event {
+        int32_t stretch;  // entering stretch (-1 on an exit)
+        int32_t rank;
+        int32_t change;       // to the sums of the rays before rank
+        int32_t first, last;  // columns the entering stretch is put in
+    };
+    struct SweepTables {
+        std::vector<std::pair<double, int32_t>> by;
+        std::vector<double> edges;
+        std::vector<double> vs;
+        std::vector<int32_t> edge_rank;
+        std::vector<Stretch> stretches;
+        std::vector<Span> spans;
+        std::vector<int32_t> start;
+        std::vector<int32_t> fill;
+        std::vector<Event> events;
+        std::vector<int32_t> tree;
+        std::vector<std::vector<int32_t>> columns;
+    };
+    SweepTables sweep_;
 };

@@ -1,5 +1,7 @@
 #include "core/geometry/path/region/PathRegionOps.h"
 
+#include <utility>
+
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/region/PathRegionBoolean.h"
@@ -28,12 +30,16 @@ Regions take(PathList* list)
     return out;
 }
 
-// The engine on copies of A and B, their results appended to `out`.
-bool run(Engine engine, const PathRegion& a, const PathRegion& b, PathList* out)
+// The engine on A and B, which it may change and which are freed after,
+// their results appended to `out`.
+bool run(Engine engine, Region a, Region b, PathList* out)
 {
-    const Region ca(path_region_copy(&a));
-    const Region cb(path_region_copy(&b));
-    return ca && cb && engine(ca.get(), cb.get(), out) != nullptr;
+    return a && b && engine(a.get(), b.get(), out) != nullptr;
+}
+
+Region copy_of(const PathRegion& r)
+{
+    return Region(path_region_copy(&r));
 }
 
 Engine engine_of(BooleanOp op)
@@ -72,14 +78,16 @@ PathList* to_list(Regions regions)
     return list;
 }
 
-Regions boolean(BooleanOp op, const PathRegion& a, const PathRegion& b, const Tolerances& tolerances)
+namespace {
+
+// The Boolean of A and B, given away, under the tolerances already set.
+Regions boolean_of(BooleanOp op, Region a, Region b)
 {
-    PathThreadTolerances own(tolerances.point_factor, tolerances.base);
     if (op != BooleanOp::Xor) {
         PathList* out = path_list_new();
         if (!out)
             return {};
-        run(engine_of(op), a, b, out);
+        run(engine_of(op), std::move(a), std::move(b), out);
         return take(out);
     }
     // The two differences share no inside, but they meet along the
@@ -88,11 +96,43 @@ Regions boolean(BooleanOp op, const PathRegion& a, const PathRegion& b, const To
     PathList* parts = path_list_new();
     if (!parts)
         return {};
-    run(path_regions_subtract, a, b, parts);
-    run(path_regions_subtract, b, a, parts);
+    if (a && b) {
+        run(path_regions_subtract, copy_of(*a), copy_of(*b), parts);
+        run(path_regions_subtract, std::move(b), std::move(a), parts);
+    }
     PathList* out = path_regions_merge_list(parts, nullptr);
     path_list_free(parts, path_region_free);
     return take(out);
+}
+
+OffsetResult offset_of(Region source, double distance, OffsetJoin join)
+{
+    OffsetResult result;
+    if (!source) {
+        result.status = PathOffsetStatus::Failed;
+        return result;
+    }
+    // Round corners are the engine's own without options.
+    OffsetSpec spec{nullptr, join == OffsetJoin::Sharp ? kSharpCorners : kBevelledCorners};
+    const OffsetSpec* with = join == OffsetJoin::Round ? nullptr : &spec;
+    result.regions = take(path_region_offset(source.get(), distance, with, nullptr, &result.status));
+    return result;
+}
+
+}  // namespace
+
+Regions boolean(BooleanOp op, const PathRegion& a, const PathRegion& b, const Tolerances& tolerances)
+{
+    PathThreadTolerances own(tolerances.point_factor, tolerances.base);
+    return boolean_of(op, copy_of(a), copy_of(b));
+}
+
+Regions boolean(BooleanOp op, Region&& a, Region&& b, const Tolerances& tolerances)
+{
+    Region ta = std::move(a);
+    Region tb = std::move(b);
+    PathThreadTolerances own(tolerances.point_factor, tolerances.base);
+    return boolean_of(op, std::move(ta), std::move(tb));
 }
 
 Regions unite(const PathRegion& a, const PathRegion& b, const Tolerances& tolerances)
@@ -118,17 +158,14 @@ Regions exclusive_or(const PathRegion& a, const PathRegion& b, const Tolerances&
 OffsetResult offset(const PathRegion& region, double distance, const OffsetOptions& options)
 {
     PathThreadTolerances own(options.tolerances.point_factor, options.tolerances.base);
-    OffsetResult result;
-    const Region source(path_region_copy(&region));
-    if (!source) {
-        result.status = PathOffsetStatus::Failed;
-        return result;
-    }
-    // Round corners are the engine's own without options.
-    OffsetSpec spec{nullptr, options.join == OffsetJoin::Sharp ? kSharpCorners : kBevelledCorners};
-    const OffsetSpec* with = options.join == OffsetJoin::Round ? nullptr : &spec;
-    result.regions = take(path_region_offset(source.get(), distance, with, nullptr, &result.status));
-    return result;
+    return offset_of(copy_of(region), distance, options.join);
+}
+
+OffsetResult offset(Region&& region, double distance, const OffsetOptions& options)
+{
+    Region source = std::move(region);
+    PathThreadTolerances own(options.tolerances.point_factor, options.tolerances.base);
+    return offset_of(std::move(source), distance, options.join);
 }
 
 }  // namespace path_ops

@@ -4,7 +4,8 @@
 // process-wide tolerances.
 //
 // Each call works on copies of its inputs (the engine cleans the regions it
-// is given in place), under a tolerance record of the calling thread's own
+// is given in place), or on the inputs themselves where the caller gives
+// them away (the overloads taking owned regions by rvalue), under a tolerance record of the calling thread's own
 // (PathThreadTolerances) set from the call's arguments: the engine's
 // lowering of the base inside a Boolean, and every read of the tolerances on
 // the way, stay on that thread. So calls run on several threads at once,
@@ -66,11 +67,19 @@ Regions unite(const PathRegion& a, const PathRegion& b, const Tolerances& tolera
 Regions intersect(const PathRegion& a, const PathRegion& b, const Tolerances& tolerances = {});
 Regions subtract(const PathRegion& a, const PathRegion& b, const Tolerances& tolerances = {});
 Regions exclusive_or(const PathRegion& a, const PathRegion& b, const Tolerances& tolerances = {});
+// The same on regions the caller gives away: the engine works on them
+// without copying them first (the symmetric difference copies them once, for
+// its first difference), and they are freed by the call whatever it answers.
+// A null region gives no result.
+Regions boolean(BooleanOp op, Region&& a, Region&& b, const Tolerances& tolerances = {});
 
 // The region grown (positive distance) or shrunk (negative) by the distance,
 // and how the engine went: a status other than Done means a part of the
 // offset is missing, not that it is empty.
 OffsetResult offset(const PathRegion& region, double distance, const OffsetOptions& options = {});
+// The same on a region the caller gives away: offset without a copy, and
+// freed by the call. A null region fails.
+OffsetResult offset(Region&& region, double distance, const OffsetOptions& options = {});
 
 // The regions of an engine result list, taken over (the list is freed).
 Regions take_regions(PathList* list);

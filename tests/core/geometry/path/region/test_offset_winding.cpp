@@ -1,6 +1,10 @@
 // The winding numbers of a raw offset counted for many parts at once must
 // be the ones counted part by part, on fine outlines, arcs, axis-aligned
-// combs (points level with line ends) and pieces running along each other.
+// combs (points level with line ends) and pieces running along each other,
+// and on the raw offsets of the outlines the region benchmarks and property
+// tests offset: finely sampled toothed and lobed outlines and random stars,
+// whose joins through the input corners fan across one another in the
+// concave bends.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include <random>
+
 #include "core/geometry/path/region/PathOffsetWinding.h"
+#include "tests/core/geometry/path/RegionGeosHelpers.h"
 #include "tests/core/geometry/path/RegionTestHelpers.h"
 
 namespace {
@@ -81,6 +88,65 @@ std::vector<PathPoint> comb(int teeth)
         pts.push_back(PathPoint{x - 1.0, 3.0});
         pts.push_back(PathPoint{x - 1.0, 1.0});
         pts.push_back(PathPoint{x - 2.0, 1.0});
+    }
+    return pts;
+}
+
+// The raw offset of a closed polyline by d to its right: every line moved
+// out along its right-hand normal, one piece per run of `run` lines, so that
+// the joins the winding adds run back to the input corners between runs.
+void add_offset_polyline(Pieces* pieces, const std::vector<PathPoint>& pts, double d, std::size_t run)
+{
+    std::vector<PathObj*> paths;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const PathPoint& a = pts[i];
+        const PathPoint& b = pts[(i + 1) % pts.size()];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        const PathPoint shift{d * (b.y - a.y) / len, -d * (b.x - a.x) / len};
+        paths.push_back(
+            path_line_new(PathPoint{a.x + shift.x, a.y + shift.y}, PathPoint{b.x + shift.x, b.y + shift.y}));
+        if (paths.size() == run || i + 1 == pts.size()) {
+            pieces->add(paths);
+            paths.clear();
+        }
+    }
+}
+
+// The outlines of the region benchmarks, sampled at n points.
+std::vector<PathPoint> bench_toothed(int n, bool ccw)
+{
+    std::vector<PathPoint> pts;
+    for (int i = 0; i < n; ++i) {
+        const double a = (ccw ? 1.0 : -1.0) * 2.0 * kPi * i / n;
+        const double rho = 16.0 + 1.5 * std::sin(7.0 * a) + 1.5 * std::tanh(3.0 * std::sin(10.0 * a));
+        pts.push_back(PathPoint{rho * std::cos(a), rho * std::sin(a)});
+    }
+    return pts;
+}
+std::vector<PathPoint> bench_lobed(int n, bool ccw)
+{
+    std::vector<PathPoint> pts;
+    for (int i = 0; i < n; ++i) {
+        const double a = (ccw ? 1.0 : -1.0) * 2.0 * kPi * i / n;
+        const double rho = 120.0 + 6.0 * std::sin(7.0 * a);
+        pts.push_back(PathPoint{rho * std::cos(a), rho * std::sin(a)});
+    }
+    return pts;
+}
+
+// A random star of the property tests with every side cut into 40 equal
+// lines: each side's offset is one piece, the pieces of its lines meeting
+// end to end (their joins run back and forth along one line).
+std::vector<PathPoint> fine_star(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    const region_geos::Contour c = region_geos::star(rng, PathPoint{0.0, 0.0}, 0.5, 1.0, 12, 0.0);
+    std::vector<PathPoint> pts;
+    for (std::size_t i = 0; i < c.points.size(); ++i) {
+        const PathPoint& a = c.points[i];
+        const PathPoint& b = c.points[(i + 1) % c.points.size()];
+        for (int k = 0; k < 40; ++k)
+            pts.push_back(PathPoint{a.x + (b.x - a.x) * k / 40.0, a.y + (b.y - a.y) * k / 40.0});
     }
     return pts;
 }
@@ -166,6 +232,41 @@ void overlapping_runs(Pieces* p)
     }
 }
 
+// Distances as in the benchmarks: the joins run over tens of lines.
+void toothed_inwards(Pieces* p)
+{
+    add_offset_polyline(p, bench_toothed(4000, true), -1.0, 5);
+}
+void toothed_outwards(Pieces* p)
+{
+    add_offset_polyline(p, bench_toothed(4000, true), 1.0, 5);
+}
+void toothed_hole_grown(Pieces* p)
+{
+    // A clockwise outline offset to its right: into the hole's outside.
+    add_offset_polyline(p, bench_toothed(3000, false), -1.0, 3);
+}
+void lobed_inwards(Pieces* p)
+{
+    add_offset_polyline(p, bench_lobed(6000, true), -1.0, 4);
+}
+void lobed_outwards(Pieces* p)
+{
+    add_offset_polyline(p, bench_lobed(6000, true), 1.0, 4);
+}
+void star_inwards(Pieces* p)
+{
+    add_offset_polyline(p, fine_star(7), -0.2, 40);
+}
+void star_outwards(Pieces* p)
+{
+    add_offset_polyline(p, fine_star(11), 0.3, 40);
+}
+void star_lines_apart(Pieces* p)
+{
+    add_offset_polyline(p, fine_star(23), -0.1, 1);
+}
+
 // clang-format off
 const Case kCases[] = {
     {"fine_toothed_ring", fine_ring, 0.5, false, false},
@@ -178,6 +279,14 @@ const Case kCases[] = {
     {"lines_stored_backward", fine_ring_reversed, 0.5, false, false},
     {"few_parts_on_a_fine_ring", fine_ring, 0.5, false, false, 13},
     {"few_parts_on_unit_steps", square_grid, 1.0, true, false, 11},
+    {"toothed_outline_offset_inwards", toothed_inwards, -1.0, false, false},
+    {"toothed_outline_offset_outwards", toothed_outwards, 1.0, false, false},
+    {"toothed_hole_grown", toothed_hole_grown, -1.0, false, false},
+    {"lobed_ring_offset_inwards", lobed_inwards, -1.0, false, false},
+    {"lobed_ring_offset_outwards", lobed_outwards, 1.0, false, false},
+    {"star_offset_inwards", star_inwards, -0.2, false, false},
+    {"star_offset_outwards", star_outwards, 0.3, false, false},
+    {"star_cut_at_every_line", star_lines_apart, -0.1, false, false},
 };
 // clang-format on
 

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/geometry/path/base/PathTolerance.h"
@@ -225,6 +226,69 @@ TEST(RegionOps, OffsetsAgreeWithGeosAndWithTheEngine)
             }
         }
     }
+}
+
+// Every edge's start, region by region and chain by chain, with the counts
+// between: equal lists are the same regions vertex for vertex.
+std::vector<double> VerticesOf(const path_ops::Regions& regions)
+{
+    std::vector<double> out;
+    for (const path_ops::Region& r : regions) {
+        out.push_back(static_cast<double>(r->chains->count));
+        for (PathNode* c = path_list_first(r->chains); c; c = c->next) {
+            const auto* chain = static_cast<const PathChain*>(c->data);
+            out.push_back(static_cast<double>(chain->edges->count));
+            for (PathNode* e = path_list_first(chain->edges); e; e = e->next) {
+                const PathPoint p = region_test::start_of(static_cast<const PathEdge*>(e->data));
+                out.push_back(p.x);
+                out.push_back(p.y);
+            }
+        }
+    }
+    return out;
+}
+
+// Regions the caller gives away are worked on as they are: the results are
+// those of the calls on kept regions vertex for vertex, the regions given
+// are taken, and a missing one gives nothing.
+TEST(RegionOps, InputsGivenAwayGiveWhatKeptOnesGive)
+{
+    for (const Pair& p : kPairs) {
+        for (const path_ops::BooleanOp op : kOps) {
+            const std::string what = std::string(p.name) + ", " + NameOf(op);
+            RegionPtr a{region_of(p.a)};
+            RegionPtr b{region_of(p.b)};
+            const path_ops::Regions kept = path_ops::boolean(op, *a, *b);
+            path_ops::Region ga{region_of(p.a)};
+            path_ops::Region gb{region_of(p.b)};
+            const path_ops::Regions given = path_ops::boolean(op, std::move(ga), std::move(gb));
+            EXPECT_FALSE(ga) << what;
+            EXPECT_FALSE(gb) << what;
+            EXPECT_EQ(VerticesOf(given), VerticesOf(kept)) << what;
+        }
+    }
+    const path_ops::OffsetJoin joins[] = {path_ops::OffsetJoin::Round, path_ops::OffsetJoin::Sharp,
+                                          path_ops::OffsetJoin::Bevel};
+    for (const Shape& shape : {kSlotted, kFrame, kRounded}) {
+        for (const double d : {1.5, -0.5}) {
+            for (const path_ops::OffsetJoin join : joins) {
+                const std::string what =
+                    "distance " + std::to_string(d) + ", join " + std::to_string(static_cast<int>(join));
+                RegionPtr r{region_of(shape)};
+                const path_ops::OffsetOptions options{join, {}};
+                const path_ops::OffsetResult kept = path_ops::offset(*r, d, options);
+                path_ops::Region g{region_of(shape)};
+                const path_ops::OffsetResult given = path_ops::offset(std::move(g), d, options);
+                EXPECT_FALSE(g) << what;
+                EXPECT_EQ(given.status, kept.status) << what;
+                EXPECT_EQ(VerticesOf(given.regions), VerticesOf(kept.regions)) << what;
+            }
+        }
+    }
+    path_ops::Region one{region_of(kTab)};
+    EXPECT_TRUE(path_ops::boolean(path_ops::BooleanOp::Union, path_ops::Region{}, std::move(one)).empty());
+    EXPECT_FALSE(one);
+    EXPECT_EQ(path_ops::offset(path_ops::Region{}, 1.0).status, PathOffsetStatus::Failed);
 }
 
 // A smooth lobed outline of many vertices.
