@@ -25,7 +25,7 @@ void AppendCopies(CQVKCurves& source, CQVKCurves& target)
 }
 
 // The regions of the solid's sections inside the slice, evenly spread over
-// its thickness.
+// its thickness, cleaned more lightly than the slice's own section.
 void CollectInnerSections(CPartStlSlice& part, CSliceStl& slice, CQVKCurves& work)
 {
     const int n = CSliceStl::InnerSectionCount(slice.ThicknessMM, part.TipoInterpUntapered);
@@ -33,7 +33,7 @@ void CollectInnerSections(CPartStlSlice& part, CSliceStl& slice, CQVKCurves& wor
         CSliceStl inner;
         inner.height = slice.height;
         const double dz = slice.ThicknessMM * (k + 1) / (n + 1);
-        if (inner.Compute(part.solid, dz, nullptr, SectionOutput::Regions))
+        if (inner.Compute(part.solid, dz, nullptr, SectionOutput::InnerRegions))
             AppendCopies(inner.Outlines().sectionRegions, work);
     }
 }

@@ -7,11 +7,16 @@
 #include "cam/parts3d/StlPartSections.h"
 #include "cam/parts3d/TaperedScene.h"
 
+#include "core/geometry/3d/C3DPolylineObject.h"
+#include "core/model/entities/EntityFaces.h"
 #include "mesh/CDati3DView.h"
 
 #include <vector>
 
 namespace {
+
+// The pieces' faces lie in the XY plane of the scene.
+constexpr int kPlaneXY = 0;
 
 uint32_t SliceColour(int slice)
 {
@@ -67,6 +72,31 @@ void AddPiece(C3DObjectGroup& group, CTaperedPart& piece, const CSliceStl& slice
     piece.m_displayFlag = 0;
 }
 
+// A piece with vertical walls: the outline (islands as holes) filled at the
+// slice's two levels, the walls between them, and the outline's edges at both
+// levels drawn on the walls.
+void AddUntaperedPiece(C3DObjectGroup& group, CCurve& outline, const CSliceStl& slice, uint32_t colour)
+{
+    const int first = group.polylines.GetSize();
+    if (!BuildPrismFaces(outline, group.polylines, slice.height, slice.ThicknessMM, kPlaneXY, colour, colour, true,
+                         true))
+        return;
+    for (int k = first; k < group.polylines.GetSize(); ++k) {
+        C3DPolylineObject& object = *group.polylines.GetAt(k);
+        if (object.flatShaded != 0)
+            continue;  // a face
+        // Each wall step is two triangles (bottom, top, next top; bottom,
+        // next top, next bottom): its bottom and its top edge.
+        const C3DPointArray& p = object.points;
+        for (std::size_t v = 0; v + 5 < p.size(); v += 6) {
+            object.lineStarts.AddPointCopy(*p[v]);
+            object.lineEnds.AddPointCopy(*p[v + 5]);
+            object.lineStarts.AddPointCopy(*p[v + 1]);
+            object.lineEnds.AddPointCopy(*p[v + 2]);
+        }
+    }
+}
+
 void Finish(CDati3DView& scene)
 {
     scene.ComputeExtents();
@@ -112,14 +142,9 @@ bool RebuildUntaperedSliceScene(CDati3DView& scene, CPartStlSlice& part, const S
         CSliceStl& slice = part.slices[s];
         C3DObjectGroup& group = *scene.groups.FindOrAdd(UntaperedSliceGroupName(s), true);
         group.visible = checked(s) ? 1 : 0;
-        // Vertical walls: each outline is both faces of a piece.
         CQVKCurves& outline = slice.Outlines().untaperedOutline;
-        for (int i = 0; i < outline.GetSize(); ++i) {
-            CTaperedPart piece;
-            piece.GetStoredSide(0).Copy(*outline.GetAt(i));
-            piece.GetStoredSide(1).Copy(*outline.GetAt(i));
-            AddPiece(group, piece, slice, SliceColour(s));
-        }
+        for (int i = 0; i < outline.GetSize(); ++i)
+            AddUntaperedPiece(group, *outline.GetAt(i), slice, SliceColour(s));
     }
     Finish(scene);
     return true;

@@ -36,7 +36,9 @@ struct SliceSceneOptions {
 };
 
 // Both answer false (the scene then holds only the empty "Stl" group) when
-// the solid has no triangles.
+// the solid has no triangles. A tapered part shows its two outlines and the
+// surface between them; an untapered outline is a solid piece, filled at both
+// levels of its slice (its holes open) and walled between them.
 bool RebuildTaperedSliceScene(CDati3DView& scene, CPartStlSlice& part, const SliceSceneOptions& options,
                               const std::function<bool(SliceItemKey)>& checked);
 bool RebuildUntaperedSliceScene(CDati3DView& scene, CPartStlSlice& part, const SliceSceneOptions& options,

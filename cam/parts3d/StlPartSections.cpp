@@ -139,7 +139,7 @@ CSliceOutlines& CSliceStl::Outlines()
 bool CSliceStl::Compute(const CStlSolid& solid, double offset, const CMeshHeightIndex* index, SectionOutput output)
 {
     regions.clear();
-    if (output == SectionOutput::Regions) {
+    if (output != SectionOutput::Rings) {
         Outlines().section.RemoveAllCurves();
         Outlines().sectionRegions.RemoveAllCurves();
     }
@@ -157,14 +157,14 @@ bool CSliceStl::Compute(const CStlSolid& solid, double offset, const CMeshHeight
             ring.AddPoint(p->x, p->y);
         if (IsContourClosed(ring))
             regions.push_back(ring);
-        if (output == SectionOutput::Regions)
+        if (output != SectionOutput::Rings)
             chains.push_back(std::move(ring));
     }
     state = regions.empty() ? SectionState::NoRegion : SectionState::Computed;
     if (output == SectionOutput::Rings)
         return !regions.empty();
-    BuildSectionCurves(chains);
-    return BuildSectionRegions();
+    BuildSectionCurves(chains, output);
+    return BuildSectionRegions(output);
 }
 
 namespace {
@@ -192,20 +192,30 @@ bool CleanContour(CCurve& c, double tolerance)
     return IsSimpleClosed(c);
 }
 
+// The light clean-up of an inner section: no repair of a contour that fails.
+bool CleanInnerContour(CCurve& c)
+{
+    SnapClosingVertex(c);
+    RemoveCollinearVertices(c, CSliceStl::kInnerCollinearTolerance);
+    return IsSimpleClosed(c);
+}
+
 }  // namespace
 
-void CSliceStl::BuildSectionCurves(const std::vector<StlContour>& chains)
+void CSliceStl::BuildSectionCurves(const std::vector<StlContour>& chains, SectionOutput output)
 {
+    const bool inner = output == SectionOutput::InnerRegions;
     CQVKCurves& out = Outlines().section;
     for (const StlContour& chain : chains)
         AddPolyline(out, chain);
-    if (out.GetSize() > 1)
+    if (!inner && out.GetSize() > 1)
         out.JoinCurves(kJoinGap, false);
     for (int k = out.GetSize() - 1; k >= 0; --k) {
-        if (!CleanContour(*out.GetAt(k), kCollinearTolerance))
+        CCurve& c = *out.GetAt(k);
+        if (!(inner ? CleanInnerContour(c) : CleanContour(c, kCollinearTolerance)))
             out.RemoveCurveAt(k);
     }
-    if (out.GetSize() > 0 || chains.empty())
+    if (inner || out.GetSize() > 0 || chains.empty())
         return;
     // Nothing closed survived: the faces around the middle of the pieces.
     CQVKCurves pieces;
@@ -224,7 +234,7 @@ void CSliceStl::BuildSectionCurves(const std::vector<StlContour>& chains)
     pieces.ExtractFacesAtSeeds(seeds, out, kFaceTolerance, false);
 }
 
-bool CSliceStl::BuildSectionRegions()
+bool CSliceStl::BuildSectionRegions(SectionOutput output)
 {
     CSliceOutlines& o = Outlines();
     if (o.section.GetSize() == 0)
@@ -233,6 +243,8 @@ bool CSliceStl::BuildSectionRegions()
     contours.CopyFrom(o.section);
     contours.BuildRegionsFromContours(o.sectionRegions);
     const bool made = o.sectionRegions.GetSize() > 0;
+    if (output == SectionOutput::InnerRegions)
+        return made;
     for (int k = o.sectionRegions.GetSize() - 1; k >= 0; --k) {
         CCurve& r = *o.sectionRegions.GetAt(k);
         if (CCurve::GetPathArea(r.GetPath(1), true) < kMinRegionArea) {

@@ -82,6 +82,11 @@ enum class SectionState {
 enum class SectionOutput {
     Rings,
     Regions,
+    // The regions of a cut inside an untapered slice, cleaned more lightly:
+    // contours are not joined, thinned with kInnerCollinearTolerance, and one
+    // that is then no simple closed curve is dropped without a repair; no
+    // region is dropped for its size and none falls back to traced faces.
+    InnerRegions,
 };
 
 class CSliceStl {
@@ -93,6 +98,8 @@ public:
     static constexpr double kJoinGap = 0.1;
     // Vertices this close to a straight line through their neighbours are dropped.
     static constexpr double kCollinearTolerance = 0.5;
+    // The same for the inner sections of an untapered slice.
+    static constexpr double kInnerCollinearTolerance = 0.1;
     // Tolerance of the faces traced around the middle of a section that
     // closed no contour.
     static constexpr double kFaceTolerance = 0.01;
@@ -110,9 +117,9 @@ public:
     // Cuts the solid at height + offset and rebuilds the outline rings
     // (closed outlines only); false with no region when the cut yields none.
     // An index of the solid, when given, spares the walk of every triangle.
-    // With SectionOutput::Regions it also rebuilds the section (the cleaned,
-    // joined contours as entities) and the section regions; the result is
-    // then whether any region was made.
+    // With SectionOutput::Regions (or InnerRegions) it also rebuilds the
+    // section (the cleaned contours as entities) and the section regions; the
+    // result is then whether any region was made.
     bool Compute(const CStlSolid& solid, double offset, const CMeshHeightIndex* index = nullptr,
                  SectionOutput output = SectionOutput::Rings);
 
@@ -169,8 +176,8 @@ public:
 private:
     std::unique_ptr<CSliceOutlines> m_outlines;
 
-    void BuildSectionCurves(const std::vector<StlContour>& chains);
-    bool BuildSectionRegions();
+    void BuildSectionCurves(const std::vector<StlContour>& chains, SectionOutput output);
+    bool BuildSectionRegions(SectionOutput output);
 };
 
 // An owning list of slice records, top slice first for a sliced part, with

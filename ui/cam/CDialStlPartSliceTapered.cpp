@@ -325,7 +325,10 @@ void CDialStlPartSliceTapered::UpdateDisplay(bool zoom)
         if (m_showLines->isChecked() && !forced)
             AddJoiningLines(*part);
     }
+    // A slice forced to untapered has no synchro points to show.
     Viewer()->showPolylinePoints = m_showVertices->isChecked() && !forced ? 1 : 0;
+    Viewer()->showSynchroLabels = m_showLabels->isChecked() && !forced ? 1 : 0;
+    Viewer()->showArrows = m_showArrows->isChecked() && !forced ? 1 : 0;
     FinishDisplay(zoom);
 }
 

@@ -315,10 +315,11 @@ void CSliceCutDialog::FinishDisplay(bool zoom)
 {
     Preview2D().RecalcExtents(false);
     m_panel->Redraw();
+    // The preview's picture is kept between paints: a new one is drawn now.
     if (zoom)
         m_viewer->ZoomExtents();
     else
-        m_viewer->update();
+        m_viewer->Redraw();
 }
 
 bool CSliceCutDialog::SaveCheckedDrawing(const std::string& path)

@@ -11,6 +11,7 @@
 #include "cam/parts3d/CParts3D.h"
 #include "cam/parts3d/CTaperedPart.h"
 #include "cam/parts3d/StlPartSections.h"
+#include "core/geometry/path/curve/PathEval.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/settings/IniFilePath.h"
@@ -27,18 +28,22 @@
 #include "ui/cam/CWizardFoamCutting.h"
 #include "ui/cam/SliceCutDialogPorts.h"
 #include "ui/framework/CCheckTreeCtrl.h"
+#include "ui/views/previews/CChildCadViewer.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QTimer>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <utility>
 #include <set>
 
 namespace {
@@ -215,6 +220,71 @@ TEST_F(SliceCutDialogs, TaperedDialogLimitsTheAngleAndExportsTheCheckedParts)
     Click(dialog, CDialStlPartSliceTapered::kForceUntapered);
     EXPECT_EQ(part.slices[0].ForceToUntapered, 1);
     EXPECT_FALSE(Control<QWidget>(dialog, CDialStlPartSliceTapered::kEditSynchro)->isEnabled());
+    dialog.reject();
+}
+
+// The 2D display switches through their check boxes: the preview of the
+// selected part draws the labels of both sides' synchro points ("M" at each
+// start, then the points) and the arrows along both sides only while their
+// switch is on, and neither for a slice forced to untapered.
+TEST_F(SliceCutDialogs, TaperedPreviewDrawsTheLabelsAndArrowsItsSwitchesAskFor)
+{
+    CPartStlSlice part;
+    MakeBoxPart(part, 30.0);
+    CDialStlPartSliceTapered dialog(part);
+    Show(dialog);
+    ClickRow(dialog.Tree(), 0);
+    ASSERT_TRUE(dialog.SelectedKey().has_value());
+    ASSERT_EQ(dialog.SelectedKey()->slice, 0);
+    CChildCadViewer2& viewer = *dialog.Viewer();
+    viewer.setFixedSize(400, 300);
+    ASSERT_TRUE(WaitForStableSizes({&dialog, &viewer}));
+
+    CTaperedPart& piece = *part.slices[0].Outlines().taperedParts.GetAt(0);
+    const int synchroPoints =
+        static_cast<int>(piece.GetStoredSide(0).GetSyncPoints().size() + piece.GetStoredSide(1).GetSyncPoints().size());
+    ASSERT_EQ(synchroPoints, 6);
+    const int labels = 2 + synchroPoints;
+    // Arrows go on each segment of a side of fewer than six segments, else at
+    // every eighth of its length.
+    int arrows = 0;
+    for (int side = 0; side < 2; ++side) {
+        const int segments = path_vertex_count(piece.GetStoredSide(side).GetPath(1)) - 1;
+        ASSERT_GE(segments, 4);
+        arrows += segments < 6 ? segments : 7;
+    }
+
+    const auto setSwitch = [&](int id, bool on) {
+        QCheckBox* box = Control<QCheckBox>(dialog, id);
+        ASSERT_NE(box, nullptr) << id;
+        if (box->isChecked() != on)
+            Click(dialog, id);
+        ASSERT_EQ(box->isChecked(), on) << id;
+    };
+    struct Case {
+        bool labelsOn;
+        bool arrowsOn;
+    };
+    std::map<std::pair<bool, bool>, QImage> pictures;
+    for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(testing::Message() << "labels " << c.labelsOn << ", arrows " << c.arrowsOn);
+        setSwitch(CDialStlPartSliceTapered::kShowLabels, c.labelsOn);
+        setSwitch(CDialStlPartSliceTapered::kShowArrows, c.arrowsOn);
+        const QImage picture = viewer.PaintNow();
+        EXPECT_EQ(viewer.LastOverlayCount().labels, c.labelsOn ? labels : 0);
+        EXPECT_EQ(viewer.LastOverlayCount().arrows, c.arrowsOn ? arrows : 0);
+        pictures[{c.labelsOn, c.arrowsOn}] = picture;
+    }
+    // Each switch changes the picture by itself.
+    const QImage& plain = pictures[std::make_pair(false, false)];
+    EXPECT_NE(pictures[std::make_pair(true, false)], plain);
+    EXPECT_NE(pictures[std::make_pair(false, true)], plain);
+
+    Click(dialog, CDialStlPartSliceTapered::kForceUntapered);
+    ASSERT_EQ(part.slices[0].ForceToUntapered, 1);
+    viewer.PaintNow();
+    EXPECT_EQ(viewer.LastOverlayCount().labels, 0);
+    EXPECT_EQ(viewer.LastOverlayCount().arrows, 0);
     dialog.reject();
 }
 

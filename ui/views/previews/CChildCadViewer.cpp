@@ -4,7 +4,10 @@
 #include "ui/views/previews/PreviewFullScreen.h"
 #include "ui/views/previews/PreviewReadouts.h"
 #include "ui/views/previews/PreviewZoom.h"
+#include "core/geometry/path/curve/PathEval.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/EntityDrawHelpers.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
@@ -598,6 +601,88 @@ void CChildCadViewer2::SetMarkerOptions(CDrawContext& dc) const
     dc.directions = showPolylinePoints != 0;
     dc.regionGrips = dc.synchroPoints = dc.synchroLabels = dc.regionStarts = false;
     dc.regionDirections = false;
+}
+
+namespace {
+
+// Labels sit this many pixels below their point.
+constexpr int kSynchroLabelOffset = 10;
+
+// The closed boundaries of an entity: a region's outline and islands, a
+// closed polyline itself; none for anything else.
+std::vector<CCurve*> ClosedBoundaries(CCurve& c)
+{
+    if (c.GetKind() == CurveKind::Polyline && c.IsClosed())
+        return {&c};
+    if (c.GetKind() != CurveKind::Region)
+        return {};
+    std::vector<CCurve*> out{&c};
+    for (int i = 0; i < GetIslandCount(c); ++i)
+        if (CCurve* island = GetIsland(c, i))
+            out.push_back(island);
+    return out;
+}
+
+}  // namespace
+
+void CChildCadViewer2::DrawClassPass(CDrawContext& dc)
+{
+    m_overlayCount = {};
+    CQVKCurves* curves = drawing ? drawing->GetCurves() : nullptr;
+    if (!dc.device || !dc.mapping || !curves || (!showSynchroLabels && !showArrows))
+        return;
+    IRenderDevice& device = *dc.device;
+    const CViewMapping& m = *dc.mapping;
+    const Pen savedPen = device.GetPen();
+    const Brush savedBrush = device.GetBrush();
+    const ColorRef savedText = device.GetTextColor();
+    const TextAlign savedAlign = device.GetTextAlign();
+    const BackgroundMode savedMode = device.SetBkMode(BackgroundMode::Transparent);
+    const bool dark = (dc.backgroundColor & 0xffffff) == 0;
+    const ColorRef ink = dark ? DeviceRgb(255, 255, 255) : DeviceRgb(0, 0, 0);
+    device.SetPen(Pen{PenStyle::Solid, 0, ink});
+    device.SetBrush(Brush::Solid(ink));
+    device.SetTextColor(ink);
+    device.SetTextAlign(TextAlign{});
+    const int arrowHalf = std::max(GetOptions().GripSizePixel, 2);
+    const auto at = [&m](double x, double y) { return QPoint(m.ToDeviceX(x), m.ToDeviceY(y)); };
+    for (int i = 0; i < curves->GetSize(); ++i) {
+        const std::vector<CCurve*> boundaries = ClosedBoundaries(*curves->GetAt(i));
+        for (std::size_t b = 0; b < boundaries.size(); ++b) {
+            CCurve& boundary = *boundaries[b];
+            if (showArrows) {
+                // Marks with the angle of the way the boundary runs, in thousandths of a radian.
+                CPointList marks;
+                boundary.BuildDirectionMarks(dc, boundary.path.get(), marks, false);
+                for (int k = 0; k < marks.GetSize(); ++k) {
+                    const CPoint2D& mark = *marks.GetAt(k);
+                    const QPoint d = at(mark.x, mark.y);
+                    DrawArrowMark(device, d.x(), d.y(), mark.tag1 / 1000.0, arrowHalf);
+                    ++m_overlayCount.arrows;
+                }
+            }
+            if (!showSynchroLabels)
+                continue;
+            const std::string prefix = b == 0 ? std::string() : std::to_string(b) + "-";
+            PathPoint start{};
+            if (boundary.path && path_start_point(boundary.path.get(), &start)) {
+                const QPoint d = at(start.x, start.y);
+                device.TextOut(d.x(), d.y() + kSynchroLabelOffset, prefix + "M");
+                ++m_overlayCount.labels;
+            }
+            int n = 0;
+            for (const CSynchroPoint& sp : boundary.GetSyncPoints()) {
+                const QPoint d = at(sp.point.x, sp.point.y);
+                device.TextOut(d.x(), d.y() + kSynchroLabelOffset, prefix + std::to_string(++n));
+                ++m_overlayCount.labels;
+            }
+        }
+    }
+    device.SetBkMode(savedMode);
+    device.SetTextAlign(savedAlign);
+    device.SetTextColor(savedText);
+    device.SetBrush(savedBrush);
+    device.SetPen(savedPen);
 }
 
 void CChildCadViewer2::DrawClassElements(CDrawContext& dc)

@@ -4,7 +4,8 @@
 // measured between two clicks, with a help line of tips, a cursor read-out and
 // a right-button menu; painted through the cached paint so that moving the
 // pointer redraws only the moving layer. CChildCadViewer2 (the cut dialogs')
-// adds moving selected point entities, a vertex snap and angle read-outs.
+// adds moving selected point entities, a vertex snap, angle read-outs and, on
+// request, synchro-point labels and direction arrows over closed outlines.
 
 // Model headers before Qt: one of their members is named like a Qt keyword macro.
 #include "core/geometry/CPoint2D.h"
@@ -171,6 +172,19 @@ public:
     std::function<void()> onPicked;
     std::function<void()> onDone;
     std::function<void()> beep;
+    // Over the closed outlines of the drawing (regions with their islands,
+    // closed polylines): the labels of their synchro points ("M" at each
+    // boundary's start, then the points' numbers, an island's prefixed with
+    // its number), and arrows along each boundary the way it runs. Off unless
+    // a host asks for them.
+    int showSynchroLabels = 0;
+    int showArrows = 0;
+    // What the last full drawing pass added of the two.
+    struct OverlayCount {
+        int labels = 0;
+        int arrows = 0;
+    };
+    OverlayCount LastOverlayCount() const { return m_overlayCount; }
 
     void ResetPick();
     // The point snapped to the polyline vertices near it (the later polyline wins).
@@ -186,7 +200,9 @@ protected:
     bool ClassDoubleClick() override;
     void DrawClassElements(CDrawContext& dc) override;
     void SetMarkerOptions(CDrawContext& dc) const override;
+    void DrawClassPass(CDrawContext& dc) override;
 
 private:
     CQVKCurves m_overlay;
+    OverlayCount m_overlayCount;
 };
