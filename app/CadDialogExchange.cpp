@@ -10,11 +10,14 @@
 #include "app/CadDialogExchange.h"
 
 #include "app/OutsidePrograms.h"
+#include "core/settings/CUnitOfMeasure.h"
+#include "ui/cam/CadCurvesEditPort.h"
 #include "platform/base/WaitCursor.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QWidget>
 
 #include <cstring>
 #include <filesystem>
@@ -74,16 +77,15 @@ bool ReadExchangeFile(CQVKCurves& target)
     }
 }
 
-bool EditCurveInCadDialog(CCurve& entity, bool joinClosed, const CadDialogCopy& copy)
+namespace {
+
+// Writes curves as the exchange file, runs the copy and reads what it wrote
+// back into back; false when the copy did not finish or nothing came back.
+bool RunCopyOn(CQVKCurves& curves, CQVKCurves& back, const CadDialogCopy& copy)
 {
-    WaitCursorScope wait;
     std::error_code ec;
     std::filesystem::remove(CCadDrawing::GetExchangeFilePath(), ec);
-    {
-        CQVKCurves out;
-        out.InsertCurveCopy(&entity, nullptr, -998);
-        WriteExchangeFile(out);
-    }
+    WriteExchangeFile(curves);
     QString program = copy.program;
     QStringList arguments = copy.arguments;
     if (program.isEmpty()) {
@@ -91,24 +93,59 @@ bool EditCurveInCadDialog(CCurve& entity, bool joinClosed, const CadDialogCopy& 
         arguments = {copy.inch ? "MODO_CAD_DIALOG_INCH" : "MODO_CAD_DIALOG"};
     }
     const RunResult run = RunProgramAndWait(program, arguments, {}, -1, copy.behind);
-    bool replaced = false;
+    return run.status == RunStatus::Finished && ReadExchangeFile(back);
+}
+
+}  // namespace
+
+bool EditCurveInCadDialog(CCurve& entity, bool joinClosed, const CadDialogCopy& copy)
+{
+    WaitCursorScope wait;
+    CQVKCurves out;
+    out.InsertCurveCopy(&entity, nullptr, -998);
     CQVKCurves back;
-    if (run.status == RunStatus::Finished && ReadExchangeFile(back)) {
-        back.SelectAll(true, 1);
-        CQVKCurves paths;
-        if (back.ConvertToPaths(paths, kJoinTolerance, false, joinClosed) && paths.GetSize() > 0) {
-            const CCurve* chosen = nullptr;
-            if (paths.GetSize() <= kMostKept) {
-                paths.SortByLength(true);
-                chosen = paths.GetAt(paths.GetSize() - 1);
-            } else {
-                chosen = paths.GetAt(0);
-            }
-            if (chosen) {
-                entity.Copy(*chosen);
-                replaced = true;
-            }
-        }
+    if (!RunCopyOn(out, back, copy))
+        return false;
+    back.SelectAll(true, 1);
+    CQVKCurves paths;
+    if (!back.ConvertToPaths(paths, kJoinTolerance, false, joinClosed) || paths.GetSize() == 0)
+        return false;
+    const CCurve* chosen = nullptr;
+    if (paths.GetSize() <= kMostKept) {
+        paths.SortByLength(true);
+        chosen = paths.GetAt(paths.GetSize() - 1);
+    } else {
+        chosen = paths.GetAt(0);
     }
-    return replaced;
+    if (!chosen)
+        return false;
+    entity.Copy(*chosen);
+    return true;
+}
+
+bool EditCurvesInCadDialog(CQVKCurves& curves, const CadDialogCopy& copy)
+{
+    WaitCursorScope wait;
+    CQVKCurves back;
+    if (!RunCopyOn(curves, back, copy))
+        return false;
+    // Read again straight into the caller's collection, so that its entities
+    // keep the layers and styles of the drawing they came from.
+    curves.RemoveAllCurves();
+    return ReadExchangeFile(curves);
+}
+
+void InstallCadDialogExchangePort()
+{
+    EditCurvesInCadPort() = [](QWidget* behind, CQVKCurves& curves) {
+        CadDialogCopy copy;
+        copy.inch = GetUnitOfMeasure().IsInch();
+        copy.behind = behind;
+        const bool edited = EditCurvesInCadDialog(curves, copy);
+        if (behind) {
+            behind->raise();
+            behind->activateWindow();
+        }
+        return edited;
+    };
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Drawing a curve for a dialog in a second copy of the program: the curves go
+// Drawing curves for a dialog in a second copy of the program: the curves go
 // to the exchange file, the copy started in CAD-dialog mode lets the user draw
 // and writes the drawing back there when its window closes, and the caller
-// takes what came back.
+// takes what came back: one curve made from it, or the whole edited set.
 
 #include <QString>
 #include <QStringList>
@@ -31,3 +31,10 @@ struct CadDialogCopy {
 // 200 the longest replaces entity, of more the first. False (entity unchanged)
 // when nothing usable came back.
 bool EditCurveInCadDialog(CCurve& entity, bool joinClosed, const CadDialogCopy& copy);
+// The curves edited in the copy: what it wrote back replaces them. False
+// (curves unchanged) when the copy did not run to its end or left no exchange
+// file of ours.
+bool EditCurvesInCadDialog(CQVKCurves& curves, const CadDialogCopy& copy);
+// Puts EditCurvesInCadDialog behind the dialogs' curve-editing port (this
+// program, in inches when the unit of measure is).
+void InstallCadDialogExchangePort();

@@ -15,6 +15,7 @@
 #include "mesh/CStlFile.h"
 
 #include "app/CuttingMenu.h"
+#include "app/CadDialogExchange.h"
 #include "app/FoamCutPorts.h"
 #include "app/RasterPorts.h"
 #include "ui/cam/CDialCutText.h"
@@ -229,6 +230,7 @@ void InstallStackedPartPorts()
     };
     CDialMillStlPart::EditStlPort() = ports.editStl;
     InstallSliceCutDialogs();
+    InstallCadDialogExchangePort();
 }
 
 QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument,

@@ -1,6 +1,7 @@
 #include "cam/parts3d/CPartStlSlice.h"
 
 #include "cam/parts3d/StlAxisTurns.h"
+#include "cam/parts3d/StlSolidImport.h"
 
 #include "cam/parts3d/CStlPart.h"
 #include "core/geometry/3d/CTransform3D.h"
@@ -116,30 +117,8 @@ void CPartStlSlice::TransformSolid(const CTransform3D& transform)
 
 bool CPartStlSlice::ImportStl(const std::filesystem::path& path, bool verify)
 {
-    CStlFile file;
-    if (!file.Read(path)) {
-        GetReporter().ShowMessage(IDS_STL_PART_READ_FAILED,
-                                  FormatText(StlPartText(IDS_STL_PART_READ_FAILED), {path.string()}),
-                                  MessageType::Error);
+    if (!ImportSingleStlSolid(path, verify, solid))
         return false;
-    }
-    if (file.solids.GetSize() != 1) {
-        GetReporter().ShowMessage(IDS_STL_PART_SURFACES,
-                                  FormatText(StlPartText(IDS_STL_PART_SURFACES),
-                                             {path.string(), static_cast<long long>(file.solids.GetSize())}),
-                                  MessageType::Error);
-        return false;
-    }
-    CStlSolid& loaded = *file.solids[0];
-    loaded.Reset();
-    if (verify) {
-        const CStlEdgeStatistics s = loaded.GetStatistics();
-        if ((s.open > 0 || s.flipped > 0 || s.overused > 0) &&
-            !GetReporter().AskYesNo(IDS_STL_PART_MESH_ERRORS, StlPartText(IDS_STL_PART_MESH_ERRORS)))
-            return false;
-    }
-    std::swap(solid.triangles, loaded.triangles);
-    solid.Reset();
     SolidChanged();
     PlaceSolid();
     return true;

@@ -1,6 +1,7 @@
 #include "cam/parts3d/CStlPart.h"
 
 #include "cam/parts3d/StlAxisTurns.h"
+#include "cam/parts3d/StlSolidImport.h"
 
 #include "core/geometry/3d/C3DPolyline.h"
 #include "core/geometry/3d/CTransform3D.h"
@@ -174,7 +175,7 @@ bool CStlPart::CenterOnBottomSection()
     return true;
 }
 
-bool CStlPart::LoadStl(const std::filesystem::path& path, bool checkMesh)
+bool ImportSingleStlSolid(const std::filesystem::path& path, bool verify, CStlSolid& solid)
 {
     CStlFile file;
     if (!file.Read(path)) {
@@ -192,7 +193,7 @@ bool CStlPart::LoadStl(const std::filesystem::path& path, bool checkMesh)
     }
     CStlSolid& loaded = *file.solids[0];
     loaded.Reset();
-    if (checkMesh) {
+    if (verify) {
         const CStlEdgeStatistics s = loaded.GetStatistics();
         if ((s.open > 0 || s.flipped > 0 || s.overused > 0) &&
             !GetReporter().AskYesNo(IDS_STL_PART_MESH_ERRORS, StlPartText(IDS_STL_PART_MESH_ERRORS)))
@@ -200,6 +201,13 @@ bool CStlPart::LoadStl(const std::filesystem::path& path, bool checkMesh)
     }
     std::swap(solid.triangles, loaded.triangles);
     solid.Reset();
+    return true;
+}
+
+bool CStlPart::LoadStl(const std::filesystem::path& path, bool checkMesh)
+{
+    if (!ImportSingleStlSolid(path, checkMesh, solid))
+        return false;
     ClearSectionCache();
     CenterOnAxis();
     heightCache = solid.GetExtents().SizeZ();

@@ -328,10 +328,22 @@ void C3DPreviewWnd::ComputeWorld()
 {
     if (m_scene == nullptr)
         return;
+    m_world = WorldMatrix();
+}
+
+glm::mat4 C3DPreviewWnd::WorldMatrix() const
+{
     const glm::vec3 c(m_scene->center[0], m_scene->center[1], m_scene->center[2]);
     // translation(look-at) x translation(-c) x R x translation(c) x T, applied left first.
-    m_world = m_camera.TranslationMatrix() * glm::translate(glm::mat4(1.0f), c) * m_camera.RotationMatrix() *
-              glm::translate(glm::mat4(1.0f), -c) * glm::translate(glm::mat4(1.0f), m_lookAt);
+    return m_camera.TranslationMatrix() * glm::translate(glm::mat4(1.0f), c) * m_camera.RotationMatrix() *
+           glm::translate(glm::mat4(1.0f), -c) * glm::translate(glm::mat4(1.0f), m_lookAt);
+}
+
+glm::vec3 C3DPreviewWnd::ToViewCoordinates(const glm::vec3& point) const
+{
+    const glm::mat4 world = m_scene != nullptr ? WorldMatrix() : m_world;
+    const glm::vec4 p = ComputeProjection() * m_view * world * glm::vec4(point, 1.0f);
+    return glm::vec3(p) / p.w;
 }
 
 glm::mat4 C3DPreviewWnd::ComputeProjection() const

@@ -92,6 +92,9 @@ public:
     bool IsFullSize() const { return m_fullSize; }
 
     const C3DArcBall& Camera() const { return m_camera; }
+    // Where a scene point shows with the camera as it is: x and y run from -1
+    // to 1 across the window, z is the depth.
+    glm::vec3 ToViewCoordinates(const glm::vec3& point) const;
     CDati3DView* Scene() const { return m_scene; }
 
     bool wireframe = false;
@@ -120,6 +123,7 @@ private:
     enum class Layout { Surface, Mesh, Line, Picture };
 
     void ComputeWorld();
+    glm::mat4 WorldMatrix() const;
     glm::mat4 ComputeProjection() const;
     // The world point under a cursor position, at the depth of the origin.
     glm::vec3 Unproject(const QPointF& position) const;

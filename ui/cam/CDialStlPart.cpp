@@ -44,8 +44,6 @@ constexpr int kAngleDecimals = 2;
 // The track bar before a part has rotations.
 constexpr int kSliderIdleMax = 1000;
 constexpr int kSliderIdle = 500;
-// Scale of an STL read in millimetres into a part in inches.
-constexpr double kInch = 25.4;
 
 // Keys of the dialog's settings stored back unchanged: the grids, then the
 // display switches this dialog does not use.
@@ -58,11 +56,6 @@ constexpr int kStoredDefaults[] = {1, 0, 0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 0};
 QString Text(int id)
 {
     return QString::fromStdString(StlPartText(id));
-}
-
-std::string PartFileFilter()
-{
-    return FormatText(StlPartText(IDS_STL_PART_FILE_FILTER), {StlPartFileExt(), StlPartFileExt()});
 }
 
 StlCutMenuPort& Port()
@@ -88,12 +81,9 @@ const StlCutMenuPort& CDialStlPart::CutMenuPort()
     return Port();
 }
 
-CDialStlPart::CDialStlPart(CStlPart* part, QWidget* parent)
-    : CContextDialog(kTemplateId, parent), m_scene(std::make_unique<CDati3DView>()),
-      m_drawing(std::make_unique<CCadDrawing>())
+CDialStlPart::CDialStlPart(CStlPart* part, QWidget* parent) : CStlPartDialogBase(kTemplateId, parent)
 {
     setWindowTitle(tr("Stl Part management"));
-    m_drawing->Attach("", std::make_unique<CQVKCurves>());
     if (part == nullptr) {
         m_ownPart = std::make_unique<CStlPart>();
         part = m_ownPart.get();
@@ -107,47 +97,17 @@ CDialStlPart::CDialStlPart(CStlPart* part, QWidget* parent)
     m_displayType = 0;
     TakeSnapshots();
 
-    auto* top = new QVBoxLayout(this);
-    auto* menuHost = new QWidget(this);
-    BuildMenu(menuHost);
-    top->setMenuBar(menuHost->findChild<QMenuBar*>());
-    auto* body = new QHBoxLayout;
-    top->addLayout(body, 1);
-    body->addWidget(BuildControls());
-
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setObjectName("ctl2531");
-    auto* left = new QWidget(split);
-    auto* leftLayout = new QVBoxLayout(left);
-    m_preview = new CChildCadViewer2(left);
-    m_preview->setObjectName("ctl1029");
-    m_preview->showHelpLine = 0;
-    m_preview->drawing = m_drawing.get();
-    m_preview->snapToVertices = 0;
+    QMenuBar* bar = BuildMenu();
+    QSplitter* split = BuildFrame(bar, BuildControls());
     m_preview->onPicked = [this] { OnSafePointMoved(); };
-    leftLayout->addWidget(m_preview, 1);
-    m_slider = NamedCutControl(new QSlider(Qt::Horizontal, left), 1154);
+    m_slider = NamedCutControl(new QSlider(Qt::Horizontal, this), 1154);
     m_slider->setRange(0, kSliderIdleMax);
     m_slider->setValue(kSliderIdle);
-    leftLayout->addWidget(m_slider);
-    QPushButton* fit = NamedCutControl(NewCutButton(left, 2263, tr("Fit to Screen ")), 2263);
-    leftLayout->addWidget(fit);
-    auto* right = new QWidget(split);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    m_frame3D = new QWidget(right);
-    m_frame3D->setObjectName("ctl1018");
-    m_frame3D->setLayout(new QVBoxLayout);
-    m_frame3D->layout()->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addWidget(m_frame3D, 1);
-    m_viewButtons = new CStlViewButtons(right, *m_scene);
-    rightLayout->addLayout(m_viewButtons->Row());
-    split->addWidget(left);
-    split->addWidget(right);
-    body->addWidget(split, 1);
+    // Between the 2D preview and "Fit to Screen ".
+    LeftPane()->insertWidget(1, m_slider);
     // A new projection or window size draws the rotation planes with their
     // colours written again.
-    m_viewButtons->afterOrthogonal = [this] { RewriteStlPlaneColours(*m_scene, m_planeGroups); };
+    ViewButtons().afterOrthogonal = [this] { RewriteStlPlaneColours(*m_scene, m_planeGroups); };
     connect(split, &QSplitter::splitterMoved, this, [this] {
         if (m_window == nullptr)
             return;
@@ -156,66 +116,42 @@ CDialStlPart::CDialStlPart(CStlPart* part, QWidget* parent)
     });
 
     connect(m_slider, &QSlider::valueChanged, this, [this] { Build2DPreview(false); });
-    connect(fit, &QPushButton::clicked, this, [this] { m_preview->ZoomExtents(); });
 }
 
 CDialStlPart::~CDialStlPart()
 {
     WriteSettings();
-    if (m_preview)
-        m_preview->drawing = nullptr;
-    // The window goes before the scene it shows.
-    delete m_window;
-    m_window = nullptr;
+    ReleasePreviews();
 }
 
 QWidget* CDialStlPart::BuildControls()
 {
     auto* panel = new QWidget(this);
     auto* column = new QVBoxLayout(panel);
-    const auto button = [this](int id, const QString& text) {
-        return NamedCutControl(NewCutButton(this, id, text), id);
-    };
+    const auto button = [this](int id, const QString& text) { return NewButton(id, text); };
 
-    auto* axis = new QGridLayout;
-    QPushButton* fromX = button(2407, tr("Set actual X axis"));
-    QPushButton* fromY = button(2408, tr("Set actual Y axis"));
-    QPushButton* invert = button(2409, tr("Invert Z axis"));
-    QPushButton* volume = button(2410, tr("Set to Volume center"));
-    QPushButton* bottom = button(2411, tr("Set to bottom side center"));
-    QPushButton* rotate = button(2414, tr("Rotate the Part to set the right rotation angle"));
-    QPushButton* move = button(2415, tr("Move the rotation axis placement"));
-    axis->addWidget(fromX, 0, 0);
-    axis->addWidget(fromY, 0, 1);
-    axis->addWidget(invert, 1, 0);
-    axis->addWidget(rotate, 1, 1);
-    axis->addWidget(volume, 2, 0);
-    axis->addWidget(bottom, 2, 1);
-    axis->addWidget(move, 3, 0, 1, 2);
-    column->addLayout(axis);
-    connect(fromX, &QPushButton::clicked, this, [this] {
+    const PlacementButtons placement = AddPlacementButtons(column);
+    connect(placement[kFromX], &QPushButton::clicked, this, [this] {
         m_part->SetAxisFromX();
         AfterPlacement();
     });
-    connect(fromY, &QPushButton::clicked, this, [this] {
+    connect(placement[kFromY], &QPushButton::clicked, this, [this] {
         m_part->SetAxisFromY();
         AfterPlacement();
     });
-    connect(invert, &QPushButton::clicked, this, [this] {
+    connect(placement[kInvert], &QPushButton::clicked, this, [this] {
         m_part->InvertAxis();
         AfterPlacement();
     });
-    connect(volume, &QPushButton::clicked, this, [this] {
+    connect(placement[kVolume], &QPushButton::clicked, this, [this] {
         m_part->CenterOnVolume();
         AfterPlacement();
     });
-    connect(bottom, &QPushButton::clicked, this, [this] {
+    connect(placement[kBottom], &QPushButton::clicked, this, [this] {
         ReadParameters();
         if (m_part->CenterOnBottomSection())
             AfterPlacement();
     });
-    connect(rotate, &QPushButton::clicked, this, &CDialStlPart::OnRotateSolid);
-    connect(move, &QPushButton::clicked, this, &CDialStlPart::OnMoveSolid);
 
     auto* rotations = new QHBoxLayout;
     rotations->addWidget(new QLabel(tr("Rotations number:"), this));
@@ -281,10 +217,7 @@ QWidget* CDialStlPart::BuildControls()
     full->addWidget(NamedCutControl(new QLabel(unit, this), 1305));
     column->addLayout(full);
     connect(m_fullMinAxis, &QCheckBox::clicked, this, &CDialStlPart::UpdateControlStates);
-    m_verifyBox = NamedCutControl(new QCheckBox(tr("Verify Stl when importing"), this), 1141);
-    m_verifyBox->setChecked(m_verify);
-    column->addWidget(m_verifyBox);
-    connect(m_verifyBox, &QCheckBox::clicked, this, [this](bool on) { m_verify = on; });
+    AddVerifyBox(column);
     m_editSafePoints = NamedCutControl(new QCheckBox(tr("Edit Safe Points on 2D Preview"), this), 2532);
     column->addWidget(m_editSafePoints);
     connect(m_editSafePoints, &QCheckBox::clicked, this, [this](bool on) {
@@ -308,7 +241,16 @@ QWidget* CDialStlPart::BuildControls()
     connect(cancel, &QPushButton::clicked, this, &CDialStlPart::reject);
     connect(help, &QPushButton::clicked, this, &CContextDialog::OnHelp);
 
-    m_partButtons = {fromX, fromY, invert, rotate, volume, bottom, move, reset, custom, twisted};
+    m_partButtons = {placement[kFromX],
+                     placement[kFromY],
+                     placement[kInvert],
+                     placement[kRotate],
+                     placement[kVolume],
+                     placement[kBottom],
+                     placement[kMove],
+                     reset,
+                     custom,
+                     twisted};
 
     // The cut menu: its commands come from the cut dialogs' code.
     m_cutMenu = new QMenu(this);
@@ -330,23 +272,10 @@ QWidget* CDialStlPart::BuildControls()
     return panel;
 }
 
-void CDialStlPart::BuildMenu(QWidget* host)
+QMenuBar* CDialStlPart::BuildMenu()
 {
-    auto* bar = new QMenuBar(host);
-    bar->setObjectName("StlPartMenu");
-    const auto item = [this](QMenu* menu, int id, const char* text) {
-        QAction* action = menu->addAction(tr(text));
-        action->setObjectName(QString("cmd%1").arg(id));
-        return action;
-    };
-    QMenu* file = bar->addMenu(tr("File"));
-    connect(item(file, 34385, "Import a Stl file..."), &QAction::triggered, this, &CDialStlPart::OnImport);
-    connect(item(file, 57601, "Open..."), &QAction::triggered, this, &CDialStlPart::OnOpen);
-    m_save = item(file, 57603, "Save");
-    m_saveAs = item(file, 57604, "Save as...");
-    connect(m_save, &QAction::triggered, this, &CDialStlPart::OnSave);
-    connect(m_saveAs, &QAction::triggered, this, &CDialStlPart::OnSaveAs);
-
+    QMenuBar* bar = NewMenuBar("StlPartMenu");
+    const auto item = [this](QMenu* menu, int id, const char* text) { return AddMenuItem(menu, id, text); };
     QMenu* preview2D = bar->addMenu(tr("2D Preview"));
     m_showCutoutAction = item(preview2D, 34289, "Show Cut out zones");
     m_showMinAxisAction = item(preview2D, 34290, "Show Min Axis zones");
@@ -363,12 +292,7 @@ void CDialStlPart::BuildMenu(QWidget* host)
         UpdateControlStates();
     });
 
-    QMenu* preview3D = bar->addMenu(tr("3D Preview"));
-    connect(item(preview3D, 34294, "Select Part color"), &QAction::triggered, this, &CDialStlPart::OnSelectColour);
-    connect(item(preview3D, 1402, "Grid settings and Background color"), &QAction::triggered, this, [this] {
-        CDialGridBackground dialog(m_scene.get(), m_window, this);
-        dialog.exec();
-    });
+    QMenu* preview3D = Add3DPreviewMenu(bar);
     preview3D->addSeparator();
     m_showOriginal = item(preview3D, 34382, "Show original STL file");
     m_showFinal = item(preview3D, 34384, "Show real final part");
@@ -395,6 +319,7 @@ void CDialStlPart::BuildMenu(QWidget* host)
         Build3DScene();
         UpdateControlStates();
     });
+    return bar;
 }
 
 void CDialStlPart::ReadSettings()
@@ -426,21 +351,7 @@ void CDialStlPart::WriteSettings() const
 void CDialStlPart::OnInitDialog()
 {
     CContextDialog::OnInitDialog();
-    if (C3DPreviewWnd::Is3DAvailable()) {
-        m_window = new C3DPreviewWnd(m_scene.get(), m_frame3D);
-        m_window->SetMirroredZ(true);
-        m_frame3D->layout()->addWidget(m_window);
-        const uint32_t background = static_cast<uint32_t>(
-            IniFilePath().IniReadInt("3DStl", "BGColor", static_cast<int32_t>(m_window->backgroundColor)));
-        m_window->backgroundColor = background & 0x00FFFFFF;
-        m_scene->Refresh();
-        m_scene->SetMirror(0);
-        m_scene->UpdateCenter(true);
-        m_window->InitDeviceObjects();
-        m_window->RestoreDeviceObjects();
-        m_viewButtons->SetWindow(m_window);
-        m_viewButtons->Select(CStlViewButtons::kFree);
-    }
+    Create3DWindow();
     ShowParameters();
     m_cut->setText(Text(IDS_STL_PART_CUT_MILL));
     if (!m_ownPart) {
@@ -504,8 +415,7 @@ void CDialStlPart::UpdateControlStates()
     m_cut->setEnabled(solid);
     for (QPushButton* b : m_partButtons)
         b->setEnabled(solid);
-    m_save->setEnabled(solid);
-    m_saveAs->setEnabled(solid);
+    EnableSave(solid);
     m_showCutoutAction->setChecked(m_showCutout);
     m_showMinAxisAction->setChecked(m_showMinAxis);
     m_showOriginal->setChecked(m_displayType == 0);
@@ -558,34 +468,11 @@ void CDialStlPart::AfterPlacement()
     RecomputeAll();
 }
 
-void CDialStlPart::OnMoveSolid()
+void CDialStlPart::TransformPlacedSolid(const CTransform3D& steps, bool rotated)
 {
-    CDialStlMove dialog(this);
-    dialog.SetOwner(this);
-    EndPlacementDialog(dialog.exec() == QDialog::Accepted, false);
-}
-
-void CDialStlPart::OnRotateSolid()
-{
-    CDialStlRotate dialog(this);
-    dialog.SetOwner(this);
-    EndPlacementDialog(dialog.exec() == QDialog::Accepted, true);
-}
-
-void CDialStlPart::EndPlacementDialog(bool accepted, bool recentre)
-{
-    // OK puts the steps on the solid; Cancel drops them. Either way the
-    // preview shows the solid as it is.
-    if (accepted) {
-        m_part->TransformSolid(m_previewTransform);
-        if (recentre)
-            m_part->CenterOnAxis();
-    }
-    m_previewTransform.SetIdentity();
-    if (accepted)
-        RecomputeAll();
-    ApplyPreviewTransform();
-    m_viewButtons->Select(CStlViewButtons::kFree);
+    m_part->TransformSolid(steps);
+    if (rotated)
+        m_part->CenterOnAxis();
 }
 
 void CDialStlPart::ApplyPreviewTransform()
@@ -594,26 +481,6 @@ void CDialStlPart::ApplyPreviewTransform()
         mesh->transform = m_previewTransform;
     if (m_window != nullptr)
         m_window->update();
-}
-
-void CDialStlPart::ShowFrontView()
-{
-    m_viewButtons->Select(CStlViewButtons::kFront);
-}
-
-void CDialStlPart::ShowLeftView()
-{
-    m_viewButtons->Select(CStlViewButtons::kLeft);
-}
-
-bool CDialStlPart::IsOrthogonal() const
-{
-    return m_viewButtons->IsOrthogonal();
-}
-
-void CDialStlPart::ToggleOrthogonal()
-{
-    m_viewButtons->SetOrthogonal(!m_viewButtons->IsOrthogonal());
 }
 
 CStlSolid& CDialStlPart::PlacedSolid()
@@ -644,20 +511,7 @@ void CDialStlPart::OnImport()
     // A refused file leaves the part as it was: nothing to recompute.
     if (!loaded)
         return;
-    if (GetUnitOfMeasure().IsInch()) {
-        const C3DBox box = m_part->solid.GetExtents();
-        const std::string question = FormatText(
-            "The size of this Stl is %.2lf x %.2lf x %.2lf units.\nMost Stl files use millimeters as internal "
-            "units.\nDo you want consider the units as Inches for this file?",
-            {box.SizeX(), box.SizeY(), box.SizeZ()});
-        if (GetReporter().AskYesNo(64805, question)) {
-            CTransform3D scale;
-            scale.Scale(kInch, kInch, kInch, 0);
-            m_part->TransformSolid(scale);
-        }
-    }
-    if (m_part->solid.triangles.GetSize() > kSmoothingMaxTriangles)
-        m_smoothing = false;
+    AfterStlImport(m_part->solid, [this](const CTransform3D& scale) { m_part->TransformSolid(scale); });
     m_part->mainRotationsNumber = -1;
     m_part->rotations.custom = 0;
     m_part->rotations.twisted = 0;
@@ -665,20 +519,15 @@ void CDialStlPart::OnImport()
     RecomputeAll();
 }
 
+bool CDialStlPart::ReadPartFile(const std::filesystem::path& path)
+{
+    return m_part->LoadFile(path);
+}
+
 void CDialStlPart::OnOpen()
 {
-    const std::string chosen = GetReporter().ChooseFileToOpen(m_partPath.string(), PartFileFilter());
-    if (chosen.empty())
+    if (!OpenPartFile())
         return;
-    bool loaded = false;
-    {
-        const WaitCursorScope wait;
-        loaded = m_part->LoadFile(chosen);
-    }
-    // A refused file says why and changes nothing.
-    if (!loaded)
-        return;
-    m_partPath = chosen;
     ShowParameters();
     SetRotationRange(m_part->rotations.GetSize());
     Build3DScene();
@@ -687,31 +536,20 @@ void CDialStlPart::OnOpen()
     TakeSnapshots();
 }
 
-bool CDialStlPart::OnSave()
+std::string CDialStlPart::PartFileFilter() const
 {
-    if (m_partPath.empty())
-        return OnSaveAs();
-    bool saved = false;
-    {
-        const WaitCursorScope wait;
-        saved = m_part->SaveFile(m_partPath);
-    }
-    if (!saved) {
-        ReportCannotWriteFile(m_partPath.string());
-        return false;
-    }
-    m_modified = false;
-    return true;
+    return FormatText(StlPartText(IDS_STL_PART_FILE_FILTER), {StlPartFileExt(), StlPartFileExt()});
 }
 
-bool CDialStlPart::OnSaveAs()
+std::string CDialStlPart::PartFileExtension() const
 {
-    const std::string chosen =
-        GetReporter().ChooseFileToSave(m_partPath.string(), PartFileFilter(), std::string(StlPartFileExt()).substr(1));
-    if (chosen.empty())
-        return false;
-    m_partPath = chosen;
-    return OnSave();
+    return StlPartFileExt();
+}
+
+bool CDialStlPart::WritePartFile(const std::filesystem::path& path)
+{
+    const WaitCursorScope wait;
+    return m_part->SaveFile(path);
 }
 
 void CDialStlPart::OnCut()
@@ -731,25 +569,14 @@ void CDialStlPart::Build2DPreview(bool zoom)
     const int i = m_part->rotations.IsEmpty() ? -1 : m_slider->value();
     m_caption = BuildStlPart2DPreview(*m_part, i, {m_showCutout, m_showMinAxis, m_editSafePoints->isChecked()}, *curves,
                                       m_scene.get(), &m_safePointIds);
-    m_preview->InvalidateCache();
-    if (m_window != nullptr)
-        m_window->update();
-    if (zoom)
-        m_preview->ZoomExtents();
-    else
-        m_preview->Redraw();
+    Show2DPreview(zoom);
 }
 
 void CDialStlPart::Build3DScene(bool planeVisible)
 {
     m_planeGroups = BuildStlPart3DScene(*m_part, *m_scene, m_displayType, m_smoothing, m_previewTransform, planeVisible,
                                         m_planeGroups);
-    if (m_window != nullptr) {
-        m_scene->UpdateCenter(true);
-        m_window->RestoreDeviceObjects();
-        m_window->SetOrthogonal(m_viewButtons->IsOrthogonal());
-    }
-    m_viewButtons->Select(CStlViewButtons::kFree);
+    Show3DScene(false);
 }
 
 void CDialStlPart::reject()
@@ -757,18 +584,6 @@ void CDialStlPart::reject()
     if (m_modified && m_ownPart && !GetReporter().AskYesNo(IDS_STL_PART_UNSAVED, StlPartText(IDS_STL_PART_UNSAVED)))
         return;
     CContextDialog::reject();
-}
-
-void CDialStlPart::keyPressEvent(QKeyEvent* event)
-{
-    // Escape ends a pick in the preview, never the dialog.
-    if (event->key() == Qt::Key_Escape) {
-        m_preview->ResetPick();
-        m_preview->Redraw();
-        event->accept();
-        return;
-    }
-    CContextDialog::keyPressEvent(event);
 }
 
 void CDialStlPart::OnCustomizeRotations(bool twisted)

@@ -37,15 +37,7 @@
 
 namespace {
 
-// Scale of an STL read in millimetres into a part in inches.
-constexpr double kInch = 25.4;
 constexpr const char* kStlFilter = "STL file (*.stl)|*.stl||";
-
-std::string PartFileFilter()
-{
-    const std::string ext = CPartStlSlice::kFileExtension;
-    return "Stl part file (*" + ext + ")|*" + ext + "|All files (*.*)|*.*||";
-}
 
 StlSliceCutPort& Port()
 {
@@ -65,12 +57,9 @@ const StlSliceCutPort& CDialStlPartSlice::CutPort()
     return Port();
 }
 
-CDialStlPartSlice::CDialStlPartSlice(CPartStlSlice* part, QWidget* parent)
-    : CContextDialog(kTemplateId, parent), m_scene(std::make_unique<CDati3DView>()),
-      m_drawing(std::make_unique<CCadDrawing>())
+CDialStlPartSlice::CDialStlPartSlice(CPartStlSlice* part, QWidget* parent) : CStlPartDialogBase(kTemplateId, parent)
 {
     setWindowTitle(tr("Stl Part management for Sliced cutting"));
-    m_drawing->Attach("", std::make_unique<CQVKCurves>());
     if (part == nullptr) {
         m_ownPart = std::make_unique<CPartStlSlice>();
         part = m_ownPart.get();
@@ -81,45 +70,10 @@ CDialStlPartSlice::CDialStlPartSlice(CPartStlSlice* part, QWidget* parent)
     m_scene->showGridXZ = m_grids[1];
     m_scene->showGridYZ = m_grids[2];
 
-    auto* top = new QVBoxLayout(this);
-    auto* menuHost = new QWidget(this);
-    BuildMenu(menuHost);
-    top->setMenuBar(menuHost->findChild<QMenuBar*>());
-    auto* body = new QHBoxLayout;
-    top->addLayout(body, 1);
-    body->addWidget(BuildControls());
-
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setObjectName("ctl2531");
-    auto* left = new QWidget(split);
-    auto* leftLayout = new QVBoxLayout(left);
-    m_preview = new CChildCadViewer2(left);
-    m_preview->setObjectName("ctl1029");
-    m_preview->showHelpLine = 0;
-    m_preview->drawing = m_drawing.get();
-    m_preview->snapToVertices = 0;
-    leftLayout->addWidget(m_preview, 1);
-    QPushButton* fit = NamedCutControl(NewCutButton(left, 2263, tr("Fit to Screen ")), 2263);
-    leftLayout->addWidget(fit);
-    auto* right = new QWidget(split);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    m_frame3D = new QWidget(right);
-    m_frame3D->setObjectName("ctl1018");
-    m_frame3D->setLayout(new QVBoxLayout);
-    m_frame3D->layout()->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addWidget(m_frame3D, 1);
-    auto* viewRow = new QHBoxLayout;
-    m_viewButtons = new CStlViewButtons(right, *m_scene);
-    viewRow->addLayout(m_viewButtons->Row());
-    m_showAll = NamedCutControl(new QCheckBox(tr("Show all Slices"), right), 2483);
-    viewRow->addWidget(m_showAll);
-    rightLayout->addLayout(viewRow);
-    split->addWidget(left);
-    split->addWidget(right);
-    body->addWidget(split, 1);
-
-    connect(fit, &QPushButton::clicked, this, [this] { m_preview->ZoomExtents(); });
+    QMenuBar* bar = BuildMenu();
+    BuildFrame(bar, BuildControls());
+    m_showAll = NamedCutControl(new QCheckBox(tr("Show all Slices"), this), 2483);
+    ViewRow()->addWidget(m_showAll);
     connect(m_showAll, &QCheckBox::clicked, this, [this] {
         BuildScene();
         ShowSelectedSlice(false);
@@ -129,52 +83,28 @@ CDialStlPartSlice::CDialStlPartSlice(CPartStlSlice* part, QWidget* parent)
 CDialStlPartSlice::~CDialStlPartSlice()
 {
     WriteSettings();
-    if (m_preview)
-        m_preview->drawing = nullptr;
-    // The window goes before the scene it shows.
-    delete m_window;
-    m_window = nullptr;
+    ReleasePreviews();
 }
 
 QWidget* CDialStlPartSlice::BuildControls()
 {
     auto* panel = new QWidget(this);
     auto* column = new QVBoxLayout(panel);
-    const auto button = [this](int id, const QString& text) {
-        return NamedCutControl(NewCutButton(this, id, text), id);
-    };
+    const auto button = [this](int id, const QString& text) { return NewButton(id, text); };
 
-    auto* axis = new QGridLayout;
-    QPushButton* fromX = button(2407, tr("Set actual X axis"));
-    QPushButton* fromY = button(2408, tr("Set actual Y axis"));
-    QPushButton* invert = button(2409, tr("Invert Z axis"));
-    QPushButton* rotate = button(2414, tr("Rotate the Part to set the right rotation angle"));
-    QPushButton* volume = button(2410, tr("Set to Volume center"));
-    QPushButton* bottom = button(2411, tr("Set to bottom side center"));
-    QPushButton* move = button(2415, tr("Move the rotation axis placement"));
-    axis->addWidget(fromX, 0, 0);
-    axis->addWidget(fromY, 0, 1);
-    axis->addWidget(invert, 1, 0);
-    axis->addWidget(rotate, 1, 1);
-    axis->addWidget(volume, 2, 0);
-    axis->addWidget(bottom, 2, 1);
-    axis->addWidget(move, 3, 0, 1, 2);
-    column->addLayout(axis);
-    m_solidButtons = {fromX, fromY, invert, rotate, volume, bottom, move};
+    m_solidButtons = AddPlacementButtons(column);
     const auto placement = [this](QPushButton* b, void (CPartStlSlice::*step)()) {
         connect(b, &QPushButton::clicked, this, [this, step] {
             (m_part->*step)();
             RefreshAll();
         });
     };
-    placement(fromX, &CPartStlSlice::SetActualXAxis);
-    placement(fromY, &CPartStlSlice::SetActualYAxis);
-    placement(invert, &CPartStlSlice::InvertZAxis);
-    placement(volume, &CPartStlSlice::SetToVolumeCenter);
+    placement(m_solidButtons[kFromX], &CPartStlSlice::SetActualXAxis);
+    placement(m_solidButtons[kFromY], &CPartStlSlice::SetActualYAxis);
+    placement(m_solidButtons[kInvert], &CPartStlSlice::InvertZAxis);
+    placement(m_solidButtons[kVolume], &CPartStlSlice::SetToVolumeCenter);
     // The thickness is taken; the solid stays where it is.
-    connect(bottom, &QPushButton::clicked, this, [this] { RefreshAll(); });
-    connect(rotate, &QPushButton::clicked, this, &CDialStlPartSlice::OnRotateSolid);
-    connect(move, &QPushButton::clicked, this, &CDialStlPartSlice::OnMoveSolid);
+    connect(m_solidButtons[kBottom], &QPushButton::clicked, this, [this] { RefreshAll(); });
 
     auto* thickness = new QHBoxLayout;
     thickness->addWidget(new QLabel(tr("Slice thickness:"), this));
@@ -226,10 +156,7 @@ QWidget* CDialStlPartSlice::BuildControls()
     }
     column->addLayout(planeGrid);
 
-    m_verifyBox = NamedCutControl(new QCheckBox(tr("Verify Stl when importing"), this), 1141);
-    m_verifyBox->setChecked(m_verify);
-    column->addWidget(m_verifyBox);
-    connect(m_verifyBox, &QCheckBox::clicked, this, [this](bool on) { m_verify = on; });
+    AddVerifyBox(column);
 
     auto* cuts = new QHBoxLayout;
     m_untapered = button(2485, tr("Cut as Untapered Slices"));
@@ -259,37 +186,19 @@ QWidget* CDialStlPartSlice::BuildControls()
     return panel;
 }
 
-void CDialStlPartSlice::BuildMenu(QWidget* host)
+QMenuBar* CDialStlPartSlice::BuildMenu()
 {
-    auto* bar = new QMenuBar(host);
-    bar->setObjectName("StlPartSliceMenu");
-    const auto item = [this](QMenu* menu, int id, const char* text) {
-        QAction* action = menu->addAction(tr(text));
-        action->setObjectName(QString("cmd%1").arg(id));
-        return action;
-    };
-    QMenu* file = bar->addMenu(tr("File"));
-    connect(item(file, 34385, "Import a Stl file..."), &QAction::triggered, this, &CDialStlPartSlice::OnImport);
-    connect(item(file, 57601, "Open..."), &QAction::triggered, this, &CDialStlPartSlice::OnOpen);
-    m_save = item(file, 57603, "Save");
-    m_saveAs = item(file, 57604, "Save as...");
-    connect(m_save, &QAction::triggered, this, &CDialStlPartSlice::OnSave);
-    connect(m_saveAs, &QAction::triggered, this, &CDialStlPartSlice::OnSaveAs);
-
-    QMenu* preview3D = bar->addMenu(tr("3D Preview"));
-    connect(item(preview3D, 34294, "Select Part color"), &QAction::triggered, this, &CDialStlPartSlice::OnSelectColour);
-    connect(item(preview3D, 1402, "Grid settings and Background color"), &QAction::triggered, this, [this] {
-        CDialGridBackground dialog(m_scene.get(), m_window, this);
-        dialog.exec();
-    });
+    QMenuBar* bar = NewMenuBar("StlPartSliceMenu");
+    QMenu* preview3D = Add3DPreviewMenu(bar);
     preview3D->addSeparator();
-    m_smoothingAction = item(preview3D, 34386, "Apply Smoothing");
+    m_smoothingAction = AddMenuItem(preview3D, 34386, "Apply Smoothing");
     m_smoothingAction->setCheckable(true);
     connect(m_smoothingAction, &QAction::triggered, this, [this] {
         m_smoothing = !m_smoothing;
         BuildScene();
         UpdateControls();
     });
+    return bar;
 }
 
 void CDialStlPartSlice::ReadSettings()
@@ -318,21 +227,7 @@ void CDialStlPartSlice::OnInitDialog()
     if (!m_stlPath.empty() && !ImportFile(m_stlPath))
         return;
     const WaitCursorScope wait;
-    if (C3DPreviewWnd::Is3DAvailable()) {
-        m_window = new C3DPreviewWnd(m_scene.get(), m_frame3D);
-        m_window->SetMirroredZ(true);
-        m_frame3D->layout()->addWidget(m_window);
-        const uint32_t background = static_cast<uint32_t>(
-            IniFilePath().IniReadInt("3DStl", "BGColor", static_cast<int32_t>(m_window->backgroundColor)));
-        m_window->backgroundColor = background & 0x00FFFFFF;
-        m_scene->Refresh();
-        m_scene->SetMirror(0);
-        m_scene->UpdateCenter(true);
-        m_window->InitDeviceObjects();
-        m_window->RestoreDeviceObjects();
-        m_viewButtons->SetWindow(m_window);
-        m_viewButtons->Select(CStlViewButtons::kFree);
-    }
+    Create3DWindow();
     // Without a 3D device the rest of the dialog is set up all the same.
     BuildScene();
     FillSliceList(m_part->slices.GetSize() > 1 ? 0 : -1);
@@ -409,8 +304,7 @@ void CDialStlPartSlice::UpdateControls()
     m_planeButtons[4]->setEnabled(notLast);
     m_tapered->setEnabled(notLast);
     m_slider->setVisible(n > 0);
-    m_save->setEnabled(solid);
-    m_saveAs->setEnabled(solid);
+    EnableSave(solid);
     m_smoothingAction->setChecked(m_smoothing);
 }
 
@@ -422,24 +316,14 @@ void CDialStlPartSlice::ShowSelectedSlice(bool zoom)
     const int s = SelectedPlane();
     BuildSlice2D(*m_part, s, *curves);
     PlaceSelectedPlane(*m_part, *m_scene, s);
-    m_preview->InvalidateCache();
-    if (m_window != nullptr)
-        m_window->update();
-    if (zoom)
-        m_preview->ZoomExtents();
-    else
-        m_preview->Redraw();
+    Show2DPreview(zoom);
 }
 
 void CDialStlPartSlice::BuildScene()
 {
     BuildSlicedPartScene(*m_part, *m_scene, m_showAll->isChecked(), m_smoothing);
-    if (m_window != nullptr) {
-        m_scene->UpdateCenter(true);
-        m_window->RestoreDeviceObjects();
-        m_window->SetOrthogonal(m_viewButtons->IsOrthogonal());
-    }
-    m_viewButtons->Select(CStlViewButtons::kFree);
+    // The view fits the part however large it came in.
+    Show3DScene(true);
 }
 
 void CDialStlPartSlice::OnApplyToAll()
@@ -515,20 +399,7 @@ bool CDialStlPartSlice::ImportFile(const std::filesystem::path& path)
     // A refused file leaves the part as it was: no question, no new slices.
     if (!loaded)
         return false;
-    if (GetUnitOfMeasure().IsInch()) {
-        const C3DBox box = m_part->solid.GetExtents();
-        const std::string question = FormatText(
-            "The size of this Stl is %.2lf x %.2lf x %.2lf units.\nMost Stl files use millimeters as internal "
-            "units.\nDo you want consider the units as Inches for this file?",
-            {box.SizeX(), box.SizeY(), box.SizeZ()});
-        if (GetReporter().AskYesNo(kInchQuestionId, question)) {
-            CTransform3D scale;
-            scale.Scale(kInch, kInch, kInch, 0);
-            m_part->TransformSolid(scale);
-        }
-    }
-    if (m_part->solid.triangles.GetSize() > kSmoothingMaxTriangles)
-        m_smoothing = false;
+    AfterStlImport(m_part->solid, [this](const CTransform3D& scale) { m_part->TransformSolid(scale); });
     return true;
 }
 
@@ -542,83 +413,50 @@ void CDialStlPartSlice::OnImport()
         OnApplyToAll();
 }
 
+bool CDialStlPartSlice::ReadPartFile(const std::filesystem::path& path)
+{
+    return m_part->Open(path);
+}
+
 void CDialStlPartSlice::OnOpen()
 {
-    const std::string chosen = GetReporter().ChooseFileToOpen(m_partPath.string(), PartFileFilter());
-    if (chosen.empty())
+    if (!OpenPartFile())
         return;
-    bool loaded = false;
-    {
-        const WaitCursorScope wait;
-        loaded = m_part->Open(chosen);
-    }
-    // A refused file says why and changes nothing.
-    if (!loaded)
-        return;
-    m_partPath = chosen;
-    m_lastOpened = chosen;
+    m_lastOpened = m_partPath;
     m_part->UpdateSliceLevels();
     ShowThickness();
     FillSliceList(0);
     RefreshAll();
 }
 
-bool CDialStlPartSlice::OnSave()
+std::string CDialStlPartSlice::PartFileFilter() const
 {
-    if (m_partPath.empty())
-        return OnSaveAs();
+    const std::string ext = CPartStlSlice::kFileExtension;
+    return "Stl part file (*" + ext + ")|*" + ext + "|All files (*.*)|*.*||";
+}
+
+std::string CDialStlPartSlice::PartFileExtension() const
+{
+    return CPartStlSlice::kFileExtension;
+}
+
+bool CDialStlPartSlice::WritePartFile(const std::filesystem::path& path)
+{
     TakeThickness();
-    bool saved = false;
-    {
-        const WaitCursorScope wait;
-        saved = m_part->Save(m_partPath);
-    }
-    if (!saved) {
-        ReportCannotWriteFile(m_partPath.string());
-        return false;
-    }
-    m_modified = false;
-    return true;
+    const WaitCursorScope wait;
+    return m_part->Save(path);
 }
 
-bool CDialStlPartSlice::OnSaveAs()
+void CDialStlPartSlice::TransformPlacedSolid(const CTransform3D& steps, bool rotated)
 {
-    const std::string chosen = GetReporter().ChooseFileToSave(m_partPath.string(), PartFileFilter(),
-                                                              std::string(CPartStlSlice::kFileExtension).substr(1));
-    if (chosen.empty())
-        return false;
-    m_partPath = chosen;
-    return OnSave();
+    m_part->TransformSolid(steps);
+    if (rotated)
+        m_part->PlaceSolid();
 }
 
-void CDialStlPartSlice::OnMoveSolid()
+void CDialStlPartSlice::AfterPlacement()
 {
-    CDialStlMove dialog(this);
-    dialog.SetOwner(this);
-    EndPlacementDialog(dialog.exec() == QDialog::Accepted, false);
-}
-
-void CDialStlPartSlice::OnRotateSolid()
-{
-    CDialStlRotate dialog(this);
-    dialog.SetOwner(this);
-    EndPlacementDialog(dialog.exec() == QDialog::Accepted, true);
-}
-
-void CDialStlPartSlice::EndPlacementDialog(bool accepted, bool place)
-{
-    // OK puts the steps on the solid; Cancel drops them. Either way the
-    // preview shows the solid as it is.
-    if (accepted) {
-        m_part->TransformSolid(m_previewTransform);
-        if (place)
-            m_part->PlaceSolid();
-    }
-    m_previewTransform.SetIdentity();
-    if (accepted)
-        RefreshAll();
-    ApplyPreviewTransform();
-    m_viewButtons->Select(CStlViewButtons::kFree);
+    RefreshAll();
 }
 
 void CDialStlPartSlice::ApplyPreviewTransform()
@@ -628,26 +466,6 @@ void CDialStlPartSlice::ApplyPreviewTransform()
             mesh->transform = m_previewTransform;
     if (m_window != nullptr)
         m_window->update();
-}
-
-void CDialStlPartSlice::ShowFrontView()
-{
-    m_viewButtons->Select(CStlViewButtons::kFront);
-}
-
-void CDialStlPartSlice::ShowLeftView()
-{
-    m_viewButtons->Select(CStlViewButtons::kLeft);
-}
-
-bool CDialStlPartSlice::IsOrthogonal() const
-{
-    return m_viewButtons->IsOrthogonal();
-}
-
-void CDialStlPartSlice::ToggleOrthogonal()
-{
-    m_viewButtons->SetOrthogonal(!m_viewButtons->IsOrthogonal());
 }
 
 CStlSolid& CDialStlPartSlice::PlacedSolid()
@@ -680,18 +498,6 @@ void CDialStlPartSlice::reject()
     if (m_modified && m_ownPart && !GetReporter().AskYesNo(kUnsavedId, StlPartText(IDS_STL_PART_UNSAVED)))
         return;
     CContextDialog::reject();
-}
-
-void CDialStlPartSlice::keyPressEvent(QKeyEvent* event)
-{
-    // Escape ends a measure in the preview, never the dialog.
-    if (event->key() == Qt::Key_Escape) {
-        m_preview->ResetPick();
-        m_preview->Redraw();
-        event->accept();
-        return;
-    }
-    CContextDialog::keyPressEvent(event);
 }
 
 void RunStlPartSliceDialog(QWidget* parent)

@@ -9,25 +9,16 @@
 // asks before unsaved changes are left. Every control's object name is
 // "ctl" + its number; the menu's actions are "cmd" + their number.
 
-#include "cam/parts3d/StlPlacementSteps.h"
-
-#include "ui/framework/CContextDialog.h"
-
-#include "core/geometry/3d/CTransform3D.h"
+#include "ui/cam/StlPartDialogBase.h"
 
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
-class C3DPreviewWnd;
-class CCadDrawing;
-class CChildCadViewer2;
-class CDati3DView;
 class CDialStlPartSlice;
 class CEditLengthPositive;
 class CPartStlSlice;
-class CStlViewButtons;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -44,20 +35,17 @@ struct StlSliceCutPort {
         tapered;
 };
 
-class CDialStlPartSlice : public CContextDialog, public IStlPlacementOwner {
+class CDialStlPartSlice : public CStlPartDialogBase {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 684;
     static constexpr const char* kSection = "CDialStlPartSlice";
-    // Above this many triangles the 3D preview is not smoothed after an import.
-    static constexpr int kSmoothingMaxTriangles = 50000;
     // A thickness typed below this is taken as this.
     static constexpr double kMinThicknessMM = 1.0;
     // The slider before there is a list.
     static constexpr int kSliderIdleMax = 1000;
     static constexpr int kSliderIdle = 500;
     static constexpr int kUnsavedId = 64773;
-    static constexpr int kInchQuestionId = 64805;
 
     // part: a caller's part edited in place, or null for a part of the dialog's own.
     explicit CDialStlPartSlice(CPartStlSlice* part = nullptr, QWidget* parent = nullptr);
@@ -67,12 +55,8 @@ public:
     static const StlSliceCutPort& CutPort();
 
     CPartStlSlice& Part() { return *m_part; }
-    CChildCadViewer2* Preview2D() const { return m_preview; }
-    C3DPreviewWnd* Preview3D() const { return m_window; }
-    CDati3DView& Scene() { return *m_scene; }
     QListWidget* SliceList() const { return m_list; }
     QSlider* Slider() const { return m_slider; }
-    bool IsModified() const { return m_modified; }
     const std::filesystem::path& PartFile() const { return m_partPath; }
     const std::filesystem::path& LastOpenedFile() const { return m_lastOpened; }
     // The STL file to import when the dialog opens.
@@ -92,66 +76,46 @@ public:
     void reject() override;
 
     // The owner side of the move (608) and rotate (607) dialogs.
-    CTransform3D& PreviewTransform() override { return m_previewTransform; }
     void ApplyPreviewTransform() override;
-    void ShowFrontView() override;
-    void ShowLeftView() override;
-    bool IsOrthogonal() const override;
-    void ToggleOrthogonal() override;
     CStlSolid& PlacedSolid() override;
 
 protected:
     void OnInitDialog() override;
-    void keyPressEvent(QKeyEvent* event) override;
+    std::string PartFileFilter() const override;
+    std::string PartFileExtension() const override;
+    bool WritePartFile(const std::filesystem::path& path) override;
+    bool ReadPartFile(const std::filesystem::path& path) override;
+    void OnImport() override;
+    void OnOpen() override;
+    void OnSelectColour() override;
+    void TransformPlacedSolid(const CTransform3D& steps, bool rotated) override;
+    void AfterPlacement() override;
 
 private:
     QWidget* BuildControls();
-    void BuildMenu(QWidget* host);
+    QMenuBar* BuildMenu();
     void OnApplyToAll();
-    void OnImport();
-    void OnOpen();
-    bool OnSave();
-    bool OnSaveAs();
     void OnPlaneEdit(int id);
     void OnSelectionChanged();
-    void OnSelectColour();
-    void OnMoveSolid();
-    void OnRotateSolid();
-    void EndPlacementDialog(bool accepted, bool place);
     void ReadSettings();
     void WriteSettings() const;
     bool ImportFile(const std::filesystem::path& path);
 
     CPartStlSlice* m_part = nullptr;
     std::unique_ptr<CPartStlSlice> m_ownPart;
-    std::unique_ptr<CDati3DView> m_scene;
-    std::unique_ptr<CCadDrawing> m_drawing;
-    CChildCadViewer2* m_preview = nullptr;
-    C3DPreviewWnd* m_window = nullptr;
-    QWidget* m_frame3D = nullptr;
-    CStlViewButtons* m_viewButtons = nullptr;
-    std::filesystem::path m_stlPath;
-    std::filesystem::path m_partPath;
     std::filesystem::path m_lastOpened;
-    CTransform3D m_previewTransform;
-    bool m_modified = false;
     bool m_initialised = false;
-    // Switches kept in the settings.
+    // Grid switches kept in the settings.
     std::array<int, 3> m_grids{1, 0, 0};
-    bool m_smoothing = false;
-    bool m_verify = false;
 
     CEditLengthPositive* m_thickness = nullptr;
     QListWidget* m_list = nullptr;
     QSlider* m_slider = nullptr;
-    QCheckBox* m_verifyBox = nullptr;
     QCheckBox* m_showAll = nullptr;
-    std::array<QPushButton*, 7> m_solidButtons{};
+    PlacementButtons m_solidButtons{};
     std::array<QPushButton*, 5> m_planeButtons{};
     QPushButton* m_untapered = nullptr;
     QPushButton* m_tapered = nullptr;
-    QAction* m_save = nullptr;
-    QAction* m_saveAs = nullptr;
     QAction* m_smoothingAction = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "cam/parts3d/CTaperedPart.h"
 #include "cam/parts3d/SliceCutting.h"
 #include "cam/parts3d/SliceCuttingScene.h"
+#include "cam/parts3d/TaperedContourEdit.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CRegion.h"
 #include "core/settings/COpzioni.h"
@@ -18,6 +19,7 @@
 #include "platform/base/Reporter.h"
 #include "platform/base/WaitCursor.h"
 #include "ui/cam/CCutParts3DSheet.h"
+#include "ui/cam/CadCurvesEditPort.h"
 #include "ui/cam/CDialStlPartSliceTapered.h"
 #include "ui/cam/CDialTaperedPart.h"
 #include "ui/framework/CCheckTreeCtrl.h"
@@ -94,6 +96,8 @@ CDialStlPartSliceTapered::CDialStlPartSliceTapered(CPartStlSlice& part, QWidget*
     area->addLayout(commands);
     commands->addWidget(
         AddButton(kEditSynchro, "Edit Synchropoints of the selected Part", [this] { EditSynchroPoints(); }), 0, 0);
+    commands->addWidget(AddButton(kEditContours, "Edit Contours of the selected Part", [this] { EditContours(); }), 2,
+                        1);
     commands->addWidget(AddButton(kReset, "Reset All Parts",
                                   [this] {
                                       if (markCallerModified)
@@ -335,7 +339,7 @@ void CDialStlPartSliceTapered::UpdateDisplay(bool zoom)
 void CDialStlPartSliceTapered::UpdateControlStates()
 {
     CSliceStl* slice = GetSelectedSlice();
-    for (int id : {kCheckSameDz, kApplyOffset, kLocalOffset, kForceUntapered})
+    for (int id : {kCheckSameDz, kApplyOffset, kLocalOffset, kForceUntapered, kEditContours})
         Item(id)->setEnabled(slice != nullptr);
     Item(kEditSynchro)->setEnabled(slice != nullptr && slice->ForceToUntapered == 0);
     const bool any = !GetCheckedKeys().empty();
@@ -389,6 +393,33 @@ void CDialStlPartSliceTapered::EditSynchroPoints()
     Rebuild3D();
     FillTree(row);
     UpdateDisplay(true);
+}
+
+void CDialStlPartSliceTapered::EditContours()
+{
+    CSliceStl* slice = GetSelectedSlice();
+    CTaperedPart* part = GetSelectedTaperedPart();
+    if (!slice || !part)
+        return;
+    CQVKCurves sides;
+    CollectSidesForEditing(*slice, *part, sides);
+    const EditCurvesInCad& edit = EditCurvesInCadPort();
+    if (!edit || !edit(this, sides))
+        return;
+    if (!TakeEditedSides(m_part, *slice, *part, sides)) {
+        GetReporter().ShowMessage(kEditContoursRefused,
+                                  "Error in Parts editing.\nThe Regions can be modified, but not deleted or added.",
+                                  MessageType::Error);
+        return;
+    }
+    {
+        WaitCursorScope busy;
+        Rebuild3D();
+        UpdateDisplay(true);
+    }
+    m_modified = true;
+    raise();
+    activateWindow();
 }
 
 std::string CDialStlPartSliceTapered::FileTitle() const

@@ -3,7 +3,8 @@
 // one or more tapered parts, each a pair of the slice's bottom and top
 // outlines joined by synchro points. The dialog edits the tapered settings,
 // rebuilds the parts with "Reset All Parts", lets the user change a slice's
-// offset, force it untapered or edit a part's synchro points, and exports
+// offset, force it untapered or edit a part's synchro points or its sides
+// in the drawing program, and exports
 // the checked parts as part files, into a 3D cutting project or as a drawing.
 //
 // A list item is known by its slice and its part within the slice.
@@ -37,6 +38,8 @@ public:
     static constexpr int kMaxAngle = 2496;
     static constexpr int kForceUntapered = 1142;
     static constexpr int kEditSynchro = 2497;
+    static constexpr int kEditContours = 2499;
+    static constexpr int kEditContoursRefused = 64921;
     static constexpr int kReset = 1065;
     static constexpr int kSaveParts = 2249;
     static constexpr int kShowVertices = 1141;
@@ -75,6 +78,9 @@ public:
     void ApplyAddedOffset();
     void ToggleForceUntapered();
     void EditSynchroPoints();
+    // The selected part's sides edited in the drawing program (through
+    // EditCurvesInCadPort).
+    void EditContours();
     // Writes the checked parts into folder with the prefix; the number written.
     int SaveCheckedParts(const std::filesystem::path& folder, const std::string& prefix);
     void CutCheckedParts();

@@ -1,0 +1,7 @@
+#include "ui/cam/CadCurvesEditPort.h"
+
+EditCurvesInCad& EditCurvesInCadPort()
+{
+    static EditCurvesInCad port;
+    return port;
+}
