@@ -1,7 +1,12 @@
 #include "app/ShellDialogs.h"
 
+#include "platform/base/ProcessStarter.h"
+#include "ui/framework/CContextDialog.h"
+#include "ui/framework/LabelsAndSplitter.h"
+
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -150,15 +155,36 @@ CDialStartup::CDialStartup(std::map<int, std::function<void()>> commands, QWidge
     }
 }
 
-CDialAbout::CDialAbout(const QString& versionText, QWidget* parent) : QDialog(parent)
+CDialAbout::CDialAbout(const QString& versionText, QWidget* parent)
+    : CDialAbout(Contents{"About Ombrix...", versionText, "Hot-wire foam cutting and 2D drafting.", {}}, parent)
+{
+}
+
+CDialAbout::CDialAbout(const Contents& contents, QWidget* parent) : QDialog(parent)
 {
     setObjectName("AboutDialog");
-    setWindowTitle("About Ombrix...");
+    setWindowTitle(contents.caption);
     auto* layout = new QVBoxLayout(this);
-    auto* version = new QLabel(versionText, this);
+    auto* version = new QLabel(contents.version, this);
     version->setObjectName("Version");
+    CContextDialog::SetControlId(version, kVersionId);
     layout->addWidget(version);
-    layout->addWidget(new QLabel("Hot-wire foam cutting and 2D drafting.", this));
+    auto* notice = new QLabel(contents.notice, this);
+    CContextDialog::SetControlId(notice, kNoticeId);
+    layout->addWidget(notice);
+    if (!contents.linkAddress.isEmpty()) {
+        auto* link = new CColorLinkStatic(this);
+        CContextDialog::SetControlId(link, kLinkId);
+        link->SetText(contents.linkAddress)
+            .SetLink(true)
+            .SetTextColor(QColor(0, 0, 255))
+            .SetLinkCursor(QCursor(Qt::PointingHandCursor));
+        // The browser opens the address, as the desktop opens any web address.
+        const std::string address = contents.linkAddress.toStdString();
+        connect(link, &CColorLinkStatic::clicked, this,
+                [address] { GetProcessStarter().StartDetached("xdg-open", {address}); });
+        layout->addWidget(link);
+    }
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     layout->addWidget(box);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);

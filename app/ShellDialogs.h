@@ -64,5 +64,20 @@ public:
 
 class CDialAbout : public QDialog {
 public:
+    // What a program's About box shows: caption, version (static 1215), a second
+    // line (static 1216) and, when given, a web address as link label 2355 that
+    // a click opens in the browser.
+    struct Contents {
+        QString caption;
+        QString version;
+        QString notice;
+        QString linkAddress;
+    };
+    static constexpr int kVersionId = 1215;
+    static constexpr int kNoticeId = 1216;
+    static constexpr int kLinkId = 2355;
+
+    // Ombrix's box.
     explicit CDialAbout(const QString& versionText, QWidget* parent = nullptr);
+    explicit CDialAbout(const Contents& contents, QWidget* parent = nullptr);
 };

@@ -12,7 +12,7 @@
 #include "platform/base/Folders.h"
 #include "platform/base/ProcessStarter.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -39,16 +39,17 @@ constexpr const char* kReportText =
     "the report log about this problem ?\nThanks in advance for your cooperation!";
 constexpr const char* kSupportAddress = "support@ombrix.example";
 
-QMessageBox::StandardButton Ask(QWidget* parent, int id, const char* text)
+QMessageBox::StandardButton Ask(QWidget* parent, const std::string& title, int id, const std::string& text)
 {
-    QMessageBox box(QMessageBox::Question, "Ombrix", text, QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName(QString("Message%1").arg(id));
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-void Tell(QWidget* parent, int id, QMessageBox::Icon icon, const char* text)
+void Tell(QWidget* parent, const std::string& title, int id, QMessageBox::Icon icon, const std::string& text)
 {
-    QMessageBox box(icon, "Ombrix", text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok, parent);
     box.setObjectName(QString("Message%1").arg(id));
     box.exec();
 }
@@ -66,14 +67,43 @@ fs::path RecoveryFileName(const std::string& originalPath, const fs::path& folde
     return MakeUniqueFileName(base);
 }
 
-CShellFaultHandler::CShellFaultHandler(CMainFrame& frame, fs::path logFolder)
-    : m_frame(frame), m_logFolder(std::move(logFolder))
+FaultReportProgram OmbrixFaultReport()
 {
-    sendMail = [](const QString& subject, const QString& note, const QString& attachment) {
+    FaultReportProgram program;
+    program.title = "Ombrix";
+    program.problemText = kProblemText;
+    program.reportText = kReportText;
+    program.productLine = "Ombrix 3DM v3 - 3.03c";
+    program.productLinePlace = FaultReportProgram::ProductLinePlace::First;
+    program.supportAddress = kSupportAddress;
+    program.mailSubject = "Ombrix: error report log";
+    program.mailNote = "Ombrix: error report log - here attached the log file";
+    return program;
+}
+
+CShellFaultHandler::CShellFaultHandler(CMainFrame& frame, fs::path logFolder)
+    : CShellFaultHandler(OmbrixFaultReport(), std::move(logFolder))
+{
+    m_frame = &frame;
+}
+
+CShellFaultHandler::CShellFaultHandler(FaultReportProgram program, fs::path logFolder)
+    : m_program(std::move(program)), m_logFolder(std::move(logFolder))
+{
+    sendMail = [address = m_program.supportAddress](const QString& subject, const QString& note,
+                                                    const QString& attachment) {
         return GetProcessStarter().StartDetached("xdg-email",
                                                  {"--subject", subject.toStdString(), "--body", note.toStdString(),
-                                                  "--attach", attachment.toStdString(), kSupportAddress});
+                                                  "--attach", attachment.toStdString(), address});
     };
+}
+
+QWidget* CShellFaultHandler::BoxParent() const
+{
+    if (m_frame != nullptr)
+        return m_frame;
+    return QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget()
+                                                        : QApplication::activeWindow();
 }
 
 CShellFaultHandler::~CShellFaultHandler()
@@ -93,12 +123,12 @@ void CShellFaultHandler::Install()
 void CShellFaultHandler::Handle(std::string_view place, std::string_view what, std::vector<fs::path>* savedFiles)
 {
     // Only the user-interface thread may show boxes and save drawings.
-    if (QThread::currentThread() != m_frame.thread())
+    if (QCoreApplication::instance() == nullptr || QThread::currentThread() != QCoreApplication::instance()->thread())
         return;
     const auto now = clock();
     if (m_handledOnce && now - m_lastHandled < kQuietTime) {
         // Logged already by HandleCaughtException; the user sees it without a box.
-        if (CPaneControlStatusBar* bar = m_frame.StatusBar())
+        if (CPaneControlStatusBar* bar = m_frame != nullptr ? m_frame->StatusBar() : nullptr)
             bar->SetPaneText(CPaneControlStatusBar::kMessagePaneId,
                              QString("An execution problem was logged: %1: %2")
                                  .arg(QString::fromUtf8(place.data(), static_cast<int>(place.size())),
@@ -107,7 +137,7 @@ void CShellFaultHandler::Handle(std::string_view place, std::string_view what, s
     }
     m_handledOnce = true;
     m_lastHandled = now;
-    Tell(&m_frame, kMsgProblem, QMessageBox::Warning, kProblemText);
+    Tell(BoxParent(), m_program.title, kMsgProblem, QMessageBox::Warning, m_program.problemText);
     const std::vector<fs::path> saved = SaveModifiedDrawings();
     if (savedFiles)
         savedFiles->insert(savedFiles->end(), saved.begin(), saved.end());
@@ -116,13 +146,15 @@ void CShellFaultHandler::Handle(std::string_view place, std::string_view what, s
 
 std::vector<fs::path> CShellFaultHandler::SaveModifiedDrawings()
 {
+    std::vector<fs::path> saved;
+    if (m_frame == nullptr)
+        return saved;
     std::vector<CDocCad*> modified;
-    for (QMdiSubWindow* window : m_frame.MdiArea()->subWindowList())
+    for (QMdiSubWindow* window : m_frame->MdiArea()->subWindowList())
         if (auto* child = dynamic_cast<CChildFrameCad*>(window))
             if (child->GetDocument() && child->GetDocument()->IsModified())
                 modified.push_back(child->GetDocument());
-    std::vector<fs::path> saved;
-    if (modified.empty() || Ask(&m_frame, kMsgSaveModified, kSaveText) != QMessageBox::Yes)
+    if (modified.empty() || Ask(m_frame, m_program.title, kMsgSaveModified, kSaveText) != QMessageBox::Yes)
         return saved;
     for (CDocCad* document : modified) {
         // A new name: the drawing on disk and its backups stay as they were, in
@@ -135,7 +167,7 @@ std::vector<fs::path> CShellFaultHandler::SaveModifiedDrawings()
             AddLogLine("Saved after the fault: " + target.string());
         }
     }
-    for (QMdiSubWindow* window : m_frame.MdiArea()->subWindowList())
+    for (QMdiSubWindow* window : m_frame->MdiArea()->subWindowList())
         if (auto* child = dynamic_cast<CChildFrameCad*>(window))
             child->UpdateTitle();
     return saved;
@@ -143,14 +175,18 @@ std::vector<fs::path> CShellFaultHandler::SaveModifiedDrawings()
 
 std::vector<std::string> CShellFaultHandler::ReportLines() const
 {
+    using Place = FaultReportProgram::ProductLinePlace;
     std::vector<std::string> lines;
-    lines.push_back("Ombrix 3DM v3 - 3.03c");
+    if (m_program.productLinePlace == Place::First)
+        lines.push_back(m_program.productLine);
     lines.push_back("Number of CPU(s): " + std::to_string(QThread::idealThreadCount()));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize size = screen->size();
         lines.push_back("Screen resolution: " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
         lines.push_back("Color depth: " + std::to_string(screen->depth()) + " Bits per pixel.");
     }
+    if (m_program.productLinePlace == Place::Last)
+        lines.push_back(m_program.productLine);
     for (const std::string& line : ErrorLogLines())
         lines.push_back(line);
     return lines;
@@ -158,7 +194,7 @@ std::vector<std::string> CShellFaultHandler::ReportLines() const
 
 void CShellFaultHandler::OfferErrorReport()
 {
-    if (Ask(&m_frame, kMsgSendReport, kReportText) != QMessageBox::Yes)
+    if (Ask(BoxParent(), m_program.title, kMsgSendReport, m_program.reportText) != QMessageBox::Yes)
         return;
     std::error_code ec;
     fs::create_directories(m_logFolder, ec);
@@ -168,9 +204,9 @@ void CShellFaultHandler::OfferErrorReport()
     for (const std::string& line : ReportLines())
         out << line << '\n';
     out.close();
-    if (sendMail && sendMail("Ombrix: error report log", "Ombrix: error report log - here attached the log file",
+    if (sendMail && sendMail(QString::fromStdString(m_program.mailSubject), QString::fromStdString(m_program.mailNote),
                              QString::fromStdString(LogFile().string())))
-        Tell(&m_frame, kMsgThanks, QMessageBox::Information, "Thank you for your cooperation!");
+        Tell(BoxParent(), m_program.title, kMsgThanks, QMessageBox::Information, "Thank you for your cooperation!");
 }
 
 const char* FatalSignalName(int signal, int code)

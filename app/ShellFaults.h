@@ -1,7 +1,9 @@
 #pragma once
-// What the program does after a fault: the caught ones are told to the user, who
+// What a program does after a fault: the caught ones are told to the user, who
 // may keep the modified drawings under new names (originals and backups stay as
 // they are) and send the error log; fatal signals write the log and end the program.
+// Ombrix's handler works on its main frame; a program of modal dialogs only
+// (TessaroTools) has no frame and no drawings to keep.
 
 #include <QString>
 
@@ -13,6 +15,25 @@
 #include <vector>
 
 class CMainFrame;
+class QWidget;
+
+// What the boxes and the error report say of the program they belong to.
+struct FaultReportProgram {
+    enum class ProductLinePlace { First, Last };
+
+    std::string title;        // of every box
+    std::string problemText;  // 63916
+    std::string reportText;   // 63919
+    // Heads the system lines of the report, or ends them.
+    std::string productLine;
+    ProductLinePlace productLinePlace = ProductLinePlace::First;
+    std::string supportAddress;
+    std::string mailSubject;
+    std::string mailNote;
+};
+
+// Ombrix's texts and support mailbox.
+FaultReportProgram OmbrixFaultReport();
 
 class CShellFaultHandler {
 public:
@@ -26,8 +47,11 @@ public:
     // the status bar.
     static constexpr std::chrono::seconds kQuietTime{60};
 
-    // logFolder receives "log.txt".
+    // logFolder receives "log.txt". Ombrix's, on its frame.
     CShellFaultHandler(CMainFrame& frame, std::filesystem::path logFolder);
+    // A program without a main frame: the boxes open over its active dialog, a
+    // fault in the quiet time only reaches the log, and there are no drawings to keep.
+    CShellFaultHandler(FaultReportProgram program, std::filesystem::path logFolder);
     ~CShellFaultHandler();
     CShellFaultHandler(const CShellFaultHandler&) = delete;
     CShellFaultHandler& operator=(const CShellFaultHandler&) = delete;
@@ -50,7 +74,10 @@ public:
     std::function<bool(const QString& subject, const QString& note, const QString& attachment)> sendMail;
 
 private:
-    CMainFrame& m_frame;
+    QWidget* BoxParent() const;
+
+    CMainFrame* m_frame = nullptr;
+    FaultReportProgram m_program;
     std::filesystem::path m_logFolder;
     bool m_installed = false;
     bool m_handledOnce = false;

@@ -53,6 +53,14 @@ bool IsOwnTopicButton(int controlId)
 
 }  // namespace
 
+TessaroLanguageFiles TessaroFilesOfLanguage(int language)
+{
+    constexpr int kItalian = 0;
+    if (language == kItalian)
+        return {"TessaroToolsITA.qm", "TessaroTools_help_ita"};
+    return {std::nullopt, "TessaroTools_help"};
+}
+
 std::optional<std::string> TessaroHelpTopic(int templateId)
 {
     const auto found = std::find_if(std::begin(kHelpPages), std::end(kHelpPages), [&](const HelpPageRange& range) {

@@ -16,6 +16,17 @@ std::optional<std::string> TessaroHelpTopic(int templateId);
 // The popup topic file, the same for every language.
 inline constexpr const char* kTessaroPopupFileName = "cshelp.txt";
 
+// What a language (its registry code) takes from the program folder: the
+// translation of the texts, which only Italian has, and the manual, a folder of
+// pages. Italian (0) has its own of both; English (1), the codes 2 to 7 and any
+// other code the English manual and no translation. A missing translation
+// leaves the English texts; the manual's name stays the language's.
+struct TessaroLanguageFiles {
+    std::optional<std::string> translation;  // "TessaroToolsITA.qm"
+    std::string manual;                      // "TessaroTools_help_ita"
+};
+TessaroLanguageFiles TessaroFilesOfLanguage(int language);
+
 // Control ids that never get a popup of their own: statics and group boxes (-1,
 // 0xFFFF); a help request over them, over control 1000 or over no control opens
 // the dialog's page instead.

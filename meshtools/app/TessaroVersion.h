@@ -9,6 +9,9 @@ inline constexpr const char* kTessaroVersion = "1.02";
 inline constexpr const char* kTessaroVersionText = "TessaroTools 1.02";
 // What the error log's system information ends with.
 inline constexpr const char* kTessaroProductLine = "Tessaro Tools v1";
+// Where the error report is mailed, and the web address the About box links to.
+inline constexpr const char* kTessaroSupportAddress = "support@tessarotools.example";
+inline constexpr const char* kTessaroWebAddress = "https://www.tessarotools.example";
 
 // "Tessaro Tools v1 - 1.02".
 std::string TessaroProductVersionLine();

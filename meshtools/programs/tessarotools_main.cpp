@@ -1,4 +1,5 @@
 #include "app/AppStartup.h"
+#include "app/OmbrixApplication.h"
 #include "core/model/base/ProgramVariant.h"
 #include "meshtools/shell/CTessaroToolsApp.h"
 #include "platform/base/ProcessSetup.h"
@@ -14,7 +15,8 @@ int main(int argc, char** argv)
     // freed working memory stays for the next operation.
     SetUpProcess();
     SetProgramVariant(ProgramVariant::TessaroTools);
-    QApplication app(argc, argv);
+    // An exception out of an event handler reaches the fault handler, as in Ombrix.
+    COmbrixApplication app(argc, argv);
     InitialiseProgram(app, "TessaroTools");
     // Only modal dialogs: none of them may end the program behind the start's back.
     QApplication::setQuitOnLastWindowClosed(false);

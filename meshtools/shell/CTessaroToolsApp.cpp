@@ -1,4 +1,5 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
+#include "core/model/drawing/ProgramTitleText.h"
 #include "core/model/entities/CCurve.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/CFontSizeFactors.h"
@@ -8,7 +9,9 @@
 
 #include "app/CCadProgramLink.h"
 #include "app/HelpTopics.h"
+#include "app/UiLanguage.h"
 #include "app/ShellDialogs.h"
+#include "app/ShellFaults.h"
 #include "meshtools/app/TessaroHelp.h"
 #include "meshtools/app/TessaroVersion.h"
 #include "mesh/tools/CStlRotationSolid.h"
@@ -24,6 +27,7 @@
 #include "ui/styles/CDialUnitaMisura.h"
 
 #include <QCoreApplication>
+#include <QTranslator>
 
 #include <clocale>
 #include <fstream>
@@ -36,9 +40,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kDefaultLanguage = 1;
-constexpr int kLanguageItalian = 0;
 
-// The dialogs' help requests answered by the program's own popup rules.
+// The help requests of dialogs, property pages and sheets answered by the
+// program's own popup rules.
 class CTessaroDialogHelp final : public CContextDialog::ContextHelpRules {
 public:
     explicit CTessaroDialogHelp(fs::path popupFile) : m_help(std::move(popupFile)) {}
@@ -47,8 +51,21 @@ public:
 
     CContextDialog::HelpAnswer ForDialog(int templateId, std::optional<int> control) override
     {
+        return Answer(m_help.ForDialog(templateId, control));
+    }
+    CContextDialog::HelpAnswer ForPage(int templateId, std::optional<int> control) override
+    {
+        return Answer(m_help.ForPage(templateId, control));
+    }
+    CContextDialog::HelpAnswer ForSheet(int captionId, std::optional<int> control) override
+    {
+        return Answer(m_help.ForSheet(captionId, control));
+    }
+
+private:
+    CContextDialog::HelpAnswer Answer(const ContextHelpRequest& request)
+    {
         using Kind = CContextDialog::HelpAnswer::Kind;
-        const ContextHelpRequest request = m_help.ForDialog(templateId, control);
         switch (request.action) {
         case ContextHelpAction::Framework:
         case ContextHelpAction::ManualPage: return {Kind::Page, 0, {}};
@@ -59,9 +76,28 @@ public:
         return {};
     }
 
-private:
     CTessaroContextHelp m_help;
 };
+
+// The fault boxes and the error report as TessaroTools words them.
+FaultReportProgram TessaroFaultReport()
+{
+    FaultReportProgram program;
+    program.title = "Tessaro Tools";
+    program.problemText = "The application reported an execution problem.\n\nWe suggest you to restart the "
+                          "application.";
+    program.reportText =
+        "To improve Tessaro Tools' performances the Tessaro Tools Team asks for your help.\nYou can help us to fix "
+        "this problem by sending an email compiled by Tessaro Tools with a log about the involved problem.\n\nWill "
+        "you send us the email with the report log about this problem ?\nThanks in advance for your cooperation!";
+    // The system information ends with the product and its version.
+    program.productLine = TessaroProductVersionLine();
+    program.productLinePlace = FaultReportProgram::ProductLinePlace::Last;
+    program.supportAddress = kTessaroSupportAddress;
+    program.mailSubject = "Tessaro Tools: error report log";
+    program.mailNote = "Tessaro Tools: error report log - here attached the log file";
+    return program;
+}
 
 }  // namespace
 
@@ -73,6 +109,9 @@ CTessaroToolsApp::CTessaroToolsApp(TessaroStartOptions options) : m_options(std:
 
 CTessaroToolsApp::~CTessaroToolsApp()
 {
+    m_faults.reset();
+    if (!m_previousTitleText.empty())
+        SetProgramTitleText(m_previousTitleText);
     if (m_cadLink)
         SetCadProgramLink(m_previousCadLink);
     if (m_helpHookInstalled) {
@@ -93,11 +132,28 @@ void CTessaroToolsApp::InitInstance()
         m_splash->show();
     }
     SetProfileName(kProfile);
+    // The drawings this program saves name it and its version.
+    m_previousTitleText = GetProgramTitleText();
+    SetProgramTitleText(kTessaroVersionText);
     // No language question: English unless the registry says otherwise.
     m_language = IniFilePath(GetRegistryFile()).IniReadInt("Impostazioni", "CodiceLingua", kDefaultLanguage);
     SetHelpLanguage(m_language);
+    // Only Italian has a translation of its own; a missing one leaves English.
+    const TessaroLanguageFiles files = TessaroFilesOfLanguage(m_language);
+    if (files.translation) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(QString::fromStdString((m_options.programFolder / *files.translation).string())) &&
+            QCoreApplication::installTranslator(translator.get()))
+            m_translator = std::move(translator);
+    }
+    m_manualFolder = m_options.programFolder / files.manual;
 
     PrepareFolders();
+    // Faults from here on are told to the user, who may send the error log.
+    const fs::path tempRoot = GetDocumentsFolder() / "Temp";
+    m_faults = std::make_unique<CShellFaultHandler>(TessaroFaultReport(), tempRoot);
+    m_faults->Install();
+    InstallFatalSignalHandlers(tempRoot / "log.txt");
     // The popups of every language come from one topic file beside the program.
     CContextDialog::SetContextHelpFile(m_options.programFolder / kTessaroPopupFileName);
     // A first start has no table yet: it starts empty and gets Arial's measured factor.
@@ -118,12 +174,13 @@ void CTessaroToolsApp::InitInstance()
     std::setlocale(LC_ALL, "C");
     SetTessaroPathTolerances();
 
-    // A dialog's Help opens its page of the manual; other help the manual's start.
-    CContextDialog::SetHelpContextHook([](uint32_t context, uint32_t command) {
+    // A dialog's Help opens its page of the language's manual; other help the manual's start.
+    CContextDialog::SetHelpContextHook([manual = m_manualFolder](uint32_t context, uint32_t command) {
+        std::string topic;
         if (command == CContextDialog::kHelpContextCommand && context >= CContextDialog::kHelpContextBase)
-            OpenHelpPage(TessaroHelpTopic(static_cast<int>(context - CContextDialog::kHelpContextBase)).value_or(""));
-        else
-            OpenHelpPage({});
+            topic = TessaroHelpTopic(static_cast<int>(context - CContextDialog::kHelpContextBase)).value_or("");
+        // The manual is a folder of pages beside the program, shown as Ombrix shows its own.
+        CContextDialog::ShowHelpPage(HelpPageAddress(topic, kLanguageEnglish, manual));
     });
     // Popups by the program's own rules, from the same topic file.
     CContextDialog::SetContextHelpRules(
@@ -210,8 +267,9 @@ void CTessaroToolsApp::ShowUnits(QWidget* parent)
 
 void CTessaroToolsApp::ShowAbout(QWidget* parent)
 {
-    CDialAbout about(QString("Tessaro Tools Version ") + kTessaroVersion, parent);
-    about.setWindowTitle("About Tessaro Tools...");
+    const CDialAbout::Contents contents{"About Tessaro Tools...", QString("Tessaro Tools Version ") + kTessaroVersion,
+                                        "Tools for STL solids and their molds.", kTessaroWebAddress};
+    CDialAbout about(contents, parent);
     about.exec();
 }
 

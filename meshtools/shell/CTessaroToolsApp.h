@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+class QTranslator;
 class QWidget;
 class CStartSplash;
 class CCadProgramLink;
+class CShellFaultHandler;
 class ICadProgramLink;
 
 struct TessaroStartOptions {
@@ -50,8 +52,13 @@ public:
 
     const StartChoice& Start() const { return m_start; }
     int Language() const { return m_language; }
+    // The folder of the manual's pages of the language; whether its translation is in use.
+    const std::filesystem::path& ManualFolder() const { return m_manualFolder; }
+    bool Translated() const { return m_translator != nullptr; }
     const std::filesystem::path& TempFolder() const { return m_temp.Path(); }
     const std::filesystem::path& ProgramFolder() const { return m_options.programFolder; }
+    // Null before the start has made it.
+    CShellFaultHandler* Faults() const { return m_faults.get(); }
 
     // Shown when a tool number has no dialog here.
     static constexpr const char* kToolNotAvailable = "This tool is not available in this build of TessaroTools.";
@@ -62,11 +69,15 @@ private:
     TessaroStartOptions m_options;
     StartChoice m_start;
     int m_language = 1;
+    std::filesystem::path m_manualFolder;
+    std::unique_ptr<QTranslator> m_translator;
     CCopyTempFolder m_temp;
     CStartSplash* m_splash = nullptr;
     std::unique_ptr<CCadProgramLink> m_cadLink;
     ICadProgramLink* m_previousCadLink = nullptr;
     bool m_helpHookInstalled = false;
+    std::unique_ptr<CShellFaultHandler> m_faults;
+    std::string m_previousTitleText;
 };
 
 // main's work once the application object exists: start, the dialog, the end.

@@ -101,6 +101,12 @@ QVBoxLayout* CWizardMoldPageBase::MakeColumns(int templateId)
     return controls;
 }
 
+void CWizardMoldPageBase::Left()
+{
+    if (m_view3D != nullptr && m_releasedOnLeaving != nullptr)
+        m_view3D->ReleaseGroupBlocks(m_releasedOnLeaving);
+}
+
 bool CWizardMoldPageBase::StartOnce(const std::function<void()>& ownSetUp)
 {
     if (m_started)
@@ -124,6 +130,7 @@ CWizardMoldPage1::CWizardMoldPage1(CWizardMold& wizard) : CWizardMoldPageBase(wi
 {
     setTitle(Text("Mold creation Wizard: cutting plane and Mold type settings"));
     auto* layout = MakeColumns(573);
+    m_releasedOnLeaving = mold_texts::kPartGroup;
 
     auto* planeBox = new QGroupBox(Text(" Cutting plan setup: "), this);
     auto* planeRows = new QVBoxLayout(planeBox);
@@ -279,6 +286,7 @@ CWizardMoldPage2::CWizardMoldPage2(CWizardMold& wizard) : CWizardMoldPageBase(wi
 {
     setTitle(Text("Mold creation Wizard: Mold shape and dimension settings"));
     auto* layout = MakeColumns(574);
+    m_releasedOnLeaving = mold_texts::kPreviewGroup;
     layout->addWidget(new QLabel(Text("The mold is now rotated and adjusted to have the Height along Z axe"), this));
     const QString unit = QString::fromStdString(GetUnitOfMeasure().GetUnitAbbrev());
 
@@ -817,6 +825,9 @@ bool CWizardMold::LoadStl(const std::filesystem::path& path)
 
 void CWizardMold::OnPageChanged(int id)
 {
+    if (m_lastId >= 0 && m_lastId != id)
+        if (CWizardMoldPageBase* left = qobject_cast<CWizardMoldPageBase*>(page(m_lastId)))
+            left->Left();
     if (m_lastId >= 0 && id >= 0 && id < m_lastId && visitedIds().contains(m_lastId) == false)
         Trace(m_lastId, "OnWizardBack");
     if (id >= 0) {

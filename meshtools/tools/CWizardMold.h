@@ -45,6 +45,9 @@ public:
     int Number() const { return m_number; }
     // Null on the page without 3D.
     CWizardStlPreview* View3D() const { return m_view3D; }
+    // The wizard went on to another page: the preview gives back the blocks
+    // of the page's own group, if it has one.
+    void Left();
 
 protected:
     QWidget* Numbered(QWidget* control, int id);
@@ -60,6 +63,8 @@ protected:
 
     CWizardMold& m_wizard;
     int m_number;
+    // The scene group whose blocks go when the page is left; none: nothing goes.
+    const char* m_releasedOnLeaving = nullptr;
 
 private:
     CWizardStlPreview* m_view3D = nullptr;

@@ -9,6 +9,8 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <algorithm>
+
 CWizardStlPreview::CWizardStlPreview(int templateId, QWidget* page) : CDialStlPreview(templateId, page)
 {
     setWindowFlags(Qt::Widget);
@@ -36,9 +38,31 @@ int32_t CWizardStlPreview::Alpha() const
     return OpacitySlider()->maximum() - OpacitySlider()->value();
 }
 
+void CWizardStlPreview::ReleaseGroupBlocks(const std::string& name)
+{
+    C3DObjectGroup* group = Scene().groups.FindOrAdd(name, false);
+    if (group == nullptr)
+        return;
+    const auto built = [](const auto& mesh) { return mesh->HasBlocks(); };
+    if (std::none_of(group->meshes.begin(), group->meshes.end(), built))
+        return;
+    group->ReleaseBlocks();
+    if (std::find(m_released.begin(), m_released.end(), name) == m_released.end())
+        m_released.push_back(name);
+}
+
 void CWizardStlPreview::showEvent(QShowEvent* event)
 {
     CDialStlPreview::showEvent(event);
+    if (!m_released.empty()) {
+        for (const std::string& name : m_released)
+            if (C3DObjectGroup* group = Scene().groups.FindOrAdd(name, false)) {
+                group->InitMaterials();
+                group->BuildBlocks(Scene().alpha);
+            }
+        m_released.clear();
+        Render();
+    }
     if (m_fitted || Window() == nullptr)
         return;
     m_fitted = true;

@@ -9,6 +9,8 @@
 #include "meshtools/tools/CDialStlPreview.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class QVBoxLayout;
 
@@ -28,6 +30,13 @@ public:
     QVBoxLayout* PagePanel() const { return ToolPanel(); }
     // The alpha of new objects, from the transparency slider.
     int32_t Alpha() const;
+    // A page that is left gives back the vertex blocks of the group's objects
+    // (a large part's run to hundreds of megabytes, and the window's device
+    // copies follow them); the next showing builds them again. A group
+    // without blocks has nothing to give back.
+    void ReleaseGroupBlocks(const std::string& group);
+    // The groups whose blocks wait for the next showing.
+    const std::vector<std::string>& ReleasedGroups() const { return m_released; }
 
     using CDialStlPreview::FillTree;
     using CDialStlPreview::Reframe;
@@ -43,6 +52,7 @@ protected:
 
 private:
     bool m_fitted = false;
+    std::vector<std::string> m_released;
 };
 
 // The top view of the molds' outline and the holes; while marking, the

@@ -78,6 +78,11 @@ CContextDialog::SetContextHelpRules(std::shared_ptr<ContextHelpRules> rules)
     return std::exchange(Rules(), std::move(rules));
 }
 
+CContextDialog::ContextHelpRules* CContextDialog::InstalledContextHelpRules()
+{
+    return Rules().get();
+}
+
 CContextDialog::HelpHandler CContextDialog::SetHelpHandler(HelpHandler handler)
 {
     return std::exchange(Handler(), std::move(handler));

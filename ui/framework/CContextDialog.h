@@ -77,9 +77,15 @@ public:
         // A request over control (none: no numbered control under the mouse) in the
         // dialog of templateId.
         virtual HelpAnswer ForDialog(int templateId, std::optional<int> control) = 0;
+        // The same in a property page of templateId, and over the sheet of captionId
+        // itself (its buttons; the pages answer for their own controls).
+        virtual HelpAnswer ForPage(int templateId, std::optional<int> control) = 0;
+        virtual HelpAnswer ForSheet(int captionId, std::optional<int> control) = 0;
     };
     // Returns the previous rules; none restores the default rules.
     static std::shared_ptr<ContextHelpRules> SetContextHelpRules(std::shared_ptr<ContextHelpRules> rules);
+    // The installed rules; null while the default rules hold.
+    static ContextHelpRules* InstalledContextHelpRules();
 
     // The context-help file of the program (empty: none). The first dialog that finds
     // it missing clears it for the rest of the run.
@@ -90,6 +96,8 @@ public:
     static bool CheckContextHelpFile();
     // Shows the popup of topic at globalPos; false when the file is gone or unreadable.
     static bool ShowTopicPopup(uint32_t topic, const QPoint& globalPos);
+    // Shows a popup's text (through the popup hook when one is installed).
+    static void ShowPopup(uint32_t topic, const QString& text, const QPoint& globalPos);
 
     // A control's number; 0 when it has none.
     static void SetControlId(QWidget* control, int id);
@@ -127,7 +135,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    static void ShowPopup(uint32_t topic, const QString& text, const QPoint& globalPos);
     void BindContextHelpKey();
 
     int m_templateId = 0;

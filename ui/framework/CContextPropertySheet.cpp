@@ -10,6 +10,25 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <optional>
+
+namespace {
+
+// What the program's rules decided: a popup shown (true), the help page opened, or nothing.
+bool Answer(const CContextDialog::HelpAnswer& answer, const QPoint& globalPos, const std::function<void()>& openPage)
+{
+    using Kind = CContextDialog::HelpAnswer::Kind;
+    switch (answer.kind) {
+    case Kind::Page: openPage(); return false;
+    case Kind::Popup: CContextDialog::ShowPopup(answer.topic, answer.text, globalPos); return true;
+    case Kind::Nothing: break;
+    }
+    return false;
+}
+
+}  // namespace
+
 CContextPropertyPage::CContextPropertyPage(int templateId, const QString& caption, QWidget* parent)
     : QWidget(parent), m_templateId(templateId), m_caption(caption)
 {
@@ -36,6 +55,15 @@ void CContextPropertyPage::showEvent(QShowEvent* event)
 bool CContextPropertyPage::OnHelpInfo(const QPoint& globalPos)
 {
     const uint32_t pageHelp = CContextDialog::kHelpContextBase + static_cast<uint32_t>(m_templateId);
+    if (CContextDialog::ContextHelpRules* rules = CContextDialog::InstalledContextHelpRules()) {
+        if (!CContextDialog::CheckContextHelpFile()) {
+            CContextDialog::CallHelpContext(pageHelp);
+            return false;
+        }
+        const int control = FindHelpControl(this, globalPos, false, 1);
+        const auto answer = rules->ForPage(m_templateId, control == 0 ? std::nullopt : std::optional<int>(control));
+        return Answer(answer, globalPos, [pageHelp] { CContextDialog::CallHelpContext(pageHelp); });
+    }
     if (CContextDialog::ContextHelpFile().empty()) {
         CContextDialog::CallHelpContext(pageHelp);
         return false;
@@ -123,6 +151,18 @@ void CContextPropertySheet::OnHelp()
 
 bool CContextPropertySheet::OnHelpInfo(const QPoint& globalPos)
 {
+    if (CContextDialog::ContextHelpRules* rules = CContextDialog::InstalledContextHelpRules()) {
+        if (!CContextDialog::CheckContextHelpFile()) {
+            OnHelp();
+            return false;
+        }
+        // The sheet's own buttons, whatever their number, from the first one.
+        const int control = FindHelpControl(m_buttons, globalPos, false, 1);
+        if (control == 0 && m_tabs->geometry().contains(mapFromGlobal(globalPos)))
+            return false;  // the tabs or the page: no help of the sheet's
+        const auto answer = rules->ForSheet(m_captionId, control == 0 ? std::nullopt : std::optional<int>(control));
+        return Answer(answer, globalPos, [this] { OnHelp(); });
+    }
     if (CContextDialog::ContextHelpFile().empty()) {
         OnHelp();
         return false;

@@ -6,7 +6,9 @@
 // beside every control opens the page's help (0x20000 + template id). A sheet pops
 // help only for its own Apply, Back, Next and Finish buttons, with the bare button
 // number as topic; a click beside every control opens the sheet's help (0x20000 +
-// caption id).
+// caption id). With a program's own rules installed
+// (CContextDialog::SetContextHelpRules) the rules decide instead, for any
+// numbered control of the page or of the sheet's buttons.
 
 #include <QDialog>
 

@@ -2,6 +2,7 @@
 // between the user-interface thread and the auto-save thread.
 
 #include "core/model/drawing/CCadDrawing.h"
+#include "core/model/drawing/ProgramTitleText.h"
 
 #include "core/geometry/CViewRect.h"
 #include "core/geometry/GeometryTolerances.h"
@@ -58,10 +59,25 @@ void SetTempFolder(const std::filesystem::path& folder)
     g_tempFolder = folder;
 }
 
+namespace {
+
+// Set once at the start, before any drawing is saved.
+std::string& ProgramTitleText()
+{
+    static std::string text = GetProgramName().empty() ? std::string("Ombrix") : GetProgramName();
+    return text;
+}
+
+}  // namespace
+
 const std::string& GetProgramTitleText()
 {
-    static const std::string text = GetProgramName().empty() ? std::string("Ombrix") : GetProgramName();
-    return text;
+    return ProgramTitleText();
+}
+
+void SetProgramTitleText(const std::string& text)
+{
+    ProgramTitleText() = text;
 }
 
 CCadDrawing::CCadDrawing() : layerStates(std::make_unique<CLayerTable>()), currentStep(std::make_unique<CUndoStep>())

@@ -95,3 +95,25 @@ TEST(TessaroHelp, MissingTopicFileTurnsContextHelpOffForTheRun)
     EXPECT_EQ(help.ForSheet(572, 1), (ContextHelpRequest{ContextHelpAction::Framework, 0u}));
     EXPECT_EQ(help.PopupText(2u), std::nullopt);
 }
+
+TEST(TessaroHelp, LanguagesTakeTheirTranslationAndManual)
+{
+    const struct {
+        int language;
+        std::optional<std::string> translation;
+        const char* manual;
+    } cases[] = {
+        {0, "TessaroToolsITA.qm", "TessaroTools_help_ita"},
+        {1, std::nullopt, "TessaroTools_help"},
+        {2, std::nullopt, "TessaroTools_help"},
+        {7, std::nullopt, "TessaroTools_help"},
+        {9, std::nullopt, "TessaroTools_help"},
+        {-1, std::nullopt, "TessaroTools_help"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const TessaroLanguageFiles files = TessaroFilesOfLanguage(c.language);
+        EXPECT_EQ(files.translation, c.translation);
+        EXPECT_EQ(files.manual, c.manual);
+    }
+}

@@ -2,13 +2,22 @@
 #include "core/model/base/ProgramVariant.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "core/model/drawing/ProgramTitleText.h"
 #include "core/model/entities/CCurve.h"
 #include "core/settings/IniFilePath.h"
 #include "meshtools/shell/CDialSelectCadSection.h"
 #include "meshtools/shell/CDialStlStartup.h"
 #include "meshtools/shell/CTessaroToolsApp.h"
 
+#include "app/ShellDialogs.h"
+#include "app/ShellFaults.h"
 #include "app/ShellFolders.h"
+#include "meshtools/CTessaroCadViewers.h"
+#include "meshtools/app/TessaroVersion.h"
+#include "platform/base/CaughtException.h"
+#include "platform/base/ProcessStarter.h"
+#include "ui/framework/CContextPropertySheet.h"
+#include "ui/framework/LabelsAndSplitter.h"
 #include "platform/base/Folders.h"
 #include "platform/base/RegistryFile.h"
 #include "tests/meshtools/app/TessaroTestHome.h"
@@ -20,9 +29,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWhatsThis>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +44,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -507,4 +519,231 @@ TEST(TessaroToolsProgram, WithoutThePopupFileShiftF1ShowsNoPopup)
     });
     // The program's end takes its rules away: later dialogs have the default ones.
     EXPECT_EQ(CContextDialog::SetContextHelpRules(nullptr), nullptr);
+}
+
+// --- the services TessaroTools builds its own way ---------------------------------------------
+
+namespace {
+
+// Programs started while it lives, none of them really.
+class RecordingStarter final : public IProcessStarter {
+public:
+    RecordingStarter() : m_previous(SetProcessStarter(this)) {}
+    ~RecordingStarter() override { SetProcessStarter(m_previous); }
+    bool StartDetached(const fs::path& program, const std::vector<std::string>& arguments) override
+    {
+        starts.push_back({program.string(), arguments});
+        return true;
+    }
+    std::vector<std::pair<std::string, std::vector<std::string>>> starts;
+
+private:
+    IProcessStarter* m_previous;
+};
+
+// Runs action on the next modal window named objectName, once it is up.
+void WhenModalNamed(const QString& objectName, std::function<void(QWidget*)> action)
+{
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, objectName, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if ((modal && modal->objectName() == objectName) || (*waited += 10) > 20000) {
+            timer->stop();
+            timer->deleteLater();
+            if (modal && modal->objectName() == objectName)
+                action(modal);
+            else
+                ADD_FAILURE() << "no modal window " << objectName.toStdString();
+        }
+    });
+    timer->start(10);
+}
+
+}  // namespace
+
+TEST(TessaroToolsProgram, AboutBoxShowsTheVersionAndItsLinkOpensTheWebAddress)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    TessaroTestHome home;
+    RecordingStarter starter;
+    CTessaroToolsApp program(Options({}));
+    bool seen = false;
+    RunWithPanel(program, [&](CDialStlStartup& panel) {
+        WhenModalNamed("AboutDialog", [&](QWidget* about) {
+            seen = true;
+            EXPECT_EQ(about->windowTitle(), "About Tessaro Tools...");
+            CColorLinkStatic* label = nullptr;
+            QLabel* version = nullptr;
+            for (QLabel* l : about->findChildren<QLabel*>()) {
+                if (CContextDialog::ControlId(l) == CDialAbout::kLinkId)
+                    label = qobject_cast<CColorLinkStatic*>(l);
+                if (CContextDialog::ControlId(l) == CDialAbout::kVersionId)
+                    version = l;
+            }
+            ASSERT_NE(version, nullptr);
+            EXPECT_EQ(version->text(), "Tessaro Tools Version 1.02");
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(label->IsLink());
+            EXPECT_EQ(label->TextColor(), QColor(0, 0, 255));
+            EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
+            EXPECT_EQ(label->text(), kTessaroWebAddress);
+            QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(3, 3));
+            static_cast<QDialog*>(about)->accept();
+        });
+        QTest::mouseClick(Button(panel, CDialStlStartup::kAbout), Qt::LeftButton);
+        EXPECT_EQ(QApplication::activeModalWidget(), &panel);
+    });
+    program.ExitInstance();
+    EXPECT_TRUE(seen);
+    ASSERT_EQ(starter.starts.size(), 1u);
+    EXPECT_EQ(starter.starts[0].first, "xdg-open");
+    EXPECT_EQ(starter.starts[0].second, std::vector<std::string>{kTessaroWebAddress});
+}
+
+TEST(TessaroToolsProgram, SavedDrawingsNameTheProgramAndItsVersion)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    TessaroTestHome home;
+    const std::string before = GetProgramTitleText();
+    const fs::path saved = TestHome() / "picture.vk1";
+    auto program = std::make_unique<CTessaroToolsApp>(Options({}));
+    RunWithPanel(*program, [&](CDialStlStartup&) {
+        CCadDrawing drawing;
+        drawing.Attach("", nullptr);
+        drawing.GetCurves()->AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(10, 5), CurveKind::Line);
+        // A preview's "Save Image to .vk1 file".
+        CTessaroCadViewer view;
+        view.drawing = &drawing;
+        view.chooseSaveFile = [&] { return saved.string(); };
+        view.OnCommand(32787);
+    });
+    program->ExitInstance();
+    program.reset();
+    CCadDrawing back;
+    ASSERT_TRUE(back.LoadFile(saved.string()));
+    EXPECT_EQ(back.createdBy, "TessaroTools 1.02");
+    EXPECT_EQ(back.savedBy, "TessaroTools 1.02");
+    // The program's end gives the text back.
+    EXPECT_EQ(GetProgramTitleText(), before);
+}
+
+TEST(TessaroToolsProgram, ItalianTakesItsManualAndWithoutItsTranslationStaysEnglish)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    const struct {
+        int language;
+        const char* manual;
+    } cases[] = {{0, "TessaroTools_help_ita"}, {1, "TessaroTools_help"}, {4, "TessaroTools_help"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        TessaroTestHome home;
+        ShownHelp help;
+        IniFilePath(GetRegistryFile()).IniWriteInt("Impostazioni", "CodiceLingua", c.language);
+        CTessaroToolsApp program(Options({}));
+        RunWithPanel(program, [&](CDialStlStartup& panel) {
+            EXPECT_EQ(panel.windowTitle(), "tessaro Tools Startup");
+            QTest::mouseClick(Button(panel, CDialStlStartup::kHelp), Qt::LeftButton);
+        });
+        program.ExitInstance();
+        EXPECT_EQ(program.Language(), c.language);
+        EXPECT_FALSE(program.Translated());
+        EXPECT_EQ(program.ManualFolder(), TestHome() / "program" / c.manual);
+        ASSERT_EQ(help.pages.size(), 1u);
+        EXPECT_EQ(help.pages[0].toStdString(), (TestHome() / "program" / c.manual / "aug.80.001.htm").string());
+    }
+    TessaroTestHome home;
+    IniFilePath(GetRegistryFile()).IniWriteInt("Impostazioni", "CodiceLingua", 1);
+}
+
+TEST(TessaroToolsProgram, PropertySheetsFollowTheProgramsPopupRules)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    TessaroTestHome home;
+    ShownHelp help;
+    WriteBytes(ProgramFolder() / "cshelp.txt", "@37554499\nThe shape of the mold.\n\n@1\nTakes the values.\n");
+    CTessaroToolsApp program(Options({}));
+    RunWithPanel(program, [&](CDialStlStartup& panel) {
+        CContextPropertySheet sheet(572, "Creating Molds Wizard", &panel);
+        auto* page = new CContextPropertyPage(573, "Plane");
+        auto* shape = new QLabel("Box", page);  // 2371 = 0x0943 in page 573 = 0x023D
+        shape->setGeometry(0, 0, 100, 20);
+        CContextDialog::SetControlId(shape, 2371);
+        sheet.AddPage(page);
+        sheet.resize(400, 300);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        EXPECT_TRUE(sheet.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+        const auto helpClick = [](QWidget* target) {
+            QWhatsThis::enterWhatsThisMode();
+            QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, 3));
+            QWhatsThis::leaveWhatsThisMode();
+        };
+        helpClick(shape);
+        helpClick(sheet.Button(1));  // OK: a popup of its own here (Ombrix opens the page)
+        ASSERT_EQ(help.popups.size(), 2u);
+        EXPECT_EQ(help.popups[0].first, (573u << 16) | 2371u);
+        EXPECT_EQ(help.popups[0].second, "The shape of the mold.");
+        EXPECT_EQ(help.popups[1].first, 1u);
+        EXPECT_EQ(help.popups[1].second, "Takes the values.");
+        EXPECT_TRUE(help.pages.empty());
+        sheet.close();
+    });
+    program.ExitInstance();
+}
+
+TEST(TessaroToolsProgram, AFaultIsToldOverTheDialogAndTheReportGoesToTessarosMailbox)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    TessaroTestHome home;
+    RecordingStarter starter;
+    ClearErrorLog();
+    auto program = std::make_unique<CTessaroToolsApp>(Options({}));
+    std::vector<int> shown;
+    QWidget* parentOfBoxes = nullptr;
+    RunWithPanel(*program, [&](CDialStlStartup& panel) {
+        ASSERT_NE(program->Faults(), nullptr);
+        for (int id :
+             {CShellFaultHandler::kMsgProblem, CShellFaultHandler::kMsgSendReport, CShellFaultHandler::kMsgThanks})
+            WhenModalNamed(QString("Message%1").arg(id), [id, &shown, &parentOfBoxes](QWidget* box) {
+                shown.push_back(id);
+                parentOfBoxes = box->parentWidget();
+                auto* message = qobject_cast<QMessageBox*>(box);
+                EXPECT_EQ(message->windowTitle(), "Tessaro Tools");
+                QTest::mouseClick(
+                    message->button(id == CShellFaultHandler::kMsgSendReport ? QMessageBox::Yes : QMessageBox::Ok),
+                    Qt::LeftButton);
+            });
+        try {
+            throw std::runtime_error("broken mesh");
+        } catch (const std::exception& error) {
+            HandleCaughtException("CDialStlStartup::OnTool", error);
+        }
+        EXPECT_EQ(parentOfBoxes, &panel);
+        EXPECT_EQ(QApplication::activeModalWidget(), &panel);
+    });
+    program->ExitInstance();
+    program.reset();
+    // No drawings to keep: no question about them.
+    EXPECT_EQ(shown, (std::vector<int>{CShellFaultHandler::kMsgProblem, CShellFaultHandler::kMsgSendReport,
+                                       CShellFaultHandler::kMsgThanks}));
+    const fs::path log = GetDocumentsFolder() / "Temp" / "log.txt";
+    const std::string text = ReadBytes(log);
+    EXPECT_NE(text.find("broken mesh"), std::string::npos);
+    // The system lines end with the product and its version, before the log's own lines.
+    ASSERT_NE(text.find("Number of CPU(s)"), std::string::npos);
+    EXPECT_LT(text.find("Number of CPU(s)"), text.find("Tessaro Tools v1 - 1.02\n"));
+    EXPECT_LT(text.find("Tessaro Tools v1 - 1.02\n"), text.find("broken mesh"));
+    EXPECT_EQ(text.find("Ombrix"), std::string::npos);
+    ASSERT_EQ(starter.starts.size(), 1u);
+    EXPECT_EQ(starter.starts[0].first, "xdg-email");
+    const std::vector<std::string>& mail = starter.starts[0].second;
+    ASSERT_FALSE(mail.empty());
+    EXPECT_EQ(mail.back(), kTessaroSupportAddress);
+    EXPECT_EQ(mail[1], "Tessaro Tools: error report log");
+    // The program's end took its handler away: a later fault is only reported.
+    TestReporter().messages.clear();
+    HandleCaughtException("after the end", std::string_view("late"));
+    EXPECT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(shown.size(), 3u);
 }

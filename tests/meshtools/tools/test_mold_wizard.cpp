@@ -2,7 +2,9 @@
 // saved files (read back by admesh and numpy-stl), the plain split's jump to
 // the last page and back, Cancel answered No, the refusals of page 1, values
 // below 1 on page 2, "Remove All Holes" answered No; pages that set themselves
-// up without 3D, and the top view of the holes with a hole added by a click.
+// up without 3D, pages that give back their 3D blocks when left and build
+// them again when shown, and the top view of the holes with a hole added by a
+// click.
 
 #include "mesh/CStlFile.h"
 #include "mesh/tools/MoldTexts.h"
@@ -322,4 +324,80 @@ TEST_F(MoldWizardTest, TopViewDrawsTheHolesAndAddsOneWhereClicked)
     Click(page3.ControlAs<QCheckBox>(1141));
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(holes.size(), 5u);
+}
+
+namespace {
+
+C3DObjectGroup& Group(CWizardMoldPageBase& page, const char* name)
+{
+    C3DObjectGroup* group = page.View3D()->Scene().groups.FindOrAdd(name, false);
+    EXPECT_NE(group, nullptr) << name;
+    static C3DObjectGroup none;
+    return group != nullptr ? *group : none;
+}
+
+// What the 3D window's first frame does: every object's blocks built.
+void BuildAsTheWindowWould(CWizardMoldPageBase& page, const char* name)
+{
+    Group(page, name).InitMaterials();
+    Group(page, name).BuildBlocks(page.View3D()->Scene().alpha);
+}
+
+// 1: every object has its blocks, 0: none has, -1: some have (or no objects).
+int Blocks(CWizardMoldPageBase& page, const char* name)
+{
+    const auto& meshes = Group(page, name).meshes;
+    const auto built = [](const auto& mesh) { return mesh->HasBlocks(); };
+    if (!meshes.empty() && std::all_of(meshes.begin(), meshes.end(), built))
+        return 1;
+    if (!meshes.empty() && std::none_of(meshes.begin(), meshes.end(), built))
+        return 0;
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(MoldWizardTest, LeftPagesGiveBackTheirBlocksAndBuildThemWhenShownAgain)
+{
+    No3D off;
+    Open(WritePart("box.stl", {{0, 0, 0, 100, 50, 40}}));
+    CWizardMoldPage1& page1 = *wizard.Page1();
+    CWizardMoldPage2& page2 = *wizard.Page2();
+    CWizardMoldPage4& page4 = *wizard.Page4();
+    BuildAsTheWindowWould(page1, mold_texts::kPartGroup);
+    ASSERT_EQ(Blocks(page1, mold_texts::kPartGroup), 1);
+
+    Next(wizard);
+    ASSERT_EQ(wizard.currentId(), CWizardMold::kBlocksPage);
+    // The part and its plate stay in the scene, without their blocks.
+    EXPECT_EQ(GroupSize(page1, mold_texts::kPartGroup), 2u);
+    EXPECT_EQ(Blocks(page1, mold_texts::kPartGroup), 0);
+    EXPECT_EQ(page1.View3D()->ReleasedGroups(), std::vector<std::string>{mold_texts::kPartGroup});
+    Click(page2.ControlAs<QPushButton>(2327));
+    BuildAsTheWindowWould(page2, mold_texts::kPreviewGroup);
+    const C3DMeshObject* moldA = Group(page2, mold_texts::kPreviewGroup).meshes[0].get();
+
+    Back(wizard);
+    ASSERT_EQ(wizard.currentId(), CWizardMold::kPlanePage);
+    EXPECT_EQ(Blocks(page1, mold_texts::kPartGroup), 1);
+    EXPECT_TRUE(page1.View3D()->ReleasedGroups().empty());
+    EXPECT_EQ(Blocks(page2, mold_texts::kPreviewGroup), 0);
+
+    // Unchanged values keep the molds: the same objects come back with their blocks.
+    Next(wizard);
+    ASSERT_EQ(wizard.currentId(), CWizardMold::kBlocksPage);
+    EXPECT_EQ(Group(page2, mold_texts::kPreviewGroup).meshes[0].get(), moldA);
+    EXPECT_EQ(Blocks(page2, mold_texts::kPreviewGroup), 1);
+    EXPECT_EQ(Blocks(page1, mold_texts::kPartGroup), 0);
+
+    // The last page keeps its blocks when it is left.
+    Next(wizard);
+    Next(wizard);
+    ASSERT_EQ(wizard.currentId(), CWizardMold::kLastPage);
+    EXPECT_EQ(Blocks(page2, mold_texts::kPreviewGroup), 0);
+    BuildAsTheWindowWould(page4, mold_texts::kPreviewGroup);
+    Back(wizard);
+    ASSERT_EQ(wizard.currentId(), CWizardMold::kHolesPage);
+    EXPECT_EQ(Blocks(page4, mold_texts::kPreviewGroup), 1);
+    EXPECT_TRUE(page4.View3D()->ReleasedGroups().empty());
 }

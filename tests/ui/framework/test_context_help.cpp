@@ -329,8 +329,33 @@ public:
         return {Kind::Popup, static_cast<uint32_t>(*control) + 5, QString("text of %1").arg(*control)};
     }
 
+    CContextDialog::HelpAnswer ForPage(int templateId, std::optional<int> control) override
+    {
+        pageRequests.push_back({templateId, control});
+        return Decide(control, 100);
+    }
+    CContextDialog::HelpAnswer ForSheet(int captionId, std::optional<int> control) override
+    {
+        sheetRequests.push_back({captionId, control});
+        return Decide(control, 200);
+    }
+
     bool on = true;
     std::vector<std::pair<int, std::optional<int>>> requests;
+    std::vector<std::pair<int, std::optional<int>>> pageRequests;
+    std::vector<std::pair<int, std::optional<int>>> sheetRequests;
+
+private:
+    // No control or 1000: the page; 2: nothing; others a popup of the control + offset.
+    static CContextDialog::HelpAnswer Decide(std::optional<int> control, uint32_t offset)
+    {
+        using Kind = CContextDialog::HelpAnswer::Kind;
+        if (!control || *control == 1000)
+            return {Kind::Page, 0, {}};
+        if (*control == 2)
+            return {Kind::Nothing, 0, {}};
+        return {Kind::Popup, static_cast<uint32_t>(*control) + offset, QString("text of %1").arg(*control)};
+    }
 };
 
 class RulesScope {
@@ -442,4 +467,48 @@ TEST(ContextDialog, ShiftF1AsksForTheControlUnderTheMouseElseTheFocusedOne)
     ASSERT_EQ(help.contexts.size(), 1u);
     EXPECT_EQ(help.contexts[0].first, 0x20000u + 219u);
     EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST(ContextSheet, InstalledRulesDecideForThePagesAndTheSheetsButtons)
+{
+    HelpRecorder help;
+    RulesScope scope;
+    CContextPropertySheet sheet(572, "Wizard");
+    auto* page = new CContextPropertyPage(573, "First");
+    NumberedLabel(page, 2396, QRect(0, 0, 150, 100));  // a group box, first
+    QLabel* inside = NumberedLabel(page, 2371, QRect(10, 10, 50, 20));
+    QLabel* pageHelp = NumberedLabel(page, 1000, QRect(200, 0, 50, 20));
+    sheet.AddPage(page);
+    sheet.resize(400, 300);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_TRUE(sheet.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+
+    // The page: the first numbered control under the mouse, decided by the rules.
+    HelpClick(inside);
+    HelpClick(pageHelp);
+    ASSERT_EQ(help.popups.size(), 1u);
+    EXPECT_EQ(help.popups[0].topic, 2396u + 100u);
+    EXPECT_EQ(help.popups[0].text, "text of 2396");
+    ASSERT_EQ(help.contexts.size(), 1u);
+    EXPECT_EQ(help.contexts[0].first, 0x20000u + 573u);
+    EXPECT_EQ(scope.rules->pageRequests, (std::vector<std::pair<int, std::optional<int>>>{{573, 2396}, {573, 1000}}));
+
+    // The sheet: its OK button has a popup of its own, Cancel none.
+    HelpClick(sheet.Button(1));
+    HelpClick(sheet.Button(2));
+    ASSERT_EQ(help.popups.size(), 2u);
+    EXPECT_EQ(help.popups[1].topic, 1u + 200u);
+    EXPECT_EQ(help.contexts.size(), 1u);
+    EXPECT_EQ(scope.rules->sheetRequests, (std::vector<std::pair<int, std::optional<int>>>{{572, 1}, {572, 2}}));
+    EXPECT_TRUE(scope.rules->requests.empty());
+
+    // Rules that are off: the page's and the sheet's help pages, no popups.
+    scope.rules->on = false;
+    HelpClick(inside);
+    HelpClick(sheet.Button(1));
+    EXPECT_EQ(help.popups.size(), 2u);
+    ASSERT_EQ(help.contexts.size(), 3u);
+    EXPECT_EQ(help.contexts[1].first, 0x20000u + 573u);
+    EXPECT_EQ(help.contexts[2].first, 0x20000u + 572u);
 }

@@ -219,12 +219,19 @@ TEST_F(MoldWizardGl, NegativeMoldFromThePartToBothFiles)
         };
         EXPECT_GT(CountPixels(*page2.View3D()->Window(), green), 20);
 
-        // Back and Next without a change keep the molds.
+        // Back and Next without a change keep the molds. The page left gives back
+        // its blocks; the page shown again draws from blocks built again.
         Step(wizard, QWizard::BackButton, "CWizardMoldPage2::OnWizardBack()");
         ASSERT_EQ(wizard.currentId(), CWizardMold::kPlanePage);
+        const C3DObjectGroup* molds = page2.View3D()->Scene().groups.FindOrAdd(mold_texts::kPreviewGroup, false);
+        ASSERT_TRUE(molds != nullptr && molds->meshes.size() == 2);
+        EXPECT_FALSE(molds->meshes[0]->HasBlocks());
+        EXPECT_GT(CountPixels(*view1.Window(), coloured), 300);
         Step(wizard, QWizard::NextButton, "CWizardMoldPage1::OnWizardNext()");
         ASSERT_EQ(wizard.currentId(), CWizardMold::kBlocksPage);
         EXPECT_EQ(FirstSolid(wizard.Flow().builder.moldA), built);
+        EXPECT_TRUE(molds->meshes[0]->HasBlocks());
+        EXPECT_GT(CountPixels(*page2.View3D()->Window(), green), 20);
 
         Step(wizard, QWizard::NextButton, "CWizardMoldPage2::OnWizardNext()");
         ASSERT_EQ(wizard.currentId(), CWizardMold::kHolesPage);
