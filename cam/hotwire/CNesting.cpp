@@ -1,5 +1,7 @@
 #include "cam/hotwire/CNesting.h"
 
+#include "core/geometry/GeometryTolerances.h"
+#include "core/geometry/path/base/PathTolerance.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/collection/KindCollectionOps.h"
 #include "core/model/collection/GeosConversion.h"
@@ -17,7 +19,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -509,6 +515,118 @@ void CNestingPart::FreeRasters()
     m_rasters.reset();
 }
 
+// --- the parts' rasters, made ahead on worker threads -----------------------------------------
+
+// Makes the rasters of the first copy of each part, in the order the placing
+// first tries them, on worker threads that run at most a window ahead of it
+// (a part's rasters are held from when they are made until its last copy is
+// placed: the window keeps what waits small). Each worker reads the path
+// library's and the model's tolerances of the thread that started the
+// nesting, from records of its own, and makes its grown regions in a
+// collection of its own. A part's rasters depend on nothing but the part and
+// the cell size, so the placing reads the same rasters as when they were made
+// one after the other on its own thread.
+class CNesting::RasterMaker {
+public:
+    struct Made {
+        CNestingPart* part = nullptr;
+        bool usable = false;
+        double outlineSeconds = 0.0;
+        double seconds = 0.0;
+    };
+
+    RasterMaker(std::vector<CNestingPart*> parts, const std::array<bool, 4>& enabled, double cell, int threads)
+        : m_parts(std::move(parts)), m_made(m_parts.size()), m_done(m_parts.size(), 0), m_failures(m_parts.size()),
+          m_enabled(enabled), m_cell(cell), m_pathTolerances(*g_path_tol_active),
+          m_lengthTolerance(ThreadLengthToleranceValue())
+    {
+        const int count = std::min<int>(threads, static_cast<int>(m_parts.size()));
+        m_window = std::max<std::size_t>(kMadeAheadPerThread * static_cast<std::size_t>(count), 1);
+        for (int t = 0; t < count; ++t)
+            m_workers.emplace_back([this] { Work(); });
+    }
+
+    ~RasterMaker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_workers)
+            t.join();
+    }
+
+    RasterMaker(const RasterMaker&) = delete;
+    RasterMaker& operator=(const RasterMaker&) = delete;
+
+    // The k-th part's rasters, waited for; an exception of the worker that
+    // made them is thrown here.
+    Made Take(std::size_t k)
+    {
+        std::unique_lock lock(m_mutex);
+        if (k + 1 > m_taken) {
+            m_taken = k + 1;
+            m_wake.notify_all();
+        }
+        m_ready.wait(lock, [&] { return m_done[k] != 0; });
+        if (m_failures[k])
+            std::rethrow_exception(m_failures[k]);
+        return m_made[k];
+    }
+
+private:
+    // Parts made ahead of the placing per worker.
+    static constexpr std::size_t kMadeAheadPerThread = 8;
+
+    void Work()
+    {
+        PathThreadTolerances pathTolerances(m_pathTolerances);
+        ThreadLengthTolerance lengthTolerance(m_lengthTolerance);
+        CQVKCurves scratch;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stop || m_next >= m_parts.size() || m_next < m_taken + m_window; });
+            if (m_stop || m_next >= m_parts.size())
+                return;
+            const std::size_t k = m_next++;
+            lock.unlock();
+            Made made;
+            made.part = m_parts[k];
+            std::exception_ptr failure;
+            const auto start = std::chrono::steady_clock::now();
+            try {
+                made.usable = m_parts[k]->BuildRasters(m_enabled, m_cell, &made.outlineSeconds, &scratch);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            made.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            lock.lock();
+            m_made[k] = made;
+            m_failures[k] = failure;
+            m_done[k] = 1;
+            m_ready.notify_all();
+        }
+    }
+
+    std::vector<CNestingPart*> m_parts;
+    std::vector<Made> m_made;
+    std::vector<uint8_t> m_done;
+    std::vector<std::exception_ptr> m_failures;
+    const std::array<bool, 4> m_enabled;
+    const double m_cell;
+    const PathTolerances m_pathTolerances;
+    const double m_lengthTolerance;
+    std::size_t m_window = 1;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;   // workers: more may be made, or stop
+    std::condition_variable m_ready;  // the placing: a part was made
+    std::size_t m_next = 0;           // the next part a worker takes
+    std::size_t m_taken = 0;          // parts the placing has asked for
+    bool m_stop = false;
+    std::vector<std::thread> m_workers;
+};
+
 // --- the nesting ------------------------------------------------------------------------------
 
 CNesting::CNesting(double minimumSpace, double blockWidth, double blockHeight)
@@ -913,7 +1031,15 @@ bool CNesting::ObtainRasters(std::size_t index, const std::array<bool, 4>& enabl
 {
     CNestingPart& part = *m_parts[index];
     const auto group = static_cast<std::size_t>(part.group);
-    if (m_groupUsable[group] < 0) {
+    if (m_groupUsable[group] < 0 && m_maker) {
+        const RasterMaker::Made made = m_maker->Take(m_groupMade[group]);
+        counters.outlineSeconds += made.outlineSeconds;
+        counters.gridSeconds += made.seconds;
+        m_groupUsable[group] = made.usable ? 1 : 0;
+        m_groupRasters[group] = made.part->SharedRasters();
+        if (made.part != &part)
+            part.UseRasters(m_groupRasters[group]);
+    } else if (m_groupUsable[group] < 0) {
         const auto start = std::chrono::steady_clock::now();
         if (!m_grown)
             m_grown = std::make_unique<CQVKCurves>();
@@ -950,6 +1076,22 @@ int CNesting::Run()
     for (auto& p : m_parts) {
         p->FreeRasters();
         ++m_groupUnplaced[static_cast<std::size_t>(p->group)];
+    }
+    // The first copies are tried in the parts' order (every copy is tried in
+    // the first block): the workers make their grids in that order.
+    m_maker.reset();
+    const unsigned hardware = std::thread::hardware_concurrency();
+    const int workers = threads > 0 ? threads : std::max(1, static_cast<int>(hardware));
+    if (workers > 1) {
+        constexpr std::size_t kNotMade = std::numeric_limits<std::size_t>::max();
+        m_groupMade.assign(static_cast<std::size_t>(m_groups), kNotMade);
+        std::vector<CNestingPart*> order;
+        for (auto& p : m_parts)
+            if (std::size_t& made = m_groupMade[static_cast<std::size_t>(p->group)]; made == kNotMade) {
+                made = order.size();
+                order.push_back(p.get());
+            }
+        m_maker = std::make_unique<RasterMaker>(std::move(order), enabled, m_cell, workers);
     }
     GetReporter().SetProgress(1, total);
 
@@ -989,6 +1131,8 @@ int CNesting::Run()
             break;
         ++m_blockCount;
     }
+    m_maker.reset();
+    m_groupMade.clear();
     for (auto& p : m_parts)
         p->FreeRasters();
     m_groupRasters.clear();

@@ -135,7 +135,8 @@ struct NestingCounters {
     uint64_t rectangleRefusals = 0;
     uint64_t rectangleTables = 0;
     // Seconds spent making the parts' grids (grown outlines and rasters),
-    // and of those, growing the outlines and reading their points.
+    // and of those, growing the outlines and reading their points; summed
+    // over the threads that made them.
     double gridSeconds = 0.0;
     double outlineSeconds = 0.0;
 };
@@ -180,9 +181,15 @@ public:
     bool rotation180 = false;
     bool rotation270 = false;
     FitMethod fitMethod = FitMethod::Runs;
+    // Threads that make the parts' grids (0: one per hardware thread; 1:
+    // the placing's own thread, one part after the other). The placements
+    // are the same for any number.
+    int threads = 0;
     NestingCounters counters;
 
 private:
+    class RasterMaker;
+
     struct Place {
         int32_t x = 0;
         int32_t y = 0;
@@ -248,6 +255,10 @@ private:
     CNestingPartArray m_parts;
     // Where the parts' grown regions are made, one part after the other.
     std::unique_ptr<CQVKCurves> m_grown;
+    // With more than one thread: the grids made ahead, per part its place
+    // in the order they are made.
+    std::unique_ptr<RasterMaker> m_maker;
+    std::vector<std::size_t> m_groupMade;
     int32_t m_groups = 0;
     int m_blockCount = 0;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 double LengthTolerance = 0.0;
+thread_local constinit const double* g_length_tol_active = &LengthTolerance;
 
 void SetLengthToleranceFrom(double precision)
 {

@@ -67,17 +67,52 @@ inline constexpr double kDefaultCutting = 0.1;
 // until a drawing sets it: opening a drawing, activating a drawing's window and
 // confirming the units of a drawing make it that drawing's precision (never
 // below 1e-6, SetLengthToleranceFrom). Long operations that need another value
-// save, set and restore it. User-interface thread only.
+// save, set and restore it. User-interface thread only: a worker thread reads
+// a value of its own (ThreadLengthTolerance).
 extern double LengthTolerance;
+
+// The length tolerance this thread reads: LengthTolerance, unless a
+// ThreadLengthTolerance alive on the thread has given it one of its own.
+extern thread_local constinit const double* g_length_tol_active;
 
 // Makes a drawing's precision the program-wide length tolerance; a precision
 // not above the floor (or not finite) gives the floor.
 void SetLengthToleranceFrom(double precision);
 
-// The length tolerance as the model reads it: the program-wide value, or its
+// The length tolerance of this thread as it was set (0.0 while no drawing has
+// set it), to hand to a worker thread.
+inline double ThreadLengthToleranceValue()
+{
+    return *g_length_tol_active;
+}
+
+// The length tolerance as the model reads it: this thread's value, or its
 // floor while no drawing has set it yet (std::max written out, to keep this
 // header light).
 inline double ModelLengthTolerance()
 {
-    return LengthTolerance < geometry_tol::kMinLength ? geometry_tol::kMinLength : LengthTolerance;
+    const double t = *g_length_tol_active;
+    return t < geometry_tol::kMinLength ? geometry_tol::kMinLength : t;
 }
+
+// The calling thread's own length tolerance for the life of the object:
+// ModelLengthTolerance() on this thread reads value until the object goes,
+// then what the thread read before. Nothing another thread does to
+// LengthTolerance meanwhile reaches this thread, and this thread touches
+// nothing another one reads. A worker thread that runs model code holds one,
+// with the value of the thread that set it to work. Nests; lives on one thread.
+class ThreadLengthTolerance {
+public:
+    explicit ThreadLengthTolerance(double value) : own_(value), previous_(g_length_tol_active)
+    {
+        g_length_tol_active = &own_;
+    }
+    ~ThreadLengthTolerance() { g_length_tol_active = previous_; }
+
+    ThreadLengthTolerance(const ThreadLengthTolerance&) = delete;
+    ThreadLengthTolerance& operator=(const ThreadLengthTolerance&) = delete;
+
+private:
+    double own_;
+    const double* previous_;
+};

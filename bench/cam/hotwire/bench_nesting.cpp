@@ -6,11 +6,15 @@
 // error when they do not.
 // Then many distinct parts, one copy each (the foam wizard's case of a whole
 // kit of ribs): the seconds and the peak memory of the process for 1,000 and
-// 10,000 parts, and beside them, for 1,000, the plain scan that tries every
-// place in turn (placements compared as above). grid_s is the part of the
+// 10,000 parts, with the grids made on one worker per hardware thread
+// (threads 0) and, for 10,000, on the placing's own thread (threads 1);
+// beside them, for 1,000, the plain scan that tries every place in turn and
+// the grids made on one thread (placements compared as above). grid_s is the
 // time spent making the parts' grids (grown outlines turned into cells),
 // outline_s the part of that spent growing the outlines and reading their
-// points, rect_refusals the copies the free-rectangle table refused without a scan.
+// points, both summed over the threads; rect_refusals the copies the
+// free-rectangle table refused without a scan. The peak memory is the
+// process's: run one case per process to read it for that case alone.
 // Last, the grids alone: the grown outlines of 300 distinct parts made into
 // grids of the four turns by the nesting's scanline fill, beside the grid as
 // first written (the tests' reference) on the same outlines; the bench stops
@@ -83,12 +87,13 @@ struct Outcome {
 };
 
 Outcome Nest(const std::vector<std::unique_ptr<CQVKCurves>>& shapes, int precision, CNesting::FitMethod method,
-             int copies = 5)
+             int copies = 5, int threads = 0)
 {
     CNesting n(10, 600, 300);
     n.precision = precision;
     n.rotation90 = n.rotation180 = n.rotation270 = true;
     n.fitMethod = method;
+    n.threads = threads;
     for (std::size_t i = 0; i < shapes.size(); ++i)
         n.AddPart(*shapes[i], 0, 1, copies, "S" + std::to_string(i));
     const auto t0 = std::chrono::steady_clock::now();
@@ -144,14 +149,20 @@ void BM_NestingDistinctParts(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const bool compare = state.range(1) != 0;
+    const int threads = static_cast<int>(state.range(2));
     const auto shapes = MakeShapes(count, 8, 60);
-    Outcome runs, cells;
+    Outcome runs, cells, one;
     for (auto _ : state) {
-        runs = Nest(shapes, 1, CNesting::FitMethod::Runs, 1);
+        runs = Nest(shapes, 1, CNesting::FitMethod::Runs, 1, threads);
         if (compare) {
-            cells = Nest(shapes, 1, CNesting::FitMethod::Cells, 1);
+            cells = Nest(shapes, 1, CNesting::FitMethod::Cells, 1, threads);
             if (cells.placements != runs.placements) {
                 state.SkipWithError("the two scans placed the parts differently");
+                return;
+            }
+            one = Nest(shapes, 1, CNesting::FitMethod::Runs, 1, 1);
+            if (one.placements != runs.placements) {
+                state.SkipWithError("the grids made on worker threads placed the parts differently");
                 return;
             }
         }
@@ -159,8 +170,10 @@ void BM_NestingDistinctParts(benchmark::State& state)
     }
     state.counters["blocks"] = runs.blocks;
     state.counters["runs_s"] = runs.seconds;
-    if (compare)
+    if (compare) {
         state.counters["every_place_s"] = cells.seconds;
+        state.counters["one_thread_s"] = one.seconds;
+    }
     state.counters["fit_tests"] = static_cast<double>(runs.counters.fitTests);
     state.counters["grid_s"] = runs.counters.gridSeconds;
     state.counters["outline_s"] = runs.counters.outlineSeconds;
@@ -168,9 +181,10 @@ void BM_NestingDistinctParts(benchmark::State& state)
     state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_NestingDistinctParts)
-    ->ArgNames({"parts", "compare"})
-    ->Args({1000, 1})
-    ->Args({10000, 0})
+    ->ArgNames({"parts", "compare", "threads"})
+    ->Args({1000, 1, 0})
+    ->Args({10000, 0, 1})
+    ->Args({10000, 0, 0})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

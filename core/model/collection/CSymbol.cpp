@@ -66,7 +66,12 @@ std::unique_ptr<CStyleSymbol> MakeEmptySymbol()
 
 void InstallStyleSymbols()
 {
-    SetStyleSymbolFactory(MakeEmptySymbol);
+    // Every new collection asks, worker threads' too (the nesting grows its
+    // parts' outlines on them): the factory is set once and only read after.
+    [[maybe_unused]] static const bool installed = [] {
+        SetStyleSymbolFactory(MakeEmptySymbol);
+        return true;
+    }();
 }
 
 void CSymbol::CopyFrom(const CStyleSymbol& other)

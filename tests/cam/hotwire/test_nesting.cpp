@@ -13,6 +13,7 @@
 #include <geos_c.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -638,12 +639,16 @@ TEST(Nesting, JumpingScanPlacesMixedPartsAsTheScanOfEveryPlace)
 // slots, combs, L shapes, some turned), every quarter turn allowed, by rows
 // and by columns: every part lands where the nesting put it before its
 // grids were made faster (the placements' hash, bit for bit).
-TEST(Nesting, AThousandDistinctPartsKeepTheirPlaces)
+namespace {
+
+// Distinct parts of a kit: rectangles, framed rectangles, combs and L shapes
+// of random sizes.
+std::vector<std::unique_ptr<CQVKCurves>> DistinctParts(int count, unsigned seed)
 {
-    std::mt19937 random(7110);
+    std::mt19937 random(seed);
     std::uniform_real_distribution<double> size(3, 40), unit(0, 1);
     std::vector<std::unique_ptr<CQVKCurves>> parts;
-    for (int k = 0; k < 1000; ++k) {
+    for (int k = 0; k < count; ++k) {
         CQVKCurves& p = Part(parts);
         const double a = size(random), b = size(random);
         switch (k % 4) {
@@ -676,6 +681,14 @@ TEST(Nesting, AThousandDistinctPartsKeepTheirPlaces)
         }
         }
     }
+    return parts;
+}
+
+}  // namespace
+
+TEST(Nesting, AThousandDistinctPartsKeepTheirPlaces)
+{
+    const auto parts = DistinctParts(1000, 7110);
     const std::pair<NestingDisposition, uint64_t> cases[] = {{NestingDisposition::Bottom, 11560308870585176606ull},
                                                              {NestingDisposition::Right, 3263748696142769451ull}};
     for (const auto& [side, expected] : cases) {
@@ -700,5 +713,53 @@ TEST(Nesting, AThousandDistinctPartsKeepTheirPlaces)
         }
         EXPECT_GT(n.BlockCount(), 5);
         EXPECT_EQ(hash, expected) << "side " << static_cast<int>(side) << ", blocks " << n.BlockCount();
+    }
+}
+
+// The grids made on worker threads give every copy the place it gets when
+// they are made one after the other on the placing's thread: same block,
+// turn and position, to the last bit. Parts with several copies share their
+// grids; a part without a region is never placed.
+TEST(Nesting, WorkerThreadsPlaceAsOneThread)
+{
+    auto parts = DistinctParts(300, 7111);
+    CQVKCurves& line = Part(parts);
+    line.AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(30, 0), CurveKind::Line);
+    // The doubles by their bits.
+    struct Placed {
+        int32_t block;
+        uint64_t angle, x, y;
+        bool operator==(const Placed&) const = default;
+    };
+    const auto copies = [](std::size_t k) { return k % 5 == 0 ? 3 : 1; };
+    std::size_t allCopies = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        allCopies += static_cast<std::size_t>(copies(k));
+    const auto nest = [&parts, &copies](NestingDisposition side, int threads) {
+        CNesting n(6, 300, 200);
+        n.disposition = side;
+        n.rotation90 = n.rotation270 = true;
+        n.threads = threads;
+        for (std::size_t k = 0; k < parts.size(); ++k)
+            EXPECT_TRUE(n.AddPart(*parts[k], k % 7 == 0 ? 0.4 : 0.0, 1, copies(k), "P" + std::to_string(k)));
+        n.Run();
+        std::vector<Placed> out;
+        for (const auto& p : n.Parts())
+            out.push_back({p->blockNumber, std::bit_cast<uint64_t>(p->rotationAngle),
+                           std::bit_cast<uint64_t>(p->position.x), std::bit_cast<uint64_t>(p->position.y)});
+        return out;
+    };
+    for (const NestingDisposition side : {NestingDisposition::Bottom, NestingDisposition::Top}) {
+        const std::vector<Placed> one = nest(side, 1);
+        ASSERT_EQ(one.size(), allCopies);
+        EXPECT_EQ(one.back().block, -1) << "a copy of the part without a region";
+        EXPECT_GT(std::count_if(one.begin(), one.end(), [](const Placed& p) { return p.block >= 3; }), 0);
+        for (const int threads : {2, 3, 8}) {
+            const std::vector<Placed> many = nest(side, threads);
+            ASSERT_EQ(many.size(), one.size());
+            for (std::size_t i = 0; i < one.size(); ++i)
+                ASSERT_TRUE(many[i] == one[i])
+                    << "copy " << i << ", " << threads << " threads, side " << static_cast<int>(side);
+        }
     }
 }

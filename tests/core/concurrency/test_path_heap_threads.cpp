@@ -3,6 +3,7 @@
 // others still free their blocks, and new threads taking over what they left.
 
 #include "core/geometry/path/base/PathMem.h"
+#include "core/geometry/path/base/PathObj.h"
 #include "tests/support/BlockStamp.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,44 @@ TEST(PathHeapThreads, BlocksCrossThreadsAndOutliveTheirThread)
     for (const auto& mine : kept)
         for (void* b : mine)
             path_heap_free(b);
+}
+
+// The library's pools counted from several threads at once: every path made
+// is counted, and every path freed, on its own thread or another, counted
+// back.
+TEST(PathHeapThreads, PoolsCountThePathsOfEveryThread)
+{
+    const int32_t paths = path_obj_pool()->live;
+    constexpr int kThreads = 4;
+    constexpr int kPaths = 3000;
+    std::vector<std::vector<PathObj*>> made(kThreads);
+    const auto run = [](const auto& work) {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < kThreads; ++t)
+            workers.emplace_back(work, static_cast<std::size_t>(t));
+        for (auto& w : workers)
+            w.join();
+    };
+    run([&made](std::size_t t) {
+        for (int i = 0; i < kPaths; ++i) {
+            made[t].push_back(path_alloc());
+            // Some go back at once, on the thread that made them.
+            if (i % 3 == 2) {
+                path_free(made[t].back());
+                made[t].pop_back();
+            }
+        }
+    });
+    std::size_t kept = 0;
+    for (const auto& mine : made)
+        kept += mine.size();
+    EXPECT_EQ(path_obj_pool()->live, paths + static_cast<int32_t>(kept));
+    // The rest freed by the next thread.
+    run([&made](std::size_t t) {
+        for (PathObj* p : made[(t + 1) % kThreads])
+            path_free(p);
+    });
+    EXPECT_EQ(path_obj_pool()->live, paths);
 }
 
 }  // namespace

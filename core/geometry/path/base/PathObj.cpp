@@ -119,11 +119,12 @@ void path_vertex_put_segment(PathVertex* vertices, int32_t i, const PathSegment&
 
 void* path_pool_alloc(PathPool* pool, std::size_t size)
 {
-    if (pool->live == 0 && pool->capacity > 0) {
+    // Counted even when the allocator fails below (the header says why).
+    const int32_t before = pool->live.fetch_add(1, std::memory_order_relaxed);
+    if (before == 0 && pool->capacity > 0) {
         std::free(pool->slots);
         pool->slots = static_cast<void**>(std::calloc(static_cast<std::size_t>(pool->capacity), sizeof(void*)));
     }
-    ++pool->live;
     if (pool->slots) {
         for (int32_t i = 0; i < pool->capacity; ++i) {
             if (pool->slots[i]) {
@@ -142,9 +143,11 @@ void path_pool_release(PathPool* pool, void* block, PathBlockDestroy destroy)
         return;
     if (destroy)
         destroy(block);
-    --pool->live;
-    if (pool->live <= 0) {
-        pool->live = 0;
+    // One fewer, never below none: a release past the count finds it at 0.
+    int32_t before = pool->live.load(std::memory_order_relaxed);
+    while (before > 0 && !pool->live.compare_exchange_weak(before, before - 1, std::memory_order_relaxed)) {
+    }
+    if (before <= 1) {
         // Kept blocks were destroyed when they came back; only their memory is left.
         if (pool->slots) {
             for (int32_t i = 0; i < pool->capacity; ++i)

@@ -7,6 +7,7 @@
 // Records are trivially copyable so that blocks from the allocator can hold them.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -203,10 +204,12 @@ void path_vertex_put_segment(PathVertex* vertices, int32_t i, const PathSegment&
 // Counted pool of fixed-size blocks of one record type. `capacity` returned
 // blocks may be kept for reuse (0 for every pool of this system, so each
 // allocation goes to the allocator and each release frees the block).
+// The count is atomic: threads that run the engine at once share the
+// library's pools. A pool that keeps blocks belongs to one thread.
 struct PathPool {
-    int32_t live;      // blocks handed out and not yet returned
-    int32_t capacity;  // returned blocks the pool may keep
-    void** slots;      // `capacity` kept blocks (null entries are free)
+    std::atomic<int32_t> live;  // blocks handed out and not yet returned
+    int32_t capacity;           // returned blocks the pool may keep
+    void** slots;               // `capacity` kept blocks (null entries are free)
 };
 
 using PathBlockDestroy = void (*)(void* block);

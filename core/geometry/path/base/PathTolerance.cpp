@@ -97,6 +97,11 @@ PathThreadTolerances::PathThreadTolerances(double point_factor, double base)
     path_tol_set(base);
 }
 
+PathThreadTolerances::PathThreadTolerances(const PathTolerances& values) : own_(values), previous_(g_path_tol_active)
+{
+    g_path_tol_active = &own_;
+}
+
 PathThreadTolerances::~PathThreadTolerances()
 {
     g_path_tol_active = previous_;

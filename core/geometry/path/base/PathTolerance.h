@@ -97,6 +97,9 @@ private:
 class PathThreadTolerances {
 public:
     PathThreadTolerances(double point_factor, double base);
+    // A record of its own holding exactly these values: a worker takes the
+    // tolerances of the thread that set it to work (*g_path_tol_active there).
+    explicit PathThreadTolerances(const PathTolerances& values);
     ~PathThreadTolerances();
 
     PathThreadTolerances(const PathThreadTolerances&) = delete;

@@ -171,3 +171,25 @@ TEST_F(PathTolTest, ThreadOwnTolerancesStayOnTheirThread)
     EXPECT_EQ(seen_elsewhere.fine, process.fine);
     expect_values(process.base, process.point, process.fine);
 }
+
+// A worker takes the record of the thread that set it to work exactly, even
+// values no factor and base would give back to the last bit.
+TEST_F(PathTolTest, ThreadOwnTolerancesTakeAGivenRecordExactly)
+{
+    path_tol_startup();
+    const PathTolerances process = g_path_tol;
+    const PathTolerances given{3e-9, 7.000000000000001e-6, 1e-13};
+    PathTolerances seen{};
+    std::thread worker([&] {
+        PathThreadTolerances own(given);
+        seen = {path_tol_base(), path_tol_point(), path_tol_fine()};
+        path_tol_set(1e-7);  // its own record only
+    });
+    worker.join();
+    EXPECT_EQ(seen.base, given.base);
+    EXPECT_EQ(seen.point, given.point);
+    EXPECT_EQ(seen.fine, given.fine);
+    EXPECT_EQ(g_path_tol.base, process.base);
+    EXPECT_EQ(g_path_tol.point, process.point);
+    EXPECT_EQ(g_path_tol.fine, process.fine);
+}
