@@ -47,10 +47,6 @@ ALLOWED = {
     "core/model/annotation/CDimLinear.cpp": 1,
     "core/model/annotation/CDimRadial.cpp": 2,
     "core/model/annotation/CDimension.cpp": 2,
-    "meshtools/app/CSectionLoader.cpp": 2,
-    "ui/dialogs/CDialProperties.cpp": 1,
-    "ui/dialogs/ObjectPropertyGroups.cpp": 2,
-    "ui/raster/FilterScaleElements.cpp": 1,
     # The stored form and the exchange formats map kinds to their records.
     "core/model/entities/CCurveFormat.cpp": 3,
     "exchange/dxf/DxfExport.cpp": 2,
