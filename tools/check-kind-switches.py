@@ -41,15 +41,6 @@ SOURCE_FOLDERS = (
 
 # The switches over the kind still outside a home, per file: shrink only.
 ALLOWED = {
-    "core/model/entities/CCurve.cpp": 1,
-    "core/model/entities/CCurveQueries.cpp": 1,
-    "core/model/entities/CCurveSnapPoints.cpp": 3,
-    "core/model/entities/SmartGuides.cpp": 2,
-    "core/model/entities/TextLayout.cpp": 1,
-    "meshtools/app/CSectionLoader.cpp": 2,
-    "ui/dialogs/CDialProperties.cpp": 1,
-    "ui/dialogs/ObjectPropertyGroups.cpp": 2,
-    "ui/raster/FilterScaleElements.cpp": 1,
     # The stored form and the exchange formats map kinds to their records.
     "core/model/entities/CCurveFormat.cpp": 3,
     "exchange/dxf/DxfExport.cpp": 2,

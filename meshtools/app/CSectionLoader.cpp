@@ -6,6 +6,7 @@
 #include "core/model/collection/KindCollectionOps.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/KindOps.h"
 
 #include <cmath>
 #include <cstdio>
@@ -97,56 +98,35 @@ void CSectionLoader::TakeEntity(CCurve& entity)
         if (CCurve* made = copy())
             Explode(*made, nullptr, nullptr, 0);
     };
-    const int16_t kind = entity.GetKind();
-    if (m_mode == SectionMode::OpenProfiles) {
-        switch (kind) {
-        case CurveKind::Line: {
-            CPoint2D start, end;
-            if (entity.GetEndPoint(0, start) && entity.GetEndPoint(1, end))
-                target.AddNewCurve(nullptr)->MakeTwoPointPolyline(start, end);
-            break;
-        }
-        case CurveKind::Arc: {
-            CSegment segment;
-            if (!entity.IsClosed() && entity.GetSegment(segment, 0, true)) {
-                CCurve* made = target.AddNewCurve(nullptr);
-                made->BeginPolyline(segment.sx, segment.sy);
-                made->AddArcFromSegment(segment, false);
-            }
-            break;
-        }
-        case CurveKind::Polyline:
-            if (!entity.IsClosed())
-                copy();
-            break;
-        case CurveKind::Spline:
-        case CurveKind::EllipticalArc:
-            if (!entity.IsClosed())
-                copyExploded();
-            break;
-        default: break;
-        }
-        return;
+    // What the entity's kind gives of a profile: its open ones, or its closed outlines.
+    const CKindOps& ops = GetKindOps(entity.GetKind());
+    const ProfileTake take =
+        m_mode == SectionMode::OpenProfiles ? ops.OpenProfileTake(entity) : ops.ClosedOutlineTake(entity);
+    switch (take) {
+    case ProfileTake::None: break;
+    case ProfileTake::EndsAsPolyline: {
+        CPoint2D start, end;
+        if (entity.GetEndPoint(0, start) && entity.GetEndPoint(1, end))
+            target.AddNewCurve(nullptr)->MakeTwoPointPolyline(start, end);
+        break;
     }
-    switch (kind) {
-    case CurveKind::Circle:
-    case CurveKind::Ellipse:
-    case CurveKind::SmartShape: copyExploded(); break;
-    case CurveKind::Polyline:
-        if (entity.IsClosed())
-            copy();
+    case ProfileTake::ArcAsPolyline: {
+        CSegment segment;
+        if (entity.GetSegment(segment, 0, true)) {
+            CCurve* made = target.AddNewCurve(nullptr);
+            made->BeginPolyline(segment.sx, segment.sy);
+            made->AddArcFromSegment(segment, false);
+        }
         break;
-    case CurveKind::Spline:
-        if (entity.IsClosed())
-            copyExploded();
-        break;
-    case CurveKind::Region: {
+    }
+    case ProfileTake::Copy: copy(); break;
+    case ProfileTake::CopyExploded: copyExploded(); break;
+    case ProfileTake::FirstExplodedPiece: {
         CQVKCurves pieces;
         Explode(entity, &pieces, nullptr, 0);
         if (pieces.GetSize() > 0)
             target.InsertCurveCopy(pieces.GetAt(0), nullptr, kCurrentLayer);
         break;
     }
-    default: break;
     }
 }

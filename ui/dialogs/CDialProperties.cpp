@@ -8,6 +8,7 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CFramedPicture.h"
 #include "core/model/entities/CRegion.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CHatchStyle.h"
@@ -487,8 +488,9 @@ void CDialProperties::AddKindRows(CPropertyGroup& group)
         if (area)
             AddMeasure(cat, "Total Area", 63993, group.areaSum, true);
     };
-    switch (group.code) {
-    case CurveKind::Line: {
+    const KindPropertyRows rows = GetPropertyGroupRows(group.code);
+    switch (rows) {
+    case KindPropertyRows::Line: {
         CPropertyTreeItem* cat = geometry();
         if (one) {
             AddMeasure(cat, "Length", 63991, group.firstMeasure, false);
@@ -498,9 +500,7 @@ void CDialProperties::AddKindRows(CPropertyGroup& group)
         }
         break;
     }
-    case CurveKind::Arc:
-    case CurveKind::Spline:
-    case CurveKind::EllipticalArc: {
+    case KindPropertyRows::OpenCurve: {
         CPropertyTreeItem* cat = geometry();
         if (one) {
             AddMeasure(cat, "Length", 63991, group.firstMeasure, false);
@@ -512,7 +512,7 @@ void CDialProperties::AddKindRows(CPropertyGroup& group)
         }
         break;
     }
-    case CurveKind::Circle: {
+    case KindPropertyRows::Circle: {
         CPropertyTreeItem* cat = geometry();
         const double r = group.radius;
         AddEdit(cat, P::Radius, Label(63970, "Radius") + LengthSuffix(), PropertyEditFlags::kReal,
@@ -532,7 +532,7 @@ void CDialProperties::AddKindRows(CPropertyGroup& group)
         }
         break;
     }
-    case CurveKind::Polyline: {
+    case KindPropertyRows::Polyline: {
         CPropertyTreeItem* cat = geometry();
         if (one) {
             if (ref.IsClosed()) {
@@ -547,8 +547,7 @@ void CDialProperties::AddKindRows(CPropertyGroup& group)
         }
         break;
     }
-    case CurveKind::Ellipse:
-    case CurveKind::SmartShape: {
+    case KindPropertyRows::ClosedCurve: {
         CPropertyTreeItem* cat = geometry();
         if (one) {
             AddMeasure(cat, "Perimeter", 63994, group.firstMeasure, false);
@@ -559,7 +558,7 @@ void CDialProperties::AddKindRows(CPropertyGroup& group)
         }
         break;
     }
-    case CurveKind::Point: {
+    case KindPropertyRows::Point: {
         CPropertyTreeItem* cat = m_tree->AddCategory(groupName);
         const CPointData* d = ref.GetPointData();
         QComboBox* type = AddList(cat, P::PointType, Label(63937, "Point type"));
@@ -592,7 +591,7 @@ void CDialProperties::AddKindRows(CPropertyGroup& group)
         }
         break;
     }
-    case CurveKind::Region: {
+    case KindPropertyRows::Region: {
         CPropertyTreeItem* cat = m_tree->AddCategory(groupName);
         QComboBox* hatch = AddList(cat, P::HatchStyle, Label(63965, "Hatch style"));
         hatch->addItem(QStringLiteral("No Style"), -1);
@@ -632,7 +631,7 @@ void CDialProperties::AddKindRows(CPropertyGroup& group)
         UpdateRegionRows();
         break;
     }
-    case CurveKind::Text: {
+    case KindPropertyRows::Text: {
         CPropertyTreeItem* cat = m_tree->AddCategory(groupName);
         AddEdit(cat, P::TextContent, Label(63963, "Testo"), 0,
                 varies(P::TextContent) ? Varies() : QString::fromStdString(GetTextContent(ref)));
@@ -656,7 +655,7 @@ void CDialProperties::AddKindRows(CPropertyGroup& group)
             AddVerticesList(geometry(), ref, false);
         break;
     }
-    case CurveKind::TextPicture: {
+    case KindPropertyRows::TextPicture: {
         CPropertyTreeItem* cat = m_tree->AddCategory(groupName);
         const CTextPictureData* d = GetTextPictureData(ref);
         const CTextPictureData none;
@@ -681,10 +680,10 @@ void CDialProperties::AddKindRows(CPropertyGroup& group)
         }
         break;
     }
-    case CurveKind::LinearDim:
-    case CurveKind::Tolerance: {
+    case KindPropertyRows::Dimension:
+    case KindPropertyRows::ToleranceFrame: {
         CPropertyTreeItem* cat = m_tree->AddCategory(groupName);
-        if (one && group.code == CurveKind::LinearDim) {
+        if (one && rows == KindPropertyRows::Dimension) {
             bool angular = false;
             double v = GetDimensionMeasurement(ref, angular);
             if (angular)
@@ -710,7 +709,7 @@ void CDialProperties::AddKindRows(CPropertyGroup& group)
             button->CreateButton(Label(63986, "Modify dimension style...."));
             button->SetCommand([this] { OnModifyDimensionStyle(); });
         }
-        if (group.code == CurveKind::Tolerance && one && group.same.test(P::ToleranceSettings)) {
+        if (rows == KindPropertyRows::ToleranceFrame && one && group.same.test(P::ToleranceSettings)) {
             auto* button = m_tree->Add(std::make_unique<CPropertyButtonItem>(), cat, P::ToleranceSettings,
                                        Label(63990, "Tolerance settings"));
             button->CreateButton(QStringLiteral("..."));

@@ -8,6 +8,7 @@
 #include "core/model/entities/CFramedPicture.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityContain.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CLayerTable.h"
@@ -313,8 +314,9 @@ bool ApplyKindRules(const CPropertyGroup& group, CCurve& c, const PropertyEditCo
     const CCurve& ref = *group.reference;
     const PropertyFlags& ch = group.changed;
     bool any = false;
-    switch (group.code) {
-    case CurveKind::Circle:
+    const KindPropertyRows rows = GetPropertyGroupRows(group.code);
+    switch (rows) {
+    case KindPropertyRows::Circle:
         if (ch.test(P::Radius)) {
             const double r = group.editedRadius;
             if (std::fabs(r) >= kLengthStep && r >= kMinCircleRadius &&
@@ -325,7 +327,7 @@ bool ApplyKindRules(const CPropertyGroup& group, CCurve& c, const PropertyEditCo
             }
         }
         break;
-    case CurveKind::Point: {
+    case KindPropertyRows::Point: {
         CPointData* d = c.GetPointData();
         const CPointData* r = ref.GetPointData();
         if (!d || !r)
@@ -344,7 +346,7 @@ bool ApplyKindRules(const CPropertyGroup& group, CCurve& c, const PropertyEditCo
             c.FreeCache();
         break;
     }
-    case CurveKind::Region: {
+    case KindPropertyRows::Region: {
         if (ch.test(P::HatchStyle))
             SetHatchStyle(c, GetHatchStyle(ref)), any = true;
         if (GetHatchStyle(c) == -1) {
@@ -360,7 +362,7 @@ bool ApplyKindRules(const CPropertyGroup& group, CCurve& c, const PropertyEditCo
         }
         break;
     }
-    case CurveKind::Text:
+    case KindPropertyRows::Text:
         if (ch.test(P::TextContent))
             any = SetTextContent(c, GetTextContent(ref)) || any;
         if (ch.test(P::TextStyleButton) && context.workingTextStyle)
@@ -371,7 +373,7 @@ bool ApplyKindRules(const CPropertyGroup& group, CCurve& c, const PropertyEditCo
         if (any)
             c.FreeCache();
         break;
-    case CurveKind::TextPicture: {
+    case KindPropertyRows::TextPicture: {
         CTextPictureData* d = GetTextPictureData(c);
         const CTextPictureData* r = GetTextPictureData(ref);
         if (!d || !r)
@@ -393,15 +395,15 @@ bool ApplyKindRules(const CPropertyGroup& group, CCurve& c, const PropertyEditCo
         }
         break;
     }
-    case CurveKind::LinearDim:
-    case CurveKind::Tolerance:
+    case KindPropertyRows::Dimension:
+    case KindPropertyRows::ToleranceFrame:
         if (ch.test(P::DimensionStyle) || ch.test(P::DimensionStyleButton))
             if (const CDimensionStyle* s = GetDimensionStyle(ref))
                 SetDimensionStyle(c, *s), any = true;
         if (ch.test(P::ForcedText))
             SetDimensionTextOverride(c, GetDimensionTextOverride(ref)), any = true;
         // A new frame is laid out where the object stands, turned as it is.
-        if (group.code == CurveKind::Tolerance && ch.test(P::ToleranceSettings) && context.workingToleranceFrame)
+        if (rows == KindPropertyRows::ToleranceFrame && ch.test(P::ToleranceSettings) && context.workingToleranceFrame)
             if (const CDimensionStyle* s = GetDimensionStyle(ref)) {
                 const CDimensionStyle style = *s;
                 MakeTolerance(c, GetToleranceInsertionPoint(c), GetToleranceAngle(c), *context.workingToleranceFrame,
@@ -475,6 +477,13 @@ std::string GetPropertyGroupKindName(int code)
     return GetKindName(static_cast<int16_t>(code));
 }
 
+KindPropertyRows GetPropertyGroupRows(int code)
+{
+    if (code < 0 || code == kAllObjectsGroup)
+        return KindPropertyRows::None;
+    return GetKindOps(static_cast<int16_t>(code)).PropertyRows();
+}
+
 PropertyFlags InitShownProperties(int code)
 {
     PropertyFlags f;
@@ -484,22 +493,26 @@ PropertyFlags InitShownProperties(int code)
         for (int i : list)
             f.set(static_cast<std::size_t>(i));
     };
-    switch (code) {
-    case CurveKind::Circle: add({P::Radius}); break;
-    case CurveKind::Point: add({P::PointType, P::PointSizeType, P::PointSize, P::PointSymbol, P::PointRotation}); break;
-    case CurveKind::Region:
+    switch (GetPropertyGroupRows(code)) {
+    case KindPropertyRows::Circle: add({P::Radius}); break;
+    case KindPropertyRows::Point:
+        add({P::PointType, P::PointSizeType, P::PointSize, P::PointSymbol, P::PointRotation});
+        break;
+    case KindPropertyRows::Region:
         add({P::HatchStyle, P::HatchScale, P::HatchAngle, P::FillColor, P::FillTransparency});
         break;
-    case CurveKind::Text:
+    case KindPropertyRows::Text:
         f.reset(P::Linetype).reset(P::Lineweight).reset(P::LinetypeScale);
         add({P::TextStyle, P::TextStyleButton, P::TextContent});
         break;
-    case CurveKind::TextPicture:
+    case KindPropertyRows::TextPicture:
         f.reset(P::Color).reset(P::Linetype).reset(P::Lineweight).reset(P::LinetypeScale);
         add({P::PictureRotation, P::PictureMargin, P::PictureScale, P::WhiteBackground, P::ModifyText});
         break;
-    case CurveKind::LinearDim: add({P::DimensionStyle, P::DimensionStyleButton}); break;
-    case CurveKind::Tolerance: add({P::DimensionStyle, P::DimensionStyleButton, P::ToleranceSettings}); break;
+    case KindPropertyRows::Dimension: add({P::DimensionStyle, P::DimensionStyleButton}); break;
+    case KindPropertyRows::ToleranceFrame:
+        add({P::DimensionStyle, P::DimensionStyleButton, P::ToleranceSettings});
+        break;
     default: break;
     }
     return f;

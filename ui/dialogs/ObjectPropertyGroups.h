@@ -15,6 +15,7 @@
 #include <vector>
 
 class CCurve;
+enum class KindPropertyRows;
 class CQVKCurves;
 class CTextStyle;
 class CDimensionStyle;
@@ -103,6 +104,9 @@ std::string GetPropertyGroupName(int code, int16_t kind);
 // The name the questions give a group.
 std::string GetPropertyGroupKindName(int code);
 PropertyFlags InitShownProperties(int code);
+// The rows a group's kind shows beyond the general ones, as the kind answers
+// them (none for the group of all objects).
+KindPropertyRows GetPropertyGroupRows(int code);
 // The circle's radius and centre, 0 and (0, 0) for other kinds.
 double GetCircleRadius(CCurve& c);
 CPoint2D GetCircleCentre(CCurve& c);

@@ -5,6 +5,7 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CRegion.h"
+#include "core/model/entities/KindOps.h"
 #include "platform/base/Reporter.h"
 #include "raster/trace/RasterDialogRules.h"
 
@@ -38,14 +39,7 @@ void StyleListed(CCurve& c)
 
 const char* TracedKindName(CCurve& c)
 {
-    switch (c.GetKind()) {
-    case CurveKind::Arc: return "Arc";
-    case CurveKind::Circle: return "Circle";
-    case CurveKind::Polyline: return c.IsClosed() ? "Closed Polyline" : "Polyline";
-    case CurveKind::Spline: return c.IsClosed() ? "Closed Spline" : "Spline";
-    case CurveKind::Ellipse: return "Ellipse";
-    default: return nullptr;
-    }
+    return GetKindOps(c.GetKind()).TracedElementName(c);
 }
 
 const char* ListedKindName(CCurve& c)

@@ -13,30 +13,6 @@ namespace {
 constexpr int kMinColor = -2;
 constexpr int kMaxColor = 255;
 constexpr int16_t kFallbackColor = 7;
-
-constexpr int32_t kTextFilterGroup = 0x7000;
-constexpr int32_t kDimensionFilterGroup = 0x7f0000;
-
-int32_t FilterBitsOf(int16_t kind)
-{
-    using namespace CurveKind;
-    if (kind >= Line && kind <= Region)
-        return 1 << (kind - 1);
-    switch (kind) {
-    case Text:
-    case MultilineText:
-    case TextPicture: return kTextFilterGroup;
-    case RasterImage: return 0x8000;
-    case Insert: return 0x800000;
-    case Attribute: return 0x1000000;
-    case Xref: return 0x2000000;
-    case PrintSheet: return 0x4000000;
-    default:
-        if (kind >= LinearDim && kind <= Leader)
-            return kDimensionFilterGroup;
-        return 0;
-    }
-}
 }  // namespace
 
 namespace {
@@ -357,11 +333,6 @@ void CCurve::SetGeometryChanged(bool on)
         flags |= CurveFlag::GeometryChanged;
     else
         flags &= static_cast<uint16_t>(~CurveFlag::GeometryChanged);
-}
-
-int32_t CCurve::MatchesFilter(int32_t mask) const
-{
-    return mask & FilterBitsOf(kind);
 }
 
 // --- kind records ----------------------------------------------------------------------------

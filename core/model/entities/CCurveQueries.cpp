@@ -28,53 +28,28 @@ double Sane(double v)
     return (v >= -kCoordinateLimit && v <= kCoordinateLimit) ? v : 0.0;
 }
 
-// The box of a curve kind from its own geometry: no polyline is made for it.
-std::optional<PathBox> CurveGeometryBox(CCurve& c)
+// The box of an ellipse or elliptical arc from its equation: no polyline is
+// made for it.
+std::optional<PathBox> EllipseGeometryBox(CCurve& c)
 {
-    using namespace CurveKind;
-    PathBox box{};
-    switch (c.kind) {
-    case Ellipse:
-    case EllipticalArc: {
-        PathPoint centre{};
-        double a = 0.0, b = 0.0, rot = 0.0;
-        // A path still to be made is the record's values exactly.
-        if (const std::optional<EllipseValues> e = c.PathWaits() ? c.GetEllipseValues() : std::nullopt) {
-            centre = {e->centre.x, e->centre.y};
-            a = e->a;
-            b = e->b;
-            rot = e->rotation;
-        } else if (!path_curve_query(c.GetPath(1), &centre, &a, &b, &rot)) {
-            break;
-        }
-        const CEllipticalArcData* arc = c.kind == EllipticalArc ? c.GetEllipticalArcData() : nullptr;
-        if (c.kind == EllipticalArc && !arc)
-            break;
-        return arc ? EllipseArcBox(centre, a, b, rot, arc->startAngle, arc->endAngle, false)
-                   : EllipseArcBox(centre, a, b, rot, 0.0, 0.0, true);
+    PathPoint centre{};
+    double a = 0.0, b = 0.0, rot = 0.0;
+    // A path still to be made is the record's values exactly.
+    if (const std::optional<EllipseValues> e = c.PathWaits() ? c.GetEllipseValues() : std::nullopt) {
+        centre = {e->centre.x, e->centre.y};
+        a = e->a;
+        b = e->b;
+        rot = e->rotation;
+    } else if (!path_curve_query(c.GetPath(1), &centre, &a, &b, &rot)) {
+        return std::nullopt;
     }
-    case Spline:
-        // A path still to be made is made for the box alone, not kept.
-        if (c.PathWaits()) {
-            const PathObjPtr made = c.NewPathFromRecord();
-            if (made && path_tight_box(made.get(), &box))
-                return box;
-            break;
-        }
-        if (path_tight_box(c.GetPath(1), &box))
-            return box;
-        break;
-    case SmartShape:
-        // The box of the corner curves themselves: the outline, a polyline of
-        // thousands of points a shape, is built when something draws or
-        // works on it, never for the box alone.
-        if (SmartShapeTightBox(c, &box))
-            return box;
-        break;
-    default: break;
-    }
-    return std::nullopt;
+    const CEllipticalArcData* arc = c.kind == CurveKind::EllipticalArc ? c.GetEllipticalArcData() : nullptr;
+    if (c.kind == CurveKind::EllipticalArc && !arc)
+        return std::nullopt;
+    return arc ? EllipseArcBox(centre, a, b, rot, arc->startAngle, arc->endAngle, false)
+               : EllipseArcBox(centre, a, b, rot, 0.0, 0.0, true);
 }
+
 }  // namespace
 
 PathBox EllipseArcBox(const PathPoint& c, double a, double b, double rot, double t0, double t1, bool whole)
@@ -106,12 +81,55 @@ PathBox EllipseArcBox(const PathPoint& c, double a, double b, double rot, double
     return {box.xmin - margin, box.ymin - margin, box.xmax + margin, box.ymax + margin};
 }
 
+// --- the kinds' boxes from their own geometry --------------------------------------------------
+
+std::optional<PathBox> CEllipseKindOps::GeometryBox(CCurve& c) const
+{
+    return EllipseGeometryBox(c);
+}
+
+std::optional<PathBox> CEllipticalArcKindOps::GeometryBox(CCurve& c) const
+{
+    return EllipseGeometryBox(c);
+}
+
+std::optional<PathBox> CSplineKindOps::GeometryBox(CCurve& c) const
+{
+    PathBox box{};
+    // A path still to be made is made for the box alone, not kept.
+    if (c.PathWaits()) {
+        const PathObjPtr made = c.NewPathFromRecord();
+        if (made && path_tight_box(made.get(), &box))
+            return box;
+        return std::nullopt;
+    }
+    if (path_tight_box(c.GetPath(1), &box))
+        return box;
+    return std::nullopt;
+}
+
+std::optional<PathBox> CSmartShapeKindOps::GeometryBox(CCurve& c) const
+{
+    // The box of the corner curves themselves: the outline, a polyline of
+    // thousands of points a shape, is built when something draws or works
+    // on it, never for the box alone.
+    PathBox box{};
+    if (SmartShapeTightBox(c, &box))
+        return box;
+    return std::nullopt;
+}
+
+int32_t CCurve::MatchesFilter(int32_t mask) const
+{
+    return mask & GetKindOps(kind).FilterBits();
+}
+
 CRect2D CCurve::GetExtents()
 {
     CRect2D box;
     if (IsInfiniteLine())
         return box;
-    if (const std::optional<PathBox> own = CurveGeometryBox(*this)) {
+    if (const std::optional<PathBox> own = GetKindOps(kind).GeometryBox(*this)) {
         box = CRect2D(own->xmin, own->ymax, own->xmax, own->ymin);
     } else {
         PathObj* p = GetPath();

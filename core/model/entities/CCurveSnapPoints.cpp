@@ -8,7 +8,8 @@
 #include "core/model/entities/EntityArcFit.h"
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/entities/EntitySnap.h"
-#include "core/model/entities/KindOps.h"
+#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOpsSnap.h"
 #include "core/model/base/ModelTolerance.h"
 
 #include "core/geometry/CSnapCandidateList.h"
@@ -73,25 +74,6 @@ private:
     std::optional<CPoint2D> m_point;
 };
 
-// The entities whose paths make up the boundary: the entity, then a region's islands.
-std::vector<CCurve*> Boundaries(CCurve& c)
-{
-    std::vector<CCurve*> out{&c};
-    if (c.GetKind() == CurveKind::Region)
-        for (int i = 0; i < GetIslandCount(c); ++i)
-            if (CCurve* island = GetIsland(c, i); island && island->GetPath())
-                out.push_back(island);
-    return out;
-}
-
-std::vector<CSegment> SegmentsOf(CCurve& c)
-{
-    std::vector<CSegment> segments;
-    if (c.GetPath() && c.GetPath()->kind == PATH_POLYLINE)
-        c.GetSegments(segments, true);
-    return segments;
-}
-
 std::optional<CPoint2D> PathStart(const PathObj* p)
 {
     PathPoint q{};
@@ -137,21 +119,65 @@ double AngleOf(const CPoint2D& centre, const CPoint2D& p)
     return std::atan2(p.y - centre.y, p.x - centre.x);
 }
 
-// Tangent points from the base on an arc segment, kept strictly inside its sweep.
-void OfferArcTangents(const CSegment& s, const CPoint2D& base, NearestOffer& offer)
+PathObjPtr LinePath(const CPoint2D& a, const CPoint2D& b)
+{
+    return PathObjPtr(path_line_new({a.x, a.y}, {b.x, b.y}));
+}
+
+}  // namespace
+
+// --- what the kinds' snap answers share ------------------------------------------------------
+
+std::vector<CCurve*> SnapBoundaries(CCurve& c)
+{
+    std::vector<CCurve*> out{&c};
+    if (c.GetKind() == CurveKind::Region)
+        for (int i = 0; i < GetIslandCount(c); ++i)
+            if (CCurve* island = GetIsland(c, i); island && island->GetPath())
+                out.push_back(island);
+    return out;
+}
+
+std::vector<CSegment> SnapSegments(CCurve& c)
+{
+    std::vector<CSegment> segments;
+    if (c.GetPath() && c.GetPath()->kind == PATH_POLYLINE)
+        c.GetSegments(segments, true);
+    return segments;
+}
+
+void AppendArcCentres(CCurve& c, std::vector<CPoint2D>& out)
+{
+    for (CCurve* b : SnapBoundaries(c))
+        for (const CSegment& s : SnapSegments(*b))
+            if (s.arc)
+                out.emplace_back(s.cx, s.cy);
+}
+
+void AppendArcQuadrants(CCurve& c, std::vector<CPoint2D>& out)
+{
+    for (CCurve* b : SnapBoundaries(c))
+        for (const CSegment& s : SnapSegments(*b)) {
+            if (!s.arc)
+                continue;
+            for (const double a : kQuadrantAngles)
+                if (CCurve::IsAngleInArc(s.startAngle, s.sweep, a))
+                    out.emplace_back(s.cx + s.radius * std::cos(a), s.cy + s.radius * std::sin(a));
+        }
+}
+
+void AppendArcTangents(const CSegment& s, const CPoint2D& base, std::vector<CPoint2D>& out)
 {
     const auto t = TangentPointsFromPoint(base, CPoint2D(s.cx, s.cy), s.radius);
     if (!t)
         return;
     for (const CPoint2D& p : {t->t1, t->t2})
         if (CCurve::IsAngleInArc(s.startAngle, s.sweep, AngleOf(CPoint2D(s.cx, s.cy), p)))
-            offer(p);
+            out.push_back(p);
 }
 
-// Tangent points on the circles through each three consecutive vertices of
-// the path, kept inside that local arc and, when maxManhattan is given, near
-// the path itself.
-void OfferVertexCircleTangents(CCurve& c, const CPoint2D& base, NearestOffer& offer, std::optional<double> maxManhattan)
+void AppendVertexCircleTangents(CCurve& c, const CPoint2D& base, std::vector<CPoint2D>& out,
+                                std::optional<double> maxManhattan)
 {
     CPointList v;
     if (!c.GetVertices(v) || v.GetSize() < 2)
@@ -183,17 +209,211 @@ void OfferVertexCircleTangents(CCurve& c, const CPoint2D& base, NearestOffer& of
                 continue;
             if (maxManhattan && c.ManhattanDistanceToPath(p.x, p.y) > *maxManhattan)
                 continue;
-            offer(p);
+            out.push_back(p);
         }
     }
 }
 
-PathObjPtr LinePath(const CPoint2D& a, const CPoint2D& b)
+// --- the kinds' centre, quadrant and tangent snap points --------------------------------------
+
+namespace {
+
+std::vector<CPoint2D> CentreOf(CCurve& c)
 {
-    return PathObjPtr(path_line_new({a.x, a.y}, {b.x, b.y}));
+    if (auto centre = GetCenterPoint(c, 0))
+        return {*centre};
+    return {};
+}
+
+std::vector<CPoint2D> ArcCentres(CCurve& c)
+{
+    std::vector<CPoint2D> out;
+    AppendArcCentres(c, out);
+    return out;
+}
+
+std::vector<CPoint2D> ArcQuadrants(CCurve& c)
+{
+    std::vector<CPoint2D> out;
+    AppendArcQuadrants(c, out);
+    return out;
+}
+
+// The quadrant points of an ellipse, or of an elliptical arc inside its sweep.
+std::vector<CPoint2D> EllipseQuadrants(CCurve& c)
+{
+    PathPoint centre{};
+    double a = 0.0, b = 0.0, rot = 0.0;
+    if (!c.GetPath(1) || !path_curve_query(c.GetPath(1), &centre, &a, &b, &rot))
+        return {};
+    const CEllipticalArcData* arc = c.kind == CurveKind::EllipticalArc ? c.GetEllipticalArcData() : nullptr;
+    if (c.kind == CurveKind::EllipticalArc && !arc)
+        return {};
+    std::vector<CPoint2D> out;
+    for (const double t : kQuadrantAngles) {
+        if (arc && !CCurve::IsAngleInArc(arc->startAngle, arc->endAngle - arc->startAngle, t))
+            continue;
+        const double ex = a * std::cos(t), ey = b * std::sin(t);
+        out.emplace_back(centre.x + ex * std::cos(rot) - ey * std::sin(rot),
+                         centre.y + ex * std::sin(rot) + ey * std::cos(rot));
+    }
+    return out;
+}
+
+// Tangent points on the arc segments of the entity's own path.
+std::vector<CPoint2D> ArcTangents(CCurve& c, const std::optional<CPoint2D>& base)
+{
+    std::vector<CPoint2D> out;
+    if (base)
+        for (const CSegment& s : SnapSegments(c))
+            if (s.arc)
+                AppendArcTangents(s, *base, out);
+    return out;
+}
+
+// Tangent points on the circles through the entity's vertices.
+std::vector<CPoint2D> VertexCircleTangents(CCurve& c, const std::optional<CPoint2D>& base)
+{
+    std::vector<CPoint2D> out;
+    if (base)
+        AppendVertexCircleTangents(c, *base, out, std::nullopt);
+    return out;
 }
 
 }  // namespace
+
+std::vector<CPoint2D> CCircleKindOps::CentreSnapPoints(CCurve& c) const
+{
+    return CentreOf(c);
+}
+
+std::vector<CPoint2D> CPointKindOps::CentreSnapPoints(CCurve& c) const
+{
+    return CentreOf(c);
+}
+
+std::vector<CPoint2D> CEllipseKindOps::CentreSnapPoints(CCurve& c) const
+{
+    return CentreOf(c);
+}
+
+std::vector<CPoint2D> CEllipticalArcKindOps::CentreSnapPoints(CCurve& c) const
+{
+    return CentreOf(c);
+}
+
+std::vector<CPoint2D> CSmartShapeKindOps::CentreSnapPoints(CCurve& c) const
+{
+    return {c.GetSmartShapeCenter()};
+}
+
+std::vector<CPoint2D> CArcKindOps::CentreSnapPoints(CCurve& c) const
+{
+    return ArcCentres(c);
+}
+
+std::vector<CPoint2D> CPolylineKindOps::CentreSnapPoints(CCurve& c) const
+{
+    return ArcCentres(c);
+}
+
+std::vector<CPoint2D> CCircleKindOps::QuadrantSnapPoints(CCurve& c) const
+{
+    PathPoint centre{};
+    double r = 0.0;
+    if (!path_arc_data(c.GetPath(1), &centre, &r, nullptr, nullptr, nullptr))
+        return {};
+    std::vector<CPoint2D> out;
+    for (const double a : kQuadrantAngles)
+        out.emplace_back(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
+    return out;
+}
+
+std::vector<CPoint2D> CEllipseKindOps::QuadrantSnapPoints(CCurve& c) const
+{
+    return EllipseQuadrants(c);
+}
+
+std::vector<CPoint2D> CEllipticalArcKindOps::QuadrantSnapPoints(CCurve& c) const
+{
+    return EllipseQuadrants(c);
+}
+
+std::vector<CPoint2D> CArcKindOps::QuadrantSnapPoints(CCurve& c) const
+{
+    return ArcQuadrants(c);
+}
+
+std::vector<CPoint2D> CPolylineKindOps::QuadrantSnapPoints(CCurve& c) const
+{
+    return ArcQuadrants(c);
+}
+
+std::optional<std::vector<CPoint2D>> CCircleKindOps::TangentSnapPoints(CCurve& c,
+                                                                       const std::optional<CPoint2D>& base) const
+{
+    PathPoint centre{};
+    double r = 0.0;
+    if (!path_arc_data(c.GetPath(1), &centre, &r, nullptr, nullptr, nullptr))
+        return std::nullopt;
+    std::vector<CPoint2D> out;
+    if (base)
+        if (const auto t = TangentPointsFromPoint(*base, CPoint2D(centre.x, centre.y), r)) {
+            out.push_back(t->t1);
+            out.push_back(t->t2);
+        }
+    return out;
+}
+
+std::optional<std::vector<CPoint2D>> CArcKindOps::TangentSnapPoints(CCurve& c,
+                                                                    const std::optional<CPoint2D>& base) const
+{
+    return ArcTangents(c, base);
+}
+
+std::optional<std::vector<CPoint2D>> CPolylineKindOps::TangentSnapPoints(CCurve& c,
+                                                                         const std::optional<CPoint2D>& base) const
+{
+    return ArcTangents(c, base);
+}
+
+std::optional<std::vector<CPoint2D>> CTextPictureKindOps::TangentSnapPoints(CCurve& c,
+                                                                            const std::optional<CPoint2D>& base) const
+{
+    return ArcTangents(c, base);
+}
+
+std::optional<std::vector<CPoint2D>> CRasterImageKindOps::TangentSnapPoints(CCurve& c,
+                                                                            const std::optional<CPoint2D>& base) const
+{
+    return ArcTangents(c, base);
+}
+
+std::optional<std::vector<CPoint2D>> CSplineKindOps::TangentSnapPoints(CCurve& c,
+                                                                       const std::optional<CPoint2D>& base) const
+{
+    return VertexCircleTangents(c, base);
+}
+
+std::optional<std::vector<CPoint2D>> CEllipseKindOps::TangentSnapPoints(CCurve& c,
+                                                                        const std::optional<CPoint2D>& base) const
+{
+    return VertexCircleTangents(c, base);
+}
+
+std::optional<std::vector<CPoint2D>> CEllipticalArcKindOps::TangentSnapPoints(CCurve& c,
+                                                                              const std::optional<CPoint2D>& base) const
+{
+    return VertexCircleTangents(c, base);
+}
+
+std::optional<std::vector<CPoint2D>> CSmartShapeKindOps::TangentSnapPoints(CCurve& c,
+                                                                           const std::optional<CPoint2D>& base) const
+{
+    return VertexCircleTangents(c, base);
+}
+
+// --- the entity's snap candidates ------------------------------------------------------------
 
 bool CCurve::IsAngleInArc(double startAngle, double sweep, double angle)
 {
@@ -279,7 +499,7 @@ bool CCurve::SnapVertices(double x, double y, double /*tol*/, CSnapCandidateList
         for (const CPoint2D& p : data->points)
             offer(p);
     } else {
-        for (CCurve* b : Boundaries(*this))
+        for (CCurve* b : SnapBoundaries(*this))
             OfferPathVertices(*b, offer);
     }
     return offer.Hand(list, SNAP_VERTEX, id);
@@ -297,8 +517,8 @@ bool CCurve::SnapMidPoints(double x, double y, double /*tol*/, CSnapCandidateLis
         if (s && e)
             offer((s->x + e->x) / 2.0, (s->y + e->y) / 2.0);
     } else {
-        for (CCurve* b : Boundaries(*this))
-            for (CSegment s : SegmentsOf(*b)) {
+        for (CCurve* b : SnapBoundaries(*this))
+            for (CSegment s : SnapSegments(*b)) {
                 s.UpdateMidPoint();
                 offer(s.mx, s.my);
             }
@@ -310,32 +530,8 @@ bool CCurve::SnapCenters(double x, double y, double /*tol*/, CSnapCandidateList&
 {
     using namespace CurveKind;
     NearestOffer offer(x, y, -1.0);
-    switch (kind) {
-    case Line: {
-        const auto s = PathStart(GetPath());
-        const auto e = PathEnd(GetPath());
-        if (s && e)
-            offer((s->x + e->x) / 2.0, (s->y + e->y) / 2.0);
-        break;
-    }
-    case Circle:
-    case Point:
-    case Ellipse:
-    case EllipticalArc:
-        if (auto c = GetCenterPoint(*this, 0))
-            offer(*c);
-        break;
-    case SmartShape: offer(GetSmartShapeCenter()); break;
-    case Arc:
-    case Polyline:
-    case Region:
-        for (CCurve* b : Boundaries(*this))
-            for (const CSegment& s : SegmentsOf(*b))
-                if (s.arc)
-                    offer(s.cx, s.cy);
-        break;
-    default: break;
-    }
+    for (const CPoint2D& p : GetKindOps(kind).CentreSnapPoints(*this))
+        offer(p);
     bool any = offer.Hand(list, SNAP_CENTER, id);
     if (kind == Polyline || kind == Region) {
         // The middle of the extents, kept apart from the arc centres.
@@ -349,50 +545,9 @@ bool CCurve::SnapCenters(double x, double y, double /*tol*/, CSnapCandidateList&
 
 bool CCurve::SnapQuadrants(double x, double y, double /*tol*/, CSnapCandidateList& list)
 {
-    using namespace CurveKind;
     NearestOffer offer(x, y, -1.0);
-    switch (kind) {
-    case Circle: {
-        PathPoint centre{};
-        double r = 0.0;
-        if (!path_arc_data(GetPath(1), &centre, &r, nullptr, nullptr, nullptr))
-            return false;
-        for (const double a : kQuadrantAngles)
-            offer(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
-        break;
-    }
-    case Ellipse:
-    case EllipticalArc: {
-        PathPoint centre{};
-        double a = 0.0, b = 0.0, rot = 0.0;
-        if (!GetPath(1) || !path_curve_query(GetPath(1), &centre, &a, &b, &rot))
-            return false;
-        const CEllipticalArcData* arc = kind == EllipticalArc ? GetEllipticalArcData() : nullptr;
-        if (kind == EllipticalArc && !arc)
-            return false;
-        for (const double t : kQuadrantAngles) {
-            if (arc && !IsAngleInArc(arc->startAngle, arc->endAngle - arc->startAngle, t))
-                continue;
-            const double ex = a * std::cos(t), ey = b * std::sin(t);
-            offer(centre.x + ex * std::cos(rot) - ey * std::sin(rot),
-                  centre.y + ex * std::sin(rot) + ey * std::cos(rot));
-        }
-        break;
-    }
-    case Arc:
-    case Polyline:
-    case Region:
-        for (CCurve* b : Boundaries(*this))
-            for (const CSegment& s : SegmentsOf(*b)) {
-                if (!s.arc)
-                    continue;
-                for (const double a : kQuadrantAngles)
-                    if (IsAngleInArc(s.startAngle, s.sweep, a))
-                        offer(s.cx + s.radius * std::cos(a), s.cy + s.radius * std::sin(a));
-            }
-        break;
-    default: return false;
-    }
+    for (const CPoint2D& p : GetKindOps(kind).QuadrantSnapPoints(*this))
+        offer(p);
     return offer.Hand(list, SNAP_QUADRANT, id);
 }
 
@@ -404,13 +559,13 @@ bool CCurve::SnapPerpendicular(double x, double y, double /*tol*/, double baseX,
         return false;
     if (deferred) {
         NearestOffer offer(x, y, -1.0);
-        for (CCurve* b : Boundaries(*this))
+        for (CCurve* b : SnapBoundaries(*this))
             if (auto p = Projection(b->GetPath(), x, y))
                 offer(*p);
         return offer.Hand(list, SNAP_DEFERRED_PERPENDICULAR, id);
     }
     NearestOffer offer(x, y, -1.0);
-    for (CCurve* b : Boundaries(*this))
+    for (CCurve* b : SnapBoundaries(*this))
         if (auto foot = GetPerpendicularFoot(*b, baseX, baseY, x, y))
             offer(*foot);
     return offer.Hand(list, SNAP_PERPENDICULAR, id);
@@ -419,52 +574,15 @@ bool CCurve::SnapPerpendicular(double x, double y, double /*tol*/, double baseX,
 bool CCurve::SnapTangents(double x, double y, double /*tol*/, double baseX, double baseY, CSnapCandidateList& list,
                           bool deferred)
 {
-    using namespace CurveKind;
-    const CPoint2D base(baseX, baseY);
+    const std::optional<std::vector<CPoint2D>> points =
+        GetKindOps(kind).TangentSnapPoints(*this, deferred ? std::nullopt : std::optional(CPoint2D(baseX, baseY)));
+    if (!points)
+        return false;
     NearestOffer offer(x, y, -1.0);
-    switch (kind) {
-    case Circle: {
-        PathPoint centre{};
-        double r = 0.0;
-        if (!path_arc_data(GetPath(1), &centre, &r, nullptr, nullptr, nullptr))
-            return false;
-        if (deferred)
-            break;
-        if (const auto t = TangentPointsFromPoint(base, CPoint2D(centre.x, centre.y), r)) {
-            offer(t->t1);
-            offer(t->t2);
-        }
-        break;
-    }
-    case Arc:
-    case Polyline:
-    case TextPicture:
-    case RasterImage:
-        if (!deferred)
-            for (const CSegment& s : SegmentsOf(*this))
-                if (s.arc)
-                    OfferArcTangents(s, base, offer);
-        break;
-    case Spline:
-    case Ellipse:
-    case EllipticalArc:
-    case SmartShape:
-        if (!deferred)
-            OfferVertexCircleTangents(*this, base, offer, std::nullopt);
-        break;
-    case Region:
-        if (!deferred)
-            for (CCurve* b : Boundaries(*this)) {
-                OfferVertexCircleTangents(*b, base, offer, 2.0 * ModelLengthTolerance());
-                for (const CSegment& s : SegmentsOf(*b))
-                    if (s.arc)
-                        OfferArcTangents(s, base, offer);
-            }
-        break;
-    default: return false;
-    }
+    for (const CPoint2D& p : *points)
+        offer(p);
     if (deferred) {
-        for (CCurve* b : Boundaries(*this))
+        for (CCurve* b : SnapBoundaries(*this))
             if (auto p = Projection(b->GetPath(), x, y))
                 offer(*p);
         return offer.Hand(list, SNAP_DEFERRED_TANGENT, id);
@@ -482,7 +600,7 @@ bool CCurve::SnapNearest(double x, double y, double tol, CSnapCandidateList& lis
         if (auto c = GetCenterPoint(*this, 0))
             offer(*c);
     } else {
-        for (CCurve* b : Boundaries(*this))
+        for (CCurve* b : SnapBoundaries(*this))
             if (auto p = Projection(b->GetPath(), x, y))
                 offer(*p);
     }

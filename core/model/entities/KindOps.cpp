@@ -130,3 +130,60 @@ void CKindOps::RefreshInCollection(CQVKCurves&, const CDrawContext*) const {}
 void CKindOps::DrawUnderlay(CCurve&, CDrawContext&) const {}
 
 void CKindOps::RefreshBeforeOverlay(CCurve&, CQVKCurves&, CDrawContext&) const {}
+
+// --- snaps, guides, boxes, filter bits and what other layers show of the kind -------------------
+// The defaults: a kind that answers none of these questions offers nothing.
+
+int32_t CKindOps::FilterBits() const
+{
+    return 0;
+}
+
+std::optional<PathBox> CKindOps::GeometryBox(CCurve&) const
+{
+    return std::nullopt;
+}
+
+std::vector<CPoint2D> CKindOps::CentreSnapPoints(CCurve&) const
+{
+    return {};
+}
+
+std::vector<CPoint2D> CKindOps::QuadrantSnapPoints(CCurve&) const
+{
+    return {};
+}
+
+std::optional<std::vector<CPoint2D>> CKindOps::TangentSnapPoints(CCurve&, const std::optional<CPoint2D>&) const
+{
+    return std::nullopt;
+}
+
+void CKindOps::GripGuides(CCurve&, int, GuideWriter&) const {}
+
+void CKindOps::SpecialPointGuides(CCurve&, int, const CPoint2D&, GuideWriter&) const {}
+
+PathObjPtr CKindOps::CurvedTextCourse(CCurve&) const
+{
+    return nullptr;
+}
+
+ProfileTake CKindOps::OpenProfileTake(CCurve&) const
+{
+    return ProfileTake::None;
+}
+
+ProfileTake CKindOps::ClosedOutlineTake(CCurve&) const
+{
+    return ProfileTake::None;
+}
+
+const char* CKindOps::TracedElementName(CCurve&) const
+{
+    return nullptr;
+}
+
+KindPropertyRows CKindOps::PropertyRows() const
+{
+    return KindPropertyRows::None;
+}

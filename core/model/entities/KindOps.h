@@ -8,6 +8,7 @@
 //
 // The objects are registered through the kind registry of CKindRecord.h.
 
+#include "core/geometry/CPoint2D.h"
 #include "core/geometry/path/base/PathObj.h"
 
 #include <cstdint>
@@ -34,6 +35,32 @@ struct PathPoint;
 // One contour of an entity's face: the path on its owner (the entity or one
 // of its islands), whether it is the outline, and whether it is curved and
 // tessellated as its polyline approximation.
+// How a section loader takes an entity as an open profile or a closed
+// outline: not at all, as a two-point polyline between its ends, as a
+// polyline of its one arc, as a copy, as a copy exploded into its pieces, or
+// as the first piece of its explosion (a region's outline).
+enum class ProfileTake { None, EndsAsPolyline, ArcAsPolyline, Copy, CopyExploded, FirstExplodedPiece };
+
+// The rows the object properties sheet shows for a kind's group beyond the
+// general ones: its geometry measures and its own records. Texts and
+// multi-line texts share a group, the dimensions another.
+enum class KindPropertyRows {
+    None,
+    Line,         // length and vertices
+    OpenCurve,    // length, area when closed, vertices
+    Circle,       // radius, diameter, circumference, area, centre
+    Polyline,     // perimeter and area when closed, else length; vertices
+    ClosedCurve,  // perimeter, area, vertices
+    Point,        // point type, size and rotation
+    Region,       // hatch and fill
+    Text,         // content and text style
+    TextPicture,  // rotation, margin, scale, background, text
+    Dimension,    // measurement, forced text, dimension style
+    ToleranceFrame,
+};
+
+struct GuideWriter;
+
 struct CFaceContour {
     CCurve* owner = nullptr;
     PathObj* path = nullptr;
@@ -252,7 +279,67 @@ public:
     // Moves the entity's end (or start) to the point along its own course;
     // true when it did.
     virtual bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show of the kind ----------------
+    // The selection filter's bits of the kind (a mask is tested against
+    // them); none by default.
+    virtual int32_t FilterBits() const;
+    // The box of the entity from its own geometry, for kinds that compute it
+    // without making their polyline; none by default (the path's box holds).
+    virtual std::optional<PathBox> GeometryBox(CCurve& c) const;
+    // The points the entity offers as centre snaps, in the order they are
+    // weighed (the nearest wins, the first of equal ones); none by default.
+    virtual std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const;
+    // Its quadrant snap points, likewise.
+    virtual std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const;
+    // Its tangent snap points from base, likewise; none at all when the kind
+    // takes no tangent snap (the default). Without a base (a deferred
+    // tangent, placed later) only whether it takes one: an empty list.
+    virtual std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
+                                                                   const std::optional<CPoint2D>& base) const;
+    // The smart guides through first-family grip `grip` of the entity; none
+    // by default.
+    virtual void GripGuides(CCurve& c, int grip, GuideWriter& w) const;
+    // The smart guides through the entity's special point `index` at p (its
+    // second grip list); none by default.
+    virtual void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const;
+    // The course a text along the entity follows, as a new polyline path;
+    // null by default.
+    virtual PathObjPtr CurvedTextCourse(CCurve& c) const;
+    // How a section loader takes the entity as an open profile, and as a
+    // closed outline; not at all by default.
+    virtual ProfileTake OpenProfileTake(CCurve& c) const;
+    virtual ProfileTake ClosedOutlineTake(CCurve& c) const;
+    // The name a list of traced elements gives the entity ("Closed
+    // Polyline"); null for kinds tracing does not make (the default).
+    virtual const char* TracedElementName(CCurve& c) const;
+    // The object properties rows of the kind's group; none by default.
+    virtual KindPropertyRows PropertyRows() const;
 };
+
+// The selection filter's bits of the kinds: one each for the kinds 1 to 12
+// from the lowest bit, one group for the texts and one for the dimensions.
+namespace KindFilterBit {
+inline constexpr int32_t Line = 0x1;
+inline constexpr int32_t ConstructionLine = 0x2;
+inline constexpr int32_t Ray = 0x4;
+inline constexpr int32_t Arc = 0x8;
+inline constexpr int32_t Circle = 0x10;
+inline constexpr int32_t Polyline = 0x20;
+inline constexpr int32_t Spline = 0x40;
+inline constexpr int32_t Ellipse = 0x80;
+inline constexpr int32_t EllipticalArc = 0x100;
+inline constexpr int32_t Point = 0x200;
+inline constexpr int32_t SmartShape = 0x400;
+inline constexpr int32_t Region = 0x800;
+inline constexpr int32_t Texts = 0x7000;
+inline constexpr int32_t RasterImage = 0x8000;
+inline constexpr int32_t Dimensions = 0x7f0000;
+inline constexpr int32_t Insert = 0x800000;
+inline constexpr int32_t Attribute = 0x1000000;
+inline constexpr int32_t Xref = 0x2000000;
+inline constexpr int32_t PrintSheet = 0x4000000;
+}  // namespace KindFilterBit
 
 // The operations object of the kind (the defaults for kinds without one).
 CKindOps& GetKindOps(int16_t kind);

@@ -26,6 +26,10 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
     void NodePoints(CCurve& c, CPointList& out) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::ConstructionLine; }
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 };
 
 class CRayKindOps : public CKindOps {
@@ -48,6 +52,10 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
     void NodePoints(CCurve& c, CPointList& out) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::Ray; }
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 };
 
 class CArcKindOps : public CKindOps {
@@ -89,6 +97,19 @@ public:
     bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
     bool CanBeTrimmed() const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::Arc; }
+    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
+    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
+    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
+                                                           const std::optional<CPoint2D>& base) const override;
+    void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
+    PathObjPtr CurvedTextCourse(CCurve& c) const override;
+    ProfileTake OpenProfileTake(CCurve& c) const override;
+    const char* TracedElementName(CCurve& c) const override;
+    KindPropertyRows PropertyRows() const override { return KindPropertyRows::OpenCurve; }
 };
 
 class CCircleKindOps : public CKindOps {
@@ -134,6 +155,18 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
     bool CanBeTrimmed() const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::Circle; }
+    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
+    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
+    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
+                                                           const std::optional<CPoint2D>& base) const override;
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
+    PathObjPtr CurvedTextCourse(CCurve& c) const override;
+    ProfileTake ClosedOutlineTake(CCurve& c) const override;
+    const char* TracedElementName(CCurve& c) const override;
+    KindPropertyRows PropertyRows() const override { return KindPropertyRows::Circle; }
 };
 
 class CPolylineKindOps : public CKindOps {
@@ -181,6 +214,20 @@ public:
     bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
     bool CanBeTrimmed() const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::Polyline; }
+    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
+    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
+    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
+                                                           const std::optional<CPoint2D>& base) const override;
+    void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
+    PathObjPtr CurvedTextCourse(CCurve& c) const override;
+    ProfileTake OpenProfileTake(CCurve& c) const override;
+    ProfileTake ClosedOutlineTake(CCurve& c) const override;
+    const char* TracedElementName(CCurve& c) const override;
+    KindPropertyRows PropertyRows() const override { return KindPropertyRows::Polyline; }
 };
 
 class CSplineKindOps : public CKindOps {
@@ -226,6 +273,17 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
     bool CanBeTrimmed() const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::Spline; }
+    std::optional<PathBox> GeometryBox(CCurve& c) const override;
+    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
+                                                           const std::optional<CPoint2D>& base) const override;
+    PathObjPtr CurvedTextCourse(CCurve& c) const override;
+    ProfileTake OpenProfileTake(CCurve& c) const override;
+    ProfileTake ClosedOutlineTake(CCurve& c) const override;
+    const char* TracedElementName(CCurve& c) const override;
+    KindPropertyRows PropertyRows() const override { return KindPropertyRows::OpenCurve; }
 };
 
 class CEllipseKindOps : public CKindOps {
@@ -266,6 +324,19 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
     bool CanBeTrimmed() const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::Ellipse; }
+    std::optional<PathBox> GeometryBox(CCurve& c) const override;
+    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
+    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
+    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
+                                                           const std::optional<CPoint2D>& base) const override;
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
+    PathObjPtr CurvedTextCourse(CCurve& c) const override;
+    ProfileTake ClosedOutlineTake(CCurve& c) const override;
+    const char* TracedElementName(CCurve& c) const override;
+    KindPropertyRows PropertyRows() const override { return KindPropertyRows::ClosedCurve; }
 };
 
 class CEllipticalArcKindOps : public CKindOps {
@@ -309,6 +380,18 @@ public:
     bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
     bool CanBeTrimmed() const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::EllipticalArc; }
+    std::optional<PathBox> GeometryBox(CCurve& c) const override;
+    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
+    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
+    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
+                                                           const std::optional<CPoint2D>& base) const override;
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
+    PathObjPtr CurvedTextCourse(CCurve& c) const override;
+    ProfileTake OpenProfileTake(CCurve& c) const override;
+    KindPropertyRows PropertyRows() const override { return KindPropertyRows::OpenCurve; }
 };
 
 class CPointKindOps : public CKindOps {
@@ -332,6 +415,13 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
     void NodePoints(CCurve& c, CPointList& out) const override;
     bool CanOffset() const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::Point; }
+    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
+    void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
+    KindPropertyRows PropertyRows() const override { return KindPropertyRows::Point; }
 };
 
 class CSmartShapeKindOps : public CKindOps {
@@ -368,6 +458,16 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool CanBeTrimmed() const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::SmartShape; }
+    std::optional<PathBox> GeometryBox(CCurve& c) const override;
+    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
+    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
+                                                           const std::optional<CPoint2D>& base) const override;
+    PathObjPtr CurvedTextCourse(CCurve& c) const override;
+    ProfileTake ClosedOutlineTake(CCurve& c) const override;
+    KindPropertyRows PropertyRows() const override { return KindPropertyRows::ClosedCurve; }
 };
 
 class CMultilineTextKindOps : public CKindOps {
@@ -393,6 +493,13 @@ public:
     double Measure(CCurve& c) const override;
     bool CanOffset() const override;
     void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::Texts; }
+    void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
+    PathObjPtr CurvedTextCourse(CCurve& c) const override;
+    KindPropertyRows PropertyRows() const override { return KindPropertyRows::Text; }
 };
 
 class CTextPictureKindOps : public CKindOps {
@@ -410,6 +517,15 @@ public:
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::Texts; }
+    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
+                                                           const std::optional<CPoint2D>& base) const override;
+    void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
+    PathObjPtr CurvedTextCourse(CCurve& c) const override;
+    KindPropertyRows PropertyRows() const override { return KindPropertyRows::TextPicture; }
 };
 
 class CRasterImageKindOps : public CKindOps {
@@ -427,6 +543,14 @@ public:
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::RasterImage; }
+    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
+                                                           const std::optional<CPoint2D>& base) const override;
+    void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
+    PathObjPtr CurvedTextCourse(CCurve& c) const override;
 };
 
 // What the seven dimension kinds answer alike: their records transform, grip
@@ -451,6 +575,10 @@ public:
     bool FollowChange(CCurve& c, const CDimChangeRecord& change) const override;
     void FollowAssociated(CCurve& c, CQVKCurves& curves, const CDimChangeRecord& change) const override;
     bool CanOffset() const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::Dimensions; }
+    KindPropertyRows PropertyRows() const override { return KindPropertyRows::Dimension; }
 };
 
 // The five kinds that measure entities, rebuilt and rebound from them.
@@ -486,6 +614,9 @@ public:
     // --- geometry queries and edits
     double Measure(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    KindPropertyRows PropertyRows() const override { return KindPropertyRows::ToleranceFrame; }
 };
 
 class CLeaderKindOps : public CDimensionKindOps {
@@ -517,6 +648,9 @@ public:
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     bool CanOffset() const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::Insert; }
 };
 
 class CAttributeKindOps : public CKindOps {
@@ -542,6 +676,11 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
     bool CanOffset() const override;
     void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::Attribute; }
+    void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 };
 
 class CXrefKindOps : public CKindOps {
@@ -562,6 +701,9 @@ public:
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     bool CanOffset() const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::Xref; }
 };
 
 class CPrintSheetKindOps : public CKindOps {
@@ -581,4 +723,9 @@ public:
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     double Measure(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::PrintSheet; }
+    void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 };

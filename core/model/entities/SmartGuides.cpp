@@ -1,5 +1,6 @@
-// Turning a hovered grip into smart polar guides, kind by kind, and the guide
-// list that holds them.
+// Turning a hovered grip into smart polar guides through the kind's answer,
+// the pieces those answers share, the answers of the kinds without a home of
+// their own, and the guide list that holds the guides.
 
 #include "core/model/entities/SmartGuides.h"
 
@@ -7,6 +8,7 @@
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityProjection.h"
+#include "core/model/entities/KindOpsClasses.h"
 
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -151,52 +153,6 @@ int CPickedEntityArray::AddCopy(const CTrackGuide& guide)
 
 namespace {
 
-// The short forms of the guides, bound to one list and its switches.
-struct GuideWriter {
-    CPickedEntityArray& list;
-    bool ortho;
-    bool diagonals;
-
-    void Tang(const CPoint2D& a, double angle) { list.AddRayGuide(a, angle, GuideKind::Tangent); }
-    void Perp(const CPoint2D& a, double angle)
-    {
-        list.AddRayGuide(a, angle + kGuideRightAngle, GuideKind::Perpendicular);
-    }
-    void Pair(const CPoint2D& a, double angle)
-    {
-        Tang(a, angle);
-        Perp(a, angle);
-    }
-    void Line(const CPoint2D& a, const CPoint2D& b) { list.AddSegmentGuide(a, b, GuideKind::Tangent); }
-    void Radial(const CPoint2D& a, const CPoint2D& b) { list.AddSegmentGuide(a, b, GuideKind::Perpendicular); }
-    void Circle(const CPoint2D& c, double r) { list.AddCircleGuide(c, r); }
-    void OrthoAlways(const CPoint2D& a)
-    {
-        list.AddRayGuide(a, 0.0, GuideKind::Ortho);
-        list.AddRayGuide(a, kGuideRightAngle, GuideKind::Ortho);
-    }
-    void Ortho(const CPoint2D& a)
-    {
-        if (ortho)
-            OrthoAlways(a);
-    }
-    // Kinds placed at one point always get their horizontal and vertical lines.
-    void Placed(const std::optional<CPoint2D>& a)
-    {
-        if (!a)
-            return;
-        OrthoAlways(*a);
-        Diag(*a);
-    }
-    void Diag(const CPoint2D& a)
-    {
-        if (!diagonals)
-            return;
-        list.AddRayGuide(a, kGuide45, GuideKind::Diagonal);
-        list.AddRayGuide(a, kGuide135, GuideKind::Diagonal);
-    }
-};
-
 // The guides of one path segment: a circle through an arc, the line of a
 // straight piece, and the ortho and diagonal lines through both its ends.
 void SegmentGuides(CCurve& c, PathObj* p, int i, GuideWriter& w)
@@ -215,26 +171,6 @@ void SegmentGuides(CCurve& c, PathObj* p, int i, GuideWriter& w)
     w.Diag(end);
 }
 
-void VertexGuides(CCurve& c, PathObj* p, int g, GuideWriter& w)
-{
-    SegmentGuides(c, p, std::max(g - 1, 0), w);
-    SegmentGuides(c, p, std::max(g, 0), w);
-}
-
-bool Ends(CCurve& c, CPoint2D& s, CPoint2D& e)
-{
-    return c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1));
-}
-
-std::optional<CPoint2D> InsertionPoint(CCurve& c)
-{
-    if (const CTextData* d = c.GetTextData(); d && c.GetKind() == CurveKind::Text)
-        return d->insertPoint;
-    if (const CAttributeData* d = c.GetAttributeData())
-        return d->insertPoint;
-    return std::nullopt;
-}
-
 // The four corners of a framed kind's outline, side g starting at corner g.
 std::vector<CPoint2D> FrameCorners(CCurve& c)
 {
@@ -246,70 +182,92 @@ std::vector<CPoint2D> FrameCorners(CCurve& c)
     return out;
 }
 
-bool IsFramed(int16_t k)
+}  // namespace
+
+double GuideDirection(const CPoint2D& a, const CPoint2D& b)
 {
-    return k == CurveKind::TextPicture || k == CurveKind::RasterImage || k == CurveKind::PrintSheet;
+    return Direction(a, b);
 }
 
-}  // namespace
+void AddVertexGuides(CCurve& c, PathObj* p, int g, GuideWriter& w)
+{
+    SegmentGuides(c, p, std::max(g - 1, 0), w);
+    SegmentGuides(c, p, std::max(g, 0), w);
+}
+
+bool GuideEnds(CCurve& c, CPoint2D& s, CPoint2D& e)
+{
+    return c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1));
+}
+
+std::optional<CPoint2D> GuideInsertionPoint(CCurve& c)
+{
+    if (const CTextData* d = c.GetTextData(); d && c.GetKind() == CurveKind::Text)
+        return d->insertPoint;
+    if (const CAttributeData* d = c.GetAttributeData())
+        return d->insertPoint;
+    return std::nullopt;
+}
+
+void AddPathFootGuides(CCurve& owner, PathObj* p, const CPoint2D& at, GuideWriter& w)
+{
+    if (auto foot = ProjectPointWithTangent(owner, at.x, at.y, p)) {
+        const CPoint2D on(foot->x, foot->y);
+        w.Pair(on, foot->angle);
+        w.Ortho(on);
+        w.Diag(on);
+    }
+}
+
+void AddStraightSpecialPointGuides(CCurve& c, const CPoint2D& at, GuideWriter& w)
+{
+    CPoint2D s, e;
+    if (!GuideEnds(c, s, e))
+        return;
+    w.Pair(at, Direction(e, s));
+    w.Ortho(at);
+    w.Diag(at);
+}
+
+void AddFrameGripGuides(CCurve& c, int g, GuideWriter& w)
+{
+    const std::vector<CPoint2D> corner = FrameCorners(c);
+    if (corner.size() < 4 || g < 0)
+        return;
+    const CPoint2D& K = corner[static_cast<std::size_t>(g % 4)];
+    w.Line(corner[static_cast<std::size_t>((g + 1) % 4)], K);
+    w.Line(corner[static_cast<std::size_t>((g + 3) % 4)], K);
+    w.Ortho(K);
+    w.Diag(K);
+}
+
+void AddFrameSpecialPointGuides(CCurve& c, int n, const CPoint2D& P, GuideWriter& w)
+{
+    const std::vector<CPoint2D> corner = FrameCorners(c);
+    if (corner.size() < 4 || n > 5)
+        return;
+    CPoint2D R(0.0, 0.0);
+    for (const CPoint2D& q : corner) {
+        R.x += q.x / 4.0;
+        R.y += q.y / 4.0;
+    }
+    if (n < 4) {
+        const CPoint2D& a = corner[static_cast<std::size_t>(n)];
+        const CPoint2D& b = corner[static_cast<std::size_t>((n + 1) % 4)];
+        w.Radial(R, CPoint2D((a.x + b.x) / 2.0, (a.y + b.y) / 2.0));
+    }
+    if (n < 5)
+        w.Radial(R, P);
+    w.Ortho(R);
+    w.Diag(R);
+}
 
 void AddGripGuides(CCurve& c, int g, CPickedEntityArray* guides, int ortho, const SmartPolarSettings& settings)
 {
     if (!guides)
         return;
     GuideWriter w{*guides, ortho != 0, settings.diagonals};
-    using namespace CurveKind;
-    const int16_t k = c.GetKind();
-    switch (k) {
-    case Line: {
-        CPoint2D s, e;
-        if (!Ends(c, s, e))
-            break;
-        // The perpendicular goes through the end opposite the hovered one.
-        const CPoint2D anchor = g != 0 ? s : e;
-        w.Pair(anchor, Direction(s, e));
-        w.Ortho(s);
-        w.Ortho(e);
-        w.Diag(s);
-        w.Diag(e);
-        break;
-    }
-    case Arc: {
-        CSegment seg;
-        if (!c.GetSegment(seg, 0, true, c.GetPath(1)) || !seg.arc)
-            break;
-        const CPoint2D s(seg.sx, seg.sy), e(seg.ex, seg.ey);
-        w.Circle(CPoint2D(seg.cx, seg.cy), seg.radius);
-        w.Ortho(s);
-        w.Ortho(e);
-        w.Diag(s);
-        w.Diag(e);
-        break;
-    }
-    case Polyline:
-    case MultilineText: VertexGuides(c, c.GetPath(1), g, w); break;
-    case Point: w.Placed(GetCenterPoint(c, 0)); break;
-    case Region: {
-        RegionLocation at;
-        if (LocateRegionVertex(c, g, at))
-            VertexGuides(*at.boundary, at.boundary->GetPath(1), g - at.base, w);
-        break;
-    }
-    case Text:
-    case Attribute: w.Placed(InsertionPoint(c)); break;
-    default:
-        if (IsFramed(k)) {
-            const std::vector<CPoint2D> corner = FrameCorners(c);
-            if (corner.size() < 4 || g < 0)
-                break;
-            const CPoint2D& K = corner[static_cast<std::size_t>(g % 4)];
-            w.Line(corner[static_cast<std::size_t>((g + 1) % 4)], K);
-            w.Line(corner[static_cast<std::size_t>((g + 3) % 4)], K);
-            w.Ortho(K);
-            w.Diag(K);
-        }
-        break;
-    }
+    GetKindOps(c.GetKind()).GripGuides(c, g, w);
 }
 
 void AddSpecialPointGuides(CCurve& c, int n, CPickedEntityArray* guides, int ortho, const SmartPolarSettings& settings)
@@ -318,90 +276,146 @@ void AddSpecialPointGuides(CCurve& c, int n, CPickedEntityArray* guides, int ort
         return;
     GuideWriter w{*guides, ortho != 0, settings.diagonals};
     const CPoint2D P = *c.GetGripPoints().GetAt(n);
-    using namespace CurveKind;
-    const int16_t k = c.GetKind();
-    const auto alongPath = [&](CCurve& owner, PathObj* p) {
-        if (auto foot = ProjectPointWithTangent(owner, P.x, P.y, p)) {
-            const CPoint2D at(foot->x, foot->y);
-            w.Pair(at, foot->angle);
-            w.Ortho(at);
-            w.Diag(at);
+    GetKindOps(c.GetKind()).SpecialPointGuides(c, n, P, w);
+}
+
+// --- the kinds' guides -------------------------------------------------------------------------
+
+void CArcKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
+{
+    CSegment seg;
+    if (!c.GetSegment(seg, 0, true, c.GetPath(1)) || !seg.arc)
+        return;
+    const CPoint2D s(seg.sx, seg.sy), e(seg.ex, seg.ey);
+    w.Circle(CPoint2D(seg.cx, seg.cy), seg.radius);
+    w.Ortho(s);
+    w.Ortho(e);
+    w.Diag(s);
+    w.Diag(e);
+}
+
+void CArcKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
+{
+    CSegment seg;
+    if (!c.GetSegment(seg, 0, true, c.GetPath(1)) || !seg.arc)
+        return;
+    const CPoint2D centre(seg.cx, seg.cy);
+    w.Radial(centre, P);
+    w.Ortho(centre);
+}
+
+void CConstructionLineKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
+{
+    AddStraightSpecialPointGuides(c, P, w);
+}
+
+void CRayKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
+{
+    AddStraightSpecialPointGuides(c, P, w);
+}
+
+void CCircleKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
+{
+    if (w.ortho)
+        if (auto centre = GetCenterPoint(c, 0)) {
+            w.Ortho(*centre);
+            w.Diag(*centre);
         }
-    };
-    switch (k) {
-    case Line:
-    case ConstructionLine:
-    case Ray: {
-        CPoint2D s, e;
-        if (!Ends(c, s, e))
-            break;
-        w.Pair(P, Direction(e, s));
-        w.Ortho(P);
-        w.Diag(P);
-        break;
+}
+
+void CPolylineKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
+{
+    AddVertexGuides(c, c.GetPath(1), g, w);
+}
+
+void CPolylineKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
+{
+    AddPathFootGuides(c, c.GetPath(1), P, w);
+}
+
+void CMultilineTextKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
+{
+    AddVertexGuides(c, c.GetPath(1), g, w);
+}
+
+void CMultilineTextKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
+{
+    AddPathFootGuides(c, c.GetPath(1), P, w);
+}
+
+namespace {
+void EllipseSpecialPointGuides(CCurve& c, int n, GuideWriter& w)
+{
+    PathPoint centre{};
+    double a = 0.0, b = 0.0, rotation = 0.0;
+    if (!path_curve_query(c.GetPath(1), &centre, &a, &b, &rotation))
+        return;
+    const CPoint2D C(centre.x, centre.y);
+    if (n != 0) {
+        w.Tang(C, rotation);
+        w.Ortho(C);
+    } else {
+        w.OrthoAlways(C);
     }
-    case Arc: {
-        CSegment seg;
-        if (!c.GetSegment(seg, 0, true, c.GetPath(1)) || !seg.arc)
-            break;
-        const CPoint2D centre(seg.cx, seg.cy);
-        w.Radial(centre, P);
-        w.Ortho(centre);
-        break;
-    }
-    case Circle:
-        if (ortho != 0)
-            if (auto centre = GetCenterPoint(c, 0)) {
-                w.Ortho(*centre);
-                w.Diag(*centre);
-            }
-        break;
-    case Polyline:
-    case MultilineText: alongPath(c, c.GetPath(1)); break;
-    case Ellipse:
-    case EllipticalArc: {
-        PathPoint centre{};
-        double a = 0.0, b = 0.0, rotation = 0.0;
-        if (!path_curve_query(c.GetPath(1), &centre, &a, &b, &rotation))
-            break;
-        const CPoint2D C(centre.x, centre.y);
-        if (n != 0) {
-            w.Tang(C, rotation);
-            w.Ortho(C);
-        } else {
-            w.OrthoAlways(C);
-        }
-        break;
-    }
-    case Point: w.Placed(GetCenterPoint(c, 0)); break;
-    case Region: {
-        RegionLocation at;
-        if (LocateRegionSegment(c, n, at))
-            alongPath(*at.boundary, at.boundary->GetPath(1));
-        break;
-    }
-    case Text:
-    case Attribute: w.Placed(InsertionPoint(c)); break;
-    default:
-        if (IsFramed(k)) {
-            const std::vector<CPoint2D> corner = FrameCorners(c);
-            if (corner.size() < 4 || n > 5)
-                break;
-            CPoint2D R(0.0, 0.0);
-            for (const CPoint2D& q : corner) {
-                R.x += q.x / 4.0;
-                R.y += q.y / 4.0;
-            }
-            if (n < 4) {
-                const CPoint2D& a = corner[static_cast<std::size_t>(n)];
-                const CPoint2D& b = corner[static_cast<std::size_t>((n + 1) % 4)];
-                w.Radial(R, CPoint2D((a.x + b.x) / 2.0, (a.y + b.y) / 2.0));
-            }
-            if (n < 5)
-                w.Radial(R, P);
-            w.Ortho(R);
-            w.Diag(R);
-        }
-        break;
-    }
+}
+}  // namespace
+
+void CEllipseKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D&, GuideWriter& w) const
+{
+    EllipseSpecialPointGuides(c, n, w);
+}
+
+void CEllipticalArcKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D&, GuideWriter& w) const
+{
+    EllipseSpecialPointGuides(c, n, w);
+}
+
+void CPointKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
+{
+    w.Placed(GetCenterPoint(c, 0));
+}
+
+void CPointKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
+{
+    w.Placed(GetCenterPoint(c, 0));
+}
+
+void CAttributeKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
+{
+    w.Placed(GuideInsertionPoint(c));
+}
+
+void CAttributeKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
+{
+    w.Placed(GuideInsertionPoint(c));
+}
+
+void CTextPictureKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
+{
+    AddFrameGripGuides(c, g, w);
+}
+
+void CTextPictureKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D& P, GuideWriter& w) const
+{
+    AddFrameSpecialPointGuides(c, n, P, w);
+}
+
+void CRasterImageKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
+{
+    AddFrameGripGuides(c, g, w);
+}
+
+void CRasterImageKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D& P, GuideWriter& w) const
+{
+    AddFrameSpecialPointGuides(c, n, P, w);
+}
+
+void CPrintSheetKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
+{
+    AddFrameGripGuides(c, g, w);
+}
+
+void CPrintSheetKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D& P, GuideWriter& w) const
+{
+    AddFrameSpecialPointGuides(c, n, P, w);
 }

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class CCurve;
+struct PathObj;
 
 // The kind of a guide, shown as its label.
 enum class GuideKind : int32_t { Circle = 1, Ortho = 2, Perpendicular = 3, Tangent = 4, Diagonal = 5 };
@@ -89,3 +91,71 @@ void AddGripGuides(CCurve& c, int grip, CPickedEntityArray* guides, int ortho, c
 // secondary grip list, filled by GetSecondaryGripPoints).
 void AddSpecialPointGuides(CCurve& c, int index, CPickedEntityArray* guides, int ortho,
                            const SmartPolarSettings& settings);
+
+// --- what the kinds' guide answers share ----------------------------------------------------------
+
+// The short forms of the guides, bound to one list and its switches.
+struct GuideWriter {
+    CPickedEntityArray& list;
+    bool ortho;
+    bool diagonals;
+
+    void Tang(const CPoint2D& a, double angle) { list.AddRayGuide(a, angle, GuideKind::Tangent); }
+    void Perp(const CPoint2D& a, double angle)
+    {
+        list.AddRayGuide(a, angle + kGuideRightAngle, GuideKind::Perpendicular);
+    }
+    void Pair(const CPoint2D& a, double angle)
+    {
+        Tang(a, angle);
+        Perp(a, angle);
+    }
+    void Line(const CPoint2D& a, const CPoint2D& b) { list.AddSegmentGuide(a, b, GuideKind::Tangent); }
+    void Radial(const CPoint2D& a, const CPoint2D& b) { list.AddSegmentGuide(a, b, GuideKind::Perpendicular); }
+    void Circle(const CPoint2D& c, double r) { list.AddCircleGuide(c, r); }
+    void OrthoAlways(const CPoint2D& a)
+    {
+        list.AddRayGuide(a, 0.0, GuideKind::Ortho);
+        list.AddRayGuide(a, kGuideRightAngle, GuideKind::Ortho);
+    }
+    void Ortho(const CPoint2D& a)
+    {
+        if (ortho)
+            OrthoAlways(a);
+    }
+    // Kinds placed at one point always get their horizontal and vertical lines.
+    void Placed(const std::optional<CPoint2D>& a)
+    {
+        if (!a)
+            return;
+        OrthoAlways(*a);
+        Diag(*a);
+    }
+    void Diag(const CPoint2D& a)
+    {
+        if (!diagonals)
+            return;
+        list.AddRayGuide(a, kGuide45, GuideKind::Diagonal);
+        list.AddRayGuide(a, kGuide135, GuideKind::Diagonal);
+    }
+};
+
+// The direction (radians) from a to b.
+double GuideDirection(const CPoint2D& a, const CPoint2D& b);
+// The two ends of the entity's main path; false without them.
+bool GuideEnds(CCurve& c, CPoint2D& s, CPoint2D& e);
+// The insertion point of a text or an attribute; none for other kinds.
+std::optional<CPoint2D> GuideInsertionPoint(CCurve& c);
+// The guides of vertex `grip` of path p of the entity: those of the segments
+// before and after it.
+void AddVertexGuides(CCurve& c, PathObj* p, int grip, GuideWriter& w);
+// The tangent and perpendicular of path p of owner at the foot of point at,
+// with the ortho and diagonal lines there.
+void AddPathFootGuides(CCurve& owner, PathObj* p, const CPoint2D& at, GuideWriter& w);
+// A straight kind's special point at: its direction, ortho and diagonals there.
+void AddStraightSpecialPointGuides(CCurve& c, const CPoint2D& at, GuideWriter& w);
+// The guides of a framed kind (text picture, raster image, print sheet): of
+// corner grip `grip`, and of its special point `index` at `at` (side middles
+// 0 to 3, then 4 and 5).
+void AddFrameGripGuides(CCurve& c, int grip, GuideWriter& w);
+void AddFrameSpecialPointGuides(CCurve& c, int index, const CPoint2D& at, GuideWriter& w);

@@ -245,43 +245,6 @@ PathObj* PolylineCopyOf(const PathObj* p)
     return PathToPolylinePath(p, ModelLengthTolerance());
 }
 
-// The path a text along a path follows, by the base's kind; null when the
-// base gives none.
-PathObj* CurvedTextBasePath(const CCurve& source)
-{
-    CCurve& base = const_cast<CCurve&>(source);
-    switch (base.kind) {
-    case CurveKind::Line: return PolylineCopyOf(base.GetPath(1));
-    case CurveKind::Circle: {
-        PathObj* main = base.GetPath(1);
-        PathPoint centre{};
-        double r = 0.0, start = 0.0, sweep = 0.0;
-        int32_t dir = 1;
-        if (!main || !path_arc_data(main, &centre, &r, &start, &sweep, &dir) || r <= 0.0)
-            return nullptr;
-        // From the rightmost point, counter-clockwise, in two half turns.
-        const CPoint2D c(centre.x, centre.y);
-        PathObj* out = NewPolylinePathAt(c.x + r, c.y);
-        AppendArcToPath(out, c, CPoint2D(c.x - r, c.y), r, 0.0, kPi, 1);
-        AppendArcToPath(out, c, CPoint2D(c.x + r, c.y), r, kPi, kPi, 1);
-        return out;
-    }
-    case CurveKind::Arc:
-    case CurveKind::Polyline:
-    case CurveKind::Region:
-    case CurveKind::Text:
-    case CurveKind::MultilineText:
-    // Pictures and raster images follow their frame.
-    case CurveKind::TextPicture:
-    case CurveKind::RasterImage: return PolylineCopyOf(base.GetPath(1));
-    case CurveKind::Spline:
-    case CurveKind::Ellipse:
-    case CurveKind::EllipticalArc:
-    case CurveKind::SmartShape: return PolylineCopyOf(base.GetPath(0));
-    default: return nullptr;
-    }
-}
-
 bool FitsArcs(int16_t kind)
 {
     return kind == CurveKind::Spline || kind == CurveKind::Ellipse || kind == CurveKind::EllipticalArc ||
@@ -500,11 +463,86 @@ bool IsCurvedTextBaseKind(const CCurve& c)
     return GetKindOps(c.kind).CarriesCurvedText();
 }
 
+PathObjPtr CurvedTextCourse(const CCurve& base)
+{
+    return GetKindOps(base.kind).CurvedTextCourse(const_cast<CCurve&>(base));
+}
+
+PathObjPtr PolylineCourse(const PathObj* p)
+{
+    return PathObjPtr(PolylineCopyOf(p));
+}
+
+// --- the courses of the kinds a text runs along -----------------------------------------------
+// Pictures and raster images follow their frame; the curves fitted with arcs
+// follow their drawn path.
+
+PathObjPtr CCircleKindOps::CurvedTextCourse(CCurve& c) const
+{
+    PathObj* main = c.GetPath(1);
+    PathPoint centre{};
+    double r = 0.0, start = 0.0, sweep = 0.0;
+    int32_t dir = 1;
+    if (!main || !path_arc_data(main, &centre, &r, &start, &sweep, &dir) || r <= 0.0)
+        return nullptr;
+    // From the rightmost point, counter-clockwise, in two half turns.
+    const CPoint2D m(centre.x, centre.y);
+    PathObjPtr out(NewPolylinePathAt(m.x + r, m.y));
+    AppendArcToPath(out.get(), m, CPoint2D(m.x - r, m.y), r, 0.0, kPi, 1);
+    AppendArcToPath(out.get(), m, CPoint2D(m.x + r, m.y), r, kPi, kPi, 1);
+    return out;
+}
+
+PathObjPtr CArcKindOps::CurvedTextCourse(CCurve& c) const
+{
+    return PolylineCourse(c.GetPath(1));
+}
+
+PathObjPtr CPolylineKindOps::CurvedTextCourse(CCurve& c) const
+{
+    return PolylineCourse(c.GetPath(1));
+}
+
+PathObjPtr CMultilineTextKindOps::CurvedTextCourse(CCurve& c) const
+{
+    return PolylineCourse(c.GetPath(1));
+}
+
+PathObjPtr CTextPictureKindOps::CurvedTextCourse(CCurve& c) const
+{
+    return PolylineCourse(c.GetPath(1));
+}
+
+PathObjPtr CRasterImageKindOps::CurvedTextCourse(CCurve& c) const
+{
+    return PolylineCourse(c.GetPath(1));
+}
+
+PathObjPtr CSplineKindOps::CurvedTextCourse(CCurve& c) const
+{
+    return PolylineCourse(c.GetPath(0));
+}
+
+PathObjPtr CEllipseKindOps::CurvedTextCourse(CCurve& c) const
+{
+    return PolylineCourse(c.GetPath(0));
+}
+
+PathObjPtr CEllipticalArcKindOps::CurvedTextCourse(CCurve& c) const
+{
+    return PolylineCourse(c.GetPath(0));
+}
+
+PathObjPtr CSmartShapeKindOps::CurvedTextCourse(CCurve& c) const
+{
+    return PolylineCourse(c.GetPath(0));
+}
+
 bool MakeCurvedText(CCurve& c, const CurvedTextParams& params)
 {
     if (!params.base)
         return false;
-    PathObjPtr basePath(CurvedTextBasePath(*params.base));
+    PathObjPtr basePath = CurvedTextCourse(*params.base);
     if (!basePath)
         return false;
     const bool fit = FitsArcs(params.base->kind);

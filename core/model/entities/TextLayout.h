@@ -10,6 +10,7 @@
 // once drawn or asked for, its characters in the cached primitive list.
 
 #include "core/geometry/CPoint2D.h"
+#include "core/geometry/path/base/PathObj.h"
 #include "platform/gdi/FontService.h"
 #include "platform/gdi/GlyphOutlineService.h"
 
@@ -123,6 +124,12 @@ bool MakeCurvedTextFromText(CCurve& target, const CCurve& text);
 // Lines, arcs, circles, polylines, splines, ellipses, elliptical arcs, smart
 // shapes, regions, texts, text pictures and raster images.
 bool IsCurvedTextBaseKind(const CCurve& c);
+// The course a text along the entity follows, as a new polyline path; null
+// when the entity gives none.
+PathObjPtr CurvedTextCourse(const CCurve& base);
+// A new polyline path along p (a line or an arc of it kept as such); null
+// for no path. The courses of most kinds are this of one of their paths.
+PathObjPtr PolylineCourse(const PathObj* p);
 
 // Texts, texts along paths: expands the codes, stores the content and lays
 // the text out again. False for other kinds.

@@ -25,6 +25,12 @@ std::vector<uint8_t> BlockBytes(const CQVKCurves& c, bool selectedOnly = false);
 
 std::filesystem::path KindsFixturePath();
 
+// The kinds of FillKindsCollection, and a region, dimensions of five kinds,
+// a tolerance frame, a leader, a text picture, a print sheet, an embedded
+// raster image, an insert of a block with an attribute and an external
+// reference (to a drawing it saves in the test home).
+void FillRecordKinds(CQVKCurves& c);
+
 // Appends a region whose outline is the counter-clockwise square of that
 // side from (x, y); the new entity.
 CCurve* AppendSquareRegion(CQVKCurves& c, double x, double y, double side);

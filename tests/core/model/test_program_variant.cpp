@@ -131,97 +131,12 @@ TEST(ProgramVariant, ScopeSwitchesForATestAndPutsTheProgramBack)
 
 // --- entity record and operations ------------------------------------------------------------------
 
-// A one-line drawing on disk for the external reference to load.
-std::string SaveReferencedPart()
-{
-    const std::filesystem::path p = TestHome() / "variant-part.vk1";
-    CCadDrawing part;
-    part.Attach("", nullptr);
-    part.curves->AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(3, 0), CurveKind::Line);
-    EXPECT_TRUE(part.SaveFile(p.string(), false));
-    return p.string();
-}
-
-// The kinds the model stores itself, and a region, dimensions of five kinds,
-// a tolerance frame, a leader, a text picture, a print sheet, an embedded
-// raster image, an insert of a block with an attribute and an external
-// reference.
-void FillRecordKinds(CQVKCurves& c)
-{
-    model_test::FillKindsCollection(c);
-    model_test::AppendSquareRegion(c, 0, 0, 10);
-    const CDimensionStyle style = dim_test::PlainStyle();
-    LinearDimParams linear;
-    linear.DefPoint1 = CPoint2D(0, 0);
-    linear.DefPoint2 = CPoint2D(10, 0);
-    linear.LinePoint = CPoint2D(5, 4);
-    linear.Orientation = 1;
-    linear.Style = &style;
-    MakeLinearDimensionFull(*c.AddNewCurve(nullptr), linear);
-    RadialDimParams radial;
-    radial.Centre = CPoint2D(20, 20);
-    radial.CirclePoint = CPoint2D(25, 20);
-    radial.TextPos = CPoint2D(28, 22);
-    radial.Style = &style;
-    MakeRadialDimensionFull(*c.AddNewCurve(nullptr), radial);
-    ArcLengthDimParams arcLength;
-    arcLength.centre = CPoint2D(0, 40);
-    arcLength.endAngle = std::numbers::pi / 2;
-    arcLength.radius = 5;
-    arcLength.arcLocation = CPoint2D(6, 46);
-    arcLength.style = &style;
-    MakeArcLengthDimensionFull(*c.AddNewCurve(nullptr), arcLength);
-    OrdinateDimParams ordinate;
-    ordinate.FeaturePoint = CPoint2D(12, 40);
-    ordinate.LeaderEnd = CPoint2D(12, 50);
-    ordinate.Style = &style;
-    MakeOrdinateDimensionFull(*c.AddNewCurve(nullptr), ordinate);
-    AngularDimParams angular;
-    angular.vertex = CPoint2D(20, 40);
-    angular.first = CPoint2D(30, 40);
-    angular.second = CPoint2D(20, 50);
-    angular.arcLocation = CPoint2D(26, 46);
-    angular.style = &style;
-    MakeAngularDimensionFull(*c.AddNewCurve(nullptr), angular);
-    CToleranceFrameData grid;
-    grid.rowSymbol[0] = 'j';
-    MakeTolerance(*c.AddNewCurve(nullptr), CPoint2D(30, 0), 0.0, grid, style);
-    CPointList leaderPoints;
-    leaderPoints.AddPoint(40, 0);
-    leaderPoints.AddPoint(45, 5);
-    leaderPoints.AddPoint(50, 5);
-    MakeLeader(*c.AddNewCurve(nullptr), leaderPoints, 0, style, CLeaderSettings());
-    MakeTextPicture(*c.AddNewCurve(nullptr), std::vector<uint8_t>{}, CPoint2D(60, 0), 20, 10, 0.0, 1.0, 0.5, 0);
-    PrintSheetValues sheet;
-    sheet.paperWidth = 100;
-    sheet.paperHeight = 50;
-    MakePrintSheet(*c.AddNewCurve(nullptr), c, sheet);
-
-    auto image = std::make_unique<CRasterImageData>();
-    image->reference = CPoint2D(70, 0);
-    image->width = 16;
-    image->height = 12;
-    image->fileName = "picture.png";
-    image->embedded = 1;
-    const std::string png = ReadBytes(TestDataFolder() / "render" / "picture.png");
-    image->image.Decode(std::vector<uint8_t>(png.begin(), png.end()), ImageFormat::Png);
-    MakeRasterImage(*c.AddNewCurve(nullptr), std::move(image));
-
-    CBlockDef& door = *c.GetBlockTable()->Find("Door");
-    door.attributes->AddNewCurve(nullptr)->MakeAttribute("PART", "Part number", "A-17", 0, 1, 0, 0, 0, CPoint2D(1, 1),
-                                                         0.0, 0.0, 2, CTextStyle(), 1.0);
-    MakeInsert(*c.AddNewCurve(nullptr), door, false, c, CPoint2D(80, 0), 0, 0, 2, 1, 0.5, false);
-
-    MakeXref(*c.AddNewCurve(nullptr), SaveReferencedPart(), XrefPathType::Full, XrefType::Attachment,
-             XrefPlacement{{90, 0}}, "");
-}
-
 TEST(ProgramVariantEntities, CopiesOfEveryKindOutliveTheirSource)
 {
     for (ProgramVariant v : kBoth) {
         ProgramVariantScope scope(v);
         CQVKCurves source;
-        FillRecordKinds(source);
+        model_test::FillRecordKinds(source);
         std::vector<std::unique_ptr<CCurve>> copies;
         std::vector<std::vector<uint8_t>> expected;
         std::set<int> kinds;
@@ -984,7 +899,7 @@ TEST(ProgramVariantFiles, EveryKindSavedByOneProgramReadsBackInTheOther)
             CCadDrawing d;
             d.clock = [] { return 1700000000; };
             d.Attach("", nullptr);
-            FillRecordKinds(*d.curves);
+            model_test::FillRecordKinds(*d.curves);
             ASSERT_TRUE(d.SaveFile(file.string(), false)) << Name(writer);
             written = EntityStream(*d.curves);
             count = d.curves->GetSize();

@@ -34,6 +34,7 @@
 #include "core/model/entities/EntityIntersect.h"
 #include "core/model/entities/EntityPlacedSymbol.h"
 #include "core/model/entities/EntityProjection.h"
+#include "core/model/entities/SmartGuides.h"
 #include "core/model/entities/KindOps.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/entities/VertexEdit.h"
@@ -286,4 +287,55 @@ bool CLineKindOps::CarriesCurvedText() const
 bool CLineKindOps::IsDimensionable() const
 {
     return true;
+}
+
+// --- snaps, guides, boxes, filter bits and what other layers show ------------------------------
+
+int32_t CLineKindOps::FilterBits() const
+{
+    return KindFilterBit::Line;
+}
+
+std::vector<CPoint2D> CLineKindOps::CentreSnapPoints(CCurve& c) const
+{
+    // The middle between the ends.
+    PathPoint s{}, e{};
+    const PathObj* p = c.GetPath();
+    if (!p || !path_start_point(p, &s) || !path_end_point(p, &e))
+        return {};
+    return {CPoint2D((s.x + e.x) / 2.0, (s.y + e.y) / 2.0)};
+}
+
+void CLineKindOps::GripGuides(CCurve& c, int grip, GuideWriter& w) const
+{
+    CPoint2D s, e;
+    if (!GuideEnds(c, s, e))
+        return;
+    // The perpendicular goes through the end opposite the hovered one.
+    const CPoint2D anchor = grip != 0 ? s : e;
+    w.Pair(anchor, GuideDirection(s, e));
+    w.Ortho(s);
+    w.Ortho(e);
+    w.Diag(s);
+    w.Diag(e);
+}
+
+void CLineKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& p, GuideWriter& w) const
+{
+    AddStraightSpecialPointGuides(c, p, w);
+}
+
+PathObjPtr CLineKindOps::CurvedTextCourse(CCurve& c) const
+{
+    return PolylineCourse(c.GetPath(1));
+}
+
+ProfileTake CLineKindOps::OpenProfileTake(CCurve&) const
+{
+    return ProfileTake::EndsAsPolyline;
+}
+
+KindPropertyRows CLineKindOps::PropertyRows() const
+{
+    return KindPropertyRows::Line;
 }

@@ -50,6 +50,15 @@ public:
     bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
     bool CanBeTrimmed() const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override;
+    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
+    void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
+    PathObjPtr CurvedTextCourse(CCurve& c) const override;
+    ProfileTake OpenProfileTake(CCurve& c) const override;
+    KindPropertyRows PropertyRows() const override;
 };
 
 class CLineCollectionOps : public CKindCollectionOps {

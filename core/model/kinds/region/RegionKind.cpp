@@ -40,6 +40,8 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityPlacedSymbol.h"
 #include "core/model/entities/EntityProjection.h"
+#include "core/model/entities/KindOpsSnap.h"
+#include "core/model/entities/SmartGuides.h"
 #include "core/model/entities/KindOps.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/entities/VertexEdit.h"
@@ -420,4 +422,70 @@ PathObjPtr CRegionKindOps::RegionOutline(CCurve& c) const
 {
     PathObj* p = c.GetPath(1);
     return p ? PathObjPtr(path_clone(p)) : nullptr;
+}
+
+// --- snaps, guides, boxes, filter bits and what other layers show ------------------------------
+// The outline and the islands alike.
+
+int32_t CRegionKindOps::FilterBits() const
+{
+    return KindFilterBit::Region;
+}
+
+std::vector<CPoint2D> CRegionKindOps::CentreSnapPoints(CCurve& c) const
+{
+    std::vector<CPoint2D> out;
+    AppendArcCentres(c, out);
+    return out;
+}
+
+std::vector<CPoint2D> CRegionKindOps::QuadrantSnapPoints(CCurve& c) const
+{
+    std::vector<CPoint2D> out;
+    AppendArcQuadrants(c, out);
+    return out;
+}
+
+std::optional<std::vector<CPoint2D>> CRegionKindOps::TangentSnapPoints(CCurve& c,
+                                                                       const std::optional<CPoint2D>& base) const
+{
+    std::vector<CPoint2D> out;
+    if (!base)
+        return out;
+    for (CCurve* b : SnapBoundaries(c)) {
+        AppendVertexCircleTangents(*b, *base, out, 2.0 * ModelLengthTolerance());
+        for (const CSegment& s : SnapSegments(*b))
+            if (s.arc)
+                AppendArcTangents(s, *base, out);
+    }
+    return out;
+}
+
+void CRegionKindOps::GripGuides(CCurve& c, int grip, GuideWriter& w) const
+{
+    RegionLocation at;
+    if (LocateRegionVertex(c, grip, at))
+        AddVertexGuides(*at.boundary, at.boundary->GetPath(1), grip - at.base, w);
+}
+
+void CRegionKindOps::SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const
+{
+    RegionLocation at;
+    if (LocateRegionSegment(c, index, at))
+        AddPathFootGuides(*at.boundary, at.boundary->GetPath(1), p, w);
+}
+
+PathObjPtr CRegionKindOps::CurvedTextCourse(CCurve& c) const
+{
+    return PolylineCourse(c.GetPath(1));
+}
+
+ProfileTake CRegionKindOps::ClosedOutlineTake(CCurve&) const
+{
+    return ProfileTake::FirstExplodedPiece;
+}
+
+KindPropertyRows CRegionKindOps::PropertyRows() const
+{
+    return KindPropertyRows::Region;
 }

@@ -50,6 +50,18 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
     bool CanBeTrimmed() const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override;
+    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
+    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
+    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
+                                                           const std::optional<CPoint2D>& base) const override;
+    void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
+    PathObjPtr CurvedTextCourse(CCurve& c) const override;
+    ProfileTake ClosedOutlineTake(CCurve& c) const override;
+    KindPropertyRows PropertyRows() const override;
 };
 
 class CRegionCollectionOps : public CKindCollectionOps {

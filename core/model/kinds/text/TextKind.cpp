@@ -26,6 +26,7 @@
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityProjection.h"
+#include "core/model/entities/SmartGuides.h"
 #include "core/model/entities/KindOps.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CLayerTable.h"
@@ -133,4 +134,31 @@ PathObjPtr CTextKindOps::RegionOutline(CCurve& c) const
 {
     PathObj* p = c.GetPath(1);
     return p ? PathObjPtr(path_clone(p)) : nullptr;
+}
+
+// --- snaps, guides, boxes, filter bits and what other layers show ------------------------------
+
+int32_t CTextKindOps::FilterBits() const
+{
+    return KindFilterBit::Texts;
+}
+
+void CTextKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
+{
+    w.Placed(GuideInsertionPoint(c));
+}
+
+void CTextKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
+{
+    w.Placed(GuideInsertionPoint(c));
+}
+
+PathObjPtr CTextKindOps::CurvedTextCourse(CCurve& c) const
+{
+    return PolylineCourse(c.GetPath(1));
+}
+
+KindPropertyRows CTextKindOps::PropertyRows() const
+{
+    return KindPropertyRows::Text;
 }

@@ -30,6 +30,13 @@ public:
     double Measure(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override;
+    void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
+    PathObjPtr CurvedTextCourse(CCurve& c) const override;
+    KindPropertyRows PropertyRows() const override;
 };
 
 class CTextCollectionOps : public CKindCollectionOps {

@@ -1,0 +1,29 @@
+#pragma once
+// What the kinds' snap answers share: the boundaries of an entity (a
+// region's islands after its outline), the arc centres, quadrants and tangent
+// points of its arc segments, and the tangent points on the circles through
+// its vertices. Each appends to a list in the order the points are weighed.
+
+#include "core/geometry/CPoint2D.h"
+
+#include <optional>
+#include <vector>
+
+class CCurve;
+struct CSegment;
+
+// The entities whose paths make up the boundary: the entity, then a region's islands.
+std::vector<CCurve*> SnapBoundaries(CCurve& c);
+// The segments of the entity's polyline path (none for other paths).
+std::vector<CSegment> SnapSegments(CCurve& c);
+// The centres of the arc segments of every boundary.
+void AppendArcCentres(CCurve& c, std::vector<CPoint2D>& out);
+// The quadrant points strictly inside the arc segments of every boundary.
+void AppendArcQuadrants(CCurve& c, std::vector<CPoint2D>& out);
+// Tangent points from the base on an arc segment, kept strictly inside its sweep.
+void AppendArcTangents(const CSegment& s, const CPoint2D& base, std::vector<CPoint2D>& out);
+// Tangent points on the circles through each three consecutive vertices of
+// the path, kept inside that local arc and, when maxManhattan is given, near
+// the path itself.
+void AppendVertexCircleTangents(CCurve& c, const CPoint2D& base, std::vector<CPoint2D>& out,
+                                std::optional<double> maxManhattan);
