@@ -8,6 +8,7 @@
 #include "cam/parts3d/CStlPart.h"
 #include "cam/parts3d/CTwistRotPart.h"
 #include "cam/parts3d/MillingPaths.h"
+#include "cam/parts3d/MillingTool.h"
 #include "platform/base/ProgressPort.h"
 #include "tests/cam/parts3d/MillingShapes.h"
 #include "tests/cam/parts3d/StackedShapes.h"
@@ -15,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -237,6 +241,149 @@ TEST(MillingPaths, ToolCentresClearTheirSectionsOnOpenscadParts)
             // Convex slices are touched radially; the walls of a notch are not.
             EXPECT_EQ(sideways, std::string(c.shape) == "notched");
         }
+    }
+}
+
+// --- the raster method -------------------------------------------------------------------------------------
+
+namespace {
+
+// The openscad cylinder less the side facets that face +X: its sections are
+// open (a C), as those of a mesh with a hole.
+std::filesystem::path MakeOpenCylinder()
+{
+    std::ifstream in(MakeShape("cylinder"));
+    std::ostringstream kept;
+    std::string line, facet;
+    bool dropping = false;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "facet") {
+            std::string normal;
+            double nx = 0.0;
+            words >> normal >> nx;
+            dropping = nx > 0.999;
+        }
+        if (!dropping)
+            kept << line << "\n";
+        if (word == "endfacet")
+            dropping = false;
+    }
+    const std::filesystem::path out = TestHome() / "cylinder_open.stl";
+    std::ofstream(out) << kept.str();
+    return out;
+}
+
+template <class P>
+double SegmentDistance(double x, double y, const P& a, const P& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double l = dx * dx + dy * dy;
+    const double t = l > 0.0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / l, 0.0, 1.0) : 0.0;
+    return std::hypot(x - a.x - t * dx, y - a.y - t * dy);
+}
+
+// The raster cell of a slice of the r 20 cylinder: its 40 mm box grown by a
+// tenth and by D on every side, at the level's resolution times factor.
+double CylinderCell(double d, int level, int factor)
+{
+    return (40.0 + 2.0 * (4.0 + d)) / (MillingRasterResolution(level) * factor);
+}
+
+// How much nearer than D / 2 a raster tool centre may come: rays walk pixel by
+// pixel, so the first drawn pixel lies up to a diagonal step inside the pen's
+// stroke; the traced outline of the follow mode is also cleaned of vertices
+// within 2 pixels of a chord, which cuts that deep at most.
+double RasterSlack(double d, bool follow)
+{
+    const double cell = CylinderCell(d, 0, follow ? 1 : 2);
+    return (std::sqrt(2.0) + (follow ? 2.0 : 0.0)) * cell;
+}
+
+}  // namespace
+
+TEST(MillingPaths, TheRasterMethodMillsBadPartsAndFollowsGoodOnesWithinItsCell)
+{
+    if (!HaveOpenscad())
+        GTEST_SKIP() << "openscad missing";
+    const double d = 4.0;
+    {
+        SCOPED_TRACE("an open mesh");
+        auto part = std::make_unique<CStlPart>();
+        ASSERT_TRUE(part->LoadStl(MakeOpenCylinder(), false));
+        int all = 0, closed = 0;
+        part->CountSectionContours(20.0, all, closed);
+        ASSERT_EQ(all, 1);
+        ASSERT_EQ(closed, 0);
+        CStackedParts stack;
+        CStackedPartEntry* e = stack.AddStlPart(-1, std::move(part), "open");
+        stack.milling.ToolDiameterMM = d;
+        stack.milling.Accuracy = 0;
+        stack.UpdateLayout();
+        struct Case {
+            const char* name;
+            int management;
+            bool lateral;
+        };
+        for (const Case c : {Case{"Bad Stl", 1, false}, Case{"Autodetect", 2, false}, Case{"Bad Stl, Y axis", 1, true},
+                             Case{"Autodetect, Y axis", 2, true}}) {
+            SCOPED_TRACE(c.name);
+            e->millingGestioneStl = c.management;
+            e->millingEnableYAxis = c.lateral ? 1 : 0;
+            CMillingJob job(stack);
+            EXPECT_EQ(job.ChooseSliceMethod(0, 20.0), MillingSliceMethod::Raster);
+            const auto slice = job.ComputeSlicePath(0, MillingSliceMethod::Raster, c.lateral, 20.0);
+            ASSERT_TRUE(slice.has_value());
+            ASSERT_GE(slice->size(), 10u);
+            // The pen closes the gap of the C: every tool centre keeps D / 2 from the
+            // open contour, less a raster cell, and lies no farther out than the grown
+            // cylinder and a cell.
+            std::vector<StlSectionCurve> open;
+            ASSERT_TRUE(e->GetStlPart()->GetSectionContours(open, 20.0, false, false));
+            ASSERT_EQ(open.size(), 1u);
+            const CPointList& pts = open.front().points;
+            const double cell = CylinderCell(d, 0, c.lateral ? 1 : 2);
+            const double slack = RasterSlack(d, c.lateral);
+            for (const C3DPoint& q : *slice) {
+                const MillingFollowFrame f = ToFollowFrame(q);
+                double nearest = 1e20;
+                for (int i = 0; i + 1 < pts.GetSize(); ++i)
+                    nearest = std::min(nearest, SegmentDistance(f.x, f.y, *pts.GetAt(i), *pts.GetAt(i + 1)));
+                EXPECT_GE(nearest, d / 2.0 - slack);
+                EXPECT_LE(std::hypot(f.x, f.y), 22.0 + cell);
+            }
+            ASSERT_TRUE(job.ComputeMillingPaths());
+            EXPECT_EQ(PathsOf(job).size(), 10u);
+        }
+    }
+    struct Case {
+        const char* name;
+        bool lateral;
+    };
+    for (const Case c : {Case{"radial", false}, Case{"follow", true}}) {
+        SCOPED_TRACE(std::string("a good cylinder, ") + c.name);
+        CStackedParts stack;
+        CStackedPartEntry* e = MakeStack(stack, "cylinder", d, 0, c.lateral);
+        CMillingJob job(stack);
+        EXPECT_EQ(job.ChooseSliceMethod(0, 20.0), MillingSliceMethod::Outlines);
+        const auto exact = job.ComputeSlicePath(0, MillingSliceMethod::Outlines, c.lateral, 20.0);
+        const auto raster = job.ComputeSlicePath(0, MillingSliceMethod::Raster, c.lateral, 20.0);
+        ASSERT_TRUE(exact.has_value());
+        ASSERT_TRUE(raster.has_value());
+        const double cell = CylinderCell(d, 0, c.lateral ? 1 : 2);
+        double farthest = 0.0;
+        for (const C3DPoint& q : *exact)
+            farthest = std::max(farthest, std::hypot(q.y, q.z));
+        for (const C3DPoint& q : *raster)
+            EXPECT_LE(std::hypot(q.y, q.z), farthest + cell);
+        const std::vector<double> clearance = ShapelyClearances(*e->GetStlPart(), {*raster});
+        ASSERT_EQ(clearance.size(), raster->size());
+        for (std::size_t i = 0; i < clearance.size(); ++i)
+            ASSERT_GE(clearance[i], d / 2.0 - RasterSlack(d, c.lateral)) << "point " << i;
+        // One turn closed at the first angle a whole turn on.
+        EXPECT_NEAR(std::fabs(raster->back().w - raster->front().w), kTwoPi, c.lateral ? 0.2 : 1e-9);
     }
 }
 
