@@ -55,6 +55,8 @@ constexpr double kRasterMargin = 0.1;
 // rounded within this many pixels.
 constexpr int kRasterMinPen = 2;
 constexpr double kRasterCleanPixels = 2.0;
+// The follow mode drops collinear vertices and fits arcs within this.
+constexpr double kFollowCleaning = 0.05;
 // Arcs fitted to outlines are brought back to straight pieces within this.
 constexpr double kArcFlattening = 0.001;
 
@@ -492,6 +494,10 @@ struct CMillingJob::Slicing {
                 const double x = p.x * entry.kxy, y = p.y * entry.kxy;
                 p = {x * c - y * s, x * s + y * c};
             }
+        // The facets of an STL section are rounded into arcs within the entry's tolerance.
+        if (entry.GetStlPart() && entry.millingRoundingTolMM > kMillingSame)
+            for (auto& r : contours)
+                r.points = RoundPoints(r.points, r.closed, entry.millingRoundingTolMM);
         return contours;
     }
 
@@ -902,13 +908,18 @@ struct CMillingJob::Slicing {
         path.push_back(p);
     }
 
-    bool FollowPath(const std::vector<MillingRing>& rings, double z)
+    // skipCleaning: the outlines are clean already (traced from a raster and rounded).
+    bool FollowPath(const std::vector<MillingRing>& rings, double z, bool skipCleaning = false)
     {
         if (rings.empty())
             return false;
         if (ThinSlice(rings, z, true))
             return true;
-        const auto merged = MergeToSingle(UniteRings(rings));
+        std::vector<MillingRing> cleaned;
+        if (!skipCleaning)
+            for (const MillingRing& r : rings)
+                cleaned.push_back(RoundPoints(r, true, kFollowCleaning, kFollowCleaning));
+        const auto merged = MergeToSingle(UniteRings(skipCleaning ? rings : cleaned));
         if (!merged)
             return false;
         out.sliceOutlines.push_back({static_cast<int>(out.paths.size()), *merged});
@@ -1058,7 +1069,7 @@ struct CMillingJob::Slicing {
             if (points.size() >= 3)
                 rings.push_back(RoundPoints(points, true, tol, pixels));
         }
-        return !rings.empty() && FollowPath(rings, z);
+        return !rings.empty() && FollowPath(rings, z, true);
     }
 
     // --- the slice -----------------------------------------------------------------------------------

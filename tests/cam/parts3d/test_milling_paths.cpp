@@ -52,7 +52,8 @@ TEST(MillingPaths, CylinderSlicesHaveTheirExactCounts)
     for (const Case c : {Case{"radial", false}, Case{"follow", true}}) {
         SCOPED_TRACE(c.name);
         CStackedParts stack;
-        MakeStack(stack, "cylinder", 4.0, 0, c.lateral);
+        // Unrounded: the figures are those of the 96 facets.
+        MakeStack(stack, "cylinder", 4.0, 0, c.lateral)->millingRoundingTolMM = 0.0;
         CMillingJob job(stack);
         ASSERT_TRUE(job.ComputeMillingPaths());
         EXPECT_EQ(stack.pathsValid, 1);
@@ -77,11 +78,12 @@ TEST(MillingPaths, CylinderSlicesHaveTheirExactCounts)
                 }
             } else {
                 // Followed clockwise once round, then on to the next slice at the same radius.
+                // The follow mode fits arcs to the grown outline within 0.05 first.
                 const std::size_t closing = i + 1 < paths.size() ? p.size() - 2 : p.size() - 1;
                 EXPECT_NEAR(p[closing].w, p.front().w - kTwoPi, 1e-9);
                 for (const C3DPoint& q : p) {
                     EXPECT_NEAR(q.y, 0.0, 1e-6);
-                    EXPECT_NEAR(q.z, 22.0, 0.02);
+                    EXPECT_NEAR(q.z, 22.0, 0.05);
                 }
             }
         }
@@ -204,18 +206,25 @@ TEST(MillingPaths, ToolCentresClearTheirSectionsOnOpenscadParts)
     struct Case {
         const char* shape;
         bool lateral;
-        double tolerance = 0.01;
+        double tolerance;
+        double rounding = 0.0;
     };
     const double d = 4.0;
+    // The follow mode fits arcs to the grown outlines within 0.05 before it follows them.
+    const double cleaning = 0.05;
     // Follow points are spread along the grown outline at the spacing s (R at level 0);
     // where one is skipped or turned, the points put in between cut across the
     // rounded corner by up to its sagitta, R - sqrt(R^2 - (s / 2)^2).
     const double sagitta = 2.0 - std::sqrt(3.0) + 0.01;
-    for (const Case c : {Case{"twistbox", false}, Case{"twistbox", true}, Case{"torus", false}, Case{"torus", true},
-                         Case{"notched", false}, Case{"notched", true, sagitta}}) {
-        SCOPED_TRACE(std::string(c.shape) + (c.lateral ? " follow" : " radial"));
+    // Sections rounded into arcs may leave their facets by up to the rounding tolerance.
+    for (const Case c :
+         {Case{"twistbox", false, 0.01}, Case{"twistbox", true, 0.01 + cleaning}, Case{"torus", false, 0.01},
+          Case{"torus", true, 0.01 + cleaning}, Case{"torus", false, 0.3, 0.3}, Case{"torus", true, 0.3, 0.3},
+          Case{"notched", false, 0.01}, Case{"notched", true, sagitta}}) {
+        SCOPED_TRACE(std::string(c.shape) + (c.lateral ? " follow" : " radial") + (c.rounding > 0.0 ? " rounded" : ""));
         CStackedParts stack;
         CStackedPartEntry* e = MakeStack(stack, c.shape, d, 0, c.lateral);
+        e->millingRoundingTolMM = c.rounding;
         CMillingJob job(stack);
         ASSERT_TRUE(job.ComputeMillingPaths());
         const auto& paths = PathsOf(job);
@@ -229,8 +238,9 @@ TEST(MillingPaths, ToolCentresClearTheirSectionsOnOpenscadParts)
         for (const MillingPath& p : cutting)
             points += p.size();
         ASSERT_EQ(clearance.size(), points);
-        for (std::size_t i = 0; i < clearance.size(); ++i)
-            ASSERT_GE(clearance[i], d / 2.0 - c.tolerance) << "point " << i;
+        const auto nearest = std::min_element(clearance.begin(), clearance.end());
+        ASSERT_NE(nearest, clearance.end());
+        EXPECT_GE(*nearest, d / 2.0 - c.tolerance) << "point " << (nearest - clearance.begin());
         for (std::size_t i = 1; i < paths.size(); ++i)
             EXPECT_LE(std::fabs(paths[i].front().w - paths[i - 1].back().w), std::numbers::pi + 1e-9) << i;
         if (c.lateral) {
@@ -240,6 +250,64 @@ TEST(MillingPaths, ToolCentresClearTheirSectionsOnOpenscadParts)
                     sideways |= std::fabs(q.y) > 0.1;
             // Convex slices are touched radially; the walls of a notch are not.
             EXPECT_EQ(sideways, std::string(c.shape) == "notched");
+        }
+    }
+}
+
+namespace {
+
+// The smallest and largest distance from the axis of the points.
+std::pair<double, double> RadiusRange(const std::vector<CPoint2D>& points)
+{
+    double lo = 1e20, hi = 0.0;
+    for (const CPoint2D& p : points) {
+        lo = std::min(lo, std::hypot(p.x, p.y));
+        hi = std::max(hi, std::hypot(p.x, p.y));
+    }
+    return {lo, hi};
+}
+
+}  // namespace
+
+TEST(MillingPaths, SectionsAreRoundedIntoArcsAndFollowedOutlinesCleaned)
+{
+    if (!HaveOpenscad())
+        GTEST_SKIP() << "openscad missing";
+    // The 96 facets of the r 20 cylinder leave the circle by 20 (1 - cos(pi / 96)) = 0.0107.
+    struct Case {
+        const char* name;
+        double rounding;
+        bool lateral;
+    };
+    for (const Case c : {Case{"facets", 0.0, false}, Case{"rounded", 0.5, false}, Case{"followed", 0.0, true}}) {
+        SCOPED_TRACE(c.name);
+        CStackedParts stack;
+        MakeStack(stack, "cylinder", 4.0, 0, c.lateral)->millingRoundingTolMM = c.rounding;
+        CMillingJob job(stack);
+        ASSERT_TRUE(job.ComputeMillingPaths());
+        const MillingEntryPaths* paths = job.GetEntryPaths(0);
+        ASSERT_NE(paths, nullptr);
+        ASSERT_FALSE(paths->sectionOutlines.empty());
+        const std::vector<CPoint2D>& section = paths->sectionOutlines.front().ring;
+        const auto [lo, hi] = RadiusRange(section);
+        if (c.rounding > 0.0) {
+            // Arcs, brought back to pieces far shorter than a facet, within the tolerance.
+            EXPECT_GT(section.size(), 300u);
+            EXPECT_GE(lo, 20.0 - c.rounding);
+            EXPECT_LE(hi, 20.0 + c.rounding);
+        } else {
+            // The cut as it is: each of the 96 sides crossed on its two triangles.
+            EXPECT_EQ(section.size(), 192u);
+            // Within the file's single precision and the centring on the axis.
+            EXPECT_GE(lo, 20.0 * std::cos(std::numbers::pi / 96.0) - 1e-4);
+            EXPECT_LE(hi, 20.0 + 1e-4);
+        }
+        if (c.lateral) {
+            // The grown outline is fitted with arcs before it is followed.
+            ASSERT_FALSE(paths->sliceOutlines.empty());
+            const auto [flo, fhi] = RadiusRange(paths->sliceOutlines.front().ring);
+            EXPECT_LT(fhi - flo, 0.005);
+            EXPECT_NEAR((flo + fhi) / 2.0, 22.0, 0.05);
         }
     }
 }
@@ -319,6 +387,7 @@ TEST(MillingPaths, TheRasterMethodMillsBadPartsAndFollowsGoodOnesWithinItsCell)
         ASSERT_EQ(closed, 0);
         CStackedParts stack;
         CStackedPartEntry* e = stack.AddStlPart(-1, std::move(part), "open");
+        e->millingRoundingTolMM = 0.0;  // the facets as they are
         stack.milling.ToolDiameterMM = d;
         stack.milling.Accuracy = 0;
         stack.UpdateLayout();
@@ -366,6 +435,7 @@ TEST(MillingPaths, TheRasterMethodMillsBadPartsAndFollowsGoodOnesWithinItsCell)
         SCOPED_TRACE(std::string("a good cylinder, ") + c.name);
         CStackedParts stack;
         CStackedPartEntry* e = MakeStack(stack, "cylinder", d, 0, c.lateral);
+        e->millingRoundingTolMM = 0.0;
         CMillingJob job(stack);
         EXPECT_EQ(job.ChooseSliceMethod(0, 20.0), MillingSliceMethod::Outlines);
         const auto exact = job.ComputeSlicePath(0, MillingSliceMethod::Outlines, c.lateral, 20.0);
