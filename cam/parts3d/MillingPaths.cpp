@@ -887,6 +887,8 @@ struct CMillingJob::Slicing {
         }
         const C3DPoint l = path.back();
         if (!p.mark) {
+            if (std::fabs(p.w - l.w) > kMillingSame)
+                entry.turnDirection = p.w > l.w ? 1 : 0;
             Interpolate(path, l, p);
         } else if (CheckStep(r, l, p)) {
             if (p.z > l.z)
@@ -1236,6 +1238,7 @@ bool CMillingJob::ComputeEntryPaths(int index)
         progress->SetProgress(0, n);
         double previous = 0.0;
         for (int i = 0; i < n && !stopped; ++i) {
+            entry->turnDirection = 1;
             const double z = std::min(i * step + first, last);
             if (i > 0 && z - previous < kSameSliceFraction * step)
                 break;

@@ -312,6 +312,55 @@ TEST(MillingPaths, SectionsAreRoundedIntoArcsAndFollowedOutlinesCleaned)
     }
 }
 
+TEST(MillingPaths, TheEntryKeepsItsTurnDirection)
+{
+    if (!HaveOpenscad())
+        GTEST_SKIP() << "openscad missing";
+    // Followed clockwise the rotation falls; radially it always grows. Slices
+    // at 1, 5, ... 37 and 39: the computation ends on a slice, not on a repeat
+    // of the last one (which starts, as every slice does, with 1).
+    struct Case {
+        const char* name;
+        bool lateral;
+        int direction;
+    };
+    const std::filesystem::path file = TestHome() / "turn.spt";
+    const auto prepare = [](CStackedPartEntry& e) {
+        e.millingDefaultRange = 0;
+        e.millingDistStartMM = 1.0;
+        e.millingDistEndMM = 1.0;
+    };
+    for (const Case c : {Case{"follow", true, 0}, Case{"radial", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        CStackedParts stack;
+        CStackedPartEntry* e = MakeStack(stack, "cylinder", 4.0, 0, c.lateral);
+        prepare(*e);
+        e->turnDirection = 1 - c.direction;
+        CMillingJob job(stack);
+        ASSERT_TRUE(job.ComputeMillingPaths());
+        EXPECT_EQ(e->turnDirection, c.direction);
+        const MillingPath& last = PathsOf(job).back();
+        EXPECT_EQ(last.back().w > last.front().w, c.direction == 1);
+        // The flag is working state: the file neither keeps it nor needs it, and
+        // the read stack computes it again.
+        ASSERT_TRUE(e->GetStlPart()->Compute());
+        ASSERT_TRUE(stack.SaveArchive(file));
+        CStackedParts read;
+        ASSERT_TRUE(read.LoadArchive(file));
+        ASSERT_EQ(read.GetSize(), 1);
+        CStackedPartEntry* r = read.GetAt(0);
+        EXPECT_EQ(r->turnDirection, 1);
+        EXPECT_EQ(r->millingEnableYAxis, c.lateral ? 1 : 0);
+        read.milling.ToolDiameterMM = 4.0;
+        read.milling.Accuracy = 0;
+        r->turnDirection = 1 - c.direction;
+        CMillingJob again(read);
+        ASSERT_TRUE(again.ComputeMillingPaths());
+        EXPECT_EQ(r->turnDirection, c.direction);
+        EXPECT_EQ(PathsOf(again).size(), PathsOf(job).size());
+    }
+}
+
 // --- the raster method -------------------------------------------------------------------------------------
 
 namespace {
