@@ -1,6 +1,8 @@
 // Lathe-type milling paths of openscad parts: exact counts on a cylinder, the
 // depth limit and slice range, clearance of every tool centre from its section
-// (measured by shapely) on a twisted box and a torus, and the stops of a
+// (measured by shapely) on a twisted box and a torus, sections rounded into
+// arcs and followed outlines cleaned, the entry's turn direction, the raster
+// method on an open mesh and beside the outline method, and the stops of a
 // computation (a slice the user gives up on, Cancel, a TwistRot part that
 // cannot be regenerated).
 
