@@ -125,6 +125,10 @@ public:
     // Set by the stack's layout.
     double startPosition = 0.0;
     double nextGap = 0.0;
+    // Set by the milling computation: 1 at the start of every slice; in the
+    // follow mode, whether the rotation grew at the last interpolated step.
+    // Working state only: not kept in the stack's file.
+    int turnDirection = 1;
 
 private:
     bool BuildStlSection(int index, double kerfOffset, C3DPolyline& contour, C3DPolyline& lead, C3DPolyline& offset,

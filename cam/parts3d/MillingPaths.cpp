@@ -4,13 +4,18 @@
 #include "cam/parts3d/CStlPart.h"
 #include "cam/parts3d/CTwistRotPart.h"
 #include "core/geometry/CPointList.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "core/model/collection/GeosConversion.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityArcFit.h"
+#include "core/model/entities/EntityEditOps.h"
+#include "core/model/entities/EntityGeometryOps.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "platform/base/Cancellation.h"
 #include "platform/base/ProgressPort.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
+#include "raster/trace/CRegionRasterMask.h"
 
 #include <geos_c.h>
 
@@ -43,6 +48,17 @@ constexpr double kClosedShare = 0.5;
 constexpr int kManyContours = 50;
 // Segments per quarter circle of the bridges.
 constexpr int kBridgeSegments = 3;
+// The raster covers the outlines' box grown by this part of its size (and by
+// one tool diameter more on every side).
+constexpr double kRasterMargin = 0.1;
+// Raster pens and traced outlines: at least this many pixels wide, cleaned and
+// rounded within this many pixels.
+constexpr int kRasterMinPen = 2;
+constexpr double kRasterCleanPixels = 2.0;
+// The follow mode drops collinear vertices and fits arcs within this.
+constexpr double kFollowCleaning = 0.05;
+// Arcs fitted to outlines are brought back to straight pieces within this.
+constexpr double kArcFlattening = 0.001;
 
 double IntoHalfTurn(double a)
 {
@@ -240,6 +256,52 @@ std::vector<CPoint2D> DivideRing(const MillingRing& r, int n)
     return out;
 }
 
+// A polyline entity through the points, closed by repeating the first when asked.
+void MakePolyline(CCurve& c, const std::vector<CPoint2D>& points, bool closed)
+{
+    if (points.empty())
+        return;
+    c.BeginPolyline(points.front().x, points.front().y);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        c.AddPoint(points[i].x, points[i].y);
+    if (closed)
+        c.AddPoint(points.front().x, points.front().y);
+}
+
+// The entity's outline as points, arcs flattened; a closed outline does not
+// repeat its first point.
+std::vector<CPoint2D> PointsOf(CCurve& c, bool closed)
+{
+    std::vector<CPoint2D> out;
+    PathObj* flat = PathToPolylinePath(c.GetPath(), kArcFlattening);
+    if (!flat)
+        return out;
+    CPointList vertices;
+    if (c.GetVertices(vertices, flat))
+        for (int i = 0; i < vertices.GetSize(); ++i)
+            out.emplace_back(vertices.GetAt(i)->x, vertices.GetAt(i)->y);
+    path_free(flat);
+    if (closed && out.size() > 1 && std::hypot(out.front().x - out.back().x, out.front().y - out.back().y) < 1e-9)
+        out.pop_back();
+    return out;
+}
+
+// The points with their runs that follow a circle within tol made true arcs
+// (then flattened finely); with clean first, collinear vertices within clean
+// are dropped.
+std::vector<CPoint2D> RoundPoints(const std::vector<CPoint2D>& points, bool closed, double tol, double clean = 0.0)
+{
+    if (points.size() < 3)
+        return points;
+    CCurve c;
+    MakePolyline(c, points, closed);
+    if (clean > 0.0)
+        RemoveCollinearVertices(c, clean);
+    FitArcs(c, tol);
+    std::vector<CPoint2D> out = PointsOf(c, closed);
+    return out.size() >= (closed ? 3u : 2u) ? out : points;
+}
+
 }  // namespace
 
 // --- shared helpers ------------------------------------------------------------------------------------
@@ -365,23 +427,46 @@ struct CMillingJob::Slicing {
     };
     std::vector<Cached> cache;
 
-    // The placed section at axial position a of the entry (stack units).
-    std::optional<std::vector<MillingRing>> Section(double a) const
+    // Fills the working values of the slicing from the stack and the entry.
+    void Prepare()
     {
-        std::vector<MillingRing> rings;
+        const StackedMillingSettings& w = stack.workingMilling;
+        D = w.ToolDiameterMM;
+        rMin = GetMinimumToolRadius(entry);
+        floor = entry.millingEnableZDeepLimit ? entry.millingZDeepLimitMM : -1e20;
+        spacing = std::max(GetAngularPointSpacing(entry), 1e-3);
+        passes = stack.GetAccuracyPassCount();
+        samples = GetToolSamples(entry);
+        const CRect2D side = stack.GetSideViewRect();
+        stackWidth = std::fabs(side.right - side.left);
+        safe = w.SafeMM;
+    }
+
+    // A section contour of the part; an open one (a bad mesh) keeps its ends apart.
+    struct Contour {
+        std::vector<CPoint2D> points;
+        bool closed = true;
+    };
+
+    // The placed section contours at axial position a of the entry (stack units).
+    std::optional<std::vector<Contour>> Contours(double a) const
+    {
+        std::vector<Contour> contours;
         const double h = a / (entry.kz != 0.0 ? entry.kz : 1.0);
         if (CStlPart* stl = entry.GetStlPart()) {
-            std::vector<StlSectionCurve> contours;
-            if (!stl->GetSectionContours(contours, h, false, false))
+            std::vector<StlSectionCurve> cut;
+            if (!stl->GetSectionContours(cut, h, false, false))
                 return std::nullopt;
-            for (const auto& c : contours) {
-                MillingRing r;
+            for (const auto& c : cut) {
+                Contour r;
+                r.closed = c.closed;
                 for (int i = 0; i < c.points.GetSize(); ++i)
-                    r.emplace_back(c.points.GetAt(i)->x, c.points.GetAt(i)->y);
-                if (r.size() > 1 && std::hypot(r.front().x - r.back().x, r.front().y - r.back().y) < 1e-9)
-                    r.pop_back();
-                if (r.size() >= 3)
-                    rings.push_back(std::move(r));
+                    r.points.emplace_back(c.points.GetAt(i)->x, c.points.GetAt(i)->y);
+                auto& q = r.points;
+                if (q.size() > 1 && std::hypot(q.front().x - q.back().x, q.front().y - q.back().y) < 1e-9)
+                    q.pop_back();
+                if (q.size() >= 2)
+                    contours.push_back(std::move(r));
             }
         } else if (CTwistRotPart* twist = entry.GetTwistRotPart()) {
             CCurve curve;
@@ -391,23 +476,41 @@ struct CMillingJob::Slicing {
             CPointList vertices;
             if (!curve.GetVertices(vertices))
                 return std::nullopt;
-            MillingRing r;
+            Contour r;
             for (int i = 0; i < vertices.GetSize(); ++i)
-                r.emplace_back(vertices.GetAt(i)->x, vertices.GetAt(i)->y);
-            if (r.size() > 1 && std::hypot(r.front().x - r.back().x, r.front().y - r.back().y) < 1e-9)
-                r.pop_back();
-            if (r.size() < 3)
+                r.points.emplace_back(vertices.GetAt(i)->x, vertices.GetAt(i)->y);
+            auto& q = r.points;
+            if (q.size() > 1 && std::hypot(q.front().x - q.back().x, q.front().y - q.back().y) < 1e-9)
+                q.pop_back();
+            if (q.size() < 3)
                 return std::nullopt;
-            rings.push_back(std::move(r));
+            contours.push_back(std::move(r));
         } else {
             return std::nullopt;
         }
         const double c = std::cos(entry.angle), s = std::sin(entry.angle);
-        for (auto& r : rings)
-            for (auto& p : r) {
+        for (auto& r : contours)
+            for (auto& p : r.points) {
                 const double x = p.x * entry.kxy, y = p.y * entry.kxy;
                 p = {x * c - y * s, x * s + y * c};
             }
+        // The facets of an STL section are rounded into arcs within the entry's tolerance.
+        if (entry.GetStlPart() && entry.millingRoundingTolMM > kMillingSame)
+            for (auto& r : contours)
+                r.points = RoundPoints(r.points, r.closed, entry.millingRoundingTolMM);
+        return contours;
+    }
+
+    // The placed section at a as closed outlines.
+    std::optional<std::vector<MillingRing>> Section(double a) const
+    {
+        auto contours = Contours(a);
+        if (!contours)
+            return std::nullopt;
+        std::vector<MillingRing> rings;
+        for (auto& c : *contours)
+            if (c.points.size() >= 3)
+                rings.push_back(std::move(c.points));
         return rings;
     }
 
@@ -478,6 +581,14 @@ struct CMillingJob::Slicing {
             return true;
         const Box b = BoxOf(rings);
         const double length = MaxCornerDistance(b.minX, b.minY, b.maxX, b.maxY);
+        return RadialPath([&](double t, double& r) { return RayProbe(rings, t, length, r); }, length, z);
+    }
+
+    // One turn of rays: probe(t, distance) finds the tool centre's distance at
+    // rotation t; length sets the angle step.
+    template <class Probe>
+    bool RadialPath(const Probe& probe, double length, double z)
+    {
         const int n = std::max(1, static_cast<int>(length * kTwoPi / D));
         const double dt = kTwoPi / n;
         const double fine = dt * kFineFraction;
@@ -492,14 +603,14 @@ struct CMillingJob::Slicing {
         for (int k = 0; k * dt < kTwoPi - 1e-7; ++k) {
             const double t = k * dt;
             double r = 0.0;
-            const bool hitHere = RayProbe(rings, t, length, r);
+            const bool hitHere = probe(t, r);
             bool hit = hitHere;
             double at = t;
             bool refined = false;
             if (!path.empty()) {
                 if (!hitHere && lastHit) {
                     for (double u = t - fine; u > t - dt + 1e-12; u -= fine)
-                        if (RayProbe(rings, u, length, r)) {
+                        if (probe(u, r)) {
                             at = u;
                             hit = refined = true;
                             break;
@@ -507,7 +618,7 @@ struct CMillingJob::Slicing {
                 } else if (hitHere && !lastHit) {
                     double ru = 0.0;
                     for (double u = t - dt; u < t - 1e-12; u += fine)
-                        if (RayProbe(rings, u, length, ru)) {
+                        if (probe(u, ru)) {
                             append(ru, u);
                             break;
                         }
@@ -523,7 +634,7 @@ struct CMillingJob::Slicing {
                     for (int j = 1; j < steps; ++j) {
                         const double u = t0 + j * (at - t0) / steps;
                         double ru = 0.0;
-                        if (RayProbe(rings, u, length, ru))
+                        if (probe(u, ru))
                             path.push_back(C3DPoint(z, 0.0, ru, u));
                     }
                     keep = keep || m > spacing;
@@ -776,6 +887,8 @@ struct CMillingJob::Slicing {
         }
         const C3DPoint l = path.back();
         if (!p.mark) {
+            if (std::fabs(p.w - l.w) > kMillingSame)
+                entry.turnDirection = p.w > l.w ? 1 : 0;
             Interpolate(path, l, p);
         } else if (CheckStep(r, l, p)) {
             if (p.z > l.z)
@@ -797,13 +910,18 @@ struct CMillingJob::Slicing {
         path.push_back(p);
     }
 
-    bool FollowPath(const std::vector<MillingRing>& rings, double z)
+    // skipCleaning: the outlines are clean already (traced from a raster and rounded).
+    bool FollowPath(const std::vector<MillingRing>& rings, double z, bool skipCleaning = false)
     {
         if (rings.empty())
             return false;
         if (ThinSlice(rings, z, true))
             return true;
-        const auto merged = MergeToSingle(UniteRings(rings));
+        std::vector<MillingRing> cleaned;
+        if (!skipCleaning)
+            for (const MillingRing& r : rings)
+                cleaned.push_back(RoundPoints(r, true, kFollowCleaning, kFollowCleaning));
+        const auto merged = MergeToSingle(UniteRings(skipCleaning ? rings : cleaned));
         if (!merged)
             return false;
         out.sliceOutlines.push_back({static_cast<int>(out.paths.size()), *merged});
@@ -826,6 +944,134 @@ struct CMillingJob::Slicing {
         }
         out.paths.push_back(std::move(path));
         return true;
+    }
+
+    // --- raster ------------------------------------------------------------------------------------
+    // A section contour with the radius of the tool sample it was cut for: the
+    // raster strokes it with a pen of twice that width.
+    struct RasterOutline {
+        std::vector<CPoint2D> points;
+        bool closed = true;
+        double radius = 0.0;
+    };
+
+    static std::vector<MillingRing> PointsOfOutlines(const std::vector<RasterOutline>& outlines)
+    {
+        std::vector<MillingRing> rings;
+        for (const auto& o : outlines)
+            rings.push_back(o.points);
+        return rings;
+    }
+
+    // The plain section at a, open contours kept, each tagged with r.
+    bool RasterSliceOutlines(std::vector<RasterOutline>& result, double a, double r, bool show, int slice)
+    {
+        const auto contours = Contours(a);
+        if (!contours)
+            return false;
+        for (const Contour& c : *contours) {
+            if (show)
+                out.sectionOutlines.push_back({slice, c.points});
+            result.push_back({c.points, c.closed, r});
+        }
+        return true;
+    }
+
+    // The outlines drawn black into a new raster over their box grown by a
+    // tenth and by D, at the accuracy's resolution times factor: stroked with
+    // pens as wide as their samples, filled too when asked (closed ones).
+    bool RasterizeOutlines(CRegionRasterMask& mask, const std::vector<RasterOutline>& outlines, bool fill,
+                           int factor) const
+    {
+        const Box b = BoxOf(PointsOfOutlines(outlines));
+        if (b.Empty())
+            return false;
+        const double mx = (b.maxX - b.minX) * kRasterMargin + D, my = (b.maxY - b.minY) * kRasterMargin + D;
+        if (!mask.Create(GetRasterResolution(entry) * factor,
+                         CRect2D(b.minX - mx, b.maxY + my, b.maxX + mx, b.minY - my)))
+            return false;
+        IRenderDevice* dc = mask.GetDC();
+        if (!dc)
+            return false;
+        dc->SetBrush(Brush::Solid(0));
+        for (const RasterOutline& o : outlines) {
+            if (o.points.size() < 2)
+                continue;
+            const int width =
+                std::max(kRasterMinPen, static_cast<int>(std::lround(2.0 * o.radius / mask.GetCellSize())) + 1);
+            dc->SetPen(Pen{PenStyle::Solid, width, 0});
+            CCurve c;
+            MakePolyline(c, o.points, o.closed);
+            if (fill && o.closed && o.points.size() >= 3)
+                mask.FillCurve(c);
+            else
+                mask.TracePath(c);
+        }
+        return true;
+    }
+
+    // The first drawn pixel from the far end of the ray at t towards the axis;
+    // without one, the first from the axis outwards on the other side (the
+    // tool may pass the axis up to it).
+    bool ProbeRaster(const CRegionRasterMask& mask, double t, double length, double& distance) const
+    {
+        const double c = std::cos(t), s = std::sin(t);
+        const CPoint2D origin(0.0, 0.0);
+        auto hit = mask.FindFilledPoint(Polar(length, t), origin);
+        if (!hit)
+            hit = mask.FindFilledPoint(origin, Polar(length, t + kPi));
+        if (!hit)
+            return false;
+        distance = std::max(hit->x * c + hit->y * s, floor);
+        return true;
+    }
+
+    bool RasterRadialPath(const std::vector<RasterOutline>& outlines, double z)
+    {
+        if (outlines.empty())
+            return false;
+        const std::vector<MillingRing> plain = PointsOfOutlines(outlines);
+        if (ThinSlice(plain, z, false))
+            return true;
+        CRegionRasterMask mask;
+        if (!RasterizeOutlines(mask, outlines, false, 2))
+            return false;
+        const Box b = BoxOf(plain);
+        const double length = MaxCornerDistance(b.minX, b.minY, b.maxX, b.maxY);
+        // The strokes reach past the outlines' box: rays start at the raster's corner distance.
+        const CRect2D& area = mask.GetArea();
+        const double reach = MaxCornerDistance(area.left, area.bottom, area.right, area.top);
+        return RadialPath([&](double t, double& r) { return ProbeRaster(mask, t, reach, r); }, length, z);
+    }
+
+    // The tool-centre outline traced from a raster of the stroked and filled
+    // outlines, followed as the grown outline.
+    bool RasterOutlinePath(std::vector<RasterOutline> outlines, double z)
+    {
+        if (outlines.empty())
+            return false;
+        if (ThinSlice(PointsOfOutlines(outlines), z, false))
+            return true;
+        for (RasterOutline& o : outlines)
+            o.closed = true;
+        CRegionRasterMask mask;
+        if (!RasterizeOutlines(mask, outlines, true, 1))
+            return false;
+        CQVKCurves traced;
+        if (!mask.Vectorise(traced, 0, false))
+            return false;
+        const double pixels = kRasterCleanPixels * mask.GetCellSize();
+        const double tol = std::max(entry.millingRoundingTolMM, pixels);
+        std::vector<MillingRing> rings;
+        for (int i = 0; i < traced.GetSize(); ++i) {
+            CCurve* c = traced.GetAt(i);
+            if (!c)
+                continue;
+            const std::vector<CPoint2D> points = PointsOf(*c, true);
+            if (points.size() >= 3)
+                rings.push_back(RoundPoints(points, true, tol, pixels));
+        }
+        return !rings.empty() && FollowPath(rings, z, true);
     }
 
     // --- the slice -----------------------------------------------------------------------------------
@@ -852,8 +1098,15 @@ struct CMillingJob::Slicing {
 
     bool ComputeSlice(MillingSliceMethod method, bool follow, double z, int slice, bool show)
     {
-        if (method != MillingSliceMethod::Outlines)
-            return false;  // slices are computed from exact outlines only
+        if (method == MillingSliceMethod::Raster) {
+            std::vector<RasterOutline> outlines;
+            for (int k = 0; k < passes; ++k) {
+                const MillingToolSample& s = samples[static_cast<std::size_t>(k)];
+                if (!RasterSliceOutlines(outlines, z + s.offset, s.radius, show && k == 0, slice))
+                    return false;
+            }
+            return follow ? RasterOutlinePath(std::move(outlines), z) : RasterRadialPath(outlines, z);
+        }
         std::vector<MillingRing> rings;
         for (int k = 0; k < passes; ++k) {
             const MillingToolSample& s = samples[static_cast<std::size_t>(k)];
@@ -904,6 +1157,30 @@ bool CMillingJob::ComputeMillingPaths(bool keep)
     return done;
 }
 
+MillingSliceMethod CMillingJob::ChooseSliceMethod(int index, double z)
+{
+    CStackedPartEntry* entry = m_stack.GetAt(index);
+    if (!entry || !PrepareMillingSettings(m_stack, false))
+        return MillingSliceMethod::Outlines;
+    MillingEntryPaths scratch;
+    Slicing s{m_stack, *entry, scratch};
+    s.Prepare();
+    return s.ChooseMethod(z / (entry->kz != 0.0 ? entry->kz : 1.0));
+}
+
+std::optional<MillingPath> CMillingJob::ComputeSlicePath(int index, MillingSliceMethod method, bool follow, double z)
+{
+    CStackedPartEntry* entry = m_stack.GetAt(index);
+    if (!entry || !PrepareMillingSettings(m_stack, false))
+        return std::nullopt;
+    MillingEntryPaths scratch;
+    Slicing s{m_stack, *entry, scratch};
+    s.Prepare();
+    if (!(s.D > 0.0) || !s.ComputeSlice(method, follow, z, 0, false) || scratch.paths.empty())
+        return std::nullopt;
+    return scratch.paths.back();
+}
+
 bool CMillingJob::ComputeEntryPaths(int index)
 {
     CStackedPartEntry* entry = m_stack.GetAt(index);
@@ -917,16 +1194,7 @@ bool CMillingJob::ComputeEntryPaths(int index)
         return true;
 
     Slicing s{m_stack, *entry, out};
-    const StackedMillingSettings& w = m_stack.workingMilling;
-    s.D = w.ToolDiameterMM;
-    s.rMin = GetMinimumToolRadius(*entry);
-    s.floor = entry->millingEnableZDeepLimit ? entry->millingZDeepLimitMM : -1e20;
-    s.spacing = std::max(GetAngularPointSpacing(*entry), 1e-3);
-    s.passes = m_stack.GetAccuracyPassCount();
-    s.samples = GetToolSamples(*entry);
-    const CRect2D side = m_stack.GetSideViewRect();
-    s.stackWidth = std::fabs(side.right - side.left);
-    s.safe = w.SafeMM;
+    s.Prepare();
     if (!(s.D > 0.0))
         return false;
 
@@ -970,6 +1238,7 @@ bool CMillingJob::ComputeEntryPaths(int index)
         progress->SetProgress(0, n);
         double previous = 0.0;
         for (int i = 0; i < n && !stopped; ++i) {
+            entry->turnDirection = 1;
             const double z = std::min(i * step + first, last);
             if (i > 0 && z - previous < kSameSliceFraction * step)
                 break;

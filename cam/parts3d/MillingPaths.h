@@ -8,6 +8,11 @@
 //  - following (STL parts with the lateral axis on): the grown outlines are
 //    united and bridged into one, followed clockwise, each point touched from
 //    the least tilted direction that clears the rest of the slice.
+// Parts whose sections are not clean closed contours (a bad mesh, or so the
+// entry's STL management decides) are sliced on a raster instead: the plain
+// contours, open ones too, are stroked with pens as wide as the tool samples,
+// and rays find the first drawn pixel, or the drawn area is traced back into
+// the tool-centre outline and followed.
 // The slices of an entry are unwrapped so that the rotation never jumps by
 // more than half a turn, and the paths of the stack are linked into one run
 // (a retract to the safe radius where the path turns or jumps). A progress
@@ -20,6 +25,7 @@
 #include "cam/parts3d/MillingTool.h"
 #include "core/geometry/CPoint2D.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +83,13 @@ public:
     bool ComputeMillingPaths(bool keep = false);
     // One entry; false when stopped or the part could not be prepared (said).
     bool ComputeEntryPaths(int index);
+
+    // The method the entry's settings choose for the slice at axial position
+    // z, and that one slice by a given method (the working settings refreshed
+    // first); the entry's computed paths stay as they are. None when the
+    // method gives no path.
+    MillingSliceMethod ChooseSliceMethod(int index, double z);
+    std::optional<MillingPath> ComputeSlicePath(int index, MillingSliceMethod method, bool follow, double z);
 
     const MillingEntryPaths* GetEntryPaths(int index) const;
     MillingEntryPaths* GetEntryPaths(int index);

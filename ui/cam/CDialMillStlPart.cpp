@@ -5,6 +5,7 @@
 #include "cam/parts3d/MillingOutput.h"
 #include "cam/parts3d/MillingPaths.h"
 #include "cam/parts3d/StackedPartsScene.h"
+#include "core/geometry/3d/CTransform3D.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
@@ -30,6 +31,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <tuple>
 
 namespace {
@@ -59,6 +61,7 @@ enum : int {
     kXHomeOut = 2424,
     kZHomeOut = 2440,
     kAngleHomeOut = 2427,
+    kViewXZ = 1308,  // the preview panel's "XZ - Left"
     kShowPart = 1145,
     kShowPath = 1146,
     kFullPath = 1147,
@@ -398,7 +401,7 @@ void CDialMillStlPart::OnCreateMillingPath()
         // Offsets, safe distance and homes apply without a new computation.
         PrepareMillingSettings(*m_stack, false);
         BuildPathPreview();
-        m_partsScene->PlacePartsPreview();
+        PlacePartsPreview();
         UpdateEnabling();
         return;
     }
@@ -564,9 +567,42 @@ void CDialMillStlPart::RebuildPreview()
 {
     m_partsScene->RebuildPartsPreview();
     BuildPathPreview();
-    m_partsScene->PlacePartsPreview();
+    PlacePartsPreview();
     if (m_panel)
         m_panel->Redraw();
+}
+
+void CDialMillStlPart::PlacePartsPreview()
+{
+    m_partsScene->PlacePartsPreview();
+    const StackedMillingSettings& w = m_stack->workingMilling;
+    for (int i = 0; i < m_stack->GetSize(); ++i) {
+        const CStackedPartEntry& e = *m_stack->GetAt(i);
+        C3DMeshObject* mesh = m_partsScene->GetPartPreviewMesh(e.partId);
+        if (!mesh)
+            continue;
+        CTransform3D t = e.GetPreviewTransform();
+        t.RotateY(std::numbers::pi / 2.0, 0);
+        if (w.FromTop)
+            t.RotateX(std::numbers::pi, 0);
+        t.Translate(w.XOffsetMM, 0.0, w.ZOffsetMM, 0);
+        mesh->transform = t;
+    }
+    C3DBox b;
+    if (m_stack->GetSize() > 0) {
+        b = m_stack->GetExtents();
+    } else {
+        b.minX = b.minY = -kEmptyStackHalfWidth;
+        b.maxX = b.maxY = kEmptyStackHalfWidth;
+        b.minZ = 0.0;
+        b.maxZ = kEmptyStackHeight;
+    }
+    m_scene->SetExtents(b.minZ + w.XOffsetMM, b.maxZ + w.XOffsetMM, b.minX, b.maxX, b.minY + w.ZOffsetMM,
+                        b.maxY + w.ZOffsetMM);
+    m_scene->Refresh();
+    if (m_panel)
+        if (QPushButton* side = m_panel->Button(kViewXZ))
+            side->click();
 }
 
 void CDialMillStlPart::UpdatePreviewVisibility()

@@ -55,6 +55,11 @@ public:
     // The path and the part in the scene again.
     void BuildPathPreview();
     void RebuildPreview();
+    // The parts in the machine's frame, as they are milled: each turned a
+    // quarter turn about Y (so that it lies along X), half a turn about X more
+    // when milled from the top, and moved by the working X and Z offsets; the
+    // scene's extents likewise; then the view from the side (XZ).
+    void PlacePartsPreview();
 
 protected:
     // A dialog of another template on the opener's stack (not owned).

@@ -1,6 +1,8 @@
 // Lathe-type milling paths of openscad parts: exact counts on a cylinder, the
 // depth limit and slice range, clearance of every tool centre from its section
-// (measured by shapely) on a twisted box and a torus, and the stops of a
+// (measured by shapely) on a twisted box and a torus, sections rounded into
+// arcs and followed outlines cleaned, the entry's turn direction, the raster
+// method on an open mesh and beside the outline method, and the stops of a
 // computation (a slice the user gives up on, Cancel, a TwistRot part that
 // cannot be regenerated).
 
@@ -8,6 +10,7 @@
 #include "cam/parts3d/CStlPart.h"
 #include "cam/parts3d/CTwistRotPart.h"
 #include "cam/parts3d/MillingPaths.h"
+#include "cam/parts3d/MillingTool.h"
 #include "platform/base/ProgressPort.h"
 #include "tests/cam/parts3d/MillingShapes.h"
 #include "tests/cam/parts3d/StackedShapes.h"
@@ -15,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -48,7 +54,8 @@ TEST(MillingPaths, CylinderSlicesHaveTheirExactCounts)
     for (const Case c : {Case{"radial", false}, Case{"follow", true}}) {
         SCOPED_TRACE(c.name);
         CStackedParts stack;
-        MakeStack(stack, "cylinder", 4.0, 0, c.lateral);
+        // Unrounded: the figures are those of the 96 facets.
+        MakeStack(stack, "cylinder", 4.0, 0, c.lateral)->millingRoundingTolMM = 0.0;
         CMillingJob job(stack);
         ASSERT_TRUE(job.ComputeMillingPaths());
         EXPECT_EQ(stack.pathsValid, 1);
@@ -73,11 +80,12 @@ TEST(MillingPaths, CylinderSlicesHaveTheirExactCounts)
                 }
             } else {
                 // Followed clockwise once round, then on to the next slice at the same radius.
+                // The follow mode fits arcs to the grown outline within 0.05 first.
                 const std::size_t closing = i + 1 < paths.size() ? p.size() - 2 : p.size() - 1;
                 EXPECT_NEAR(p[closing].w, p.front().w - kTwoPi, 1e-9);
                 for (const C3DPoint& q : p) {
                     EXPECT_NEAR(q.y, 0.0, 1e-6);
-                    EXPECT_NEAR(q.z, 22.0, 0.02);
+                    EXPECT_NEAR(q.z, 22.0, 0.05);
                 }
             }
         }
@@ -200,18 +208,25 @@ TEST(MillingPaths, ToolCentresClearTheirSectionsOnOpenscadParts)
     struct Case {
         const char* shape;
         bool lateral;
-        double tolerance = 0.01;
+        double tolerance;
+        double rounding = 0.0;
     };
     const double d = 4.0;
+    // The follow mode fits arcs to the grown outlines within 0.05 before it follows them.
+    const double cleaning = 0.05;
     // Follow points are spread along the grown outline at the spacing s (R at level 0);
     // where one is skipped or turned, the points put in between cut across the
     // rounded corner by up to its sagitta, R - sqrt(R^2 - (s / 2)^2).
     const double sagitta = 2.0 - std::sqrt(3.0) + 0.01;
-    for (const Case c : {Case{"twistbox", false}, Case{"twistbox", true}, Case{"torus", false}, Case{"torus", true},
-                         Case{"notched", false}, Case{"notched", true, sagitta}}) {
-        SCOPED_TRACE(std::string(c.shape) + (c.lateral ? " follow" : " radial"));
+    // Sections rounded into arcs may leave their facets by up to the rounding tolerance.
+    for (const Case c :
+         {Case{"twistbox", false, 0.01}, Case{"twistbox", true, 0.01 + cleaning}, Case{"torus", false, 0.01},
+          Case{"torus", true, 0.01 + cleaning}, Case{"torus", false, 0.3, 0.3}, Case{"torus", true, 0.3, 0.3},
+          Case{"notched", false, 0.01}, Case{"notched", true, sagitta}}) {
+        SCOPED_TRACE(std::string(c.shape) + (c.lateral ? " follow" : " radial") + (c.rounding > 0.0 ? " rounded" : ""));
         CStackedParts stack;
         CStackedPartEntry* e = MakeStack(stack, c.shape, d, 0, c.lateral);
+        e->millingRoundingTolMM = c.rounding;
         CMillingJob job(stack);
         ASSERT_TRUE(job.ComputeMillingPaths());
         const auto& paths = PathsOf(job);
@@ -225,8 +240,9 @@ TEST(MillingPaths, ToolCentresClearTheirSectionsOnOpenscadParts)
         for (const MillingPath& p : cutting)
             points += p.size();
         ASSERT_EQ(clearance.size(), points);
-        for (std::size_t i = 0; i < clearance.size(); ++i)
-            ASSERT_GE(clearance[i], d / 2.0 - c.tolerance) << "point " << i;
+        const auto nearest = std::min_element(clearance.begin(), clearance.end());
+        ASSERT_NE(nearest, clearance.end());
+        EXPECT_GE(*nearest, d / 2.0 - c.tolerance) << "point " << (nearest - clearance.begin());
         for (std::size_t i = 1; i < paths.size(); ++i)
             EXPECT_LE(std::fabs(paths[i].front().w - paths[i - 1].back().w), std::numbers::pi + 1e-9) << i;
         if (c.lateral) {
@@ -237,6 +253,258 @@ TEST(MillingPaths, ToolCentresClearTheirSectionsOnOpenscadParts)
             // Convex slices are touched radially; the walls of a notch are not.
             EXPECT_EQ(sideways, std::string(c.shape) == "notched");
         }
+    }
+}
+
+namespace {
+
+// The smallest and largest distance from the axis of the points.
+std::pair<double, double> RadiusRange(const std::vector<CPoint2D>& points)
+{
+    double lo = 1e20, hi = 0.0;
+    for (const CPoint2D& p : points) {
+        lo = std::min(lo, std::hypot(p.x, p.y));
+        hi = std::max(hi, std::hypot(p.x, p.y));
+    }
+    return {lo, hi};
+}
+
+}  // namespace
+
+TEST(MillingPaths, SectionsAreRoundedIntoArcsAndFollowedOutlinesCleaned)
+{
+    if (!HaveOpenscad())
+        GTEST_SKIP() << "openscad missing";
+    // The 96 facets of the r 20 cylinder leave the circle by 20 (1 - cos(pi / 96)) = 0.0107.
+    struct Case {
+        const char* name;
+        double rounding;
+        bool lateral;
+    };
+    for (const Case c : {Case{"facets", 0.0, false}, Case{"rounded", 0.5, false}, Case{"followed", 0.0, true}}) {
+        SCOPED_TRACE(c.name);
+        CStackedParts stack;
+        MakeStack(stack, "cylinder", 4.0, 0, c.lateral)->millingRoundingTolMM = c.rounding;
+        CMillingJob job(stack);
+        ASSERT_TRUE(job.ComputeMillingPaths());
+        const MillingEntryPaths* paths = job.GetEntryPaths(0);
+        ASSERT_NE(paths, nullptr);
+        ASSERT_FALSE(paths->sectionOutlines.empty());
+        const std::vector<CPoint2D>& section = paths->sectionOutlines.front().ring;
+        const auto [lo, hi] = RadiusRange(section);
+        if (c.rounding > 0.0) {
+            // Arcs, brought back to pieces far shorter than a facet, within the tolerance.
+            EXPECT_GT(section.size(), 300u);
+            EXPECT_GE(lo, 20.0 - c.rounding);
+            EXPECT_LE(hi, 20.0 + c.rounding);
+        } else {
+            // The cut as it is: each of the 96 sides crossed on its two triangles.
+            EXPECT_EQ(section.size(), 192u);
+            // Within the file's single precision and the centring on the axis.
+            EXPECT_GE(lo, 20.0 * std::cos(std::numbers::pi / 96.0) - 1e-4);
+            EXPECT_LE(hi, 20.0 + 1e-4);
+        }
+        if (c.lateral) {
+            // The grown outline is fitted with arcs before it is followed.
+            ASSERT_FALSE(paths->sliceOutlines.empty());
+            const auto [flo, fhi] = RadiusRange(paths->sliceOutlines.front().ring);
+            EXPECT_LT(fhi - flo, 0.005);
+            EXPECT_NEAR((flo + fhi) / 2.0, 22.0, 0.05);
+        }
+    }
+}
+
+TEST(MillingPaths, TheEntryKeepsItsTurnDirection)
+{
+    if (!HaveOpenscad())
+        GTEST_SKIP() << "openscad missing";
+    // Followed clockwise the rotation falls; radially it always grows. Slices
+    // at 1, 5, ... 37 and 39: the computation ends on a slice, not on a repeat
+    // of the last one (which starts, as every slice does, with 1).
+    struct Case {
+        const char* name;
+        bool lateral;
+        int direction;
+    };
+    const std::filesystem::path file = TestHome() / "turn.spt";
+    const auto prepare = [](CStackedPartEntry& e) {
+        e.millingDefaultRange = 0;
+        e.millingDistStartMM = 1.0;
+        e.millingDistEndMM = 1.0;
+    };
+    for (const Case c : {Case{"follow", true, 0}, Case{"radial", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        CStackedParts stack;
+        CStackedPartEntry* e = MakeStack(stack, "cylinder", 4.0, 0, c.lateral);
+        prepare(*e);
+        e->turnDirection = 1 - c.direction;
+        CMillingJob job(stack);
+        ASSERT_TRUE(job.ComputeMillingPaths());
+        EXPECT_EQ(e->turnDirection, c.direction);
+        const MillingPath& last = PathsOf(job).back();
+        EXPECT_EQ(last.back().w > last.front().w, c.direction == 1);
+        // The flag is working state: the file neither keeps it nor needs it, and
+        // the read stack computes it again.
+        ASSERT_TRUE(e->GetStlPart()->Compute());
+        ASSERT_TRUE(stack.SaveArchive(file));
+        CStackedParts read;
+        ASSERT_TRUE(read.LoadArchive(file));
+        ASSERT_EQ(read.GetSize(), 1);
+        CStackedPartEntry* r = read.GetAt(0);
+        EXPECT_EQ(r->turnDirection, 1);
+        EXPECT_EQ(r->millingEnableYAxis, c.lateral ? 1 : 0);
+        read.milling.ToolDiameterMM = 4.0;
+        read.milling.Accuracy = 0;
+        r->turnDirection = 1 - c.direction;
+        CMillingJob again(read);
+        ASSERT_TRUE(again.ComputeMillingPaths());
+        EXPECT_EQ(r->turnDirection, c.direction);
+        EXPECT_EQ(PathsOf(again).size(), PathsOf(job).size());
+    }
+}
+
+// --- the raster method -------------------------------------------------------------------------------------
+
+namespace {
+
+// The openscad cylinder less the side facets that face +X: its sections are
+// open (a C), as those of a mesh with a hole.
+std::filesystem::path MakeOpenCylinder()
+{
+    std::ifstream in(MakeShape("cylinder"));
+    std::ostringstream kept;
+    std::string line, facet;
+    bool dropping = false;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "facet") {
+            std::string normal;
+            double nx = 0.0;
+            words >> normal >> nx;
+            dropping = nx > 0.999;
+        }
+        if (!dropping)
+            kept << line << "\n";
+        if (word == "endfacet")
+            dropping = false;
+    }
+    const std::filesystem::path out = TestHome() / "cylinder_open.stl";
+    std::ofstream(out) << kept.str();
+    return out;
+}
+
+template <class P>
+double SegmentDistance(double x, double y, const P& a, const P& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double l = dx * dx + dy * dy;
+    const double t = l > 0.0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / l, 0.0, 1.0) : 0.0;
+    return std::hypot(x - a.x - t * dx, y - a.y - t * dy);
+}
+
+// The raster cell of a slice of the r 20 cylinder: its 40 mm box grown by a
+// tenth and by D on every side, at the level's resolution times factor.
+double CylinderCell(double d, int level, int factor)
+{
+    return (40.0 + 2.0 * (4.0 + d)) / (MillingRasterResolution(level) * factor);
+}
+
+// How much nearer than D / 2 a raster tool centre may come: rays walk pixel by
+// pixel, so the first drawn pixel lies up to a diagonal step inside the pen's
+// stroke; the traced outline of the follow mode is also cleaned of vertices
+// within 2 pixels of a chord, which cuts that deep at most.
+double RasterSlack(double d, bool follow)
+{
+    const double cell = CylinderCell(d, 0, follow ? 1 : 2);
+    return (std::sqrt(2.0) + (follow ? 2.0 : 0.0)) * cell;
+}
+
+}  // namespace
+
+TEST(MillingPaths, TheRasterMethodMillsBadPartsAndFollowsGoodOnesWithinItsCell)
+{
+    if (!HaveOpenscad())
+        GTEST_SKIP() << "openscad missing";
+    const double d = 4.0;
+    {
+        SCOPED_TRACE("an open mesh");
+        auto part = std::make_unique<CStlPart>();
+        ASSERT_TRUE(part->LoadStl(MakeOpenCylinder(), false));
+        int all = 0, closed = 0;
+        part->CountSectionContours(20.0, all, closed);
+        ASSERT_EQ(all, 1);
+        ASSERT_EQ(closed, 0);
+        CStackedParts stack;
+        CStackedPartEntry* e = stack.AddStlPart(-1, std::move(part), "open");
+        e->millingRoundingTolMM = 0.0;  // the facets as they are
+        stack.milling.ToolDiameterMM = d;
+        stack.milling.Accuracy = 0;
+        stack.UpdateLayout();
+        struct Case {
+            const char* name;
+            int management;
+            bool lateral;
+        };
+        for (const Case c : {Case{"Bad Stl", 1, false}, Case{"Autodetect", 2, false}, Case{"Bad Stl, Y axis", 1, true},
+                             Case{"Autodetect, Y axis", 2, true}}) {
+            SCOPED_TRACE(c.name);
+            e->millingGestioneStl = c.management;
+            e->millingEnableYAxis = c.lateral ? 1 : 0;
+            CMillingJob job(stack);
+            EXPECT_EQ(job.ChooseSliceMethod(0, 20.0), MillingSliceMethod::Raster);
+            const auto slice = job.ComputeSlicePath(0, MillingSliceMethod::Raster, c.lateral, 20.0);
+            ASSERT_TRUE(slice.has_value());
+            ASSERT_GE(slice->size(), 10u);
+            // The pen closes the gap of the C: every tool centre keeps D / 2 from the
+            // open contour, less a raster cell, and lies no farther out than the grown
+            // cylinder and a cell.
+            std::vector<StlSectionCurve> open;
+            ASSERT_TRUE(e->GetStlPart()->GetSectionContours(open, 20.0, false, false));
+            ASSERT_EQ(open.size(), 1u);
+            const CPointList& pts = open.front().points;
+            const double cell = CylinderCell(d, 0, c.lateral ? 1 : 2);
+            const double slack = RasterSlack(d, c.lateral);
+            for (const C3DPoint& q : *slice) {
+                const MillingFollowFrame f = ToFollowFrame(q);
+                double nearest = 1e20;
+                for (int i = 0; i + 1 < pts.GetSize(); ++i)
+                    nearest = std::min(nearest, SegmentDistance(f.x, f.y, *pts.GetAt(i), *pts.GetAt(i + 1)));
+                EXPECT_GE(nearest, d / 2.0 - slack);
+                EXPECT_LE(std::hypot(f.x, f.y), 22.0 + cell);
+            }
+            ASSERT_TRUE(job.ComputeMillingPaths());
+            EXPECT_EQ(PathsOf(job).size(), 10u);
+        }
+    }
+    struct Case {
+        const char* name;
+        bool lateral;
+    };
+    for (const Case c : {Case{"radial", false}, Case{"follow", true}}) {
+        SCOPED_TRACE(std::string("a good cylinder, ") + c.name);
+        CStackedParts stack;
+        CStackedPartEntry* e = MakeStack(stack, "cylinder", d, 0, c.lateral);
+        e->millingRoundingTolMM = 0.0;
+        CMillingJob job(stack);
+        EXPECT_EQ(job.ChooseSliceMethod(0, 20.0), MillingSliceMethod::Outlines);
+        const auto exact = job.ComputeSlicePath(0, MillingSliceMethod::Outlines, c.lateral, 20.0);
+        const auto raster = job.ComputeSlicePath(0, MillingSliceMethod::Raster, c.lateral, 20.0);
+        ASSERT_TRUE(exact.has_value());
+        ASSERT_TRUE(raster.has_value());
+        const double cell = CylinderCell(d, 0, c.lateral ? 1 : 2);
+        double farthest = 0.0;
+        for (const C3DPoint& q : *exact)
+            farthest = std::max(farthest, std::hypot(q.y, q.z));
+        for (const C3DPoint& q : *raster)
+            EXPECT_LE(std::hypot(q.y, q.z), farthest + cell);
+        const std::vector<double> clearance = ShapelyClearances(*e->GetStlPart(), {*raster});
+        ASSERT_EQ(clearance.size(), raster->size());
+        for (std::size_t i = 0; i < clearance.size(); ++i)
+            ASSERT_GE(clearance[i], d / 2.0 - RasterSlack(d, c.lateral)) << "point " << i;
+        // One turn closed at the first angle a whole turn on.
+        EXPECT_NEAR(std::fabs(raster->back().w - raster->front().w), kTwoPi, c.lateral ? 0.2 : 1e-9);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "cam/parts3d/CTwistRotPart.h"
 #include "cam/parts3d/MillingGCode.h"
 #include "cam/parts3d/MillingPaths.h"
+#include "core/geometry/3d/CTransform3D.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/ProgressPort.h"
 
@@ -27,6 +28,7 @@
 #include "ui/cam/CDialMillSectionPreview.h"
 #include "ui/cam/CDialMillStlPart.h"
 #include "ui/cam/CDialStackedParts.h"
+#include "ui/cam/CStacked3DPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,8 +38,10 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -164,6 +168,82 @@ TEST_F(MillStlPartDialog, OpensComputesAndWritesThroughItsWidgets)
     EXPECT_EQ(port.opened, computations);
     Click(dialog, 2443);
     EXPECT_NEAR(FirstFeedX(ReadBytes(nc)), x0 + 7.0, 1e-4);
+}
+
+TEST_F(MillStlPartDialog, ThePartLiesInTheMachineFrameSeenFromTheSide)
+{
+    // The box (40 x 30, 20 long on the axis) milled from the top or from below,
+    // with working offsets X 30 and Z 5.
+    struct Case {
+        const char* name;
+        bool fromTop;
+        double side;  // where the part's +x side ends up across the machine's Z
+    };
+    // A right-handed quarter turn about Y takes the part's +x side below the
+    // axis; milled from the top, the half turn about X brings it above.
+    for (const Case c : {Case{"from the top", true, 1.0}, Case{"from below", false, -1.0}}) {
+        SCOPED_TRACE(c.name);
+        CDialMillStlPart dialog;
+        dialog.resize(1100, 800);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        TestReporter().chosenFile = stl.string();
+        Click(dialog, 2462);
+        ASSERT_EQ(dialog.Stack().GetSize(), 1);
+        Control<QCheckBox>(dialog, 1141)->setChecked(c.fromTop);
+        Retype(Control<QLineEdit>(dialog, 2246), "30");
+        Retype(Control<QLineEdit>(dialog, 2441), "5");
+        Control<QComboBox>(dialog, 2437)->setCurrentIndex(0);
+        Retype(Control<QLineEdit>(dialog, 2430), "4");
+        // The computation takes the offsets into the working settings; placing turns the view to XZ.
+        dialog.Panel()->Button(1310)->click();
+        ASSERT_TRUE(dialog.Panel()->Button(1310)->isChecked());
+        Click(dialog, 2434);
+        ASSERT_EQ(dialog.Stack().pathsValid, 1);
+        EXPECT_TRUE(dialog.Panel()->Button(1308)->isChecked());
+        for (int view : {1307, 1309, 1310})
+            EXPECT_FALSE(dialog.Panel()->Button(view)->isChecked()) << view;
+
+        const CStackedPartEntry& e = *dialog.Stack().GetAt(0);
+        C3DObjectGroup* group = dialog.Scene().groups.FindOrAdd("PartId" + std::to_string(e.partId), false);
+        ASSERT_NE(group, nullptr);
+        ASSERT_FALSE(group->meshes.empty());
+        const CTransform3D& t = group->meshes.front()->transform;
+        const double length = e.GetExtents().SizeZ();
+        // The axis runs along X, moved by the X offset, at the height of the Z offset.
+        for (const double z : {0.0, length}) {
+            C3DPoint p(0.0, 0.0, z);
+            t.TransformPoint(p);
+            EXPECT_NEAR(p.x, z + 30.0, 1e-9);
+            EXPECT_NEAR(p.y, 0.0, 1e-9);
+            EXPECT_NEAR(p.z, 5.0, 1e-9);
+        }
+        // Across the axis.
+        C3DPoint q(10.0, 0.0, 0.0);
+        t.TransformPoint(q);
+        EXPECT_NEAR(q.x, 30.0, 1e-9);
+        EXPECT_NEAR(q.z - 5.0, 10.0 * c.side, 1e-9);
+        const C3DSceneExtents& x = dialog.Scene().extents;
+        EXPECT_NEAR(x.minX, 30.0, 1e-4);
+        EXPECT_NEAR(x.maxX, 30.0 + length, 1e-4);
+        EXPECT_NEAR(x.minY, -20.0, 1e-4);
+        EXPECT_NEAR(x.maxY, 20.0, 1e-4);
+        EXPECT_NEAR(x.minZ, 5.0 - 15.0, 1e-4);
+        EXPECT_NEAR(x.maxZ, 5.0 + 15.0, 1e-4);
+        // The tool path is drawn in the same frame: along the part, never inside its box.
+        C3DObjectGroup* paths = dialog.Scene().groups.FindOrAdd(CDialMillStlPart::kPathsGroup, false);
+        ASSERT_NE(paths, nullptr);
+        ASSERT_FALSE(paths->meshes.empty());
+        const C3DPointArray& starts = paths->meshes.front()->lineStarts;
+        double lo = 1e20, hi = -1e20;
+        for (const auto& p : starts) {
+            lo = std::min(lo, p->x);
+            hi = std::max(hi, p->x);
+        }
+        EXPECT_GE(lo, 30.0 - 1e-6);
+        EXPECT_LE(hi, 30.0 + length + 1e-6);
+        dialog.reject();
+    }
 }
 
 TEST_F(MillStlPartDialog, AStackFileKeepsItsFirstStlPart)

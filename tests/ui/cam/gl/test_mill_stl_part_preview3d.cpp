@@ -1,6 +1,7 @@
 // "Mill Stl Part" on a real OpenGL context: the computed tool path is drawn
 // from the scene's "Paths" group, shown and hidden by "Show Path", and with
-// "Full Path" drawn through the part.
+// "Full Path" drawn through the part; the window takes its background from
+// the settings and turns to the side view (XZ) once the part is placed.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "mesh/CDati3DView.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -57,6 +59,9 @@ TEST(MillStlPartScene, PathsGroupAndFullPathDraw)
     ASSERT_EQ(dialog.Stack().pathsValid, 1);
     C3DPreviewWnd* window = dialog.Panel()->Window();
     ASSERT_NE(window, nullptr);
+    // Placing turned the view to the side (XZ), where the path lies over the
+    // grid: the angled view shows both apart.
+    dialog.Panel()->Button(1310)->click();
     const auto box = [&](const char* id) { return dialog.findChild<QCheckBox*>(QString("ctl%1").arg(id)); };
 
     // The part hidden: what is left is the path (and the grid).
@@ -73,5 +78,30 @@ TEST(MillStlPartScene, PathsGroupAndFullPathDraw)
     const int through = Drawn(*window);
     EXPECT_GE(through, behind);
     EXPECT_NE(window->grabFramebuffer(), QImage()) << "drawn";
+    dialog.reject();
+}
+
+TEST(MillStlPartScene, BackgroundFromTheSettingsAndTheSideViewAfterPlacing)
+{
+    C3DPreviewWnd::Disable3DSwitch() = false;
+    std::filesystem::create_directories(IniFilePath().GetPath().parent_path());
+    IniFilePath().IniWriteInt("3DStl", "BGColor", 0x00204060);
+    const std::filesystem::path stl = TestHome() / "box.pstl";
+    ASSERT_TRUE(MakeStlPart(4)->SaveFile(stl));
+    CDialMillStlPart dialog;
+    dialog.resize(1100, 800);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    C3DPreviewWnd* window = dialog.Panel()->Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->backgroundColor, 0x00204060u);
+    window->ViewFree();
+    TestReporter().chosenFile = stl.string();
+    dialog.OnOpenFile();
+    EXPECT_EQ(window->GetViewMode(), C3DPreviewWnd::ViewMode::Left);
+    window->ViewFree();
+    dialog.OnCreateMillingPath();
+    ASSERT_EQ(dialog.Stack().pathsValid, 1);
+    EXPECT_EQ(window->GetViewMode(), C3DPreviewWnd::ViewMode::Left);
     dialog.reject();
 }
