@@ -11,41 +11,27 @@
 #include "meshtools/shell/CTessaroToolsApp.h"
 #include "platform/base/Folders.h"
 
+#include "StartRounds.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::time_point since, Clock::time_point until)
-{
-    return std::chrono::duration<double, std::milli>(until - since).count();
-}
-
-fs::path NewFolder(const std::string& name)
-{
-    const fs::path folder = fs::temp_directory_path() / ("ombrix_bench_tessaro_" + std::to_string(getpid()) + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
+using start_rounds::Clock;
+using start_rounds::Milliseconds;
 
 // The program folder: the five files a first start installs, and the popup file.
 fs::path ProgramFolder()
 {
     static const fs::path folder = [] {
-        const fs::path f = NewFolder("_program");
+        const fs::path f = start_rounds::NewFolder("ombrix_bench_tessaro_", "program");
         for (const char* name :
              {"TessaroTools.ini", "CadFun.ini", "CadComm.cmd", "TessaroTools.uni", "PSize.ini", "cshelp.txt"})
             std::ofstream(f / name) << "[x]\r\nfrom=" << name << "\r\n";
@@ -73,9 +59,8 @@ double UntilModal(Show show)
     return Milliseconds(t0, up);
 }
 
-double StartOnce(const fs::path& home)
+double StartOnce()
 {
-    setenv("OMBRIX_HOME", home.c_str(), 1);
     TessaroStartOptions options;
     options.programFolder = ProgramFolder();
     options.splash = false;
@@ -99,36 +84,12 @@ double BareOnce()
 
 void BM_StartUntilPanel(benchmark::State& state)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "bench_meshtools_shell";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    start_rounds::BenchApplication app("bench_meshtools_shell");
     SetProgramVariant(ProgramVariant::TessaroTools);
     SetProfileName("TessaroTools");
     SetProgramName("TessaroTools");
-    const fs::path seeded = NewFolder("_seeded");
-    StartOnce(seeded);  // sets the home up
-    constexpr double kNone = 1e12;
-    double bare = kNone, fresh = kNone, again = kNone;
-    int round = 0;
-    for (auto _ : state) {
-        const fs::path home = NewFolder("_home" + std::to_string(++round));
-        // The three in turn, so that none profits from the others' warm-up alone.
-        bare = std::min(bare, BareOnce());
-        fresh = std::min(fresh, StartOnce(home));
-        again = std::min(again, StartOnce(seeded));
-        fs::remove_all(home);
-    }
-    fs::remove_all(seeded);
+    start_rounds::Run(state, "ombrix_bench_tessaro_", StartOnce, BareOnce);
     fs::remove_all(ProgramFolder());
-    unsetenv("OMBRIX_HOME");
-    state.counters["bare_ms"] = bare;
-    state.counters["fresh_ms"] = fresh;
-    state.counters["seeded_ms"] = again;
-    state.counters["fresh_ratio"] = fresh / bare;
-    state.counters["seeded_ratio"] = again / bare;
 }
 BENCHMARK(BM_StartUntilPanel)->Unit(benchmark::kMillisecond)->Iterations(10);
 
