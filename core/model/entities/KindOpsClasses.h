@@ -61,7 +61,7 @@ public:
 class CArcKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
@@ -106,7 +106,6 @@ public:
                                                            const std::optional<CPoint2D>& base) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::OpenCurve; }
@@ -116,7 +115,7 @@ class CCircleKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::FullCircle; }
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
@@ -163,7 +162,6 @@ public:
     std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
                                                            const std::optional<CPoint2D>& base) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::Circle; }
@@ -173,7 +171,7 @@ class CPolylineKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
@@ -223,7 +221,6 @@ public:
                                                            const std::optional<CPoint2D>& base) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
@@ -234,7 +231,7 @@ class CSplineKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::DrawnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
@@ -279,7 +276,6 @@ public:
     std::optional<PathBox> GeometryBox(CCurve& c) const override;
     std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
                                                            const std::optional<CPoint2D>& base) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
@@ -290,7 +286,7 @@ class CEllipseKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::DrawnPath; }
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
@@ -333,7 +329,6 @@ public:
     std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
                                                            const std::optional<CPoint2D>& base) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::ClosedCurve; }
@@ -342,7 +337,7 @@ public:
 class CEllipticalArcKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::DrawnPath; }
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
@@ -389,7 +384,6 @@ public:
     std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
                                                            const std::optional<CPoint2D>& base) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::OpenCurve; }
 };
@@ -428,7 +422,7 @@ class CSmartShapeKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::DrawnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
@@ -465,7 +459,6 @@ public:
     std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
     std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
                                                            const std::optional<CPoint2D>& base) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::ClosedCurve; }
 };
@@ -473,7 +466,7 @@ public:
 class CMultilineTextKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
@@ -498,7 +491,6 @@ public:
     int32_t FilterBits() const override { return KindFilterBit::Texts; }
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::Text; }
 };
 
@@ -506,7 +498,7 @@ class CTextPictureKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
@@ -524,7 +516,6 @@ public:
                                                            const std::optional<CPoint2D>& base) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::TextPicture; }
 };
 
@@ -532,7 +523,7 @@ class CRasterImageKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
@@ -550,7 +541,6 @@ public:
                                                            const std::optional<CPoint2D>& base) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
 };
 
 // What the seven dimension kinds answer alike: their records transform, grip
