@@ -429,23 +429,33 @@ bool MeasureFontMetrics(const std::string& face, double& ascent, double& descent
 
 // --- making and editing ---------------------------------------------------------------------------
 
-void MakeText(CCurve& c, const TextParams& params)
+namespace {
+// Empties the entity's paths and caches and gives it a text record (its own
+// when it is a text already) holding the content in the style (the default
+// one when null) at the height. The content and the style may be the
+// entity's own: both are copied before the record changes.
+CTextData& FreshTextRecord(CCurve& c, std::string content, const CTextStyle* style, double height)
 {
-    // The content may be the entity's own: copy before the record changes.
-    const std::string content = ExpandTextCodes(params.content);
-    const CTextStyle style = params.style ? *params.style : CTextStyle();
+    const CTextStyle copied = style ? *style : CTextStyle();
     c.FreePaths();
     c.FreeCache();
     if (!c.GetTextData() || (c.kind != CurveKind::Text && c.kind != CurveKind::MultilineText))
         c.record = std::make_unique<CTextData>();
     auto* d = static_cast<CTextData*>(c.record.get());
-    d->content = content;
-    d->insertPoint = params.insertPoint;
-    d->angle = params.angle;
-    d->width = params.width;
-    d->alignment = params.alignment;
-    CopyStyleFields(d->style, style);
-    d->style.height = static_cast<float>(UsableHeight(params.height));
+    d->content = std::move(content);
+    CopyStyleFields(d->style, copied);
+    d->style.height = static_cast<float>(UsableHeight(height));
+    return *d;
+}
+}  // namespace
+
+void MakeText(CCurve& c, const TextParams& params)
+{
+    CTextData& d = FreshTextRecord(c, ExpandTextCodes(params.content), params.style, params.height);
+    d.insertPoint = params.insertPoint;
+    d.angle = params.angle;
+    d.width = params.width;
+    d.alignment = params.alignment;
     c.kind = CurveKind::Text;
     LayoutText(c, *SingleLineFields(c));
     c.SetGeometryChanged(true);
@@ -497,17 +507,9 @@ bool MakeCurvedText(CCurve& c, const CurvedTextParams& params)
     // A course copied from the polyline a curve is drawn along is fitted
     // with arcs again.
     const bool fit = GetKindOps(params.base->kind).CarriedTextCourse() == TextCourse::DrawnPath;
-    const std::string content = RemoveUnderlineCode(ExpandTextCodes(params.content));
-    const CTextStyle style = params.style ? *params.style : CTextStyle();
-    c.FreePaths();
-    c.FreeCache();
-    if (!c.GetTextData() || (c.kind != CurveKind::Text && c.kind != CurveKind::MultilineText))
-        c.record = std::make_unique<CTextData>();
-    auto* d = static_cast<CTextData*>(c.record.get());
-    d->content = content;
-    d->alignment = params.alignment;
-    CopyStyleFields(d->style, style);
-    d->style.height = static_cast<float>(UsableHeight(params.height));
+    CTextData& d =
+        FreshTextRecord(c, RemoveUnderlineCode(ExpandTextCodes(params.content)), params.style, params.height);
+    d.alignment = params.alignment;
     c.path = std::move(basePath);
     c.kind = CurveKind::MultilineText;
     if (fit)
