@@ -147,12 +147,7 @@ PathObjPtr CKindOps::TangentTarget(CCurve&, PathObj*, int, double) const
     return nullptr;
 }
 
-PathObjPtr CConstructionLineKindOps::TangentTarget(CCurve& c, PathObj*, int, double reach) const
-{
-    return StraightTangentTarget(c, reach);
-}
-
-PathObjPtr CRayKindOps::TangentTarget(CCurve& c, PathObj*, int, double reach) const
+PathObjPtr CUnboundedLineKindOps::TangentTarget(CCurve& c, PathObj*, int, double reach) const
 {
     return StraightTangentTarget(c, reach);
 }

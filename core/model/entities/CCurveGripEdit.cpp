@@ -244,12 +244,7 @@ bool CKindOps::GripMoveRebuilds() const
     return false;
 }
 
-bool CConstructionLineKindOps::GripMoveRebuilds() const
-{
-    return true;
-}
-
-bool CRayKindOps::GripMoveRebuilds() const
+bool CUnboundedLineKindOps::GripMoveRebuilds() const
 {
     return true;
 }
@@ -281,14 +276,8 @@ void CKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const 
         MoveRecordGrip(c, p.x, p.y, index, outputs, store);
 }
 
-void CConstructionLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index,
-                                        const GripMoveOutputs& outputs, CVisitTracker*) const
-{
-    MoveLineGrip(c, copy, p, index, outputs);
-}
-
-void CRayKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                           CVisitTracker*) const
+void CUnboundedLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index,
+                                     const GripMoveOutputs& outputs, CVisitTracker*) const
 {
     MoveLineGrip(c, copy, p, index, outputs);
 }

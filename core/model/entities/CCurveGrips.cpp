@@ -330,12 +330,7 @@ void CKindOps::AppendGrips(CCurve& c, CPointList& list) const
         AppendRecordGrips(c, list);
 }
 
-void CConstructionLineKindOps::AppendGrips(CCurve& c, CPointList& list) const
-{
-    AppendEndGrips(c, list);
-}
-
-void CRayKindOps::AppendGrips(CCurve& c, CPointList& list) const
+void CUnboundedLineKindOps::AppendGrips(CCurve& c, CPointList& list) const
 {
     AppendEndGrips(c, list);
 }

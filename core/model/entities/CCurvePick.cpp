@@ -294,16 +294,10 @@ void CAttributeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
     }
 }
 
-void CTextPictureKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+void CFramedPictureKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
-    if (CTextPictureData* d = GetTextPictureData(c))
-        TranslatePoint(d->reference, dx, dy);
-}
-
-void CRasterImageKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    if (CRasterImageData* d = GetRasterImageData(c))
-        TranslatePoint(d->reference, dx, dy);
+    if (const std::optional<Frame> f = FrameOf(c))
+        TranslatePoint(f->reference, dx, dy);
 }
 
 // --- hits by the kind's own rule ---------------------------------------------------------------
@@ -333,12 +327,7 @@ bool CMultilineTextKindOps::HitsShape(CCurve& c, double x, double y, double tol,
     return InGrownExtents(c, x, y, tol) && HitTestText(c, x, y, tol);
 }
 
-bool CTextPictureKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
-{
-    return HitsInside(c, x, y, tol);
-}
-
-bool CRasterImageKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
+bool CFramedPictureKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
 {
     return HitsInside(c, x, y, tol);
 }

@@ -334,12 +334,7 @@ void CKindOps::FillSecondaryGrips(CCurve& c, CDrawContext* context) const
         FillRecordSecondaryGrips(c, context);
 }
 
-void CConstructionLineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    AppendMidpointHandle(c, c.GripPoints());
-}
-
-void CRayKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+void CUnboundedLineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
     AppendMidpointHandle(c, c.GripPoints());
 }
@@ -422,14 +417,8 @@ void CKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int inde
         MoveRecordSecondaryGrip(c, p.x, p.y, index, context, outputs, store);
 }
 
-void CConstructionLineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int, double dx, double dy,
-                                                 CDrawContext*, const GripMoveOutputs&, CVisitTracker*) const
-{
-    MoveByMidpointHandle(c, dx, dy);
-}
-
-void CRayKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int, double dx, double dy, CDrawContext*,
-                                    const GripMoveOutputs&, CVisitTracker*) const
+void CUnboundedLineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int, double dx, double dy,
+                                              CDrawContext*, const GripMoveOutputs&, CVisitTracker*) const
 {
     MoveByMidpointHandle(c, dx, dy);
 }

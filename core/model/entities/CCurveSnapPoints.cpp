@@ -377,14 +377,8 @@ std::optional<std::vector<CPoint2D>> CPolylineKindOps::TangentSnapPoints(CCurve&
     return ArcTangents(c, base);
 }
 
-std::optional<std::vector<CPoint2D>> CTextPictureKindOps::TangentSnapPoints(CCurve& c,
-                                                                            const std::optional<CPoint2D>& base) const
-{
-    return ArcTangents(c, base);
-}
-
-std::optional<std::vector<CPoint2D>> CRasterImageKindOps::TangentSnapPoints(CCurve& c,
-                                                                            const std::optional<CPoint2D>& base) const
+std::optional<std::vector<CPoint2D>> CFramedPictureKindOps::TangentSnapPoints(CCurve& c,
+                                                                              const std::optional<CPoint2D>& base) const
 {
     return ArcTangents(c, base);
 }

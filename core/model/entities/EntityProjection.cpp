@@ -376,12 +376,7 @@ std::optional<double> CKindOps::EndDirection(CCurve&) const
     return std::nullopt;
 }
 
-std::optional<double> CConstructionLineKindOps::EndDirection(CCurve& c) const
-{
-    return StraightEndDirection(c);
-}
-
-std::optional<double> CRayKindOps::EndDirection(CCurve& c) const
+std::optional<double> CUnboundedLineKindOps::EndDirection(CCurve& c) const
 {
     return StraightEndDirection(c);
 }

@@ -6,7 +6,10 @@
 
 #include "core/model/entities/KindOps.h"
 
-class CConstructionLineKindOps : public CKindOps {
+// The construction line and the ray: a straight line through two points that
+// runs on past both of them or past its second. They answer alike; each names
+// only its filter bits.
+class CUnboundedLineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
@@ -28,34 +31,17 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
 
     // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::ConstructionLine; }
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 };
 
-class CRayKindOps : public CKindOps {
+class CConstructionLineKindOps : public CUnboundedLineKindOps {
 public:
-    // --- transforms, grips, pick, snap points and the collection's questions
-    bool GripMoveRebuilds() const override;
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    int32_t FilterBits() const override { return KindFilterBit::ConstructionLine; }
+};
 
-    // --- geometry queries and edits
-    std::optional<double> EndDirection(CCurve& c) const override;
-    double Measure(CCurve& c) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
-    void NodePoints(CCurve& c, CPointList& out) const override;
-    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
-
-    // --- snaps, guides, boxes, filter bits and what other layers show
+class CRayKindOps : public CUnboundedLineKindOps {
+public:
     int32_t FilterBits() const override { return KindFilterBit::Ray; }
-    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 };
 
 class CArcKindOps : public CKindOps {
@@ -494,7 +480,11 @@ public:
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::Text; }
 };
 
-class CTextPictureKindOps : public CKindOps {
+// The two kinds that show a picture in a rectangular frame, the text picture
+// and the raster image. They answer alike from the frame their records keep;
+// each names its record, how its frame path is rebuilt and how it takes a
+// reflection.
+class CFramedPictureKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
@@ -511,36 +501,49 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
 
     // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::Texts; }
     std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
                                                            const std::optional<CPoint2D>& base) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    KindPropertyRows PropertyRows() const override { return KindPropertyRows::TextPicture; }
+
+protected:
+    // The frame a picture's record keeps: the centre, the size, the turn and
+    // a further transform about the centre.
+    struct Frame {
+        CPoint2D& reference;
+        double& width;
+        double& height;
+        double& angle;
+        CTransform2D& transform;
+    };
+    // The frame of the entity's record; none when it has no record of the kind.
+    virtual std::optional<Frame> FrameOf(CCurve& c) const = 0;
+    // Rebuilds the entity's frame path from its record.
+    virtual void RemakeFramePath(CCurve& c) const = 0;
+    // Whether a reflection turns the picture half round instead of over, so
+    // that it stays readable, upside down.
+    virtual bool StaysReadableMirrored() const = 0;
 };
 
-class CRasterImageKindOps : public CKindOps {
+class CTextPictureKindOps : public CFramedPictureKindOps {
 public:
-    // --- what other entities take from the kind
-    PathObjPtr RegionOutline(CCurve& c) const override;
-    TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
-    // --- transforms, grips, pick, snap points and the collection's questions
-    void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
+    int32_t FilterBits() const override { return KindFilterBit::Texts; }
+    KindPropertyRows PropertyRows() const override { return KindPropertyRows::TextPicture; }
 
-    // --- geometry queries and edits
-    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
+protected:
+    std::optional<Frame> FrameOf(CCurve& c) const override;
+    void RemakeFramePath(CCurve& c) const override;
+    bool StaysReadableMirrored() const override { return true; }
+};
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
+class CRasterImageKindOps : public CFramedPictureKindOps {
+public:
     int32_t FilterBits() const override { return KindFilterBit::RasterImage; }
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
-    void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
-    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
+
+protected:
+    std::optional<Frame> FrameOf(CCurve& c) const override;
+    void RemakeFramePath(CCurve& c) const override;
+    bool StaysReadableMirrored() const override { return false; }
 };
 
 // What the seven dimension kinds answer alike: their records transform, grip
