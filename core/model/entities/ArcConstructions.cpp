@@ -167,12 +167,7 @@ PathObjPtr CSplineKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
     return PathObjPtr(path_clone(p));
 }
 
-PathObjPtr CEllipseKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
-{
-    return PathObjPtr(path_clone(p));
-}
-
-PathObjPtr CEllipticalArcKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
+PathObjPtr CEllipticKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
 {
     return PathObjPtr(path_clone(p));
 }

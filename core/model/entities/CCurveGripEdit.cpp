@@ -259,12 +259,7 @@ bool CCircleKindOps::GripMoveRebuilds() const
     return true;
 }
 
-bool CEllipseKindOps::GripMoveRebuilds() const
-{
-    return true;
-}
-
-bool CEllipticalArcKindOps::GripMoveRebuilds() const
+bool CEllipticKindOps::GripMoveRebuilds() const
 {
     return true;
 }
@@ -312,14 +307,8 @@ void CSplineKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, 
     MoveSplineGrip(c, p, index);
 }
 
-void CEllipseKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                               CVisitTracker*) const
-{
-    MoveEllipseGrip(c, copy, p, index, outputs);
-}
-
-void CEllipticalArcKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index,
-                                     const GripMoveOutputs& outputs, CVisitTracker*) const
+void CEllipticKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                                CVisitTracker*) const
 {
     MoveEllipseGrip(c, copy, p, index, outputs);
 }

@@ -370,12 +370,7 @@ void CSplineKindOps::AppendGrips(CCurve& c, CPointList& list) const
             list.AddPoint(p.x, p.y);
 }
 
-void CEllipseKindOps::AppendGrips(CCurve& c, CPointList& list) const
-{
-    AppendEllipseGrips(c, list);
-}
-
-void CEllipticalArcKindOps::AppendGrips(CCurve& c, CPointList& list) const
+void CEllipticKindOps::AppendGrips(CCurve& c, CPointList& list) const
 {
     AppendEllipseGrips(c, list);
 }

@@ -99,12 +99,7 @@ double CSplineKindOps::Area(CCurve& c) const
     return CCurve::GetPathArea(c.GetPath(), true);
 }
 
-double CEllipseKindOps::Area(CCurve& c) const
-{
-    return CCurve::GetPathArea(c.GetPath(), true);
-}
-
-double CEllipticalArcKindOps::Area(CCurve& c) const
+double CEllipticKindOps::Area(CCurve& c) const
 {
     return CCurve::GetPathArea(c.GetPath(), true);
 }

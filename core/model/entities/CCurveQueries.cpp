@@ -83,12 +83,7 @@ PathBox EllipseArcBox(const PathPoint& c, double a, double b, double rot, double
 
 // --- the kinds' boxes from their own geometry --------------------------------------------------
 
-std::optional<PathBox> CEllipseKindOps::GeometryBox(CCurve& c) const
-{
-    return EllipseGeometryBox(c);
-}
-
-std::optional<PathBox> CEllipticalArcKindOps::GeometryBox(CCurve& c) const
+std::optional<PathBox> CEllipticKindOps::GeometryBox(CCurve& c) const
 {
     return EllipseGeometryBox(c);
 }

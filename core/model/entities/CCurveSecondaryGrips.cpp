@@ -374,12 +374,7 @@ void CSplineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
     }
 }
 
-void CEllipseKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    AppendEllipseHandles(c, c.GripPoints());
-}
-
-void CEllipticalArcKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+void CEllipticKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
     AppendEllipseHandles(c, c.GripPoints());
 }
@@ -474,14 +469,8 @@ void CSplineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int 
     MoveSplineTangent(c, index, dx, dy, outputs);
 }
 
-void CEllipseKindOps::MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double, double,
-                                        CDrawContext*, const GripMoveOutputs& outputs, CVisitTracker*) const
-{
-    MoveEllipseHandle(c, copy, p, index, outputs);
-}
-
-void CEllipticalArcKindOps::MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double, double,
-                                              CDrawContext*, const GripMoveOutputs& outputs, CVisitTracker*) const
+void CEllipticKindOps::MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double, double,
+                                         CDrawContext*, const GripMoveOutputs& outputs, CVisitTracker*) const
 {
     MoveEllipseHandle(c, copy, p, index, outputs);
 }

@@ -355,12 +355,7 @@ void EllipseSpecialPointGuides(CCurve& c, int n, GuideWriter& w)
 }
 }  // namespace
 
-void CEllipseKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D&, GuideWriter& w) const
-{
-    EllipseSpecialPointGuides(c, n, w);
-}
-
-void CEllipticalArcKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D&, GuideWriter& w) const
+void CEllipticKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D&, GuideWriter& w) const
 {
     EllipseSpecialPointGuides(c, n, w);
 }
