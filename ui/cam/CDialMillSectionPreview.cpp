@@ -1,13 +1,15 @@
 // Model headers before Qt: one of their members is named like a Qt keyword macro.
-#include "ui/cam/CDialMillSectionPreview.h"
-
 #include "cam/parts3d/CStackedParts.h"
 #include "cam/parts3d/MillingPaths.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/CCurve.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/TextLayout.h"
+
 #include "platform/base/StringTable.h"
 #include "platform/base/WaitCursor.h"
+#include "ui/cam/CDialMillSectionPreview.h"
 #include "ui/views/previews/CChildCadViewer.h"
 
 #include <QCheckBox>
@@ -62,7 +64,8 @@ constexpr int kTextAlignBaselineCentre = 3;
 }  // namespace
 
 CDialMillSectionPreview::CDialMillSectionPreview(CMillingJob& job, QWidget* parent)
-    : CContextDialog(kTemplateId, parent), m_job(job), m_drawing(std::make_unique<CCadDrawing>())
+    : CContextDialog(kTemplateId, parent), m_job(job), m_drawing(std::make_unique<CCadDrawing>()),
+      m_sectionOutlines(std::make_unique<CQVKCurves>()), m_sectionPath(std::make_unique<CCurve>())
 {
     setWindowTitle("Milling preview by single section");
     setSizeGripEnabled(true);
@@ -159,8 +162,8 @@ void CDialMillSectionPreview::FillPartsList()
 
 void CDialMillSectionPreview::LoadSection(int part, int s)
 {
-    m_sectionOutlines.RemoveAllCurves();
-    m_sectionPath.Clear(true, true);
+    m_sectionOutlines->RemoveAllCurves();
+    m_sectionPath->Clear(true, true);
     m_toolPositions.clear();
     const MillingEntryPaths* paths = m_job.GetEntryPaths(part);
     if (!paths)
@@ -168,7 +171,7 @@ void CDialMillSectionPreview::LoadSection(int part, int s)
     for (const MillingSliceOutline& o : paths->sectionOutlines) {
         if (o.slice != s || o.ring.size() < 2)
             continue;
-        CCurve* c = m_sectionOutlines.AddNewCurve(nullptr);
+        CCurve* c = m_sectionOutlines->AddNewCurve(nullptr);
         c->BeginPolyline(o.ring.front().x, o.ring.front().y);
         for (std::size_t i = 1; i < o.ring.size(); ++i)
             c->AddPoint(o.ring[i].x, o.ring[i].y);
@@ -180,9 +183,9 @@ void CDialMillSectionPreview::LoadSection(int part, int s)
     PathPointsToCurve(paths->paths[static_cast<std::size_t>(s)], curve, m_toolPositions);
     if (curve.size() < 2)
         return;
-    m_sectionPath.BeginPolyline(curve.front().x, curve.front().y);
+    m_sectionPath->BeginPolyline(curve.front().x, curve.front().y);
     for (std::size_t i = 1; i < curve.size(); ++i)
-        m_sectionPath.AddPoint(curve[i].x, curve[i].y);
+        m_sectionPath->AddPoint(curve[i].x, curve[i].y);
 }
 
 // The tool's outline around its axis, from its centre away from the part's
@@ -253,13 +256,13 @@ void CDialMillSectionPreview::Refresh(bool fit)
                 m_tool->setValue(0);
             }
             if (checked(kShowSection))
-                curves.AppendCurves(m_sectionOutlines, false, nullptr, false);
+                curves.AppendCurves(*m_sectionOutlines, false, nullptr, false);
             const int t = m_tool->value();
             m2 = FormatText("Section N.%i of %i", {static_cast<long long>(s + 1), static_cast<long long>(count)});
             if (!stack.pathsValid)
                 m1 = "Milling path only partially computed (Aborted by user or system problem)";
-            if (checked(kShowPath) && m_sectionPath.GetKind() > 0) {
-                const int index = curves.InsertCurveCopy(&m_sectionPath, nullptr, kCurrentLayerCode);
+            if (checked(kShowPath) && m_sectionPath->GetKind() > 0) {
+                const int index = curves.InsertCurveCopy(m_sectionPath.get(), nullptr, kCurrentLayerCode);
                 if (CCurve* path = curves.GetAt(index))
                     path->CutAttributes().penWidth = kThickPen;
             }
@@ -280,6 +283,9 @@ void CDialMillSectionPreview::Refresh(bool fit)
         for (const auto& [from, to] :
              {std::pair{CPoint2D(kAxisReach * b.maxX, 0.0), CPoint2D(kAxisReach * b.minX, 0.0)},
               std::pair{CPoint2D(0.0, kAxisReach * b.maxY), CPoint2D(0.0, kAxisReach * b.minY)}}) {
+            // An empty stack has no box: no axis through nothing.
+            if (from.x == to.x && from.y == to.y)
+                continue;
             CCurve* axis = curves.AddNewCurve(nullptr);
             axis->MakeSegment(from, to, CurveKind::Line);
             axis->SetColor(kAxisColour);

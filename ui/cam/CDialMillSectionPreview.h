@@ -7,18 +7,17 @@
 // in the drawing. Nothing of the stack changes. Every control's object name is
 // "ctl" + its number; the drawing is shown by an embedded CAD viewer (1029).
 
-// Model headers before Qt: one of their members is named like a Qt keyword macro.
 #include "core/geometry/3d/C3DPoint.h"
-#include "core/model/collection/CQVKCurves.h"
-#include "core/model/entities/CCurve.h"
-
 #include "ui/framework/CContextDialog.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CCadDrawing;
 class CChildCadViewer2;
+class CCurve;
+class CQVKCurves;
 class CMillingJob;
 class QSlider;
 class QTreeWidget;
@@ -65,7 +64,7 @@ private:
     std::unique_ptr<CCadDrawing> m_drawing;
     CChildCadViewer2* m_viewer = nullptr;
     std::vector<C3DPoint> m_toolPositions;
-    CQVKCurves m_sectionOutlines;
-    CCurve m_sectionPath;
+    std::unique_ptr<CQVKCurves> m_sectionOutlines;
+    std::unique_ptr<CCurve> m_sectionPath;
     int m_lastPart = -1, m_lastSection = -1, m_lastTool = -1;
 };

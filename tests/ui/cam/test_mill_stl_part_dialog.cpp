@@ -15,6 +15,8 @@
 #include "core/geometry/3d/CTransform3D.h"
 #include "core/geometry/3d/C3DTriangle.h"
 #include "core/geometry/CPointList.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CRegion.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/ProgressPort.h"
@@ -33,6 +35,7 @@
 #include "ui/cam/CDialMillStlPart.h"
 #include "ui/cam/CDialStackedParts.h"
 #include "ui/cam/CStacked3DPanel.h"
+#include "ui/views/previews/CChildCadViewer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -154,6 +157,16 @@ std::vector<CPoint2D> Turned(const std::vector<CPoint2D>& points, double a)
     return out;
 }
 
+// The points as a polyline keeps them: one next to the last is left out.
+std::vector<CPoint2D> AsPolyline(const std::vector<CPoint2D>& points)
+{
+    std::vector<CPoint2D> out;
+    for (const CPoint2D& p : points)
+        if (out.empty() || std::fabs(p.x - out.back().x) + std::fabs(p.y - out.back().y) > path_tol_point())
+            out.push_back(p);
+    return out;
+}
+
 void ExpectSamePoints(const std::vector<CPoint2D>& shown, const std::vector<CPoint2D>& expected)
 {
     ASSERT_EQ(shown.size(), expected.size());
@@ -197,14 +210,6 @@ std::unique_ptr<CStlPart> MakeFrustumPart()
     part->safeAngle = {0.0, 0.0};
     EXPECT_TRUE(part->Compute());
     return part;
-}
-
-void ShowSettled(QWidget& w)
-{
-    w.resize(900, 700);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    ASSERT_TRUE(WaitForStableSizes({&w}));
 }
 
 class MillStlPartDialog : public PartDialogTest {
@@ -551,7 +556,7 @@ TEST_F(MillStlPartDialog, TheSectionPreviewShowsTheChosenSliceAndToolPosition)
         };
 
         CDialMillSectionPreview preview(job);
-        ShowSettled(preview);
+        ASSERT_TRUE(ShowSettled(preview, QSize(900, 700), preview.Viewer()));
         QSlider* section = Control<QSlider>(preview, 1154);
         QSlider* tool = Control<QSlider>(preview, 1155);
         EXPECT_EQ(section->maximum(), static_cast<int>(paths.paths.size()) - 1);
@@ -571,27 +576,29 @@ TEST_F(MillStlPartDialog, TheSectionPreviewShowsTheChosenSliceAndToolPosition)
             ASSERT_EQ(shown.outlines.size(), rings.size());
             for (std::size_t i = 0; i < rings.size(); ++i)
                 ExpectSamePoints(shown.outlines[i], Turned(rings[i], a));
-            ExpectSamePoints(shown.path, Turned(curve, a));
+            ExpectSamePoints(shown.path, AsPolyline(Turned(curve, a)));
             EXPECT_EQ(shown.axes, 2);
             ASSERT_EQ(shown.texts.size(), 1u);
             EXPECT_EQ(shown.texts[0].content,
                       "Section N." + std::to_string(s + 1) + " of " + std::to_string(paths.paths.size()));
-            // The tool's centre is the path's vertex of that position.
+            // The tool's centre is the path's point of that position.
             ASSERT_NE(shown.tool, nullptr);
             const CPoint2D centre = Turned({CPoint2D(at.z, at.y)}, c.turn)[0];
-            EXPECT_NEAR(shown.path[static_cast<std::size_t>(t)].x, centre.x, 1e-7);
-            EXPECT_NEAR(shown.path[static_cast<std::size_t>(t)].y, centre.y, 1e-7);
+            const CPoint2D onPath = Turned({curve[static_cast<std::size_t>(t)]}, a)[0];
+            EXPECT_NEAR(onPath.x, centre.x, 1e-7);
+            EXPECT_NEAR(onPath.y, centre.y, 1e-7);
             const CRect2D box = shown.tool->GetExtents();
             const double r = stack.milling.ToolDiameterMM / 2.0;
             const double low = std::min(box.top, box.bottom), high = std::max(box.top, box.bottom);
             EXPECT_NEAR((box.left + box.right) / 2.0, centre.x, 1e-6);
             EXPECT_NEAR(std::fabs(box.right - box.left), 2.0 * r, 1e-6);
+            // Both ends are round.
             if (c.fromTop) {
                 EXPECT_NEAR(low, centre.y - r, 1e-6);
-                EXPECT_NEAR(high, centre.y + 500.0, 1e-6);
+                EXPECT_NEAR(high, centre.y + 500.0 + r, 1e-6);
             } else {
                 EXPECT_NEAR(high, centre.y + r, 1e-6);
-                EXPECT_NEAR(low, centre.y - 500.0, 1e-6);
+                EXPECT_NEAR(low, centre.y - 500.0 - r, 1e-6);
             }
         };
         expectShown(0, 0);
@@ -636,21 +643,29 @@ TEST_F(MillStlPartDialog, TheSectionPreviewShowsTheChosenSliceAndToolPosition)
 
 TEST_F(MillStlPartDialog, TheSectionPreviewSaysWhatIsMissing)
 {
-    // Each case: how the stack is left, then the texts the drawing holds, top down.
+    // Each case: how the stack is left, the axes drawn, then the texts the
+    // drawing holds, top down.
     struct Case {
         const char* name;
         int parts;
         bool apply;
         bool compute;
         bool partly;
+        int axes;
         std::vector<std::string> texts;
     };
     const std::string partly = "Milling path only partially computed (Aborted by user or system problem)";
     for (const Case& c : {
-             Case{"an empty stack", 0, true, false, false, {"No part selected"}},
-             Case{"milling not applied", 1, false, true, false, {"Milling not applied to the selected part"}},
-             Case{"nothing computed", 1, true, false, false, {"Still no milling path computed for the selected part"}},
-             Case{"partly computed", 1, true, true, true, {partly, "Section N.1 of "}},
+             Case{"an empty stack", 0, true, false, false, 0, {"No part selected"}},
+             Case{"milling not applied", 1, false, true, false, 2, {"Milling not applied to the selected part"}},
+             Case{"nothing computed",
+                  1,
+                  true,
+                  false,
+                  false,
+                  2,
+                  {"Still no milling path computed for the selected part"}},
+             Case{"partly computed", 1, true, true, true, 2, {partly, "Section N.1 of "}},
          }) {
         SCOPED_TRACE(c.name);
         CStackedParts stack;
@@ -665,17 +680,19 @@ TEST_F(MillStlPartDialog, TheSectionPreviewSaysWhatIsMissing)
         if (c.partly)
             stack.pathsValid = 0;
         CDialMillSectionPreview preview(job);
-        ShowSettled(preview);
+        ASSERT_TRUE(ShowSettled(preview, QSize(900, 700), preview.Viewer()));
         const PreviewEntities shown = ReadPreview(preview);
         ASSERT_EQ(shown.texts.size(), c.texts.size());
         for (std::size_t i = 0; i < c.texts.size(); ++i)
             EXPECT_EQ(shown.texts[i].content.rfind(c.texts[i], 0), 0u) << shown.texts[i].content;
         // A second message goes below the first, not over it.
-        if (shown.texts.size() == 2)
+        if (shown.texts.size() == 2) {
             EXPECT_LT(shown.texts[1].at.y, shown.texts[0].at.y);
+        }
         EXPECT_EQ(shown.tool != nullptr, c.partly);
         EXPECT_EQ(shown.path.empty(), !c.partly);
-        EXPECT_EQ(shown.axes, 2);
+        // An empty stack has no box to draw axes through.
+        EXPECT_EQ(shown.axes, c.axes);
         Click(preview, 2);
     }
 }
