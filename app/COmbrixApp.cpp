@@ -36,6 +36,7 @@
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/FileUtils.h"
 #include "core/settings/IniFilePath.h"
+#include "core/settings/ShellUtils.h"
 #include "platform/base/CaughtException.h"
 #include "platform/base/Folders.h"
 #include "platform/base/ProcessStarter.h"
@@ -135,6 +136,7 @@ COmbrixApp::~COmbrixApp()
     if (m_helpHookInstalled)
         CContextDialog::SetHelpContextHook(std::move(m_previousHelpHook));
     SetHelpLanguage(kLanguageEnglish);
+    SetLanguageDateFormat(kDateFormatMonthFirst);
     m_faults.reset();
     m_handOver.reset();
     if (m_splash)
@@ -200,11 +202,13 @@ bool COmbrixApp::InitInstance()
         QObject::connect(m_splash, &QObject::destroyed, [this] { m_splash = nullptr; });
         m_splash->show();
     }
+    // Dates of files are shown in the language's format; a code without a language has none.
+    const UiLanguage* language = FindUiLanguage(m_language);
+    SetLanguageDateFormat(language ? language->dateFormat : "");
     CGlobalObjects* globals = GetGlobalObjects();
     if (globals) {
         globals->m_helpContextFile = ContextHelpFileName(m_language);
-        if (const UiLanguage* language = FindUiLanguage(m_language))
-            globals->m_dateFormat = language->dateFormat;
+        globals->m_dateFormat = LanguageDateFormat();
         globals->m_programTitle = kVersionText;
     }
 

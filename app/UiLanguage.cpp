@@ -1,6 +1,7 @@
 #include "app/UiLanguage.h"
 
 #include "core/settings/IniFilePath.h"
+#include "core/settings/ShellUtils.h"
 #include "platform/base/RegistryFile.h"
 
 #include <QAction>
@@ -19,12 +20,12 @@ constexpr const char* kKey = "CodLingua";
 const std::array<UiLanguage, 6>& UiLanguages()
 {
     static const std::array<UiLanguage, 6> languages = {{
-        {0, 32888, "Italiano", "_it", "%d %B %Y"},
-        {1, 32889, "English", "", "%B %d, %Y "},
-        {2, 34274, "Deutsch", "_de", "%d %B %Y"},
-        {3, 34275, "Francais", "_fr", "%d %B %Y"},
-        {4, 34276, "Espanol", "_es", "%d %B %Y"},
-        {5, 34277, "Portugu\xC3\xAAs", "_pt", "%d %B %Y"},
+        {0, 32888, "Italiano", "_it", kDateFormatDayFirst},
+        {1, 32889, "English", "", kDateFormatMonthFirst},
+        {2, 34274, "Deutsch", "_de", kDateFormatDayFirst},
+        {3, 34275, "Francais", "_fr", kDateFormatDayFirst},
+        {4, 34276, "Espanol", "_es", kDateFormatDayFirst},
+        {5, 34277, "Portugu\xC3\xAAs", "_pt", kDateFormatDayFirst},
     }};
     return languages;
 }

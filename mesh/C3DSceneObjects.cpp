@@ -169,7 +169,7 @@ void C3DSurfaceObject::BuildBlocks(int32_t alpha)
     lineCount = lineStarts.GetSize();
     if (lineCount > 0 && lineVertices.size() != static_cast<std::size_t>(lineCount) * 2)
         FillLineBlock(lineStarts, lineEnds, lineCount, lineVertices);
-    ++version;
+    version = NewBlockVersion();
 }
 
 void C3DSurfaceObject::ReleaseBlocks()
@@ -182,7 +182,7 @@ void C3DSurfaceObject::ReleaseBlocks()
     triangleCount = lineCount = 0;
     emissiveFactor = DefaultEmissiveFactor();
     brightness = kBrightness;
-    ++version;
+    version = NewBlockVersion();
 }
 
 void C3DSurfaceObject::UpdateColors(int32_t alpha)
@@ -190,7 +190,7 @@ void C3DSurfaceObject::UpdateColors(int32_t alpha)
     const uint32_t diffuse = VertexColor3D(selected ? kPureRed : color, brightness, alpha);
     for (C3DSurfaceVertex& v : faceVertices)
         v.diffuse = diffuse;
-    ++version;
+    version = NewBlockVersion();
 }
 
 // --- pictures -----------------------------------------------------------------------------------
@@ -221,7 +221,7 @@ uint32_t C3DPicture::VertexColor(int32_t alpha) const
 void C3DPicture::BuildBlock(int32_t alpha)
 {
     vertices.clear();
-    ++version;
+    version = NewBlockVersion();
     if (vertexCount != 6 || imagePath.empty())
         return;
     // Texture corners of the two halves, in the halves' corner order.
@@ -238,7 +238,7 @@ void C3DPicture::BuildBlock(int32_t alpha)
 void C3DPicture::ReleaseBlock()
 {
     vertices.clear();
-    ++version;
+    version = NewBlockVersion();
 }
 
 C3DPicture* C3DPictureSet::AddNew()
@@ -432,7 +432,7 @@ void C3DMeshObject::BuildBlocks(int32_t alpha)
         // Vertex data read from a scene file stands for the triangles.
         vertexCount = static_cast<int32_t>(faceVertices.size());
         segmentCount = static_cast<int32_t>(edgeVertices.size() / 2);
-        ++version;
+        version = NewBlockVersion();
         return;
     }
     vertexCount = 3 * tris.GetSize();
@@ -504,7 +504,7 @@ void C3DMeshObject::BuildBlocks(int32_t alpha)
     } else {
         edgeVertices.clear();
     }
-    ++version;
+    version = NewBlockVersion();
 }
 
 void C3DMeshObject::ReleaseBlocks()
@@ -519,7 +519,7 @@ void C3DMeshObject::ReleaseBlocks()
     brightness = kBrightness;
     specularLevel = kSpecularLevel;
     m_sharpEdgesFound = false;
-    ++version;
+    version = NewBlockVersion();
 }
 
 void C3DMeshObject::UpdateColors(int32_t alpha)
@@ -528,7 +528,7 @@ void C3DMeshObject::UpdateColors(int32_t alpha)
     const uint32_t diffuse = DiffuseColor(alpha);
     for (C3DMeshVertex& v : faceVertices)
         v.diffuse = diffuse;
-    ++version;
+    version = NewBlockVersion();
 }
 
 void C3DMeshObject::SetAlpha(int32_t alpha)
@@ -537,7 +537,7 @@ void C3DMeshObject::SetAlpha(int32_t alpha)
         v.diffuse = WithAlpha(v.diffuse, alpha);
         v.specular = WithAlpha(v.specular, alpha);
     }
-    ++version;
+    version = NewBlockVersion();
 }
 
 // --- groups -------------------------------------------------------------------------------------
@@ -669,7 +669,7 @@ void C3DObjectGroup::SetAlpha(int32_t alpha, bool alphaOnPictures)
             const uint32_t colour = p->VertexColor(pictureAlpha);
             for (C3DPictureVertex& v : p->vertices)
                 v.diffuse = colour;
-            ++p->version;
+            p->version = NewBlockVersion();
         }
 }
 

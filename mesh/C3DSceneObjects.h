@@ -6,9 +6,9 @@
 //
 // Each object keeps what its fillers set, its materials and the vertex blocks
 // built from them in system memory; the preview window's renderer keeps the
-// device buffers and uploads a block again whenever its version changes, so
-// that opacity and highlight changes rewrite colours without rebuilding
-// geometry.
+// device buffers and uploads a block again whenever its version changes
+// (versions are never repeated, see NewBlockVersion), so that opacity and
+// highlight changes rewrite colours without rebuilding geometry.
 
 #include "core/geometry/3d/C3DPoint.h"
 #include "core/geometry/3d/C3DPolylineObject.h"
@@ -101,8 +101,8 @@ public:
     int32_t lineCount = 0;
     std::vector<C3DSurfaceVertex> faceVertices;
     std::vector<C3DLineVertex> lineVertices;
-    // Grows whenever a block changes.
-    uint32_t version = 0;
+    // New whenever a block changes (NewBlockVersion).
+    uint32_t version = NewBlockVersion();
 
     static constexpr double kEmissiveFactor = 0.5 / 255.0;
     static constexpr double kTessaroEmissiveFactor = 0.3 / 255.0;
@@ -137,7 +137,7 @@ public:
     double brightness = 0.8;
     C3DMaterial material;
     std::vector<C3DPictureVertex> vertices;
-    uint32_t version = 0;
+    uint32_t version = NewBlockVersion();
 };
 
 class C3DPictureSet {
@@ -221,7 +221,7 @@ public:
     // A mesh of a million triangles has a hundred megabytes of them.
     std::vector<C3DMeshVertex, CMeshBlockAllocator<C3DMeshVertex>> faceVertices;
     std::vector<C3DLineVertex> edgeVertices;
-    uint32_t version = 0;
+    uint32_t version = NewBlockVersion();
 
     static constexpr double kEmissiveFactor = 0.3 / 255.0;
     static constexpr double kBrightness = 0.5;

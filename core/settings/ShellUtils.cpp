@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -39,7 +40,23 @@ bool ReadNumber(std::string_view& s, int& value, int maxDigits)
     return n > 0;
 }
 
+std::string& DateFormat()
+{
+    static std::string format = kDateFormatMonthFirst;
+    return format;
+}
+
 }  // namespace
+
+const std::string& LanguageDateFormat()
+{
+    return DateFormat();
+}
+
+void SetLanguageDateFormat(std::string format)
+{
+    DateFormat() = std::move(format);
+}
 
 char GetDecimalSeparator()
 {

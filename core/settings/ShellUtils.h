@@ -11,6 +11,17 @@
 // The character the C library puts before the decimals under the current locale.
 char GetDecimalSeparator();
 
+// The date formats of the interface languages for the C library's time formatter:
+// English puts the month first (and ends in a blank), the other languages the day.
+inline constexpr const char* kDateFormatMonthFirst = "%B %d, %Y ";
+inline constexpr const char* kDateFormatDayFirst = "%d %B %Y";
+
+// The date format of the program's interface language, used where dates of files
+// are shown. English until the program's start sets its language's; an empty format
+// (a language without one) leaves the date out.
+const std::string& LanguageDateFormat();
+void SetLanguageDateFormat(std::string format);
+
 // A date as days since 30 December 1899 (fractions are the time of day, unused here).
 struct DateValue {
     double days = 0.0;

@@ -1,5 +1,7 @@
 #include "meshtools/app/TessaroHelp.h"
 
+#include "core/settings/ShellUtils.h"
+
 #include <algorithm>
 #include <iterator>
 #include <system_error>
@@ -56,9 +58,15 @@ bool IsOwnTopicButton(int controlId)
 TessaroLanguageFiles TessaroFilesOfLanguage(int language)
 {
     constexpr int kItalian = 0;
+    constexpr int kEnglish = 1;
+    constexpr int kLastDayFirst = 7;
     if (language == kItalian)
-        return {"TessaroToolsITA.qm", "TessaroTools_help_ita"};
-    return {std::nullopt, "TessaroTools_help"};
+        return {"TessaroToolsITA.qm", "TessaroTools_help_ita", kDateFormatDayFirst};
+    if (language == kEnglish)
+        return {std::nullopt, "TessaroTools_help", kDateFormatMonthFirst};
+    if (language > kEnglish && language <= kLastDayFirst)
+        return {std::nullopt, "TessaroTools_help", kDateFormatDayFirst};
+    return {std::nullopt, "TessaroTools_help", {}};
 }
 
 std::optional<std::string> TessaroHelpTopic(int templateId)

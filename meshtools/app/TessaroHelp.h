@@ -21,9 +21,12 @@ inline constexpr const char* kTessaroPopupFileName = "cshelp.txt";
 // pages. Italian (0) has its own of both; English (1), the codes 2 to 7 and any
 // other code the English manual and no translation. A missing translation
 // leaves the English texts; the manual's name stays the language's.
+// With them the date format of the language: the month first for English, the
+// day first for Italian and the codes 2 to 7, none for any other code.
 struct TessaroLanguageFiles {
     std::optional<std::string> translation;  // "TessaroToolsITA.qm"
     std::string manual;                      // "TessaroTools_help_ita"
+    std::string dateFormat;                  // "%d %B %Y"
 };
 TessaroLanguageFiles TessaroFilesOfLanguage(int language);
 

@@ -5,6 +5,7 @@
 #include "core/settings/CFontSizeFactors.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
+#include "core/settings/ShellUtils.h"
 #include "meshtools/shell/CTessaroToolsApp.h"
 
 #include "app/CCadProgramLink.h"
@@ -112,6 +113,8 @@ CTessaroToolsApp::~CTessaroToolsApp()
     m_faults.reset();
     if (!m_previousTitleText.empty())
         SetProgramTitleText(m_previousTitleText);
+    if (m_previousDateFormat)
+        SetLanguageDateFormat(*m_previousDateFormat);
     if (m_cadLink)
         SetCadProgramLink(m_previousCadLink);
     if (m_helpHookInstalled) {
@@ -147,6 +150,9 @@ void CTessaroToolsApp::InitInstance()
             m_translator = std::move(translator);
     }
     m_manualFolder = m_options.programFolder / files.manual;
+    // Dates of files are shown in the language's format, also without its translation.
+    m_previousDateFormat = LanguageDateFormat();
+    SetLanguageDateFormat(files.dateFormat);
 
     PrepareFolders();
     // Faults from here on are told to the user, who may send the error log.

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ private:
     bool m_helpHookInstalled = false;
     std::unique_ptr<CShellFaultHandler> m_faults;
     std::string m_previousTitleText;
+    std::optional<std::string> m_previousDateFormat;
 };
 
 // main's work once the application object exists: start, the dialog, the end.

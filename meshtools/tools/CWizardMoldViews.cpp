@@ -3,6 +3,7 @@
 #include "mesh/tools/StlToolTexts.h"
 
 #include "meshtools/tools/CWizardMoldViews.h"
+#include "ui/cam/C3DPreviewWnd.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -43,6 +44,9 @@ void CWizardStlPreview::ReleaseGroupBlocks(const std::string& name)
     C3DObjectGroup* group = Scene().groups.FindOrAdd(name, false);
     if (group == nullptr)
         return;
+    // The device copies first, while their keys still name the blocks.
+    if (Window() != nullptr)
+        Window()->ReleaseGroupDeviceBlocks(*group);
     const auto built = [](const auto& mesh) { return mesh->HasBlocks(); };
     if (std::none_of(group->meshes.begin(), group->meshes.end(), built))
         return;

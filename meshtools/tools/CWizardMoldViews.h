@@ -30,10 +30,10 @@ public:
     QVBoxLayout* PagePanel() const { return ToolPanel(); }
     // The alpha of new objects, from the transparency slider.
     int32_t Alpha() const;
-    // A page that is left gives back the vertex blocks of the group's objects
-    // (a large part's run to hundreds of megabytes, and the window's device
-    // copies follow them); the next showing builds them again. A group
-    // without blocks has nothing to give back.
+    // A page that is left gives back the 3D window's device copies of the
+    // group's blocks and the vertex blocks of its meshes (a large part's run
+    // to hundreds of megabytes on each side); the next showing builds the
+    // blocks again and its frame loads them into the window.
     void ReleaseGroupBlocks(const std::string& group);
     // The groups whose blocks wait for the next showing.
     const std::vector<std::string>& ReleasedGroups() const { return m_released; }

@@ -428,6 +428,49 @@ void C3DPreviewWnd::ReleaseDeviceBlocks()
     m_textures.clear();
 }
 
+std::vector<const void*> C3DPreviewWnd::GroupBlockKeys(const C3DObjectGroup& group)
+{
+    std::vector<const void*> keys;
+    for (const auto& s : group.surfaces)
+        keys.insert(keys.end(), {&s->faceVertices, &s->lineVertices});
+    for (int32_t i = 0; i < group.polylines.GetSize(); ++i) {
+        const C3DPolylineObject& o = *group.polylines.GetAt(i);
+        keys.insert(keys.end(), {&o.triangleVertexData, &o.lineVertexData});
+    }
+    for (const auto& m : group.meshes)
+        keys.insert(keys.end(), {&m->faceVertices, &m->edgeVertices});
+    for (const auto& set : group.pictureSets)
+        for (const auto& p : set->pictures)
+            keys.push_back(p.get());
+    return keys;
+}
+
+void C3DPreviewWnd::ReleaseGroupDeviceBlocks(const C3DObjectGroup& group)
+{
+    if (!m_ready || context() == nullptr)
+        return;
+    makeCurrent();
+    for (const void* key : GroupBlockKeys(group)) {
+        const auto found = m_blocks.find(key);
+        if (found == m_blocks.end())
+            continue;
+        glDeleteVertexArrays(1, &found->second.vao);
+        glDeleteBuffers(1, &found->second.vbo);
+        m_blocks.erase(found);
+    }
+    for (const auto& set : group.pictureSets)
+        for (const auto& p : set->pictures)
+            m_textures.erase(p->imagePath);
+    doneCurrent();
+}
+
+int C3DPreviewWnd::GroupDeviceBlockCount(const C3DObjectGroup& group) const
+{
+    const std::vector<const void*> keys = GroupBlockKeys(group);
+    return static_cast<int>(
+        std::count_if(keys.begin(), keys.end(), [this](const void* key) { return m_blocks.count(key) > 0; }));
+}
+
 void C3DPreviewWnd::UseMaterial(const C3DMaterial& material, bool lighting, bool specular, bool vertexColor,
                                 bool hasNormal)
 {

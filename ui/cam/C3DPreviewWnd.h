@@ -24,9 +24,11 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "ui/cam/C3DArcBall.h"
 
+class C3DObjectGroup;
 class CDati3DView;
 class QOpenGLShaderProgram;
 class QOpenGLTexture;
@@ -86,6 +88,12 @@ public:
     void RestoreDeviceObjects();
     // One frame now.
     void Redraw();
+    // Gives back the device copies of one group's blocks (and the textures of
+    // its pictures); the next frame that draws the group loads them again.
+    // Nothing happens before the window has its context.
+    void ReleaseGroupDeviceBlocks(const C3DObjectGroup& group);
+    // How many device copies of the group's vertex blocks the window holds.
+    int GroupDeviceBlockCount(const C3DObjectGroup& group) const;
     void UpdateSize(int width, int height);
     // The whole parent is given to the window until Esc.
     void EnterFullSize(bool removeCaption, bool removeThickFrame);
@@ -132,6 +140,8 @@ private:
 
     DeviceBlock& Upload(const void* key, uint32_t version, const void* data, int count, Layout layout);
     void ReleaseDeviceBlocks();
+    // The keys the group's blocks are kept under, as DrawItem uploads them.
+    static std::vector<const void*> GroupBlockKeys(const C3DObjectGroup& group);
     void UseMaterial(const C3DMaterial& material, bool lighting, bool specular, bool vertexColor, bool hasNormal);
     void SetWorld(const glm::mat4& world);
     void SetCull(int mode);

@@ -1,15 +1,20 @@
-#include "ui/cam/CDialMillSectionPreview.h"
-
+// Model headers before Qt: one of their members is named like a Qt keyword macro.
 #include "cam/parts3d/CStackedParts.h"
 #include "cam/parts3d/MillingPaths.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/TextLayout.h"
+
 #include "platform/base/StringTable.h"
 #include "platform/base/WaitCursor.h"
+#include "ui/cam/CDialMillSectionPreview.h"
+#include "ui/views/previews/CChildCadViewer.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSlider>
 #include <QTreeWidget>
@@ -18,6 +23,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+using namespace mill_section_view;
 
 namespace {
 
@@ -33,92 +40,36 @@ enum : int {
     kFrame = 1029,
 };
 
+// New entities go on the drawing's current layer.
+constexpr int kCurrentLayerCode = -998;
 // The tool is drawn this long from its centre, away from the part's axis.
 constexpr double kToolLength = 500.0;
 // Segments of a quarter of the tool's round end.
 constexpr int kToolSegments = 8;
+// Without an outline the tool is its axis drawn this many hundredths of a
+// millimetre wide per millimetre of diameter (half the diameter, in the
+// lineweight's unit).
+constexpr double kToolLineweightPerMM = 50.0;
 // The axes reach this far beyond the stack's box.
 constexpr double kAxisReach = 1.1;
-
-void Rotate(std::vector<CPoint2D>& points, double a)
-{
-    const double c = std::cos(a), s = std::sin(a);
-    for (CPoint2D& p : points)
-        p = CPoint2D(p.x * c - p.y * s, p.x * s + p.y * c);
-}
-
-// The drawing fitted into the widget, y up.
-class SectionView : public QWidget {
-public:
-    SectionView(const MillSectionDrawing& d, QWidget* parent) : QWidget(parent), m_d(d)
-    {
-        setMinimumSize(300, 300);
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Qt::white);
-        setPalette(p);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-        const auto extend = [&](const std::vector<CPoint2D>& l) {
-            for (const CPoint2D& p : l) {
-                minX = std::min(minX, p.x);
-                maxX = std::max(maxX, p.x);
-                minY = std::min(minY, p.y);
-                maxY = std::max(maxY, p.y);
-            }
-        };
-        for (const auto& l : m_d.outlines)
-            extend(l);
-        extend(m_d.path);
-        for (const auto& l : m_d.axes)
-            extend(l);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (minX <= maxX) {
-            const double w = std::max(maxX - minX, 1e-6), h = std::max(maxY - minY, 1e-6);
-            const double scale = 0.9 * std::min(width() / w, height() / h);
-            const auto at = [&](const CPoint2D& p) {
-                return QPointF((p.x - minX) * scale + 0.05 * width(),
-                               height() - ((p.y - minY) * scale + 0.05 * height()));
-            };
-            const auto draw = [&](const std::vector<CPoint2D>& l, const QPen& pen, bool fill) {
-                if (l.size() < 2)
-                    return;
-                QPainterPath path(at(l.front()));
-                for (std::size_t i = 1; i < l.size(); ++i)
-                    path.lineTo(at(l[i]));
-                painter.setPen(pen);
-                if (fill)
-                    painter.fillPath(path, Qt::red);
-                painter.drawPath(path);
-            };
-            for (const auto& l : m_d.outlines)
-                draw(l, QPen(Qt::darkCyan), false);
-            for (const auto& l : m_d.axes)
-                draw(l, QPen(Qt::gray, 1, Qt::DashDotLine), false);
-            draw(m_d.path, QPen(Qt::black, 3), false);
-            draw(m_d.tool, QPen(Qt::red), true);
-        }
-        painter.setPen(Qt::blue);
-        const QString text = QString::fromStdString(m_d.message + (m_d.message.empty() ? "" : "\n") + m_d.caption);
-        painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignHCenter | Qt::AlignTop, text);
-    }
-
-private:
-    const MillSectionDrawing& m_d;
-};
+// Messages are this part of the drawing's height high, never below the least height.
+constexpr double kTextShare = 0.025;
+constexpr double kLeastTextHeight = 5.0;
+// A message's baseline lies this many heights below the top of the drawing,
+// a second one this many heights below the first.
+constexpr double kTextDrop = 2.0;
+constexpr double kLinePitch = 1.5;
+constexpr int kTextAlignBaselineCentre = 3;
 
 }  // namespace
 
 CDialMillSectionPreview::CDialMillSectionPreview(CMillingJob& job, QWidget* parent)
-    : CContextDialog(kTemplateId, parent), m_job(job)
+    : CContextDialog(kTemplateId, parent), m_job(job), m_drawing(std::make_unique<CCadDrawing>()),
+      m_sectionOutlines(std::make_unique<CQVKCurves>()), m_sectionPath(std::make_unique<CCurve>())
 {
     setWindowTitle("Milling preview by single section");
     setSizeGripEnabled(true);
+    m_drawing->Attach("", std::make_unique<CQVKCurves>());
     const auto named = [this](auto* w, int id) {
         SetControlId(w, id);
         w->setObjectName(QString("ctl%1").arg(id));
@@ -130,26 +81,30 @@ CDialMillSectionPreview::CDialMillSectionPreview(CMillingJob& job, QWidget* pare
     m_list->setColumnWidth(0, 200);
     m_section = named(new QSlider(Qt::Horizontal, this), kSectionSlider);
     m_tool = named(new QSlider(Qt::Vertical, this), kToolSlider);
-    m_view = named(new SectionView(m_drawing, this), kFrame);
+    m_viewer = named(new CChildCadViewer2(this), kFrame);
+    m_viewer->setMinimumSize(300, 300);
+    m_viewer->drawing = m_drawing.get();
     auto* left = new QVBoxLayout;
     left->addWidget(m_list, 1);
     for (const auto& [id, text] : {std::pair{kShowPath, "Show Milling Path (thick black curve)"},
                                    std::pair{kShowSection, "Show Section region"}, std::pair{kShowAxis, "Show Axis"}}) {
         auto* box = named(new QCheckBox(QString::fromLatin1(text), this), id);
         box->setChecked(true);
-        connect(box, &QCheckBox::toggled, this, [this] { Refresh(); });
+        connect(box, &QCheckBox::toggled, this, [this] { Refresh(false); });
         left->addWidget(box);
     }
     auto* fit = named(new QPushButton("Fit to Screen", this), kFit);
     auto* close = named(new QPushButton("Close", this), kClose);
-    connect(fit, &QPushButton::clicked, this, [this] { m_view->update(); });
+    connect(fit, &QPushButton::clicked, this, [this] { m_viewer->ZoomExtents(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     left->addWidget(fit);
     left->addWidget(close);
     auto* grid = new QGridLayout;
     grid->addWidget(m_tool, 0, 0);
-    grid->addWidget(m_view, 0, 1);
+    grid->addWidget(m_viewer, 0, 1);
     grid->addWidget(m_section, 1, 1);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 0);
     layout->addLayout(grid, 1);
@@ -158,19 +113,32 @@ CDialMillSectionPreview::CDialMillSectionPreview(CMillingJob& job, QWidget* pare
         m_section->setEnabled(any);
         m_tool->setEnabled(any);
         if (!any) {
+            const QSignalBlocker quietSection(m_section), quietTool(m_tool);
             m_section->setValue(0);
             m_tool->setValue(0);
         }
-        Refresh();
+        Refresh(true);
     });
-    connect(m_section, &QSlider::valueChanged, this, [this] { Refresh(); });
-    connect(m_tool, &QSlider::valueChanged, this, [this] { Refresh(); });
+    connect(m_section, &QSlider::valueChanged, this, [this] { Refresh(false); });
+    connect(m_tool, &QSlider::valueChanged, this, [this] { Refresh(false); });
+}
+
+CDialMillSectionPreview::~CDialMillSectionPreview()
+{
+    // The viewer draws the drawing until it goes.
+    m_viewer->drawing = nullptr;
+}
+
+CQVKCurves& CDialMillSectionPreview::Shown() const
+{
+    return *m_drawing->GetCurves();
 }
 
 void CDialMillSectionPreview::OnInitDialog()
 {
     CContextDialog::OnInitDialog();
     FillPartsList();
+    m_viewer->ZoomExtents();
 }
 
 void CDialMillSectionPreview::FillPartsList()
@@ -189,18 +157,83 @@ void CDialMillSectionPreview::FillPartsList()
         m_list->setCurrentItem(m_list->topLevelItem(0));
         m_list->topLevelItem(0)->setSelected(true);
     }
-    Refresh();
+    Refresh(true);
 }
 
-void CDialMillSectionPreview::Refresh()
+void CDialMillSectionPreview::LoadSection(int part, int s)
+{
+    m_sectionOutlines->RemoveAllCurves();
+    m_sectionPath->Clear(true, true);
+    m_toolPositions.clear();
+    const MillingEntryPaths* paths = m_job.GetEntryPaths(part);
+    if (!paths)
+        return;
+    for (const MillingSliceOutline& o : paths->sectionOutlines) {
+        if (o.slice != s || o.ring.size() < 2)
+            continue;
+        CCurve* c = m_sectionOutlines->AddNewCurve(nullptr);
+        c->BeginPolyline(o.ring.front().x, o.ring.front().y);
+        for (std::size_t i = 1; i < o.ring.size(); ++i)
+            c->AddPoint(o.ring[i].x, o.ring[i].y);
+        c->AddPoint(o.ring.front().x, o.ring.front().y);
+    }
+    if (s < 0 || s >= static_cast<int>(paths->paths.size()))
+        return;
+    std::vector<CPoint2D> curve;
+    PathPointsToCurve(paths->paths[static_cast<std::size_t>(s)], curve, m_toolPositions);
+    if (curve.size() < 2)
+        return;
+    m_sectionPath->BeginPolyline(curve.front().x, curve.front().y);
+    for (std::size_t i = 1; i < curve.size(); ++i)
+        m_sectionPath->AddPoint(curve[i].x, curve[i].y);
+}
+
+// The tool's outline around its axis, from its centre away from the part's
+// axis; its axis, as wide as the tool, when no outline can be made.
+void CDialMillSectionPreview::AddTool(CQVKCurves& curves, const C3DPoint& at) const
+{
+    const double diameter = m_job.Stack().milling.ToolDiameterMM;
+    CCurve axis(-1);
+    axis.MakeSegment(CPoint2D(at.z, at.y), CPoint2D(at.z + kToolLength, at.y), CurveKind::Line);
+    CCurve outline(-1);
+    const bool outlined = outline.Buffer(axis, diameter / 2.0, kToolSegments);
+    const int index = curves.InsertCurveCopy(outlined ? &outline : &axis, nullptr, kCurrentLayerCode);
+    CCurve* tool = curves.GetAt(index);
+    if (!tool)
+        return;
+    tool->SetColor(kToolColour);
+    if (outlined) {
+        SetHatchStyle(*tool, -1);
+        SetFillColor(*tool, static_cast<int16_t>(kToolColour));
+    } else {
+        tool->lineweight = static_cast<int16_t>(std::lround(diameter * kToolLineweightPerMM));
+    }
+}
+
+void CDialMillSectionPreview::AddMessage(CQVKCurves& curves, const std::string& text, double y, double height)
+{
+    const CRect2D e = curves.GetExtentsRect();
+    TextParams p;
+    p.content = text;
+    p.insertPoint = CPoint2D((e.left + e.right) / 2.0, y);
+    p.height = height;
+    p.alignment = kTextAlignBaselineCentre;
+    CCurve* c = curves.AddNewCurve(nullptr);
+    MakeText(*c, p);
+    c->SetColor(kTextColour);
+}
+
+void CDialMillSectionPreview::Refresh(bool fit)
 {
     const CStackedParts& stack = m_job.Stack();
     const auto checked = [this](int id) { return static_cast<QCheckBox*>(Item(id))->isChecked(); };
-    m_drawing = {};
+    CQVKCurves& curves = Shown();
+    curves.RemoveAllCurves();
+    std::string m1, m2;
     const QList<QTreeWidgetItem*> rows = m_list->selectedItems();
     const int p = rows.isEmpty() ? -1 : rows.front()->data(0, Qt::UserRole).toInt();
     if (p < 0) {
-        m_drawing.message = "No part selected";
+        m1 = "No part selected";
     } else {
         const CStackedPartEntry* e = stack.GetAt(p);
         const MillingEntryPaths* paths = m_job.GetEntryPaths(p);
@@ -211,67 +244,68 @@ void CDialMillSectionPreview::Refresh()
             m_section->setValue(0);
         }
         if (!e || !e->millingApply) {
-            m_drawing.message = "Milling not applied to the selected part";
+            m1 = "Milling not applied to the selected part";
         } else if (count == 0) {
-            m_drawing.message = "Still no milling path computed for the selected part";
+            m1 = "Still no milling path computed for the selected part";
         } else {
             const int s = m_section->value();
-            const MillingPath* path = s >= 0 && s < count ? &paths->paths[static_cast<std::size_t>(s)] : nullptr;
             if (p != m_lastPart || s != m_lastSection) {
-                m_sectionOutlines.clear();
-                for (const MillingSliceOutline& o : paths->sectionOutlines)
-                    if (o.slice == s)
-                        m_sectionOutlines.push_back(o.ring);
-                for (auto& ring : m_sectionOutlines)
-                    if (!ring.empty())
-                        ring.push_back(ring.front());
-                m_sectionPath.clear();
-                m_toolPositions.clear();
-                if (path)
-                    PathPointsToCurve(*path, m_sectionPath, m_toolPositions);
+                LoadSection(p, s);
                 const QSignalBlocker quiet(m_tool);
                 m_tool->setRange(0, std::max(0, static_cast<int>(m_toolPositions.size()) - 1));
                 m_tool->setValue(0);
             }
             if (checked(kShowSection))
-                m_drawing.outlines = m_sectionOutlines;
+                curves.AppendCurves(*m_sectionOutlines, false, nullptr, false);
             const int t = m_tool->value();
-            m_drawing.caption =
-                FormatText("Section N.%i of %i", {static_cast<long long>(s + 1), static_cast<long long>(count)});
+            m2 = FormatText("Section N.%i of %i", {static_cast<long long>(s + 1), static_cast<long long>(count)});
             if (!stack.pathsValid)
-                m_drawing.message = "Milling path only partially computed (Aborted by user or system problem)";
-            if (checked(kShowPath))
-                m_drawing.path = m_sectionPath;
+                m1 = "Milling path only partially computed (Aborted by user or system problem)";
+            if (checked(kShowPath) && m_sectionPath->GetKind() > 0) {
+                const int index = curves.InsertCurveCopy(m_sectionPath.get(), nullptr, kCurrentLayerCode);
+                if (CCurve* path = curves.GetAt(index))
+                    path->CutAttributes().penWidth = kThickPen;
+            }
             if (t >= 0 && t < static_cast<int>(m_toolPositions.size())) {
                 const C3DPoint& at = m_toolPositions[static_cast<std::size_t>(t)];
-                for (auto& l : m_drawing.outlines)
-                    Rotate(l, -at.w);
-                Rotate(m_drawing.path, -at.w);
-                // The tool: its round end at the position, its shank away from the part's axis.
-                const double r = stack.milling.ToolDiameterMM / 2.0;
-                std::vector<CPoint2D>& tool = m_drawing.tool;
-                for (int k = 0; k <= 2 * kToolSegments; ++k) {
-                    const double a = std::numbers::pi / 2.0 + std::numbers::pi * k / (2 * kToolSegments);
-                    tool.emplace_back(at.z + r * std::cos(a), at.y + r * std::sin(a));
-                }
-                tool.emplace_back(at.z + kToolLength, at.y - r);
-                tool.emplace_back(at.z + kToolLength, at.y + r);
-                tool.push_back(tool.front());
+                curves.RotateAll(CPoint2D(0.0, 0.0), -at.w);
+                AddTool(curves, at);
             }
             m_lastSection = s;
+            m_lastTool = t;
         }
     }
     m_lastPart = p;
     // Upright: the tool points up when milling from the top.
-    const double turn = stack.milling.FromTop ? std::numbers::pi / 2.0 : -std::numbers::pi / 2.0;
-    for (auto& l : m_drawing.outlines)
-        Rotate(l, turn);
-    Rotate(m_drawing.path, turn);
-    Rotate(m_drawing.tool, turn);
+    curves.RotateAll(CPoint2D(0.0, 0.0), stack.milling.FromTop ? std::numbers::pi / 2.0 : -std::numbers::pi / 2.0);
     if (checked(kShowAxis)) {
         const C3DBox b = stack.GetExtents();
-        m_drawing.axes.push_back({CPoint2D(kAxisReach * b.maxX, 0.0), CPoint2D(kAxisReach * b.minX, 0.0)});
-        m_drawing.axes.push_back({CPoint2D(0.0, kAxisReach * b.maxY), CPoint2D(0.0, kAxisReach * b.minY)});
+        for (const auto& [from, to] :
+             {std::pair{CPoint2D(kAxisReach * b.maxX, 0.0), CPoint2D(kAxisReach * b.minX, 0.0)},
+              std::pair{CPoint2D(0.0, kAxisReach * b.maxY), CPoint2D(0.0, kAxisReach * b.minY)}}) {
+            // An empty stack has no box: no axis through nothing.
+            if (from.x == to.x && from.y == to.y)
+                continue;
+            CCurve* axis = curves.AddNewCurve(nullptr);
+            axis->MakeSegment(from, to, CurveKind::Line);
+            axis->SetColor(kAxisColour);
+            axis->CutAttributes().penWidth = kThickPen;
+        }
     }
-    m_view->update();
+    curves.RecalcExtents(false);
+    const CRect2D e = curves.GetExtentsRect();
+    const double h = std::max(kTextShare * std::fabs(e.top - e.bottom), kLeastTextHeight);
+    double y = std::max(e.top, e.bottom) - kTextDrop * h;
+    for (const std::string& m : {m1, m2}) {
+        if (m.empty())
+            continue;
+        AddMessage(curves, m, y, h);
+        // The next message goes below this one, not over it.
+        y -= kLinePitch * h;
+    }
+    curves.RecalcExtents(false);
+    if (fit)
+        m_viewer->ZoomExtents();
+    else
+        m_viewer->Redraw();
 }

@@ -3,6 +3,7 @@
 
 #include "ui/dialogs/CDialCadFileInfo.h"
 
+#include "core/settings/ShellUtils.h"
 #include "platform/base/StringTable.h"
 
 #include <QDialogButtonBox>
@@ -12,15 +13,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <array>
-#include <cstdio>
 #include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 namespace {
 
 constexpr int kTemplateId = 537;
-constexpr std::array<const char*, 12> kMonths = {"January", "February", "March",     "April",   "May",      "June",
-                                                 "July",    "August",   "September", "October", "November", "December"};
 
 }  // namespace
 
@@ -30,11 +30,13 @@ std::string FileInfoTimeText(int32_t seconds)
     std::tm local{};
     if (!localtime_r(&t, &local))
         return {};
-    // The date as the program writes dates ("%B %d, %Y "), then " - %H:%M:%S".
-    char text[64];
-    std::snprintf(text, sizeof text, "%s %02d, %d  - %02d:%02d:%02d", kMonths[static_cast<std::size_t>(local.tm_mon)],
-                  local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
+    // The date as the program's language writes dates, then " - %H:%M:%S".
+    // The classic locale keeps the month names English whatever the program's locale.
+    const std::string format = LanguageDateFormat() + " - %H:%M:%S";
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::put_time(&local, format.c_str());
+    return text.str();
 }
 
 std::string FileInfoCreatedLine(const CCadDrawing& drawing)

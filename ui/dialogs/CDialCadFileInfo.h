@@ -12,7 +12,8 @@ class QLabel;
 class QLineEdit;
 
 // A file time (seconds since 1970) in the local time zone as "January 05, 2026  - 14:03:09":
-// the program's date format, then the time, with English month names whatever the locale.
+// the date in the program's date format (LanguageDateFormat), then the time, with
+// English month names whatever the locale.
 std::string FileInfoTimeText(int32_t seconds);
 std::string FileInfoCreatedLine(const CCadDrawing& drawing);
 std::string FileInfoModifiedLine(const CCadDrawing& drawing);

@@ -287,7 +287,7 @@ void CContextDialog::ShowHelpPage(const QString& page)
 
 void CContextDialog::OnInitDialog()
 {
-    SetStaticNoWrap(this);
+    SetProgramStaticNoWrap(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, CheckContextHelpFile());
 }
 

@@ -129,8 +129,8 @@ public slots:
     virtual void OnHelp();
 
 protected:
-    // Runs once, just before the dialog is first shown: labels that fit on one line
-    // stop wrapping, and the "?" button comes when the help file exists.
+    // Runs once, just before the dialog is first shown: in Ombrix labels that fit on one
+    // line stop wrapping; the "?" button comes when the help file exists.
     virtual void OnInitDialog();
     bool event(QEvent* event) override;
 

@@ -36,7 +36,7 @@ CContextPropertyPage::CContextPropertyPage(int templateId, const QString& captio
 
 void CContextPropertyPage::OnInitDialog()
 {
-    SetStaticNoWrap(this);
+    SetProgramStaticNoWrap(this);
     if (QWidget* sheet = window(); sheet && sheet != this && !sheet->isVisible())
         sheet->setWindowFlag(Qt::WindowContextHelpButtonHint, CContextDialog::CheckContextHelpFile());
     else

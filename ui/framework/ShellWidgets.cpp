@@ -1,5 +1,6 @@
 #include "ui/framework/ShellWidgets.h"
 
+#include "core/model/base/ProgramVariant.h"
 #include "core/settings/CPlatformVersionInfo.h"
 #include "core/settings/ShellUtils.h"
 #include "platform/base/Folders.h"
@@ -64,6 +65,12 @@ void SetStaticNoWrap(QWidget* dialog)
         if (left && label->height() < kOneLineHeight)
             label->setWordWrap(false);
     }
+}
+
+void SetProgramStaticNoWrap(QWidget* dialog)
+{
+    if (!IsTessaroTools())
+        SetStaticNoWrap(dialog);
 }
 
 namespace {

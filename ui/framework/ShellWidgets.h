@@ -20,6 +20,9 @@ void FitWindowToMainFrame(QWidget* window, double widthFraction, QWidget* mainWi
 // Left-aligned labels lower than 20 pixels get no word wrap, so one-line texts never
 // break into a hidden second line.
 void SetStaticNoWrap(QWidget* dialog);
+// The start of the dialog and page bases: Ombrix's short labels stop wrapping
+// (SetStaticNoWrap); TessaroTools leaves every label's wrapping as the dialog made it.
+void SetProgramStaticNoWrap(QWidget* dialog);
 
 // Scroll-bar sizes of the platform's style, one pixel more for the flat look of this
 // platform's windows.

@@ -1,7 +1,18 @@
 #include "core/geometry/3d/C3DPolylineObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+
+uint32_t NewBlockVersion()
+{
+    static std::atomic<uint32_t> last{0};
+    uint32_t v = ++last;
+    // 0 is where a count starts, the highest value marks a copy never loaded.
+    while (v == 0 || v == UINT32_MAX)
+        v = ++last;
+    return v;
+}
 
 std::vector<std::array<C3DPoint, 3>> C3DPolylineObject::Triangles() const
 {
@@ -126,7 +137,7 @@ void C3DPolylineObject::ResetDeviceData()
     emissiveScale = kEmissiveScale;
     brightness = kBrightness;
     coloredLines = 0;
-    ++blockVersion;
+    blockVersion = NewBlockVersion();
 }
 
 int32_t C3DPolylineObject::TriangleBufferBytes()
@@ -145,7 +156,7 @@ int32_t C3DPolylineObject::LineBufferBytes()
 
 bool C3DPolylineObject::FillTriangleVertices(int32_t opacity)
 {
-    ++blockVersion;
+    blockVersion = NewBlockVersion();
     if (TriangleBufferBytes() <= 0) {
         triangleVertexData.clear();
         return false;
@@ -201,7 +212,7 @@ bool C3DPolylineObject::FillTriangleVertices(int32_t opacity)
 
 bool C3DPolylineObject::FillLineVertices()
 {
-    ++blockVersion;
+    blockVersion = NewBlockVersion();
     if (lineCount == 0)
         lineCount = lineStarts.GetSize();
     if (lineCount == 0)
@@ -253,7 +264,7 @@ void C3DPolylineObject::UpdateVertexColors(int32_t opacity)
     const uint32_t colour = CurrentVertexColor(opacity);
     for (C3DSurfaceVertex& v : triangleVertexData)
         v.diffuse = colour;
-    ++blockVersion;
+    blockVersion = NewBlockVersion();
 }
 
 std::array<float, 16> TransformMatrix3D(const CTransform3D& transform)

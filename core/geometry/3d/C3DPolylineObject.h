@@ -53,6 +53,12 @@ struct C3DMaterial {
     float power = 0.0f;
 };
 
+// A version no vertex block of this run has had: a block takes a new one
+// when its object is made and whenever it changes. A device copy is kept
+// under the block's address, which a later object may come to occupy; with
+// versions never repeated, such a copy never passes for the new block.
+uint32_t NewBlockVersion();
+
 // The vertex colour of a COLORREF (red in the low byte): each byte times
 // brightness, truncated, under the given alpha.
 uint32_t VertexColor3D(uint32_t colorRef, double brightness, int32_t alpha);
@@ -127,9 +133,9 @@ public:
     double brightness = kBrightness;
     std::vector<C3DSurfaceVertex> triangleVertexData;
     std::vector<C3DLineVertex> lineVertexData;
-    // Grows whenever a block is built, changed or forgotten, so that a device
+    // New whenever a block is built, changed or forgotten, so that a device
     // copy knows when to load it again.
-    uint32_t blockVersion = 0;
+    uint32_t blockVersion = NewBlockVersion();
 
     // From a colour byte to emissive intensity, and the share of a colour byte
     // a vertex colour keeps.

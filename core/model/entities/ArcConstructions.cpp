@@ -147,12 +147,7 @@ PathObjPtr CKindOps::TangentTarget(CCurve&, PathObj*, int, double) const
     return nullptr;
 }
 
-PathObjPtr CConstructionLineKindOps::TangentTarget(CCurve& c, PathObj*, int, double reach) const
-{
-    return StraightTangentTarget(c, reach);
-}
-
-PathObjPtr CRayKindOps::TangentTarget(CCurve& c, PathObj*, int, double reach) const
+PathObjPtr CUnboundedLineKindOps::TangentTarget(CCurve& c, PathObj*, int, double reach) const
 {
     return StraightTangentTarget(c, reach);
 }
@@ -172,12 +167,7 @@ PathObjPtr CSplineKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
     return PathObjPtr(path_clone(p));
 }
 
-PathObjPtr CEllipseKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
-{
-    return PathObjPtr(path_clone(p));
-}
-
-PathObjPtr CEllipticalArcKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
+PathObjPtr CEllipticKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
 {
     return PathObjPtr(path_clone(p));
 }

@@ -244,12 +244,7 @@ bool CKindOps::GripMoveRebuilds() const
     return false;
 }
 
-bool CConstructionLineKindOps::GripMoveRebuilds() const
-{
-    return true;
-}
-
-bool CRayKindOps::GripMoveRebuilds() const
+bool CUnboundedLineKindOps::GripMoveRebuilds() const
 {
     return true;
 }
@@ -264,12 +259,7 @@ bool CCircleKindOps::GripMoveRebuilds() const
     return true;
 }
 
-bool CEllipseKindOps::GripMoveRebuilds() const
-{
-    return true;
-}
-
-bool CEllipticalArcKindOps::GripMoveRebuilds() const
+bool CEllipticKindOps::GripMoveRebuilds() const
 {
     return true;
 }
@@ -281,14 +271,8 @@ void CKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const 
         MoveRecordGrip(c, p.x, p.y, index, outputs, store);
 }
 
-void CConstructionLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index,
-                                        const GripMoveOutputs& outputs, CVisitTracker*) const
-{
-    MoveLineGrip(c, copy, p, index, outputs);
-}
-
-void CRayKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                           CVisitTracker*) const
+void CUnboundedLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index,
+                                     const GripMoveOutputs& outputs, CVisitTracker*) const
 {
     MoveLineGrip(c, copy, p, index, outputs);
 }
@@ -323,14 +307,8 @@ void CSplineKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, 
     MoveSplineGrip(c, p, index);
 }
 
-void CEllipseKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                               CVisitTracker*) const
-{
-    MoveEllipseGrip(c, copy, p, index, outputs);
-}
-
-void CEllipticalArcKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index,
-                                     const GripMoveOutputs& outputs, CVisitTracker*) const
+void CEllipticKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                                CVisitTracker*) const
 {
     MoveEllipseGrip(c, copy, p, index, outputs);
 }

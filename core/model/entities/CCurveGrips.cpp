@@ -330,12 +330,7 @@ void CKindOps::AppendGrips(CCurve& c, CPointList& list) const
         AppendRecordGrips(c, list);
 }
 
-void CConstructionLineKindOps::AppendGrips(CCurve& c, CPointList& list) const
-{
-    AppendEndGrips(c, list);
-}
-
-void CRayKindOps::AppendGrips(CCurve& c, CPointList& list) const
+void CUnboundedLineKindOps::AppendGrips(CCurve& c, CPointList& list) const
 {
     AppendEndGrips(c, list);
 }
@@ -375,12 +370,7 @@ void CSplineKindOps::AppendGrips(CCurve& c, CPointList& list) const
             list.AddPoint(p.x, p.y);
 }
 
-void CEllipseKindOps::AppendGrips(CCurve& c, CPointList& list) const
-{
-    AppendEllipseGrips(c, list);
-}
-
-void CEllipticalArcKindOps::AppendGrips(CCurve& c, CPointList& list) const
+void CEllipticKindOps::AppendGrips(CCurve& c, CPointList& list) const
 {
     AppendEllipseGrips(c, list);
 }

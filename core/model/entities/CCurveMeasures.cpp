@@ -45,12 +45,7 @@ double CKindOps::Measure(CCurve& c) const
     return p ? path_length(p) : 0.0;
 }
 
-double CConstructionLineKindOps::Measure(CCurve&) const
-{
-    return 0.0;
-}
-
-double CRayKindOps::Measure(CCurve&) const
+double CUnboundedLineKindOps::Measure(CCurve&) const
 {
     return 0.0;
 }
@@ -104,12 +99,7 @@ double CSplineKindOps::Area(CCurve& c) const
     return CCurve::GetPathArea(c.GetPath(), true);
 }
 
-double CEllipseKindOps::Area(CCurve& c) const
-{
-    return CCurve::GetPathArea(c.GetPath(), true);
-}
-
-double CEllipticalArcKindOps::Area(CCurve& c) const
+double CEllipticKindOps::Area(CCurve& c) const
 {
     return CCurve::GetPathArea(c.GetPath(), true);
 }

@@ -267,16 +267,22 @@ void CSmartShapeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 }
 
 // The values an ellipse was made of stand for its path in the stored form.
-void CEllipseKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+void CEllipticKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
-    if (CEllipseData* d = c.GetEllipseData())
-        d->ellipse.centre = EllipseCentreXY(d->ellipse.centre.x + dx, d->ellipse.centre.y + dy);
+    if (EllipseValues* e = EllipseRecord(c))
+        e->centre = EllipseCentreXY(e->centre.x + dx, e->centre.y + dy);
 }
 
-void CEllipticalArcKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+EllipseValues* CEllipseKindOps::EllipseRecord(CCurve& c) const
 {
-    if (CEllipticalArcData* d = c.GetEllipticalArcData())
-        d->ellipse.centre = EllipseCentreXY(d->ellipse.centre.x + dx, d->ellipse.centre.y + dy);
+    CEllipseData* d = c.GetEllipseData();
+    return d ? &d->ellipse : nullptr;
+}
+
+EllipseValues* CEllipticalArcKindOps::EllipseRecord(CCurve& c) const
+{
+    CEllipticalArcData* d = c.GetEllipticalArcData();
+    return d ? &d->ellipse : nullptr;
 }
 
 void CPointKindOps::MoveRecord(CCurve& c, double dx, double dy) const
@@ -294,16 +300,10 @@ void CAttributeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
     }
 }
 
-void CTextPictureKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+void CFramedPictureKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
-    if (CTextPictureData* d = GetTextPictureData(c))
-        TranslatePoint(d->reference, dx, dy);
-}
-
-void CRasterImageKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    if (CRasterImageData* d = GetRasterImageData(c))
-        TranslatePoint(d->reference, dx, dy);
+    if (const std::optional<Frame> f = FrameOf(c))
+        TranslatePoint(f->reference, dx, dy);
 }
 
 // --- hits by the kind's own rule ---------------------------------------------------------------
@@ -333,12 +333,7 @@ bool CMultilineTextKindOps::HitsShape(CCurve& c, double x, double y, double tol,
     return InGrownExtents(c, x, y, tol) && HitTestText(c, x, y, tol);
 }
 
-bool CTextPictureKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
-{
-    return HitsInside(c, x, y, tol);
-}
-
-bool CRasterImageKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
+bool CFramedPictureKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
 {
     return HitsInside(c, x, y, tol);
 }

@@ -83,12 +83,7 @@ PathBox EllipseArcBox(const PathPoint& c, double a, double b, double rot, double
 
 // --- the kinds' boxes from their own geometry --------------------------------------------------
 
-std::optional<PathBox> CEllipseKindOps::GeometryBox(CCurve& c) const
-{
-    return EllipseGeometryBox(c);
-}
-
-std::optional<PathBox> CEllipticalArcKindOps::GeometryBox(CCurve& c) const
+std::optional<PathBox> CEllipticKindOps::GeometryBox(CCurve& c) const
 {
     return EllipseGeometryBox(c);
 }
@@ -168,12 +163,7 @@ bool CKindOps::IsClosed(CCurve& c, PathObj* p) const
     return path_is_closed(p);
 }
 
-bool CConstructionLineKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
-bool CRayKindOps::IsClosed(CCurve&, PathObj*) const
+bool CUnboundedLineKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return false;
 }
@@ -208,12 +198,7 @@ bool CSmartShapeKindOps::IsClosed(CCurve&, PathObj*) const
     return true;
 }
 
-bool CTextPictureKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return true;
-}
-
-bool CRasterImageKindOps::IsClosed(CCurve&, PathObj*) const
+bool CFramedPictureKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return true;
 }
@@ -492,12 +477,7 @@ void AddArcCentre(CCurve& c, CPointList& out)
 
 }  // namespace
 
-void CConstructionLineKindOps::NodePoints(CCurve& c, CPointList& out) const
-{
-    AddPathEnds(c, out);
-}
-
-void CRayKindOps::NodePoints(CCurve& c, CPointList& out) const
+void CUnboundedLineKindOps::NodePoints(CCurve& c, CPointList& out) const
 {
     AddPathEnds(c, out);
 }

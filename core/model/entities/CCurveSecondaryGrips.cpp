@@ -334,12 +334,7 @@ void CKindOps::FillSecondaryGrips(CCurve& c, CDrawContext* context) const
         FillRecordSecondaryGrips(c, context);
 }
 
-void CConstructionLineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    AppendMidpointHandle(c, c.GripPoints());
-}
-
-void CRayKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+void CUnboundedLineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
     AppendMidpointHandle(c, c.GripPoints());
 }
@@ -379,12 +374,7 @@ void CSplineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
     }
 }
 
-void CEllipseKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    AppendEllipseHandles(c, c.GripPoints());
-}
-
-void CEllipticalArcKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+void CEllipticKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
     AppendEllipseHandles(c, c.GripPoints());
 }
@@ -422,14 +412,8 @@ void CKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int inde
         MoveRecordSecondaryGrip(c, p.x, p.y, index, context, outputs, store);
 }
 
-void CConstructionLineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int, double dx, double dy,
-                                                 CDrawContext*, const GripMoveOutputs&, CVisitTracker*) const
-{
-    MoveByMidpointHandle(c, dx, dy);
-}
-
-void CRayKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int, double dx, double dy, CDrawContext*,
-                                    const GripMoveOutputs&, CVisitTracker*) const
+void CUnboundedLineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int, double dx, double dy,
+                                              CDrawContext*, const GripMoveOutputs&, CVisitTracker*) const
 {
     MoveByMidpointHandle(c, dx, dy);
 }
@@ -485,14 +469,8 @@ void CSplineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int 
     MoveSplineTangent(c, index, dx, dy, outputs);
 }
 
-void CEllipseKindOps::MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double, double,
-                                        CDrawContext*, const GripMoveOutputs& outputs, CVisitTracker*) const
-{
-    MoveEllipseHandle(c, copy, p, index, outputs);
-}
-
-void CEllipticalArcKindOps::MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double, double,
-                                              CDrawContext*, const GripMoveOutputs& outputs, CVisitTracker*) const
+void CEllipticKindOps::MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double, double,
+                                         CDrawContext*, const GripMoveOutputs& outputs, CVisitTracker*) const
 {
     MoveEllipseHandle(c, copy, p, index, outputs);
 }

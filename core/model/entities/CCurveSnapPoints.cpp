@@ -292,12 +292,7 @@ std::vector<CPoint2D> CPointKindOps::CentreSnapPoints(CCurve& c) const
     return CentreOf(c);
 }
 
-std::vector<CPoint2D> CEllipseKindOps::CentreSnapPoints(CCurve& c) const
-{
-    return CentreOf(c);
-}
-
-std::vector<CPoint2D> CEllipticalArcKindOps::CentreSnapPoints(CCurve& c) const
+std::vector<CPoint2D> CEllipticKindOps::CentreSnapPoints(CCurve& c) const
 {
     return CentreOf(c);
 }
@@ -329,12 +324,7 @@ std::vector<CPoint2D> CCircleKindOps::QuadrantSnapPoints(CCurve& c) const
     return out;
 }
 
-std::vector<CPoint2D> CEllipseKindOps::QuadrantSnapPoints(CCurve& c) const
-{
-    return EllipseQuadrants(c);
-}
-
-std::vector<CPoint2D> CEllipticalArcKindOps::QuadrantSnapPoints(CCurve& c) const
+std::vector<CPoint2D> CEllipticKindOps::QuadrantSnapPoints(CCurve& c) const
 {
     return EllipseQuadrants(c);
 }
@@ -377,14 +367,8 @@ std::optional<std::vector<CPoint2D>> CPolylineKindOps::TangentSnapPoints(CCurve&
     return ArcTangents(c, base);
 }
 
-std::optional<std::vector<CPoint2D>> CTextPictureKindOps::TangentSnapPoints(CCurve& c,
-                                                                            const std::optional<CPoint2D>& base) const
-{
-    return ArcTangents(c, base);
-}
-
-std::optional<std::vector<CPoint2D>> CRasterImageKindOps::TangentSnapPoints(CCurve& c,
-                                                                            const std::optional<CPoint2D>& base) const
+std::optional<std::vector<CPoint2D>> CFramedPictureKindOps::TangentSnapPoints(CCurve& c,
+                                                                              const std::optional<CPoint2D>& base) const
 {
     return ArcTangents(c, base);
 }
@@ -395,14 +379,8 @@ std::optional<std::vector<CPoint2D>> CSplineKindOps::TangentSnapPoints(CCurve& c
     return VertexCircleTangents(c, base);
 }
 
-std::optional<std::vector<CPoint2D>> CEllipseKindOps::TangentSnapPoints(CCurve& c,
-                                                                        const std::optional<CPoint2D>& base) const
-{
-    return VertexCircleTangents(c, base);
-}
-
-std::optional<std::vector<CPoint2D>> CEllipticalArcKindOps::TangentSnapPoints(CCurve& c,
-                                                                              const std::optional<CPoint2D>& base) const
+std::optional<std::vector<CPoint2D>> CEllipticKindOps::TangentSnapPoints(CCurve& c,
+                                                                         const std::optional<CPoint2D>& base) const
 {
     return VertexCircleTangents(c, base);
 }

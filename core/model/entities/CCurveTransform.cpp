@@ -304,12 +304,7 @@ void MirrorTwoPointLine(CCurve& c, const CPoint2D& a, const CPoint2D& b)
 }
 }  // namespace
 
-void CConstructionLineKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    MirrorTwoPointLine(c, a, b);
-}
-
-void CRayKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+void CUnboundedLineKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
 {
     MirrorTwoPointLine(c, a, b);
 }
@@ -401,24 +396,13 @@ void CMultilineTextKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D&
     }
 }
 
-void CTextPictureKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+void CFramedPictureKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
 {
-    if (CTextPictureData* d = GetTextPictureData(c)) {
-        c.MirrorPoint(d->reference, a, b);
-        c.MirrorAngle(d->angle, a, b);
-        // The picture is not turned over: it stays readable, upside down.
-        d->angle = NormalizedTurn(d->angle + std::numbers::pi);
-        UpdatePictureFrame(c);
-    }
-}
-
-void CRasterImageKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    if (CRasterImageData* d = GetRasterImageData(c)) {
-        c.MirrorPoint(d->reference, a, b);
-        c.MirrorAngle(d->angle, a, b);
-        d->angle = NormalizedTurn(d->angle);
-        UpdateRasterFrame(c);
+    if (const std::optional<Frame> f = FrameOf(c)) {
+        c.MirrorPoint(f->reference, a, b);
+        c.MirrorAngle(f->angle, a, b);
+        f->angle = NormalizedTurn(StaysReadableMirrored() ? f->angle + std::numbers::pi : f->angle);
+        RemakeFramePath(c);
     }
 }
 
@@ -448,12 +432,7 @@ void RotateTwoPointLine(CCurve& c, const CPoint2D& centre, double angle)
 }
 }  // namespace
 
-void CConstructionLineKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    RotateTwoPointLine(c, centre, angle);
-}
-
-void CRayKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+void CUnboundedLineKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
 {
     RotateTwoPointLine(c, centre, angle);
 }
@@ -535,39 +514,20 @@ void CMultilineTextKindOps::Rotate(CCurve& c, const CPoint2D& centre, double ang
     c.RotatePath(centre, angle, c.GetPath(1));
 }
 
-namespace {
-void RotateFramedPicture(CCurve& c, const CPoint2D& centre, double angle)
+void CFramedPictureKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
 {
-    CTextPictureData* text = GetTextPictureData(c);
-    CRasterImageData* image = GetRasterImageData(c);
-    CPoint2D* reference = text ? &text->reference : image ? &image->reference : nullptr;
-    double* turn = text ? &text->angle : image ? &image->angle : nullptr;
-    CTransform2D* transform = text ? &text->transform : image ? &image->transform : nullptr;
-    if (!reference)
+    const std::optional<Frame> f = FrameOf(c);
+    if (!f)
         return;
-    if (transform->IsIdentity()) {
+    if (f->transform.IsIdentity()) {
         c.RotatePath(centre, angle, c.GetPath(1));
-        c.AddRotation(*turn, angle);
-        c.RotatePoint(*reference, centre, angle);
+        c.AddRotation(f->angle, angle);
+        c.RotatePoint(f->reference, centre, angle);
     } else {
-        transform->RotateAbout(CPoint2D(0.0, 0.0), angle);
-        c.RotatePoint(*reference, centre, angle);
-        if (text)
-            UpdatePictureFrame(c);
-        else
-            UpdateRasterFrame(c);
+        f->transform.RotateAbout(CPoint2D(0.0, 0.0), angle);
+        c.RotatePoint(f->reference, centre, angle);
+        RemakeFramePath(c);
     }
-}
-}  // namespace
-
-void CTextPictureKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    RotateFramedPicture(c, centre, angle);
-}
-
-void CRasterImageKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    RotateFramedPicture(c, centre, angle);
 }
 
 // --- uniform scale -----------------------------------------------------------------------------
@@ -596,12 +556,7 @@ void ScaleTwoPointLine(CCurve& c, const CPoint2D& centre, double factor)
 }
 }  // namespace
 
-void CConstructionLineKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    ScaleTwoPointLine(c, centre, factor);
-}
-
-void CRayKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+void CUnboundedLineKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
 {
     ScaleTwoPointLine(c, centre, factor);
 }
@@ -703,23 +658,13 @@ void CMultilineTextKindOps::Scale(CCurve& c, const CPoint2D& centre, double fact
     UpdateTextGeometry(c);
 }
 
-void CTextPictureKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+void CFramedPictureKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
 {
     c.ScalePath(centre, factor, c.GetPath(1));
-    if (CTextPictureData* d = GetTextPictureData(c)) {
-        d->width *= factor;
-        d->height *= factor;
-        c.ScalePoint(d->reference, centre, factor);
-    }
-}
-
-void CRasterImageKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    c.ScalePath(centre, factor, c.GetPath(1));
-    if (CRasterImageData* d = GetRasterImageData(c)) {
-        d->width *= factor;
-        d->height *= factor;
-        c.ScalePoint(d->reference, centre, factor);
+    if (const std::optional<Frame> f = FrameOf(c)) {
+        f->width *= factor;
+        f->height *= factor;
+        c.ScalePoint(f->reference, centre, factor);
     }
 }
 

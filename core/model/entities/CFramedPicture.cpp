@@ -4,12 +4,14 @@
 #include "core/geometry/path/curve/PathTransform.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CDrawContext.h"
+#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelIO.h"
 #include "core/model/entities/RichTextRenderer.h"
 #include "platform/base/MemFile.h"
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -283,6 +285,30 @@ void UpdateRasterFrame(CCurve& c)
         FixFrameSize(d->width, d->height);
         RebuildFrame(c, d->reference, d->width, d->height, d->angle, d->transform);
     }
+}
+
+// --- what each picture kind names for the answers they share ------------------------------------
+
+std::optional<CFramedPictureKindOps::Frame> CTextPictureKindOps::FrameOf(CCurve& c) const
+{
+    CTextPictureData* d = GetTextPictureData(c);
+    return d ? std::optional<Frame>(Frame{d->reference, d->width, d->height, d->angle, d->transform}) : std::nullopt;
+}
+
+void CTextPictureKindOps::RemakeFramePath(CCurve& c) const
+{
+    UpdatePictureFrame(c);
+}
+
+std::optional<CFramedPictureKindOps::Frame> CRasterImageKindOps::FrameOf(CCurve& c) const
+{
+    CRasterImageData* d = GetRasterImageData(c);
+    return d ? std::optional<Frame>(Frame{d->reference, d->width, d->height, d->angle, d->transform}) : std::nullopt;
+}
+
+void CRasterImageKindOps::RemakeFramePath(CCurve& c) const
+{
+    UpdateRasterFrame(c);
 }
 
 // --- drawing ---------------------------------------------------------------------------------------

@@ -371,12 +371,7 @@ PathObjPtr CPolylineKindOps::RegionOutline(CCurve& c) const
     return PathCopy(c, 1);
 }
 
-PathObjPtr CTextPictureKindOps::RegionOutline(CCurve& c) const
-{
-    return PathCopy(c, 1);
-}
-
-PathObjPtr CRasterImageKindOps::RegionOutline(CCurve& c) const
+PathObjPtr CFramedPictureKindOps::RegionOutline(CCurve& c) const
 {
     return PathCopy(c, 1);
 }

@@ -209,12 +209,7 @@ bool CSplineKindOps::IsPatternable() const
     return true;
 }
 
-bool CEllipseKindOps::IsPatternable() const
-{
-    return true;
-}
-
-bool CEllipticalArcKindOps::IsPatternable() const
+bool CEllipticKindOps::IsPatternable() const
 {
     return true;
 }
@@ -336,13 +331,7 @@ int CSplineKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePat
     return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
 }
 
-int CEllipseKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
-{
-    return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
-}
-
-int CEllipticalArcKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern,
-                                            double scale) const
+int CEllipticKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
 {
     return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
 }
@@ -547,12 +536,7 @@ void CSplineKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePa
     }
 }
 
-void CEllipseKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
-{
-    DrawEllipseGeometry(c, dc);
-}
-
-void CEllipticalArcKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
+void CEllipticKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
 {
     DrawEllipseGeometry(c, dc);
 }

@@ -282,14 +282,8 @@ void CSplineKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, dou
     CCurve::AddPathToPrimitiveList(list, curve.GetPath(0), dx, dy, scale, c, s, rotationCentre, curve.color, false);
 }
 
-void CEllipseKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
-                                         double c, double s, const CPoint2D& rotationCentre) const
-{
-    CCurve::AddPathToPrimitiveList(list, curve.GetPath(0), dx, dy, scale, c, s, rotationCentre, curve.color, false);
-}
-
-void CEllipticalArcKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
-                                               double c, double s, const CPoint2D& rotationCentre) const
+void CEllipticKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
+                                          double c, double s, const CPoint2D& rotationCentre) const
 {
     CCurve::AddPathToPrimitiveList(list, curve.GetPath(0), dx, dy, scale, c, s, rotationCentre, curve.color, false);
 }
@@ -343,14 +337,8 @@ void CSplineKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoi
     DrawPlacedPath(dc, curve.GetPath(0), position, scale, c, s);
 }
 
-void CEllipseKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
-                                      double s) const
-{
-    DrawPlacedPath(dc, curve.GetPath(0), position, scale, c, s);
-}
-
-void CEllipticalArcKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale,
-                                            double c, double s) const
+void CEllipticKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale,
+                                       double c, double s) const
 {
     DrawPlacedPath(dc, curve.GetPath(0), position, scale, c, s);
 }

@@ -310,14 +310,8 @@ std::optional<CPoint2D> CSplineKindOps::PerpendicularFoot(CCurve& c, PathObj* p,
     return FootOnVertexArcs(c, p, qx, qy, fx, fy);
 }
 
-std::optional<CPoint2D> CEllipseKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
-                                                           double fy) const
-{
-    return FootOnVertexArcs(c, p, qx, qy, fx, fy);
-}
-
-std::optional<CPoint2D> CEllipticalArcKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
-                                                                 double fy) const
+std::optional<CPoint2D> CEllipticKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                                            double fy) const
 {
     return FootOnVertexArcs(c, p, qx, qy, fx, fy);
 }
@@ -376,12 +370,7 @@ std::optional<double> CKindOps::EndDirection(CCurve&) const
     return std::nullopt;
 }
 
-std::optional<double> CConstructionLineKindOps::EndDirection(CCurve& c) const
-{
-    return StraightEndDirection(c);
-}
-
-std::optional<double> CRayKindOps::EndDirection(CCurve& c) const
+std::optional<double> CUnboundedLineKindOps::EndDirection(CCurve& c) const
 {
     return StraightEndDirection(c);
 }
@@ -477,12 +466,7 @@ std::optional<CPoint2D> CPointKindOps::CenterPoint(CCurve& c, int) const
     return ArcPathCentre(c);
 }
 
-std::optional<CPoint2D> CEllipseKindOps::CenterPoint(CCurve& c, int) const
-{
-    return EllipseCentre(c);
-}
-
-std::optional<CPoint2D> CEllipticalArcKindOps::CenterPoint(CCurve& c, int) const
+std::optional<CPoint2D> CEllipticKindOps::CenterPoint(CCurve& c, int) const
 {
     return EllipseCentre(c);
 }

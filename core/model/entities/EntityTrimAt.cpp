@@ -152,12 +152,7 @@ int CPolylineKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& pos
     return TrimPolylinePath(c, x, y, position, start);
 }
 
-int CEllipseKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
-{
-    return TrimEllipse(c, x, y, position, start);
-}
-
-int CEllipticalArcKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
+int CEllipticKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
 {
     return TrimEllipse(c, x, y, position, start);
 }
@@ -213,12 +208,7 @@ bool CSplineKindOps::CanBeTrimmed() const
     return true;
 }
 
-bool CEllipseKindOps::CanBeTrimmed() const
-{
-    return true;
-}
-
-bool CEllipticalArcKindOps::CanBeTrimmed() const
+bool CEllipticKindOps::CanBeTrimmed() const
 {
     return true;
 }

@@ -31,9 +31,9 @@ std::unique_ptr<CKindOps> RegisterKindOps(int16_t kind, std::unique_ptr<CKindOps
 // The defaults of the operations whose default does nothing; the others are
 // defined beside their kinds' answers.
 
-bool CKindOps::CarriesCurvedText() const
+TextCourse CKindOps::CarriedTextCourse() const
 {
-    return false;
+    return TextCourse::None;
 }
 
 bool CKindOps::IsDimensionable() const
@@ -162,11 +162,6 @@ std::optional<std::vector<CPoint2D>> CKindOps::TangentSnapPoints(CCurve&, const 
 void CKindOps::GripGuides(CCurve&, int, GuideWriter&) const {}
 
 void CKindOps::SpecialPointGuides(CCurve&, int, const CPoint2D&, GuideWriter&) const {}
-
-PathObjPtr CKindOps::CurvedTextCourse(CCurve&) const
-{
-    return nullptr;
-}
 
 ProfileTake CKindOps::OpenProfileTake(CCurve&) const
 {

@@ -59,6 +59,13 @@ enum class KindPropertyRows {
     ToleranceFrame,
 };
 
+// The course a text along an entity of the kind follows: none (the kind
+// carries no such text), a polyline copy of the entity's own path, a copy of
+// the path it is drawn along (the curves drawn through a polyline of their
+// own, whose copy is fitted with arcs again), or a circle's full turn from its
+// rightmost point, counter-clockwise.
+enum class TextCourse { None, OwnPath, DrawnPath, FullCircle };
+
 struct GuideWriter;
 
 struct CFaceContour {
@@ -267,9 +274,9 @@ public:
     virtual PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const;
     // Whether the entity is an open path.
     virtual bool IsOpenPath(CCurve& c) const;
-    // Whether a text can run along the kind's course (its outline or frame);
-    // false by default.
-    virtual bool CarriesCurvedText() const;
+    // The course a text along the entity follows (its outline or frame);
+    // none by default.
+    virtual TextCourse CarriedTextCourse() const;
     // Whether a dimension can measure the kind and take its anchor points;
     // false by default.
     virtual bool IsDimensionable() const;
@@ -303,9 +310,6 @@ public:
     // The smart guides through the entity's special point `index` at p (its
     // second grip list); none by default.
     virtual void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const;
-    // The course a text along the entity follows, as a new polyline path;
-    // null by default.
-    virtual PathObjPtr CurvedTextCourse(CCurve& c) const;
     // How a section loader takes the entity as an open profile, and as a
     // closed outline; not at all by default.
     virtual ProfileTake OpenProfileTake(CCurve& c) const;

@@ -6,7 +6,12 @@
 
 #include "core/model/entities/KindOps.h"
 
-class CConstructionLineKindOps : public CKindOps {
+struct EllipseValues;
+
+// The construction line and the ray: a straight line through two points that
+// runs on past both of them or past its second. They answer alike; each names
+// only its filter bits.
+class CUnboundedLineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
@@ -28,40 +33,23 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
 
     // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::ConstructionLine; }
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 };
 
-class CRayKindOps : public CKindOps {
+class CConstructionLineKindOps : public CUnboundedLineKindOps {
 public:
-    // --- transforms, grips, pick, snap points and the collection's questions
-    bool GripMoveRebuilds() const override;
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    int32_t FilterBits() const override { return KindFilterBit::ConstructionLine; }
+};
 
-    // --- geometry queries and edits
-    std::optional<double> EndDirection(CCurve& c) const override;
-    double Measure(CCurve& c) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
-    void NodePoints(CCurve& c, CPointList& out) const override;
-    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
-
-    // --- snaps, guides, boxes, filter bits and what other layers show
+class CRayKindOps : public CUnboundedLineKindOps {
+public:
     int32_t FilterBits() const override { return KindFilterBit::Ray; }
-    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 };
 
 class CArcKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
@@ -106,7 +94,6 @@ public:
                                                            const std::optional<CPoint2D>& base) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::OpenCurve; }
@@ -116,7 +103,7 @@ class CCircleKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::FullCircle; }
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
@@ -163,7 +150,6 @@ public:
     std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
                                                            const std::optional<CPoint2D>& base) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::Circle; }
@@ -173,7 +159,7 @@ class CPolylineKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
@@ -223,7 +209,6 @@ public:
                                                            const std::optional<CPoint2D>& base) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
@@ -234,7 +219,7 @@ class CSplineKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::DrawnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
@@ -279,18 +264,19 @@ public:
     std::optional<PathBox> GeometryBox(CCurve& c) const override;
     std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
                                                            const std::optional<CPoint2D>& base) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::OpenCurve; }
 };
 
-class CEllipseKindOps : public CKindOps {
+// The ellipse and the elliptical arc: a path drawn on one ellipse that the
+// entity's record keeps. They answer alike for grips, snaps, drawing and
+// trimming; each answers its own transforms and names its record.
+class CEllipticKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
-    PathObjPtr RegionOutline(CCurve& c) const override;
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::DrawnPath; }
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
@@ -300,9 +286,6 @@ public:
     void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
     void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
                            CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
 
     // --- geometry queries and edits
@@ -313,85 +296,77 @@ public:
     int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     double Area(CCurve& c) const override;
-    std::optional<CPoint2D> Centroid(CCurve& c) const override;
     void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
                             const CPoint2D& rotationCentre) const override;
     void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
                          double s) const override;
-    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
-    bool CanTessellate(CCurve& c) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
     bool CanBeTrimmed() const override;
 
     // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::Ellipse; }
     std::optional<PathBox> GeometryBox(CCurve& c) const override;
     std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
     std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
     std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
                                                            const std::optional<CPoint2D>& base) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
-    ProfileTake ClosedOutlineTake(CCurve& c) const override;
-    const char* TracedElementName(CCurve& c) const override;
-    KindPropertyRows PropertyRows() const override { return KindPropertyRows::ClosedCurve; }
+
+protected:
+    // The ellipse values of the entity's record; none when it has no record
+    // of the kind.
+    virtual EllipseValues* EllipseRecord(CCurve& c) const = 0;
 };
 
-class CEllipticalArcKindOps : public CKindOps {
+class CEllipseKindOps : public CEllipticKindOps {
 public:
     // --- what other entities take from the kind
-    bool CarriesCurvedText() const override { return true; }
-    bool IsDimensionable() const override { return true; }
+    PathObjPtr RegionOutline(CCurve& c) const override;
     // --- transforms, grips, pick, snap points and the collection's questions
-    bool GripMoveRebuilds() const override;
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void MoveRecord(CCurve& c, double dx, double dy) const override;
 
     // --- geometry queries and edits
-    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
-                                              double fy) const override;
+    std::optional<CPoint2D> Centroid(CCurve& c) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+
+    // --- snaps, guides, boxes, filter bits and what other layers show
+    int32_t FilterBits() const override { return KindFilterBit::Ellipse; }
+    ProfileTake ClosedOutlineTake(CCurve& c) const override;
+    const char* TracedElementName(CCurve& c) const override;
+    KindPropertyRows PropertyRows() const override { return KindPropertyRows::ClosedCurve; }
+
+protected:
+    EllipseValues* EllipseRecord(CCurve& c) const override;
+};
+
+class CEllipticalArcKindOps : public CEllipticKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+
+    // --- geometry queries and edits
     std::optional<double> EndDirection(CCurve& c) const override;
-    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
-    bool IsPatternable() const override;
-    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
-    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     void ReverseDirection(CCurve& c) const override;
-    double Area(CCurve& c) const override;
     bool CanLengthen(CCurve& c) const override;
     bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
     std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
                                              double angle, double ext) const override;
-    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
-                            const CPoint2D& rotationCentre) const override;
-    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
-                         double s) const override;
-    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
     bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
-    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::EllipticalArc; }
-    std::optional<PathBox> GeometryBox(CCurve& c) const override;
-    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
-    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
-    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::OpenCurve; }
+
+protected:
+    EllipseValues* EllipseRecord(CCurve& c) const override;
 };
 
 class CPointKindOps : public CKindOps {
@@ -428,7 +403,7 @@ class CSmartShapeKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::DrawnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
@@ -465,7 +440,6 @@ public:
     std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
     std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
                                                            const std::optional<CPoint2D>& base) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::ClosedCurve; }
 };
@@ -473,7 +447,7 @@ public:
 class CMultilineTextKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
@@ -498,15 +472,18 @@ public:
     int32_t FilterBits() const override { return KindFilterBit::Texts; }
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::Text; }
 };
 
-class CTextPictureKindOps : public CKindOps {
+// The two kinds that show a picture in a rectangular frame, the text picture
+// and the raster image. They answer alike from the frame their records keep;
+// each names its record, how its frame path is rebuilt and how it takes a
+// reflection.
+class CFramedPictureKindOps : public CKindOps {
 public:
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    bool CarriesCurvedText() const override { return true; }
+    TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
@@ -519,38 +496,49 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
 
     // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::Texts; }
     std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
                                                            const std::optional<CPoint2D>& base) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
-    KindPropertyRows PropertyRows() const override { return KindPropertyRows::TextPicture; }
+
+protected:
+    // The frame a picture's record keeps: the centre, the size, the turn and
+    // a further transform about the centre.
+    struct Frame {
+        CPoint2D& reference;
+        double& width;
+        double& height;
+        double& angle;
+        CTransform2D& transform;
+    };
+    // The frame of the entity's record; none when it has no record of the kind.
+    virtual std::optional<Frame> FrameOf(CCurve& c) const = 0;
+    // Rebuilds the entity's frame path from its record.
+    virtual void RemakeFramePath(CCurve& c) const = 0;
+    // Whether a reflection turns the picture half round instead of over, so
+    // that it stays readable, upside down.
+    virtual bool StaysReadableMirrored() const = 0;
 };
 
-class CRasterImageKindOps : public CKindOps {
+class CTextPictureKindOps : public CFramedPictureKindOps {
 public:
-    // --- what other entities take from the kind
-    PathObjPtr RegionOutline(CCurve& c) const override;
-    bool CarriesCurvedText() const override { return true; }
-    // --- transforms, grips, pick, snap points and the collection's questions
-    void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
+    int32_t FilterBits() const override { return KindFilterBit::Texts; }
+    KindPropertyRows PropertyRows() const override { return KindPropertyRows::TextPicture; }
 
-    // --- geometry queries and edits
-    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
+protected:
+    std::optional<Frame> FrameOf(CCurve& c) const override;
+    void RemakeFramePath(CCurve& c) const override;
+    bool StaysReadableMirrored() const override { return true; }
+};
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
+class CRasterImageKindOps : public CFramedPictureKindOps {
+public:
     int32_t FilterBits() const override { return KindFilterBit::RasterImage; }
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
-    void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
-    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
+
+protected:
+    std::optional<Frame> FrameOf(CCurve& c) const override;
+    void RemakeFramePath(CCurve& c) const override;
+    bool StaysReadableMirrored() const override { return false; }
 };
 
 // What the seven dimension kinds answer alike: their records transform, grip

@@ -304,12 +304,7 @@ void CArcKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWri
     w.Ortho(centre);
 }
 
-void CConstructionLineKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
-{
-    AddStraightSpecialPointGuides(c, P, w);
-}
-
-void CRayKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
+void CUnboundedLineKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
 {
     AddStraightSpecialPointGuides(c, P, w);
 }
@@ -360,12 +355,7 @@ void EllipseSpecialPointGuides(CCurve& c, int n, GuideWriter& w)
 }
 }  // namespace
 
-void CEllipseKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D&, GuideWriter& w) const
-{
-    EllipseSpecialPointGuides(c, n, w);
-}
-
-void CEllipticalArcKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D&, GuideWriter& w) const
+void CEllipticKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D&, GuideWriter& w) const
 {
     EllipseSpecialPointGuides(c, n, w);
 }
@@ -390,22 +380,12 @@ void CAttributeKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, Guid
     w.Placed(GuideInsertionPoint(c));
 }
 
-void CTextPictureKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
+void CFramedPictureKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
 {
     AddFrameGripGuides(c, g, w);
 }
 
-void CTextPictureKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D& P, GuideWriter& w) const
-{
-    AddFrameSpecialPointGuides(c, n, P, w);
-}
-
-void CRasterImageKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
-{
-    AddFrameGripGuides(c, g, w);
-}
-
-void CRasterImageKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D& P, GuideWriter& w) const
+void CFramedPictureKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D& P, GuideWriter& w) const
 {
     AddFrameSpecialPointGuides(c, n, P, w);
 }

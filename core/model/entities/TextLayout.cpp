@@ -245,12 +245,6 @@ PathObj* PolylineCopyOf(const PathObj* p)
     return PathToPolylinePath(p, ModelLengthTolerance());
 }
 
-bool FitsArcs(int16_t kind)
-{
-    return kind == CurveKind::Spline || kind == CurveKind::Ellipse || kind == CurveKind::EllipticalArc ||
-           kind == CurveKind::SmartShape;
-}
-
 // The width over the path and, for Align and Fit, the height or width factor.
 TextExtent MeasureCurvedText(CCurve& c, CTextData& d)
 {
@@ -435,23 +429,33 @@ bool MeasureFontMetrics(const std::string& face, double& ascent, double& descent
 
 // --- making and editing ---------------------------------------------------------------------------
 
-void MakeText(CCurve& c, const TextParams& params)
+namespace {
+// Empties the entity's paths and caches and gives it a text record (its own
+// when it is a text already) holding the content in the style (the default
+// one when null) at the height. The content and the style may be the
+// entity's own: both are copied before the record changes.
+CTextData& FreshTextRecord(CCurve& c, std::string content, const CTextStyle* style, double height)
 {
-    // The content may be the entity's own: copy before the record changes.
-    const std::string content = ExpandTextCodes(params.content);
-    const CTextStyle style = params.style ? *params.style : CTextStyle();
+    const CTextStyle copied = style ? *style : CTextStyle();
     c.FreePaths();
     c.FreeCache();
     if (!c.GetTextData() || (c.kind != CurveKind::Text && c.kind != CurveKind::MultilineText))
         c.record = std::make_unique<CTextData>();
     auto* d = static_cast<CTextData*>(c.record.get());
-    d->content = content;
-    d->insertPoint = params.insertPoint;
-    d->angle = params.angle;
-    d->width = params.width;
-    d->alignment = params.alignment;
-    CopyStyleFields(d->style, style);
-    d->style.height = static_cast<float>(UsableHeight(params.height));
+    d->content = std::move(content);
+    CopyStyleFields(d->style, copied);
+    d->style.height = static_cast<float>(UsableHeight(height));
+    return *d;
+}
+}  // namespace
+
+void MakeText(CCurve& c, const TextParams& params)
+{
+    CTextData& d = FreshTextRecord(c, ExpandTextCodes(params.content), params.style, params.height);
+    d.insertPoint = params.insertPoint;
+    d.angle = params.angle;
+    d.width = params.width;
+    d.alignment = params.alignment;
     c.kind = CurveKind::Text;
     LayoutText(c, *SingleLineFields(c));
     c.SetGeometryChanged(true);
@@ -460,82 +464,37 @@ void MakeText(CCurve& c, const TextParams& params)
 
 bool IsCurvedTextBaseKind(const CCurve& c)
 {
-    return GetKindOps(c.kind).CarriesCurvedText();
+    return GetKindOps(c.kind).CarriedTextCourse() != TextCourse::None;
 }
 
-PathObjPtr CurvedTextCourse(const CCurve& base)
+namespace {
+// The full turn of the circle drawn along p: from its rightmost point,
+// counter-clockwise, in two half turns; null when p is no circle.
+PathObjPtr FullCircleCourse(const PathObj* p)
 {
-    return GetKindOps(base.kind).CurvedTextCourse(const_cast<CCurve&>(base));
-}
-
-PathObjPtr PolylineCourse(const PathObj* p)
-{
-    return PathObjPtr(PolylineCopyOf(p));
-}
-
-// --- the courses of the kinds a text runs along -----------------------------------------------
-// Pictures and raster images follow their frame; the curves fitted with arcs
-// follow their drawn path.
-
-PathObjPtr CCircleKindOps::CurvedTextCourse(CCurve& c) const
-{
-    PathObj* main = c.GetPath(1);
     PathPoint centre{};
     double r = 0.0, start = 0.0, sweep = 0.0;
     int32_t dir = 1;
-    if (!main || !path_arc_data(main, &centre, &r, &start, &sweep, &dir) || r <= 0.0)
+    if (!p || !path_arc_data(p, &centre, &r, &start, &sweep, &dir) || r <= 0.0)
         return nullptr;
-    // From the rightmost point, counter-clockwise, in two half turns.
     const CPoint2D m(centre.x, centre.y);
     PathObjPtr out(NewPolylinePathAt(m.x + r, m.y));
     AppendArcToPath(out.get(), m, CPoint2D(m.x - r, m.y), r, 0.0, kPi, 1);
     AppendArcToPath(out.get(), m, CPoint2D(m.x + r, m.y), r, kPi, kPi, 1);
     return out;
 }
+}  // namespace
 
-PathObjPtr CArcKindOps::CurvedTextCourse(CCurve& c) const
+PathObjPtr CurvedTextCourse(const CCurve& base)
 {
-    return PolylineCourse(c.GetPath(1));
-}
-
-PathObjPtr CPolylineKindOps::CurvedTextCourse(CCurve& c) const
-{
-    return PolylineCourse(c.GetPath(1));
-}
-
-PathObjPtr CMultilineTextKindOps::CurvedTextCourse(CCurve& c) const
-{
-    return PolylineCourse(c.GetPath(1));
-}
-
-PathObjPtr CTextPictureKindOps::CurvedTextCourse(CCurve& c) const
-{
-    return PolylineCourse(c.GetPath(1));
-}
-
-PathObjPtr CRasterImageKindOps::CurvedTextCourse(CCurve& c) const
-{
-    return PolylineCourse(c.GetPath(1));
-}
-
-PathObjPtr CSplineKindOps::CurvedTextCourse(CCurve& c) const
-{
-    return PolylineCourse(c.GetPath(0));
-}
-
-PathObjPtr CEllipseKindOps::CurvedTextCourse(CCurve& c) const
-{
-    return PolylineCourse(c.GetPath(0));
-}
-
-PathObjPtr CEllipticalArcKindOps::CurvedTextCourse(CCurve& c) const
-{
-    return PolylineCourse(c.GetPath(0));
-}
-
-PathObjPtr CSmartShapeKindOps::CurvedTextCourse(CCurve& c) const
-{
-    return PolylineCourse(c.GetPath(0));
+    auto& c = const_cast<CCurve&>(base);
+    switch (GetKindOps(c.kind).CarriedTextCourse()) {
+    case TextCourse::None: return nullptr;
+    case TextCourse::OwnPath: return PathObjPtr(PolylineCopyOf(c.GetPath(1)));
+    case TextCourse::DrawnPath: return PathObjPtr(PolylineCopyOf(c.GetPath(0)));
+    case TextCourse::FullCircle: return FullCircleCourse(c.GetPath(1));
+    }
+    return nullptr;
 }
 
 bool MakeCurvedText(CCurve& c, const CurvedTextParams& params)
@@ -545,18 +504,12 @@ bool MakeCurvedText(CCurve& c, const CurvedTextParams& params)
     PathObjPtr basePath = CurvedTextCourse(*params.base);
     if (!basePath)
         return false;
-    const bool fit = FitsArcs(params.base->kind);
-    const std::string content = RemoveUnderlineCode(ExpandTextCodes(params.content));
-    const CTextStyle style = params.style ? *params.style : CTextStyle();
-    c.FreePaths();
-    c.FreeCache();
-    if (!c.GetTextData() || (c.kind != CurveKind::Text && c.kind != CurveKind::MultilineText))
-        c.record = std::make_unique<CTextData>();
-    auto* d = static_cast<CTextData*>(c.record.get());
-    d->content = content;
-    d->alignment = params.alignment;
-    CopyStyleFields(d->style, style);
-    d->style.height = static_cast<float>(UsableHeight(params.height));
+    // A course copied from the polyline a curve is drawn along is fitted
+    // with arcs again.
+    const bool fit = GetKindOps(params.base->kind).CarriedTextCourse() == TextCourse::DrawnPath;
+    CTextData& d =
+        FreshTextRecord(c, RemoveUnderlineCode(ExpandTextCodes(params.content)), params.style, params.height);
+    d.alignment = params.alignment;
     c.path = std::move(basePath);
     c.kind = CurveKind::MultilineText;
     if (fit)

@@ -127,9 +127,6 @@ bool IsCurvedTextBaseKind(const CCurve& c);
 // The course a text along the entity follows, as a new polyline path; null
 // when the entity gives none.
 PathObjPtr CurvedTextCourse(const CCurve& base);
-// A new polyline path along p (a line or an arc of it kept as such); null
-// for no path. The courses of most kinds are this of one of their paths.
-PathObjPtr PolylineCourse(const PathObj* p);
 
 // Texts, texts along paths: expands the codes, stores the content and lays
 // the text out again. False for other kinds.

@@ -209,21 +209,12 @@ void CSplineKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const s
     }
 }
 
-void CTextPictureKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
+void CFramedPictureKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
 {
-    if (CTextPictureData* d = GetTextPictureData(c)) {
-        d->reference.x += dx;
-        d->reference.y += dy;
-        UpdatePictureFrame(c);
-    }
-}
-
-void CRasterImageKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
-{
-    if (CRasterImageData* d = GetRasterImageData(c)) {
-        d->reference.x += dx;
-        d->reference.y += dy;
-        UpdateRasterFrame(c);
+    if (const std::optional<Frame> f = FrameOf(c)) {
+        f->reference.x += dx;
+        f->reference.y += dy;
+        RemakeFramePath(c);
     }
 }
 

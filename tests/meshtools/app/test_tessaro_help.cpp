@@ -96,24 +96,29 @@ TEST(TessaroHelp, MissingTopicFileTurnsContextHelpOffForTheRun)
     EXPECT_EQ(help.PopupText(2u), std::nullopt);
 }
 
-TEST(TessaroHelp, LanguagesTakeTheirTranslationAndManual)
+TEST(TessaroHelp, LanguagesTakeTheirTranslationManualAndDateFormat)
 {
     const struct {
         int language;
         std::optional<std::string> translation;
         const char* manual;
+        const char* dateFormat;
     } cases[] = {
-        {0, "TessaroToolsITA.qm", "TessaroTools_help_ita"},
-        {1, std::nullopt, "TessaroTools_help"},
-        {2, std::nullopt, "TessaroTools_help"},
-        {7, std::nullopt, "TessaroTools_help"},
-        {9, std::nullopt, "TessaroTools_help"},
-        {-1, std::nullopt, "TessaroTools_help"},
+        {0, "TessaroToolsITA.qm", "TessaroTools_help_ita", "%d %B %Y"},
+        {1, std::nullopt, "TessaroTools_help", "%B %d, %Y "},  // the trailing blank belongs to it
+        {2, std::nullopt, "TessaroTools_help", "%d %B %Y"},
+        {5, std::nullopt, "TessaroTools_help", "%d %B %Y"},
+        {6, std::nullopt, "TessaroTools_help", "%d %B %Y"},  // beyond Ombrix's languages, still day first
+        {7, std::nullopt, "TessaroTools_help", "%d %B %Y"},
+        {8, std::nullopt, "TessaroTools_help", ""},
+        {9, std::nullopt, "TessaroTools_help", ""},
+        {-1, std::nullopt, "TessaroTools_help", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         const TessaroLanguageFiles files = TessaroFilesOfLanguage(c.language);
         EXPECT_EQ(files.translation, c.translation);
         EXPECT_EQ(files.manual, c.manual);
+        EXPECT_EQ(files.dateFormat, c.dateFormat);
     }
 }

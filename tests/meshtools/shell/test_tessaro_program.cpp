@@ -4,7 +4,10 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/drawing/ProgramTitleText.h"
 #include "core/model/entities/CCurve.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
+#include "core/settings/ShellUtils.h"
 #include "meshtools/shell/CDialSelectCadSection.h"
 #include "meshtools/shell/CDialStlStartup.h"
 #include "meshtools/shell/CTessaroToolsApp.h"
@@ -20,6 +23,9 @@
 #include "ui/framework/LabelsAndSplitter.h"
 #include "platform/base/Folders.h"
 #include "platform/base/RegistryFile.h"
+#include "ui/dialogs/CDialCadFileInfo.h"
+#include "meshtools/app/install/TessaroInstall.h"
+#include "tests/mesh/tools/ToolFixtures.h"
 #include "tests/meshtools/app/TessaroTestHome.h"
 #include "tests/support/TestSupport.h"
 
@@ -39,12 +45,17 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,6 +89,31 @@ public:
 private:
     Reporter m_reporter;
     IReporter* m_previous;
+};
+
+// The local zone UTC while it lives; the zone before it afterwards.
+class UtcZone {
+public:
+    UtcZone()
+    {
+        if (const char* zone = std::getenv("TZ"))
+            m_previous = zone;
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    ~UtcZone()
+    {
+        if (m_previous)
+            setenv("TZ", m_previous->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    UtcZone(const UtcZone&) = delete;
+    UtcZone& operator=(const UtcZone&) = delete;
+
+private:
+    std::optional<std::string> m_previous;
 };
 
 // Shows of windows while the program runs.
@@ -324,6 +360,183 @@ TEST(TessaroToolsProgram, FirstStartInstallsAndTheEndRemovesOnlyThisCopysTemp)
     EXPECT_EQ(IniFilePath().IniReadInt("Options", "CAD_BACKUP", -1), 0);
     EXPECT_EQ(IniFilePath().IniReadInt("Options", "NO_G0", -1), -1);
     ::close(otherLock);
+}
+
+// --- the start as its command line and the home ask it -------------------------------------
+
+namespace {
+
+// Closes every modal dialog the program shows, noting the template of each and the
+// program's unit while it was up.
+class ModalCloser {
+public:
+    ModalCloser()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<CContextDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            templates.push_back(dialog->TemplateId());
+            inches.push_back(GetUnitOfMeasure().IsInch());
+            dialog->reject();
+        });
+        m_timer.start();
+    }
+    std::vector<int> templates;
+    std::vector<bool> inches;
+
+private:
+    QTimer m_timer;
+};
+
+std::string Crudini(const fs::path& ini, const std::string& section, const std::string& key)
+{
+    std::string out = CommandOutput("crudini --get '" + ini.string() + "' " + section + " " + key + " 2>/dev/null");
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+// The names made in a folder (created or moved there), in the order the system saw them.
+class MadeNames {
+public:
+    explicit MadeNames(const fs::path& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0 && ::inotify_add_watch(m_fd, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~MadeNames()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    MadeNames(const MadeNames&) = delete;
+    MadeNames& operator=(const MadeNames&) = delete;
+
+    bool Watching() const { return m_fd >= 0; }
+    // The first appearance of each of names, in order of appearance.
+    std::vector<std::string> FirstOf(const std::set<std::string>& names)
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0)
+                    m_seen.emplace_back(event->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        std::vector<std::string> first;
+        for (const std::string& name : m_seen)
+            if (names.count(name) && std::find(first.begin(), first.end(), name) == first.end())
+                first.push_back(name);
+        return first;
+    }
+
+private:
+    int m_fd;
+    std::vector<std::string> m_seen;
+};
+
+// The path library's tolerances, put back when it goes.
+struct PathTolerancesKept {
+    double base = path_tol_get();
+    double factor = path_tol_get_point_factor();
+    ~PathTolerancesKept()
+    {
+        path_tol_set_point_factor(factor);
+        path_tol_set(base);
+    }
+};
+
+const std::vector<std::string> kFirstRunFiles = {"TessaroTools.ini", "CadFun.ini", "CadComm.cmd", "TessaroTools.uni",
+                                                 "PSize.ini"};
+
+}  // namespace
+
+TEST(TessaroToolsProgram, ArgumentChoosesPanelOrToolAndUnit)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    const struct {
+        std::vector<std::string> arguments;
+        int storedUnit;     // "UnitaMisura" "Codice" before the start
+        int firstTemplate;  // the first dialog: the panel (547) or a tool
+        bool inches;        // the program's unit while it is up
+        const char* storedAfter;
+    } cases[] = {
+        {{}, 1, CDialStlStartup::kTemplateId, true, "1"},
+        {{"0i"}, 0, CDialStlStartup::kTemplateId, true, "1"},
+        {{"0m"}, 1, CDialStlStartup::kTemplateId, false, "0"},
+        {{"5"}, 1, 579, true, "1"},   // one character: no unit letter
+        {{"5x"}, 1, 579, true, "1"},  // no unit letter
+        {{"12M"}, 1, 586, false, "0"},
+        {{"13m"}, 1, CDialStlStartup::kTemplateId, false, "0"},
+        {{"abc"}, 1, CDialStlStartup::kTemplateId, true, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? std::string("none") : c.arguments[0]);
+        TessaroTestHome home;
+        PathTolerancesKept tolerances;
+        const fs::path settings = IniFilePath().GetPath();
+        IniFilePath().IniWriteInt("UnitaMisura", "Codice", c.storedUnit);
+        // The STL tools read their file in millimetres without asking.
+        tools_test::WriteSetting("InputUnitType", "2");
+        TestReporter().chosenFile = tools_test::WriteBoxes("box.stl", {{0, 0, 0, 10, 10, 10}}).string();
+        ModalCloser closer;
+        EXPECT_EQ(RunTessaroTools(Options(c.arguments)), 0);
+        ASSERT_FALSE(closer.templates.empty());
+        EXPECT_EQ(closer.templates.front(), c.firstTemplate);
+        EXPECT_EQ(closer.inches.front(), c.inches);
+        EXPECT_EQ(Crudini(settings, "UnitaMisura", "Codice"), c.storedAfter);
+    }
+}
+
+TEST(TessaroToolsProgram, FreshHomeGetsItsFilesInOrderOnlyWithoutATool)
+{
+    ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    TestReporter().chosenFile.clear();
+    const struct {
+        std::vector<std::string> arguments;
+        bool installs;
+    } cases[] = {{{}, true}, {{"0"}, true}, {{"9"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? std::string("none") : c.arguments[0]);
+        TessaroTestHome home;
+        PathTolerancesKept tolerances;
+        path_tol_set(0.5);  // what a drawing may have left
+        const fs::path data = GetDataFolder();
+        const fs::path shared = data.parent_path() / kTessaroSharedFolderName;
+        fs::remove_all(data);
+        fs::remove_all(shared);
+        fs::remove(GetRegistryFile());
+        fs::create_directories(data);
+        MadeNames made(data);
+        ASSERT_TRUE(made.Watching());
+        ModalCloser closer;
+        EXPECT_EQ(RunTessaroTools(Options(c.arguments)), 0);
+        const std::vector<std::string> installed =
+            made.FirstOf(std::set<std::string>(kFirstRunFiles.begin(), kFirstRunFiles.end()));
+        if (c.installs) {
+            EXPECT_EQ(installed, kFirstRunFiles);
+            // The shipped copies (the settings file then gets the options after them).
+            for (const std::string& name : kFirstRunFiles)
+                EXPECT_EQ(ReadBytes(data / name).rfind("[x]\r\nfrom=" + name + "\r\n", 0), 0u) << name;
+            EXPECT_TRUE(fs::is_directory(shared));
+            EXPECT_TRUE(fs::is_empty(shared));
+        } else {
+            EXPECT_TRUE(installed.empty()) << installed.front();
+            EXPECT_FALSE(fs::exists(shared));
+        }
+        // Every start says where the program is and sets the program's tolerance.
+        const fs::path program = TestHome() / "program";
+        EXPECT_EQ(Crudini(GetRegistryFile(), "Installazione", "Path"), program.string() + "/");
+        EXPECT_EQ(Crudini(GetRegistryFile(), "Installazione", "ExeFileName"),
+                  (program / QCoreApplication::applicationName().toStdString()).string());
+        EXPECT_DOUBLE_EQ(path_tol_get(), 1e-7);
+    }
 }
 
 // --- the section from a drawing ---------------------------------------------------------
@@ -628,30 +841,52 @@ TEST(TessaroToolsProgram, SavedDrawingsNameTheProgramAndItsVersion)
     EXPECT_EQ(GetProgramTitleText(), before);
 }
 
-TEST(TessaroToolsProgram, ItalianTakesItsManualAndWithoutItsTranslationStaysEnglish)
+TEST(TessaroToolsProgram, LanguageChoosesManualAndDateFormatAndWithoutItsTranslationStaysEnglish)
 {
     ProgramVariantScope variant(ProgramVariant::TessaroTools);
+    UtcZone utc;
+    const std::string formatBefore = LanguageDateFormat();
+    // 31 December 2025, 23:59:59 UTC, as the file information shows it.
+    constexpr int32_t kLastSecondOf2025 = 1767225599;
     const struct {
         int language;
         const char* manual;
-    } cases[] = {{0, "TessaroTools_help_ita"}, {1, "TessaroTools_help"}, {4, "TessaroTools_help"}};
+        const char* dateFormat;
+        const char* fileTime;
+    } cases[] = {
+        // Italian without its translation: English texts, its manual, its dates.
+        {0, "TessaroTools_help_ita", "%d %B %Y", "31 December 2025 - 23:59:59"},
+        {1, "TessaroTools_help", "%B %d, %Y ", "December 31, 2025  - 23:59:59"},
+        {4, "TessaroTools_help", "%d %B %Y", "31 December 2025 - 23:59:59"},
+        {7, "TessaroTools_help", "%d %B %Y", "31 December 2025 - 23:59:59"},
+        // A code without a language: English manual, no date.
+        {9, "TessaroTools_help", "", " - 23:59:59"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         TessaroTestHome home;
         ShownHelp help;
         IniFilePath(GetRegistryFile()).IniWriteInt("Impostazioni", "CodiceLingua", c.language);
         CTessaroToolsApp program(Options({}));
+        std::string format;
+        std::string fileTime;
         RunWithPanel(program, [&](CDialStlStartup& panel) {
             EXPECT_EQ(panel.windowTitle(), "tessaro Tools Startup");
+            format = LanguageDateFormat();
+            fileTime = FileInfoTimeText(kLastSecondOf2025);
             QTest::mouseClick(Button(panel, CDialStlStartup::kHelp), Qt::LeftButton);
         });
         program.ExitInstance();
         EXPECT_EQ(program.Language(), c.language);
         EXPECT_FALSE(program.Translated());
         EXPECT_EQ(program.ManualFolder(), TestHome() / "program" / c.manual);
+        EXPECT_EQ(format, c.dateFormat);
+        EXPECT_EQ(fileTime, c.fileTime);
         ASSERT_EQ(help.pages.size(), 1u);
         EXPECT_EQ(help.pages[0].toStdString(), (TestHome() / "program" / c.manual / "aug.80.001.htm").string());
     }
+    // The program's end gives the format back.
+    EXPECT_EQ(LanguageDateFormat(), formatBefore);
     TessaroTestHome home;
     IniFilePath(GetRegistryFile()).IniWriteInt("Impostazioni", "CodiceLingua", 1);
 }

@@ -1,8 +1,9 @@
 // "Mill Stl Part" through its widgets: a ".pstl" opened, the tool diameter kept
 // at its smallest, the paths computed, the G-code written through the save
 // hook, an X offset applied without a new computation, a ".spt" reduced to its
-// first STL part, the path group of the 3D scene; and the milling G-code format
-// dialog storing what is typed.
+// first STL part, the path group of the 3D scene; the milling G-code format
+// dialog storing what is typed; and the single-section preview drawing the
+// chosen slice, path and tool into its viewer, or saying what is missing.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "mesh/CDati3DView.h"
@@ -12,6 +13,11 @@
 #include "cam/parts3d/MillingGCode.h"
 #include "cam/parts3d/MillingPaths.h"
 #include "core/geometry/3d/CTransform3D.h"
+#include "core/geometry/3d/C3DTriangle.h"
+#include "core/geometry/CPointList.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/ProgressPort.h"
 
@@ -29,17 +35,21 @@
 #include "ui/cam/CDialMillStlPart.h"
 #include "ui/cam/CDialStackedParts.h"
 #include "ui/cam/CStacked3DPanel.h"
+#include "ui/views/previews/CChildCadViewer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <sstream>
 #include <string>
 
@@ -72,6 +82,134 @@ double FirstFeedX(const std::string& text)
         if (line.rfind("G1X", 0) == 0)
             return std::stod(line.substr(3));
     return -1e9;
+}
+
+// What the section preview's viewer holds, told apart by kind and marks: the
+// thick polyline is the milling path, the other polylines the section's
+// outlines, the filled region the tool, the thick lines of the axis colour
+// the axes.
+struct PreviewText {
+    std::string content;
+    CPoint2D at;
+};
+struct PreviewEntities {
+    std::vector<std::vector<CPoint2D>> outlines;
+    std::vector<CPoint2D> path;
+    CCurve* tool = nullptr;
+    int axes = 0;
+    std::vector<PreviewText> texts;
+};
+
+std::vector<CPoint2D> VerticesOf(CCurve& c)
+{
+    CPointList list;
+    c.GetVertices(list);
+    std::vector<CPoint2D> out;
+    for (int i = 0; i < list.GetSize(); ++i)
+        out.push_back(*list.GetAt(i));
+    return out;
+}
+
+PreviewEntities ReadPreview(CDialMillSectionPreview& preview)
+{
+    using namespace mill_section_view;
+    PreviewEntities out;
+    CQVKCurves& curves = preview.Shown();
+    for (int i = 0; i < curves.GetSize(); ++i) {
+        CCurve& c = *curves.GetAt(i);
+        const bool thick = c.GetCutAttributes().penWidth == kThickPen;
+        switch (c.GetKind()) {
+        case CurveKind::Text:
+            EXPECT_EQ(c.color, kTextColour);
+            out.texts.push_back({c.GetTextData()->content, c.GetTextData()->insertPoint});
+            break;
+        case CurveKind::Region:
+            EXPECT_EQ(out.tool, nullptr) << "one tool";
+            EXPECT_EQ(c.color, kToolColour);
+            EXPECT_EQ(GetFillColor(c), kToolColour);
+            out.tool = &c;
+            break;
+        case CurveKind::Line:
+            EXPECT_TRUE(thick);
+            EXPECT_EQ(c.color, kAxisColour);
+            ++out.axes;
+            break;
+        case CurveKind::Polyline:
+            if (thick) {
+                EXPECT_TRUE(out.path.empty()) << "one path";
+                out.path = VerticesOf(c);
+            } else {
+                out.outlines.push_back(VerticesOf(c));
+            }
+            break;
+        default: ADD_FAILURE() << "unexpected kind " << c.GetKind();
+        }
+    }
+    return out;
+}
+
+// The points turned about the origin.
+std::vector<CPoint2D> Turned(const std::vector<CPoint2D>& points, double a)
+{
+    std::vector<CPoint2D> out;
+    for (const CPoint2D& p : points)
+        out.emplace_back(p.x * std::cos(a) - p.y * std::sin(a), p.x * std::sin(a) + p.y * std::cos(a));
+    return out;
+}
+
+// The points as a polyline keeps them: one next to the last is left out.
+std::vector<CPoint2D> AsPolyline(const std::vector<CPoint2D>& points)
+{
+    std::vector<CPoint2D> out;
+    for (const CPoint2D& p : points)
+        if (out.empty() || std::fabs(p.x - out.back().x) + std::fabs(p.y - out.back().y) > path_tol_point())
+            out.push_back(p);
+    return out;
+}
+
+void ExpectSamePoints(const std::vector<CPoint2D>& shown, const std::vector<CPoint2D>& expected)
+{
+    ASSERT_EQ(shown.size(), expected.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_NEAR(shown[i].x, expected[i].x, 1e-7) << i;
+        EXPECT_NEAR(shown[i].y, expected[i].y, 1e-7) << i;
+    }
+}
+
+// The placed section rings of slice s, closed as the preview draws them.
+std::vector<std::vector<CPoint2D>> SectionRings(const CMillingJob& job, int s)
+{
+    std::vector<std::vector<CPoint2D>> out;
+    for (const MillingSliceOutline& o : job.GetEntryPaths(0)->sectionOutlines)
+        if (o.slice == s) {
+            out.push_back(o.ring);
+            out.back().push_back(o.ring.front());
+        }
+    return out;
+}
+
+// A square frustum on the axis: 40 x 30 at the bottom, half that at the top,
+// 20 long, so that every slice has a section of its own size.
+std::unique_ptr<CStlPart> MakeFrustumPart()
+{
+    constexpr double w = 40.0, d = 30.0, h = 20.0;
+    auto part = std::make_unique<CStlPart>();
+    part->solid.MakeBox(w, d, h);
+    for (C3DTriangle& t : part->solid.triangles.Triangles())
+        for (C3DPoint& v : t.vertices) {
+            const double k = 1.0 - 0.5 * v.z / h;
+            v.x = w / 2.0 + (v.x - w / 2.0) * k;
+            v.y = d / 2.0 + (v.y - d / 2.0) * k;
+        }
+    part->solid.triangles.extents.Reset();
+    part->solid.Reset();
+    part->CenterOnAxis();
+    part->sectionAccuracy = 0;
+    part->rotationsNumber = 4;
+    part->safeOffset = {5.0, 5.0};
+    part->safeAngle = {0.0, 0.0};
+    EXPECT_TRUE(part->Compute());
+    return part;
 }
 
 class MillStlPartDialog : public PartDialogTest {
@@ -147,9 +285,11 @@ TEST_F(MillStlPartDialog, OpensComputesAndWritesThroughItsWidgets)
         &dialog,
         [&](CDialMillSectionPreview& preview) {
             const std::size_t slices = dialog.Job().GetEntryPaths(0)->paths.size();
-            EXPECT_EQ(preview.Drawing().caption, "Section N.1 of " + std::to_string(slices));
-            EXPECT_FALSE(preview.Drawing().path.empty());
-            EXPECT_FALSE(preview.Drawing().tool.empty());
+            const PreviewEntities shown = ReadPreview(preview);
+            ASSERT_EQ(shown.texts.size(), 1u);
+            EXPECT_EQ(shown.texts[0].content, "Section N.1 of " + std::to_string(slices));
+            EXPECT_FALSE(shown.path.empty());
+            EXPECT_NE(shown.tool, nullptr);
             Click(preview, 2);
         },
         previewed);
@@ -384,4 +524,175 @@ TEST_F(MillStlPartDialog, NewAndModifiedPartsGoThroughThePartDialog)
     Click(dialog, 2421);
     EXPECT_TRUE(answered);
     edit = saved;
+}
+
+TEST_F(MillStlPartDialog, TheSectionPreviewShowsTheChosenSliceAndToolPosition)
+{
+    // Milled from the top the drawing is turned a quarter to the left, from
+    // below a quarter to the right: the tool stands up or hangs down.
+    struct Case {
+        const char* name;
+        int fromTop;
+        double turn;
+    };
+    for (const Case c :
+         {Case{"from the top", 1, std::numbers::pi / 2.0}, Case{"from below", 0, -std::numbers::pi / 2.0}}) {
+        SCOPED_TRACE(c.name);
+        CStackedParts stack;
+        stack.AddStlPart(-1, MakeFrustumPart(), "Frustum");
+        stack.milling.ToolDiameterMM = 4.0;
+        stack.milling.Accuracy = 0;
+        stack.milling.FromTop = c.fromTop;
+        stack.UpdateLayout();
+        CMillingJob job(stack);
+        ASSERT_TRUE(job.ComputeMillingPaths());
+        const MillingEntryPaths& paths = *job.GetEntryPaths(0);
+        ASSERT_GE(paths.paths.size(), 3u);
+        const auto pointsOf = [&](int s) {
+            std::vector<CPoint2D> curve;
+            std::vector<C3DPoint> points;
+            PathPointsToCurve(paths.paths[static_cast<std::size_t>(s)], curve, points);
+            return std::pair{curve, points};
+        };
+
+        CDialMillSectionPreview preview(job);
+        ASSERT_TRUE(ShowSettled(preview, QSize(900, 700), preview.Viewer()));
+        QSlider* section = Control<QSlider>(preview, 1154);
+        QSlider* tool = Control<QSlider>(preview, 1155);
+        EXPECT_EQ(section->maximum(), static_cast<int>(paths.paths.size()) - 1);
+
+        // Section s with the tool at position t: the section and the path turned
+        // so that the tool's position lies on the axis's normal, the tool's
+        // round end there, its body away from the part's axis.
+        const auto expectShown = [&](int s, int t) {
+            SCOPED_TRACE("section " + std::to_string(s) + ", tool " + std::to_string(t));
+            const auto [curve, points] = pointsOf(s);
+            ASSERT_EQ(tool->maximum(), static_cast<int>(points.size()) - 1);
+            const C3DPoint& at = points[static_cast<std::size_t>(t)];
+            const double a = c.turn - at.w;
+            const PreviewEntities shown = ReadPreview(preview);
+            const auto rings = SectionRings(job, s);
+            ASSERT_FALSE(rings.empty());
+            ASSERT_EQ(shown.outlines.size(), rings.size());
+            for (std::size_t i = 0; i < rings.size(); ++i)
+                ExpectSamePoints(shown.outlines[i], Turned(rings[i], a));
+            ExpectSamePoints(shown.path, AsPolyline(Turned(curve, a)));
+            EXPECT_EQ(shown.axes, 2);
+            ASSERT_EQ(shown.texts.size(), 1u);
+            EXPECT_EQ(shown.texts[0].content,
+                      "Section N." + std::to_string(s + 1) + " of " + std::to_string(paths.paths.size()));
+            // The tool's centre is the path's point of that position.
+            ASSERT_NE(shown.tool, nullptr);
+            const CPoint2D centre = Turned({CPoint2D(at.z, at.y)}, c.turn)[0];
+            const CPoint2D onPath = Turned({curve[static_cast<std::size_t>(t)]}, a)[0];
+            EXPECT_NEAR(onPath.x, centre.x, 1e-7);
+            EXPECT_NEAR(onPath.y, centre.y, 1e-7);
+            const CRect2D box = shown.tool->GetExtents();
+            const double r = stack.milling.ToolDiameterMM / 2.0;
+            const double low = std::min(box.top, box.bottom), high = std::max(box.top, box.bottom);
+            EXPECT_NEAR((box.left + box.right) / 2.0, centre.x, 1e-6);
+            EXPECT_NEAR(std::fabs(box.right - box.left), 2.0 * r, 1e-6);
+            // Both ends are round.
+            if (c.fromTop) {
+                EXPECT_NEAR(low, centre.y - r, 1e-6);
+                EXPECT_NEAR(high, centre.y + 500.0 + r, 1e-6);
+            } else {
+                EXPECT_NEAR(high, centre.y + r, 1e-6);
+                EXPECT_NEAR(low, centre.y - 500.0 - r, 1e-6);
+            }
+        };
+        expectShown(0, 0);
+
+        // The tool slider moves the tool along the path, the drawing turning with it.
+        tool->setFocus();
+        QTest::keyClick(tool, Qt::Key_Up);
+        ASSERT_EQ(tool->value(), 1);
+        expectShown(0, 1);
+        QTest::keyClick(tool, Qt::Key_End);
+        ASSERT_EQ(tool->value(), tool->maximum());
+        expectShown(0, tool->maximum());
+
+        // The next section: its own outlines (the frustum narrows), the tool back at the start.
+        const auto first = SectionRings(job, 0), second = SectionRings(job, 1);
+        ASSERT_EQ(first.size(), second.size());
+        double apart = 0.0;
+        for (std::size_t i = 0; i < first.size(); ++i)
+            for (std::size_t k = 0; k < std::min(first[i].size(), second[i].size()); ++k)
+                apart = std::max(apart, std::hypot(first[i][k].x - second[i][k].x, first[i][k].y - second[i][k].y));
+        ASSERT_GT(apart, 1.0) << "slices of the fixture differ";
+        section->setFocus();
+        QTest::keyClick(section, Qt::Key_Right);
+        ASSERT_EQ(section->value(), 1);
+        EXPECT_EQ(tool->value(), 0);
+        expectShown(1, 0);
+        QTest::keyClick(tool, Qt::Key_Up);
+        expectShown(1, 1);
+
+        // Without path, section and axes only the tool and the caption are left.
+        for (int id : {1141, 1142, 1143})
+            Click(preview, id);
+        const PreviewEntities bare = ReadPreview(preview);
+        EXPECT_TRUE(bare.outlines.empty());
+        EXPECT_TRUE(bare.path.empty());
+        EXPECT_EQ(bare.axes, 0);
+        EXPECT_NE(bare.tool, nullptr);
+        EXPECT_EQ(bare.texts.size(), 1u);
+        Click(preview, 2);
+    }
+}
+
+TEST_F(MillStlPartDialog, TheSectionPreviewSaysWhatIsMissing)
+{
+    // Each case: how the stack is left, the axes drawn, then the texts the
+    // drawing holds, top down.
+    struct Case {
+        const char* name;
+        int parts;
+        bool apply;
+        bool compute;
+        bool partly;
+        int axes;
+        std::vector<std::string> texts;
+    };
+    const std::string partly = "Milling path only partially computed (Aborted by user or system problem)";
+    for (const Case& c : {
+             Case{"an empty stack", 0, true, false, false, 0, {"No part selected"}},
+             Case{"milling not applied", 1, false, true, false, 2, {"Milling not applied to the selected part"}},
+             Case{"nothing computed",
+                  1,
+                  true,
+                  false,
+                  false,
+                  2,
+                  {"Still no milling path computed for the selected part"}},
+             Case{"partly computed", 1, true, true, true, 2, {partly, "Section N.1 of "}},
+         }) {
+        SCOPED_TRACE(c.name);
+        CStackedParts stack;
+        for (int i = 0; i < c.parts; ++i)
+            stack.AddStlPart(-1, MakeFrustumPart(), "Frustum")->millingApply = c.apply ? 1 : 0;
+        stack.milling.ToolDiameterMM = 4.0;
+        stack.milling.Accuracy = 0;
+        stack.UpdateLayout();
+        CMillingJob job(stack);
+        if (c.compute)
+            job.ComputeMillingPaths();
+        if (c.partly)
+            stack.pathsValid = 0;
+        CDialMillSectionPreview preview(job);
+        ASSERT_TRUE(ShowSettled(preview, QSize(900, 700), preview.Viewer()));
+        const PreviewEntities shown = ReadPreview(preview);
+        ASSERT_EQ(shown.texts.size(), c.texts.size());
+        for (std::size_t i = 0; i < c.texts.size(); ++i)
+            EXPECT_EQ(shown.texts[i].content.rfind(c.texts[i], 0), 0u) << shown.texts[i].content;
+        // A second message goes below the first, not over it.
+        if (shown.texts.size() == 2) {
+            EXPECT_LT(shown.texts[1].at.y, shown.texts[0].at.y);
+        }
+        EXPECT_EQ(shown.tool != nullptr, c.partly);
+        EXPECT_EQ(shown.path.empty(), !c.partly);
+        // An empty stack has no box to draw axes through.
+        EXPECT_EQ(shown.axes, c.axes);
+        Click(preview, 2);
+    }
 }

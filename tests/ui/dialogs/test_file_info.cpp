@@ -6,6 +6,8 @@
 
 #include "ui/dialogs/CDialCadFileInfo.h"
 
+#include "core/settings/ShellUtils.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <QLabel>
@@ -97,4 +99,30 @@ TEST(CadFileInfo, ANeverSavedDrawingShowsNoNameAndItsCreationTwice)
     const std::string when = PythonTime(1772323200);
     EXPECT_NE(dialog.CreatedLabel()->text().toStdString().find(when), std::string::npos);
     EXPECT_NE(dialog.ModifiedLabel()->text().toStdString().find(when), std::string::npos);
+}
+
+TEST(CadFileInfo, DatesFollowTheLanguagesDateFormat)
+{
+    UtcScope utc;
+    const std::string before = LanguageDateFormat();
+    const struct {
+        const char* format;
+        const char* shown;
+    } cases[] = {
+        {"%B %d, %Y ", "December 31, 2025  - 23:59:59"},
+        {"%d %B %Y", "31 December 2025 - 23:59:59"},
+        {"", " - 23:59:59"},  // a language without a date format
+    };
+    CCadDrawing drawing;
+    drawing.Attach("", nullptr);
+    drawing.created = drawing.modified = 1767225599;
+    drawing.createdBy = drawing.savedBy = "Ombrix 1.0";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        SetLanguageDateFormat(c.format);
+        EXPECT_EQ(FileInfoTimeText(1767225599), c.shown);
+        CDialCadFileInfo dialog("/home/user/plan.vk1", &drawing);
+        EXPECT_EQ(dialog.CreatedLabel()->text().toStdString(), std::string("Created on ") + c.shown + " by Ombrix 1.0");
+    }
+    SetLanguageDateFormat(before);
 }

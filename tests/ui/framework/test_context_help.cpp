@@ -7,9 +7,11 @@
 #include "ui/framework/ContextHelpTopics.h"
 #include "ui/framework/EditControls.h"
 
+#include "core/model/base/ProgramVariant.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
@@ -511,4 +513,66 @@ TEST(ContextSheet, InstalledRulesDecideForThePagesAndTheSheetsButtons)
     ASSERT_EQ(help.contexts.size(), 3u);
     EXPECT_EQ(help.contexts[1].first, 0x20000u + 573u);
     EXPECT_EQ(help.contexts[2].first, 0x20000u + 572u);
+}
+
+// --- short labels under each program -------------------------------------------------
+
+namespace {
+
+// A wrapping label of fixed place and size: no layout, so no font decides its height.
+QLabel* WrappingLabel(QWidget* parent, const char* text, int y, int height)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setGeometry(8, y, 240, height);
+    return label;
+}
+
+// Shows window at a fixed size and lets the events settle.
+void ShowSettled(QWidget& window)
+{
+    window.setFixedSize(320, 240);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+TEST(ContextDialogLabels, ShortLabelsStopWrappingInOmbrixOnlyInDialogsAndPages)
+{
+    const struct {
+        ProgramVariant program;
+        bool shortWraps;
+    } cases[] = {{ProgramVariant::Ombrix, false}, {ProgramVariant::TessaroTools, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program == ProgramVariant::Ombrix ? "Ombrix" : "TessaroTools");
+        ProgramVariantScope variant(c.program);
+        {
+            CContextDialog dialog(219, nullptr);
+            QLabel* shortLabel = WrappingLabel(&dialog, "Value of the offset:", 8, 16);
+            QLabel* tallLabel = WrappingLabel(&dialog, "A note over three lines.", 40, 48);
+            auto* centred = WrappingLabel(&dialog, "Centred", 100, 16);
+            centred->setAlignment(Qt::AlignCenter);
+            EXPECT_TRUE(shortLabel->wordWrap());  // nothing changes before the dialog starts
+            ShowSettled(dialog);
+            EXPECT_EQ(shortLabel->wordWrap(), c.shortWraps);
+            EXPECT_TRUE(tallLabel->wordWrap());
+            EXPECT_TRUE(centred->wordWrap());
+            dialog.close();
+        }
+        {
+            CContextPropertySheet sheet(572, "Sheet", nullptr);
+            auto* page = new CContextPropertyPage(573, "Plane");
+            QLabel* shortLabel = WrappingLabel(page, "Distance:", 8, 16);
+            QLabel* tallLabel = WrappingLabel(page, "A note over three lines.", 40, 48);
+            sheet.AddPage(page);
+            ShowSettled(sheet);
+            EXPECT_TRUE(page->isVisible());
+            EXPECT_EQ(shortLabel->wordWrap(), c.shortWraps);
+            EXPECT_TRUE(tallLabel->wordWrap());
+            sheet.close();
+        }
+    }
 }

@@ -279,9 +279,9 @@ bool CLineKindOps::CanBeTrimmed() const
     return true;
 }
 
-bool CLineKindOps::CarriesCurvedText() const
+TextCourse CLineKindOps::CarriedTextCourse() const
 {
-    return true;
+    return TextCourse::OwnPath;
 }
 
 bool CLineKindOps::IsDimensionable() const
@@ -323,11 +323,6 @@ void CLineKindOps::GripGuides(CCurve& c, int grip, GuideWriter& w) const
 void CLineKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& p, GuideWriter& w) const
 {
     AddStraightSpecialPointGuides(c, p, w);
-}
-
-PathObjPtr CLineKindOps::CurvedTextCourse(CCurve& c) const
-{
-    return PolylineCourse(c.GetPath(1));
 }
 
 ProfileTake CLineKindOps::OpenProfileTake(CCurve&) const

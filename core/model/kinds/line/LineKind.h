@@ -11,7 +11,7 @@
 
 class CLineKindOps : public CKindOps {
 public:
-    bool CarriesCurvedText() const override;
+    TextCourse CarriedTextCourse() const override;
     bool IsDimensionable() const override;
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
@@ -56,7 +56,6 @@ public:
     std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override;
 };

@@ -408,9 +408,9 @@ bool CRegionKindOps::CanBeTrimmed() const
     return true;
 }
 
-bool CRegionKindOps::CarriesCurvedText() const
+TextCourse CRegionKindOps::CarriedTextCourse() const
 {
-    return true;
+    return TextCourse::OwnPath;
 }
 
 bool CRegionKindOps::IsDimensionable() const
@@ -473,11 +473,6 @@ void CRegionKindOps::SpecialPointGuides(CCurve& c, int index, const CPoint2D& p,
     RegionLocation at;
     if (LocateRegionSegment(c, index, at))
         AddPathFootGuides(*at.boundary, at.boundary->GetPath(1), p, w);
-}
-
-PathObjPtr CRegionKindOps::CurvedTextCourse(CCurve& c) const
-{
-    return PolylineCourse(c.GetPath(1));
 }
 
 ProfileTake CRegionKindOps::ClosedOutlineTake(CCurve&) const

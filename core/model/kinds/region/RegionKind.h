@@ -11,7 +11,7 @@
 
 class CRegionKindOps : public CKindOps {
 public:
-    bool CarriesCurvedText() const override;
+    TextCourse CarriedTextCourse() const override;
     PathObjPtr RegionOutline(CCurve& c) const override;
     bool IsDimensionable() const override;
     // --- transforms, grips, pick, snap points and the collection's questions
@@ -59,7 +59,6 @@ public:
                                                            const std::optional<CPoint2D>& base) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override;
 };

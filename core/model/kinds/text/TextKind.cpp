@@ -125,9 +125,9 @@ void CTextKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
     SetTextStyle(c, style);
 }
 
-bool CTextKindOps::CarriesCurvedText() const
+TextCourse CTextKindOps::CarriedTextCourse() const
 {
-    return true;
+    return TextCourse::OwnPath;
 }
 
 PathObjPtr CTextKindOps::RegionOutline(CCurve& c) const
@@ -151,11 +151,6 @@ void CTextKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
 void CTextKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
 {
     w.Placed(GuideInsertionPoint(c));
-}
-
-PathObjPtr CTextKindOps::CurvedTextCourse(CCurve& c) const
-{
-    return PolylineCourse(c.GetPath(1));
 }
 
 KindPropertyRows CTextKindOps::PropertyRows() const

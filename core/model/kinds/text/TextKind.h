@@ -10,7 +10,7 @@
 
 class CTextKindOps : public CKindOps {
 public:
-    bool CarriesCurvedText() const override;
+    TextCourse CarriedTextCourse() const override;
     PathObjPtr RegionOutline(CCurve& c) const override;
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
@@ -35,7 +35,6 @@ public:
     int32_t FilterBits() const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    PathObjPtr CurvedTextCourse(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override;
 };
 

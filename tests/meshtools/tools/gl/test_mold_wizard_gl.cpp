@@ -1,7 +1,8 @@
 // The mold wizard as tool 3 runs it, on its real widgets and a real OpenGL
 // context: the part with the white plate, the molds built and previewed, the
 // automatic holes, both halves saved and read back by admesh and numpy-stl;
-// the background colour kept for the next page; the plain split's jump and
+// a page left giving back its group's blocks and device copies, shown again
+// drawing them; the background colour kept for the next page; the plain split's jump and
 // its way back; Cancel answered No; molds kept by Back and Next without a
 // change and dropped by a new extrusion; a trace line for every step.
 
@@ -199,9 +200,14 @@ TEST_F(MoldWizardGl, NegativeMoldFromThePartToBothFiles)
             CommandOutput("crudini --get '" + IniFilePath().GetPath().string() + "' 3DStl BGColor 2>/dev/null");
         EXPECT_EQ(std::stoul(stored), chosen);
 
+        // Page 1 left gives back the device copies of the part's group too.
+        const C3DObjectGroup* part = view1.Scene().groups.FindOrAdd(mold_texts::kPartGroup, false);
+        ASSERT_NE(part, nullptr);
+        EXPECT_GT(view1.Window()->GroupDeviceBlockCount(*part), 0);
         Step(wizard, QWizard::NextButton, "CWizardMoldPage1::OnWizardNext()");
         ASSERT_EQ(wizard.currentId(), CWizardMold::kBlocksPage);
         EXPECT_TRUE(Logged("CWizardMoldPage2::OnSetActive()"));
+        EXPECT_EQ(view1.Window()->GroupDeviceBlockCount(*part), 0);
         CWizardMoldPage2& page2 = *wizard.Page2();
         ASSERT_NE(page2.View3D()->Window(), nullptr);
         EXPECT_EQ(page2.View3D()->Window()->backgroundColor, chosen);
@@ -220,18 +226,25 @@ TEST_F(MoldWizardGl, NegativeMoldFromThePartToBothFiles)
         EXPECT_GT(CountPixels(*page2.View3D()->Window(), green), 20);
 
         // Back and Next without a change keep the molds. The page left gives back
-        // its blocks; the page shown again draws from blocks built again.
-        Step(wizard, QWizard::BackButton, "CWizardMoldPage2::OnWizardBack()");
-        ASSERT_EQ(wizard.currentId(), CWizardMold::kPlanePage);
+        // its blocks and their device copies; the page shown again draws from
+        // blocks built and loaded again.
+        C3DPreviewWnd& window2 = *page2.View3D()->Window();
         const C3DObjectGroup* molds = page2.View3D()->Scene().groups.FindOrAdd(mold_texts::kPreviewGroup, false);
         ASSERT_TRUE(molds != nullptr && molds->meshes.size() == 2);
+        EXPECT_GT(window2.GroupDeviceBlockCount(*molds), 0);
+        Step(wizard, QWizard::BackButton, "CWizardMoldPage2::OnWizardBack()");
+        ASSERT_EQ(wizard.currentId(), CWizardMold::kPlanePage);
         EXPECT_FALSE(molds->meshes[0]->HasBlocks());
+        EXPECT_EQ(window2.GroupDeviceBlockCount(*molds), 0);
         EXPECT_GT(CountPixels(*view1.Window(), coloured), 300);
+        EXPECT_GT(view1.Window()->GroupDeviceBlockCount(*part), 0);
         Step(wizard, QWizard::NextButton, "CWizardMoldPage1::OnWizardNext()");
         ASSERT_EQ(wizard.currentId(), CWizardMold::kBlocksPage);
         EXPECT_EQ(FirstSolid(wizard.Flow().builder.moldA), built);
         EXPECT_TRUE(molds->meshes[0]->HasBlocks());
-        EXPECT_GT(CountPixels(*page2.View3D()->Window(), green), 20);
+        EXPECT_EQ(view1.Window()->GroupDeviceBlockCount(*part), 0);
+        EXPECT_GT(CountPixels(window2, green), 20);
+        EXPECT_GT(window2.GroupDeviceBlockCount(*molds), 0);
 
         Step(wizard, QWizard::NextButton, "CWizardMoldPage2::OnWizardNext()");
         ASSERT_EQ(wizard.currentId(), CWizardMold::kHolesPage);

@@ -1,7 +1,8 @@
 // The 3D preview window and its dialogs on a real OpenGL context: a cube
 // drawn in dialog 593, the plan view's read-out and distance, the wheel, the
-// grid and background dialog 215, a picture set textured on its rectangle, and
-// no context at all while 3D is off.
+// grid and background dialog 215, a picture set textured on its rectangle, a
+// group's device copies given back and loaded again, a new object where an
+// old one was drawing its own block, and no context at all while 3D is off.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "mesh/CDati3DView.h"
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -237,6 +239,63 @@ TEST(Preview3D, APictureSetShowsItsImageOnItsRectangle)
     window->update();
     const QColor hidden = middle();
     EXPECT_FALSE(hidden.red() > 120 && hidden.green() < 60) << hidden.name().toStdString();
+}
+
+TEST(Preview3D, AGroupsDeviceCopiesGoAndComeBackOnTheNextPaint)
+{
+    C3DPreviewWnd::Disable3DSwitch() = false;
+    CubeScene cube;
+    CDial3DPreview dialog;
+    Open(dialog, cube.scene);
+    C3DPreviewWnd* window = dialog.Window();
+    ASSERT_NE(window, nullptr);
+    const C3DObjectGroup& group = *cube.scene.groups.GetAt(0);
+    const QImage before = window->grabFramebuffer();
+    ASSERT_NE(before.pixelColor(before.width() / 2, before.height() / 2), QColor(Qt::white)) << "the cube";
+    EXPECT_GT(window->GroupDeviceBlockCount(group), 0);
+
+    window->ReleaseGroupDeviceBlocks(group);
+    EXPECT_EQ(window->GroupDeviceBlockCount(group), 0);
+    // The memory blocks stay: the next frame loads them again and looks the same.
+    EXPECT_TRUE(group.meshes[0]->HasBlocks());
+    const QImage after = window->grabFramebuffer();
+    EXPECT_GT(window->GroupDeviceBlockCount(group), 0);
+    EXPECT_EQ(after, before);
+}
+
+// An object made where a drawn one was (the window keeps its device copies by
+// the blocks' addresses) draws its own triangles, not the copy of the old ones.
+TEST(Preview3D, ANewObjectWhereAnOldOneWasDrawsItsOwnBlock)
+{
+    C3DPreviewWnd::Disable3DSwitch() = false;
+    // A small box of as many triangles in the corner; the scene shares them.
+    CStlSolid corner;
+    mesh_test::AddBox(corner.triangles, 0, 0, 0, 10, 10, 10);
+    CubeScene cube;
+    CDial3DPreview dialog;
+    Open(dialog, cube.scene);
+    C3DPreviewWnd* window = dialog.Window();
+    ASSERT_NE(window, nullptr);
+    const auto middle = [window] {
+        const QImage frame = window->grabFramebuffer();
+        return frame.pixelColor(frame.width() / 2, frame.height() / 2);
+    };
+    ASSERT_NE(middle(), QColor(Qt::white)) << "the cube";
+    C3DMeshObject* old = cube.scene.groups.GetAt(0)->meshes[0].get();
+    const uint32_t oldVersion = old->version;
+
+    // The corner box in the old object's storage.
+    ASSERT_EQ(corner.triangles.size(), cube.solid.triangles.size());
+    std::destroy_at(old);
+    C3DMeshObject* replacement = ::new (static_cast<void*>(old)) C3DMeshObject();
+    replacement->name = "Corner";
+    replacement->color = 0x808080;
+    replacement->SetMesh(corner.triangles, true, true);
+    replacement->InitMaterials();
+    replacement->BuildBlocks(cube.scene.alpha);
+    EXPECT_NE(replacement->version, oldVersion);
+    window->update();
+    EXPECT_EQ(middle(), QColor(Qt::white)) << "the cube's copy is not drawn again";
 }
 
 TEST(Preview3D, NoContextWhileThreeDIsOff)
