@@ -18,6 +18,8 @@ PACKAGES=(
   # are skipped, saying which package is missing, without them.
   fonts-liberation2 fonts-wqy-zenhei
   python3 python3-ezdxf python3-scipy python3-fonttools python3-shapely admesh python3-stl hp2xx unzip libtiff-tools
+  # Builds the solids the milling path tests cut (twisted box, torus, cylinder).
+  openscad
   # Independent readers of the machine files: G-code (two npm packages run by node), DAT plots.
   nodejs npm gnuplot-nox
   # Reads the settings file in the shell's start-up test.

@@ -12,6 +12,7 @@
 #include "core/geometry/PointDistance.h"
 #include "platform/base/Cancellation.h"
 #include "platform/base/Reporter.h"
+#include "tests/support/CurveVertices.h"
 
 #include <gtest/gtest.h>
 
@@ -56,16 +57,6 @@ struct DrawFixture : CommandFixture {
     }
     void Paint() { host.RefreshView(false); }
 };
-
-std::vector<CPoint2D> Vertices(CCurve& c)
-{
-    CPointList list;
-    c.GetVertices(list);
-    std::vector<CPoint2D> out;
-    for (const auto& p : list)
-        out.push_back(*p);
-    return out;
-}
 
 // The outline as points: straight segments by their ends, arcs in fine steps.
 std::vector<CPoint2D> Outline(CCurve& c)
@@ -522,7 +513,7 @@ TEST(DrawShapes, PolygonVertices)
     f.Run("POLYGON 5 0,0 I 10");
     std::vector<CCurve*> p = f.OfKind(CurveKind::Polyline);
     ASSERT_EQ(p.size(), 1u);
-    const std::vector<CPoint2D> v = Vertices(*p[0]);
+    const std::vector<CPoint2D> v = CurveVertices(*p[0]);
     ASSERT_EQ(v.size(), 6u);
     for (int k = 0; k < 5; ++k) {
         const double a = std::numbers::pi / 2 + k * 2 * std::numbers::pi / 5;
@@ -537,7 +528,7 @@ TEST(DrawShapes, PolygonVertices)
     const CRect2D box = p[0]->GetExtents();
     EXPECT_NEAR(box.Width(), 20.0, kTol);
     EXPECT_NEAR(box.Height(), 20.0, kTol);
-    EXPECT_EQ(Vertices(*p[0]).size(), 5u);
+    EXPECT_EQ(CurveVertices(*p[0]).size(), 5u);
 }
 
 // A side count outside 3..1024 is refused at its prompt and asked again: a
@@ -553,7 +544,7 @@ TEST(DrawShapes, PolygonSideCountOutsideItsRangeIsAskedAgain)
         f.Run("6 0,0 I 10");
         const std::vector<CCurve*> p = f.OfKind(CurveKind::Polyline);
         ASSERT_EQ(p.size(), 1u) << sides;
-        EXPECT_EQ(Vertices(*p[0]).size(), 7u) << sides;
+        EXPECT_EQ(CurveVertices(*p[0]).size(), 7u) << sides;
     }
 }
 
@@ -574,7 +565,7 @@ TEST(DrawShapes, RectangleCorners)
         f.Run(c.typed);
         std::vector<CCurve*> p = f.OfKind(CurveKind::Polyline);
         ASSERT_EQ(p.size(), 1u) << c.typed;
-        EXPECT_EQ(Vertices(*p[0]).size(), c.vertices) << c.typed;
+        EXPECT_EQ(CurveVertices(*p[0]).size(), c.vertices) << c.typed;
         std::vector<CSegment> segments;
         p[0]->GetSegments(segments, true);
         bool arcs = false;
@@ -629,7 +620,7 @@ TEST(DrawPolyline, PromptsCloseUndoAndEsc)
         ASSERT_EQ(p.size(), c.polylines) << c.typed;
         if (!c.polylines)
             continue;
-        EXPECT_EQ(Vertices(*p[0]).size(), c.vertices) << c.typed;
+        EXPECT_EQ(CurveVertices(*p[0]).size(), c.vertices) << c.typed;
         EXPECT_EQ(p[0]->IsClosed(), c.closed) << c.typed;
         EXPECT_EQ(f.drawing.GetUndoHistory().GetUndoCaption(), "Inserting a new polyline") << c.typed;
     }
@@ -933,7 +924,7 @@ TEST(DrawPolyline, ConnectClosesGapsAndCrossings)
         std::vector<CCurve*> live = f.Live();
         ASSERT_EQ(live.size(), 1u) << f.Text();
         EXPECT_EQ(live[0]->IsClosed(), c.closed);
-        std::vector<CPoint2D> v = Vertices(*live[0]);
+        std::vector<CPoint2D> v = CurveVertices(*live[0]);
         ASSERT_EQ(v.size(), c.vertices.size());
         if (c.closed) {
             // A loop may start at any corner: each corner once.
@@ -971,7 +962,7 @@ TEST(DrawPolyline, ConnectClosesGapsOfArcsAndPolylines)
     f.Run("CONNSEL 0.05");
     std::vector<CCurve*> live = f.Live();
     ASSERT_EQ(live.size(), 1u) << f.Text();
-    const std::vector<CPoint2D> v = Vertices(*live[0]);
+    const std::vector<CPoint2D> v = CurveVertices(*live[0]);
     // The arc meets the line where its circle crosses y = 0.
     const std::vector<CPoint2D> expected = {{0, 0}, {9.986, 0}, {10, 8}, {0, 8}, {0, 20}};
     ASSERT_EQ(v.size(), expected.size());

@@ -9,6 +9,7 @@
 #include "core/model/styles/CLayerTable.h"
 #include "tests/cam/hotwire/HotwireTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/CurveVertices.h"
 
 #include <gtest/gtest.h>
 
@@ -30,22 +31,12 @@ protected:
     }
 };
 
-std::vector<CPoint2D> Vertices(CCurve& c)
-{
-    CPointList v;
-    c.GetVertices(v);
-    std::vector<CPoint2D> out;
-    for (const auto& p : v)
-        out.emplace_back(p->x, p->y);
-    return out;
-}
-
 // The path's vertices in order, a vertex that repeats the one before left out.
 std::vector<CPoint2D> JoinedVertices(const CQVKCurves& path)
 {
     std::vector<CPoint2D> all;
     for (int i = 0; i < path.GetSize(); ++i)
-        for (const CPoint2D& p : Vertices(*path.GetAt(i)))
+        for (const CPoint2D& p : CurveVertices(*path.GetAt(i)))
             if (all.empty() || PointDistance(all.back(), p) > 1e-7)
                 all.push_back(p);
     return all;
@@ -128,7 +119,7 @@ TEST_F(PathPicture, PictureOpensWithLockedPartsTheBlockAndThePath)
         EXPECT_EQ(whole.GetLayer(), curves.GetLayerTable()->GetCurrentLayer()) << c.name;
         EXPECT_EQ(whole.color, 1) << c.name;
         EXPECT_EQ(whole.kind, CurveKind::Polyline) << c.name;
-        const std::vector<CPoint2D> expected = JoinedVertices(engine.GetPath()), got = Vertices(whole);
+        const std::vector<CPoint2D> expected = JoinedVertices(engine.GetPath()), got = CurveVertices(whole);
         ASSERT_EQ(got.size(), expected.size()) << c.name;
         for (std::size_t k = 0; k < got.size(); ++k)
             EXPECT_LT(PointDistance(got[k], expected[k]), 1e-7) << c.name << " vertex " << k;

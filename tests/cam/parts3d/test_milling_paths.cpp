@@ -631,3 +631,22 @@ TEST(MillingPaths, PathPointsToCurveFollowsTheTurn)
     PathPointsToCurve({}, curve, points);
     EXPECT_TRUE(curve.empty());
 }
+
+TEST(MillingPaths, AnInMemoryBoxPartIsMilledSliceBySlice)
+{
+    for (const bool lateral : {false, true}) {
+        SCOPED_TRACE(lateral ? "follow" : "radial");
+        CStackedParts stack;
+        CStackedPartEntry* e = stack.AddStlPart(-1, stacked_test::MakeStlPart(4), "Box");
+        e->millingEnableYAxis = lateral ? 1 : 0;
+        stack.milling.ToolDiameterMM = 4.0;
+        stack.milling.Accuracy = 0;
+        stack.UpdateLayout();
+        CMillingJob job(stack);
+        ASSERT_TRUE(job.ComputeMillingPaths());
+        const auto& paths = PathsOf(job);
+        ASSERT_GE(paths.size(), 3u);
+        for (const MillingPath& p : paths)
+            EXPECT_GE(p.size(), 2u);
+    }
+}

@@ -38,6 +38,7 @@
 #include "platform/base/ProgressPort.h"
 #include "tests/exchange/dxf/DxfTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/CurveVertices.h"
 
 using namespace dxfx;
 
@@ -80,16 +81,6 @@ CPoint2D End(CCurve& c, int which)
     CPoint2D p;
     EXPECT_TRUE(c.GetEndPoint(which, p));
     return p;
-}
-
-std::vector<CPoint2D> Vertices(CCurve& c)
-{
-    CPointList list;
-    c.GetVertices(list);
-    std::vector<CPoint2D> out;
-    for (int i = 0; i < list.GetSize(); ++i)
-        out.push_back(*list.GetAt(i));
-    return out;
 }
 
 CPoint2D Centre(CCurve& c)
@@ -287,7 +278,7 @@ TEST(DxfImport, EzdxfFilesImportWithItsKindsLayersAndCoordinates)
                     EXPECT_NEAR(std::max(e.left, e.right), std::max(x0, x3), kExact);
                     EXPECT_NEAR(std::min(e.top, e.bottom), std::min(y0, y3), kExact);
                     EXPECT_NEAR(std::max(e.top, e.bottom), std::max(y0, y3), kExact);
-                    EXPECT_EQ(Vertices(*c).size(), 5u);
+                    EXPECT_EQ(CurveVertices(*c).size(), 5u);
                 }
             } else if (kind == "POLYLINE") {
                 int n;
@@ -297,7 +288,7 @@ TEST(DxfImport, EzdxfFilesImportWithItsKindsLayersAndCoordinates)
                     in >> xs[static_cast<std::size_t>(i)] >> ys[static_cast<std::size_t>(i)] >>
                         bs[static_cast<std::size_t>(i)];
                 if (CCurve* c = take(CurveKind::Polyline, layer)) {
-                    const auto v = Vertices(*c);
+                    const auto v = CurveVertices(*c);
                     ASSERT_EQ(v.size(), static_cast<std::size_t>(n));
                     for (std::size_t i = 0; i < v.size(); ++i) {
                         EXPECT_NEAR(v[i].x, xs[i], kExact);
@@ -619,7 +610,7 @@ TEST(DxfImport, EntityRules)
     EXPECT_EQ(at(4)->GetKind(), CurveKind::EllipticalArc);
 
     {
-        const auto v = Vertices(*at(5));
+        const auto v = CurveVertices(*at(5));
         ASSERT_EQ(v.size(), 5u);
         std::vector<CSegment> s;
         ASSERT_TRUE(at(5)->GetSegments(s, true));
@@ -631,7 +622,7 @@ TEST(DxfImport, EntityRules)
         EXPECT_NEAR(v[4].x, 0.0, kExact);
     }
     {
-        const auto v = Vertices(*at(6));
+        const auto v = CurveVertices(*at(6));
         ASSERT_EQ(v.size(), 5u);
         EXPECT_NEAR(v[0].x, 1.0, kExact);
         for (std::size_t i = 1; i < v.size(); ++i)
@@ -639,7 +630,7 @@ TEST(DxfImport, EntityRules)
     }
     {
         ASSERT_EQ(at(7)->GetKind(), CurveKind::Region);
-        const auto v = Vertices(*at(7));
+        const auto v = CurveVertices(*at(7));
         ASSERT_EQ(v.size(), 5u);
         const double want[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (int i = 0; i < 4; ++i) {
@@ -1255,7 +1246,7 @@ TEST(DxfImport, HatchesBecomeRegions)
     EXPECT_NEAR(family.deltaX, 0.0, 1e-9);
     EXPECT_NEAR(family.deltaY, 3.175, 1e-9);
     EXPECT_EQ(family.linePattern.solid, 0);
-    EXPECT_EQ(Vertices(hatched).size(), 5u);
+    EXPECT_EQ(CurveVertices(hatched).size(), 5u);
 
     CCurve& filled = *curves->GetAt(1);
     ASSERT_EQ(filled.GetKind(), CurveKind::Region);

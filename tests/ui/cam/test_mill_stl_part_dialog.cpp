@@ -36,6 +36,7 @@
 #include "ui/cam/CDialStackedParts.h"
 #include "ui/cam/CStacked3DPanel.h"
 #include "ui/views/previews/CChildCadViewer.h"
+#include "tests/support/CurveVertices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,16 +101,6 @@ struct PreviewEntities {
     std::vector<PreviewText> texts;
 };
 
-std::vector<CPoint2D> VerticesOf(CCurve& c)
-{
-    CPointList list;
-    c.GetVertices(list);
-    std::vector<CPoint2D> out;
-    for (int i = 0; i < list.GetSize(); ++i)
-        out.push_back(*list.GetAt(i));
-    return out;
-}
-
 PreviewEntities ReadPreview(CDialMillSectionPreview& preview)
 {
     using namespace mill_section_view;
@@ -137,9 +128,9 @@ PreviewEntities ReadPreview(CDialMillSectionPreview& preview)
         case CurveKind::Polyline:
             if (thick) {
                 EXPECT_TRUE(out.path.empty()) << "one path";
-                out.path = VerticesOf(c);
+                out.path = CurveVertices(c);
             } else {
-                out.outlines.push_back(VerticesOf(c));
+                out.outlines.push_back(CurveVertices(c));
             }
             break;
         default: ADD_FAILURE() << "unexpected kind " << c.GetKind();
