@@ -7,12 +7,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/SettledLayout.h"
 
 // Replaces the text of the edit by typing, as a user who selects it all first.
 inline void Retype(QLineEdit* edit, const QString& text)
@@ -39,6 +42,20 @@ inline void ClickItem(QListWidget* list, const QString& text)
     ASSERT_EQ(items.size(), 1) << text.toStdString();
     list->scrollToItem(items[0]);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(items[0]).center());
+}
+
+// Clicks a row of the tree with the mouse: once the window's layout has
+// settled (a larger font takes more rounds), scrolled into the list.
+inline void ClickTreeRow(QTreeWidget* tree, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* item = tree->topLevelItem(row);
+    ASSERT_NE(item, nullptr) << row;
+    ASSERT_TRUE(WaitForStableSizes({tree->window(), tree->viewport()}));
+    tree->scrollToItem(item);
+    const QRect r = tree->visualItemRect(item);
+    ASSERT_TRUE(tree->viewport()->rect().contains(r.center())) << "row " << row << " is not in view";
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, r.center());
 }
 
 // Moves the mouse, no button held, onto pos of widget as the window system

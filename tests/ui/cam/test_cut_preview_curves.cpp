@@ -75,8 +75,18 @@ TEST(CutPreviewCurves, TheHolePathIsDrawnAlongItsCircle)
     // large device pixel ratio) its preview is left at its least size. The
     // test gives it one size on every screen, where the hole is drawn large
     // enough to follow and its straight pieces lie within a pixel of the circle.
+    // Its controls take more room with a larger font: the dialog grows until the
+    // preview is as wide as at the usual font (and at least as high; the square
+    // drawing is fitted to the width, so the hole is drawn the same).
+    const QSize wanted(336, 758);
     d.resize(780, 780);
     ASSERT_TRUE(WaitForStableSizes({&d, preview.viewport()}));
+    for (int round = 0; round < 3 && preview.viewport()->size() != wanted; ++round) {
+        d.resize(d.size() + wanted - preview.viewport()->size());
+        ASSERT_TRUE(WaitForStableSizes({&d, preview.viewport()}));
+    }
+    ASSERT_EQ(preview.viewport()->width(), wanted.width());
+    ASSERT_GE(preview.viewport()->height(), wanted.height());
     auto* islands = Control<QCheckBox>(d, 1145);
     ASSERT_NE(islands, nullptr);
     for (const bool clockwise : {false, true}) {

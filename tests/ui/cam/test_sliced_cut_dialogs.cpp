@@ -63,15 +63,6 @@ void MakeBoxPart(CPartStlSlice& part, double height)
     part.ComputeAllSections();
 }
 
-void ClickRow(QTreeWidget* list, int row)
-{
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    ASSERT_NE(item, nullptr) << row;
-    list->scrollToItem(item);
-    const QRect r = list->visualItemRect(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-}
-
 void Show(QDialog& dialog)
 {
     dialog.resize(1200, 800);
@@ -132,7 +123,7 @@ TEST_F(SliceCutDialogs, UntaperedDialogKeepsSizesHolesSliderAndCutsThroughTheWiz
     EXPECT_DOUBLE_EQ(part.PosRefHoleUntaperedMM[0].y, 7.0);
 
     // The fifth slice through the list: the slider goes to its end.
-    ClickRow(dialog.Tree(), 4);
+    ClickTreeRow(dialog.Tree(), 4);
     EXPECT_EQ(dialog.Slider()->value(), 3);
     dialog.Slider()->setValue(1);
     EXPECT_EQ(dialog.Tree()->indexOfTopLevelItem(dialog.SelectedItem()), 1);
@@ -212,7 +203,7 @@ TEST_F(SliceCutDialogs, TaperedDialogLimitsTheAngleAndExportsTheCheckedParts)
     EXPECT_EQ(reopened.GetCurves()->GetSize(), 4);
 
     // "Check all Parts with the same dz of the selected one": every 10 mm slice.
-    ClickRow(dialog.Tree(), 0);
+    ClickTreeRow(dialog.Tree(), 0);
     Click(dialog, CDialStlPartSliceTapered::kCheckSameDz);
     EXPECT_EQ(dialog.GetCheckedKeys().size(), 3u);
 
@@ -233,7 +224,7 @@ TEST_F(SliceCutDialogs, TaperedPreviewDrawsTheLabelsAndArrowsItsSwitchesAskFor)
     MakeBoxPart(part, 30.0);
     CDialStlPartSliceTapered dialog(part);
     Show(dialog);
-    ClickRow(dialog.Tree(), 0);
+    ClickTreeRow(dialog.Tree(), 0);
     ASSERT_TRUE(dialog.SelectedKey().has_value());
     ASSERT_EQ(dialog.SelectedKey()->slice, 0);
     CChildCadViewer2& viewer = *dialog.Viewer();

@@ -45,14 +45,6 @@ namespace fs = std::filesystem;
 using namespace stacked_test;
 using namespace part_dialog_test;
 
-void ClickRow(QTreeWidget* list, int row)
-{
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    ASSERT_NE(item, nullptr) << row;
-    const QRect r = list->visualItemRect(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-}
-
 class StackedPartsDialog : public PartDialogTest {
 protected:
     void SetUp() override
@@ -96,7 +88,7 @@ TEST_F(StackedPartsDialog, BuildsSavesOpensAndCutsAStackThroughItsWidgets)
     EXPECT_TRUE(dialog.IsModified());
 
     // Move the STL part up: it becomes the top of the stack.
-    ClickRow(list, 1);
+    ClickTreeRow(list, 1);
     EXPECT_EQ(dialog.GetSelectedPartIndex(), 0);
     EXPECT_FALSE(Control(dialog, 1584)->isEnabled()) << "the bottom part cannot go down";
     Click(dialog, 1581);

@@ -19,6 +19,7 @@
 #include "ui/cam/CCutParts3DSheet.h"
 #include "ui/cam/CDialTaperedArchive.h"
 #include "ui/cam/CDialTaperedPart.h"
+#include "tests/support/WidgetInput.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -53,14 +54,6 @@ void Click(QWidget* w)
 void Click(QWidget& dialog, int id)
 {
     Click(Control(dialog, id));
-}
-
-void ClickRow(QTreeWidget* list, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    ASSERT_LT(row, list->topLevelItemCount());
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    list->scrollToItem(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(item).center());
 }
 
 // A part of two squares (40 and 30) whose sides are width apart.
@@ -139,7 +132,7 @@ TEST_F(TaperedArchive, ListsTheReadablePartsWithTheirSidesDistance)
     EXPECT_FALSE(TestReporter().messages.empty());
     EXPECT_TRUE(Control(*archive, 3)->isVisible());
     // Several rows: modify and clone need exactly one.
-    ClickRow(list, 1, Qt::ControlModifier);
+    ClickTreeRow(list, 1, Qt::ControlModifier);
     EXPECT_FALSE(Control(*archive, 2241)->isEnabled());
     EXPECT_TRUE(Control(*archive, 1)->isEnabled());
 }
@@ -167,7 +160,7 @@ TEST_F(TaperedArchive, ModifyCloneAndDelete)
 {
     auto archive = Open(false);
     QTreeWidget* list = archive->List();
-    ClickRow(list, 1);
+    ClickTreeRow(list, 1);
     bool answered = false;
     fs::path opened;
     AnswerDialog<CDialTaperedPart>(
@@ -187,7 +180,7 @@ TEST_F(TaperedArchive, ModifyCloneAndDelete)
     ASSERT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(list->topLevelItem(2)->text(0), "copy.p3d");
 
-    ClickRow(list, 2);
+    ClickTreeRow(list, 2);
     TestReporter().answer = false;
     Click(*archive, 1580);
     EXPECT_TRUE(Asked(61449));
@@ -204,7 +197,7 @@ TEST_F(TaperedArchive, AddingModeHandsTheSelectedFilesBack)
     EXPECT_FALSE(Control(*archive, 3)->isVisible());
     EXPECT_EQ(Control<QPushButton>(*archive, 1)->text(), "Add the selected Tapered Parts");
     QTreeWidget* list = archive->List();
-    ClickRow(list, 0);
+    ClickTreeRow(list, 0);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                        list->visualItemRect(list->topLevelItem(0)).center());
     EXPECT_EQ(archive->result(), QDialog::Accepted);
@@ -216,8 +209,8 @@ TEST_F(TaperedArchive, SelectedPartsCutThroughTheWizardAndFinishKeepsTheSettings
 {
     auto archive = Open(false);
     QTreeWidget* list = archive->List();
-    ClickRow(list, 0);
-    ClickRow(list, 1, Qt::ControlModifier);
+    ClickTreeRow(list, 0);
+    ClickTreeRow(list, 1, Qt::ControlModifier);
     bool answered = false;
     int pathsMade = 0;
     AnswerDialog<CCutParts3DSheet>(

@@ -64,14 +64,6 @@ void Click(QWidget& dialog, int id)
     Click(Control(dialog, id));
 }
 
-void ClickRow(QTreeWidget* list, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    ASSERT_LT(row, list->topLevelItemCount());
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    list->scrollToItem(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(item).center());
-}
-
 void Next(CCutParts3DSheet& sheet)
 {
     Click(sheet.Button(CContextPropertySheet::kNextId));
@@ -170,7 +162,7 @@ TEST_F(TaperedWizardPages, SelectedPartsChangeThroughTheirButtons)
     for (int id : {2329, 2260, 2261, 2328, 2330, 2331, 2332, 2351, 2356, 2357})
         EXPECT_FALSE(Control(page, id)->isEnabled()) << id;
 
-    ClickRow(list, 1);
+    ClickTreeRow(list, 1);
     EXPECT_TRUE(Control(page, 2356)->isEnabled());
     EXPECT_FALSE(Control(page, 2357)->isEnabled());
     Retype(Control<QLineEdit>(page, 1755), "90");
@@ -204,7 +196,7 @@ TEST_F(TaperedWizardPages, SelectedPartsChangeThroughTheirButtons)
     EXPECT_EQ(project.GetAt(0), moved);
     EXPECT_EQ(sheet.Page1()->SelectedRows(), std::vector<int>{0});
     EXPECT_FALSE(Control(page, 2356)->isEnabled());
-    ClickRow(list, 2, Qt::ControlModifier);
+    ClickTreeRow(list, 2, Qt::ControlModifier);
     EXPECT_FALSE(Control(page, 2357)->isEnabled());
 
     // Both selected removed after Yes.

@@ -48,17 +48,6 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-void ClickRow(QTreeWidget* tree, int row)
-{
-    QTreeWidgetItem* item = tree->topLevelItem(row);
-    ASSERT_NE(item, nullptr);
-    // The row's place is read once the dialog's layout has settled (a larger
-    // font takes more rounds) and the row is scrolled into the list.
-    ASSERT_TRUE(WaitForStableSizes({tree->window(), tree->viewport()}));
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
-}
-
 std::vector<std::string> FileNames(const fs::path& folder)
 {
     std::vector<std::string> names;
@@ -412,7 +401,7 @@ TEST(LinetypesDialog, NewPatternIsADashOfFiveAndRemovalCountsLayers)
                     EXPECT_EQ(s.LengthLabel()->text(), "Pattern length: 10.0000");
                     EXPECT_FALSE(s.SolidCheck()->isChecked());
                     // The first element never advances; a negative X is taken unsigned.
-                    ClickRow(s.Elements(), 0);
+                    ClickTreeRow(s.Elements(), 0);
                     EXPECT_FALSE(s.RemoveElementButton()->isEnabled());
                     Retype(s.XEdit(), "7");
                     EXPECT_EQ(s.Elements()->topLevelItem(0)->text(1), "0.0000");
@@ -612,7 +601,7 @@ TEST_F(HatchStylesDialog, SheetAnglesAndScalesComeBackInRange)
             Retype(s.ScaleEdit(), "0");
             // Leaving the general page stores it.
             s.Tabs()->setCurrentIndex(2);
-            ClickRow(s.LineList(), 0);
+            ClickTreeRow(s.LineList(), 0);
             Retype(s.LineAngleEdit(), "270");
             s.Tabs()->setCurrentIndex(4);
             EXPECT_FALSE(s.Preview()->pixmap().isNull());
