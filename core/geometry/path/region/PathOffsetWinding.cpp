@@ -43,9 +43,10 @@ constexpr char kCastLine = 2;
 constexpr double kColumnLines = 12.0;
 // A column of the sweep orders the stretches put in it once there are more
 // unordered ones than this plus a share (1 / kUnorderedShare) of the
-// ordered ones.
-constexpr std::size_t kFewUnordered = 64;
-constexpr std::size_t kUnorderedShare = 1;
+// ordered ones. Between two reads of a column few come in, so merging soon
+// costs little against reading fewer one by one.
+constexpr std::size_t kFewUnordered = 4;
+constexpr std::size_t kUnorderedShare = 8;
 // Most columns of the sweep's table of crossed stretches.
 constexpr double kMostColumns = 1048576.0;
 
@@ -415,9 +416,8 @@ PathOffsetWinding::Answer PathOffsetWinding::cast(const Ray& r)
 void PathOffsetWinding::settle_column(std::vector<ColumnEntry>* list, std::size_t* in_order)
 {
     // The stretches put in since the column was last ordered are ordered
-    // and merged in once they are as many as a fraction of the ordered ones:
-    // each stretch is moved a few times in all, and a read goes through few
-    // unordered ones.
+    // and merged in once they are more than a share of the ordered ones: a
+    // read goes through few unordered ones.
     const std::size_t fresh = list->size() - *in_order;
     if (fresh <= kFewUnordered + *in_order / kUnorderedShare)
         return;
