@@ -108,7 +108,8 @@ private:
     // The counts of one ray direction over the parts `which`.
     void sweep(int32_t k, const std::vector<Ray>& rays, const std::vector<int32_t>& which, std::vector<Answer>* out);
     struct ColumnEntry;
-    // Orders the stretches put in a column lately when they have grown many.
+    // Orders the stretches put in a column since it was last ordered and
+    // merges them in, once they are more than a few.
     void settle_column(std::vector<ColumnEntry>* list, std::size_t* in_order);
 
     std::vector<Segment> segments_;
