@@ -37,6 +37,16 @@ constexpr double kLongestSwept = 2048.0;
 constexpr char kShortLine = 0;
 constexpr char kLongLine = 1;
 constexpr char kCastLine = 2;
+// Width of a column of the sweep, in lines swept whole. A stretch is put in
+// every column its u range meets, while a read finds the stretches ending
+// behind the band by a search: wider columns mean fewer of them to put in.
+constexpr double kColumnLines = 12.0;
+// A column of the sweep orders the stretches put in it once there are more
+// unordered ones than this plus a share (1 / kUnorderedShare) of the
+// ordered ones. Between two reads of a column few come in, so merging soon
+// costs little against reading fewer one by one.
+constexpr std::size_t kFewUnordered = 4;
+constexpr std::size_t kUnorderedShare = 8;
 // Most columns of the sweep's table of crossed stretches.
 constexpr double kMostColumns = 1048576.0;
 
@@ -403,6 +413,24 @@ PathOffsetWinding::Answer PathOffsetWinding::cast(const Ray& r)
     return Answer{Side::Counted, w};
 }
 
+void PathOffsetWinding::settle_column(std::vector<ColumnEntry>* list, std::size_t* in_order)
+{
+    // The stretches put in since the column was last ordered are ordered
+    // and merged in once they are more than a share of the ordered ones: a
+    // read goes through few unordered ones.
+    const std::size_t fresh = list->size() - *in_order;
+    if (fresh <= kFewUnordered + *in_order / kUnorderedShare)
+        return;
+    auto by_end = [](const ColumnEntry& a, const ColumnEntry& b) { return a.u1 < b.u1; };
+    const auto mid = list->begin() + static_cast<std::ptrdiff_t>(*in_order);
+    std::sort(mid, list->end(), by_end);
+    auto& merged = sweep_.merged;
+    merged.resize(list->size());
+    std::merge(list->begin(), mid, mid, list->end(), merged.begin(), by_end);
+    list->swap(merged);
+    *in_order = list->size();
+}
+
 void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std::vector<int32_t>& which,
                               std::vector<Answer>* out)
 {
@@ -511,8 +539,10 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
     const std::size_t n = st.size();
     // The stretches crossed so far, in columns of u: a stretch is put in
     // the columns its u range meets when the sweep reaches it, and taken out
-    // of a column when the column is next read after the sweep has passed
-    // it (the sweep only goes up).
+    // of a column when a read goes through it after the sweep has passed it
+    // (the sweep only goes up). A column is kept in order of the stretches'
+    // ends of u (settle_column), so that a read skips by a search those
+    // lying wholly behind the point, however many fan across the column.
     double umin = 0.0;
     double umax = 0.0;
     for (std::size_t j = 0; j < n; ++j) {
@@ -520,10 +550,10 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
         umax = j == 0 ? st[j].u1 : std::max(umax, st[j].u1);
     }
     const double span = umax - umin;
-    // Columns of about a short line's length, no more than about as many
-    // as the stretches.
+    // Columns of a few short lines' length, no more than about as many as
+    // the stretches.
     const double most = std::min(kMostColumns, 2.0 * static_cast<double>(n) + 1.0);
-    double width = std::max(stretch_, span / most);
+    double width = std::max(kColumnLines * stretch_, span / most);
     if (!(width > 0.0) || !std::isfinite(width))
         width = 1.0;
     const auto columns = static_cast<int32_t>(std::clamp(std::floor(span / width) + 1.0, 1.0, most + 1.0));
@@ -532,8 +562,10 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
         return static_cast<int32_t>(std::clamp(c, 0.0, static_cast<double>(columns - 1)));
     };
     auto& column = sw.columns;
+    auto& sorted = sw.sorted;
     if (column.size() < static_cast<std::size_t>(columns))
         column.resize(static_cast<std::size_t>(columns));
+    sorted.assign(static_cast<std::size_t>(columns), 0);
     for (int32_t c = 0; c < columns; ++c)
         column[static_cast<std::size_t>(c)].clear();
     // Each stretch's entry and exit, by the ray they come at, with what the
@@ -582,8 +614,11 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
             const Event& ev = events[static_cast<std::size_t>(e)];
             if (ev.rank > 0)
                 add(ev.rank, ev.change);
+            if (ev.stretch < 0)
+                continue;
+            const ColumnEntry entry{st[static_cast<std::size_t>(ev.stretch)].u1, ev.stretch};
             for (int32_t c = ev.first; c <= ev.last; ++c)
-                column[static_cast<std::size_t>(c)].push_back(ev.stretch);
+                column[static_cast<std::size_t>(c)].push_back(entry);
         }
         const int32_t qi = by[oi].second;
         const Ray& r = rays[static_cast<std::size_t>(qi)];
@@ -596,21 +631,35 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
         // of the columns read is counted in the first only.
         const int32_t c0 = column_of(r.p.x - reach);
         const int32_t c1 = column_of(edge);
+        const double behind = r.p.x - reach;
         for (int32_t c = c0; c <= c1 && !opposite; ++c) {
-            std::vector<int32_t>& list = column[static_cast<std::size_t>(c)];
-            std::size_t keep = 0;
-            for (std::size_t li = 0; li < list.size(); ++li) {
-                const int32_t j = list[li];
-                const Stretch& t = st[static_cast<std::size_t>(j)];
+            std::vector<ColumnEntry>& list = column[static_cast<std::size_t>(c)];
+            std::size_t& in_order = sorted[static_cast<std::size_t>(c)];
+            settle_column(&list, &in_order);
+            // The ordered stretches ending behind the band are passed over
+            // by a search: they count nothing here. The rest, and those put
+            // in since the column was ordered, are read one by one.
+            const auto first = static_cast<std::size_t>(
+                std::lower_bound(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(in_order), behind,
+                                 [](const ColumnEntry& e, double x) { return e.u1 < x; }) -
+                list.begin());
+            std::size_t keep = first;
+            std::size_t kept_in_order = first;
+            for (std::size_t li = first; li < list.size(); ++li) {
+                const ColumnEntry entry = list[li];
+                const Stretch& t = st[static_cast<std::size_t>(entry.stretch)];
                 if (!(v < t.hi))
                     continue;  // passed: taken out
-                list[keep++] = j;
-                if (opposite || t.u0 > edge || t.u1 < r.p.x - reach || c != std::max(c0, t.column))
+                list[keep++] = entry;
+                if (li < in_order)
+                    kept_in_order = keep;
+                if (opposite || t.u0 > edge || t.u1 < behind || c != std::max(c0, t.column))
                     continue;  // summed above, behind the band, or read in another column
                 if (!count_line(segments_[static_cast<std::size_t>(t.segment)], r, &w))
                     opposite = true;
             }
             list.resize(keep);
+            in_order = kept_in_order;
         }
         // The arcs and long lines the ray meets.
         if (!opposite) {

@@ -107,6 +107,10 @@ private:
     const PathBoxIndex& cast_index(int32_t direction);
     // The counts of one ray direction over the parts `which`.
     void sweep(int32_t k, const std::vector<Ray>& rays, const std::vector<int32_t>& which, std::vector<Answer>* out);
+    struct ColumnEntry;
+    // Orders the stretches put in a column since it was last ordered and
+    // merges them in, once they are more than a few.
+    void settle_column(std::vector<ColumnEntry>* list, std::size_t* in_order);
 
     std::vector<Segment> segments_;
     std::vector<int32_t> cast_;    // segments counted by casting: arcs and the longest lines
@@ -124,6 +128,12 @@ private:
         double u0, u1;  // u range
         int32_t segment;
         int32_t column;  // of u0
+    };
+    // A stretch in a column, with the end of its u range: a column is in
+    // that order up to the stretches put in since it was last ordered.
+    struct ColumnEntry {
+        double u1;
+        int32_t stretch;
     };
     struct Span {
         int32_t in, out;  // rays crossing it: in <= ray < out in order of v
@@ -147,7 +157,9 @@ private:
         std::vector<int32_t> fill;
         std::vector<Event> events;
         std::vector<int32_t> tree;
-        std::vector<std::vector<int32_t>> columns;
+        std::vector<std::vector<ColumnEntry>> columns;
+        std::vector<std::size_t> sorted;  // per column: entries in order from its start
+        std::vector<ColumnEntry> merged;
     };
     SweepTables sweep_;
 };

@@ -155,6 +155,26 @@ Regions exclusive_or(const PathRegion& a, const PathRegion& b, const Tolerances&
     return boolean(BooleanOp::Xor, a, b, tolerances);
 }
 
+Regions unite(Region&& a, Region&& b, const Tolerances& tolerances)
+{
+    return boolean(BooleanOp::Union, std::move(a), std::move(b), tolerances);
+}
+
+Regions intersect(Region&& a, Region&& b, const Tolerances& tolerances)
+{
+    return boolean(BooleanOp::Intersection, std::move(a), std::move(b), tolerances);
+}
+
+Regions subtract(Region&& a, Region&& b, const Tolerances& tolerances)
+{
+    return boolean(BooleanOp::Difference, std::move(a), std::move(b), tolerances);
+}
+
+Regions exclusive_or(Region&& a, Region&& b, const Tolerances& tolerances)
+{
+    return boolean(BooleanOp::Xor, std::move(a), std::move(b), tolerances);
+}
+
 OffsetResult offset(const PathRegion& region, double distance, const OffsetOptions& options)
 {
     PathThreadTolerances own(options.tolerances.point_factor, options.tolerances.base);

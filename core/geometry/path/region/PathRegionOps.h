@@ -72,6 +72,10 @@ Regions exclusive_or(const PathRegion& a, const PathRegion& b, const Tolerances&
 // its first difference), and they are freed by the call whatever it answers.
 // A null region gives no result.
 Regions boolean(BooleanOp op, Region&& a, Region&& b, const Tolerances& tolerances = {});
+Regions unite(Region&& a, Region&& b, const Tolerances& tolerances = {});
+Regions intersect(Region&& a, Region&& b, const Tolerances& tolerances = {});
+Regions subtract(Region&& a, Region&& b, const Tolerances& tolerances = {});
+Regions exclusive_or(Region&& a, Region&& b, const Tolerances& tolerances = {});
 
 // The region grown (positive distance) or shrunk (negative) by the distance,
 // and how the engine went: a status other than Done means a part of the

@@ -112,6 +112,36 @@ void add_offset_polyline(Pieces* pieces, const std::vector<PathPoint>& pts, doub
     }
 }
 
+// The raw offset of a closed polyline by d to its right cut as the offset
+// of a region cuts it: a new piece at every corner where the moved lines
+// cross (the polyline turns towards the offset side), so that every such
+// corner adds its two joins and the joins of a finely sampled bend fan
+// across one another.
+void add_offset_cut_at_bends(Pieces* pieces, const std::vector<PathPoint>& pts, double d)
+{
+    const std::size_t n = pts.size();
+    auto turn_at = [&](std::size_t i) {  // at the end of line i
+        const PathPoint& a = pts[i];
+        const PathPoint& b = pts[(i + 1) % n];
+        const PathPoint& c = pts[(i + 2) % n];
+        return (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+    };
+    std::vector<PathObj*> paths;
+    for (std::size_t i = 0; i < n; ++i) {
+        const PathPoint& a = pts[i];
+        const PathPoint& b = pts[(i + 1) % n];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        const PathPoint shift{d * (b.y - a.y) / len, -d * (b.x - a.x) / len};
+        paths.push_back(
+            path_line_new(PathPoint{a.x + shift.x, a.y + shift.y}, PathPoint{b.x + shift.x, b.y + shift.y}));
+        const double t = turn_at(i);
+        if ((d > 0.0 ? t < 0.0 : t > 0.0) || i + 1 == n) {
+            pieces->add(paths);
+            paths.clear();
+        }
+    }
+}
+
 // The outlines of the region benchmarks, sampled at n points.
 std::vector<PathPoint> bench_toothed(int n, bool ccw)
 {
@@ -267,6 +297,44 @@ void star_lines_apart(Pieces* p)
     add_offset_polyline(p, fine_star(23), -0.1, 1);
 }
 
+// The benchmark outlines at the sizes of the benchmarks, cut at their bends.
+void toothed_2k_inwards(Pieces* p)
+{
+    add_offset_cut_at_bends(p, bench_toothed(2000, true), -1.0);
+}
+void toothed_2k_outwards(Pieces* p)
+{
+    add_offset_cut_at_bends(p, bench_toothed(2000, true), 1.0);
+}
+void toothed_20k_inwards(Pieces* p)
+{
+    add_offset_cut_at_bends(p, bench_toothed(20000, true), -1.0);
+}
+void toothed_20k_outwards(Pieces* p)
+{
+    add_offset_cut_at_bends(p, bench_toothed(20000, true), 1.0);
+}
+void toothed_hole_20k_grown(Pieces* p)
+{
+    add_offset_cut_at_bends(p, bench_toothed(20000, false), -1.0);
+}
+void lobed_2k_inwards(Pieces* p)
+{
+    add_offset_cut_at_bends(p, bench_lobed(2000, true), -1.0);
+}
+void lobed_2k_outwards(Pieces* p)
+{
+    add_offset_cut_at_bends(p, bench_lobed(2000, true), 1.0);
+}
+void lobed_20k_inwards(Pieces* p)
+{
+    add_offset_cut_at_bends(p, bench_lobed(20000, true), -1.0);
+}
+void lobed_20k_outwards(Pieces* p)
+{
+    add_offset_cut_at_bends(p, bench_lobed(20000, true), 1.0);
+}
+
 // clang-format off
 const Case kCases[] = {
     {"fine_toothed_ring", fine_ring, 0.5, false, false},
@@ -287,6 +355,15 @@ const Case kCases[] = {
     {"star_offset_inwards", star_inwards, -0.2, false, false},
     {"star_offset_outwards", star_outwards, 0.3, false, false},
     {"star_cut_at_every_line", star_lines_apart, -0.1, false, false},
+    {"toothed_2k_cut_at_bends_inwards", toothed_2k_inwards, -1.0, false, false},
+    {"toothed_2k_cut_at_bends_outwards", toothed_2k_outwards, 1.0, false, false},
+    {"toothed_20k_cut_at_bends_inwards", toothed_20k_inwards, -1.0, false, false},
+    {"toothed_20k_cut_at_bends_outwards", toothed_20k_outwards, 1.0, false, false},
+    {"toothed_hole_20k_cut_at_bends_grown", toothed_hole_20k_grown, -1.0, false, false},
+    {"lobed_2k_cut_at_bends_inwards", lobed_2k_inwards, -1.0, false, false},
+    {"lobed_2k_cut_at_bends_outwards", lobed_2k_outwards, 1.0, false, false},
+    {"lobed_20k_cut_at_bends_inwards", lobed_20k_inwards, -1.0, false, false},
+    {"lobed_20k_cut_at_bends_outwards", lobed_20k_outwards, 1.0, false, false},
 };
 // clang-format on
 

@@ -192,6 +192,89 @@ TEST_F(RegionFingerprintTest, LongContourOffsets)
     expect_hash(ripple_f, "85995cc1e3880e39", "offsets +1 and -1 of a rippled contour");
 }
 
+// The outlines of the region benchmarks: a lobed ring with or without 25
+// lobed holes, a toothed ring round a hole, and a toothed outline with 25
+// holes, of n vertices.
+Contour wave_ring(const PathPoint& centre, double r, double lobe, int lobes, double tooth, int teeth, int n, bool ccw,
+                  double phase, double tooth_phase)
+{
+    Contour c;
+    for (int i = 0; i < n; ++i) {
+        const double a = (ccw ? 1.0 : -1.0) * 2.0 * kPi * i / n + tooth_phase;
+        const double rho = r + lobe * std::sin(lobes * a + phase) + tooth * std::tanh(3.0 * std::sin(teeth * a));
+        c.points.push_back(PathPoint{centre.x + rho * std::cos(a), centre.y + rho * std::sin(a)});
+        c.bulges.push_back(0.0);
+    }
+    return c;
+}
+
+Shape lobed_outline(int n, bool holes)
+{
+    Shape s;
+    const int per_hole = holes ? n / 125 : 0;
+    s.outer = wave_ring(PathPoint{0.0, 0.0}, 120.0, 6.0, 7, 0.0, 1, n - 25 * per_hole, true, 0.0, 0.0);
+    for (int i = 0; holes && i < 5; ++i) {
+        for (int j = 0; j < 5; ++j)
+            s.holes.push_back(wave_ring(PathPoint{(i - 2) * 36.0, (j - 2) * 36.0}, 9.0, 1.5, 4, 0.0, 1, per_hole, false,
+                                        0.3 * i + 0.7 * j, 0.0));
+    }
+    return s;
+}
+
+Shape toothed_outline(int n, bool holes)
+{
+    Shape s;
+    if (!holes) {
+        s.outer = wave_ring(PathPoint{0.0, 0.0}, 12.0, 1.5, 5, 2.5, 8, n * 4 / 5, true, 0.0, 0.0);
+        s.holes.push_back(wave_ring(PathPoint{0.0, 0.0}, 6.0, 0.8, 3, 0.0, 1, n / 5, false, 0.0, 0.0));
+        return s;
+    }
+    const int per_hole = n / 50;
+    s.outer = wave_ring(PathPoint{0.0, 0.0}, 16.0, 1.5, 7, 1.5, 10, n - 25 * per_hole, true, 0.0, 0.0);
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j)
+            s.holes.push_back(wave_ring(PathPoint{(i - 2) * 3.8, (j - 2) * 3.8}, 1.4, 0.3, 4, 0.0, 1, per_hole, false,
+                                        0.0, 0.3 * i + 0.7 * j));
+    }
+    return s;
+}
+
+// Offsets by 1 outwards and inwards of the benchmark outlines at two sizes,
+// where the joins through the corners of the finely sampled bends fan
+// across one another.
+TEST_F(RegionFingerprintTest, BenchmarkOutlineOffsets)
+{
+    struct Case {
+        const char* what;
+        Shape (*make)(int, bool);
+        bool holes;
+        int n;
+        const char* hash;
+    };
+    const Case cases[] = {
+        {"lobed ring, 2,000 vertices", lobed_outline, false, 2000, "79cb495c984efcfa"},
+        {"lobed ring with holes, 2,000 vertices", lobed_outline, true, 2000, "eb1ede1063d901c9"},
+        {"toothed ring, 2,000 vertices", toothed_outline, false, 2000, "0557cbcfb62cb563"},
+        {"toothed outline with holes, 2,000 vertices", toothed_outline, true, 2000, "b2465230f3469c89"},
+        {"lobed ring, 20,000 vertices", lobed_outline, false, 20000, "d88e14d03db40095"},
+        {"lobed ring with holes, 20,000 vertices", lobed_outline, true, 20000, "03b69f36457aa09d"},
+        {"toothed ring, 20,000 vertices", toothed_outline, false, 20000, "dc48d4874fd84812"},
+        {"toothed outline with holes, 20,000 vertices", toothed_outline, true, 20000, "e660d51130c90971"},
+    };
+    for (const Case& c : cases) {
+        const Shape shape = c.make(c.n, c.holes);
+        Fingerprint f;
+        for (double d : {1.0, -1.0}) {
+            RegionPtr r{region_of(shape)};
+            RegionList out{path_region_offset(r.get(), d, nullptr, nullptr)};
+            ASSERT_NE(out.list, nullptr) << c.what;
+            EXPECT_GT(out.list->count, 0) << c.what;
+            f.add_regions(out.list);
+        }
+        expect_hash(f, c.hash, c.what);
+    }
+}
+
 TEST_F(RegionFingerprintTest, RandomBooleans)
 {
     std::mt19937 rng(9137);

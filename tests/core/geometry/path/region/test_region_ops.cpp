@@ -285,6 +285,32 @@ TEST(RegionOps, InputsGivenAwayGiveWhatKeptOnesGive)
             }
         }
     }
+    // The named forms on regions given away are the Booleans of their kind.
+    using Given = path_ops::Regions (*)(path_ops::Region&&, path_ops::Region&&, const path_ops::Tolerances&);
+    struct Named {
+        path_ops::BooleanOp op;
+        Given form;
+    };
+    const Named named[] = {
+        {path_ops::BooleanOp::Union, path_ops::unite},
+        {path_ops::BooleanOp::Intersection, path_ops::intersect},
+        {path_ops::BooleanOp::Difference, path_ops::subtract},
+        {path_ops::BooleanOp::Xor, path_ops::exclusive_or},
+    };
+    for (const Pair& p : kPairs) {
+        for (const auto& [op, form] : named) {
+            const std::string what = std::string(p.name) + ", named " + NameOf(op);
+            RegionPtr a{region_of(p.a)};
+            RegionPtr b{region_of(p.b)};
+            const path_ops::Regions kept = path_ops::boolean(op, *a, *b);
+            path_ops::Region ga{region_of(p.a)};
+            path_ops::Region gb{region_of(p.b)};
+            const path_ops::Regions given = form(std::move(ga), std::move(gb), path_ops::Tolerances{});
+            EXPECT_FALSE(ga) << what;
+            EXPECT_FALSE(gb) << what;
+            EXPECT_EQ(VerticesOf(given), VerticesOf(kept)) << what;
+        }
+    }
     path_ops::Region one{region_of(kTab)};
     EXPECT_TRUE(path_ops::boolean(path_ops::BooleanOp::Union, path_ops::Region{}, std::move(one)).empty());
     EXPECT_FALSE(one);
