@@ -768,8 +768,7 @@ void CNesting::ClearBlockGrid()
 void CNesting::UpdateLongest()
 {
     m_longestRow = m_rowLongest.empty() ? 0 : *std::max_element(m_rowLongest.begin(), m_rowLongest.end());
-    m_longestColumn =
-        m_columnLongest.empty() ? 0 : *std::max_element(m_columnLongest.begin(), m_columnLongest.end());
+    m_longestColumn = m_columnLongest.empty() ? 0 : *std::max_element(m_columnLongest.begin(), m_columnLongest.end());
 }
 
 void CNesting::UpdateFreeRuns(int32_t row)

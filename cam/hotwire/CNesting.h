@@ -7,8 +7,10 @@
 // orientations 0, 90, 180 and 270 degrees as enabled; a block that can take
 // no more copies is followed by a new empty one. The scan jumps over the
 // places a run of the copy cannot take (past the occupied run that stops
-// it), and a copy whose solid rectangles find no free rectangle as large is
-// refused without a scan; both give the same place as trying every cell in
+// it), passes over a whole line of the scan where a line of the block holds
+// no free run as long as the longest of the copy's line that would lie on
+// it, and a copy whose solid rectangles find no free rectangle as large is
+// refused without a scan; all give the same place as trying every cell in
 // turn.
 
 #include "core/geometry/CPoint2D.h"
