@@ -260,6 +260,27 @@ void FillPolygon(CNestingRaster& r, const Polygon& polygon, double cell)
     }
 }
 
+// Whether each line (row or column) of a copy finds a free run as long as
+// its longest in the block's line it would lie on; block holds the longest
+// free runs of the block's lines from the copy's first on. Where one of them
+// is shorter, the copy fits nowhere along that line of the scan. The line
+// that refused last (refusing) is read first.
+bool LinesAllow(const int32_t* block, const std::vector<int32_t>& copy, std::size_t& refusing)
+{
+    const std::size_t count = copy.size();
+    for (std::size_t i = refusing; i < count; ++i)
+        if (block[i] < copy[i]) {
+            refusing = i;
+            return false;
+        }
+    for (std::size_t i = 0; i < refusing && i < count; ++i)
+        if (block[i] < copy[i]) {
+            refusing = i;
+            return false;
+        }
+    return true;
+}
+
 // Over one row's column heights (the cells of the run upwards from it), the
 // widest rectangle of each height standing on the row: tallest[w - 1] grows
 // to the height of any rectangle w wide. stack is scratch.
@@ -316,11 +337,15 @@ void PackRuns(CNestingRaster& r)
     r.rowStart.assign(1, 0);
     r.occupied = 0;
     r.widestRow = r.widestRun = 0;
+    r.rowLongest.assign(static_cast<std::size_t>(r.rows), 0);
+    r.columnLongest.assign(static_cast<std::size_t>(r.columns), 0);
     for (int32_t y = 0; y < r.rows; ++y) {
         for (const auto& run : r.runs[static_cast<std::size_t>(y)]) {
             r.rowRuns.push_back(run);
             const int32_t length = run.second - run.first + 1;
             r.occupied += length;
+            int32_t& longest = r.rowLongest[static_cast<std::size_t>(y)];
+            longest = std::max(longest, length);
             if (length > r.widestRun) {
                 r.widestRun = length;
                 r.widestRow = y;
@@ -341,6 +366,8 @@ void PackRuns(CNestingRaster& r)
             while (y < r.rows && r.At(x, y))
                 ++y;
             r.colRuns.emplace_back(first, y - 1);
+            int32_t& longest = r.columnLongest[static_cast<std::size_t>(x)];
+            longest = std::max(longest, y - first);
             if (y - first > r.tallestRun) {
                 r.tallestRun = y - first;
                 r.tallestColumn = x;
@@ -735,6 +762,13 @@ void CNesting::ClearBlockGrid()
         UpdateFreeRuns(y);
     for (int32_t x = 0; x < m_columns; ++x)
         UpdateFreeUp(x);
+    UpdateLongest();
+}
+
+void CNesting::UpdateLongest()
+{
+    m_longestRow = m_rowLongest.empty() ? 0 : *std::max_element(m_rowLongest.begin(), m_rowLongest.end());
+    m_longestColumn = m_columnLongest.empty() ? 0 : *std::max_element(m_columnLongest.begin(), m_columnLongest.end());
 }
 
 void CNesting::UpdateFreeRuns(int32_t row)
@@ -845,6 +879,7 @@ void CNesting::Stamp(const CNestingRaster& r, int32_t x, int32_t y)
     for (int32_t dx = 0; dx < r.columns; ++dx)
         if (r.colStart[static_cast<std::size_t>(dx)] < r.colStart[static_cast<std::size_t>(dx) + 1])
             UpdateFreeUp(x + dx);
+    UpdateLongest();
 }
 
 int64_t CNesting::Rank(int32_t x, int32_t y) const
@@ -864,12 +899,14 @@ int64_t CNesting::FirstFitRows(const CNestingRaster& r, int32_t xLimit, int32_t 
     const bool upwards = disposition == NestingDisposition::Bottom;
     const auto columns = static_cast<std::size_t>(m_columns);
     int32_t startRow = 0;  // the row that refused last: it is read first
+    std::size_t refusingRow = 0;
     for (int32_t step = 0; step < yLimit; ++step) {
         const int32_t y = upwards ? step : yLimit - 1 - step;
         const int64_t base = Rank(0, y);
         if (base >= limit)
             break;
-        if (m_rowLongest[static_cast<std::size_t>(y + r.widestRow)] < r.widestRun)
+        if (m_rowLongest[static_cast<std::size_t>(y + r.widestRow)] < r.widestRun ||
+            !LinesAllow(m_rowLongest.data() + y, r.rowLongest, refusingRow))
             continue;
         const auto xMax = static_cast<int32_t>(std::min<int64_t>(xLimit, limit - base));
         int32_t x = 0;
@@ -908,12 +945,14 @@ int64_t CNesting::FirstFitColumns(const CNestingRaster& r, int32_t xLimit, int32
     const bool rightwards = disposition == NestingDisposition::Left;
     const auto columns = static_cast<std::size_t>(m_columns);
     int32_t startColumn = 0;
+    std::size_t refusingColumn = 0;
     for (int32_t step = 0; step < xLimit; ++step) {
         const int32_t x = rightwards ? step : xLimit - 1 - step;
         const int64_t base = Rank(x, 0);
         if (base >= limit)
             break;
-        if (m_columnLongest[static_cast<std::size_t>(x + r.tallestColumn)] < r.tallestRun)
+        if (m_columnLongest[static_cast<std::size_t>(x + r.tallestColumn)] < r.tallestRun ||
+            !LinesAllow(m_columnLongest.data() + x, r.columnLongest, refusingColumn))
             continue;
         const auto yMax = static_cast<int32_t>(std::min<int64_t>(yLimit, limit - base));
         int32_t y = 0;
@@ -991,9 +1030,7 @@ CNesting::Place CNesting::ScanRuns(const CNestingPart& part, const std::array<bo
     const int64_t none = std::numeric_limits<int64_t>::max();
     // Refusals that hold wherever the copy is put: too few free cells, or no
     // free run of the block as long as the copy's longest.
-    const int32_t longestRow = m_rowLongest.empty() ? 0 : *std::max_element(m_rowLongest.begin(), m_rowLongest.end());
-    const int32_t longestColumn =
-        m_columnLongest.empty() ? 0 : *std::max_element(m_columnLongest.begin(), m_columnLongest.end());
+    const int32_t longestRow = m_longestRow, longestColumn = m_longestColumn;
     int64_t best = none;
     int bestOrientation = -1;
     // Orientations in order, a later one taking a place only when it comes

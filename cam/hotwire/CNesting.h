@@ -7,8 +7,10 @@
 // orientations 0, 90, 180 and 270 degrees as enabled; a block that can take
 // no more copies is followed by a new empty one. The scan jumps over the
 // places a run of the copy cannot take (past the occupied run that stops
-// it), and a copy whose solid rectangles find no free rectangle as large is
-// refused without a scan; both give the same place as trying every cell in
+// it), passes over a whole line of the scan where a line of the block holds
+// no free run as long as the longest of the copy's line that would lie on
+// it, and a copy whose solid rectangles find no free rectangle as large is
+// refused without a scan; all give the same place as trying every cell in
 // turn.
 
 #include "core/geometry/CPoint2D.h"
@@ -55,6 +57,11 @@ struct CNestingRaster {
     int32_t widestRun = 0;
     int32_t tallestColumn = 0;
     int32_t tallestRun = 0;
+    // Per row and per column, its longest run: a place where a line of the
+    // block under one of them holds no free run that long refuses the copy
+    // wherever it goes along that line.
+    std::vector<int32_t> rowLongest;
+    std::vector<int32_t> columnLongest;
     // The corners of the staircase of the copy's solid rectangles: (width,
     // height) pairs, widths rising and heights falling, such that each
     // rectangle of occupied cells is no larger than one of them both ways.
@@ -211,6 +218,7 @@ private:
     void ClearBlockGrid();
     void UpdateFreeRuns(int32_t row);
     void UpdateFreeUp(int32_t column);
+    void UpdateLongest();
     // Whether the block may still hold a free rectangle as large as each
     // solid corner of r (false: r fits nowhere).
     bool FreeRectanglesAllow(const CNestingRaster& r);
@@ -237,6 +245,9 @@ private:
     std::vector<int32_t> m_takenUp;
     std::vector<int32_t> m_rowLongest;
     std::vector<int32_t> m_columnLongest;
+    // The longest free run of all rows and of all columns.
+    int32_t m_longestRow = 0;
+    int32_t m_longestColumn = 0;
     int64_t m_freeCells = 0;
     // Per width w - 1, the tallest free rectangle at least w wide, as of the
     // placement count m_tallestAt: the block only fills, so an older table
