@@ -589,6 +589,11 @@ void CToleranceKindOps::AppendGrips(CCurve& c, CPointList& list) const
     AppendPathVertices(c.GetPath(1), list);
 }
 
+std::optional<int16_t> CToleranceKindOps::PropertyGroupKind() const
+{
+    return std::nullopt;
+}
+
 double CToleranceKindOps::Measure(CCurve& c) const
 {
     CSegment seg;

@@ -1124,3 +1124,10 @@ bool CDimensionKindOps::CanOffset() const
 {
     return false;
 }
+
+// The dimensions share the linear dimensions' group of the object properties
+// sheet; the tolerance frame has one of its own.
+std::optional<int16_t> CDimensionKindOps::PropertyGroupKind() const
+{
+    return CurveKind::LinearDim;
+}

@@ -144,21 +144,6 @@ std::optional<PathBox> CKindOps::GeometryBox(CCurve&) const
     return std::nullopt;
 }
 
-std::vector<CPoint2D> CKindOps::CentreSnapPoints(CCurve&) const
-{
-    return {};
-}
-
-std::vector<CPoint2D> CKindOps::QuadrantSnapPoints(CCurve&) const
-{
-    return {};
-}
-
-std::optional<std::vector<CPoint2D>> CKindOps::TangentSnapPoints(CCurve&, const std::optional<CPoint2D>&) const
-{
-    return std::nullopt;
-}
-
 void CKindOps::GripGuides(CCurve&, int, GuideWriter&) const {}
 
 void CKindOps::SpecialPointGuides(CCurve&, int, const CPoint2D&, GuideWriter&) const {}
@@ -181,4 +166,9 @@ const char* CKindOps::TracedElementName(CCurve&) const
 KindPropertyRows CKindOps::PropertyRows() const
 {
     return KindPropertyRows::None;
+}
+
+std::optional<int16_t> CKindOps::PropertyGroupKind() const
+{
+    return std::nullopt;
 }

@@ -66,6 +66,29 @@ enum class KindPropertyRows {
 // rightmost point, counter-clockwise.
 enum class TextCourse { None, OwnPath, DrawnPath, FullCircle };
 
+// The snaps an entity offers points for. The middle of its extents is
+// offered under a key of its own, apart from the centres.
+enum class SnapKind {
+    End,
+    Mid,
+    Centre,
+    ExtentsMiddle,
+    Quadrant,
+    Perpendicular,
+    Tangent,
+    Nearest,
+    Node,
+    Insertion,
+    Vertex
+};
+
+// What a snap asks of an entity: the cursor, and the point a perpendicular or
+// tangent is drawn from (none when the snap is deferred).
+struct SnapQuery {
+    CPoint2D cursor;
+    std::optional<CPoint2D> base;
+};
+
 struct GuideWriter;
 
 struct CFaceContour {
@@ -294,16 +317,15 @@ public:
     // The box of the entity from its own geometry, for kinds that compute it
     // without making their polyline; none by default (the path's box holds).
     virtual std::optional<PathBox> GeometryBox(CCurve& c) const;
-    // The points the entity offers as centre snaps, in the order they are
-    // weighed (the nearest wins, the first of equal ones); none by default.
-    virtual std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const;
-    // Its quadrant snap points, likewise.
-    virtual std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const;
-    // Its tangent snap points from base, likewise; none at all when the kind
-    // takes no tangent snap (the default). Without a base (a deferred
-    // tangent, placed later) only whether it takes one: an empty list.
-    virtual std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                                   const std::optional<CPoint2D>& base) const;
+    // The points the entity offers for a snap of the given kind, in the order
+    // they are weighed (the nearest wins, the first of equal ones); none when
+    // the kind takes no such snap. A perpendicular or tangent without a base
+    // is deferred (placed later): the answer then says whether the kind takes
+    // it, with the points it offers without one (the caller adds the cursor's
+    // foot on the entity). The defaults offer the path's own points: its ends,
+    // its vertices and segment middles, the cursor's foot on each boundary and
+    // the perpendicular feet from the base; none of the other snaps.
+    virtual std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const;
     // The smart guides through first-family grip `grip` of the entity; none
     // by default.
     virtual void GripGuides(CCurve& c, int grip, GuideWriter& w) const;
@@ -319,6 +341,10 @@ public:
     virtual const char* TracedElementName(CCurve& c) const;
     // The object properties rows of the kind's group; none by default.
     virtual KindPropertyRows PropertyRows() const;
+    // The kind whose group of the object properties sheet the kind's entities
+    // join (the texts', the linear dimensions'); none when the kind has a
+    // group of its own (the default).
+    virtual std::optional<int16_t> PropertyGroupKind() const;
 };
 
 // The selection filter's bits of the kinds: one each for the kinds 1 to 12

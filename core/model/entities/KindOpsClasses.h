@@ -33,6 +33,7 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
 
     // --- snaps, guides, boxes, filter bits and what other layers show
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 };
 
@@ -88,10 +89,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Arc; }
-    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
-    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
@@ -145,10 +143,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Circle; }
-    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
-    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
@@ -203,10 +198,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Polyline; }
-    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
-    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
@@ -262,8 +254,7 @@ public:
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Spline; }
     std::optional<PathBox> GeometryBox(CCurve& c) const override;
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
@@ -306,10 +297,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     std::optional<PathBox> GeometryBox(CCurve& c) const override;
-    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
-    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 
 protected:
@@ -335,6 +323,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Ellipse; }
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::ClosedCurve; }
@@ -393,7 +382,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Point; }
-    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::Point; }
@@ -437,9 +426,7 @@ public:
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::SmartShape; }
     std::optional<PathBox> GeometryBox(CCurve& c) const override;
-    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::ClosedCurve; }
 };
@@ -470,9 +457,11 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Texts; }
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::Text; }
+    std::optional<int16_t> PropertyGroupKind() const override;
 };
 
 // The two kinds that show a picture in a rectangular frame, the text picture
@@ -496,8 +485,7 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
 
     // --- snaps, guides, boxes, filter bits and what other layers show
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 
@@ -567,6 +555,7 @@ public:
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Dimensions; }
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::Dimension; }
+    std::optional<int16_t> PropertyGroupKind() const override;
 };
 
 // The five kinds that measure entities, rebuilt and rebound from them.
@@ -605,6 +594,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::ToleranceFrame; }
+    std::optional<int16_t> PropertyGroupKind() const override;
 };
 
 class CLeaderKindOps : public CDimensionKindOps {
@@ -639,6 +629,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Insert; }
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
 };
 
 class CAttributeKindOps : public CKindOps {
@@ -667,6 +658,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Attribute; }
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 };
@@ -692,6 +684,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Xref; }
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
 };
 
 class CPrintSheetKindOps : public CKindOps {

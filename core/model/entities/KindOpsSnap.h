@@ -27,3 +27,5 @@ void AppendArcTangents(const CSegment& s, const CPoint2D& base, std::vector<CPoi
 // the path itself.
 void AppendVertexCircleTangents(CCurve& c, const CPoint2D& base, std::vector<CPoint2D>& out,
                                 std::optional<double> maxManhattan);
+// The middle of the entity's extents.
+std::vector<CPoint2D> ExtentsMiddle(CCurve& c);

@@ -296,14 +296,16 @@ int32_t CLineKindOps::FilterBits() const
     return KindFilterBit::Line;
 }
 
-std::vector<CPoint2D> CLineKindOps::CentreSnapPoints(CCurve& c) const
+// The middle between the ends is both the line's centre and its middle.
+std::optional<std::vector<CPoint2D>> CLineKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
 {
-    // The middle between the ends.
+    if (snap != SnapKind::Centre && snap != SnapKind::Mid)
+        return CKindOps::SnapPoints(c, snap, query);
     PathPoint s{}, e{};
     const PathObj* p = c.GetPath();
     if (!p || !path_start_point(p, &s) || !path_end_point(p, &e))
-        return {};
-    return {CPoint2D((s.x + e.x) / 2.0, (s.y + e.y) / 2.0)};
+        return std::vector<CPoint2D>{};
+    return std::vector<CPoint2D>{CPoint2D((s.x + e.x) / 2.0, (s.y + e.y) / 2.0)};
 }
 
 void CLineKindOps::GripGuides(CCurve& c, int grip, GuideWriter& w) const

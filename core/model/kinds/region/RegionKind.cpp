@@ -432,33 +432,28 @@ int32_t CRegionKindOps::FilterBits() const
     return KindFilterBit::Region;
 }
 
-std::vector<CPoint2D> CRegionKindOps::CentreSnapPoints(CCurve& c) const
+// A region has no ends; its arc segments' points and the middle of its
+// extents, on the outline and the islands alike.
+std::optional<std::vector<CPoint2D>> CRegionKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
 {
     std::vector<CPoint2D> out;
-    AppendArcCentres(c, out);
-    return out;
-}
-
-std::vector<CPoint2D> CRegionKindOps::QuadrantSnapPoints(CCurve& c) const
-{
-    std::vector<CPoint2D> out;
-    AppendArcQuadrants(c, out);
-    return out;
-}
-
-std::optional<std::vector<CPoint2D>> CRegionKindOps::TangentSnapPoints(CCurve& c,
-                                                                       const std::optional<CPoint2D>& base) const
-{
-    std::vector<CPoint2D> out;
-    if (!base)
+    switch (snap) {
+    case SnapKind::End: return std::nullopt;
+    case SnapKind::Centre: AppendArcCentres(c, out); return out;
+    case SnapKind::ExtentsMiddle: return ExtentsMiddle(c);
+    case SnapKind::Quadrant: AppendArcQuadrants(c, out); return out;
+    case SnapKind::Tangent:
+        if (!query.base)
+            return out;
+        for (CCurve* b : SnapBoundaries(c)) {
+            AppendVertexCircleTangents(*b, *query.base, out, 2.0 * ModelLengthTolerance());
+            for (const CSegment& s : SnapSegments(*b))
+                if (s.arc)
+                    AppendArcTangents(s, *query.base, out);
+        }
         return out;
-    for (CCurve* b : SnapBoundaries(c)) {
-        AppendVertexCircleTangents(*b, *base, out, 2.0 * ModelLengthTolerance());
-        for (const CSegment& s : SnapSegments(*b))
-            if (s.arc)
-                AppendArcTangents(s, *base, out);
+    default: return CKindOps::SnapPoints(c, snap, query);
     }
-    return out;
 }
 
 void CRegionKindOps::GripGuides(CCurve& c, int grip, GuideWriter& w) const

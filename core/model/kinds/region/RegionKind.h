@@ -53,10 +53,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override;
-    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
-    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
