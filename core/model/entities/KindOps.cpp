@@ -62,16 +62,9 @@ void CKindOps::FollowAssociated(CCurve&, CQVKCurves&, const CDimChangeRecord&) c
 
 void CKindOps::RefreshReferenceLayers(CCurve&) const {}
 
-void CKindOps::AppendRecordGrips(CCurve&, CPointList&) const {}
+void CKindOps::AppendGrips(CCurve&, GripFamily, CPointList&, CDrawContext*) const {}
 
-void CKindOps::MoveRecordGrip(CCurve&, double, double, int, const GripMoveOutputs&, CVisitTracker*) const {}
-
-void CKindOps::FillRecordSecondaryGrips(CCurve&, CDrawContext*) const {}
-
-void CKindOps::MoveRecordSecondaryGrip(CCurve&, double, double, int, CDrawContext*, const GripMoveOutputs&,
-                                       CVisitTracker*) const
-{
-}
+void CKindOps::MoveGrip(CCurve&, CCurve&, const GripMove&) const {}
 
 bool CKindOps::HitsRecord(CCurve&, double, double, double) const
 {

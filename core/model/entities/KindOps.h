@@ -27,7 +27,9 @@ class CPrimitiveList;
 struct CDrawContext;
 class CQVKCurves;
 class CUndoStep;
+class CVisitTracker;
 struct CPoint2D;
+struct GripMoveOutputs;
 struct PathParam;
 struct PathObj;
 struct PathPoint;
@@ -65,6 +67,25 @@ enum class KindPropertyRows {
 // own, whose copy is fitted with arcs again), or a circle's full turn from its
 // rightmost point, counter-clockwise.
 enum class TextCourse { None, OwnPath, DrawnPath, FullCircle };
+
+// The two families of an entity's grips: the first shapes it (its ends,
+// vertices and defining points), the second moves or turns it by its handles
+// (segment middles, centres, tangents, a text's turn).
+enum class GripFamily { First, Second };
+
+// A grip move: the grip's family and number, where it goes, how far it moved
+// (the second family), the view it is dragged in, what the move writes out
+// and the store of the midpoints kept over a drag.
+struct GripMove {
+    GripFamily family = GripFamily::First;
+    int index = 0;
+    CPoint2D to;
+    double dx = 0.0;
+    double dy = 0.0;
+    CDrawContext* context = nullptr;
+    const GripMoveOutputs& outputs;
+    CVisitTracker* store = nullptr;
+};
 
 // The snaps an entity offers points for. The middle of its extents is
 // offered under a key of its own, apart from the centres.
@@ -139,33 +160,19 @@ public:
     // A reference's own layer table becomes a copy of its drawing's.
     virtual void RefreshReferenceLayers(CCurve& c) const;
 
-    // The first family of grips appended to list (the entity has its path);
-    // the default asks the record of the kinds whose records answer grips.
-    virtual void AppendGrips(CCurve& c, CPointList& list) const;
+    // Appends the grips of the family to list; the entity has its path. The
+    // second family goes to the entity's own second list, which is passed as
+    // list and is empty when called; context is the view that asks (null
+    // when none does). None by default.
+    virtual void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const;
     // Whether a grip move rebuilds the entity through a builder that clears
     // it first, so that the move works from a copy taken before it and the
     // entity keeps its selection and erase state; false by default.
     virtual bool GripMoveRebuilds() const;
-    // Moves first-family grip index to p; copy is the entity before the move
-    // when GripMoveRebuilds answers true (else an empty entity).
-    virtual void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                          CVisitTracker* store) const;
-    // Fills the entity's own second grip list (it is empty when called).
-    virtual void FillSecondaryGrips(CCurve& c, CDrawContext* context) const;
-    // Moves second-family grip index to p, the grip having moved by (dx, dy);
-    // copy as for MoveGrip.
-    virtual void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                                   CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const;
-    // Grips of the kinds that answer them outside the grip code: the first
-    // family appended to the list, a first-family move, the entity's own
-    // second list filled (it is empty when called) and a second-family move.
-    // The defaults offer none and leave the entity as it is.
-    virtual void AppendRecordGrips(CCurve& c, CPointList& list) const;
-    virtual void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
-                                CVisitTracker* store) const;
-    virtual void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const;
-    virtual void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
-                                         const GripMoveOutputs& outputs, CVisitTracker* store) const;
+    // Moves a grip of the entity; copy is the entity before the move when
+    // GripMoveRebuilds answers true (else an empty entity). The default
+    // leaves the entity as it is.
+    virtual void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const;
     // Whether a click at (x, y) within tol hits the entity by its record (a
     // text on its letters, a dimension on its text box); the entity's own
     // path test has been made already. False by default.

@@ -15,12 +15,8 @@ class CUnboundedLineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
@@ -54,12 +50,8 @@ public:
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
@@ -105,12 +97,8 @@ public:
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
@@ -157,12 +145,8 @@ public:
     TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
@@ -213,12 +197,8 @@ public:
     PathObjPtr RegionOutline(CCurve& c) const override;
     TextCourse CarriedTextCourse() const override { return TextCourse::DrawnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
@@ -271,12 +251,8 @@ public:
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
 
     // --- geometry queries and edits
@@ -361,12 +337,8 @@ protected:
 class CPointKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
 
     // --- geometry queries and edits
@@ -394,12 +366,8 @@ public:
     PathObjPtr RegionOutline(CCurve& c) const override;
     TextCourse CarriedTextCourse() const override { return TextCourse::DrawnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
@@ -436,12 +404,8 @@ public:
     // --- what other entities take from the kind
     TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
@@ -538,12 +502,8 @@ public:
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
-    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
-                        CVisitTracker* store) const override;
-    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
-                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
     bool AppliesTextStyle() const override;
     void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
@@ -585,7 +545,7 @@ class CAngularDimKindOps : public CArcDimKindOps {};
 class CToleranceKindOps : public CDimensionKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
@@ -614,9 +574,8 @@ public:
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
-    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
-                        CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     std::string InsertBlockName(const CCurve& c) const override;
     CBlockDef* InsertBlock(const CCurve& c) const override;
     void RebindInsertTables(CCurve& c, CQVKCurves& collection) const override;
@@ -637,12 +596,8 @@ public:
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
     // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
@@ -670,9 +625,8 @@ public:
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
-    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
-                        CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void RefreshReferenceLayers(CCurve& c) const override;
     void ReloadReference(CCurve& c, const std::string& base) const override;
     CQVKCurves* ReferenceCurves(const CCurve& c) const override;
@@ -694,9 +648,8 @@ public:
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
-    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
-                        CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void RefreshInCollection(CQVKCurves& collection, const CDrawContext* context) const override;
     void RefreshBeforeOverlay(CCurve& c, CQVKCurves& collection, CDrawContext& dc) const override;
 

@@ -105,15 +105,21 @@ bool CLineKindOps::GripMoveRebuilds() const
     return true;
 }
 
-void CLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                            CVisitTracker*) const
+// The two ends, then the middle, which moves the line as a whole.
+void CLineKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
-    MoveLineGrip(c, copy, p, index, outputs);
+    if (family == GripFamily::First)
+        AppendEndGrips(c, list);
+    else
+        AppendMidpointHandle(c, list);
 }
 
-void CLineKindOps::AppendGrips(CCurve& c, CPointList& list) const
+void CLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m) const
 {
-    AppendEndGrips(c, list);
+    if (m.family == GripFamily::First)
+        MoveLineGrip(c, copy, m.to, m.index, m.outputs);
+    else
+        MoveByMidpointHandle(c, m.dx, m.dy);
 }
 
 bool CLineKindOps::CanLengthen(CCurve&) const
@@ -163,17 +169,6 @@ bool CLineKindOps::IsClosed(CCurve&, PathObj*) const
 void CLineKindOps::NodePoints(CCurve& c, CPointList& out) const
 {
     AddPathEnds(c, out);
-}
-
-void CLineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    AppendMidpointHandle(c, c.GripPoints());
-}
-
-void CLineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int, double dx, double dy, CDrawContext*,
-                                     const GripMoveOutputs&, CVisitTracker*) const
-{
-    MoveByMidpointHandle(c, dx, dy);
 }
 
 void CLineKindOps::ReverseDirection(CCurve& c) const

@@ -52,15 +52,24 @@
 #include <optional>
 #include <vector>
 
-void CTextKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int, const GripMoveOutputs&, CVisitTracker*) const
+// The insertion point, then the handle that turns the text; a single-line
+// text shows its handle only where the view asks for it.
+void CTextKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const
 {
-    MoveTextGrip(c, p);
+    if (family == GripFamily::Second) {
+        if (context && context->textHandles)
+            AppendTextTurnHandle(c, list);
+    } else if (const CTextData* d = c.GetTextData()) {
+        AppendInsertPointGrip(d->insertPoint, list);
+    }
 }
 
-void CTextKindOps::AppendGrips(CCurve& c, CPointList& list) const
+void CTextKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
-    if (const CTextData* d = c.GetTextData())
-        AppendInsertPointGrip(d->insertPoint, list);
+    if (m.family == GripFamily::First)
+        MoveTextGrip(c, m.to);
+    else
+        TurnTextHandle(c, m.to);
 }
 
 double CTextKindOps::Measure(CCurve& c) const
@@ -84,19 +93,6 @@ bool CTextKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, do
 bool CTextKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return true;
-}
-
-void CTextKindOps::FillSecondaryGrips(CCurve& c, CDrawContext* context) const
-{
-    // A single-line text shows its handle only where the view asks for it.
-    if (context && context->textHandles)
-        AppendTextTurnHandle(c, c.GripPoints());
-}
-
-void CTextKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int, double, double, CDrawContext*,
-                                     const GripMoveOutputs&, CVisitTracker*) const
-{
-    TurnTextHandle(c, p);
 }
 
 void CTextKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
