@@ -130,11 +130,11 @@ PathObjPtr LinePath(const CPoint2D& a, const CPoint2D& b)
 
 std::vector<CCurve*> SnapBoundaries(CCurve& c)
 {
+    // Only a region has islands.
     std::vector<CCurve*> out{&c};
-    if (c.GetKind() == CurveKind::Region)
-        for (int i = 0; i < GetIslandCount(c); ++i)
-            if (CCurve* island = GetIsland(c, i); island && island->GetPath())
-                out.push_back(island);
+    for (int i = 0; i < GetIslandCount(c); ++i)
+        if (CCurve* island = GetIsland(c, i); island && island->GetPath())
+            out.push_back(island);
     return out;
 }
 
