@@ -4,6 +4,7 @@
 // path, and the purge test for degenerate entities.
 
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/CCurveTransformInternal.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityArcFit.h"
 #include "core/model/entities/EntityProjection.h"
@@ -481,17 +482,22 @@ std::optional<std::vector<CPoint2D>> CMultilineTextKindOps::SnapPoints(CCurve& c
     return CKindOps::SnapPoints(c, snap, query);
 }
 
-std::optional<std::vector<CPoint2D>> CAttributeKindOps::SnapPoints(CCurve& c, SnapKind snap,
-                                                                   const SnapQuery& query) const
+std::optional<std::vector<CPoint2D>> TextSnapPoints(const CKindOps& ops, CCurve& c, SnapKind snap,
+                                                    const SnapQuery& query)
 {
     if (snap == SnapKind::Nearest)
         return std::nullopt;
-    if (snap == SnapKind::Insertion) {
-        if (const CAttributeData* a = c.GetAttributeData())
-            return std::vector<CPoint2D>{a->insertPoint};
-        return std::vector<CPoint2D>{};
-    }
-    return CKindOps::SnapPoints(c, snap, query);
+    if (snap != SnapKind::Insertion)
+        return ops.CKindOps::SnapPoints(c, snap, query);
+    if (const auto f = TextFieldsOf(c))
+        return std::vector<CPoint2D>{*f->insertPoint};
+    return std::vector<CPoint2D>{};
+}
+
+std::optional<std::vector<CPoint2D>> CAttributeKindOps::SnapPoints(CCurve& c, SnapKind snap,
+                                                                   const SnapQuery& query) const
+{
+    return TextSnapPoints(*this, c, snap, query);
 }
 
 // Block inserts and references offer no snap points; they will offer their

@@ -28,6 +28,7 @@
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/entities/SmartGuides.h"
 #include "core/model/entities/KindOps.h"
+#include "core/model/entities/KindOpsSnap.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/styles/CLinePattern.h"
@@ -139,17 +140,9 @@ int32_t CTextKindOps::FilterBits() const
     return KindFilterBit::Texts;
 }
 
-// A text is taken by its insertion point, not by its nearest point.
 std::optional<std::vector<CPoint2D>> CTextKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
 {
-    if (snap == SnapKind::Nearest)
-        return std::nullopt;
-    if (snap == SnapKind::Insertion) {
-        if (const CTextData* t = c.GetTextData())
-            return std::vector<CPoint2D>{t->insertPoint};
-        return std::vector<CPoint2D>{};
-    }
-    return CKindOps::SnapPoints(c, snap, query);
+    return TextSnapPoints(*this, c, snap, query);
 }
 
 void CTextKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
