@@ -444,13 +444,7 @@ int GetPropertyGroupCode(const CCurve& c)
 {
     if (c.kind <= CurveKind::Empty)
         return -1;
-    if (c.kind == CurveKind::Text || c.kind == CurveKind::MultilineText)
-        return CurveKind::Text;
-    if (c.kind == CurveKind::Tolerance)
-        return CurveKind::Tolerance;
-    if (c.IsDimension())
-        return CurveKind::LinearDim;
-    return c.kind;
+    return GetKindOps(c.kind).PropertyGroupKind().value_or(c.kind);
 }
 
 std::string GetPropertyGroupName(int code, int16_t kind)

@@ -925,7 +925,7 @@ void CQVKCurves::FindAngularDimArc(const CPoint2D& centre, const CPoint2D& point
             CCurve* e = GetAt(k);
             if (!PassesPickFilter(*e) || !CanTakeArcLengthDim(*e, -1))
                 continue;
-            const int n = e->GetKind() == CurveKind::Arc ? 1 : GetAngularDimLineCount(*e);
+            const int n = GetKindDimensionOps(e->GetKind()).DimSegmentCount(*e);
             for (int i = 0; i < n; ++i) {
                 CPoint2D s1, e1, s2, e2;
                 uint8_t clockwise = 0;

@@ -10,13 +10,13 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/collection/CQVKCurves.h"
-#include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityIntersect.h"
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/base/ModelIO.h"
 #include "core/model/entities/TextLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -46,18 +46,6 @@ void RebuildPath(CCurve& c, const CRadialDimData& d)
     c.path.reset();
     c.AddPoint(a.x, a.y);
     c.AddPoint(b.x, b.y);
-}
-
-// The arc segment of a polyline or region (by region-wide number).
-bool ArcSegmentOf(CCurve& target, int segment, CSegment& out)
-{
-    if (target.GetKind() == CurveKind::Region) {
-        RegionLocation where;
-        if (!LocateRegionSegment(target, segment, where) || !where.boundary)
-            return false;
-        return where.boundary->GetSegment(out, segment - where.base, true);
-    }
-    return segment >= 0 && target.GetSegment(out, segment, true);
 }
 
 // The dimension made again on the target's circle at the same distance from
@@ -570,25 +558,14 @@ void CQVKCurves::FindRadialDimCircle(const CPoint2D& centre, double radius, int3
         CCurve* e = GetAt(i);
         if (!IsAnchorCandidate(*this, *e) || !CanTakeRadialDim(*e, -1))
             continue;
-        const int16_t kind = e->GetKind();
-        if (kind == CurveKind::Circle || kind == CurveKind::Arc) {
+        // A circle or an arc is one circle; a polyline offers its own
+        // segments, a region its segments by region-wide number, the outline
+        // first.
+        const int count = std::max(1, GetKindDimensionOps(e->GetKind()).DimSegmentCount(*e));
+        for (int s = 0; s < count; ++s) {
             double r = 0.0;
             CPoint2D c;
-            if (GetCircleForRadialDim(*e, 0, r, c) && matches(r, c.x, c.y)) {
-                id = e->id;
-                return;
-            }
-            continue;
-        }
-        // Polylines by their own segments; regions by region-wide number,
-        // the outline first.
-        int count = e->get_num_tratti_curve();
-        if (kind == CurveKind::Region)
-            for (CCurve* island : GetIslands(*e))
-                count += island->get_num_tratti_curve();
-        for (int s = 0; s < count; ++s) {
-            CSegment seg;
-            if (ArcSegmentOf(*e, s, seg) && seg.arc != 0 && matches(seg.radius, seg.cx, seg.cy)) {
+            if (GetCircleForRadialDim(*e, s, r, c) && matches(r, c.x, c.y)) {
                 id = e->id;
                 index = s;
                 return;

@@ -584,9 +584,18 @@ void DrawDimensionOwnLines(CCurve& owner, const CDimensionStyle& style, CDrawCon
     dc.lineweightOverride = savedOverride;
 }
 
-void CToleranceKindOps::AppendGrips(CCurve& c, CPointList& list) const
+// The frame's vertices; the second family is the record's, as for every dimension.
+void CToleranceKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const
 {
-    AppendPathVertices(c.GetPath(1), list);
+    if (family == GripFamily::First)
+        AppendPathVertices(c.GetPath(1), list);
+    else
+        CDimensionKindOps::AppendGrips(c, family, list, context);
+}
+
+std::optional<int16_t> CToleranceKindOps::PropertyGroupKind() const
+{
+    return std::nullopt;
 }
 
 double CToleranceKindOps::Measure(CCurve& c) const

@@ -1048,26 +1048,21 @@ void CDimensionCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCu
     TransformDimension(c, t);
 }
 
-void CDimensionKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
+// A dimension's records answer both families of its grips.
+void CDimensionKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
-    AppendDimensionGrips(c, list);
+    if (family == GripFamily::First)
+        AppendDimensionGrips(c, list);
+    else
+        FillDimensionSecondaryGrips(c);
 }
 
-void CDimensionKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
-                                       CVisitTracker*) const
+void CDimensionKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
-    MoveDimensionGrip(c, x, y, index);
-}
-
-void CDimensionKindOps::FillRecordSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    FillDimensionSecondaryGrips(c);
-}
-
-void CDimensionKindOps::MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext*,
-                                                const GripMoveOutputs& outputs, CVisitTracker*) const
-{
-    MoveDimensionSecondaryGrip(c, x, y, index, outputs);
+    if (m.family == GripFamily::First)
+        MoveDimensionGrip(c, m.to.x, m.to.y, m.index);
+    else
+        MoveDimensionSecondaryGrip(c, m.to.x, m.to.y, m.index, m.outputs);
 }
 
 const CTextStyle* CDimensionKindOps::CarriedTextStyle(const CCurve& c) const
@@ -1123,4 +1118,11 @@ bool CMeasuringDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol)
 bool CDimensionKindOps::CanOffset() const
 {
     return false;
+}
+
+// The dimensions share the linear dimensions' group of the object properties
+// sheet; the tolerance frame has one of its own.
+std::optional<int16_t> CDimensionKindOps::PropertyGroupKind() const
+{
+    return CurveKind::LinearDim;
 }

@@ -93,6 +93,11 @@ bool CKindDimensionOps::AngularLine(CCurve&, int, CPoint2D&, CPoint2D&) const
     return false;
 }
 
+int CKindDimensionOps::DimSegmentCount(CCurve&) const
+{
+    return 0;
+}
+
 int CKindDimensionOps::AngularLineCount(CCurve&) const
 {
     return 0;

@@ -46,6 +46,10 @@ public:
     // Segment i as those dimensions number them (a region: over its
     // boundaries, islands included).
     virtual bool DimSegment(CCurve& e, int i, CSegment& out) const;
+    // The number of segments DimSegment numbers: an arc its one, a polyline
+    // its own, a region those of its outline and then of each island; none by
+    // default.
+    virtual int DimSegmentCount(CCurve& e) const;
     // Whether segment i (any, when negative) can take an arc-length dimension.
     virtual bool TakesArcLengthDim(CCurve& e, int i) const;
     // Whether segment i (any, when negative) can take an angular dimension;

@@ -683,15 +683,17 @@ void CInsertKindOps::MoveRecord(CCurve& c, double dx, double dy) const
     }
 }
 
-void CInsertKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
+// The insertion point is the insert's one grip.
+void CInsertKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
-    AppendInsertionGrip(InsertionPointOf(c), list);
+    if (family == GripFamily::First)
+        AppendInsertionGrip(InsertionPointOf(c), list);
 }
 
-void CInsertKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
-                                    CVisitTracker*) const
+void CInsertKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
-    MoveInsertionGrip(c, InsertionPointOf(c), x, y, index);
+    if (m.family == GripFamily::First)
+        MoveInsertionGrip(c, InsertionPointOf(c), m.to.x, m.to.y, m.index);
 }
 
 std::string CInsertKindOps::InsertBlockName(const CCurve& c) const

@@ -573,8 +573,11 @@ void CPrintSheetKindOps::MoveRecord(CCurve& c, double dx, double dy) const
     }
 }
 
-void CPrintSheetKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
+// The frame's corners, and the page grips; a print sheet has no second family.
+void CPrintSheetKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
+    if (family != GripFamily::First)
+        return;
     CPrintSheetData* d = GetPrintSheetData(c);
     CPointList corners;
     if (d && c.GetVertices(corners, c.GetPath(1)))
@@ -594,16 +597,19 @@ void CPrintSheetKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
         list.AddPoint(p.x, p.y);
 }
 
-void CPrintSheetKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
-                                        CVisitTracker*) const
+void CPrintSheetKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
+    if (m.family != GripFamily::First)
+        return;
+    const double x = m.to.x, y = m.to.y;
+    const int index = m.index;
     CPrintSheetData* d = GetPrintSheetData(c);
     // The frame corners are not dragged; a page grip places the pages by the margins.
     if (!d || index < 4)
         return;
     d->printCentred = 0;
     CPointList grips;
-    AppendRecordGrips(c, grips);
+    AppendGrips(c, GripFamily::First, grips, nullptr);
     if (index >= grips.GetSize())
         return;
     const double dx = x - grips.GetAt(index)->x;

@@ -430,7 +430,8 @@ void CXrefKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
     TransformReference(c, ScaleTransform(centre, factor, factor));
 }
 
-void CXrefCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+void CXrefCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                 int) const
 {
     TransformReference(c, ScaleTransform(centre, sx, sy));
 }
@@ -452,15 +453,17 @@ void CXrefKindOps::MoveRecord(CCurve& c, double dx, double dy) const
     }
 }
 
-void CXrefKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
+// The insertion point is the reference's one grip.
+void CXrefKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
-    AppendInsertionGrip(InsertionPointOf(c), list);
+    if (family == GripFamily::First)
+        AppendInsertionGrip(InsertionPointOf(c), list);
 }
 
-void CXrefKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
-                                  CVisitTracker*) const
+void CXrefKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
-    MoveInsertionGrip(c, InsertionPointOf(c), x, y, index);
+    if (m.family == GripFamily::First)
+        MoveInsertionGrip(c, InsertionPointOf(c), m.to.x, m.to.y, m.index);
 }
 
 void CXrefKindOps::RefreshReferenceLayers(CCurve& c) const

@@ -264,71 +264,84 @@ bool CEllipticKindOps::GripMoveRebuilds() const
     return true;
 }
 
-void CKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                        CVisitTracker* store) const
+void CUnboundedLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m) const
 {
-    if (IsRecordGripKind(c.kind))
-        MoveRecordGrip(c, p.x, p.y, index, outputs, store);
+    if (m.family == GripFamily::First)
+        MoveLineGrip(c, copy, m.to, m.index, m.outputs);
+    else
+        MoveByMidpointHandle(c, m.dx, m.dy);
 }
 
-void CUnboundedLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index,
-                                     const GripMoveOutputs& outputs, CVisitTracker*) const
+void CArcKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m) const
 {
-    MoveLineGrip(c, copy, p, index, outputs);
+    if (m.family == GripFamily::First)
+        MoveArcGrip(c, copy, m.to, m.index, m.outputs, m.store);
+    else
+        MoveArcHandle(c, copy, m.to, m.index, m.dx, m.dy, m.outputs);
 }
 
-void CArcKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                           CVisitTracker* store) const
+void CCircleKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m) const
 {
-    MoveArcGrip(c, copy, p, index, outputs, store);
+    if (m.family == GripFamily::First)
+        MoveCircleGrip(c, copy, m.to, m.outputs);
+    else
+        MoveCircleCentre(c, copy, m.to, m.index);
 }
 
-void CCircleKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int, const GripMoveOutputs& outputs,
-                              CVisitTracker*) const
+void CPolylineKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
-    MoveCircleGrip(c, copy, p, outputs);
+    if (m.family == GripFamily::First)
+        MovePolylineGripPoint(c, m.to.x, m.to.y, m.index, m.store);
+    else
+        MovePolylineSegment(c, m.to.x, m.to.y, m.index, m.dx, m.dy, m.store);
 }
 
-void CPolylineKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
-                                CVisitTracker* store) const
+void CMultilineTextKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
-    MovePolylineGripPoint(c, p.x, p.y, index, store);
+    if (m.family == GripFamily::First)
+        MoveMultilineTextGrip(c, m.to, m.index, m.store);
+    else
+        MoveMultilineTextSegment(c, m.to, m.index, m.dx, m.dy, m.store);
 }
 
-void CMultilineTextKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
-                                     CVisitTracker* store) const
+void CSplineKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
-    MoveMultilineTextGrip(c, p, index, store);
+    if (m.family == GripFamily::First)
+        MoveSplineGrip(c, m.to, m.index);
+    else
+        MoveSplineTangent(c, m.index, m.dx, m.dy, m.outputs);
 }
 
-void CSplineKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
-                              CVisitTracker*) const
+void CEllipticKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m) const
 {
-    MoveSplineGrip(c, p, index);
+    if (m.family == GripFamily::First)
+        MoveEllipseGrip(c, copy, m.to, m.index, m.outputs);
+    else
+        MoveEllipseHandle(c, copy, m.to, m.index, m.outputs);
 }
 
-void CEllipticKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                                CVisitTracker*) const
+void CPointKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
-    MoveEllipseGrip(c, copy, p, index, outputs);
+    if (m.family == GripFamily::First)
+        MovePointGrip(c, m.to, m.outputs);
+    else
+        MovePointLabel(c, m.to, m.outputs);
 }
 
-void CPointKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int, const GripMoveOutputs& outputs,
-                             CVisitTracker*) const
+void CSmartShapeKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
-    MovePointGrip(c, p, outputs);
+    if (m.family == GripFamily::First)
+        MoveSmartShapeGrip(c, m.to, m.index);
+    else
+        MoveSmartShapeHandle(c, m.to, m.index, m.dx, m.dy);
 }
 
-void CSmartShapeKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
-                                  CVisitTracker*) const
+void CAttributeKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
-    MoveSmartShapeGrip(c, p, index);
-}
-
-void CAttributeKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int, const GripMoveOutputs&,
-                                 CVisitTracker*) const
-{
-    MoveTextGrip(c, p);
+    if (m.family == GripFamily::First)
+        MoveTextGrip(c, m.to);
+    else
+        TurnTextHandle(c, m.to);
 }
 
 void CCurve::MoveGripPoint(double x, double y, int index, const GripMoveOutputs& outputs, CVisitTracker* store)
@@ -343,7 +356,10 @@ void CCurve::MoveGripPoint(double x, double y, int index, const GripMoveOutputs&
     SetEdited(true);
     const uint16_t keptFlags = flags;
     const int16_t keptErase = eraseMark;
-    ops.MoveGrip(*this, copy, CPoint2D(x, y), index, outputs, store);
+    ops.MoveGrip(
+        *this, copy,
+        GripMove{
+            .family = GripFamily::First, .index = index, .to = CPoint2D(x, y), .outputs = outputs, .store = store});
     // The builders start from a cleared entity; the drag keeps it selected
     // and as erased as it was.
     if (rebuilds) {

@@ -249,15 +249,6 @@ void SetOutputPoint(CPoint2D* out, const CPoint2D& p)
     }
 }
 
-// --- record grips ----------------------------------------------------------------------------------------
-
-bool IsRecordGripKind(int kind)
-{
-    using namespace CurveKind;
-    return kind == TextPicture || kind == RasterImage || (kind >= LinearDim && kind <= Leader) || kind == Insert ||
-           kind == Xref || kind == PrintSheet;
-}
-
 int& PolylineMidpointLimit()
 {
     static int limit = 100;
@@ -324,34 +315,31 @@ void AppendInsertPointGrip(const CPoint2D& insertPoint, CPointList& list)
     list.AddPoint(insertPoint.x, insertPoint.y);
 }
 
-void CKindOps::AppendGrips(CCurve& c, CPointList& list) const
+// --- the kinds' grips -------------------------------------------------------------------------------
+
+void CUnboundedLineKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
-    if (IsRecordGripKind(c.kind))
-        AppendRecordGrips(c, list);
+    if (family == GripFamily::First)
+        AppendEndGrips(c, list);
+    else
+        AppendMidpointHandle(c, list);
 }
 
-void CUnboundedLineKindOps::AppendGrips(CCurve& c, CPointList& list) const
+void CArcKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
-    AppendEndGrips(c, list);
+    if (family == GripFamily::First)
+        AppendPathVertices(c.GetPath(1), list);
+    else
+        AppendArcHandles(c, list);
 }
 
-void CArcKindOps::AppendGrips(CCurve& c, CPointList& list) const
+// The four quadrant points, then the centre.
+void CCircleKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
-    AppendPathVertices(c.GetPath(1), list);
-}
-
-void CPolylineKindOps::AppendGrips(CCurve& c, CPointList& list) const
-{
-    AppendPathVertices(c.GetPath(1), list);
-}
-
-void CMultilineTextKindOps::AppendGrips(CCurve& c, CPointList& list) const
-{
-    AppendPathVertices(c.GetPath(1), list);
-}
-
-void CCircleKindOps::AppendGrips(CCurve& c, CPointList& list) const
-{
+    if (family == GripFamily::Second) {
+        AppendCircleCentreHandle(c, list);
+        return;
+    }
     PathPoint centre{};
     double r = 0.0, start = 0.0, sweep = 0.0;
     int32_t dir = 0;
@@ -363,32 +351,69 @@ void CCircleKindOps::AppendGrips(CCurve& c, CPointList& list) const
     }
 }
 
-void CSplineKindOps::AppendGrips(CCurve& c, CPointList& list) const
+// A polyline, and a multi-line text's frame: the vertices, then the segment
+// middles.
+void CPolylineKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
+    if (family == GripFamily::First)
+        AppendPathVertices(c.GetPath(1), list);
+    else
+        AppendSegmentMidpoints(c, c.GetPath(1), list);
+}
+
+void CMultilineTextKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
+{
+    if (family == GripFamily::First)
+        AppendPathVertices(c.GetPath(1), list);
+    else
+        AppendSegmentMidpoints(c, c.GetPath(1), list);
+}
+
+// The spline's own points, then the ends of its tangents.
+void CSplineKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
+{
+    if (family == GripFamily::Second) {
+        AppendSplineTangentHandles(c, list);
+        return;
+    }
     if (const CSplineData* d = c.GetSplineData())
         for (const CPoint2D& p : d->points)
             list.AddPoint(p.x, p.y);
 }
 
-void CEllipticKindOps::AppendGrips(CCurve& c, CPointList& list) const
+void CEllipticKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
-    AppendEllipseGrips(c, list);
+    if (family == GripFamily::First)
+        AppendEllipseGrips(c, list);
+    else
+        AppendEllipseHandles(c, list);
 }
 
-void CPointKindOps::AppendGrips(CCurve& c, CPointList& list) const
+// The point, then its label's handle.
+void CPointKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const
 {
+    if (family == GripFamily::Second) {
+        AppendPointLabelHandle(c, list, context);
+        return;
+    }
     if (const CPointData* d = c.GetPointData())
         list.AddPoint(d->position.x, d->position.y);
 }
 
-void CSmartShapeKindOps::AppendGrips(CCurve& c, CPointList& list) const
+void CSmartShapeKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
-    AppendSmartShapeGrips(c, list);
+    if (family == GripFamily::First)
+        AppendSmartShapeGrips(c, list);
+    else
+        AppendSmartShapeHandles(c, list);
 }
 
-void CAttributeKindOps::AppendGrips(CCurve& c, CPointList& list) const
+// The insertion point, then the handle that turns the text.
+void CAttributeKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
-    if (const CAttributeData* d = c.GetAttributeData())
+    if (family == GripFamily::Second)
+        AppendTextTurnHandle(c, list);
+    else if (const CAttributeData* d = c.GetAttributeData())
         AppendInsertPointGrip(d->insertPoint, list);
 }
 
@@ -398,7 +423,7 @@ bool CCurve::GetGripPoints(CPointList& list, bool clear)
         list.RemoveAll();
     if (!GetPath(kind == CurveKind::SmartShape ? 0 : 1))
         return false;
-    GetKindOps(kind).AppendGrips(*this, list);
+    GetKindOps(kind).AppendGrips(*this, GripFamily::First, list, nullptr);
     return true;
 }
 

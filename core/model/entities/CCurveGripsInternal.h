@@ -33,6 +33,19 @@ std::string ArcStatusText(double radius, double sweepDegrees, double chord, doub
 void SetGuideLine(CCurve* guide, const CPoint2D& a, const CPoint2D& b);
 void SetOutputPoint(CPoint2D* out, const CPoint2D& p);
 
-// Whether the kind's grips are answered by its operations object (the kinds
-// whose records live with their own code).
-bool IsRecordGripKind(int kind);
+// --- the second family's handles (CCurveSecondaryGrips.cpp) ---------------------------------------
+void AppendArcHandles(CCurve& c, CPointList& list);
+void AppendCircleCentreHandle(CCurve& c, CPointList& list);
+void AppendEllipseHandles(CCurve& c, CPointList& list);
+void AppendPointLabelHandle(CCurve& c, CPointList& list, CDrawContext* context);
+void AppendSmartShapeHandles(CCurve& c, CPointList& list);
+void AppendSplineTangentHandles(CCurve& c, CPointList& list);
+void MoveArcHandle(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                   const GripMoveOutputs& outputs);
+void MoveCircleCentre(CCurve& c, CCurve& copy, const CPoint2D& p, int index);
+void MoveEllipseHandle(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& out);
+void MoveMultilineTextSegment(CCurve& c, const CPoint2D& p, int index, double dx, double dy, CVisitTracker* store);
+void MovePointLabel(CCurve& c, const CPoint2D& p, const GripMoveOutputs& out);
+void MovePolylineSegment(CCurve& c, double px, double py, int index, double dx, double dy, CVisitTracker* store);
+void MoveSmartShapeHandle(CCurve& c, const CPoint2D& p, int index, double dx, double dy);
+void MoveSplineTangent(CCurve& c, int index, double dx, double dy, const GripMoveOutputs& out);

@@ -64,8 +64,6 @@ void AppendSegmentMidpoints(CCurve& c, PathObj* p, CPointList& list)
     }
 }
 
-namespace {
-
 // The smart shape's corner-size handles: each on the side its size runs
 // along, at the size (limited as the outline limits it) from the corner.
 void AppendSmartShapeHandles(CCurve& c, CPointList& list)
@@ -123,6 +121,8 @@ void AppendEllipseHandles(CCurve& c, CPointList& list)
     }
 }
 
+namespace {
+
 // The parameter of the ellipse point in the direction `u` from the centre
 // (u measured from the first axis), within a quarter turn of u.
 double EllipseParamOfDirection(double u, double r1, double r2)
@@ -139,6 +139,8 @@ bool SegmentCountShrank(CCurve& c, std::size_t before)
 {
     return static_cast<std::size_t>(c.get_num_tratti_curve(c.GetPath(1))) < before;
 }
+
+}  // namespace
 
 // The old path is kept aside as the fallback rather than copying the whole
 // entity: a drag step on a long polyline then costs one pass over its vertices.
@@ -268,8 +270,6 @@ void MoveSmartShapeHandle(CCurve& c, const CPoint2D& p, int index, double dx, do
     c.InvalidateCache();
 }
 
-}  // namespace
-
 void TurnTextHandle(CCurve& c, const CPoint2D& p)
 {
     auto f = TextFieldsOf(c);
@@ -328,98 +328,55 @@ void MoveByMidpointHandle(CCurve& c, double dx, double dy)
         RemakeTwoPoint(c, CPoint2D(s.x + dx, s.y + dy), CPoint2D(e.x + dx, e.y + dy));
 }
 
-void CKindOps::FillSecondaryGrips(CCurve& c, CDrawContext* context) const
-{
-    if (IsRecordGripKind(c.kind))
-        FillRecordSecondaryGrips(c, context);
-}
-
-void CUnboundedLineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    AppendMidpointHandle(c, c.GripPoints());
-}
-
-void CArcKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+// The arc's middle, then its centre.
+void AppendArcHandles(CCurve& c, CPointList& list)
 {
     CSegment seg;
     if (c.GetSegment(seg, 0, true, c.GetPath(1)) && seg.arc) {
-        c.GripPoints().AddPoint(seg.mx, seg.my);
-        c.GripPoints().AddPoint(seg.cx, seg.cy);
+        list.AddPoint(seg.mx, seg.my);
+        list.AddPoint(seg.cx, seg.cy);
     }
 }
 
-void CCircleKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+void AppendCircleCentreHandle(CCurve& c, CPointList& list)
 {
     if (auto g = CircleOf(c))
-        c.GripPoints().AddPoint(g->centre.x, g->centre.y);
+        list.AddPoint(g->centre.x, g->centre.y);
 }
 
-void CPolylineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    AppendSegmentMidpoints(c, c.GetPath(1), c.GripPoints());
-}
-
-void CMultilineTextKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    AppendSegmentMidpoints(c, c.GetPath(1), c.GripPoints());
-}
-
-void CSplineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+// The ends of the spline's tangents, when it has them.
+void AppendSplineTangentHandles(CCurve& c, CPointList& list)
 {
     if (const CSplineData* d = c.GetSplineData(); d && d->hasTangents && d->points.GetSize() > 0) {
         const CPoint2D& first = *d->points.GetAt(0);
         const CPoint2D& last = *d->points.GetAt(d->points.GetSize() - 1);
-        c.GripPoints().AddPoint(first.x - d->startTangentX, first.y - d->startTangentY);
-        c.GripPoints().AddPoint(last.x + d->endTangentX, last.y + d->endTangentY);
+        list.AddPoint(first.x - d->startTangentX, first.y - d->startTangentY);
+        list.AddPoint(last.x + d->endTangentX, last.y + d->endTangentY);
     }
 }
 
-void CEllipticKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    AppendEllipseHandles(c, c.GripPoints());
-}
-
-void CPointKindOps::FillSecondaryGrips(CCurve& c, CDrawContext* context) const
+// A labelled point's label handle, a fixed number of pixels away in the view
+// that asks (a fixed length without one).
+void AppendPointLabelHandle(CCurve& c, CPointList& list, CDrawContext* context)
 {
     if (const CPointData* d = c.GetPointData(); d && !d->label.empty()) {
         const double len = context && context->mapping ? context->mapping->LengthToWorld(kPointLabelHandlePixels)
                                                        : kPointLabelHandleLength;
-        c.GripPoints().AddPoint(d->position.x + len * std::cos(d->value4), d->position.y + len * std::sin(d->value4));
+        list.AddPoint(d->position.x + len * std::cos(d->value4), d->position.y + len * std::sin(d->value4));
     }
-}
-
-void CSmartShapeKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    AppendSmartShapeHandles(c, c.GripPoints());
-}
-
-void CAttributeKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    AppendTextTurnHandle(c, c.GripPoints());
 }
 
 void CCurve::GetSecondaryGripPoints(CDrawContext* context)
 {
     if (GetGripPoints().GetSize() > 0 || !GetPath(kind == CurveKind::SmartShape ? 0 : 1))
         return;
-    GetKindOps(kind).FillSecondaryGrips(*this, context);
+    GetKindOps(kind).AppendGrips(*this, GripFamily::Second, GripPoints(), context);
 }
 
-void CKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, double, double,
-                                 CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const
-{
-    if (IsRecordGripKind(c.kind))
-        MoveRecordSecondaryGrip(c, p.x, p.y, index, context, outputs, store);
-}
-
-void CUnboundedLineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int, double dx, double dy,
-                                              CDrawContext*, const GripMoveOutputs&, CVisitTracker*) const
-{
-    MoveByMidpointHandle(c, dx, dy);
-}
-
-void CArcKindOps::MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                                    CDrawContext*, const GripMoveOutputs& outputs, CVisitTracker*) const
+// The arc's middle bends it through the point; its centre moves it with its
+// sweep kept.
+void MoveArcHandle(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                   const GripMoveOutputs& outputs)
 {
     CSegment seg;
     if (!copy.GetSegment(seg, 0, true, copy.GetPath(1)) || !seg.arc || index > 1)
@@ -441,56 +398,21 @@ void CArcKindOps::MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, 
     SetOutputPoint(outputs.anchor, CPoint2D(seg.cx, seg.cy));
 }
 
-void CCircleKindOps::MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double, double,
-                                       CDrawContext*, const GripMoveOutputs&, CVisitTracker*) const
+// The circle's centre moves it with its radius kept.
+void MoveCircleCentre(CCurve& c, CCurve& copy, const CPoint2D& p, int index)
 {
     if (auto g = CircleOf(copy); g && index == 0 && !c.MakeCircleCenterRadius(p, g->radius))
         RestoreFromCopy(c, copy);
 }
 
-void CPolylineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, double dx, double dy,
-                                         CDrawContext*, const GripMoveOutputs&, CVisitTracker* store) const
-{
-    MovePolylineSegment(c, p.x, p.y, index, dx, dy, store);
-}
-
-void CMultilineTextKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, double dx, double dy,
-                                              CDrawContext*, const GripMoveOutputs&, CVisitTracker* store) const
+// A multi-line text's frame segment moves like a polyline's; the text is
+// laid out again inside the moved frame.
+void MoveMultilineTextSegment(CCurve& c, const CPoint2D& p, int index, double dx, double dy, CVisitTracker* store)
 {
     MovePolylineSegment(c, p.x, p.y, index, dx, dy, store);
     CCurve scratch(-1);
     scratch.Copy(c);
     GetKindOps(c.kind).RebuildFromCopy(c, scratch);
-}
-
-void CSplineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int index, double dx, double dy,
-                                       CDrawContext*, const GripMoveOutputs& outputs, CVisitTracker*) const
-{
-    MoveSplineTangent(c, index, dx, dy, outputs);
-}
-
-void CEllipticKindOps::MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double, double,
-                                         CDrawContext*, const GripMoveOutputs& outputs, CVisitTracker*) const
-{
-    MoveEllipseHandle(c, copy, p, index, outputs);
-}
-
-void CPointKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int, double, double, CDrawContext*,
-                                      const GripMoveOutputs& outputs, CVisitTracker*) const
-{
-    MovePointLabel(c, p, outputs);
-}
-
-void CSmartShapeKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, double dx, double dy,
-                                           CDrawContext*, const GripMoveOutputs&, CVisitTracker*) const
-{
-    MoveSmartShapeHandle(c, p, index, dx, dy);
-}
-
-void CAttributeKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int, double, double, CDrawContext*,
-                                          const GripMoveOutputs&, CVisitTracker*) const
-{
-    TurnTextHandle(c, p);
 }
 
 void CCurve::MoveSecondaryGripPoint(double x, double y, int index, CDrawContext* context,
@@ -511,7 +433,15 @@ void CCurve::MoveSecondaryGripPoint(double x, double y, int index, CDrawContext*
         copy.Copy(*this);
     const uint16_t keptFlags = flags;
     const int16_t keptErase = eraseMark;
-    ops.MoveSecondaryGrip(*this, copy, p, index, dx, dy, context, outputs, store);
+    ops.MoveGrip(*this, copy,
+                 GripMove{.family = GripFamily::Second,
+                          .index = index,
+                          .to = p,
+                          .dx = dx,
+                          .dy = dy,
+                          .context = context,
+                          .outputs = outputs,
+                          .store = store});
     if (fromCopy) {
         flags = keptFlags;
         eraseMark = keptErase;

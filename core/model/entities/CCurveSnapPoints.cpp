@@ -4,6 +4,7 @@
 // path, and the purge test for degenerate entities.
 
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/CCurveTransformInternal.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityArcFit.h"
 #include "core/model/entities/EntityProjection.h"
@@ -100,18 +101,18 @@ std::optional<CPoint2D> Projection(const PathObj* p, double x, double y)
 }
 
 // The start and every segment end of the entity's path (a line's two ends).
-void OfferPathVertices(CCurve& c, NearestOffer& offer)
+void AppendPathVertices(CCurve& c, std::vector<CPoint2D>& out)
 {
     CPointList v;
     if (c.GetVertices(v) && !v.IsEmpty()) {
         for (const auto& p : v)
-            offer(*p);
+            out.push_back(*p);
         return;
     }
     if (auto s = PathStart(c.GetPath()))
-        offer(*s);
+        out.push_back(*s);
     if (auto e = PathEnd(c.GetPath()))
-        offer(*e);
+        out.push_back(*e);
 }
 
 double AngleOf(const CPoint2D& centre, const CPoint2D& p)
@@ -130,11 +131,11 @@ PathObjPtr LinePath(const CPoint2D& a, const CPoint2D& b)
 
 std::vector<CCurve*> SnapBoundaries(CCurve& c)
 {
+    // Only a region has islands.
     std::vector<CCurve*> out{&c};
-    if (c.GetKind() == CurveKind::Region)
-        for (int i = 0; i < GetIslandCount(c); ++i)
-            if (CCurve* island = GetIsland(c, i); island && island->GetPath())
-                out.push_back(island);
+    for (int i = 0; i < GetIslandCount(c); ++i)
+        if (CCurve* island = GetIsland(c, i); island && island->GetPath())
+            out.push_back(island);
     return out;
 }
 
@@ -280,39 +281,8 @@ std::vector<CPoint2D> VertexCircleTangents(CCurve& c, const std::optional<CPoint
     return out;
 }
 
-}  // namespace
-
-std::vector<CPoint2D> CCircleKindOps::CentreSnapPoints(CCurve& c) const
-{
-    return CentreOf(c);
-}
-
-std::vector<CPoint2D> CPointKindOps::CentreSnapPoints(CCurve& c) const
-{
-    return CentreOf(c);
-}
-
-std::vector<CPoint2D> CEllipticKindOps::CentreSnapPoints(CCurve& c) const
-{
-    return CentreOf(c);
-}
-
-std::vector<CPoint2D> CSmartShapeKindOps::CentreSnapPoints(CCurve& c) const
-{
-    return {c.GetSmartShapeCenter()};
-}
-
-std::vector<CPoint2D> CArcKindOps::CentreSnapPoints(CCurve& c) const
-{
-    return ArcCentres(c);
-}
-
-std::vector<CPoint2D> CPolylineKindOps::CentreSnapPoints(CCurve& c) const
-{
-    return ArcCentres(c);
-}
-
-std::vector<CPoint2D> CCircleKindOps::QuadrantSnapPoints(CCurve& c) const
+// The circle's four quadrant points.
+std::vector<CPoint2D> CircleQuadrants(CCurve& c)
 {
     PathPoint centre{};
     double r = 0.0;
@@ -324,23 +294,9 @@ std::vector<CPoint2D> CCircleKindOps::QuadrantSnapPoints(CCurve& c) const
     return out;
 }
 
-std::vector<CPoint2D> CEllipticKindOps::QuadrantSnapPoints(CCurve& c) const
-{
-    return EllipseQuadrants(c);
-}
-
-std::vector<CPoint2D> CArcKindOps::QuadrantSnapPoints(CCurve& c) const
-{
-    return ArcQuadrants(c);
-}
-
-std::vector<CPoint2D> CPolylineKindOps::QuadrantSnapPoints(CCurve& c) const
-{
-    return ArcQuadrants(c);
-}
-
-std::optional<std::vector<CPoint2D>> CCircleKindOps::TangentSnapPoints(CCurve& c,
-                                                                       const std::optional<CPoint2D>& base) const
+// The two tangent points on the circle from the base; none when the circle
+// has no arc data.
+std::optional<std::vector<CPoint2D>> CircleTangents(CCurve& c, const std::optional<CPoint2D>& base)
 {
     PathPoint centre{};
     double r = 0.0;
@@ -355,40 +311,205 @@ std::optional<std::vector<CPoint2D>> CCircleKindOps::TangentSnapPoints(CCurve& c
     return out;
 }
 
-std::optional<std::vector<CPoint2D>> CArcKindOps::TangentSnapPoints(CCurve& c,
-                                                                    const std::optional<CPoint2D>& base) const
+// The snaps on the points of the entity's own path: its ends, its vertices
+// and its segment middles, which closed curves, points and unbounded lines
+// do not offer.
+bool IsOwnPointSnap(SnapKind snap)
 {
-    return ArcTangents(c, base);
+    return snap == SnapKind::End || snap == SnapKind::Vertex || snap == SnapKind::Mid;
 }
 
-std::optional<std::vector<CPoint2D>> CPolylineKindOps::TangentSnapPoints(CCurve& c,
-                                                                         const std::optional<CPoint2D>& base) const
+}  // namespace
+
+std::vector<CPoint2D> ExtentsMiddle(CCurve& c)
 {
-    return ArcTangents(c, base);
+    const CRect2D box = c.GetExtents();
+    return {CPoint2D((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0)};
 }
 
-std::optional<std::vector<CPoint2D>> CFramedPictureKindOps::TangentSnapPoints(CCurve& c,
-                                                                              const std::optional<CPoint2D>& base) const
+std::optional<std::vector<CPoint2D>> CKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
 {
-    return ArcTangents(c, base);
+    std::vector<CPoint2D> out;
+    switch (snap) {
+    case SnapKind::End:
+        for (const auto& p : {PathStart(c.GetPath()), PathEnd(c.GetPath())})
+            if (p)
+                out.push_back(*p);
+        return out;
+    case SnapKind::Vertex:
+        for (CCurve* b : SnapBoundaries(c))
+            AppendPathVertices(*b, out);
+        return out;
+    case SnapKind::Mid:
+        for (CCurve* b : SnapBoundaries(c))
+            for (CSegment s : SnapSegments(*b)) {
+                s.UpdateMidPoint();
+                out.emplace_back(s.mx, s.my);
+            }
+        return out;
+    case SnapKind::Nearest:
+        for (CCurve* b : SnapBoundaries(c))
+            if (auto p = Projection(b->GetPath(), query.cursor.x, query.cursor.y))
+                out.push_back(*p);
+        return out;
+    case SnapKind::Perpendicular:
+        if (query.base)
+            for (CCurve* b : SnapBoundaries(c))
+                if (auto foot = GetPerpendicularFoot(*b, query.base->x, query.base->y, query.cursor.x, query.cursor.y))
+                    out.push_back(*foot);
+        return out;
+    default: return std::nullopt;
+    }
 }
 
-std::optional<std::vector<CPoint2D>> CSplineKindOps::TangentSnapPoints(CCurve& c,
-                                                                       const std::optional<CPoint2D>& base) const
+// An unbounded line offers no ends, vertices or middle.
+std::optional<std::vector<CPoint2D>> CUnboundedLineKindOps::SnapPoints(CCurve& c, SnapKind snap,
+                                                                       const SnapQuery& query) const
 {
-    return VertexCircleTangents(c, base);
+    if (IsOwnPointSnap(snap))
+        return std::nullopt;
+    return CKindOps::SnapPoints(c, snap, query);
 }
 
-std::optional<std::vector<CPoint2D>> CEllipticKindOps::TangentSnapPoints(CCurve& c,
-                                                                         const std::optional<CPoint2D>& base) const
+std::optional<std::vector<CPoint2D>> CArcKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
 {
-    return VertexCircleTangents(c, base);
+    switch (snap) {
+    case SnapKind::Centre: return ArcCentres(c);
+    case SnapKind::Quadrant: return ArcQuadrants(c);
+    case SnapKind::Tangent: return ArcTangents(c, query.base);
+    default: return CKindOps::SnapPoints(c, snap, query);
+    }
 }
 
-std::optional<std::vector<CPoint2D>> CSmartShapeKindOps::TangentSnapPoints(CCurve& c,
-                                                                           const std::optional<CPoint2D>& base) const
+std::optional<std::vector<CPoint2D>> CCircleKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
 {
-    return VertexCircleTangents(c, base);
+    switch (snap) {
+    case SnapKind::Centre: return CentreOf(c);
+    case SnapKind::Quadrant: return CircleQuadrants(c);
+    case SnapKind::Tangent: return CircleTangents(c, query.base);
+    default: return IsOwnPointSnap(snap) ? std::nullopt : CKindOps::SnapPoints(c, snap, query);
+    }
+}
+
+// The arc segments' points, and the middle of the extents apart.
+std::optional<std::vector<CPoint2D>> CPolylineKindOps::SnapPoints(CCurve& c, SnapKind snap,
+                                                                  const SnapQuery& query) const
+{
+    switch (snap) {
+    case SnapKind::Centre: return ArcCentres(c);
+    case SnapKind::ExtentsMiddle: return ExtentsMiddle(c);
+    case SnapKind::Quadrant: return ArcQuadrants(c);
+    case SnapKind::Tangent: return ArcTangents(c, query.base);
+    default: return CKindOps::SnapPoints(c, snap, query);
+    }
+}
+
+// The ends and vertices are the spline's own points, not those of its drawn
+// polyline.
+std::optional<std::vector<CPoint2D>> CSplineKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
+{
+    const CSplineData* data = c.GetSplineData();
+    switch (snap) {
+    case SnapKind::End:
+        if (!data || data->points.IsEmpty())
+            return std::vector<CPoint2D>{};
+        return std::vector<CPoint2D>{*data->points.GetAt(0), *data->points.GetAt(data->points.GetSize() - 1)};
+    case SnapKind::Vertex:
+        if (!data)
+            return std::vector<CPoint2D>{};
+        return std::vector<CPoint2D>(data->points.begin(), data->points.end());
+    case SnapKind::Tangent: return VertexCircleTangents(c, query.base);
+    default: return CKindOps::SnapPoints(c, snap, query);
+    }
+}
+
+// An elliptical arc keeps its ends; neither offers vertices or middles.
+std::optional<std::vector<CPoint2D>> CEllipticKindOps::SnapPoints(CCurve& c, SnapKind snap,
+                                                                  const SnapQuery& query) const
+{
+    switch (snap) {
+    case SnapKind::Centre: return CentreOf(c);
+    case SnapKind::Quadrant: return EllipseQuadrants(c);
+    case SnapKind::Tangent: return VertexCircleTangents(c, query.base);
+    case SnapKind::Vertex:
+    case SnapKind::Mid: return std::nullopt;
+    default: return CKindOps::SnapPoints(c, snap, query);
+    }
+}
+
+std::optional<std::vector<CPoint2D>> CEllipseKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
+{
+    if (snap == SnapKind::End)
+        return std::nullopt;
+    return CEllipticKindOps::SnapPoints(c, snap, query);
+}
+
+// A point is its own centre, node and nearest point.
+std::optional<std::vector<CPoint2D>> CPointKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
+{
+    switch (snap) {
+    case SnapKind::Centre:
+    case SnapKind::Node:
+    case SnapKind::Nearest: return CentreOf(c);
+    default: return IsOwnPointSnap(snap) ? std::nullopt : CKindOps::SnapPoints(c, snap, query);
+    }
+}
+
+std::optional<std::vector<CPoint2D>> CSmartShapeKindOps::SnapPoints(CCurve& c, SnapKind snap,
+                                                                    const SnapQuery& query) const
+{
+    switch (snap) {
+    case SnapKind::Centre: return std::vector<CPoint2D>{c.GetSmartShapeCenter()};
+    case SnapKind::Tangent: return VertexCircleTangents(c, query.base);
+    default: return IsOwnPointSnap(snap) ? std::nullopt : CKindOps::SnapPoints(c, snap, query);
+    }
+}
+
+std::optional<std::vector<CPoint2D>> CFramedPictureKindOps::SnapPoints(CCurve& c, SnapKind snap,
+                                                                       const SnapQuery& query) const
+{
+    if (snap == SnapKind::Tangent)
+        return ArcTangents(c, query.base);
+    return CKindOps::SnapPoints(c, snap, query);
+}
+
+// Texts are not taken by their nearest point.
+std::optional<std::vector<CPoint2D>> CMultilineTextKindOps::SnapPoints(CCurve& c, SnapKind snap,
+                                                                       const SnapQuery& query) const
+{
+    if (snap == SnapKind::Nearest)
+        return std::nullopt;
+    return CKindOps::SnapPoints(c, snap, query);
+}
+
+std::optional<std::vector<CPoint2D>> TextSnapPoints(const CKindOps& ops, CCurve& c, SnapKind snap,
+                                                    const SnapQuery& query)
+{
+    if (snap == SnapKind::Nearest)
+        return std::nullopt;
+    if (snap != SnapKind::Insertion)
+        return ops.CKindOps::SnapPoints(c, snap, query);
+    if (const auto f = TextFieldsOf(c))
+        return std::vector<CPoint2D>{*f->insertPoint};
+    return std::vector<CPoint2D>{};
+}
+
+std::optional<std::vector<CPoint2D>> CAttributeKindOps::SnapPoints(CCurve& c, SnapKind snap,
+                                                                   const SnapQuery& query) const
+{
+    return TextSnapPoints(*this, c, snap, query);
+}
+
+// Block inserts and references offer no snap points; they will offer their
+// insertion point once their records can say where they sit.
+std::optional<std::vector<CPoint2D>> CInsertKindOps::SnapPoints(CCurve&, SnapKind, const SnapQuery&) const
+{
+    return std::nullopt;
+}
+
+std::optional<std::vector<CPoint2D>> CXrefKindOps::SnapPoints(CCurve&, SnapKind, const SnapQuery&) const
+{
+    return std::nullopt;
 }
 
 // --- the entity's snap candidates ------------------------------------------------------------
@@ -443,171 +564,102 @@ bool CCurve::FindSnapPoints(double x, double y, double tol, int32_t mask, double
     return any;
 }
 
-bool CCurve::SnapEndPoints(double x, double y, double /*tol*/, CSnapCandidateList& list)
-{
-    using namespace CurveKind;
-    if (KindIn(kind, {ConstructionLine, Ray, Circle, Ellipse, Point, SmartShape, Region, Insert, Xref}))
-        return false;
-    NearestOffer offer(x, y, -1.0);
-    if (kind == Spline) {
-        const CSplineData* data = GetSplineData();
-        if (!data || data->points.IsEmpty())
-            return false;
-        offer(*data->points.GetAt(0));
-        offer(*data->points.GetAt(data->points.GetSize() - 1));
-    } else {
-        if (auto s = PathStart(GetPath()))
-            offer(*s);
-        if (auto e = PathEnd(GetPath()))
-            offer(*e);
-    }
-    return offer.Hand(list, SNAP_END, id);
-}
+namespace {
 
-bool CCurve::SnapVertices(double x, double y, double /*tol*/, CSnapCandidateList& list)
+// The nearest of the points the entity's kind offers for the snap (within tol
+// of the cursor when tol > 0), handed to the list as type under key; false
+// when the kind takes no such snap or offers no point.
+bool HandKindSnap(CCurve& c, SnapKind snap, const SnapQuery& query, double tol, CSnapCandidateList& list, int32_t type,
+                  int32_t key)
 {
-    using namespace CurveKind;
-    if (KindIn(kind, {ConstructionLine, Ray, Circle, Ellipse, EllipticalArc, Point, SmartShape, Insert, Xref}))
+    const auto points = GetKindOps(c.GetKind()).SnapPoints(c, snap, query);
+    if (!points)
         return false;
-    NearestOffer offer(x, y, -1.0);
-    if (kind == Spline) {
-        const CSplineData* data = GetSplineData();
-        if (!data)
-            return false;
-        for (const CPoint2D& p : data->points)
-            offer(p);
-    } else {
-        for (CCurve* b : SnapBoundaries(*this))
-            OfferPathVertices(*b, offer);
-    }
-    return offer.Hand(list, SNAP_VERTEX, id);
-}
-
-bool CCurve::SnapMidPoints(double x, double y, double /*tol*/, CSnapCandidateList& list)
-{
-    using namespace CurveKind;
-    if (KindIn(kind, {ConstructionLine, Ray, Circle, Ellipse, EllipticalArc, Point, SmartShape, Insert, Xref}))
-        return false;
-    NearestOffer offer(x, y, -1.0);
-    if (kind == Line) {
-        const auto s = PathStart(GetPath());
-        const auto e = PathEnd(GetPath());
-        if (s && e)
-            offer((s->x + e->x) / 2.0, (s->y + e->y) / 2.0);
-    } else {
-        for (CCurve* b : SnapBoundaries(*this))
-            for (CSegment s : SnapSegments(*b)) {
-                s.UpdateMidPoint();
-                offer(s.mx, s.my);
-            }
-    }
-    return offer.Hand(list, SNAP_MID, id);
-}
-
-bool CCurve::SnapCenters(double x, double y, double /*tol*/, CSnapCandidateList& list)
-{
-    using namespace CurveKind;
-    NearestOffer offer(x, y, -1.0);
-    for (const CPoint2D& p : GetKindOps(kind).CentreSnapPoints(*this))
+    NearestOffer offer(query.cursor.x, query.cursor.y, tol);
+    for (const CPoint2D& p : *points)
         offer(p);
-    bool any = offer.Hand(list, SNAP_CENTER, id);
-    if (kind == Polyline || kind == Region) {
-        // The middle of the extents, kept apart from the arc centres.
-        const CRect2D box = GetExtents();
-        NearestOffer middle(x, y, -1.0);
-        middle((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0);
-        any |= middle.Hand(list, SNAP_CENTER, -id);
-    }
-    return any;
+    return offer.Hand(list, type, key);
 }
 
-bool CCurve::SnapQuadrants(double x, double y, double /*tol*/, CSnapCandidateList& list)
+// A snap drawn from a base point (perpendicular, tangent). Deferred, it has
+// no base yet: the cursor's foot on each boundary is offered beside what the
+// kind offers without one.
+bool HandSnapFromBase(CCurve& c, SnapKind snap, double x, double y, double baseX, double baseY, bool deferred,
+                      CSnapCandidateList& list, int32_t type, int32_t deferredType)
 {
-    NearestOffer offer(x, y, -1.0);
-    for (const CPoint2D& p : GetKindOps(kind).QuadrantSnapPoints(*this))
-        offer(p);
-    return offer.Hand(list, SNAP_QUADRANT, id);
-}
-
-bool CCurve::SnapPerpendicular(double x, double y, double /*tol*/, double baseX, double baseY, CSnapCandidateList& list,
-                               bool deferred)
-{
-    using namespace CurveKind;
-    if (KindIn(kind, {Insert, Xref}))
-        return false;
-    if (deferred) {
-        NearestOffer offer(x, y, -1.0);
-        for (CCurve* b : SnapBoundaries(*this))
-            if (auto p = Projection(b->GetPath(), x, y))
-                offer(*p);
-        return offer.Hand(list, SNAP_DEFERRED_PERPENDICULAR, id);
-    }
-    NearestOffer offer(x, y, -1.0);
-    for (CCurve* b : SnapBoundaries(*this))
-        if (auto foot = GetPerpendicularFoot(*b, baseX, baseY, x, y))
-            offer(*foot);
-    return offer.Hand(list, SNAP_PERPENDICULAR, id);
-}
-
-bool CCurve::SnapTangents(double x, double y, double /*tol*/, double baseX, double baseY, CSnapCandidateList& list,
-                          bool deferred)
-{
-    const std::optional<std::vector<CPoint2D>> points =
-        GetKindOps(kind).TangentSnapPoints(*this, deferred ? std::nullopt : std::optional(CPoint2D(baseX, baseY)));
+    const SnapQuery query{CPoint2D(x, y), deferred ? std::nullopt : std::optional(CPoint2D(baseX, baseY))};
+    const auto points = GetKindOps(c.GetKind()).SnapPoints(c, snap, query);
     if (!points)
         return false;
     NearestOffer offer(x, y, -1.0);
     for (const CPoint2D& p : *points)
         offer(p);
-    if (deferred) {
-        for (CCurve* b : SnapBoundaries(*this))
-            if (auto p = Projection(b->GetPath(), x, y))
-                offer(*p);
-        return offer.Hand(list, SNAP_DEFERRED_TANGENT, id);
-    }
-    return offer.Hand(list, SNAP_TANGENT, id);
+    if (!deferred)
+        return offer.Hand(list, type, c.id);
+    for (CCurve* b : SnapBoundaries(c))
+        if (auto p = Projection(b->GetPath(), x, y))
+            offer(*p);
+    return offer.Hand(list, deferredType, c.id);
+}
+
+}  // namespace
+
+bool CCurve::SnapEndPoints(double x, double y, double /*tol*/, CSnapCandidateList& list)
+{
+    return HandKindSnap(*this, SnapKind::End, {CPoint2D(x, y), std::nullopt}, -1.0, list, SNAP_END, id);
+}
+
+bool CCurve::SnapVertices(double x, double y, double /*tol*/, CSnapCandidateList& list)
+{
+    return HandKindSnap(*this, SnapKind::Vertex, {CPoint2D(x, y), std::nullopt}, -1.0, list, SNAP_VERTEX, id);
+}
+
+bool CCurve::SnapMidPoints(double x, double y, double /*tol*/, CSnapCandidateList& list)
+{
+    return HandKindSnap(*this, SnapKind::Mid, {CPoint2D(x, y), std::nullopt}, -1.0, list, SNAP_MID, id);
+}
+
+bool CCurve::SnapCenters(double x, double y, double /*tol*/, CSnapCandidateList& list)
+{
+    const SnapQuery query{CPoint2D(x, y), std::nullopt};
+    bool any = HandKindSnap(*this, SnapKind::Centre, query, -1.0, list, SNAP_CENTER, id);
+    // The middle of the extents, kept apart from the arc centres.
+    any |= HandKindSnap(*this, SnapKind::ExtentsMiddle, query, -1.0, list, SNAP_CENTER, -id);
+    return any;
+}
+
+bool CCurve::SnapQuadrants(double x, double y, double /*tol*/, CSnapCandidateList& list)
+{
+    return HandKindSnap(*this, SnapKind::Quadrant, {CPoint2D(x, y), std::nullopt}, -1.0, list, SNAP_QUADRANT, id);
+}
+
+bool CCurve::SnapPerpendicular(double x, double y, double /*tol*/, double baseX, double baseY, CSnapCandidateList& list,
+                               bool deferred)
+{
+    return HandSnapFromBase(*this, SnapKind::Perpendicular, x, y, baseX, baseY, deferred, list, SNAP_PERPENDICULAR,
+                            SNAP_DEFERRED_PERPENDICULAR);
+}
+
+bool CCurve::SnapTangents(double x, double y, double /*tol*/, double baseX, double baseY, CSnapCandidateList& list,
+                          bool deferred)
+{
+    return HandSnapFromBase(*this, SnapKind::Tangent, x, y, baseX, baseY, deferred, list, SNAP_TANGENT,
+                            SNAP_DEFERRED_TANGENT);
 }
 
 bool CCurve::SnapNearest(double x, double y, double tol, CSnapCandidateList& list)
 {
-    using namespace CurveKind;
-    if (KindIn(kind, {Text, MultilineText, Insert, Attribute, Xref}))
-        return false;
-    NearestOffer offer(x, y, tol);
-    if (kind == Point) {
-        if (auto c = GetCenterPoint(*this, 0))
-            offer(*c);
-    } else {
-        for (CCurve* b : SnapBoundaries(*this))
-            if (auto p = Projection(b->GetPath(), x, y))
-                offer(*p);
-    }
-    return offer.Hand(list, SNAP_NEAREST, id);
+    return HandKindSnap(*this, SnapKind::Nearest, {CPoint2D(x, y), std::nullopt}, tol, list, SNAP_NEAREST, id);
 }
 
 bool CCurve::SnapNode(double x, double y, double tol, CSnapCandidateList& list)
 {
-    if (kind != CurveKind::Point)
-        return false;
-    NearestOffer offer(x, y, tol);
-    if (auto c = GetCenterPoint(*this, 0))
-        offer(*c);
-    return offer.Hand(list, SNAP_NODE, id);
+    return HandKindSnap(*this, SnapKind::Node, {CPoint2D(x, y), std::nullopt}, tol, list, SNAP_NODE, id);
 }
 
 bool CCurve::SnapInsertion(double x, double y, double /*tol*/, CSnapCandidateList& list)
 {
-    using namespace CurveKind;
-    NearestOffer offer(x, y, -1.0);
-    if (kind == Text) {
-        if (const CTextData* t = GetTextData())
-            offer(t->insertPoint);
-    } else if (kind == Attribute) {
-        if (const CAttributeData* a = GetAttributeData())
-            offer(a->insertPoint);
-    }
-    // Block inserts and references answer once their records can say where they sit.
-    return offer.Hand(list, SNAP_INSERTION, id);
+    return HandKindSnap(*this, SnapKind::Insertion, {CPoint2D(x, y), std::nullopt}, -1.0, list, SNAP_INSERTION, id);
 }
 
 PathObjPtr CCurve::GetFirstSegmentPath(int& arcFlag, double& cx, double& cy)

@@ -62,16 +62,9 @@ void CKindOps::FollowAssociated(CCurve&, CQVKCurves&, const CDimChangeRecord&) c
 
 void CKindOps::RefreshReferenceLayers(CCurve&) const {}
 
-void CKindOps::AppendRecordGrips(CCurve&, CPointList&) const {}
+void CKindOps::AppendGrips(CCurve&, GripFamily, CPointList&, CDrawContext*) const {}
 
-void CKindOps::MoveRecordGrip(CCurve&, double, double, int, const GripMoveOutputs&, CVisitTracker*) const {}
-
-void CKindOps::FillRecordSecondaryGrips(CCurve&, CDrawContext*) const {}
-
-void CKindOps::MoveRecordSecondaryGrip(CCurve&, double, double, int, CDrawContext*, const GripMoveOutputs&,
-                                       CVisitTracker*) const
-{
-}
+void CKindOps::MoveGrip(CCurve&, CCurve&, const GripMove&) const {}
 
 bool CKindOps::HitsRecord(CCurve&, double, double, double) const
 {
@@ -144,21 +137,6 @@ std::optional<PathBox> CKindOps::GeometryBox(CCurve&) const
     return std::nullopt;
 }
 
-std::vector<CPoint2D> CKindOps::CentreSnapPoints(CCurve&) const
-{
-    return {};
-}
-
-std::vector<CPoint2D> CKindOps::QuadrantSnapPoints(CCurve&) const
-{
-    return {};
-}
-
-std::optional<std::vector<CPoint2D>> CKindOps::TangentSnapPoints(CCurve&, const std::optional<CPoint2D>&) const
-{
-    return std::nullopt;
-}
-
 void CKindOps::GripGuides(CCurve&, int, GuideWriter&) const {}
 
 void CKindOps::SpecialPointGuides(CCurve&, int, const CPoint2D&, GuideWriter&) const {}
@@ -181,4 +159,9 @@ const char* CKindOps::TracedElementName(CCurve&) const
 KindPropertyRows CKindOps::PropertyRows() const
 {
     return KindPropertyRows::None;
+}
+
+std::optional<int16_t> CKindOps::PropertyGroupKind() const
+{
+    return std::nullopt;
 }

@@ -27,7 +27,9 @@ class CPrimitiveList;
 struct CDrawContext;
 class CQVKCurves;
 class CUndoStep;
+class CVisitTracker;
 struct CPoint2D;
+struct GripMoveOutputs;
 struct PathParam;
 struct PathObj;
 struct PathPoint;
@@ -65,6 +67,48 @@ enum class KindPropertyRows {
 // own, whose copy is fitted with arcs again), or a circle's full turn from its
 // rightmost point, counter-clockwise.
 enum class TextCourse { None, OwnPath, DrawnPath, FullCircle };
+
+// The two families of an entity's grips: the first shapes it (its ends,
+// vertices and defining points), the second moves or turns it by its handles
+// (segment middles, centres, tangents, a text's turn).
+enum class GripFamily { First, Second };
+
+// A grip move: the grip's family and number, where it goes, how far it moved
+// (the second family), the view it is dragged in, what the move writes out
+// and the store of the midpoints kept over a drag.
+struct GripMove {
+    GripFamily family = GripFamily::First;
+    int index = 0;
+    CPoint2D to;
+    double dx = 0.0;
+    double dy = 0.0;
+    CDrawContext* context = nullptr;
+    const GripMoveOutputs& outputs;
+    CVisitTracker* store = nullptr;
+};
+
+// The snaps an entity offers points for. The middle of its extents is
+// offered under a key of its own, apart from the centres.
+enum class SnapKind {
+    End,
+    Mid,
+    Centre,
+    ExtentsMiddle,
+    Quadrant,
+    Perpendicular,
+    Tangent,
+    Nearest,
+    Node,
+    Insertion,
+    Vertex
+};
+
+// What a snap asks of an entity: the cursor, and the point a perpendicular or
+// tangent is drawn from (none when the snap is deferred).
+struct SnapQuery {
+    CPoint2D cursor;
+    std::optional<CPoint2D> base;
+};
 
 struct GuideWriter;
 
@@ -116,33 +160,19 @@ public:
     // A reference's own layer table becomes a copy of its drawing's.
     virtual void RefreshReferenceLayers(CCurve& c) const;
 
-    // The first family of grips appended to list (the entity has its path);
-    // the default asks the record of the kinds whose records answer grips.
-    virtual void AppendGrips(CCurve& c, CPointList& list) const;
+    // Appends the grips of the family to list; the entity has its path. The
+    // second family goes to the entity's own second list, which is passed as
+    // list and is empty when called; context is the view that asks (null
+    // when none does). None by default.
+    virtual void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const;
     // Whether a grip move rebuilds the entity through a builder that clears
     // it first, so that the move works from a copy taken before it and the
     // entity keeps its selection and erase state; false by default.
     virtual bool GripMoveRebuilds() const;
-    // Moves first-family grip index to p; copy is the entity before the move
-    // when GripMoveRebuilds answers true (else an empty entity).
-    virtual void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                          CVisitTracker* store) const;
-    // Fills the entity's own second grip list (it is empty when called).
-    virtual void FillSecondaryGrips(CCurve& c, CDrawContext* context) const;
-    // Moves second-family grip index to p, the grip having moved by (dx, dy);
-    // copy as for MoveGrip.
-    virtual void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                                   CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const;
-    // Grips of the kinds that answer them outside the grip code: the first
-    // family appended to the list, a first-family move, the entity's own
-    // second list filled (it is empty when called) and a second-family move.
-    // The defaults offer none and leave the entity as it is.
-    virtual void AppendRecordGrips(CCurve& c, CPointList& list) const;
-    virtual void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
-                                CVisitTracker* store) const;
-    virtual void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const;
-    virtual void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
-                                         const GripMoveOutputs& outputs, CVisitTracker* store) const;
+    // Moves a grip of the entity; copy is the entity before the move when
+    // GripMoveRebuilds answers true (else an empty entity). The default
+    // leaves the entity as it is.
+    virtual void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const;
     // Whether a click at (x, y) within tol hits the entity by its record (a
     // text on its letters, a dimension on its text box); the entity's own
     // path test has been made already. False by default.
@@ -294,16 +324,15 @@ public:
     // The box of the entity from its own geometry, for kinds that compute it
     // without making their polyline; none by default (the path's box holds).
     virtual std::optional<PathBox> GeometryBox(CCurve& c) const;
-    // The points the entity offers as centre snaps, in the order they are
-    // weighed (the nearest wins, the first of equal ones); none by default.
-    virtual std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const;
-    // Its quadrant snap points, likewise.
-    virtual std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const;
-    // Its tangent snap points from base, likewise; none at all when the kind
-    // takes no tangent snap (the default). Without a base (a deferred
-    // tangent, placed later) only whether it takes one: an empty list.
-    virtual std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                                   const std::optional<CPoint2D>& base) const;
+    // The points the entity offers for a snap of the given kind, in the order
+    // they are weighed (the nearest wins, the first of equal ones); none when
+    // the kind takes no such snap. A perpendicular or tangent without a base
+    // is deferred (placed later): the answer then says whether the kind takes
+    // it, with the points it offers without one (the caller adds the cursor's
+    // foot on the entity). The defaults offer the path's own points: its ends,
+    // its vertices and segment middles, the cursor's foot on each boundary and
+    // the perpendicular feet from the base; none of the other snaps.
+    virtual std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const;
     // The smart guides through first-family grip `grip` of the entity; none
     // by default.
     virtual void GripGuides(CCurve& c, int grip, GuideWriter& w) const;
@@ -319,6 +348,10 @@ public:
     virtual const char* TracedElementName(CCurve& c) const;
     // The object properties rows of the kind's group; none by default.
     virtual KindPropertyRows PropertyRows() const;
+    // The kind whose group of the object properties sheet the kind's entities
+    // join (the texts', the linear dimensions'); none when the kind has a
+    // group of its own (the default).
+    virtual std::optional<int16_t> PropertyGroupKind() const;
 };
 
 // The selection filter's bits of the kinds: one each for the kinds 1 to 12

@@ -15,12 +15,8 @@ class CUnboundedLineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
@@ -33,6 +29,7 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
 
     // --- snaps, guides, boxes, filter bits and what other layers show
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 };
 
@@ -53,12 +50,8 @@ public:
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
@@ -88,10 +81,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Arc; }
-    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
-    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
@@ -107,12 +97,8 @@ public:
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
@@ -145,10 +131,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Circle; }
-    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
-    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
@@ -162,12 +145,8 @@ public:
     TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
@@ -203,10 +182,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Polyline; }
-    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
-    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
@@ -221,12 +197,8 @@ public:
     PathObjPtr RegionOutline(CCurve& c) const override;
     TextCourse CarriedTextCourse() const override { return TextCourse::DrawnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
@@ -262,8 +234,7 @@ public:
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Spline; }
     std::optional<PathBox> GeometryBox(CCurve& c) const override;
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
@@ -280,12 +251,8 @@ public:
     bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
 
     // --- geometry queries and edits
@@ -306,10 +273,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     std::optional<PathBox> GeometryBox(CCurve& c) const override;
-    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
-    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 
 protected:
@@ -335,6 +299,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Ellipse; }
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::ClosedCurve; }
@@ -372,12 +337,8 @@ protected:
 class CPointKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
 
     // --- geometry queries and edits
@@ -393,7 +354,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Point; }
-    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::Point; }
@@ -405,12 +366,8 @@ public:
     PathObjPtr RegionOutline(CCurve& c) const override;
     TextCourse CarriedTextCourse() const override { return TextCourse::DrawnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
@@ -437,9 +394,7 @@ public:
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::SmartShape; }
     std::optional<PathBox> GeometryBox(CCurve& c) const override;
-    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::ClosedCurve; }
 };
@@ -449,12 +404,8 @@ public:
     // --- what other entities take from the kind
     TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
@@ -470,9 +421,11 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Texts; }
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::Text; }
+    std::optional<int16_t> PropertyGroupKind() const override;
 };
 
 // The two kinds that show a picture in a rectangular frame, the text picture
@@ -496,8 +449,7 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
 
     // --- snaps, guides, boxes, filter bits and what other layers show
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 
@@ -550,12 +502,8 @@ public:
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
-    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
-                        CVisitTracker* store) const override;
-    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
-                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
     bool AppliesTextStyle() const override;
     void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
@@ -567,6 +515,7 @@ public:
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Dimensions; }
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::Dimension; }
+    std::optional<int16_t> PropertyGroupKind() const override;
 };
 
 // The five kinds that measure entities, rebuilt and rebound from them.
@@ -596,7 +545,7 @@ class CAngularDimKindOps : public CArcDimKindOps {};
 class CToleranceKindOps : public CDimensionKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
@@ -605,6 +554,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     KindPropertyRows PropertyRows() const override { return KindPropertyRows::ToleranceFrame; }
+    std::optional<int16_t> PropertyGroupKind() const override;
 };
 
 class CLeaderKindOps : public CDimensionKindOps {
@@ -624,9 +574,8 @@ public:
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
-    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
-                        CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     std::string InsertBlockName(const CCurve& c) const override;
     CBlockDef* InsertBlock(const CCurve& c) const override;
     void RebindInsertTables(CCurve& c, CQVKCurves& collection) const override;
@@ -639,6 +588,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Insert; }
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
 };
 
 class CAttributeKindOps : public CKindOps {
@@ -646,12 +596,8 @@ public:
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
     // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
@@ -667,6 +613,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Attribute; }
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 };
@@ -678,9 +625,8 @@ public:
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
-    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
-                        CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void RefreshReferenceLayers(CCurve& c) const override;
     void ReloadReference(CCurve& c, const std::string& base) const override;
     CQVKCurves* ReferenceCurves(const CCurve& c) const override;
@@ -692,6 +638,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override { return KindFilterBit::Xref; }
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
 };
 
 class CPrintSheetKindOps : public CKindOps {
@@ -701,9 +648,8 @@ public:
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
-    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
-                        CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void RefreshInCollection(CQVKCurves& collection, const CDrawContext* context) const override;
     void RefreshBeforeOverlay(CCurve& c, CQVKCurves& collection, CDrawContext& dc) const override;
 

@@ -1,10 +1,12 @@
 #pragma once
 // What the kinds' snap answers share: the boundaries of an entity (a
 // region's islands after its outline), the arc centres, quadrants and tangent
-// points of its arc segments, and the tangent points on the circles through
-// its vertices. Each appends to a list in the order the points are weighed.
+// points of its arc segments, the tangent points on the circles through its
+// vertices, the middle of its extents and a text's snaps. The points are in
+// the order they are weighed.
 
 #include "core/geometry/CPoint2D.h"
+#include "core/model/entities/KindOps.h"
 
 #include <optional>
 #include <vector>
@@ -27,3 +29,9 @@ void AppendArcTangents(const CSegment& s, const CPoint2D& base, std::vector<CPoi
 // the path itself.
 void AppendVertexCircleTangents(CCurve& c, const CPoint2D& base, std::vector<CPoint2D>& out,
                                 std::optional<double> maxManhattan);
+// The middle of the entity's extents.
+std::vector<CPoint2D> ExtentsMiddle(CCurve& c);
+// The snaps of a single-line text or an attribute: its insertion point, and
+// not its nearest point; its other snaps as the defaults of ops answer them.
+std::optional<std::vector<CPoint2D>> TextSnapPoints(const CKindOps& ops, CCurve& c, SnapKind snap,
+                                                    const SnapQuery& query);

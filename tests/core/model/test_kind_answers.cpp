@@ -20,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <utility>
 #include <sstream>
 #include <string>
@@ -232,6 +234,63 @@ TEST(KindAnswers, ProfileTakesAndTracedNamesOfEveryKind)
     for (const int16_t k : {Polyline, Spline})
         for (const bool isClosed : {false, true})
             EXPECT_GT((seen[{k, isClosed}]), 0) << "kind " << k << (isClosed ? " closed" : " open");
+}
+
+// The snaps each kind takes (answers with points, or with none for now,
+// rather than declining): unbounded lines, closed curves, points and smart
+// shapes offer no ends, vertices or middles; texts and attributes are not
+// taken by their nearest point but by their insertion point; block inserts
+// and references take none.
+TEST(KindAnswers, SnapsEveryKindTakes)
+{
+    using enum SnapKind;
+    const std::vector<SnapKind> path = {End, Mid, Vertex, Nearest, Perpendicular};
+    const auto with = [&path](std::initializer_list<SnapKind> more) {
+        std::vector<SnapKind> out = path;
+        out.insert(out.end(), more);
+        return out;
+    };
+    const std::map<int16_t, std::vector<SnapKind>> takes = {
+        {CurveKind::Line, with({Centre})},
+        {CurveKind::ConstructionLine, {Nearest, Perpendicular}},
+        {CurveKind::Ray, {Nearest, Perpendicular}},
+        {CurveKind::Arc, with({Centre, Quadrant, Tangent})},
+        {CurveKind::Circle, {Nearest, Perpendicular, Centre, Quadrant, Tangent}},
+        {CurveKind::Polyline, with({Centre, ExtentsMiddle, Quadrant, Tangent})},
+        {CurveKind::Spline, with({Tangent})},
+        {CurveKind::Ellipse, {Nearest, Perpendicular, Centre, Quadrant, Tangent}},
+        {CurveKind::EllipticalArc, {End, Nearest, Perpendicular, Centre, Quadrant, Tangent}},
+        {CurveKind::Point, {Nearest, Perpendicular, Centre, Node}},
+        {CurveKind::SmartShape, {Nearest, Perpendicular, Centre, Tangent}},
+        {CurveKind::Region, {Mid, Vertex, Nearest, Perpendicular, Centre, ExtentsMiddle, Quadrant, Tangent}},
+        {CurveKind::Text, {End, Mid, Vertex, Perpendicular, Insertion}},
+        {CurveKind::MultilineText, {End, Mid, Vertex, Perpendicular}},
+        {CurveKind::TextPicture, with({Tangent})},
+        {CurveKind::RasterImage, with({Tangent})},
+        {CurveKind::Insert, {}},
+        {CurveKind::Attribute, {End, Mid, Vertex, Perpendicular, Insertion}},
+        {CurveKind::Xref, {}},
+    };
+    const std::vector<SnapKind> every = {End,     Mid,     Centre, ExtentsMiddle, Quadrant, Perpendicular,
+                                         Tangent, Nearest, Node,   Insertion,     Vertex};
+    CQVKCurves curves;
+    model_test::FillRecordKinds(curves);
+    for (int i = 0; i < curves.GetSize(); ++i) {
+        CCurve& c = *curves.GetAt(i);
+        const auto row = takes.find(c.GetKind());
+        // The dimensions and the print sheet offer the path's own points.
+        const std::vector<SnapKind>& expected = row != takes.end() ? row->second : path;
+        for (const SnapKind snap : every) {
+            const bool expectTaken = std::find(expected.begin(), expected.end(), snap) != expected.end();
+            for (const std::optional<CPoint2D>& base :
+                 {std::optional(CPoint2D(-7.0, -3.0)), std::optional<CPoint2D>()}) {
+                const bool taken =
+                    GetKindOps(c.GetKind()).SnapPoints(c, snap, SnapQuery{CPoint2D(1.0, 1.0), base}).has_value();
+                EXPECT_EQ(taken, expectTaken)
+                    << "kind " << c.GetKind() << " snap " << static_cast<int>(snap) << (base ? "" : " deferred");
+            }
+        }
+    }
 }
 
 TEST(KindAnswers, SnapsGuidesBoxesAndTextCoursesOfEveryKindAsBefore)

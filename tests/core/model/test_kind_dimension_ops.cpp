@@ -294,6 +294,19 @@ TEST_F(KindDimensionOps, EveryKindCodeAnswersForItsEntities)
     }
 }
 
+// The segments the dimensions on an arc number: an arc its one, a polyline
+// its own, a region its outline's and then its island's; none for the kinds
+// without arc segments.
+TEST_F(KindDimensionOps, SegmentCountsOfEveryFixture)
+{
+    const std::map<int16_t, int> counts = {{CurveKind::Arc, 1}, {CurveKind::Polyline, 3}, {CurveKind::Region, 8}};
+    for (const auto& [kind, e] : Fixtures()) {
+        const auto row = counts.find(kind);
+        EXPECT_EQ(GetKindDimensionOps(kind).DimSegmentCount(*e), row != counts.end() ? row->second : 0)
+            << "kind " << kind;
+    }
+}
+
 // A line kind whose lines offer no anchors.
 class AnchorlessLineOps : public CLineDimensionOps {
 public:

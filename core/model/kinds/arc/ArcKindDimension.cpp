@@ -41,6 +41,11 @@ bool CArcDimensionOps::DimSegment(CCurve& e, int i, CSegment& out) const
     return i >= 0 && e.GetSegment(out, i, true, e.GetPath(1));
 }
 
+int CArcDimensionOps::DimSegmentCount(CCurve&) const
+{
+    return 1;
+}
+
 bool CArcDimensionOps::TakesArcLengthDim(CCurve&, int) const
 {
     return true;

@@ -105,15 +105,21 @@ bool CLineKindOps::GripMoveRebuilds() const
     return true;
 }
 
-void CLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                            CVisitTracker*) const
+// The two ends, then the middle, which moves the line as a whole.
+void CLineKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
-    MoveLineGrip(c, copy, p, index, outputs);
+    if (family == GripFamily::First)
+        AppendEndGrips(c, list);
+    else
+        AppendMidpointHandle(c, list);
 }
 
-void CLineKindOps::AppendGrips(CCurve& c, CPointList& list) const
+void CLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m) const
 {
-    AppendEndGrips(c, list);
+    if (m.family == GripFamily::First)
+        MoveLineGrip(c, copy, m.to, m.index, m.outputs);
+    else
+        MoveByMidpointHandle(c, m.dx, m.dy);
 }
 
 bool CLineKindOps::CanLengthen(CCurve&) const
@@ -163,17 +169,6 @@ bool CLineKindOps::IsClosed(CCurve&, PathObj*) const
 void CLineKindOps::NodePoints(CCurve& c, CPointList& out) const
 {
     AddPathEnds(c, out);
-}
-
-void CLineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    AppendMidpointHandle(c, c.GripPoints());
-}
-
-void CLineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int, double dx, double dy, CDrawContext*,
-                                     const GripMoveOutputs&, CVisitTracker*) const
-{
-    MoveByMidpointHandle(c, dx, dy);
 }
 
 void CLineKindOps::ReverseDirection(CCurve& c) const
@@ -296,14 +291,16 @@ int32_t CLineKindOps::FilterBits() const
     return KindFilterBit::Line;
 }
 
-std::vector<CPoint2D> CLineKindOps::CentreSnapPoints(CCurve& c) const
+// The middle between the ends is both the line's centre and its middle.
+std::optional<std::vector<CPoint2D>> CLineKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
 {
-    // The middle between the ends.
+    if (snap != SnapKind::Centre && snap != SnapKind::Mid)
+        return CKindOps::SnapPoints(c, snap, query);
     PathPoint s{}, e{};
     const PathObj* p = c.GetPath();
     if (!p || !path_start_point(p, &s) || !path_end_point(p, &e))
-        return {};
-    return {CPoint2D((s.x + e.x) / 2.0, (s.y + e.y) / 2.0)};
+        return std::vector<CPoint2D>{};
+    return std::vector<CPoint2D>{CPoint2D((s.x + e.x) / 2.0, (s.y + e.y) / 2.0)};
 }
 
 void CLineKindOps::GripGuides(CCurve& c, int grip, GuideWriter& w) const

@@ -15,12 +15,8 @@ public:
     bool IsDimensionable() const override;
     // --- transforms, grips, pick, snap points and the collection's questions
     bool GripMoveRebuilds() const override;
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
@@ -53,7 +49,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override;
-    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;

@@ -41,6 +41,11 @@ bool CPolylineDimensionOps::DimSegment(CCurve& e, int i, CSegment& out) const
     return i >= 0 && e.GetSegment(out, i, true, e.GetPath(1));
 }
 
+int CPolylineDimensionOps::DimSegmentCount(CCurve& e) const
+{
+    return e.get_num_tratti_curve(e.GetPath(1));
+}
+
 bool CPolylineDimensionOps::TakesArcLengthDim(CCurve& e, int i) const
 {
     if (i < 0)
@@ -59,9 +64,10 @@ bool CPolylineDimensionOps::AngularLine(CCurve& e, int i, CPoint2D& start, CPoin
     return SegmentAngularLine(*this, e, i, start, end);
 }
 
+// Each segment is a line an angular dimension can take.
 int CPolylineDimensionOps::AngularLineCount(CCurve& e) const
 {
-    return e.get_num_tratti_curve(e.GetPath(1));
+    return DimSegmentCount(e);
 }
 
 bool CPolylineDimensionOps::OffersAngularLineEnds() const

@@ -169,15 +169,26 @@ PathObjPtr CRegionKindOps::TangentTarget(CCurve& c, PathObj*, int segment, doubl
     return PickedPieceExtended(c, segment, reach);
 }
 
-void CRegionKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
-                              CVisitTracker* store) const
+// The vertices of the outline and the islands, then their segment middles.
+void CRegionKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
-    MovePolylineGripPoint(c, p.x, p.y, index, store);
+    if (family == GripFamily::First) {
+        AppendRegionGrips(c, list);
+        return;
+    }
+    AppendSegmentMidpoints(c, c.GetPath(1), list);
+    const int islands = GetIslandCount(c);
+    for (int k = 0; k < islands; ++k)
+        if (CCurve* island = GetIsland(c, k))
+            AppendSegmentMidpoints(*island, island->GetPath(1), list);
 }
 
-void CRegionKindOps::AppendGrips(CCurve& c, CPointList& list) const
+void CRegionKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
-    AppendRegionGrips(c, list);
+    if (m.family == GripFamily::First)
+        MovePolylineGripPoint(c, m.to.x, m.to.y, m.index, m.store);
+    else
+        MoveRegionSegment(c, m.to.x, m.to.y, m.index, m.dx, m.dy, m.store);
 }
 
 // The outline less its islands.
@@ -218,21 +229,6 @@ bool CRegionKindOps::HitsShape(CCurve& c, double x, double y, double tol, int* s
         base += SegmentsOf(ip);
     }
     return HitsInside(c, x, y, tol);
-}
-
-void CRegionKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    AppendSegmentMidpoints(c, c.GetPath(1), c.GripPoints());
-    const int islands = GetIslandCount(c);
-    for (int k = 0; k < islands; ++k)
-        if (CCurve* island = GetIsland(c, k))
-            AppendSegmentMidpoints(*island, island->GetPath(1), c.GripPoints());
-}
-
-void CRegionKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, double dx, double dy,
-                                       CDrawContext*, const GripMoveOutputs&, CVisitTracker* store) const
-{
-    MoveRegionSegment(c, p.x, p.y, index, dx, dy, store);
 }
 
 void CRegionKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
@@ -432,33 +428,28 @@ int32_t CRegionKindOps::FilterBits() const
     return KindFilterBit::Region;
 }
 
-std::vector<CPoint2D> CRegionKindOps::CentreSnapPoints(CCurve& c) const
+// A region has no ends; its arc segments' points and the middle of its
+// extents, on the outline and the islands alike.
+std::optional<std::vector<CPoint2D>> CRegionKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
 {
     std::vector<CPoint2D> out;
-    AppendArcCentres(c, out);
-    return out;
-}
-
-std::vector<CPoint2D> CRegionKindOps::QuadrantSnapPoints(CCurve& c) const
-{
-    std::vector<CPoint2D> out;
-    AppendArcQuadrants(c, out);
-    return out;
-}
-
-std::optional<std::vector<CPoint2D>> CRegionKindOps::TangentSnapPoints(CCurve& c,
-                                                                       const std::optional<CPoint2D>& base) const
-{
-    std::vector<CPoint2D> out;
-    if (!base)
+    switch (snap) {
+    case SnapKind::End: return std::nullopt;
+    case SnapKind::Centre: AppendArcCentres(c, out); return out;
+    case SnapKind::ExtentsMiddle: return ExtentsMiddle(c);
+    case SnapKind::Quadrant: AppendArcQuadrants(c, out); return out;
+    case SnapKind::Tangent:
+        if (!query.base)
+            return out;
+        for (CCurve* b : SnapBoundaries(c)) {
+            AppendVertexCircleTangents(*b, *query.base, out, 2.0 * ModelLengthTolerance());
+            for (const CSegment& s : SnapSegments(*b))
+                if (s.arc)
+                    AppendArcTangents(s, *query.base, out);
+        }
         return out;
-    for (CCurve* b : SnapBoundaries(c)) {
-        AppendVertexCircleTangents(*b, *base, out, 2.0 * ModelLengthTolerance());
-        for (const CSegment& s : SnapSegments(*b))
-            if (s.arc)
-                AppendArcTangents(s, *base, out);
+    default: return CKindOps::SnapPoints(c, snap, query);
     }
-    return out;
 }
 
 void CRegionKindOps::GripGuides(CCurve& c, int grip, GuideWriter& w) const

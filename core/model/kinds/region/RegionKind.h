@@ -15,12 +15,8 @@ public:
     PathObjPtr RegionOutline(CCurve& c) const override;
     bool IsDimensionable() const override;
     // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, CPointList& list) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
-                  CVisitTracker* store) const override;
-    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
-                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
@@ -53,10 +49,7 @@ public:
 
     // --- snaps, guides, boxes, filter bits and what other layers show
     int32_t FilterBits() const override;
-    std::vector<CPoint2D> CentreSnapPoints(CCurve& c) const override;
-    std::vector<CPoint2D> QuadrantSnapPoints(CCurve& c) const override;
-    std::optional<std::vector<CPoint2D>> TangentSnapPoints(CCurve& c,
-                                                           const std::optional<CPoint2D>& base) const override;
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;

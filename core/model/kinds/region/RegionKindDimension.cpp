@@ -87,8 +87,14 @@ bool CRegionDimensionOps::AngularLine(CCurve& e, int i, CPoint2D& start, CPoint2
     return SegmentAngularLine(*this, e, i, start, end);
 }
 
-// The lines of the outline, then those of each island.
+// Each segment is a line an angular dimension can take.
 int CRegionDimensionOps::AngularLineCount(CCurve& e) const
+{
+    return DimSegmentCount(e);
+}
+
+// The segments of the outline, then those of each island.
+int CRegionDimensionOps::DimSegmentCount(CCurve& e) const
 {
     int n = e.get_num_tratti_curve(e.GetPath(1));
     for (int i = 0; i < GetIslandCount(e); ++i)

@@ -15,6 +15,7 @@ public:
     bool TakesRadialDim(CCurve& target, int segment) const override;
     bool RadialCircle(CCurve& target, int segment, double& radius, CPoint2D& centre) const override;
     bool DimSegment(CCurve& e, int i, CSegment& out) const override;
+    int DimSegmentCount(CCurve& e) const override;
     bool TakesArcLengthDim(CCurve& e, int i) const override;
     bool TakesAngularDim(CCurve& e, int i, int* isArc, double* direction) const override;
     bool AngularLine(CCurve& e, int i, CPoint2D& start, CPoint2D& end) const override;

@@ -28,6 +28,7 @@
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/entities/SmartGuides.h"
 #include "core/model/entities/KindOps.h"
+#include "core/model/entities/KindOpsSnap.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/styles/CLinePattern.h"
@@ -52,15 +53,24 @@
 #include <optional>
 #include <vector>
 
-void CTextKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int, const GripMoveOutputs&, CVisitTracker*) const
+// The insertion point, then the handle that turns the text; a single-line
+// text shows its handle only where the view asks for it.
+void CTextKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const
 {
-    MoveTextGrip(c, p);
+    if (family == GripFamily::Second) {
+        if (context && context->textHandles)
+            AppendTextTurnHandle(c, list);
+    } else if (const CTextData* d = c.GetTextData()) {
+        AppendInsertPointGrip(d->insertPoint, list);
+    }
 }
 
-void CTextKindOps::AppendGrips(CCurve& c, CPointList& list) const
+void CTextKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
-    if (const CTextData* d = c.GetTextData())
-        AppendInsertPointGrip(d->insertPoint, list);
+    if (m.family == GripFamily::First)
+        MoveTextGrip(c, m.to);
+    else
+        TurnTextHandle(c, m.to);
 }
 
 double CTextKindOps::Measure(CCurve& c) const
@@ -84,19 +94,6 @@ bool CTextKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, do
 bool CTextKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return true;
-}
-
-void CTextKindOps::FillSecondaryGrips(CCurve& c, CDrawContext* context) const
-{
-    // A single-line text shows its handle only where the view asks for it.
-    if (context && context->textHandles)
-        AppendTextTurnHandle(c, c.GripPoints());
-}
-
-void CTextKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int, double, double, CDrawContext*,
-                                     const GripMoveOutputs&, CVisitTracker*) const
-{
-    TurnTextHandle(c, p);
 }
 
 void CTextKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
@@ -141,6 +138,11 @@ PathObjPtr CTextKindOps::RegionOutline(CCurve& c) const
 int32_t CTextKindOps::FilterBits() const
 {
     return KindFilterBit::Texts;
+}
+
+std::optional<std::vector<CPoint2D>> CTextKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
+{
+    return TextSnapPoints(*this, c, snap, query);
 }
 
 void CTextKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
