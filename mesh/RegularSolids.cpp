@@ -30,8 +30,6 @@ constexpr double kSamePoint = 1e-7;
 constexpr double kOnAxis = 1e-7;
 // A path radius this close to an axis-touching section's width is taken as the width.
 constexpr double kRadiusSnap = 0.01;
-// The extension of a section end towards the axis starts this far inside the end.
-constexpr double kExtensionInset = 0.001;
 
 double Manhattan(const C3DPoint& a, const C3DPoint& b)
 {

@@ -2176,7 +2176,7 @@ void CVbScript::Impl::ExecuteGlobal(const std::string& text)
     frames.pop_back();
 }
 
-CVbScript::CVbScript(IVbHost& host) : m_host(host), m_impl(std::make_unique<Impl>(host, m_lineOffset, m_fileFolder)) {}
+CVbScript::CVbScript(IVbHost& host) : m_impl(std::make_unique<Impl>(host, m_lineOffset, m_fileFolder)) {}
 
 CVbScript::~CVbScript() = default;
 

@@ -61,7 +61,6 @@ public:
     struct Impl;
 
 private:
-    IVbHost& m_host;
     int32_t m_lineOffset = 0;
     std::filesystem::path m_fileFolder;
     std::unique_ptr<Impl> m_impl;

@@ -48,9 +48,6 @@ constexpr int32_t kRubberBandSteps[] = {5,   11,  25,  27,  31,  37,  39,  42,  
 constexpr int32_t kStepVertexStretch = 316;
 constexpr const char* kStretchPrompt = "Specify final point or [Base point]: ";
 
-// Layer code of the collection's copy functions: the current layer.
-constexpr int kCurrentLayerCode = -998;
-
 const char* const kUnknownError = "unknown error";
 const char* const kImpossibleToGenerate = "Impossible to generate the object";
 

@@ -43,7 +43,7 @@ struct KeywordStarter {
     // Region commands select at step 0 and resume at this step on Enter.
     int32_t resumeStep = 0;
     int32_t selectionFilter = 0;  // 0: leave the filter
-    CommandMenuEntry menu;
+    CommandMenuEntry menu{};
 };
 
 // The string ids of starter prompts: rows whose prompt shows a default are

@@ -22,7 +22,7 @@
 
 class CCurve;
 class CDial3DPreviewSettingValues;
-class CPoint2D;
+struct CPoint2D;
 class CQVKCurves;
 class CStackedParts;
 

@@ -5,7 +5,7 @@
 
 #include "core/geometry/3d/CTransform3D.h"
 
-class C3DBox;
+struct C3DBox;
 
 enum class StlAxisTurn {
     XOntoZ,      // -90 degrees about Y

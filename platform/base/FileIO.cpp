@@ -160,7 +160,9 @@ std::string ShortTempName(const std::string& fileName, const std::string& suffix
     // Never end on half a UTF-8 character.
     while (keep > 0 && keep < fileName.size() && (static_cast<unsigned char>(fileName[keep]) & 0xC0) == 0x80)
         --keep;
-    return "." + fileName.substr(0, keep) + suffix;
+    std::string name(1, '.');
+    name.append(fileName, 0, keep).append(suffix);
+    return name;
 }
 
 std::size_t MaxFileNameBytes(const std::filesystem::path& folder)

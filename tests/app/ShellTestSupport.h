@@ -31,7 +31,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace shell_test {
@@ -169,8 +172,8 @@ inline void OpenSubmenu(QMenu* menu, QMenu* sub)
 
 // How ChooseFromMenus clicks the entry it found.
 struct MenuClick {
-    bool mustBeEnabled = false;         // the entry is checked to be enabled first
-    std::function<void()> beforeClick;  // runs once the entry is found, just before the click
+    bool mustBeEnabled = false;           // the entry is checked to be enabled first
+    std::function<void()> beforeClick{};  // runs once the entry is found, just before the click
 };
 
 // Opens the menu of frame's bar named menus[0], then each submenu named after
@@ -350,6 +353,34 @@ inline std::filesystem::path WriteDrawing(const std::filesystem::path& path, int
     std::filesystem::create_directories(path.parent_path());
     EXPECT_TRUE(drawing.SaveFile(path.string(), false));
     return path;
+}
+
+// The PDF file holds pages pages, the first widthPt by heightPt points
+// (within a point), as pdfinfo reads it.
+inline void ExpectPdfPages(const std::filesystem::path& pdf, int pages, double widthPt, double heightPt)
+{
+    const std::string info = CommandOutput("pdfinfo '" + pdf.string() + "' 2>&1");
+    std::optional<int> count;
+    std::optional<std::pair<double, double>> size;
+    std::istringstream lines(info);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string key, by, unit;
+        if (line.rfind("Pages:", 0) == 0) {
+            int n = 0;
+            if (words >> key >> n)
+                count = n;
+        } else if (line.rfind("Page size:", 0) == 0) {
+            double w = 0.0, h = 0.0;
+            if (words >> key >> key >> w >> by >> h >> unit && by == "x" && unit == "pts")
+                size = {w, h};
+        }
+    }
+    ASSERT_TRUE(count.has_value()) << info;
+    EXPECT_EQ(*count, pages) << info;
+    ASSERT_TRUE(size.has_value()) << info;
+    EXPECT_NEAR(size->first, widthPt, 1.0) << info;
+    EXPECT_NEAR(size->second, heightPt, 1.0) << info;
 }
 
 }  // namespace shell_test

@@ -174,8 +174,7 @@ TEST_F(ActiveDrawingKept, ClosingTheCuttingDialogsKeepsTheDrawingOnScreen)
                  QTest::mouseClick(sheet->Button(2), Qt::LeftButton);
              });
              ChooseCommand(t.m_frame, {"CadMenu_Foam_cutting"}, 34193);
-             QTest::qWaitFor([&seen] { return seen; });
-             EXPECT_TRUE(seen);
+             EXPECT_TRUE(QTest::qWaitFor([&seen] { return seen; }));
          }},
     };
     for (const Case& c : cases) {

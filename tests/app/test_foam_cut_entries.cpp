@@ -239,8 +239,9 @@ TEST_F(FoamCutEntries, AutomaticGenerationBuildsPartsFromTheLinesOnlyAsOneUndoSt
         if (c->GetKind() != CurveKind::Region)
             continue;
         ++regions;
-        if (c != &region)
+        if (c != &region) {
             EXPECT_NEAR(c->GetExtents().left, 20, 1e-9);
+        }
     }
     EXPECT_EQ(regions, regionsBefore + 1);
     EXPECT_FALSE(region.IsSelected());

@@ -43,7 +43,6 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <regex>
 
 namespace {
 
@@ -186,13 +185,7 @@ TEST_F(LayoutsMenu, ANewLayoutFromTheManagerPrintsIntoThePdfFile)
     Choose({"FileMenu"}, "Cmd57607");
     ASSERT_TRUE(print.Done()) << print.seen.join(",").toStdString();
     ASSERT_TRUE(fs::exists(m_pdf));
-    const std::string info = CommandOutput("pdfinfo '" + m_pdf.string() + "' 2>&1");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))"))) << info;
-    EXPECT_EQ(m[1], "1");
-    ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"))) << info;
-    EXPECT_NEAR(std::stod(m[1]), 595.0, 1.0);
-    EXPECT_NEAR(std::stod(m[2]), 842.0, 1.0);
+    ASSERT_NO_FATAL_FAILURE(shell_test::ExpectPdfPages(m_pdf, 1, 595.0, 842.0));
 
     // Modify current Printing layout, cancelled: the layout stays as it was.
     ModalScript cancel({{"PrintSheet", [](QWidget* w) {

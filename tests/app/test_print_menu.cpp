@@ -34,7 +34,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -158,13 +157,7 @@ TEST_F(PrintMenu, A500By300AreaPrintsSixA4PagesIntoThePdfFile)
     Choose(kPrint);
     ASSERT_TRUE(fs::exists(m_pdf));
     EXPECT_EQ(fs::path(m_proposed).extension(), ".pdf");
-    const std::string info = CommandOutput("pdfinfo '" + m_pdf.string() + "' 2>&1");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))"))) << info;
-    EXPECT_EQ(m[1], "6");
-    ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"))) << info;
-    EXPECT_NEAR(std::stod(m[1]), 595.0, 1.0);
-    EXPECT_NEAR(std::stod(m[2]), 842.0, 1.0);
+    ASSERT_NO_FATAL_FAILURE(shell_test::ExpectPdfPages(m_pdf, 6, 595.0, 842.0));
 }
 
 TEST_F(PrintMenu, ACentredLineLandsOnTheMillimetreAndNothingStaysSelected)
@@ -324,13 +317,7 @@ TEST_F(PrintMenu, WithoutAPrinterThePrintDialogOffersAPdfFileAndWritesIt)
     ASSERT_TRUE(fs::exists(m_pdf));
     for (const ReportedMessage& m : TestReporter().messages)
         ADD_FAILURE() << m.id << " " << m.text;
-    const std::string info = CommandOutput("pdfinfo '" + m_pdf.string() + "' 2>&1");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))"))) << info;
-    EXPECT_EQ(m[1], "1");
-    ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"))) << info;
-    EXPECT_NEAR(std::stod(m[1]), 595.0, 1.0);
-    EXPECT_NEAR(std::stod(m[2]), 842.0, 1.0);
+    ASSERT_NO_FATAL_FAILURE(shell_test::ExpectPdfPages(m_pdf, 1, 595.0, 842.0));
 }
 
 TEST_F(PrintMenu, AnUnwritableRasterFileIsReportedWithItsName)

@@ -312,8 +312,9 @@ TEST_F(PropertyButtons, EachButtonsDialogChangesTheObjectOnOkAndNothingOnCancel)
             EXPECT_EQ(GetToleranceInsertionPoint(*c).y, at.y);
             EXPECT_EQ(GetToleranceAngle(*c), angle);
             EXPECT_EQ(m_drawing->GetUndoHistory().UndoCount(), steps + (ok ? 1 : 0));
-            if (ok)
+            if (ok) {
                 EXPECT_EQ(m_drawing->GetUndoHistory().GetUndoCaption(), "Modifed 1 objects");
+            }
             c->SetSelected(false, 0);
         }
     }

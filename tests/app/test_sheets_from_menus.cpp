@@ -201,20 +201,21 @@ TEST_F(SettingsSheetsMenus, SnapsOkWritesGridAngleCursorDirectionAndKindsToTheSe
             ClickControl(polar, 1579);
             // The new item's label is open for typing.
             QLineEdit* editor = nullptr;
-            QTest::qWaitFor([&] {
+            const bool opened = QTest::qWaitFor([&] {
                 for (QLineEdit* e : list ? list->viewport()->findChildren<QLineEdit*>() : QList<QLineEdit*>())
                     if (e->isVisible() && e->text() == "0.0")
                         editor = e;
                 return editor != nullptr;
             });
-            EXPECT_NE(editor, nullptr);
-            if (!editor)
+            EXPECT_TRUE(opened) << angle;
+            if (!opened)
                 break;
             editor->selectAll();
             QTest::keyClicks(editor, angle);
             const QPointer<QLineEdit> closing(editor);
             QTest::keyClick(editor, Qt::Key_Return);
-            QTest::qWaitFor([&] { return !closing || !closing->isVisible(); });
+            // Return ends the edit and closes the editor.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !closing || !closing->isVisible(); })) << angle;
         }
         PressSheetButton(sheet, 1);
     });

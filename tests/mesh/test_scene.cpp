@@ -232,7 +232,7 @@ TEST(Scene3D, VertexDataFindsSharpEdgesOnlyWhenNotLookedForYet)
     const auto fold = [](C3DTriangleArray& triangles, double z) {
         triangles.clear();
         mesh_test::AddTriangle(triangles, {0, 0, 0}, {1, 0, 0}, {0.5, 1, 0});
-        mesh_test::AddTriangle(triangles, {1, 0, 0}, {0, 0, 0}, {0.5, z == 0 ? -1 : 0, z});
+        mesh_test::AddTriangle(triangles, {1, 0, 0}, {0, 0, 0}, {0.5, z == 0 ? -1.0 : 0.0, z});
     };
     C3DTriangleArray triangles;
     fold(triangles, 0);

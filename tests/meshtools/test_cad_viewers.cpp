@@ -79,8 +79,9 @@ TEST_F(TessaroViewerTest, MeasuresBetweenTwoPressesWithTheReadOut)
                   std::hypot(dx, dy), std::atan2(dy, dx) * 57.29577951308232);
     EXPECT_EQ(m_view.ReadoutText(), expected);
     // A view scaled one pixel to a unit lands exactly: the figures of the case.
-    if (std::fabs(dx - 10) < 1e-9 && std::fabs(dy - 10) < 1e-9)
+    if (std::fabs(dx - 10) < 1e-9 && std::fabs(dy - 10) < 1e-9) {
         EXPECT_EQ(m_view.ReadoutText(), "dx = 10.00 mm, dy = 10.00 mm, d = 14.14 mm, alpha = 45.00\u00b0");
+    }
     // Shift makes the line vertical when it climbs more than it runs.
     const QPoint steep = m_view.WorldToClient(CPoint2D(start.x + 3, start.y + 10));
     QTest::mouseMove(vp, steep, 0);

@@ -61,11 +61,13 @@ TEST(ScriptHost, AMacroDrawsThroughTheViewAndIsOneUndoStep)
         EXPECT_EQ(f.PaneHas("Script executed"), fullUndo == 1) << f.Text();
         // The history's base step, then the run's one step.
         EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), fullUndo ? std::size_t{2} : stepsByHand);
-        if (fullUndo)
+        if (fullUndo) {
             EXPECT_EQ(f.drawing.GetUndoHistory().GetUndoCaption(), "Script execution");
+        }
         f.drawing.Undo();
-        if (fullUndo)
+        if (fullUndo) {
             EXPECT_EQ(f.LiveLines(), 0);
+        }
     }
 }
 

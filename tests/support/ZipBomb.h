@@ -33,7 +33,7 @@ inline std::vector<uint8_t> Deflated(z_stream& s, const std::vector<uint8_t>& in
     s.avail_out = static_cast<uInt>(out.size());
     if (deflate(&s, flush) == Z_STREAM_ERROR || s.avail_in != 0 || s.avail_out == 0)
         return {};
-    out.resize(out.size() - s.avail_out);
+    out.erase(out.end() - s.avail_out, out.end());
     return out;
 }
 

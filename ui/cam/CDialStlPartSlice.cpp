@@ -93,16 +93,16 @@ QWidget* CDialStlPartSlice::BuildControls()
     const auto button = [this](int id, const QString& text) { return NewButton(id, text); };
 
     m_solidButtons = AddPlacementButtons(column);
-    const auto placement = [this](QPushButton* b, void (CPartStlSlice::*step)()) {
+    const auto placement = [this](QPushButton* b, auto step) {
         connect(b, &QPushButton::clicked, this, [this, step] {
-            (m_part->*step)();
+            step(*m_part);
             RefreshAll();
         });
     };
-    placement(m_solidButtons[kFromX], &CPartStlSlice::SetActualXAxis);
-    placement(m_solidButtons[kFromY], &CPartStlSlice::SetActualYAxis);
-    placement(m_solidButtons[kInvert], &CPartStlSlice::InvertZAxis);
-    placement(m_solidButtons[kVolume], &CPartStlSlice::SetToVolumeCenter);
+    placement(m_solidButtons[kFromX], [](CPartStlSlice& part) { part.SetActualXAxis(); });
+    placement(m_solidButtons[kFromY], [](CPartStlSlice& part) { part.SetActualYAxis(); });
+    placement(m_solidButtons[kInvert], [](CPartStlSlice& part) { part.InvertZAxis(); });
+    placement(m_solidButtons[kVolume], [](CPartStlSlice& part) { part.SetToVolumeCenter(); });
     // The thickness is taken; the solid stays where it is.
     connect(m_solidButtons[kBottom], &QPushButton::clicked, this, [this] { RefreshAll(); });
 

@@ -76,7 +76,7 @@ struct RowReader {
     const PropertyRows& rows;
     const PropertyEditContext& context;
     CCurve* target = nullptr;  // the apply read writes here
-    PropertyFlags changed;
+    PropertyFlags changed{};
     double editedRadius = 0.0;
 
     const PropertyRow* Row(int index) const

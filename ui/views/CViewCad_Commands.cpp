@@ -426,7 +426,7 @@ CViewCad::CommandUi CViewCad::GetCommandUi(int id) const
     case 34241:
     case 34242: return apply(FastRegionBooleanState(curves));
     case cad_cmd::kSnapNone:
-        return apply(NoSnapState(SnapSwitches{.objectSnapMask = s.userSnapMask,
+        return apply(NoSnapState(SnapSwitches{.objectSnapMask = static_cast<uint32_t>(s.userSnapMask),
                                               .rasterSnap = s.rasterSnap != 0,
                                               .gridSnap = s.gridSnap != 0,
                                               .polarSnap = s.polarSnap != 0,

@@ -12,9 +12,9 @@ class CDrawingUndoHistory;
 class CQVKCurves;
 
 struct CommandUiState {
-    std::optional<bool> enabled;
-    std::optional<bool> checked;
-    std::optional<std::string> text;
+    std::optional<bool> enabled{};
+    std::optional<bool> checked{};
+    std::optional<std::string> text{};
 };
 
 // "Undo\tCtrl+Z": enabled past the base record, text with the caption of the

@@ -39,9 +39,6 @@ constexpr int32_t kStepTerminators = 138;
 constexpr int32_t kStepTerminatorType = 139;
 constexpr int32_t kStepBreak = 140;
 
-// The length of the scratch lead-in that gives the first arc its direction.
-constexpr double kLeadIn = 10.0;
-
 constexpr const char* kArcPrompt =
     "Specify end point of arc or [Angle/CEnter/CLose/Direction/Line/Radius/Second pt/Undo]: ";
 

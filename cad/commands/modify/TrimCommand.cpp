@@ -243,8 +243,7 @@ private:
     // (selected as they are made) replace it. Only the changed entity can
     // have changed, so the list is mended rather than collected again from
     // a large drawing at every pick.
-    void AfterChange(CadViewCore& core, CCurve* entity, bool wasEdge, int32_t replacedId = 0,
-                     const std::vector<int32_t>& pieceIds = {})
+    void AfterChange(CCurve* entity, bool wasEdge, int32_t replacedId = 0, const std::vector<int32_t>& pieceIds = {})
     {
         if (entity)
             entity->SetSelected(wasEdge, 0);
@@ -424,7 +423,7 @@ bool TrimCommand::TrimPicked(CadViewCore& core, const EditPick& pick)
             return false;
         }
         change->Close(core, "Object trimmed", "Trimming object", true);
-        AfterChange(core, e, wasEdge);
+        AfterChange(e, wasEdge);
         return true;
     }
 
@@ -462,7 +461,7 @@ bool TrimCommand::TrimPicked(CadViewCore& core, const EditPick& pick)
     for (int i = firstNew; i < curves->GetSize(); ++i)
         pieceIds.push_back(curves->GetAt(i)->id);
     commit.Close(core, "Object trimmed", "Trimming object", true);
-    AfterChange(core, nullptr, wasEdge, replaced, pieceIds);
+    AfterChange(nullptr, wasEdge, replaced, pieceIds);
     return true;
 }
 
@@ -520,7 +519,7 @@ bool TrimCommand::ExtendPicked(CadViewCore& core, const EditPick& pick)
         return false;
     }
     change->Close(core, "Object extended", "Estending object", true);
-    AfterChange(core, e, wasEdge);
+    AfterChange(e, wasEdge);
     return true;
 }
 

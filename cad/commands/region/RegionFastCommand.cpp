@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kCurrentLayerCode = -998;
 constexpr const char* kOnlyOne = "You can select only 1 Region for this function.";
 constexpr const char* kNoUnderlying = "The Selected or Last drawn Region has no underlying Regions.";
 constexpr const char* kNoRegion = "No Region created";

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr const char* kNotAvailable = "Impossible to apply the command";
-constexpr int32_t kCommandNewLayout = 108;
 // A new layout starts on A4 upright less the margins the printing area page leaves.
 constexpr const char* kNewLayoutPaper = "A4";
 constexpr double kNewLayoutWidth = 195.0;

@@ -32,8 +32,6 @@ constexpr double kOffsetPointFactor = 10.0;
 constexpr double kRegionBaseTolerances[] = {1e-6, 1e-7, 1e-8, 1e-9, 1e-5, 1e-4};
 // Slack on the expected area change.
 constexpr double kAreaSlack = 1.05;
-// Spikes are cut from the copies within this length.
-constexpr double kSpikeTolerance = 1e-7;
 
 struct RegionDeleter {
     void operator()(PathRegion* r) const { path_region_free(r); }

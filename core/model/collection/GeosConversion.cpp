@@ -24,9 +24,9 @@ constexpr double kMinPolygonArea = 0.1;
 constexpr int kMinRingPoints = 4;
 constexpr int kMinLinePoints = 2;
 constexpr double kPointSize = 5.0;
+// Geometry type ids of the single geometries: a point, then line string and
+// linear ring (read as polylines), then a polygon.
 constexpr int kGeosPoint = 0;
-constexpr int kGeosLineString = 1;
-constexpr int kGeosLinearRing = 2;
 constexpr int kGeosPolygon = 3;
 
 struct ThreadContext {

@@ -124,12 +124,12 @@ public:
 // whether it took it; `click` a click or typed point; `move` the cursor;
 // `enter` an Enter the step left; `cancel` Escape, true when it ended the command.
 struct ScriptedSteps {
-    std::function<int(CadViewCore&, const std::string& keyword)> start;
-    std::function<bool(CadViewCore&, const std::string& token)> typed;
-    std::function<void(CadViewCore&, const CPoint2D& point)> click;
-    std::function<void(CadViewCore&, const CPoint2D& point)> move;
-    std::function<bool(CadViewCore&)> enter;
-    std::function<bool(CadViewCore&)> cancel;
+    std::function<int(CadViewCore&, const std::string& keyword)> start{};
+    std::function<bool(CadViewCore&, const std::string& token)> typed{};
+    std::function<void(CadViewCore&, const CPoint2D& point)> click{};
+    std::function<void(CadViewCore&, const CPoint2D& point)> move{};
+    std::function<bool(CadViewCore&)> enter{};
+    std::function<bool(CadViewCore&)> cancel{};
 };
 
 // A command whose input goes to the scripted handlers first and then to the

@@ -586,8 +586,9 @@ TEST(DrawShapes, FilletRadiusIsSharedAndLimited)
     std::vector<CSegment> segments;
     p[0]->GetSegments(segments, true);
     for (const CSegment& s : segments)
-        if (s.arc)
+        if (s.arc) {
             EXPECT_NEAR(s.radius, 2.0, kTol);
+        }
     if (!HasShapely())
         GTEST_SKIP() << "python3-shapely is not installed";
     EXPECT_EQ(ShapelyPolygon(Outline(*p[0])), "True 56.566\n");
@@ -739,8 +740,9 @@ TEST(DrawPolyline, DoubleLinePreviewEqualsTheWholeOffset)
             for (std::size_t k = 0; k < a.size(); ++k) {
                 EXPECT_NEAR(a[k].x, b[k].x, 1e-9) << "vertex " << k;
                 EXPECT_NEAR(a[k].y, b[k].y, 1e-9) << "vertex " << k;
-                if (k + 1 < a.size())
+                if (k + 1 < a.size()) {
                     EXPECT_NEAR(a[k].bulge, b[k].bulge, 1e-9) << "vertex " << k;
+                }
             }
         }
     }

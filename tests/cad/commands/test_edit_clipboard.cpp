@@ -145,7 +145,7 @@ TEST(ClipboardCommands, UnusableTransferFilePastesNothingAndLeavesTheDrawingAsIt
         {"cut short in the base",
          [](const std::filesystem::path& p) {
              std::vector<uint8_t> b = ReadBytes(p);
-             b.resize(b.size() - 10);
+             b.erase(b.end() - 10, b.end());
              WriteBytes(p, b);
          }},
         {"foreign check word",

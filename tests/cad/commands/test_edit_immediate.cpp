@@ -262,8 +262,9 @@ TEST(ToSpline, ClosedRectangleAnsweredYesGivesAClosedSplineThroughItsCorners)
         ASSERT_EQ(f.Live().size(), 1u);
         CCurve& spline = *f.Live()[0];
         EXPECT_EQ(spline.kind, CurveKind::Spline);
-        if (c.closed)
+        if (c.closed) {
             EXPECT_TRUE(spline.IsClosed());
+        }
         for (const CPoint2D& corner : {CPoint2D(0, 0), CPoint2D(20, 0), CPoint2D(20, 10), CPoint2D(0, 10)})
             EXPECT_EQ(f.Curves().FindCurveAtPoint(corner.x, corner.y, 1e-6, false), &spline)
                 << corner.x << "," << corner.y;

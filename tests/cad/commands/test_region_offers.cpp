@@ -80,8 +80,9 @@ TEST(RegionOffers, RegionOfferFollowsItsOption)
         EXPECT_EQ(ids == std::vector<int>{kQuestionRegion}, c.asked);
         EXPECT_EQ(f.Live(CurveKind::Region), c.region ? 1 : 0);
         EXPECT_EQ(f.Live(CurveKind::Polyline), c.region ? 0 : 1);
-        if (c.region)
+        if (c.region) {
             EXPECT_TRUE(f.PaneHas("1 Region(s) created")) << f.Text();
+        }
     }
 }
 

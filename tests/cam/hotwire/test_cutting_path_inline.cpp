@@ -172,8 +172,9 @@ TEST(CuttingBubbles, CandidateAndCornerPoints)
         AddRegion(parts, c.outline);
         CCuttingPath path;
         ASSERT_TRUE(path.AddParts(parts, 0, 0)) << c.name;
-        if (c.candidates >= 0)
+        if (c.candidates >= 0) {
             EXPECT_EQ(path.GetBubbles().GetAt(0)->m_candidates.GetSize(), c.candidates) << c.name;
+        }
         EXPECT_EQ(path.GetCornerPoints().GetSize(), c.corners) << c.name;
     }
 }

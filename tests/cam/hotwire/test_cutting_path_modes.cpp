@@ -198,8 +198,9 @@ TEST(CuttingPathModes, RandomLayoutsCutEveryPartOnceWithRoutesClearOfOtherParts)
             const int32_t role = e.GetCutAttributes().role;
             if (role >= 0)
                 cuts[static_cast<std::size_t>(e.GetCutAttributes().bubble)] += e.GetMeasure();
-            if (role == PathRole::Descent || role == PathRole::Ascent)
+            if (role == PathRole::Descent || role == PathRole::Ascent) {
                 EXPECT_FALSE(CrossesOtherPart(e, e.GetCutAttributes().bubble, path)) << name << " element " << i;
+            }
         }
         EXPECT_EQ(ShapelyCrossings(path), 0) << name;
         for (std::size_t b = 0; b < cuts.size(); ++b)

@@ -21,10 +21,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -58,13 +59,111 @@ std::string Said()
     return all;
 }
 
-// Every number of a text.
+bool IsDigitAt(const std::string& text, std::size_t i)
+{
+    return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+}
+
+// The end of the digits that start at i.
+std::size_t DigitsEnd(const std::string& text, std::size_t i)
+{
+    while (IsDigitAt(text, i))
+        ++i;
+    return i;
+}
+
+// Every number of a text: figures with a sign, a point and an exponent, each
+// maybe, and the words nan and inf, from left to right.
 std::vector<double> NumbersOf(const std::string& text)
 {
-    static const std::regex number(R"([-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?|nan|inf)");
     std::vector<double> out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it)
-        out.push_back(std::strtod(it->str().c_str(), nullptr));
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text.compare(i, 3, "nan") == 0 || text.compare(i, 3, "inf") == 0) {
+            out.push_back(text[i] == 'n' ? kNaN : kInf);
+            i += 3;
+            continue;
+        }
+        std::size_t j = i + ((text[i] == '-' || text[i] == '+') ? 1 : 0);
+        if (IsDigitAt(text, j)) {
+            j = DigitsEnd(text, j);
+            if (j < text.size() && text[j] == '.')
+                j = DigitsEnd(text, j + 1);
+        } else if (j < text.size() && text[j] == '.' && IsDigitAt(text, j + 1)) {
+            j = DigitsEnd(text, j + 1);
+        } else {
+            ++i;
+            continue;
+        }
+        if (j < text.size() && (text[j] == 'e' || text[j] == 'E')) {
+            const std::size_t sign = (j + 1 < text.size() && (text[j + 1] == '-' || text[j + 1] == '+')) ? 1 : 0;
+            if (IsDigitAt(text, j + 1 + sign))
+                j = DigitsEnd(text, j + 1 + sign);
+        }
+        out.push_back(std::strtod(text.substr(i, j - i).c_str(), nullptr));
+        i = j;
+    }
+    return out;
+}
+
+// The F words of a program (F, maybe a space, then figures and points with
+// maybe a minus), each as written with its value.
+std::vector<std::pair<std::string, double>> FWordsOf(const std::string& text)
+{
+    std::vector<std::pair<std::string, double>> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != 'F') {
+            ++i;
+            continue;
+        }
+        const std::size_t from = i + 1 + ((i + 1 < text.size() && text[i + 1] == ' ') ? 1 : 0);
+        std::size_t j = from + ((from < text.size() && text[from] == '-') ? 1 : 0);
+        const std::size_t figures = j;
+        while (j < text.size() && (IsDigitAt(text, j) || text[j] == '.'))
+            ++j;
+        if (j == figures) {
+            ++i;
+            continue;
+        }
+        out.emplace_back(text.substr(i, j - i), std::strtod(text.substr(from, j - from).c_str(), nullptr));
+        i = j;
+    }
+    return out;
+}
+
+// The first run of count figures in a text; empty when there is none.
+std::string FiguresRun(const std::string& text, std::size_t count)
+{
+    const auto at = std::search_n(text.begin(), text.end(), count, 0,
+                                  [](char c, int) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+    return at == text.end() ? std::string() : std::string(at, at + static_cast<std::ptrdiff_t>(count));
+}
+
+// The pen moves of an HPGL program (PU or PD, then x,y and a semicolon), in
+// plotter units.
+std::vector<std::pair<double, double>> PenMovesOf(const std::string& text)
+{
+    // The whole number that starts at i (maybe with a minus); its end, or
+    // npos when there is none.
+    const auto number = [&text](std::size_t i) {
+        const std::size_t digits = i + ((i < text.size() && text[i] == '-') ? 1 : 0);
+        return IsDigitAt(text, digits) ? DigitsEnd(text, digits) : std::string::npos;
+    };
+    std::vector<std::pair<double, double>> out;
+    for (std::size_t i = text.find('P'); i != std::string::npos; i = text.find('P', i + 1)) {
+        if (i + 1 >= text.size() || (text[i + 1] != 'U' && text[i + 1] != 'D'))
+            continue;
+        const std::size_t xEnd = number(i + 2);
+        if (xEnd == std::string::npos || xEnd >= text.size() || text[xEnd] != ',')
+            continue;
+        const std::size_t yEnd = number(xEnd + 1);
+        if (yEnd == std::string::npos || yEnd >= text.size() || text[yEnd] != ';')
+            continue;
+        out.emplace_back(std::strtod(text.substr(i + 2, xEnd - i - 2).c_str(), nullptr),
+                         std::strtod(text.substr(xEnd + 1, yEnd - xEnd - 1).c_str(), nullptr));
+        i = yEnd;
+    }
     return out;
 }
 
@@ -122,8 +221,9 @@ TEST_F(MachineProgramCheckTest, EveryKindOfValueIsCheckedAgainstItsLimit)
         program.Add(c.kind, word, c.value);
         const auto why = CheckMachineProgram(program, limits);
         EXPECT_EQ(!why.has_value(), c.passes) << word << " " << c.value << ": " << why.value_or("");
-        if (why)
+        if (why) {
             EXPECT_NE(why->find(c.named), std::string::npos) << *why;
+        }
     }
     // Each position may lie a run away from the origin, but together they must fit the run.
     MachineProgram wide;
@@ -156,10 +256,11 @@ TEST_F(MachineProgramCheckTest, StoredSettingsOutsideTheirRangeGiveTheDefaultOnc
         EXPECT_DOUBLE_EQ(ReadCheckedDouble(store, "CutFile", "FastSpeed", 4.0, setting_range::kFastSpeed), c.read)
             << c.text;
         ASSERT_EQ(TestReporter().messages.size(), c.reported ? 1u : 0u) << c.text;
-        if (c.reported)
+        if (c.reported) {
             EXPECT_EQ(TestReporter().messages[0].text,
                       "The setting [CutFile] FastSpeed = " + std::string(c.text) +
                           " is outside its range (0.01 to 1666.666667); the default 4 is used instead.");
+        }
         // Read once more: not told again, and the settings file is as it was.
         ReadCheckedDouble(store, "CutFile", "FastSpeed", 4.0, setting_range::kFastSpeed);
         EXPECT_EQ(TestReporter().messages.size(), c.reported ? 1u : 0u) << c.text;
@@ -359,8 +460,9 @@ TEST_F(MachineProgramCheckTest, HostileValuesNeverGiveAnUnusableFile)
                 }
                 ++written;
                 // Written: a value out of its range was told (and its default used).
-                if (!inRange)
+                if (!inRange) {
                     EXPECT_FALSE(TestReporter().messages.empty()) << Said();
+                }
                 const std::string bytes = ReadBytes(file);
                 ASSERT_NE(bytes, "old");
                 const MachineLimits limits = MachineLimits::FromSettings();
@@ -370,12 +472,9 @@ TEST_F(MachineProgramCheckTest, HostileValuesNeverGiveAnUnusableFile)
                 };
                 if (!format.axes.empty()) {
                     // Every F word above zero, every number short; the readers place every move.
-                    std::smatch m;
-                    const std::regex fWord(R"(F ?(-?[0-9.]+))");
-                    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), fWord);
-                         it != std::sregex_iterator(); ++it)
-                        EXPECT_GT(std::stod((*it)[1].str()), 0.0) << it->str();
-                    EXPECT_FALSE(std::regex_search(bytes, m, std::regex("[0-9]{12}"))) << m.str();
+                    for (const auto& [word, value] : FWordsOf(bytes))
+                        EXPECT_GT(value, 0.0) << word;
+                    EXPECT_EQ(FiguresRun(bytes, 12), "");
                     if (!replay || !replayed.insert(format.axes + bytes).second)
                         continue;
                     const Replay r = ReadReplay(file, format.axes);
@@ -398,12 +497,10 @@ TEST_F(MachineProgramCheckTest, HostileValuesNeverGiveAnUnusableFile)
                     EXPECT_NE(Said().find("Total cutting time = "), std::string::npos);
                     EXPECT_EQ(Said().find("Total cutting time = -"), std::string::npos) << Said();
                 } else if (format.name == "HPGL") {
-                    const std::regex move(R"(P[UD](-?[0-9]+),(-?[0-9]+);)");
-                    int moves = 0;
-                    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), move); it != std::sregex_iterator();
-                         ++it, ++moves)
-                        inside(std::stod((*it)[1].str()) / 40.0, std::stod((*it)[2].str()) / 40.0);
-                    EXPECT_GT(moves, 0);
+                    const std::vector<std::pair<double, double>> moves = PenMovesOf(bytes);
+                    for (const auto& [x, y] : moves)
+                        inside(x / 40.0, y / 40.0);
+                    EXPECT_FALSE(moves.empty());
                 } else if (format.name == "DAT") {
                     const std::vector<double> n = NumbersOf(bytes.substr(bytes.find("\n\r\n")));
                     ASSERT_EQ(n.size() % 2, 0u);

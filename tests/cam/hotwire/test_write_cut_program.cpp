@@ -118,8 +118,9 @@ TEST_F(WriteCutProgramTest, EveryDialectWritesFromItsRecordAlone)
         const ToolPosition end = w.program->after.back().at;
         EXPECT_NEAR(replay.left.back().first, end.leftH, 1e-4);
         EXPECT_NEAR(replay.left.back().second, end.leftV, 1e-4);
-        if (w.program == &towers)
+        if (w.program == &towers) {
             EXPECT_EQ(replay.left.size(), towers.before.size() + towers.blocks.size() + towers.after.size());
+        }
     }
 }
 

@@ -284,8 +284,9 @@ TEST(StlPartOptimize, RoundingRotationsFillTheCornersByTheirWeight)
                 runs.push_back(0);
             else
                 ++runs.back();
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(part.rotations[i].angle, part.rotations[i - 1].angle);
+            }
             EXPECT_NEAR(r.GetAngleAt(37.0, h), r.angle, 1e-6);
         }
         ASSERT_EQ(runs.size(), 4u);
@@ -307,8 +308,9 @@ TEST(StlPartOptimize, RoundingRotationsFillTheCornersByTheirWeight)
         // The main rotations keep the count of sides passed over at each height.
         for (int i = 0; i < part.rotations.GetSize(); ++i)
             if (part.rotations[i].mainRotation == 1 && c.rounding != 0 &&
-                c.chamfer != std::array<double, 4>{0, 0, 0, 0})
+                c.chamfer != std::array<double, 4>{0, 0, 0, 0}) {
                 EXPECT_EQ(part.rotations[i].roundingCount, 21) << i;
+            }
     }
 }
 

@@ -292,8 +292,9 @@ TEST_F(TwistRotModelTest, ARoundedSectionIsCutWithAtMostTheMostCuts)
     for (const Case c : {Case{75, true, -1}, Case{8, true, -1}, Case{3, false, 4}}) {
         CTwistRotPart part;
         ASSERT_EQ(part.MakePolygonRotationCurve(4, 100, true), 1);
-        if (c.rounded)
+        if (c.rounded) {
             ASSERT_EQ(part.FilletRotationCurve(25), 1);
+        }
         part.params.rotationKind = 1;
         part.params.maxCutCount = c.most;
         part.params.optimizeCutTolerance = 0.1;
@@ -319,8 +320,9 @@ TEST_F(TwistRotModelTest, SectionShapeFromARegionDropsItsIslands)
         TestReporter().messages.clear();
         CCurve region;
         ASSERT_EQ(MakeRegion(region, *outline, true, false, false), 1);
-        if (island)
+        if (island) {
             ASSERT_EQ(AddIsland(region, *hole, true, false, false), 1);
+        }
         CTwistRotPart part;
         ASSERT_EQ(part.SetRotationCurve(region), 1);
         const bool told = std::any_of(TestReporter().messages.begin(), TestReporter().messages.end(),

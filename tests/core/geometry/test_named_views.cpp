@@ -150,11 +150,11 @@ TEST(NamedViews, DamagedBlocksFailAndTheMapStays)
         PutString(bytes, "v1.00");
         Put(bytes, c.count);
         for (int i = 0; i < c.viewsThere; ++i) {
-            PutString(bytes, "V" + std::to_string(i));
+            PutString(bytes, std::string("V").append(std::to_string(i)));
             PutRect(bytes, View(i, 0));
         }
         if (c.cutLast)
-            bytes.resize(bytes.size() - 3);
+            bytes.erase(bytes.end() - 3, bytes.end());
         CMioMemFile f(bytes, 0);
         CNamedObjectMap map;
         map.Add("V0", View(500, 0));

@@ -619,8 +619,9 @@ TEST(ProgramVariantSimplify, FitArcsFitsARegionsBoundaryAndIslandApart)
         std::vector<CSegment> segs;
         island->GetSegments(segs, true);
         for (const CSegment& s : segs)
-            if (s.arc)
+            if (s.arc) {
                 EXPECT_NEAR(s.radius, 20.0, 0.01) << Name(v);
+            }
     }
 }
 
@@ -666,9 +667,10 @@ TEST(ProgramVariantCollection, SortClosedByArea)
             order.push_back(coll.GetAt(i)->id);
         EXPECT_EQ(order, equalAreas[v]) << Name(v);
         // TessaroTools stores no area on its entities.
-        if (v == ProgramVariant::TessaroTools)
+        if (v == ProgramVariant::TessaroTools) {
             for (int i = 0; i < coll.GetSize(); ++i)
                 EXPECT_EQ(coll.GetAt(i)->GetCutAttributes().sortKey, CCutAttributes().sortKey);
+        }
     }
 }
 
@@ -717,8 +719,9 @@ TEST(ProgramVariantCollection, RingRegionCentroidAndTheFailingSearch)
             GetRegionCentroid(region);
             EXPECT_FALSE(GetRegionData(region)->IsCentroidValid()) << Name(v);
             ASSERT_EQ(TestReporter().messages.size(), messages[v]) << Name(v) << " request " << ask;
-            if (messages[v] == 1)
+            if (messages[v] == 1) {
                 EXPECT_EQ(TestReporter().messages[0].text, "Problema in trova centroide....");
+            }
         }
     }
 }

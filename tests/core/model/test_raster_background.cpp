@@ -223,8 +223,9 @@ TEST(RasterBackground, AResultDrawingSharesThePageAndShowsItTheSame)
         }
         ASSERT_EQ(shared.LoadRasterOf(source), 1);
         ASSERT_EQ(decoded.LoadRaster(false), 1);
-        if (source.rasterImage->IsIndexed())
+        if (source.rasterImage->IsIndexed()) {
             EXPECT_EQ(shared.RasterIndexes().data(), source.RasterIndexes().data());
+        }
         EXPECT_EQ(shared.rasterPalette, decoded.rasterPalette);
         EXPECT_EQ(shared.rasterWidth, decoded.rasterWidth);
         EXPECT_EQ(shared.rasterHeight, decoded.rasterHeight);

@@ -132,8 +132,9 @@ TEST(RichText, ControlsAfterABackslash)
     for (const Case& c : cases) {
         const RichTextControl control = ReadRichTextControl(c.text, 0);
         EXPECT_EQ(control.kind, c.kind) << c.text;
-        if (c.kind != K::End && c.kind != K::Word)
+        if (c.kind != K::End && c.kind != K::Word) {
             EXPECT_EQ(control.character, c.character) << c.text;
+        }
         EXPECT_EQ(control.word, c.word) << c.text;
         EXPECT_EQ(control.value, c.value) << c.text;
         EXPECT_EQ(control.next, c.next) << c.text;

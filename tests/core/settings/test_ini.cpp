@@ -660,8 +660,9 @@ TEST(IniWrite, LockTableByFolderPermissions)
         EXPECT_EQ((result & 2) != 0, c.message) << c.what;
         EXPECT_EQ(result & 4, 0) << c.what;
         EXPECT_EQ(ReadBytes(file) == before, !c.written) << c.what;
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(ReadBytes(file), "[S]\r\nK=2\r\nNew=3\r\n") << c.what;
+        }
         // Nothing else in the folder: no temporary, no lock file.
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << c.what;
     }

@@ -193,6 +193,11 @@ std::string Listing(const DxfDatabase& db)
             break;
         }
         case DxfEntityKind::Leader: out << "LEADER " << layer << '\n'; break;
+        case DxfEntityKind::Hatch: {
+            const auto& d = *std::get<DxfBoxed<DxfHatchData>>(e.data);
+            out << "HATCH " << layer << ' ' << d.pattern_name << ' ' << d.loops.size() << '\n';
+            break;
+        }
         }
     }
     std::vector<std::string> layers;

@@ -419,8 +419,9 @@ TEST(DxfCodePage, NamesAndTextsOutsideWindows1252GoOutAndComeBack)
         const std::vector<std::string> lines = Lines(listing);
         ASSERT_GE(lines.size(), 2u) << listing;
         EXPECT_EQ(lines[0], std::string("codepage ") + c.code_page);
-        if (c.audit_clean)
+        if (c.audit_clean) {
             EXPECT_EQ(lines[1], "errors 0") << listing;
+        }
         for (const std::string& name : c.layers)
             EXPECT_NE(std::find(lines.begin(), lines.end(), "layer " + name), lines.end()) << name << "\n" << listing;
         std::vector<std::string> ez_texts;

@@ -140,8 +140,9 @@ TEST_F(StlDoctor, CheckRepairAndSave)
         EXPECT_EQ(AdmeshFigure(report, "Total disconnected facets"), 0) << report;
         EXPECT_EQ(AdmeshFigure(report, "Backwards edges"), 0) << report;
     }
-    if (HavePythonStl())
+    if (HavePythonStl()) {
         EXPECT_NEAR(PythonStlVolume(repaired), 1000.0, 1e-3);
+    }
 }
 
 TEST_F(StlDoctor, JoinNamesTheResultAndBreaksItAgain)

@@ -60,8 +60,9 @@ TEST_F(StlPlacing, BooleanOperationsOfTheMovedTool)
         ASSERT_EQ(boolean.result.solids.size(), 1u);
         EXPECT_EQ(boolean.result.solids[0]->name, "Result");
         EXPECT_NEAR(mesh_test::Volume(*boolean.result.solids[0]), c.volume, 1e-6);
-        if (HavePythonStl())
+        if (HavePythonStl()) {
             EXPECT_NEAR(PythonStlVolume(out), c.volume, 1e-3);
+        }
         // The tool file keeps its own coordinates; the info copy is placed.
         EXPECT_DOUBLE_EQ(MinX(boolean.tool), 0.0);
         EXPECT_NEAR(boolean.PlacedCopy(1)->GetExtents().minX, 5.0, 1e-9);

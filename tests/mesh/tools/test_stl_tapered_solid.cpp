@@ -93,8 +93,9 @@ TEST(StlTaperedSolid, FacesAndWallsCloseTheBody)
         EXPECT_NEAR(mesh_test::Volume(solid), (40 * 30 - 10 * 10) * 100.0, 1e-6);
         const C3DBox box = solid.GetExtents();
         EXPECT_NEAR(box.maxZ, 100.0, 1e-9);
-        if (reduce)
+        if (reduce) {
             EXPECT_LT(solid.triangles.size(), 60u);
+        }
         if (!HaveAdmesh())
             continue;
         CStlFile file;

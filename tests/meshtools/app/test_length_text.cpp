@@ -46,8 +46,9 @@ TEST(LengthText, TessaroToolsAddsNoLift)
         {
             ProgramVariantScope variant(ProgramVariant::Ombrix);
             EXPECT_EQ(FormatLengthText(c.valueMM, c.decimals, unit, c.raw), c.ombrix);
-            if (!c.raw)
+            if (!c.raw) {
                 EXPECT_EQ(FormatLengthText(c.valueMM, c.decimals, unit), c.ombrix);
+            }
         }
     }
 }

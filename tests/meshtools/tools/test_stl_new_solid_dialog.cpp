@@ -111,8 +111,9 @@ TEST_F(StlNewSolidDialog, CreateTurnSelectRemoveAndSave)
         CStlFile back;
         ASSERT_TRUE(back.Read(out));
         ExpectBox(back.solids[0]->GetExtents(), {0, 50, 0, 50, 0, 50});
-        if (HavePythonStl())
+        if (HavePythonStl()) {
             EXPECT_NEAR(PythonStlVolume(out), 125000.0, 1e-3);
+        }
 
         // Removing keeps the list and the tree aligned.
         Click(d.Button(Dialog::kRemoveId));

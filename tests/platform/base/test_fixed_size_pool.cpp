@@ -146,8 +146,9 @@ TEST(FixedSizePool, InterleavedTakesAndFreesKeepEverySlotIntact)
         while (!held.empty()) {
             pool.Free(held.back().p);
             held.pop_back();
-            if (held.size() % 500 == 0)
+            if (held.size() % 500 == 0) {
                 ASSERT_TRUE(intact()) << round;
+            }
         }
         EXPECT_EQ(pool.SlabCount(), 0u) << round;
     }

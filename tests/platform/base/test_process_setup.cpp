@@ -11,6 +11,8 @@
 
 #include "platform/base/Sanitizers.h"
 
+// The helpers serve only the build whose allocator is the C library's.
+#ifndef OMBRIX_ASAN
 namespace {
 
 long MinorFaults()
@@ -36,6 +38,7 @@ void WorkingSetCycle(std::size_t blocks, std::size_t bytes)
 }
 
 }  // namespace
+#endif
 
 // Without the setting the C library returns the freed set to the system and
 // every later cycle faults each page in again (about 6,000 faults a cycle).

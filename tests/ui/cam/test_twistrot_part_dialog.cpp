@@ -741,8 +741,9 @@ TEST_F(TwistRotCurveCommands, SmoothFilletAndChamferUndoable)
         else
             EXPECT_GT(s.size(), 10u);
         EXPECT_EQ(std::count_if(s.begin(), s.end(), [](const CSegment& x) { return x.arc != 0; }), c.arcs);
-        if (c.key)
+        if (c.key) {
             EXPECT_DOUBLE_EQ(ini.IniReadDouble(CTwistRotPrompts::kSection, c.key, 0), 10.0);
+        }
         EXPECT_TRUE(dialog.Editor().Generated());
         // Undo brings back the corner.
         Click(dialog, 57643);

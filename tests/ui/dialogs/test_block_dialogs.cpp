@@ -224,8 +224,9 @@ TEST(BlocksManager, OtherFileBrowsedUnreadableOrCurrentAndImportedFromTheDialog)
         QTest::mouseClick(dialog.BrowseButton(), Qt::LeftButton);
         ASSERT_FALSE(TestReporter().messages.empty());
         EXPECT_EQ(TestReporter().messages.back().id, id);
-        if (id == 63816)
+        if (id == 63816) {
             EXPECT_NE(TestReporter().messages.back().text.find("bad.vk1"), std::string::npos);
+        }
         EXPECT_EQ(dialog.FileList()->topLevelItemCount(), 1);
         EXPECT_EQ(dialog.PathText()->text().toStdString(), good.string());
     }
@@ -284,8 +285,9 @@ TEST(BlockDefinition, OptionsAndChanges)
         EXPECT_EQ(def->baseX, 1.0);
         EXPECT_EQ(f.Live().size(), k.liveAfter);
         EXPECT_EQ(f.Caption(), k.caption);
-        if (k.printed)
+        if (k.printed) {
             EXPECT_TRUE(f.PaneHas(k.printed));
+        }
         if (k.option == BlockDefinitionJob::Option::ConvertToBlock) {
             const std::vector<CCurve*> live = f.Live();
             const CCurve* insert = live.back();
@@ -480,8 +482,9 @@ TEST(AttributeValues, PagesStartAtTheFirstAskedAttribute)
         const CAttributeValuesLogic logic(c);
         EXPECT_EQ(logic.FirstAsked(), k.first);
         EXPECT_EQ(logic.PageCount(), k.pages);
-        if (k.pages > 0)
+        if (k.pages > 0) {
             EXPECT_EQ(logic.PageRows(k.pages - 1).size(), static_cast<std::size_t>(k.lastPageRows));
+        }
     }
     EXPECT_EQ(CAttributeValuesLogic::PromptText("Part no"), "Part no:");
     EXPECT_EQ(CAttributeValuesLogic::PromptText("Part no:"), "Part no:");

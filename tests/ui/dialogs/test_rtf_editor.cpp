@@ -103,8 +103,9 @@ TEST_F(Editor, CancelAfterAnEditAsksAndTakesTheTextOnYes)
         EXPECT_EQ(TestReporter().messages[0].text, "Do you confirm the modifications?");
         const std::vector<uint8_t> back = dialog.GetTextHandle();
         EXPECT_EQ(Joined(back), k.text);
-        if (!k.yes)
+        if (!k.yes) {
             EXPECT_EQ(back, Bytes(kHanded));
+        }
         EXPECT_EQ(dialog.IsAccepted(), k.yes);
     }
 }

@@ -397,8 +397,9 @@ TEST(ListPictures, ImageNumbersOfBothLists)
         for (int y = 0; y < 16; ++y) {
             for (int x = 0; x < 48; ++x) {
                 const int alpha = qAlpha(on.pixel(x, y));
-                if (x >= 17)
+                if (x >= 17) {
                     EXPECT_EQ(alpha, 0) << x << "," << y;
+                }
                 drawn += alpha > 0;
             }
         }

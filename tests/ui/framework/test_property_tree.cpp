@@ -181,8 +181,9 @@ TEST_F(TreeFixture, EscapeInAnEditRestoresTheTextAndCommitsOnce)
     QApplication::processEvents();
     ASSERT_EQ(Count(PropertyTreeNotify::Committed), 1);
     for (const auto& [code, item] : sent)
-        if (code == PropertyTreeNotify::Committed)
+        if (code == PropertyTreeNotify::Committed) {
             EXPECT_EQ(item, width);
+        }
 }
 
 TEST_F(TreeFixture, RealEditFiltersKeysAndReturnKeepsTheValue)

@@ -278,8 +278,9 @@ TEST(CStileQuotaSheet, ArrowheadBoxesShowEachKindsPicture)
     const QImage& none = pictures[19];
     EXPECT_GT(DarkPixels(none), 0);
     for (int kind = 0; kind < 19; ++kind)
-        if (kind != 9)
+        if (kind != 9) {
             EXPECT_NE(pictures[static_cast<std::size_t>(kind)], none) << kind;
+        }
     // Filled and blank closed arrows differ.
     EXPECT_NE(pictures[0], pictures[1]);
     EXPECT_GT(DarkPixels(pictures[0]), DarkPixels(pictures[1]));

@@ -158,8 +158,9 @@ TEST(PrintLayout, BandsHalveUntilABitmapCanBeMade)
             PlanPrintBands(c.width, c.height, 32, [&](int32_t, int32_t h) { return h <= c.largestBand; });
         EXPECT_EQ(plan.bands, c.bands) << c.name;
         EXPECT_EQ(plan.direct, c.direct) << c.name;
-        if (!c.direct)
+        if (!c.direct) {
             EXPECT_GE(static_cast<long long>(plan.bands) * plan.bandHeight, c.height) << c.name;
+        }
     }
 }
 

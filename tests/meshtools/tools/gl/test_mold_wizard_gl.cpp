@@ -283,8 +283,9 @@ TEST_F(MoldWizardGl, NegativeMoldFromThePartToBothFiles)
                 EXPECT_LT(f.cogZ, 10.5);
             }
             const int disconnected = AdmeshDisconnected(path);
-            if (disconnected >= 0)
+            if (disconnected >= 0) {
                 EXPECT_EQ(disconnected, 0);
+            }
         }
         // Mold A is written as built.
         CStlFile back;

@@ -232,6 +232,7 @@ TEST_F(ChainingTest, HoleStartsAreTestedAgainstTheOuterChainTogether)
     };
     const std::vector<PathPoint> square = square_pts(0, 0, 8);
     const std::vector<PathPoint> round = ngon(4, 4, 5, 96);
+    const std::vector<Loop> manyHoles = grid(6, 1.4, 0.9, 0.5);
     const Case cases[] = {
         {"square, holes inside", {square}, {{square_pts(1, 1, 2)}, {square_pts(5, 5, 2)}}, {3}},
         {"long outer, holes inside", {round}, {{square_pts(1, 1, 2)}, {square_pts(5, 5, 2), true}}, {3}},
@@ -243,7 +244,7 @@ TEST_F(ChainingTest, HoleStartsAreTestedAgainstTheOuterChainTogether)
          {1, 1}},
         {"a chain far off to the left", {round}, {{square_pts(-20, 0, 1)}}, {1, 1}},
         {"an island in a hole", {square}, {{square_pts(1, 1, 6)}, {square_pts(3, 3, 2)}}, {2, 1}},
-        {"many holes in a long outer", {round}, grid(6, 1.4, 0.9, 0.5), {37}},
+        {"many holes in a long outer", {round}, manyHoles, {37}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
