@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // An arc prolongation stops this far (radians) short of closing its circle.
 constexpr double kArcExtensionGap = 0.1;

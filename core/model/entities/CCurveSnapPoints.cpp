@@ -55,15 +55,16 @@ public:
             return;
         m_best = d2;
         m_point = CPoint2D(cx, cy);
+        m_found = true;
     }
     void operator()(const CPoint2D& p) { (*this)(p.x, p.y); }
 
     // Hands the winner to the list under the entity key; false when there is none.
     bool Hand(CSnapCandidateList& list, int32_t type, int32_t id) const
     {
-        if (!m_point)
+        if (!m_found)
             return false;
-        list.AddCandidate(m_x, m_y, m_point->x, m_point->y, type, SnapEntityKey(id));
+        list.AddCandidate(m_x, m_y, m_point.x, m_point.y, type, SnapEntityKey(id));
         return true;
     }
 
@@ -72,7 +73,8 @@ private:
     double m_y;
     double m_tol;
     double m_best = kSnapStartSquaredDistance;
-    std::optional<CPoint2D> m_point;
+    CPoint2D m_point;
+    bool m_found = false;
 };
 
 std::optional<CPoint2D> PathStart(const PathObj* p)

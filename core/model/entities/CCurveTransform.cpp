@@ -21,12 +21,9 @@
 
 namespace {
 constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // A mirrored text reads upside down beyond a quarter turn; the bound itself
 // counts as readable.
 constexpr double kReadableLimit = 1.570796326794897;
-// Mirrored leaders keep their angle within a quarter turn either side.
-constexpr double kLeaderAngleLimit = 1.570796326794897;
 
 bool g_mirrorTextReversal = false;
 

@@ -26,8 +26,6 @@ constexpr double kMaxFlatteningStep = 0.3925;
 constexpr double kMinFlatteningShare = 0.001;
 constexpr double kHalfPixel = 0.5;
 constexpr double kDrawEpsilon = 1e-7;
-// Half the arm of the cross that marks a point without a symbol, in pixels.
-constexpr int32_t kPointCrossHalf = 3;
 
 DevicePoint ToDevice(const CViewMapping& m, double x, double y)
 {
