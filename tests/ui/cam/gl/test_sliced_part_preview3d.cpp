@@ -84,6 +84,7 @@ constexpr double kFittedShareFactor = 4.0;
 
 struct ViewCover {
     double share = 0.0;         // of the view's area, by the box the corners span, unclipped
+    double span = 0.0;          // the larger of that box's width and height, as a share of the view's
     double cx = 0.0, cy = 0.0;  // centre of that box
     bool inside = true;         // every corner within the view
 };
@@ -105,6 +106,7 @@ ViewCover Cover(const C3DPreviewWnd& window, CStlSolid& solid)
         y1 = std::max(y1, double(p.y));
     }
     cover.share = (x1 - x0) * (y1 - y0) / 4.0;
+    cover.span = std::max(x1 - x0, y1 - y0) / 2.0;
     cover.cx = (x0 + x1) / 2.0;
     cover.cy = (y0 + y1) / 2.0;
     return cover;
@@ -193,7 +195,11 @@ TEST_F(SlicedPartPreview3D, TheViewFitsThePartItIsGivenAndEachImportedOne)
     struct Case {
         const char* name;
         double sx, sy, sz;
-        bool sameShape;  // the first part's shape: its share is compared with the first's
+        // The first part's shape: its share is compared with the first's. A
+        // part of another shape fills a share that depends on the view's
+        // proportions (a long flat part in a narrow view is a thin band), so
+        // its longest side is compared instead.
+        bool sameShape;
     };
     const Case cases[] = {
         {"ten times larger", 400, 400, 300, true}, {"half", 20, 20, 15, true}, {"long and flat", 300, 20, 5, false}};
@@ -206,7 +212,11 @@ TEST_F(SlicedPartPreview3D, TheViewFitsThePartItIsGivenAndEachImportedOne)
         const ViewCover imported = Cover(*window, part.solid);
         EXPECT_LT(std::abs(imported.cx), 1.0);
         EXPECT_LT(std::abs(imported.cy), 1.0);
-        EXPECT_GT(imported.share, c.sameShape ? given.share / kFittedShareFactor : kLeastFittedShare);
+        if (c.sameShape) {
+            EXPECT_GT(imported.share, given.share / kFittedShareFactor);
+        } else {
+            EXPECT_GT(imported.span, given.span / kFittedShareFactor) << "share " << imported.share;
+        }
         EXPECT_LT(imported.share, given.share * kFittedShareFactor);
     }
     TestReporter().chosenFile.clear();
