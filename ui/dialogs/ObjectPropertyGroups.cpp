@@ -444,7 +444,7 @@ int GetPropertyGroupCode(const CCurve& c)
 {
     if (c.kind <= CurveKind::Empty)
         return -1;
-    return GetKindOps(c.kind).PropertyGroupKind().value_or(c.kind);
+    return GetKindOps(c.kind).Facts().propertyGroup.value_or(c.kind);
 }
 
 std::string GetPropertyGroupName(int code, int16_t kind)
@@ -475,7 +475,7 @@ KindPropertyRows GetPropertyGroupRows(int code)
 {
     if (code < 0 || code == kAllObjectsGroup)
         return KindPropertyRows::None;
-    return GetKindOps(static_cast<int16_t>(code)).PropertyRows();
+    return GetKindOps(static_cast<int16_t>(code)).Facts().propertyRows;
 }
 
 PropertyFlags InitShownProperties(int code)

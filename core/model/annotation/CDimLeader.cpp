@@ -677,11 +677,6 @@ bool DrawLeader(CCurve& c, CDrawContext& dc)
     return true;
 }
 
-bool CLeaderKindOps::HasSelectableVertices() const
-{
-    return true;
-}
-
 bool CLeaderKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return false;

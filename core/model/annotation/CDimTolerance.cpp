@@ -593,11 +593,6 @@ void CToleranceKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& li
         CDimensionKindOps::AppendGrips(c, family, list, context);
 }
 
-std::optional<int16_t> CToleranceKindOps::PropertyGroupKind() const
-{
-    return std::nullopt;
-}
-
 double CToleranceKindOps::Measure(CCurve& c) const
 {
     CSegment seg;

@@ -682,7 +682,7 @@ CCurve* StartDimFollow(CCurve& c, CQVKCurves& curves, bool onlyIfChanged, const 
 
 bool IsDimensionable(const CCurve& target)
 {
-    return GetKindOps(target.GetKind()).IsDimensionable();
+    return GetKindOps(target.GetKind()).Facts().dimensionable;
 }
 
 // GetDimAnchorCount and GetDimAnchorPoint ask the kinds (KindDimensionOps.cpp).
@@ -1113,16 +1113,4 @@ void CMeasuringDimKindOps::RebindAssociation(CCurve& c, CQVKCurves& curves, int 
 bool CMeasuringDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
 {
     return HitsMeasuringDimension(c, x, y, tol);
-}
-
-bool CDimensionKindOps::CanOffset() const
-{
-    return false;
-}
-
-// The dimensions share the linear dimensions' group of the object properties
-// sheet; the tolerance frame has one of its own.
-std::optional<int16_t> CDimensionKindOps::PropertyGroupKind() const
-{
-    return CurveKind::LinearDim;
 }

@@ -76,49 +76,9 @@ double EccentricAngle(const EllipseGeometry& g, double x, double y)
 
 }  // namespace
 
-bool CKindCollectionOps::CanBreak() const
-{
-    return false;
-}
-
-bool CArcCollectionOps::CanBreak() const
-{
-    return true;
-}
-
-bool CCircleCollectionOps::CanBreak() const
-{
-    return true;
-}
-
-bool CPolylineCollectionOps::CanBreak() const
-{
-    return true;
-}
-
-bool CSplineCollectionOps::CanBreak() const
-{
-    return true;
-}
-
-bool CEllipseCollectionOps::CanBreak() const
-{
-    return true;
-}
-
-bool CEllipticalArcCollectionOps::CanBreak() const
-{
-    return true;
-}
-
-bool CSmartShapeCollectionOps::CanBreak() const
-{
-    return true;
-}
-
 bool CCurve::CanBreak() const
 {
-    return GetKindCollectionOps(kind).CanBreak();
+    return GetKindCollectionOps(kind).Facts().breakable;
 }
 
 bool CKindCollectionOps::CanBreakAtPoint(CCurve&) const

@@ -296,60 +296,9 @@ bool OffsetInfiniteLine(CCurve& c, CQVKCurves& result, double distance)
 
 }  // namespace
 
-bool CKindCollectionOps::OffsetsDrawnPath() const
-{
-    return false;
-}
-
-// These kinds offset the polyline of their drawn path.
-bool CArcCollectionOps::OffsetsDrawnPath() const
-{
-    return true;
-}
-
-bool CPolylineCollectionOps::OffsetsDrawnPath() const
-{
-    return true;
-}
-
-bool CSplineCollectionOps::OffsetsDrawnPath() const
-{
-    return true;
-}
-
-bool CEllipseCollectionOps::OffsetsDrawnPath() const
-{
-    return true;
-}
-
-bool CEllipticalArcCollectionOps::OffsetsDrawnPath() const
-{
-    return true;
-}
-
-bool CSmartShapeCollectionOps::OffsetsDrawnPath() const
-{
-    return true;
-}
-
-bool CTextPictureCollectionOps::OffsetsDrawnPath() const
-{
-    return true;
-}
-
-bool CRasterImageCollectionOps::OffsetsDrawnPath() const
-{
-    return true;
-}
-
-bool CAttributeCollectionOps::OffsetsDrawnPath() const
-{
-    return true;
-}
-
 bool CKindCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
-    if (!OffsetsDrawnPath())
+    if (!Facts().offsetsDrawnPath)
         return false;
     const int before = result.GetSize();
     if (PathObj* p = c.GetPath(); p && p->kind == PATH_POLYLINE)
@@ -413,7 +362,7 @@ bool CCurve::OffsetPathPieces(CQVKCurves& result, double distance, const PathObj
 
 bool CKindCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
-    if (!OffsetsDrawnPath())
+    if (!Facts().offsetsDrawnPath)
         return false;
     return c.OffsetPathPieces(result, distance, c.GetPath());
 }
@@ -454,7 +403,7 @@ bool CCurve::OffsetPathThroughPoint(CQVKCurves& result, const CPoint2D& point, c
 
 bool CKindCollectionOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
 {
-    if (!OffsetsDrawnPath())
+    if (!Facts().offsetsDrawnPath)
         return false;
     const int before = result.GetSize();
     c.OffsetPathThroughPoint(result, point, c.GetPath());

@@ -91,46 +91,6 @@ void CSymbol::Copy(const CSymbol& other)
     curves.ReadFromMemFile(buffer, false, true, false, false);
 }
 
-bool CKindCollectionOps::DrawsInSymbol() const
-{
-    return false;
-}
-
-bool CArcCollectionOps::DrawsInSymbol() const
-{
-    return true;
-}
-
-bool CCircleCollectionOps::DrawsInSymbol() const
-{
-    return true;
-}
-
-bool CPolylineCollectionOps::DrawsInSymbol() const
-{
-    return true;
-}
-
-bool CSplineCollectionOps::DrawsInSymbol() const
-{
-    return true;
-}
-
-bool CEllipseCollectionOps::DrawsInSymbol() const
-{
-    return true;
-}
-
-bool CEllipticalArcCollectionOps::DrawsInSymbol() const
-{
-    return true;
-}
-
-bool CSmartShapeCollectionOps::DrawsInSymbol() const
-{
-    return true;
-}
-
 void CSymbol::AddCurve(CCurve* entity)
 {
     if (!entity)
@@ -141,7 +101,7 @@ void CSymbol::AddCurve(CCurve* entity)
         SetFillTransparency(*entity, 0);
         SetHatchStyle(*entity, -1);
     }
-    if (GetKindCollectionOps(entity->kind).DrawsInSymbol())
+    if (GetKindCollectionOps(entity->kind).Facts().drawsInSymbol)
         curves.InsertCurveCopy(entity, nullptr, kCurrentLayerCode);
 }
 

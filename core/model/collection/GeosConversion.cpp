@@ -176,64 +176,9 @@ void DestroyGeos(GEOSGeom_t* geometry)
         GEOSGeom_destroy_r(ThreadGeosContext(), geometry);
 }
 
-GeosGeometryClass CKindCollectionOps::GeosClass() const
-{
-    return GeosGeometryClass::None;
-}
-
-GeosGeometryClass CPointCollectionOps::GeosClass() const
-{
-    return GeosGeometryClass::Point;
-}
-
-GeosGeometryClass CRasterImageCollectionOps::GeosClass() const
-{
-    return GeosGeometryClass::Point;
-}
-
-GeosGeometryClass CInsertCollectionOps::GeosClass() const
-{
-    return GeosGeometryClass::Point;
-}
-
-GeosGeometryClass CArcCollectionOps::GeosClass() const
-{
-    return GeosGeometryClass::Linear;
-}
-
-GeosGeometryClass CCircleCollectionOps::GeosClass() const
-{
-    return GeosGeometryClass::Linear;
-}
-
-GeosGeometryClass CPolylineCollectionOps::GeosClass() const
-{
-    return GeosGeometryClass::Linear;
-}
-
-GeosGeometryClass CSplineCollectionOps::GeosClass() const
-{
-    return GeosGeometryClass::Linear;
-}
-
-GeosGeometryClass CEllipseCollectionOps::GeosClass() const
-{
-    return GeosGeometryClass::Linear;
-}
-
-GeosGeometryClass CEllipticalArcCollectionOps::GeosClass() const
-{
-    return GeosGeometryClass::Linear;
-}
-
-GeosGeometryClass CSmartShapeCollectionOps::GeosClass() const
-{
-    return GeosGeometryClass::Linear;
-}
-
 GeosGeometryClass GetGeosClass(const CCurve& c)
 {
-    return GetKindCollectionOps(c.GetKind()).GeosClass();
+    return GetKindCollectionOps(c.GetKind()).Facts().geosClass;
 }
 
 GEOSGeom_t* CCurve::ToGeos()

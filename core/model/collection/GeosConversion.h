@@ -2,6 +2,8 @@
 // Entities to GEOS geometries and back, on the calling thread's own GEOS
 // context. GEOS types stay opaque here.
 
+#include "core/model/collection/KindCollectionOps.h"
+
 #include <memory>
 
 struct GEOSContextHandle_HS;
@@ -21,9 +23,6 @@ struct GeosGeometryDeleter {
     void operator()(GEOSGeom_t* g) const { DestroyGeos(g); }
 };
 using GeosGeometryPtr = std::unique_ptr<GEOSGeom_t, GeosGeometryDeleter>;
-
-// What an entity kind becomes in GEOS.
-enum class GeosGeometryClass { None, Point, Linear, Polygon };
 
 // A new entity (id -1) built from the geometry; null for a null or empty
 // geometry or when the conversion fails.

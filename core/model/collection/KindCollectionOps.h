@@ -16,13 +16,36 @@ class CCurve;
 class CQVKCurves;
 class CTransform2D;
 class CUndoStep;
-enum class GeosGeometryClass;
 struct CPoint2D;
 struct PathParam;
 
+// What an entity kind becomes in the geometry engine.
+enum class GeosGeometryClass { None, Point, Linear, Polygon };
+
+// What holds for every entity of a kind when an operation works through a
+// collection: the facts a kind states once, as one row, when its collection
+// operations object is made. The defaults are those of a kind without one.
+struct KindCollectionFacts {
+    // Whether the kind offsets the polyline of its drawn path (the offsets'
+    // defaults do so only for such kinds and refuse the rest).
+    bool offsetsDrawnPath = false;
+    // Whether entities of the kind can be broken between two points.
+    bool breakable = false;
+    // Whether entities of the kind are kept when they are added to a symbol.
+    bool drawsInSymbol = false;
+    // What the entity becomes in the geometry engine: a point, a line string
+    // or a polygon (none for the kinds it leaves out).
+    GeosGeometryClass geosClass = GeosGeometryClass::None;
+};
+
 class CKindCollectionOps {
 public:
+    CKindCollectionOps() = default;
+    explicit CKindCollectionOps(const KindCollectionFacts& facts) : m_facts(facts) {}
     virtual ~CKindCollectionOps() = default;
+
+    // The kind's facts.
+    const KindCollectionFacts& Facts() const { return m_facts; }
 
     // Separate-axis scale; target receives replacement entities. The default
     // leaves the entity as it is.
@@ -32,9 +55,6 @@ public:
     // axes, are mapped as polylines before the kind is asked); the default
     // leaves the entity as it is.
     virtual void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const;
-    // Whether the kind offsets the polyline of its drawn path (the offsets'
-    // defaults do so only for such kinds and refuse the rest).
-    virtual bool OffsetsDrawnPath() const;
     // The offset of the entity by a signed distance, added to result; true
     // when it added something (regions: when their offset succeeded).
     virtual bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const;
@@ -53,19 +73,12 @@ public:
     virtual int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const;
     // Adds the entity's polyline form to target; false for kinds without one.
     virtual bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const;
-    // Whether the entity can be broken between two points.
-    virtual bool CanBreak() const;
     // Whether the entity can be broken at one point.
     virtual bool CanBreakAtPoint(CCurve& c) const;
     // Adds to target what is left of the entity (drawn along drawable) once
     // the stretch from p1 to p2 is taken out; true when something is left.
     virtual bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                               const PathParam& p2) const;
-    // Whether the entity is kept when it is added to a symbol.
-    virtual bool DrawsInSymbol() const;
-    // What the entity becomes in the geometry engine: a point, a line string or
-    // a polygon (none for the kinds it leaves out).
-    virtual GeosGeometryClass GeosClass() const;
     // Splits the entity at the positions into pieces added to target; true
     // when it did.
     virtual bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
@@ -76,6 +89,9 @@ public:
     // Makes piece the part of source (its kind's object answers) that a fillet
     // runs from, picked on the segment; false when it has none.
     virtual bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const;
+
+private:
+    KindCollectionFacts m_facts;
 };
 
 // The collection operations object of the kind (the defaults for kinds without one).

@@ -25,24 +25,33 @@ public:
 
 class CArcCollectionOps : public CKindCollectionOps {
 public:
+    CArcCollectionOps()
+        : CKindCollectionOps({.offsetsDrawnPath = true,
+                              .breakable = true,
+                              .drawsInSymbol = true,
+                              .geosClass = GeosGeometryClass::Linear})
+    {
+    }
+
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
-    bool OffsetsDrawnPath() const override;
     int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool CanBreak() const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
-    bool DrawsInSymbol() const override;
-    GeosGeometryClass GeosClass() const override;
     bool PrepareForContour(CCurve& c) const override;
     bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
 };
 
 class CCircleCollectionOps : public CKindCollectionOps {
 public:
+    CCircleCollectionOps()
+        : CKindCollectionOps({.breakable = true, .drawsInSymbol = true, .geosClass = GeosGeometryClass::Linear})
+    {
+    }
+
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
@@ -52,11 +61,8 @@ public:
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    bool CanBreak() const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
-    bool DrawsInSymbol() const override;
-    GeosGeometryClass GeosClass() const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
     bool PrepareForContour(CCurve& c) const override;
@@ -64,56 +70,68 @@ public:
 
 class CPolylineCollectionOps : public CKindCollectionOps {
 public:
+    CPolylineCollectionOps()
+        : CKindCollectionOps({.offsetsDrawnPath = true,
+                              .breakable = true,
+                              .drawsInSymbol = true,
+                              .geosClass = GeosGeometryClass::Linear})
+    {
+    }
+
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
-    bool OffsetsDrawnPath() const override;
     int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    bool CanBreak() const override;
     bool CanBreakAtPoint(CCurve& c) const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
-    bool DrawsInSymbol() const override;
-    GeosGeometryClass GeosClass() const override;
     bool PrepareForContour(CCurve& c) const override;
     bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
 };
 
 class CSplineCollectionOps : public CKindCollectionOps {
 public:
+    CSplineCollectionOps()
+        : CKindCollectionOps({.offsetsDrawnPath = true,
+                              .breakable = true,
+                              .drawsInSymbol = true,
+                              .geosClass = GeosGeometryClass::Linear})
+    {
+    }
+
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
-    bool OffsetsDrawnPath() const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    bool CanBreak() const override;
     bool CanBreakAtPoint(CCurve& c) const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
-    bool DrawsInSymbol() const override;
-    GeosGeometryClass GeosClass() const override;
     bool PrepareForContour(CCurve& c) const override;
     bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
 };
 
 class CEllipseCollectionOps : public CKindCollectionOps {
 public:
+    CEllipseCollectionOps()
+        : CKindCollectionOps({.offsetsDrawnPath = true,
+                              .breakable = true,
+                              .drawsInSymbol = true,
+                              .geosClass = GeosGeometryClass::Linear})
+    {
+    }
+
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
-    bool OffsetsDrawnPath() const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    bool CanBreak() const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
-    bool DrawsInSymbol() const override;
-    GeosGeometryClass GeosClass() const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
     bool PrepareForContour(CCurve& c) const override;
@@ -121,19 +139,23 @@ public:
 
 class CEllipticalArcCollectionOps : public CKindCollectionOps {
 public:
+    CEllipticalArcCollectionOps()
+        : CKindCollectionOps({.offsetsDrawnPath = true,
+                              .breakable = true,
+                              .drawsInSymbol = true,
+                              .geosClass = GeosGeometryClass::Linear})
+    {
+    }
+
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
-    bool OffsetsDrawnPath() const override;
     int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool CanBreak() const override;
     bool CanBreakAtPoint(CCurve& c) const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
-    bool DrawsInSymbol() const override;
-    GeosGeometryClass GeosClass() const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
     bool PrepareForContour(CCurve& c) const override;
@@ -142,25 +164,30 @@ public:
 
 class CPointCollectionOps : public CKindCollectionOps {
 public:
+    CPointCollectionOps() : CKindCollectionOps({.geosClass = GeosGeometryClass::Point}) {}
+
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-    GeosGeometryClass GeosClass() const override;
 };
 
 class CSmartShapeCollectionOps : public CKindCollectionOps {
 public:
+    CSmartShapeCollectionOps()
+        : CKindCollectionOps({.offsetsDrawnPath = true,
+                              .breakable = true,
+                              .drawsInSymbol = true,
+                              .geosClass = GeosGeometryClass::Linear})
+    {
+    }
+
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
-    bool OffsetsDrawnPath() const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    bool CanBreak() const override;
     bool CanBreakAtPoint(CCurve& c) const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
-    bool DrawsInSymbol() const override;
-    GeosGeometryClass GeosClass() const override;
     bool PrepareForContour(CCurve& c) const override;
 };
 
@@ -178,21 +205,24 @@ public:
 
 class CTextPictureCollectionOps : public CKindCollectionOps {
 public:
+    CTextPictureCollectionOps() : CKindCollectionOps({.offsetsDrawnPath = true}) {}
+
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
-    bool OffsetsDrawnPath() const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
 };
 
 class CRasterImageCollectionOps : public CKindCollectionOps {
 public:
+    CRasterImageCollectionOps() : CKindCollectionOps({.offsetsDrawnPath = true, .geosClass = GeosGeometryClass::Point})
+    {
+    }
+
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
-    bool OffsetsDrawnPath() const override;
-    GeosGeometryClass GeosClass() const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
 };
@@ -206,20 +236,22 @@ public:
 
 class CInsertCollectionOps : public CKindCollectionOps {
 public:
+    CInsertCollectionOps() : CKindCollectionOps({.geosClass = GeosGeometryClass::Point}) {}
+
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    GeosGeometryClass GeosClass() const override;
 };
 
 class CAttributeCollectionOps : public CKindCollectionOps {
 public:
+    CAttributeCollectionOps() : CKindCollectionOps({.offsetsDrawnPath = true}) {}
+
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
-    bool OffsetsDrawnPath() const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
 };

@@ -237,33 +237,6 @@ void MoveMultilineTextGrip(CCurve& c, const CPoint2D& p, int index, CVisitTracke
 
 }  // namespace
 
-// The kinds whose grip moves rebuild them through a builder that clears them
-// first; the others are changed in place.
-bool CKindOps::GripMoveRebuilds() const
-{
-    return false;
-}
-
-bool CUnboundedLineKindOps::GripMoveRebuilds() const
-{
-    return true;
-}
-
-bool CArcKindOps::GripMoveRebuilds() const
-{
-    return true;
-}
-
-bool CCircleKindOps::GripMoveRebuilds() const
-{
-    return true;
-}
-
-bool CEllipticKindOps::GripMoveRebuilds() const
-{
-    return true;
-}
-
 void CUnboundedLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m) const
 {
     if (m.family == GripFamily::First)

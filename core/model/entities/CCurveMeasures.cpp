@@ -61,12 +61,6 @@ double CCircleKindOps::Measure(CCurve& c) const
     return c.path && path_arc_radius(c.path.get(), &r) ? 2.0 * std::numbers::pi * r : 0.0;
 }
 
-// Multi-line texts share the texts' group of the object properties sheet.
-std::optional<int16_t> CMultilineTextKindOps::PropertyGroupKind() const
-{
-    return CurveKind::Text;
-}
-
 double CMultilineTextKindOps::Measure(CCurve& c) const
 {
     return c.GetTextData() ? c.GetTextData()->width : 0.0;

@@ -202,31 +202,6 @@ void CCurve::SetDrawnInView(bool on)
         flags &= static_cast<uint16_t>(~CurveFlag::Drawn);
 }
 
-bool CKindOps::HasSelectableVertices() const
-{
-    return false;
-}
-
-bool CArcKindOps::HasSelectableVertices() const
-{
-    return true;
-}
-
-bool CPolylineKindOps::HasSelectableVertices() const
-{
-    return true;
-}
-
-bool CSplineKindOps::HasSelectableVertices() const
-{
-    return true;
-}
-
-bool CMultilineTextKindOps::HasSelectableVertices() const
-{
-    return true;
-}
-
 bool CCurve::HasSelectableVertices() const
 {
     return GetKindOps(kind).HasSelectableVertices();

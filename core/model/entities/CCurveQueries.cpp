@@ -116,7 +116,7 @@ std::optional<PathBox> CSmartShapeKindOps::GeometryBox(CCurve& c) const
 
 int32_t CCurve::MatchesFilter(int32_t mask) const
 {
-    return mask & GetKindOps(kind).FilterBits();
+    return mask & GetKindOps(kind).Facts().filterBits;
 }
 
 CRect2D CCurve::GetExtents()

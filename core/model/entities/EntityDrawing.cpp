@@ -182,44 +182,9 @@ void CCurve::DrawPathCached(CDrawContext& dc, const PathObj* p)
     DrawThroughOutline(*this, dc, p, [&](OutlineSink& sink) { PathOutline(sink, *dc.mapping, p); });
 }
 
-bool CKindOps::IsPatternable() const
-{
-    return false;
-}
-
-bool CArcKindOps::IsPatternable() const
-{
-    return true;
-}
-
-bool CCircleKindOps::IsPatternable() const
-{
-    return true;
-}
-
-bool CPolylineKindOps::IsPatternable() const
-{
-    return true;
-}
-
-bool CSplineKindOps::IsPatternable() const
-{
-    return true;
-}
-
-bool CEllipticKindOps::IsPatternable() const
-{
-    return true;
-}
-
-bool CSmartShapeKindOps::IsPatternable() const
-{
-    return true;
-}
-
 bool CCurve::IsPatternable() const
 {
-    return GetKindOps(kind).IsPatternable();
+    return GetKindOps(kind).Facts().patternable;
 }
 
 int CCurve::AddPatternedPath(const PathObj* p, CDrawContext& dc, const CLinePattern* pattern, double scale)

@@ -183,44 +183,9 @@ int CanBeTrimBoundary(const CCurve& c)
                : 0;
 }
 
-bool CKindOps::CanBeTrimmed() const
-{
-    return false;
-}
-
-bool CArcKindOps::CanBeTrimmed() const
-{
-    return true;
-}
-
-bool CCircleKindOps::CanBeTrimmed() const
-{
-    return true;
-}
-
-bool CPolylineKindOps::CanBeTrimmed() const
-{
-    return true;
-}
-
-bool CSplineKindOps::CanBeTrimmed() const
-{
-    return true;
-}
-
-bool CEllipticKindOps::CanBeTrimmed() const
-{
-    return true;
-}
-
-bool CSmartShapeKindOps::CanBeTrimmed() const
-{
-    return true;
-}
-
 int CanBeTrimmed(const CCurve& c)
 {
-    return GetKindOps(c.GetKind()).CanBeTrimmed() ? 1 : 0;
+    return GetKindOps(c.GetKind()).Facts().trimmable ? 1 : 0;
 }
 
 int TrimStartTo(CCurve& c, const PathParam& position)

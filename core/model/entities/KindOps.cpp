@@ -31,16 +31,6 @@ std::unique_ptr<CKindOps> RegisterKindOps(int16_t kind, std::unique_ptr<CKindOps
 // The defaults of the operations whose default does nothing; the others are
 // defined beside their kinds' answers.
 
-TextCourse CKindOps::CarriedTextCourse() const
-{
-    return TextCourse::None;
-}
-
-bool CKindOps::IsDimensionable() const
-{
-    return false;
-}
-
 bool CKindOps::UpdateAssociation(CCurve&, CQVKCurves&, int) const
 {
     return false;
@@ -124,13 +114,8 @@ void CKindOps::DrawUnderlay(CCurve&, CDrawContext&) const {}
 
 void CKindOps::RefreshBeforeOverlay(CCurve&, CQVKCurves&, CDrawContext&) const {}
 
-// --- snaps, guides, boxes, filter bits and what other layers show of the kind -------------------
+// --- snaps, guides, boxes and what other layers show of the kind -------------------
 // The defaults: a kind that answers none of these questions offers nothing.
-
-int32_t CKindOps::FilterBits() const
-{
-    return 0;
-}
 
 std::optional<PathBox> CKindOps::GeometryBox(CCurve&) const
 {
@@ -154,14 +139,4 @@ ProfileTake CKindOps::ClosedOutlineTake(CCurve&) const
 const char* CKindOps::TracedElementName(CCurve&) const
 {
     return nullptr;
-}
-
-KindPropertyRows CKindOps::PropertyRows() const
-{
-    return KindPropertyRows::None;
-}
-
-std::optional<int16_t> CKindOps::PropertyGroupKind() const
-{
-    return std::nullopt;
 }

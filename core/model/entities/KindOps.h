@@ -20,7 +20,6 @@
 class CBlockDef;
 class CCurve;
 class CEdgeGraph;
-enum class GeosGeometryClass;
 class CLinePattern;
 class CPointList;
 class CPrimitiveList;
@@ -112,6 +111,36 @@ struct SnapQuery {
 
 struct GuideWriter;
 
+// What holds for every entity of a kind, whatever the entity: the facts a
+// kind states once, as one row, when its operations object is made. The
+// defaults are those of a kind without an object of its own.
+struct KindFacts {
+    // The selection filter's bits of the kind (a mask is tested against them).
+    int32_t filterBits = 0;
+    // The object properties rows of the kind's group.
+    KindPropertyRows propertyRows = KindPropertyRows::None;
+    // The kind whose group of the object properties sheet the kind's entities
+    // join (the texts', the linear dimensions'); none when the kind has a
+    // group of its own.
+    std::optional<int16_t> propertyGroup;
+    // The course a text along an entity of the kind follows (its outline or frame).
+    TextCourse textCourse = TextCourse::None;
+    // Whether a dimension can measure the kind and take its anchor points.
+    bool dimensionable = false;
+    // Whether the kind draws with its line pattern's runs.
+    bool patternable = false;
+    // Whether entities of the kind can be trimmed.
+    bool trimmable = false;
+    // Whether the kind's vertices can be picked one by one.
+    bool selectableVertices = false;
+    // Whether entities of the kind can be offset.
+    bool offsettable = true;
+    // Whether a grip move rebuilds the entity through a builder that clears
+    // it first, so that the move works from a copy taken before it and the
+    // entity keeps its selection and erase state.
+    bool gripMoveRebuilds = false;
+};
+
 struct CFaceContour {
     CCurve* owner = nullptr;
     PathObj* path = nullptr;
@@ -132,7 +161,12 @@ struct GripMoveOutputs;
 
 class CKindOps {
 public:
+    CKindOps() = default;
+    explicit CKindOps(const KindFacts& facts) : m_facts(facts) {}
     virtual ~CKindOps() = default;
+
+    // The kind's facts.
+    const KindFacts& Facts() const { return m_facts; }
 
     // --- transforms, grips, pick, snap points and the collection's questions ---------------------
     // The transforms change the entity's own geometry and record; the caller
@@ -165,10 +199,8 @@ public:
     // list and is empty when called; context is the view that asks (null
     // when none does). None by default.
     virtual void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const;
-    // Whether a grip move rebuilds the entity through a builder that clears
-    // it first, so that the move works from a copy taken before it and the
-    // entity keeps its selection and erase state; false by default.
-    virtual bool GripMoveRebuilds() const;
+    // Whether a grip move rebuilds the entity (the kind's fact).
+    bool GripMoveRebuilds() const { return m_facts.gripMoveRebuilds; }
     // Moves a grip of the entity; copy is the entity before the move when
     // GripMoveRebuilds answers true (else an empty entity). The default
     // leaves the entity as it is.
@@ -178,8 +210,9 @@ public:
     // path test has been made already. False by default.
     virtual bool HitsRecord(CCurve& c, double x, double y, double tol) const;
 
-    // Whether the kind's vertices can be picked one by one; false by default.
-    virtual bool HasSelectableVertices() const;
+    // Whether the entity's vertices can be picked one by one; the kind's fact
+    // unless an object answers otherwise.
+    virtual bool HasSelectableVertices() const { return m_facts.selectableVertices; }
     // Whether a click at (x, y) within tol hits the entity by its kind's own
     // rule, asked past the path test (which texts, inserts and references
     // skip); a hit on a region's island sets segment and param when given.
@@ -241,10 +274,6 @@ public:
     // Trims the entity at the position (the point (x, y) on it), keeping the part
     // after it (start) or before it; 1 when trimmed, 0 when the kind is not.
     virtual int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const;
-    // Whether the entity can be trimmed.
-    virtual bool CanBeTrimmed() const;
-    // Whether the kind draws with its line pattern's runs.
-    virtual bool IsPatternable() const;
     // Adds the pattern runs of the entity's geometry to its primitives, the
     // pattern scaled by scale; 1 when done.
     virtual int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const;
@@ -297,19 +326,14 @@ public:
     virtual bool IsClosed(CCurve& c, PathObj* p) const;
     // Adds the entity's node points (ends, centres, fit points, vertices) to out.
     virtual void NodePoints(CCurve& c, CPointList& out) const;
-    // Whether the entity can be offset.
-    virtual bool CanOffset() const;
+    // Whether the entity can be offset; the kind's fact unless an object
+    // answers otherwise.
+    virtual bool CanOffset() const { return m_facts.offsettable; }
     // What a circle tangent to the entity (drawn along p, picked on the
     // segment) must touch, pieces run on by reach; null when the kind has none.
     virtual PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const;
     // Whether the entity is an open path.
     virtual bool IsOpenPath(CCurve& c) const;
-    // The course a text along the entity follows (its outline or frame);
-    // none by default.
-    virtual TextCourse CarriedTextCourse() const;
-    // Whether a dimension can measure the kind and take its anchor points;
-    // false by default.
-    virtual bool IsDimensionable() const;
     // The outline a region made from the entity takes, as a new path; null
     // when the kind gives none (the default).
     virtual PathObjPtr RegionOutline(CCurve& c) const;
@@ -317,10 +341,7 @@ public:
     // true when it did.
     virtual bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show of the kind ----------------
-    // The selection filter's bits of the kind (a mask is tested against
-    // them); none by default.
-    virtual int32_t FilterBits() const;
+    // --- snaps, guides, boxes and what other layers show of the kind ----------------
     // The box of the entity from its own geometry, for kinds that compute it
     // without making their polyline; none by default (the path's box holds).
     virtual std::optional<PathBox> GeometryBox(CCurve& c) const;
@@ -346,12 +367,9 @@ public:
     // The name a list of traced elements gives the entity ("Closed
     // Polyline"); null for kinds tracing does not make (the default).
     virtual const char* TracedElementName(CCurve& c) const;
-    // The object properties rows of the kind's group; none by default.
-    virtual KindPropertyRows PropertyRows() const;
-    // The kind whose group of the object properties sheet the kind's entities
-    // join (the texts', the linear dimensions'); none when the kind has a
-    // group of its own (the default).
-    virtual std::optional<int16_t> PropertyGroupKind() const;
+
+private:
+    KindFacts m_facts;
 };
 
 // The selection filter's bits of the kinds: one each for the kinds 1 to 12

@@ -4,6 +4,7 @@
 // answers (CCurveTransform.cpp holds how each kind mirrors), and the kinds whose
 // records live with their own code define the rest beside their records.
 
+#include "core/model/entities/CCurve.h"
 #include "core/model/entities/KindOps.h"
 
 struct EllipseValues;
@@ -13,8 +14,9 @@ struct EllipseValues;
 // only its filter bits.
 class CUnboundedLineKindOps : public CKindOps {
 public:
+    using CKindOps::CKindOps;
+
     // --- transforms, grips, pick, snap points and the collection's questions
-    bool GripMoveRebuilds() const override;
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
@@ -28,36 +30,45 @@ public:
     void NodePoints(CCurve& c, CPointList& out) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
+    // --- snaps, guides, boxes and what other layers show
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 };
 
 class CConstructionLineKindOps : public CUnboundedLineKindOps {
 public:
-    int32_t FilterBits() const override { return KindFilterBit::ConstructionLine; }
+    CConstructionLineKindOps()
+        : CUnboundedLineKindOps({.filterBits = KindFilterBit::ConstructionLine, .gripMoveRebuilds = true})
+    {
+    }
 };
 
 class CRayKindOps : public CUnboundedLineKindOps {
 public:
-    int32_t FilterBits() const override { return KindFilterBit::Ray; }
+    CRayKindOps() : CUnboundedLineKindOps({.filterBits = KindFilterBit::Ray, .gripMoveRebuilds = true}) {}
 };
 
 class CArcKindOps : public CKindOps {
 public:
-    // --- what other entities take from the kind
-    TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
-    bool IsDimensionable() const override { return true; }
+    CArcKindOps()
+        : CKindOps({.filterBits = KindFilterBit::Arc,
+                    .propertyRows = KindPropertyRows::OpenCurve,
+                    .textCourse = TextCourse::OwnPath,
+                    .dimensionable = true,
+                    .patternable = true,
+                    .trimmable = true,
+                    .selectableVertices = true,
+                    .gripMoveRebuilds = true})
+    {
+    }
+
     // --- transforms, grips, pick, snap points and the collection's questions
-    bool GripMoveRebuilds() const override;
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
-    bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
     std::optional<double> EndDirection(CCurve& c) const override;
     std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
-    bool IsPatternable() const override;
     int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     void ReverseDirection(CCurve& c) const override;
@@ -77,26 +88,31 @@ public:
     bool IsOpenPath(CCurve& c) const override;
     bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::Arc; }
+    // --- snaps, guides, boxes and what other layers show
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
-    KindPropertyRows PropertyRows() const override { return KindPropertyRows::OpenCurve; }
 };
 
 class CCircleKindOps : public CKindOps {
 public:
+    CCircleKindOps()
+        : CKindOps({.filterBits = KindFilterBit::Circle,
+                    .propertyRows = KindPropertyRows::Circle,
+                    .textCourse = TextCourse::FullCircle,
+                    .dimensionable = true,
+                    .patternable = true,
+                    .trimmable = true,
+                    .gripMoveRebuilds = true})
+    {
+    }
+
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    TextCourse CarriedTextCourse() const override { return TextCourse::FullCircle; }
-    bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
-    bool GripMoveRebuilds() const override;
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
@@ -107,7 +123,6 @@ public:
     std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
                                               double fy) const override;
     std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
-    bool IsPatternable() const override;
     int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     bool ReverseAt(CCurve& c, double x, double y) const override;
@@ -127,27 +142,32 @@ public:
     void NodePoints(CCurve& c, CPointList& out) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::Circle; }
+    // --- snaps, guides, boxes and what other layers show
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
-    KindPropertyRows PropertyRows() const override { return KindPropertyRows::Circle; }
 };
 
 class CPolylineKindOps : public CKindOps {
 public:
+    CPolylineKindOps()
+        : CKindOps({.filterBits = KindFilterBit::Polyline,
+                    .propertyRows = KindPropertyRows::Polyline,
+                    .textCourse = TextCourse::OwnPath,
+                    .dimensionable = true,
+                    .patternable = true,
+                    .trimmable = true,
+                    .selectableVertices = true})
+    {
+    }
+
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
-    bool IsDimensionable() const override { return true; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
-    bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
     bool InsertVertexNear(CCurve& c, const CPoint2D& point) const override;
@@ -155,7 +175,6 @@ public:
     bool RemoveVertexAt(CCurve& c, int i) const override;
     std::optional<double> EndDirection(CCurve& c) const override;
     std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
-    bool IsPatternable() const override;
     int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     void ReverseDirection(CCurve& c) const override;
@@ -178,24 +197,30 @@ public:
     bool IsOpenPath(CCurve& c) const override;
     bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::Polyline; }
+    // --- snaps, guides, boxes and what other layers show
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
-    KindPropertyRows PropertyRows() const override { return KindPropertyRows::Polyline; }
 };
 
 class CSplineKindOps : public CKindOps {
 public:
+    CSplineKindOps()
+        : CKindOps({.filterBits = KindFilterBit::Spline,
+                    .propertyRows = KindPropertyRows::OpenCurve,
+                    .textCourse = TextCourse::DrawnPath,
+                    .patternable = true,
+                    .trimmable = true,
+                    .selectableVertices = true})
+    {
+    }
+
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    TextCourse CarriedTextCourse() const override { return TextCourse::DrawnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
@@ -203,7 +228,6 @@ public:
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
@@ -213,7 +237,6 @@ public:
     std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
                                               double fy) const override;
     std::optional<double> EndDirection(CCurve& c) const override;
-    bool IsPatternable() const override;
     int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     void ReverseDirection(CCurve& c) const override;
@@ -229,16 +252,13 @@ public:
     void NodePoints(CCurve& c, CPointList& out) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
-    bool CanBeTrimmed() const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::Spline; }
+    // --- snaps, guides, boxes and what other layers show
     std::optional<PathBox> GeometryBox(CCurve& c) const override;
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
-    KindPropertyRows PropertyRows() const override { return KindPropertyRows::OpenCurve; }
 };
 
 // The ellipse and the elliptical arc: a path drawn on one ellipse that the
@@ -246,11 +266,9 @@ public:
 // trimming; each answers its own transforms and names its record.
 class CEllipticKindOps : public CKindOps {
 public:
-    // --- what other entities take from the kind
-    TextCourse CarriedTextCourse() const override { return TextCourse::DrawnPath; }
-    bool IsDimensionable() const override { return true; }
+    using CKindOps::CKindOps;
+
     // --- transforms, grips, pick, snap points and the collection's questions
-    bool GripMoveRebuilds() const override;
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
@@ -259,7 +277,6 @@ public:
     std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
                                               double fy) const override;
     std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
-    bool IsPatternable() const override;
     int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     double Area(CCurve& c) const override;
@@ -269,9 +286,8 @@ public:
                          double s) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
+    // --- snaps, guides, boxes and what other layers show
     std::optional<PathBox> GeometryBox(CCurve& c) const override;
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
@@ -284,6 +300,17 @@ protected:
 
 class CEllipseKindOps : public CEllipticKindOps {
 public:
+    CEllipseKindOps()
+        : CEllipticKindOps({.filterBits = KindFilterBit::Ellipse,
+                            .propertyRows = KindPropertyRows::ClosedCurve,
+                            .textCourse = TextCourse::DrawnPath,
+                            .dimensionable = true,
+                            .patternable = true,
+                            .trimmable = true,
+                            .gripMoveRebuilds = true})
+    {
+    }
+
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
     // --- transforms, grips, pick, snap points and the collection's questions
@@ -297,12 +324,10 @@ public:
     bool CanTessellate(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::Ellipse; }
+    // --- snaps, guides, boxes and what other layers show
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
     const char* TracedElementName(CCurve& c) const override;
-    KindPropertyRows PropertyRows() const override { return KindPropertyRows::ClosedCurve; }
 
 protected:
     EllipseValues* EllipseRecord(CCurve& c) const override;
@@ -310,6 +335,17 @@ protected:
 
 class CEllipticalArcKindOps : public CEllipticKindOps {
 public:
+    CEllipticalArcKindOps()
+        : CEllipticKindOps({.filterBits = KindFilterBit::EllipticalArc,
+                            .propertyRows = KindPropertyRows::OpenCurve,
+                            .textCourse = TextCourse::DrawnPath,
+                            .dimensionable = true,
+                            .patternable = true,
+                            .trimmable = true,
+                            .gripMoveRebuilds = true})
+    {
+    }
+
     // --- transforms, grips, pick, snap points and the collection's questions
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
@@ -325,10 +361,8 @@ public:
     bool IsOpenPath(CCurve& c) const override;
     bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::EllipticalArc; }
+    // --- snaps, guides, boxes and what other layers show
     ProfileTake OpenProfileTake(CCurve& c) const override;
-    KindPropertyRows PropertyRows() const override { return KindPropertyRows::OpenCurve; }
 
 protected:
     EllipseValues* EllipseRecord(CCurve& c) const override;
@@ -336,6 +370,11 @@ protected:
 
 class CPointKindOps : public CKindOps {
 public:
+    CPointKindOps()
+        : CKindOps({.filterBits = KindFilterBit::Point, .propertyRows = KindPropertyRows::Point, .offsettable = false})
+    {
+    }
+
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
@@ -350,21 +389,26 @@ public:
     void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     void NodePoints(CCurve& c, CPointList& out) const override;
-    bool CanOffset() const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::Point; }
+    // --- snaps, guides, boxes and what other layers show
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    KindPropertyRows PropertyRows() const override { return KindPropertyRows::Point; }
 };
 
 class CSmartShapeKindOps : public CKindOps {
 public:
+    CSmartShapeKindOps()
+        : CKindOps({.filterBits = KindFilterBit::SmartShape,
+                    .propertyRows = KindPropertyRows::ClosedCurve,
+                    .textCourse = TextCourse::DrawnPath,
+                    .patternable = true,
+                    .trimmable = true})
+    {
+    }
+
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    TextCourse CarriedTextCourse() const override { return TextCourse::DrawnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
@@ -376,7 +420,6 @@ public:
     // --- geometry queries and edits
     std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
                                               double fy) const override;
-    bool IsPatternable() const override;
     int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     double Area(CCurve& c) const override;
@@ -389,43 +432,43 @@ public:
     bool CanTessellate(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
-    bool CanBeTrimmed() const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::SmartShape; }
+    // --- snaps, guides, boxes and what other layers show
     std::optional<PathBox> GeometryBox(CCurve& c) const override;
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
-    KindPropertyRows PropertyRows() const override { return KindPropertyRows::ClosedCurve; }
 };
 
 class CMultilineTextKindOps : public CKindOps {
 public:
-    // --- what other entities take from the kind
-    TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
+    CMultilineTextKindOps()
+        : CKindOps({.filterBits = KindFilterBit::Texts,
+                    .propertyRows = KindPropertyRows::Text,
+                    .propertyGroup = CurveKind::Text,
+                    .textCourse = TextCourse::OwnPath,
+                    .selectableVertices = true,
+                    .offsettable = false})
+    {
+    }
+
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    bool HasSelectableVertices() const override;
     bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     void ReverseDirection(CCurve& c) const override;
     double Measure(CCurve& c) const override;
-    bool CanOffset() const override;
     void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::Texts; }
+    // --- snaps, guides, boxes and what other layers show
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    KindPropertyRows PropertyRows() const override { return KindPropertyRows::Text; }
-    std::optional<int16_t> PropertyGroupKind() const override;
 };
 
 // The two kinds that show a picture in a rectangular frame, the text picture
@@ -434,9 +477,10 @@ public:
 // reflection.
 class CFramedPictureKindOps : public CKindOps {
 public:
+    using CKindOps::CKindOps;
+
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    TextCourse CarriedTextCourse() const override { return TextCourse::OwnPath; }
     // --- transforms, grips, pick, snap points and the collection's questions
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
@@ -448,7 +492,7 @@ public:
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
+    // --- snaps, guides, boxes and what other layers show
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
@@ -474,8 +518,12 @@ protected:
 
 class CTextPictureKindOps : public CFramedPictureKindOps {
 public:
-    int32_t FilterBits() const override { return KindFilterBit::Texts; }
-    KindPropertyRows PropertyRows() const override { return KindPropertyRows::TextPicture; }
+    CTextPictureKindOps()
+        : CFramedPictureKindOps({.filterBits = KindFilterBit::Texts,
+                                 .propertyRows = KindPropertyRows::TextPicture,
+                                 .textCourse = TextCourse::OwnPath})
+    {
+    }
 
 protected:
     std::optional<Frame> FrameOf(CCurve& c) const override;
@@ -485,7 +533,10 @@ protected:
 
 class CRasterImageKindOps : public CFramedPictureKindOps {
 public:
-    int32_t FilterBits() const override { return KindFilterBit::RasterImage; }
+    CRasterImageKindOps()
+        : CFramedPictureKindOps({.filterBits = KindFilterBit::RasterImage, .textCourse = TextCourse::OwnPath})
+    {
+    }
 
 protected:
     std::optional<Frame> FrameOf(CCurve& c) const override;
@@ -498,6 +549,8 @@ protected:
 // associated with through a collection-wide change.
 class CDimensionKindOps : public CKindOps {
 public:
+    using CKindOps::CKindOps;
+
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
@@ -510,17 +563,19 @@ public:
     std::vector<int32_t> AssociatedIds(const CCurve& c) const override;
     bool FollowChange(CCurve& c, const CDimChangeRecord& change) const override;
     void FollowAssociated(CCurve& c, CQVKCurves& curves, const CDimChangeRecord& change) const override;
-    bool CanOffset() const override;
-
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::Dimensions; }
-    KindPropertyRows PropertyRows() const override { return KindPropertyRows::Dimension; }
-    std::optional<int16_t> PropertyGroupKind() const override;
 };
 
 // The five kinds that measure entities, rebuilt and rebound from them.
 class CMeasuringDimKindOps : public CDimensionKindOps {
 public:
+    CMeasuringDimKindOps()
+        : CDimensionKindOps({.filterBits = KindFilterBit::Dimensions,
+                             .propertyRows = KindPropertyRows::Dimension,
+                             .propertyGroup = CurveKind::LinearDim,
+                             .offsettable = false})
+    {
+    }
+
     bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
     double Measure(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
@@ -544,6 +599,13 @@ class CAngularDimKindOps : public CArcDimKindOps {};
 
 class CToleranceKindOps : public CDimensionKindOps {
 public:
+    CToleranceKindOps()
+        : CDimensionKindOps({.filterBits = KindFilterBit::Dimensions,
+                             .propertyRows = KindPropertyRows::ToleranceFrame,
+                             .offsettable = false})
+    {
+    }
+
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
@@ -551,17 +613,21 @@ public:
     // --- geometry queries and edits
     double Measure(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
-
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    KindPropertyRows PropertyRows() const override { return KindPropertyRows::ToleranceFrame; }
-    std::optional<int16_t> PropertyGroupKind() const override;
 };
 
 class CLeaderKindOps : public CDimensionKindOps {
 public:
+    CLeaderKindOps()
+        : CDimensionKindOps({.filterBits = KindFilterBit::Dimensions,
+                             .propertyRows = KindPropertyRows::Dimension,
+                             .propertyGroup = CurveKind::LinearDim,
+                             .selectableVertices = true,
+                             .offsettable = false})
+    {
+    }
+
     // --- transforms, grips, pick, snap points and the collection's questions
     bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
-    bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
     bool IsClosed(CCurve& c, PathObj* p) const override;
@@ -569,6 +635,8 @@ public:
 
 class CInsertKindOps : public CKindOps {
 public:
+    CInsertKindOps() : CKindOps({.filterBits = KindFilterBit::Insert, .offsettable = false}) {}
+
     // --- transforms, grips, pick, snap points and the collection's questions
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
@@ -584,15 +652,15 @@ public:
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
-    bool CanOffset() const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::Insert; }
+    // --- snaps, guides, boxes and what other layers show
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
 };
 
 class CAttributeKindOps : public CKindOps {
 public:
+    CAttributeKindOps() : CKindOps({.filterBits = KindFilterBit::Attribute, .offsettable = false}) {}
+
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
     // --- transforms, grips, pick, snap points and the collection's questions
@@ -608,11 +676,9 @@ public:
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     double Measure(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
-    bool CanOffset() const override;
     void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::Attribute; }
+    // --- snaps, guides, boxes and what other layers show
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
@@ -620,6 +686,8 @@ public:
 
 class CXrefKindOps : public CKindOps {
 public:
+    CXrefKindOps() : CKindOps({.filterBits = KindFilterBit::Xref, .offsettable = false}) {}
+
     // --- transforms, grips, pick, snap points and the collection's questions
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
@@ -634,15 +702,15 @@ public:
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
-    bool CanOffset() const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::Xref; }
+    // --- snaps, guides, boxes and what other layers show
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
 };
 
 class CPrintSheetKindOps : public CKindOps {
 public:
+    CPrintSheetKindOps() : CKindOps({.filterBits = KindFilterBit::PrintSheet}) {}
+
     // --- transforms, grips, pick, snap points and the collection's questions
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
@@ -658,8 +726,7 @@ public:
     double Measure(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override { return KindFilterBit::PrintSheet; }
+    // --- snaps, guides, boxes and what other layers show
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 };

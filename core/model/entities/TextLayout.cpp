@@ -464,7 +464,7 @@ void MakeText(CCurve& c, const TextParams& params)
 
 bool IsCurvedTextBaseKind(const CCurve& c)
 {
-    return GetKindOps(c.kind).CarriedTextCourse() != TextCourse::None;
+    return GetKindOps(c.kind).Facts().textCourse != TextCourse::None;
 }
 
 namespace {
@@ -488,7 +488,7 @@ PathObjPtr FullCircleCourse(const PathObj* p)
 PathObjPtr CurvedTextCourse(const CCurve& base)
 {
     auto& c = const_cast<CCurve&>(base);
-    switch (GetKindOps(c.kind).CarriedTextCourse()) {
+    switch (GetKindOps(c.kind).Facts().textCourse) {
     case TextCourse::None: return nullptr;
     case TextCourse::OwnPath: return PathObjPtr(PolylineCopyOf(c.GetPath(1)));
     case TextCourse::DrawnPath: return PathObjPtr(PolylineCopyOf(c.GetPath(0)));
@@ -506,7 +506,7 @@ bool MakeCurvedText(CCurve& c, const CurvedTextParams& params)
         return false;
     // A course copied from the polyline a curve is drawn along is fitted
     // with arcs again.
-    const bool fit = GetKindOps(params.base->kind).CarriedTextCourse() == TextCourse::DrawnPath;
+    const bool fit = GetKindOps(params.base->kind).Facts().textCourse == TextCourse::DrawnPath;
     CTextData& d =
         FreshTextRecord(c, RemoveUnderlineCode(ExpandTextCodes(params.content)), params.style, params.height);
     d.alignment = params.alignment;

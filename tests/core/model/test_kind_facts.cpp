@@ -38,27 +38,26 @@ struct FactsRow {
     bool operator==(const FactsRow&) const = default;
 };
 
-// What the kind's objects answer today.
+// The facts the kind's objects state, and the answers that read them.
 FactsRow Answers(int16_t kind)
 {
     const CKindOps& ops = GetKindOps(kind);
-    const CKindCollectionOps& collection = GetKindCollectionOps(kind);
-    FactsRow row;
-    row.filterBits = ops.FilterBits();
-    row.propertyRows = ops.PropertyRows();
-    row.propertyGroup = ops.PropertyGroupKind();
-    row.textCourse = ops.CarriedTextCourse();
-    row.dimensionable = ops.IsDimensionable();
-    row.patternable = ops.IsPatternable();
-    row.trimmable = ops.CanBeTrimmed();
-    row.selectableVertices = ops.HasSelectableVertices();
-    row.offsettable = ops.CanOffset();
-    row.gripMoveRebuilds = ops.GripMoveRebuilds();
-    row.offsetsDrawnPath = collection.OffsetsDrawnPath();
-    row.breakable = collection.CanBreak();
-    row.drawsInSymbol = collection.DrawsInSymbol();
-    row.geosClass = collection.GeosClass();
-    return row;
+    const KindFacts& facts = ops.Facts();
+    const KindCollectionFacts& collection = GetKindCollectionOps(kind).Facts();
+    return FactsRow{.filterBits = facts.filterBits,
+                    .propertyRows = facts.propertyRows,
+                    .propertyGroup = facts.propertyGroup,
+                    .textCourse = facts.textCourse,
+                    .dimensionable = facts.dimensionable,
+                    .patternable = facts.patternable,
+                    .trimmable = facts.trimmable,
+                    .selectableVertices = ops.HasSelectableVertices(),
+                    .offsettable = ops.CanOffset(),
+                    .gripMoveRebuilds = ops.GripMoveRebuilds(),
+                    .offsetsDrawnPath = collection.offsetsDrawnPath,
+                    .breakable = collection.breakable,
+                    .drawsInSymbol = collection.drawsInSymbol,
+                    .geosClass = collection.geosClass};
 }
 
 std::map<int16_t, FactsRow> ExpectedFacts()

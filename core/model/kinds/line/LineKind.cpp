@@ -100,11 +100,6 @@ bool CLineKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
     return true;
 }
 
-bool CLineKindOps::GripMoveRebuilds() const
-{
-    return true;
-}
-
 // The two ends, then the middle, which moves the line as a whole.
 void CLineKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
@@ -156,11 +151,6 @@ std::optional<PathPoint> CLineKindOps::LengthenToPoint(CCurve& c, double, double
     return moved;
 }
 
-bool CLineKindOps::HasSelectableVertices() const
-{
-    return true;
-}
-
 bool CLineKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return false;
@@ -184,11 +174,6 @@ bool CLineKindOps::ReverseAt(CCurve& c, double, double) const
 bool CLineKindOps::SetStartPoint(CCurve& c, double, double) const
 {
     return SwapLineEnds(c);
-}
-
-bool CLineKindOps::IsPatternable() const
-{
-    return true;
 }
 
 int CLineKindOps::BuildPatternRuns(CCurve& c, CDrawContext&, const CLinePattern* pattern, double scale) const
@@ -269,27 +254,7 @@ int CLineKindOps::TrimAt(CCurve& c, double x, double y, const PathParam&, bool s
     return 1;
 }
 
-bool CLineKindOps::CanBeTrimmed() const
-{
-    return true;
-}
-
-TextCourse CLineKindOps::CarriedTextCourse() const
-{
-    return TextCourse::OwnPath;
-}
-
-bool CLineKindOps::IsDimensionable() const
-{
-    return true;
-}
-
-// --- snaps, guides, boxes, filter bits and what other layers show ------------------------------
-
-int32_t CLineKindOps::FilterBits() const
-{
-    return KindFilterBit::Line;
-}
+// --- snaps, guides, boxes and what other layers show ------------------------------
 
 // The middle between the ends is both the line's centre and its middle.
 std::optional<std::vector<CPoint2D>> CLineKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
@@ -325,9 +290,4 @@ void CLineKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& p, GuideWr
 ProfileTake CLineKindOps::OpenProfileTake(CCurve&) const
 {
     return ProfileTake::EndsAsPolyline;
-}
-
-KindPropertyRows CLineKindOps::PropertyRows() const
-{
-    return KindPropertyRows::Line;
 }

@@ -11,20 +11,27 @@
 
 class CLineKindOps : public CKindOps {
 public:
-    TextCourse CarriedTextCourse() const override;
-    bool IsDimensionable() const override;
+    CLineKindOps()
+        : CKindOps({.filterBits = KindFilterBit::Line,
+                    .propertyRows = KindPropertyRows::Line,
+                    .textCourse = TextCourse::OwnPath,
+                    .dimensionable = true,
+                    .patternable = true,
+                    .trimmable = true,
+                    .selectableVertices = true,
+                    .gripMoveRebuilds = true})
+    {
+    }
+
     // --- transforms, grips, pick, snap points and the collection's questions
-    bool GripMoveRebuilds() const override;
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
-    bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
                                               double fy) const override;
     std::optional<double> EndDirection(CCurve& c) const override;
-    bool IsPatternable() const override;
     int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     void ReverseDirection(CCurve& c) const override;
@@ -45,19 +52,21 @@ public:
     bool IsOpenPath(CCurve& c) const override;
     bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override;
+    // --- snaps, guides, boxes and what other layers show
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     ProfileTake OpenProfileTake(CCurve& c) const override;
-    KindPropertyRows PropertyRows() const override;
 };
 
 class CLineCollectionOps : public CKindCollectionOps {
 public:
+    CLineCollectionOps()
+        : CKindCollectionOps({.breakable = true, .drawsInSymbol = true, .geosClass = GeosGeometryClass::Linear})
+    {
+    }
+
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
@@ -67,12 +76,9 @@ public:
     int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool CanBreak() const override;
     bool CanBreakAtPoint(CCurve& c) const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
-    bool DrawsInSymbol() const override;
-    GeosGeometryClass GeosClass() const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
     bool PrepareForContour(CCurve& c) const override;

@@ -111,11 +111,6 @@ bool SplitLine(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& posi
 
 }  // namespace
 
-bool CLineCollectionOps::CanBreak() const
-{
-    return true;
-}
-
 bool CLineCollectionOps::CanBreakAtPoint(CCurve&) const
 {
     return true;
@@ -176,11 +171,6 @@ void CLineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, d
     ScaleXYTwoPointLine(c, centre, sx, sy);
 }
 
-bool CLineCollectionOps::DrawsInSymbol() const
-{
-    return true;
-}
-
 bool CLineCollectionOps::PrepareForContour(CCurve&) const
 {
     return true;
@@ -200,11 +190,6 @@ bool CLineCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const s
 int CLineCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const
 {
     return AddLongerStraightBoundary(c, boundaries, e);
-}
-
-GeosGeometryClass CLineCollectionOps::GeosClass() const
-{
-    return GeosGeometryClass::Linear;
 }
 
 bool CLinePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool&) const

@@ -201,11 +201,6 @@ double CRegionKindOps::Area(CCurve& c) const
     return area;
 }
 
-bool CRegionKindOps::HasSelectableVertices() const
-{
-    return true;
-}
-
 void CRegionKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
     if (CRegionData* d = GetRegionData(c))
@@ -399,34 +394,14 @@ int CRegionKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& posit
     return TrimPolylinePath(c, x, y, position, start);
 }
 
-bool CRegionKindOps::CanBeTrimmed() const
-{
-    return true;
-}
-
-TextCourse CRegionKindOps::CarriedTextCourse() const
-{
-    return TextCourse::OwnPath;
-}
-
-bool CRegionKindOps::IsDimensionable() const
-{
-    return true;
-}
-
 PathObjPtr CRegionKindOps::RegionOutline(CCurve& c) const
 {
     PathObj* p = c.GetPath(1);
     return p ? PathObjPtr(path_clone(p)) : nullptr;
 }
 
-// --- snaps, guides, boxes, filter bits and what other layers show ------------------------------
+// --- snaps, guides, boxes and what other layers show ------------------------------
 // The outline and the islands alike.
-
-int32_t CRegionKindOps::FilterBits() const
-{
-    return KindFilterBit::Region;
-}
 
 // A region has no ends; its arc segments' points and the middle of its
 // extents, on the outline and the islands alike.
@@ -469,9 +444,4 @@ void CRegionKindOps::SpecialPointGuides(CCurve& c, int index, const CPoint2D& p,
 ProfileTake CRegionKindOps::ClosedOutlineTake(CCurve&) const
 {
     return ProfileTake::FirstExplodedPiece;
-}
-
-KindPropertyRows CRegionKindOps::PropertyRows() const
-{
-    return KindPropertyRows::Region;
 }

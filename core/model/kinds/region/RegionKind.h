@@ -11,9 +11,17 @@
 
 class CRegionKindOps : public CKindOps {
 public:
-    TextCourse CarriedTextCourse() const override;
+    CRegionKindOps()
+        : CKindOps({.filterBits = KindFilterBit::Region,
+                    .propertyRows = KindPropertyRows::Region,
+                    .textCourse = TextCourse::OwnPath,
+                    .dimensionable = true,
+                    .trimmable = true,
+                    .selectableVertices = true})
+    {
+    }
+
     PathObjPtr RegionOutline(CCurve& c) const override;
-    bool IsDimensionable() const override;
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
@@ -24,7 +32,6 @@ public:
     int HatchStyle(const CCurve& c) const override;
     void SetHatchStyle(CCurve& c, int index) const override;
     void DrawUnderlay(CCurve& c, CDrawContext& dc) const override;
-    bool HasSelectableVertices() const override;
     bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
@@ -45,19 +52,18 @@ public:
     bool CanTessellate(CCurve& c) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
-    bool CanBeTrimmed() const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override;
+    // --- snaps, guides, boxes and what other layers show
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
     ProfileTake ClosedOutlineTake(CCurve& c) const override;
-    KindPropertyRows PropertyRows() const override;
 };
 
 class CRegionCollectionOps : public CKindCollectionOps {
 public:
+    CRegionCollectionOps() : CKindCollectionOps({.drawsInSymbol = true, .geosClass = GeosGeometryClass::Polygon}) {}
+
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
@@ -67,8 +73,6 @@ public:
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    bool DrawsInSymbol() const override;
-    GeosGeometryClass GeosClass() const override;
 };
 
 class CRegionPartsOps : public CKindPartsOps {

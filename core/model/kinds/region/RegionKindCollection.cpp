@@ -156,19 +156,9 @@ void CRegionCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx,
         CCurve::ScalePointXY(d->referencePoint, centre, sx, sy);
 }
 
-bool CRegionCollectionOps::DrawsInSymbol() const
-{
-    return true;
-}
-
 void CRegionCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     MapRegion(c, t);
-}
-
-GeosGeometryClass CRegionCollectionOps::GeosClass() const
-{
-    return GeosGeometryClass::Polygon;
 }
 
 // Regions are parts already (or give their pieces); they leave regionsOnly as it is.

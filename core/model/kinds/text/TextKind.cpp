@@ -122,23 +122,13 @@ void CTextKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
     SetTextStyle(c, style);
 }
 
-TextCourse CTextKindOps::CarriedTextCourse() const
-{
-    return TextCourse::OwnPath;
-}
-
 PathObjPtr CTextKindOps::RegionOutline(CCurve& c) const
 {
     PathObj* p = c.GetPath(1);
     return p ? PathObjPtr(path_clone(p)) : nullptr;
 }
 
-// --- snaps, guides, boxes, filter bits and what other layers show ------------------------------
-
-int32_t CTextKindOps::FilterBits() const
-{
-    return KindFilterBit::Texts;
-}
+// --- snaps, guides, boxes and what other layers show ------------------------------
 
 std::optional<std::vector<CPoint2D>> CTextKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
 {
@@ -153,9 +143,4 @@ void CTextKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
 void CTextKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
 {
     w.Placed(GuideInsertionPoint(c));
-}
-
-KindPropertyRows CTextKindOps::PropertyRows() const
-{
-    return KindPropertyRows::Text;
 }

@@ -10,7 +10,13 @@
 
 class CTextKindOps : public CKindOps {
 public:
-    TextCourse CarriedTextCourse() const override;
+    CTextKindOps()
+        : CKindOps({.filterBits = KindFilterBit::Texts,
+                    .propertyRows = KindPropertyRows::Text,
+                    .textCourse = TextCourse::OwnPath})
+    {
+    }
+
     PathObjPtr RegionOutline(CCurve& c) const override;
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
@@ -27,20 +33,19 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
     void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
 
-    // --- snaps, guides, boxes, filter bits and what other layers show
-    int32_t FilterBits() const override;
+    // --- snaps, guides, boxes and what other layers show
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
-    KindPropertyRows PropertyRows() const override;
 };
 
 class CTextCollectionOps : public CKindCollectionOps {
 public:
+    CTextCollectionOps() : CKindCollectionOps({.offsetsDrawnPath = true}) {}
+
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
-    bool OffsetsDrawnPath() const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;

@@ -66,11 +66,6 @@ bool CTextCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
     return ConvertText(c, target);
 }
 
-bool CTextCollectionOps::OffsetsDrawnPath() const
-{
-    return true;
-}
-
 void CTextCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
                                  int) const
 {
