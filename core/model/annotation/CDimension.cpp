@@ -1017,19 +1017,22 @@ void ApplyDimensionTextStyle(CCurve& c, const CTextStyle& style)
 
 }  // namespace
 
-void CDimensionKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+void CDimensionKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
 {
-    MirrorDimension(c, a, b);
-}
-
-void CDimensionKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    RotateDimension(c, centre, angle);
-}
-
-void CDimensionKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    ScaleDimension(c, centre, factor);
+    switch (t.kind) {
+    case ShapeTransformKind::Mirror: {
+        MirrorDimension(c, t.a, t.b);
+        break;
+    }
+    case ShapeTransformKind::Rotate: {
+        RotateDimension(c, t.centre, t.angle);
+        break;
+    }
+    case ShapeTransformKind::Scale: {
+        ScaleDimension(c, t.centre, t.factor);
+        break;
+    }
+    }
 }
 
 void CDimensionCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,

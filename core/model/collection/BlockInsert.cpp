@@ -647,19 +647,9 @@ std::string AttributeDisplayText(const CCurve& attribute)
 
 // --- kind operations ---------------------------------------------------------------------------------
 
-void CInsertKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+void CInsertKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
 {
-    TransformInsert(c, MirrorTransform(a, b));
-}
-
-void CInsertKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    TransformInsert(c, RotateTransform(centre, angle));
-}
-
-void CInsertKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    TransformInsert(c, ScaleTransform(centre, factor, factor));
+    TransformInsert(c, AffineOf(t));
 }
 
 void CInsertCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,

@@ -12,18 +12,15 @@
 
 #include <utility>
 
-CTransform2D MirrorTransform(const CPoint2D& a, const CPoint2D& b)
+CTransform2D AffineOf(const ShapeTransform& t)
 {
-    CTransform2D t;
-    t.MirrorAbout(a, b);
-    return t;
-}
-
-CTransform2D RotateTransform(const CPoint2D& centre, double angle)
-{
-    CTransform2D t;
-    t.RotateAbout(centre, angle);
-    return t;
+    CTransform2D m;
+    switch (t.kind) {
+    case ShapeTransformKind::Mirror: m.MirrorAbout(t.a, t.b); break;
+    case ShapeTransformKind::Rotate: m.RotateAbout(t.centre, t.angle); break;
+    case ShapeTransformKind::Scale: m.ScaleAbout(t.centre, t.factor, t.factor); break;
+    }
+    return m;
 }
 
 CTransform2D ScaleTransform(const CPoint2D& centre, double sx, double sy)

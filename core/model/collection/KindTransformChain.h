@@ -6,6 +6,7 @@
 
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CTransform2D.h"
+#include "core/model/entities/KindOps.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,10 +16,8 @@ class CMemFile;
 class CPointList;
 class CQVKCurves;
 
-// The affine transforms of a mirror about the line through a and b, a
-// rotation and a scale by x and y.
-CTransform2D MirrorTransform(const CPoint2D& a, const CPoint2D& b);
-CTransform2D RotateTransform(const CPoint2D& centre, double angle);
+// The affine transform of a shape transform, and of a scale by x and y.
+CTransform2D AffineOf(const ShapeTransform& t);
 CTransform2D ScaleTransform(const CPoint2D& centre, double sx, double sy);
 // One first-family grip at the point the kind gives (none without one);
 // moving it moves the entity.

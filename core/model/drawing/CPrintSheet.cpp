@@ -642,11 +642,7 @@ bool CPrintSheetKindOps::IsClosed(CCurve&, PathObj*) const
     return false;
 }
 
-void CPrintSheetKindOps::Mirror(CCurve&, const CPoint2D&, const CPoint2D&) const {}
-
-void CPrintSheetKindOps::Rotate(CCurve&, const CPoint2D&, double) const {}
-
-void CPrintSheetKindOps::Scale(CCurve&, const CPoint2D&, double) const {}
+void CPrintSheetKindOps::TransformShape(CCurve&, const ShapeTransform&) const {}
 
 // A print sheet's vertices stay where they are.
 void CPrintSheetKindOps::MovePickedVertices(CCurve&, double, double, const std::vector<int>&) const {}

@@ -415,19 +415,9 @@ double GetXrefAngle(const CCurve& c)
 
 // --- kind operations ---------------------------------------------------------------------------------
 
-void CXrefKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+void CXrefKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
 {
-    TransformReference(c, MirrorTransform(a, b));
-}
-
-void CXrefKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    TransformReference(c, RotateTransform(centre, angle));
-}
-
-void CXrefKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    TransformReference(c, ScaleTransform(centre, factor, factor));
+    TransformReference(c, AffineOf(t));
 }
 
 void CXrefCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,

@@ -279,14 +279,9 @@ void CCurve::Mirror(const CPoint2D& a, const CPoint2D& b)
     const MirrorLine m = MirrorLineOf(a, b);
     if (m.len < ModelLengthTolerance())
         return;
-    GetKindOps(kind).Mirror(*this, a, b);
+    GetKindOps(kind).TransformShape(*this, {.kind = ShapeTransformKind::Mirror, .a = a, .b = b});
     InvalidateCache();
     SetGeometryChanged(true);
-}
-
-void CKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    c.MirrorPath(a, b);
 }
 
 namespace {
@@ -301,75 +296,6 @@ void MirrorTwoPointLine(CCurve& c, const CPoint2D& a, const CPoint2D& b)
 }
 }  // namespace
 
-void CUnboundedLineKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    MirrorTwoPointLine(c, a, b);
-}
-
-void CCircleKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    if (auto g = CircleOf(c)) {
-        CPoint2D at = g->centre;
-        c.MirrorPoint(at, a, b);
-        g->centre = at;
-        c.MakeCircle(g->centre.x, g->centre.y, g->radius);
-    }
-}
-
-void CSplineKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    if (CSplineData* d = c.GetSplineData()) {
-        for (CPoint2D& p : d->points)
-            c.MirrorPoint(p, a, b);
-        if (d->hasTangents) {
-            c.MirrorVector(d->startTangentX, d->startTangentY, a, b);
-            c.MirrorVector(d->endTangentX, d->endTangentY, a, b);
-            c.MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
-        } else if (d->closed) {
-            c.MakeClosedSpline(nullptr);
-        } else {
-            c.MakeSplineThroughPoints(nullptr);
-        }
-    }
-}
-
-void CEllipseKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    if (auto g = EllipseOfCurve(c)) {
-        CPoint2D at = g->centre;
-        c.MirrorPoint(at, a, b);
-        g->centre = at;
-        c.MirrorAngle(g->rotation, a, b);
-        c.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
-    }
-}
-
-void CEllipticalArcKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    auto g = EllipseOfCurve(c);
-    CEllipticalArcData* d = c.GetEllipticalArcData();
-    if (g && d) {
-        double start = d->startAngle + g->rotation;
-        double end = d->endAngle + g->rotation;
-        CPoint2D at = g->centre;
-        c.MirrorPoint(at, a, b);
-        g->centre = at;
-        c.MirrorAngle(g->rotation, a, b);
-        c.MirrorAngle(start, a, b);
-        c.MirrorAngle(end, a, b);
-        start -= g->rotation;
-        end -= g->rotation;
-        // A reflection reverses the arc: the old end is the new start.
-        c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, end, start, true, true);
-    }
-}
-
-void CSmartShapeKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    SmartShapeToPolyline(c);
-    c.MirrorPath(a, b);
-}
-
 void MirrorSingleLineText(CCurve& c, const CPoint2D& a, const CPoint2D& b)
 {
     if (auto f = TextFieldsOf(c)) {
@@ -378,43 +304,13 @@ void MirrorSingleLineText(CCurve& c, const CPoint2D& a, const CPoint2D& b)
     }
 }
 
-void CAttributeKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    MirrorSingleLineText(c, a, b);
-}
-
-void CMultilineTextKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    if (PathObj* frame = c.GetPath(1)) {
-        c.MirrorPath(a, b, frame);
-        // The frame runs the other way after a reflection; reversing it
-        // keeps the text reading as before.
-        ReversePolylinePath(c);
-    }
-}
-
-void CFramedPictureKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    if (const std::optional<Frame> f = FrameOf(c)) {
-        c.MirrorPoint(f->reference, a, b);
-        c.MirrorAngle(f->angle, a, b);
-        f->angle = NormalizedTurn(StaysReadableMirrored() ? f->angle + std::numbers::pi : f->angle);
-        RemakeFramePath(c);
-    }
-}
-
 // --- rotate ------------------------------------------------------------------------------------
 
 void CCurve::Rotate(const CPoint2D& centre, double angle)
 {
-    GetKindOps(kind).Rotate(*this, centre, angle);
+    GetKindOps(kind).TransformShape(*this, {.kind = ShapeTransformKind::Rotate, .centre = centre, .angle = angle});
     InvalidateCache();
     SetGeometryChanged(true);
-}
-
-void CKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    c.RotatePath(centre, angle);
 }
 
 namespace {
@@ -429,69 +325,6 @@ void RotateTwoPointLine(CCurve& c, const CPoint2D& centre, double angle)
 }
 }  // namespace
 
-void CUnboundedLineKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    RotateTwoPointLine(c, centre, angle);
-}
-
-void CCircleKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    if (auto g = CircleOf(c)) {
-        CPoint2D at = g->centre;
-        c.RotatePoint(at, centre, angle);
-        g->centre = at;
-        c.MakeCircle(g->centre.x, g->centre.y, g->radius);
-    }
-}
-
-void CSplineKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    if (CSplineData* d = c.GetSplineData()) {
-        for (CPoint2D& p : d->points)
-            c.RotatePoint(p, centre, angle);
-        if (d->hasTangents) {
-            c.RotateVector(d->startTangentX, d->startTangentY, angle);
-            c.RotateVector(d->endTangentX, d->endTangentY, angle);
-            c.MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
-        } else if (d->closed) {
-            c.MakeClosedSpline(nullptr);
-        } else {
-            c.MakeSplineThroughPoints(nullptr);
-        }
-    }
-}
-
-void CEllipseKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    if (auto g = EllipseOfCurve(c)) {
-        CPoint2D at = g->centre;
-        c.RotatePoint(at, centre, angle);
-        g->centre = at;
-        c.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation + angle);
-    }
-}
-
-void CEllipticalArcKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    auto g = EllipseOfCurve(c);
-    CEllipticalArcData* d = c.GetEllipticalArcData();
-    if (g && d) {
-        // The parameters are relative to the axis, which turns with the arc.
-        const double start = d->startAngle;
-        const double end = d->endAngle;
-        CPoint2D at = g->centre;
-        c.RotatePoint(at, centre, angle);
-        g->centre = at;
-        c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation + angle, start, end, true, true);
-    }
-}
-
-void CSmartShapeKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    SmartShapeToPolyline(c);
-    c.RotatePath(centre, angle);
-}
-
 void RotateSingleLineText(CCurve& c, const CPoint2D& centre, double angle)
 {
     if (auto f = TextFieldsOf(c)) {
@@ -501,44 +334,13 @@ void RotateSingleLineText(CCurve& c, const CPoint2D& centre, double angle)
     }
 }
 
-void CAttributeKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    RotateSingleLineText(c, centre, angle);
-}
-
-void CMultilineTextKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    c.RotatePath(centre, angle, c.GetPath(1));
-}
-
-void CFramedPictureKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    const std::optional<Frame> f = FrameOf(c);
-    if (!f)
-        return;
-    if (f->transform.IsIdentity()) {
-        c.RotatePath(centre, angle, c.GetPath(1));
-        c.AddRotation(f->angle, angle);
-        c.RotatePoint(f->reference, centre, angle);
-    } else {
-        f->transform.RotateAbout(CPoint2D(0.0, 0.0), angle);
-        c.RotatePoint(f->reference, centre, angle);
-        RemakeFramePath(c);
-    }
-}
-
 // --- uniform scale -----------------------------------------------------------------------------
 
 void CCurve::Scale(const CPoint2D& centre, double factor)
 {
-    GetKindOps(kind).Scale(*this, centre, factor);
+    GetKindOps(kind).TransformShape(*this, {.kind = ShapeTransformKind::Scale, .centre = centre, .factor = factor});
     InvalidateCache();
     SetGeometryChanged(true);
-}
-
-void CKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    c.ScalePath(centre, factor);
 }
 
 namespace {
@@ -553,85 +355,6 @@ void ScaleTwoPointLine(CCurve& c, const CPoint2D& centre, double factor)
 }
 }  // namespace
 
-void CUnboundedLineKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    ScaleTwoPointLine(c, centre, factor);
-}
-
-void CCircleKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    if (auto g = CircleOf(c)) {
-        CPoint2D at = g->centre;
-        c.ScalePoint(at, centre, factor);
-        g->centre = at;
-        c.MakeCircle(g->centre.x, g->centre.y, g->radius * std::fabs(factor));
-    }
-}
-
-void CSplineKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    if (CSplineData* d = c.GetSplineData()) {
-        for (CPoint2D& p : d->points)
-            c.ScalePoint(p, centre, factor);
-        const CPoint2D first = d->points.GetSize() > 0 ? *d->points.GetAt(0) : centre;
-        bool made = false;
-        if (d->hasTangents) {
-            made = c.MakeSplineWithTangents(nullptr, d->startTangentX * factor, d->startTangentY * factor,
-                                            d->endTangentX * factor, d->endTangentY * factor);
-        } else if (d->closed) {
-            made = c.MakeClosedSpline(nullptr);
-        } else {
-            made = c.MakeSplineThroughPoints(nullptr);
-        }
-        // Points that collapsed onto each other leave no spline: the
-        // entity stays where they went, as a point.
-        if (!made && !c.record)
-            c.SetAsPoint(first.x, first.y, 0, 0, 5.0, std::string(), 0.0);
-    }
-}
-
-void CEllipseKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    if (auto g = EllipseOfCurve(c)) {
-        CPoint2D at = g->centre;
-        c.ScalePoint(at, centre, factor);
-        g->centre = at;
-        // A negative factor is a half turn about the centre.
-        const double turn = factor < 0.0 ? kPi : 0.0;
-        c.MakeEllipse(g->centre.x, g->centre.y, g->a * std::fabs(factor), g->b * std::fabs(factor), g->rotation + turn);
-    }
-}
-
-void CEllipticalArcKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    auto g = EllipseOfCurve(c);
-    CEllipticalArcData* d = c.GetEllipticalArcData();
-    if (g && d) {
-        const double start = d->startAngle;
-        const double end = d->endAngle;
-        const double turn = factor < 0.0 ? kPi : 0.0;
-        CPoint2D at = g->centre;
-        c.ScalePoint(at, centre, factor);
-        g->centre = at;
-        c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a * std::fabs(factor), g->b * std::fabs(factor),
-                            g->rotation + turn, start, end, true, true);
-    }
-}
-
-void CSmartShapeKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    if (const CSmartShapeData* d = c.GetSmartShapeData()) {
-        CSmartShapeData copy = *d;
-        for (auto& p : copy.corners)
-            c.ScalePoint(*p, centre, factor);
-        for (double& v : copy.cornerDx)
-            v *= factor;
-        for (double& v : copy.cornerDy)
-            v *= factor;
-        c.SetSmartShape(copy);
-    }
-}
-
 void ScaleSingleLineText(CCurve& c, const CPoint2D& centre, double factor)
 {
     if (auto f = TextFieldsOf(c)) {
@@ -639,29 +362,6 @@ void ScaleSingleLineText(CCurve& c, const CPoint2D& centre, double factor)
         c.ScalePoint(*f->insertPoint, centre, factor);
         *f->width *= factor;
         RebuildTextGeometry(c);
-    }
-}
-
-void CAttributeKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    ScaleSingleLineText(c, centre, factor);
-}
-
-void CMultilineTextKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    c.ScalePath(centre, factor, c.GetPath(1));
-    if (CTextData* d = c.GetTextData())
-        d->style.height = static_cast<float>(d->style.height * factor);
-    UpdateTextGeometry(c);
-}
-
-void CFramedPictureKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    c.ScalePath(centre, factor, c.GetPath(1));
-    if (const std::optional<Frame> f = FrameOf(c)) {
-        f->width *= factor;
-        f->height *= factor;
-        c.ScalePoint(f->reference, centre, factor);
     }
 }
 
@@ -687,4 +387,319 @@ void ReversePolylinePath(CCurve& c)
         }
     }
     c.kind = kind;
+}
+
+// --- the kinds' transforms -------------------------------------------------------------------
+
+void TransformPoint(const ShapeTransform& t, CPoint2D& p)
+{
+    switch (t.kind) {
+    case ShapeTransformKind::Mirror: MirrorPointAbout(p, t.a, t.b); break;
+    case ShapeTransformKind::Rotate: RotatePointAbout(p, t.centre, t.angle); break;
+    case ShapeTransformKind::Scale: ScalePointAbout(p, t.centre, t.factor); break;
+    }
+}
+
+void TransformPath(CCurve& c, const ShapeTransform& t, PathObj* p)
+{
+    switch (t.kind) {
+    case ShapeTransformKind::Mirror: c.MirrorPath(t.a, t.b, p); break;
+    case ShapeTransformKind::Rotate: c.RotatePath(t.centre, t.angle, p); break;
+    case ShapeTransformKind::Scale: c.ScalePath(t.centre, t.factor, p); break;
+    }
+}
+
+void CKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
+{
+    TransformPath(c, t);
+}
+
+void CUnboundedLineKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
+{
+    switch (t.kind) {
+    case ShapeTransformKind::Mirror: {
+        MirrorTwoPointLine(c, t.a, t.b);
+        break;
+    }
+    case ShapeTransformKind::Rotate: {
+        RotateTwoPointLine(c, t.centre, t.angle);
+        break;
+    }
+    case ShapeTransformKind::Scale: {
+        ScaleTwoPointLine(c, t.centre, t.factor);
+        break;
+    }
+    }
+}
+
+// The centre moves; only a scale changes the radius.
+void CCircleKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
+{
+    if (auto g = CircleOf(c)) {
+        TransformPoint(t, g->centre);
+        const double radius = t.kind == ShapeTransformKind::Scale ? g->radius * std::fabs(t.factor) : g->radius;
+        c.MakeCircle(g->centre.x, g->centre.y, radius);
+    }
+}
+
+void CSplineKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
+{
+    switch (t.kind) {
+    case ShapeTransformKind::Mirror: {
+        if (CSplineData* d = c.GetSplineData()) {
+            for (CPoint2D& p : d->points)
+                c.MirrorPoint(p, t.a, t.b);
+            if (d->hasTangents) {
+                c.MirrorVector(d->startTangentX, d->startTangentY, t.a, t.b);
+                c.MirrorVector(d->endTangentX, d->endTangentY, t.a, t.b);
+                c.MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
+            } else if (d->closed) {
+                c.MakeClosedSpline(nullptr);
+            } else {
+                c.MakeSplineThroughPoints(nullptr);
+            }
+        }
+        break;
+    }
+    case ShapeTransformKind::Rotate: {
+        if (CSplineData* d = c.GetSplineData()) {
+            for (CPoint2D& p : d->points)
+                c.RotatePoint(p, t.centre, t.angle);
+            if (d->hasTangents) {
+                c.RotateVector(d->startTangentX, d->startTangentY, t.angle);
+                c.RotateVector(d->endTangentX, d->endTangentY, t.angle);
+                c.MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
+            } else if (d->closed) {
+                c.MakeClosedSpline(nullptr);
+            } else {
+                c.MakeSplineThroughPoints(nullptr);
+            }
+        }
+        break;
+    }
+    case ShapeTransformKind::Scale: {
+        if (CSplineData* d = c.GetSplineData()) {
+            for (CPoint2D& p : d->points)
+                c.ScalePoint(p, t.centre, t.factor);
+            const CPoint2D first = d->points.GetSize() > 0 ? *d->points.GetAt(0) : t.centre;
+            bool made = false;
+            if (d->hasTangents) {
+                made = c.MakeSplineWithTangents(nullptr, d->startTangentX * t.factor, d->startTangentY * t.factor,
+                                                d->endTangentX * t.factor, d->endTangentY * t.factor);
+            } else if (d->closed) {
+                made = c.MakeClosedSpline(nullptr);
+            } else {
+                made = c.MakeSplineThroughPoints(nullptr);
+            }
+            // Points that collapsed onto each other leave no spline: the
+            // entity stays where they went, as a point.
+            if (!made && !c.record)
+                c.SetAsPoint(first.x, first.y, 0, 0, 5.0, std::string(), 0.0);
+        }
+        break;
+    }
+    }
+}
+
+void CEllipseKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
+{
+    switch (t.kind) {
+    case ShapeTransformKind::Mirror: {
+        if (auto g = EllipseOfCurve(c)) {
+            CPoint2D at = g->centre;
+            c.MirrorPoint(at, t.a, t.b);
+            g->centre = at;
+            c.MirrorAngle(g->rotation, t.a, t.b);
+            c.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
+        }
+        break;
+    }
+    case ShapeTransformKind::Rotate: {
+        if (auto g = EllipseOfCurve(c)) {
+            CPoint2D at = g->centre;
+            c.RotatePoint(at, t.centre, t.angle);
+            g->centre = at;
+            c.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation + t.angle);
+        }
+        break;
+    }
+    case ShapeTransformKind::Scale: {
+        if (auto g = EllipseOfCurve(c)) {
+            CPoint2D at = g->centre;
+            c.ScalePoint(at, t.centre, t.factor);
+            g->centre = at;
+            // A negative factor is a half turn about the centre.
+            const double turn = t.factor < 0.0 ? kPi : 0.0;
+            c.MakeEllipse(g->centre.x, g->centre.y, g->a * std::fabs(t.factor), g->b * std::fabs(t.factor),
+                          g->rotation + turn);
+        }
+        break;
+    }
+    }
+}
+
+void CEllipticalArcKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
+{
+    switch (t.kind) {
+    case ShapeTransformKind::Mirror: {
+        auto g = EllipseOfCurve(c);
+        CEllipticalArcData* d = c.GetEllipticalArcData();
+        if (g && d) {
+            double start = d->startAngle + g->rotation;
+            double end = d->endAngle + g->rotation;
+            CPoint2D at = g->centre;
+            c.MirrorPoint(at, t.a, t.b);
+            g->centre = at;
+            c.MirrorAngle(g->rotation, t.a, t.b);
+            c.MirrorAngle(start, t.a, t.b);
+            c.MirrorAngle(end, t.a, t.b);
+            start -= g->rotation;
+            end -= g->rotation;
+            // A reflection reverses the arc: the old end is the new start.
+            c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, end, start, true, true);
+        }
+        break;
+    }
+    case ShapeTransformKind::Rotate: {
+        auto g = EllipseOfCurve(c);
+        CEllipticalArcData* d = c.GetEllipticalArcData();
+        if (g && d) {
+            // The parameters are relative to the axis, which turns with the arc.
+            const double start = d->startAngle;
+            const double end = d->endAngle;
+            CPoint2D at = g->centre;
+            c.RotatePoint(at, t.centre, t.angle);
+            g->centre = at;
+            c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation + t.angle, start, end, true, true);
+        }
+        break;
+    }
+    case ShapeTransformKind::Scale: {
+        auto g = EllipseOfCurve(c);
+        CEllipticalArcData* d = c.GetEllipticalArcData();
+        if (g && d) {
+            const double start = d->startAngle;
+            const double end = d->endAngle;
+            const double turn = t.factor < 0.0 ? kPi : 0.0;
+            CPoint2D at = g->centre;
+            c.ScalePoint(at, t.centre, t.factor);
+            g->centre = at;
+            c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a * std::fabs(t.factor), g->b * std::fabs(t.factor),
+                                g->rotation + turn, start, end, true, true);
+        }
+        break;
+    }
+    }
+}
+
+void CSmartShapeKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
+{
+    switch (t.kind) {
+    case ShapeTransformKind::Mirror: {
+        SmartShapeToPolyline(c);
+        c.MirrorPath(t.a, t.b);
+        break;
+    }
+    case ShapeTransformKind::Rotate: {
+        SmartShapeToPolyline(c);
+        c.RotatePath(t.centre, t.angle);
+        break;
+    }
+    case ShapeTransformKind::Scale: {
+        if (const CSmartShapeData* d = c.GetSmartShapeData()) {
+            CSmartShapeData copy = *d;
+            for (auto& p : copy.corners)
+                c.ScalePoint(*p, t.centre, t.factor);
+            for (double& v : copy.cornerDx)
+                v *= t.factor;
+            for (double& v : copy.cornerDy)
+                v *= t.factor;
+            c.SetSmartShape(copy);
+        }
+        break;
+    }
+    }
+}
+
+void CAttributeKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
+{
+    switch (t.kind) {
+    case ShapeTransformKind::Mirror: {
+        MirrorSingleLineText(c, t.a, t.b);
+        break;
+    }
+    case ShapeTransformKind::Rotate: {
+        RotateSingleLineText(c, t.centre, t.angle);
+        break;
+    }
+    case ShapeTransformKind::Scale: {
+        ScaleSingleLineText(c, t.centre, t.factor);
+        break;
+    }
+    }
+}
+
+void CMultilineTextKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
+{
+    switch (t.kind) {
+    case ShapeTransformKind::Mirror: {
+        if (PathObj* frame = c.GetPath(1)) {
+            c.MirrorPath(t.a, t.b, frame);
+            // The frame runs the other way after a reflection; reversing it
+            // keeps the text reading as before.
+            ReversePolylinePath(c);
+        }
+        break;
+    }
+    case ShapeTransformKind::Rotate: {
+        c.RotatePath(t.centre, t.angle, c.GetPath(1));
+        break;
+    }
+    case ShapeTransformKind::Scale: {
+        c.ScalePath(t.centre, t.factor, c.GetPath(1));
+        if (CTextData* d = c.GetTextData())
+            d->style.height = static_cast<float>(d->style.height * t.factor);
+        UpdateTextGeometry(c);
+        break;
+    }
+    }
+}
+
+void CFramedPictureKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
+{
+    switch (t.kind) {
+    case ShapeTransformKind::Mirror: {
+        if (const std::optional<Frame> f = FrameOf(c)) {
+            c.MirrorPoint(f->reference, t.a, t.b);
+            c.MirrorAngle(f->angle, t.a, t.b);
+            f->angle = NormalizedTurn(StaysReadableMirrored() ? f->angle + std::numbers::pi : f->angle);
+            RemakeFramePath(c);
+        }
+        break;
+    }
+    case ShapeTransformKind::Rotate: {
+        const std::optional<Frame> f = FrameOf(c);
+        if (!f)
+            return;
+        if (f->transform.IsIdentity()) {
+            c.RotatePath(t.centre, t.angle, c.GetPath(1));
+            c.AddRotation(f->angle, t.angle);
+            c.RotatePoint(f->reference, t.centre, t.angle);
+        } else {
+            f->transform.RotateAbout(CPoint2D(0.0, 0.0), t.angle);
+            c.RotatePoint(f->reference, t.centre, t.angle);
+            RemakeFramePath(c);
+        }
+        break;
+    }
+    case ShapeTransformKind::Scale: {
+        c.ScalePath(t.centre, t.factor, c.GetPath(1));
+        if (const std::optional<Frame> f = FrameOf(c)) {
+            f->width *= t.factor;
+            f->height *= t.factor;
+            c.ScalePoint(f->reference, t.centre, t.factor);
+        }
+        break;
+    }
+    }
 }

@@ -111,6 +111,29 @@ struct SnapQuery {
 
 struct GuideWriter;
 
+// The transforms that keep an entity's shape: a reflection in the line
+// through two points, a turn about a centre and a scale about a centre.
+enum class ShapeTransformKind { Mirror, Rotate, Scale };
+
+// One such transform and what it takes.
+struct ShapeTransform {
+    ShapeTransformKind kind = ShapeTransformKind::Mirror;
+    // The mirror line's two points.
+    CPoint2D a{};
+    CPoint2D b{};
+    // The centre of a turn or scale.
+    CPoint2D centre{};
+    // The turn, in radians counter-clockwise.
+    double angle = 0.0;
+    // The scale factor.
+    double factor = 1.0;
+};
+
+// Moves the point by the transform.
+void TransformPoint(const ShapeTransform& t, CPoint2D& p);
+// Maps the path p of the entity (its main path when null) by the transform.
+void TransformPath(CCurve& c, const ShapeTransform& t, PathObj* p = nullptr);
+
 // What holds for every entity of a kind, whatever the entity: the facts a
 // kind states once, as one row, when its operations object is made. The
 // defaults are those of a kind without an object of its own.
@@ -122,7 +145,7 @@ struct KindFacts {
     // The kind whose group of the object properties sheet the kind's entities
     // join (the texts', the linear dimensions'); none when the kind has a
     // group of its own.
-    std::optional<int16_t> propertyGroup;
+    std::optional<int16_t> propertyGroup = std::nullopt;
     // The course a text along an entity of the kind follows (its outline or frame).
     TextCourse textCourse = TextCourse::None;
     // Whether a dimension can measure the kind and take its anchor points.
@@ -169,12 +192,10 @@ public:
     const KindFacts& Facts() const { return m_facts; }
 
     // --- transforms, grips, pick, snap points and the collection's questions ---------------------
-    // The transforms change the entity's own geometry and record; the caller
-    // then drops its caches and marks its geometry changed. The defaults map
-    // the main path.
-    virtual void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const;
-    virtual void Rotate(CCurve& c, const CPoint2D& centre, double angle) const;
-    virtual void Scale(CCurve& c, const CPoint2D& centre, double factor) const;
+    // Changes the entity's own geometry and record by the transform; the
+    // caller then drops its caches and marks its geometry changed. The
+    // default maps the main path.
+    virtual void TransformShape(CCurve& c, const ShapeTransform& t) const;
     // Translation of the record's points (the paths have moved already).
     virtual void MoveRecord(CCurve& c, double dx, double dy) const;
     // An entity rebuilt from those it is associated with (found in the

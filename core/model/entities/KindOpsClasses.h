@@ -19,9 +19,7 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
 
     // --- geometry queries and edits
     std::optional<double> EndDirection(CCurve& c) const override;
@@ -115,9 +113,7 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
 
     // --- geometry queries and edits
     std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
@@ -225,9 +221,7 @@ public:
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
 
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
@@ -314,9 +308,7 @@ public:
     // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
     // --- transforms, grips, pick, snap points and the collection's questions
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
 
     // --- geometry queries and edits
     std::optional<CPoint2D> Centroid(CCurve& c) const override;
@@ -347,9 +339,7 @@ public:
     }
 
     // --- transforms, grips, pick, snap points and the collection's questions
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
 
     // --- geometry queries and edits
     std::optional<double> EndDirection(CCurve& c) const override;
@@ -413,9 +403,7 @@ public:
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
 
     // --- geometry queries and edits
     std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
@@ -454,9 +442,7 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
     bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
@@ -483,9 +469,7 @@ public:
     PathObjPtr RegionOutline(CCurve& c) const override;
     // --- transforms, grips, pick, snap points and the collection's questions
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
     bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
@@ -551,9 +535,7 @@ class CDimensionKindOps : public CKindOps {
 public:
     using CKindOps::CKindOps;
 
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
@@ -638,9 +620,7 @@ public:
     CInsertKindOps() : CKindOps({.filterBits = KindFilterBit::Insert, .offsettable = false}) {}
 
     // --- transforms, grips, pick, snap points and the collection's questions
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
@@ -667,9 +647,7 @@ public:
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
     bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
@@ -689,9 +667,7 @@ public:
     CXrefKindOps() : CKindOps({.filterBits = KindFilterBit::Xref, .offsettable = false}) {}
 
     // --- transforms, grips, pick, snap points and the collection's questions
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
@@ -712,9 +688,7 @@ public:
     CPrintSheetKindOps() : CKindOps({.filterBits = KindFilterBit::PrintSheet}) {}
 
     // --- transforms, grips, pick, snap points and the collection's questions
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;

@@ -226,28 +226,12 @@ bool CRegionKindOps::HitsShape(CCurve& c, double x, double y, double tol, int* s
     return HitsInside(c, x, y, tol);
 }
 
-void CRegionKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+void CRegionKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
 {
-    c.MirrorPath(a, b, c.GetPath(1));
-    ForEachIsland(c, [&](CCurve& island) { island.MirrorPath(a, b, island.GetPath(1)); });
+    TransformPath(c, t, c.GetPath(1));
+    ForEachIsland(c, [&](CCurve& island) { TransformPath(island, t, island.GetPath(1)); });
     if (CRegionData* d = GetRegionData(c))
-        c.MirrorPoint(d->referencePoint, a, b);
-}
-
-void CRegionKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    c.RotatePath(centre, angle, c.GetPath(1));
-    ForEachIsland(c, [&](CCurve& island) { island.RotatePath(centre, angle, island.GetPath(1)); });
-    if (CRegionData* d = GetRegionData(c))
-        c.RotatePoint(d->referencePoint, centre, angle);
-}
-
-void CRegionKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    c.ScalePath(centre, factor, c.GetPath(1));
-    ForEachIsland(c, [&](CCurve& island) { island.ScalePath(centre, factor, island.GetPath(1)); });
-    if (CRegionData* d = GetRegionData(c))
-        c.ScalePoint(d->referencePoint, centre, factor);
+        TransformPoint(t, d->referencePoint);
 }
 
 int CRegionKindOps::HatchStyle(const CCurve& c) const

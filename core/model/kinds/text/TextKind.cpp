@@ -96,19 +96,22 @@ bool CTextKindOps::IsClosed(CCurve&, PathObj*) const
     return true;
 }
 
-void CTextKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+void CTextKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
 {
-    MirrorSingleLineText(c, a, b);
-}
-
-void CTextKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    RotateSingleLineText(c, centre, angle);
-}
-
-void CTextKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    ScaleSingleLineText(c, centre, factor);
+    switch (t.kind) {
+    case ShapeTransformKind::Mirror: {
+        MirrorSingleLineText(c, t.a, t.b);
+        break;
+    }
+    case ShapeTransformKind::Rotate: {
+        RotateSingleLineText(c, t.centre, t.angle);
+        break;
+    }
+    case ShapeTransformKind::Scale: {
+        ScaleSingleLineText(c, t.centre, t.factor);
+        break;
+    }
+    }
 }
 
 void CTextKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const

@@ -22,9 +22,7 @@ public:
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
     bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
