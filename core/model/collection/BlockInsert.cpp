@@ -676,14 +676,12 @@ void CInsertKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 // The insertion point is the insert's one grip.
 void CInsertKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
-    if (family == GripFamily::First)
-        AppendInsertionGrip(InsertionPointOf(c), list);
+    AppendInsertionGrip(family, InsertionPointOf(c), list);
 }
 
 void CInsertKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
-    if (m.family == GripFamily::First)
-        MoveInsertionGrip(c, InsertionPointOf(c), m.to.x, m.to.y, m.index);
+    MoveInsertionGrip(c, InsertionPointOf(c), m);
 }
 
 std::string CInsertKindOps::InsertBlockName(const CCurve& c) const

@@ -30,16 +30,16 @@ CTransform2D ScaleTransform(const CPoint2D& centre, double sx, double sy)
     return t;
 }
 
-void AppendInsertionGrip(const std::optional<CPoint2D>& point, CPointList& list)
+void AppendInsertionGrip(GripFamily family, const std::optional<CPoint2D>& point, CPointList& list)
 {
-    if (point)
+    if (family == GripFamily::First && point)
         list.AddCopy(*point);
 }
 
-void MoveInsertionGrip(CCurve& c, const std::optional<CPoint2D>& point, double x, double y, int index)
+void MoveInsertionGrip(CCurve& c, const std::optional<CPoint2D>& point, const GripMove& m)
 {
-    if (index == 0 && point)
-        c.MoveCurve(x - point->x, y - point->y);
+    if (m.family == GripFamily::First && m.index == 0 && point)
+        c.MoveCurve(m.to.x - point->x, m.to.y - point->y);
 }
 
 void SetContentOutline(CCurve& c, CQVKCurves& content)

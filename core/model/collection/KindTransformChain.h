@@ -19,10 +19,10 @@ class CQVKCurves;
 // The affine transform of a shape transform, and of a scale by x and y.
 CTransform2D AffineOf(const ShapeTransform& t);
 CTransform2D ScaleTransform(const CPoint2D& centre, double sx, double sy);
-// One first-family grip at the point the kind gives (none without one);
-// moving it moves the entity.
-void AppendInsertionGrip(const std::optional<CPoint2D>& point, CPointList& list);
-void MoveInsertionGrip(CCurve& c, const std::optional<CPoint2D>& point, double x, double y, int index);
+// One first-family grip at the point the kind gives (none without one), and
+// no second family; moving it moves the entity.
+void AppendInsertionGrip(GripFamily family, const std::optional<CPoint2D>& point, CPointList& list);
+void MoveInsertionGrip(CCurve& c, const std::optional<CPoint2D>& point, const GripMove& m);
 // The main path becomes the closed outline (counter-clockwise from the lower
 // left corner) of the content's extents; no other cache of the entity is touched.
 void SetContentOutline(CCurve& c, CQVKCurves& content);

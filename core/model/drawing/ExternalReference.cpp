@@ -446,14 +446,12 @@ void CXrefKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 // The insertion point is the reference's one grip.
 void CXrefKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
-    if (family == GripFamily::First)
-        AppendInsertionGrip(InsertionPointOf(c), list);
+    AppendInsertionGrip(family, InsertionPointOf(c), list);
 }
 
 void CXrefKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
-    if (m.family == GripFamily::First)
-        MoveInsertionGrip(c, InsertionPointOf(c), m.to.x, m.to.y, m.index);
+    MoveInsertionGrip(c, InsertionPointOf(c), m);
 }
 
 void CXrefKindOps::RefreshReferenceLayers(CCurve& c) const
