@@ -22,7 +22,7 @@ namespace {
 struct FactsRow {
     int32_t filterBits = 0;
     KindPropertyRows propertyRows = KindPropertyRows::None;
-    std::optional<int16_t> propertyGroup;
+    std::optional<int16_t> propertyGroup = std::nullopt;
     TextCourse textCourse = TextCourse::None;
     bool dimensionable = false;
     bool patternable = false;
