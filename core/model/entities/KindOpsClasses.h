@@ -1,8 +1,8 @@
 #pragma once
-// The operations object of each entity kind. Only declarations live here: a
-// kind's answer to one operation is defined beside that operation's other
-// answers (CCurveTransform.cpp holds how each kind mirrors), and the kinds whose
-// records live with their own code define the rest beside their records.
+// The operations object of each entity kind, made with the kind's facts.
+// Otherwise only declarations live here: a kind's answer to one operation is
+// defined beside that operation's other answers (CCurveTransform.cpp holds how
+// each kind transforms), and kinds whose records live apart define the rest.
 
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/KindOps.h"
@@ -10,8 +10,8 @@
 struct EllipseValues;
 
 // The construction line and the ray: a straight line through two points that
-// runs on past both of them or past its second. They answer alike; each names
-// only its filter bits.
+// runs on past both of them or past its second. They answer alike; each states
+// only its facts.
 class CUnboundedLineKindOps : public CKindOps {
 public:
     using CKindOps::CKindOps;
