@@ -232,7 +232,35 @@ using GeosPtr = std::unique_ptr<GEOSGeometry, GeosDeleter>;
 
 // --- lobed rings: Booleans ---------------------------------------------------------------
 
-enum class Op { Union, Difference };
+enum class Op { Union, Intersection, Difference, Xor };
+
+// The engine has no symmetric difference of its own: it is the one-call
+// form's, on regions given away (the engine's own copy for the first
+// difference included, as a caller pays it).
+PathList* EngineBoolean(Op op, PathRegion*& a, PathRegion*& b)
+{
+    switch (op) {
+    case Op::Union: return path_regions_union(a, b, nullptr);
+    case Op::Intersection: return path_regions_intersect(a, b, nullptr);
+    case Op::Difference: return path_regions_subtract(a, b, nullptr);
+    case Op::Xor: break;
+    }
+    path_ops::Regions out = path_ops::boolean(path_ops::BooleanOp::Xor, path_ops::Region(a), path_ops::Region(b));
+    a = nullptr;
+    b = nullptr;
+    return path_ops::to_list(std::move(out));
+}
+
+GEOSGeometry* GeosBoolean(Op op, const GEOSGeometry* a, const GEOSGeometry* b)
+{
+    switch (op) {
+    case Op::Union: return GEOSUnion_r(Geos(), a, b);
+    case Op::Intersection: return GEOSIntersection_r(Geos(), a, b);
+    case Op::Difference: return GEOSDifference_r(Geos(), a, b);
+    case Op::Xor: break;
+    }
+    return GEOSSymDifference_r(Geos(), a, b);
+}
 
 void BM_LobedBoolean(benchmark::State& state, Op op)
 {
@@ -243,7 +271,7 @@ void BM_LobedBoolean(benchmark::State& state, Op op)
         PathRegion* a = RegionOf(sa);
         PathRegion* b = RegionOf(sb);
         state.ResumeTiming();
-        PathList* out = op == Op::Union ? path_regions_union(a, b, nullptr) : path_regions_subtract(a, b, nullptr);
+        PathList* out = EngineBoolean(op, a, b);
         benchmark::DoNotOptimize(out);
         state.PauseTiming();
         FreeRegions(out);
@@ -259,8 +287,7 @@ void BM_GeosLobedBoolean(benchmark::State& state, Op op)
     GeosPtr a(GeosPolygon(sa));
     GeosPtr b(GeosPolygon(sb));
     for (auto _ : state) {
-        GEOSGeometry* out =
-            op == Op::Union ? GEOSUnion_r(Geos(), a.get(), b.get()) : GEOSDifference_r(Geos(), a.get(), b.get());
+        GEOSGeometry* out = GeosBoolean(op, a.get(), b.get());
         benchmark::DoNotOptimize(out);
         GEOSGeom_destroy_r(Geos(), out);
     }
@@ -559,6 +586,10 @@ BENCHMARK_CAPTURE(BM_LobedBoolean, union, Op::Union)->Apply(LobedArgs)->Unit(ben
 BENCHMARK_CAPTURE(BM_GeosLobedBoolean, union, Op::Union)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LobedBoolean, difference, Op::Difference)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GeosLobedBoolean, difference, Op::Difference)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LobedBoolean, intersection, Op::Intersection)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeosLobedBoolean, intersection, Op::Intersection)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LobedBoolean, xor, Op::Xor)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeosLobedBoolean, xor, Op::Xor)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorChainUnionResult)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LobedOffset)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpsLobedBoolean, union, Op::Union)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);

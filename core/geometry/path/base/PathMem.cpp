@@ -35,6 +35,9 @@ constexpr std::size_t kSpanBytes = std::size_t{64} * 1024;
 constexpr std::size_t kReserveBytes = std::size_t{16} << 30;
 constexpr std::size_t kCommitStep = std::size_t{4} << 20;
 constexpr std::size_t kSpanCount = kReserveBytes / kSpanBytes;
+// The range starts on a boundary of the system's large pages (2 MiB), so
+// that committed steps fill whole large pages.
+constexpr std::size_t kRangeAlign = std::size_t{2} << 20;
 // Free spans kept with their memory (256 MiB); the pages of the ones least
 // recently freed beyond that go back to the system.
 constexpr std::size_t kKeptFreeSpans = 4096;
@@ -156,19 +159,24 @@ struct SlotArena {
     SlotArena()
     {
         void* range =
-            mmap(nullptr, kReserveBytes + kSpanBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            mmap(nullptr, kReserveBytes + kRangeAlign, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         void* records = mmap(nullptr, kSpanCount * sizeof(Span), PROT_READ | PROT_WRITE,
                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (range == MAP_FAILED || records == MAP_FAILED) {
             if (range != MAP_FAILED)
-                munmap(range, kReserveBytes + kSpanBytes);
+                munmap(range, kReserveBytes + kRangeAlign);
             if (records != MAP_FAILED)
                 munmap(records, kSpanCount * sizeof(Span));
             return;
         }
         const auto start = reinterpret_cast<std::uintptr_t>(range);
-        base = reinterpret_cast<char*>((start + kSpanBytes - 1) & ~(kSpanBytes - 1));
+        base = reinterpret_cast<char*>((start + kRangeAlign - 1) & ~(kRangeAlign - 1));
         spans = static_cast<Span*>(records);
+        // The engine fills the range a few megabytes at a time and touches
+        // every page it takes: large pages where the system offers them make
+        // that one fault per page instead of one per 4 KiB. Only a hint;
+        // nothing depends on it.
+        madvise(base, kReserveBytes, MADV_HUGEPAGE);
     }
 
     bool owns(const void* block) const

@@ -15,6 +15,12 @@ PathPool g_arc_pool{0, 0, nullptr};
 // for gigabytes.
 constexpr int32_t kMaxVertices = 1 << 26;
 
+// The block of path_line_alloc: the record, then its line's body.
+struct LineBlock {
+    PathObj path;
+    PathLineBody line;
+};
+
 // Doubles in use in a vertex array of `count` vertices (the last vertex's
 // bulge carries nothing).
 std::size_t used_doubles(int32_t count)
@@ -188,7 +194,36 @@ PathPool* path_arc_body_pool()
 
 PathObj* path_alloc_raw()
 {
-    return static_cast<PathObj*>(path_pool_alloc(&g_obj_pool, sizeof(PathObj)));
+    auto* p = static_cast<PathObj*>(path_pool_alloc(&g_obj_pool, sizeof(PathObj)));
+    if (p)
+        p->line_room = 0;
+    return p;
+}
+
+PathObj* path_line_alloc()
+{
+    // The path pool keeps no blocks, so that its blocks of either size come
+    // from the allocator and go back to it.
+    auto* block = static_cast<LineBlock*>(path_pool_alloc(&g_obj_pool, sizeof(LineBlock)));
+    if (!block)
+        return nullptr;
+    block->line = PathLineBody{{0.0, 0.0}, {0.0, 0.0}};
+    PathObj* p = &block->path;
+    p->kind = PATH_LINE;
+    p->body = &block->line;
+    p->box = PathBox{0.0, 0.0, 0.0, 0.0};
+    p->start = PathParam{0.0, 0};
+    p->end = PathParam{0.0, 0};
+    p->tag = 0;
+    p->line_room = 1;
+    return p;
+}
+
+PathLineBody* path_line_room(PathObj* path)
+{
+    if (!path || !path->line_room)
+        return nullptr;
+    return &reinterpret_cast<LineBlock*>(path)->line;
 }
 
 PathObj* path_alloc()
@@ -209,15 +244,20 @@ PathObj* path_clone(const PathObj* src)
 {
     if (!src)
         return nullptr;
-    PathObj* p = path_alloc_raw();
+    // A line is copied into one block, record and body together.
+    PathObj* p = src->kind == PATH_LINE && src->body ? path_line_alloc() : path_alloc_raw();
     if (!p)
         return nullptr;
     p->kind = src->kind;
-    p->body = nullptr;
     p->start = src->start;
     p->end = src->end;
     switch (src->kind) {
-    case PATH_LINE: p->body = line_body_clone(static_cast<const PathLineBody*>(src->body)); break;
+    case PATH_LINE:
+        if (PathLineBody* room = path_line_room(p))
+            *room = *static_cast<const PathLineBody*>(src->body);
+        else
+            p->body = nullptr;
+        break;
     case PATH_ARC: p->body = arc_body_clone(static_cast<const PathArcBody*>(src->body)); break;
     case PATH_CORNER: p->body = corner_body_clone(static_cast<const PathCornerBody*>(src->body)); break;
     case PATH_POLYLINE: p->body = poly_body_clone(static_cast<const PathPolyBody*>(src->body)); break;
@@ -241,6 +281,11 @@ void path_free_body(PathObj* path)
 {
     if (!path || !path->body)
         return;
+    if (path->body == path_line_room(path)) {
+        // The body is part of the record's block and goes with it.
+        path->body = nullptr;
+        return;
+    }
     switch (path->kind) {
     case PATH_LINE: line_body_free(static_cast<PathLineBody*>(path->body)); break;
     case PATH_ARC: arc_body_free(static_cast<PathArcBody*>(path->body)); break;

@@ -152,6 +152,9 @@ struct PathObj {
     PathParam start;
     PathParam end;
     uint32_t tag;  // the caller's word; the library never reads it
+    // Set by the library alone: the record was made by path_line_alloc, whose
+    // block holds a line body after the record.
+    uint8_t line_room;
 };
 
 // Typed views of the body; the caller has checked the kind.
@@ -233,8 +236,17 @@ PathPool* path_arc_body_pool();
 // A path from the path pool: kind PATH_LINE, body null, tag 0, the box and
 // parameters zeroed for the constructor to fill. Null when memory runs out.
 PathObj* path_alloc();
-// The bare pool block, nothing set (clone and offset fill every field).
+// The bare pool block, nothing set but line_room (clone and offset fill every
+// other field).
 PathObj* path_alloc_raw();
+// As path_alloc, in a block that also holds the body of a line: body points
+// at that body (zeroed), so that a line costs one block. The body goes with
+// the record: path_free_body only drops the pointer, and a body the caller
+// installs in its place is released as any other. Null when memory runs out.
+PathObj* path_line_alloc();
+// The line body held in the record's own block, or null for a record without
+// one (not made by path_line_alloc).
+PathLineBody* path_line_room(PathObj* path);
 // Deep copy (body, box, parameters, tag), or null; a half-made copy is freed.
 PathObj* path_clone(const PathObj* src);
 // Releases the path and everything it owns; null is ignored.

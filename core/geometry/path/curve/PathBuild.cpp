@@ -123,16 +123,10 @@ PathObj* path_spline_path(PathSplineBody* body, int32_t kind)
 
 PathObj* path_line_new(const PathPoint& p0, const PathPoint& p1)
 {
-    PathObj* path = path_alloc();
+    PathObj* path = path_line_alloc();
     if (!path)
         return nullptr;
-    PathLineBody* body = path_line_body_new(p0, p1);
-    if (!body) {
-        path_free(path);
-        return nullptr;
-    }
-    path->kind = PATH_LINE;
-    path->body = body;
+    *path_line_body_of(path) = PathLineBody{p0, p1};
     path->start = PathParam{0.0, 1};
     path->end = PathParam{1.0, 2};
     path_box_of_point(&path->box, p0);

@@ -27,7 +27,8 @@ bool same_point(const PathPoint& a, const PathPoint& b)
 // A path record with every field set, owning nothing yet.
 PathObj* bare_path(const PathObj* src)
 {
-    PathObj* p = path_alloc_raw();
+    // The offset of a line is a line: record and body in one block.
+    PathObj* p = src->kind == PATH_LINE ? path_line_alloc() : path_alloc_raw();
     if (!p)
         return nullptr;
     p->kind = src->kind;
@@ -270,12 +271,17 @@ bool path_offset_body(const PathObj* src, double d, PathObj* out)
     out->body = nullptr;
     switch (src->kind) {
     case PATH_LINE: {
-        PathLineBody* body = line_body_clone(path_line_body_of(src));
+        // Into the record's own line room when it has one.
+        PathLineBody* room = path_line_room(out);
+        PathLineBody* body = room ? room : line_body_clone(path_line_body_of(src));
         if (!body)
             return false;
+        if (room)
+            *room = *path_line_body_of(src);
         // A line of no length has no side to move to.
         if (!path_line_offset(*path_line_body_of(src), d, body)) {
-            line_body_free(body);
+            if (body != room)
+                line_body_free(body);
             return false;
         }
         return install_body(out, PATH_LINE, body, src->start, src->end);

@@ -33,7 +33,8 @@ int32_t path_offset_through(const PathObj* path, const PathPoint& point, PathLis
 // Fills the bare path `out` (its tag already set) with the offset of a
 // non-polyline source by kind. False when the kind's offset does not exist
 // (an arc shrinking to its centre, a corner at distance 0, a line of no
-// length) or memory runs out; `out` then owns no body.
+// length) or memory runs out; `out` then owns no body. The offset of a line
+// goes into the line room of `out` when it has one (path_line_alloc).
 bool path_offset_body(const PathObj* src, double d, PathObj* out);
 
 // Polylines: a clone for |d| within the point tolerance, else one path per

@@ -104,12 +104,8 @@ public:
                 if (!f || !f->path)
                     continue;
                 paths_.push_back(f->path);
-                // A record of the preparation holds its path's box, and its
-                // path has a body.
-                if (f->in_block)
-                    located.push_back(f->box);
-                else
-                    located.push_back(usable(f->path) ? f->path->box : PathBox{NAN, NAN, NAN, NAN});
+                // The path of a record of the preparation has a body.
+                located.push_back(f->in_block || usable(f->path) ? f->path->box : PathBox{NAN, NAN, NAN, NAN});
             }
         }
         // The rays read the boxes a run at a time from the first question.

@@ -527,8 +527,6 @@ BoolFragment* init_fragment(void* block, PathEdge* source, PathObj* path, bool i
     f->key = path;
     f->marker = PATH_BOOL_FRAGMENT_MARKER;
     f->in_block = in_block;
-    if (path)
-        f->box = path->box;
     return f;
 }
 

@@ -42,11 +42,6 @@ struct BoolFragment {
     // box is the one a copy would be given): read only, never freed with
     // the record, and copied where it is handed on.
     bool borrowed;
-    // The path's box when the record was made. The preparation changes no
-    // path after cutting it, so for the records in its blocks this is the
-    // path's box while the sets live: the classification reads it here,
-    // beside the record, rather than from each path in turn.
-    PathBox box;
 };
 
 // The blocks that hold the fragments the preparation cuts, shared by the two

@@ -183,6 +183,70 @@ TEST_F(PathObjTest, LineAndArcClonesAreIndependent)
     path_free(arc);
 }
 
+// A line made in one block: its body lies in the record's block, is never
+// counted as a line body and goes with the record; a body installed in its
+// place is released as any other.
+TEST_F(PathObjTest, LineInOneBlock)
+{
+    PathObj* plain = path_alloc();
+    EXPECT_EQ(path_line_room(plain), nullptr);
+    EXPECT_EQ(path_line_room(nullptr), nullptr);
+    path_free(plain);
+
+    PathObj* p = path_line_alloc();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->kind, PATH_LINE);
+    EXPECT_EQ(p->tag, 0u);
+    ASSERT_NE(path_line_room(p), nullptr);
+    EXPECT_EQ(p->body, path_line_room(p));
+    EXPECT_EQ(path_line_body_of(p)->p1.x, 0.0);
+    EXPECT_EQ(path_obj_pool()->live, 1);
+    EXPECT_EQ(path_line_body_pool()->live, 0);
+    *path_line_body_of(p) = PathLineBody{{1, 2}, {3, 4}};
+
+    // The copy of a line is one block of its own.
+    PathObj* c = path_clone(p);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->body, path_line_room(c));
+    EXPECT_NE(c->body, p->body);
+    EXPECT_EQ(path_line_body_of(c)->p1.y, 4.0);
+    EXPECT_EQ(path_line_body_pool()->live, 0);
+
+    // Dropping the body keeps the room; a body put in its place is the
+    // caller's, released by kind.
+    path_free_body(p);
+    EXPECT_EQ(p->body, nullptr);
+    EXPECT_NE(path_line_room(p), nullptr);
+    PathLineBody* own = line_body_alloc();
+    own->p0 = {5, 6};
+    p->body = own;
+    EXPECT_EQ(path_line_body_pool()->live, 1);
+    path_free(p);
+    EXPECT_EQ(path_line_body_pool()->live, 0);
+    // The copy outlives its source.
+    EXPECT_EQ(path_line_body_of(c)->p0.x, 1.0);
+    path_free(c);
+}
+
+// A line whose body was made apart (an older record, a caller's body) is
+// copied into one block too.
+TEST_F(PathObjTest, CloneOfALineWithABodyApartIsOneBlock)
+{
+    PathObj* line = make_line();
+    PathObj* c = path_clone(line);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->body, path_line_room(c));
+    EXPECT_EQ(path_line_body_pool()->live, 1);
+    path_free(line);
+    EXPECT_EQ(path_line_body_of(c)->p1.x, 3.0);
+    path_free(c);
+
+    // A line without a body has nothing to copy.
+    PathObj* empty = path_alloc();
+    EXPECT_EQ(path_clone(empty), nullptr);
+    path_free(empty);
+}
+
 TEST_F(PathObjTest, CornerCloneCopiesThreeVectors)
 {
     PathObj* c = make_corner();

@@ -110,6 +110,16 @@ TEST_F(OffsetTest, LineMovesToTheRight)
     // The source is untouched.
     expect_point(start_of(line.get()), {0, 0});
     expect_point(end_of(line.get()), {1, 0});
+    // The offset line is one block, body in the record's room; the body
+    // routine fills a record without a room with a body of its own.
+    EXPECT_EQ(o->body, path_line_room(o));
+    PathObj* bare = path_alloc();
+    ASSERT_TRUE(path_offset_body(line.get(), 1.0, bare));
+    EXPECT_NE(bare->body, nullptr);
+    expect_point(start_of(bare), {0, -1});
+    EXPECT_EQ(path_line_body_pool()->live, 1);
+    path_free(bare);
+    EXPECT_EQ(path_line_body_pool()->live, 0);
 }
 
 TEST_F(OffsetTest, LineOfNoLengthHasNoOffset)
@@ -119,6 +129,13 @@ TEST_F(OffsetTest, LineOfNoLengthHasNoOffset)
     EXPECT_EQ(path_offset(line.get(), 1.0, r.list), 0);
     EXPECT_EQ(r.count(), 0);
     EXPECT_EQ(path_offset_one(line.get(), 1.0), nullptr);
+    // Neither into a record with a room (its body stays unset) nor into one without.
+    for (PathObj* out : {path_line_alloc(), path_alloc()}) {
+        EXPECT_FALSE(path_offset_body(line.get(), 1.0, out));
+        EXPECT_EQ(out->body, nullptr);
+        path_free(out);
+    }
+    EXPECT_EQ(path_line_body_pool()->live, 0);
 }
 
 TEST_F(OffsetTest, ArcOffsetsAreConcentric)

@@ -883,11 +883,12 @@ TEST_F(RegionBooleanTest, ClassifyMatchesThePlainRayCasting)
 }
 
 // The classification reads the boxes of the preparation's fragments from
-// their records: each must be its path's box, for whole edges lent as they
-// are and for cut pieces alike, from the preparation through both
-// classifications. Pairs that cross, touch along an edge, meet at a corner,
-// leave tiny pieces next to a cut, or bring arcs and holes.
-TEST_F(RegionBooleanTest, PreparedFragmentsHoldTheirPathsBoxes)
+// their paths without asking whether the paths can be read: each must have a
+// body and a box that is a number, for whole edges lent as they are and for
+// cut pieces alike, from the preparation through both classifications. Pairs
+// that cross, touch along an edge, meet at a corner, leave tiny pieces next
+// to a cut, or bring arcs and holes.
+TEST_F(RegionBooleanTest, PreparedFragmentsHaveReadablePaths)
 {
     struct Pair {
         const char* name;
@@ -923,7 +924,11 @@ TEST_F(RegionBooleanTest, PreparedFragmentsHoldTheirPathsBoxes)
                 const auto* f = static_cast<const BoolFragment*>(n->data);
                 ASSERT_TRUE(f && f->path) << what;
                 EXPECT_TRUE(f->in_block) << what;
-                EXPECT_EQ(std::memcmp(&f->box, &f->path->box, sizeof(PathBox)), 0) << what;
+                EXPECT_NE(f->path->body, nullptr) << what;
+                const PathBox& box = f->path->box;
+                EXPECT_TRUE(std::isfinite(box.xmin) && std::isfinite(box.ymin) && std::isfinite(box.xmax) &&
+                            std::isfinite(box.ymax))
+                    << what;
                 ++seen;
             }
         }

@@ -275,6 +275,26 @@ TEST_F(RegionFingerprintTest, BenchmarkOutlineOffsets)
     }
 }
 
+// The union of two lobed rings of 200,000 vertices each, one shifted and
+// turned against the other, as the region benchmark races it: the result of
+// the largest single outlines the engine is measured on.
+TEST_F(RegionFingerprintTest, LargeLobedUnion)
+{
+    constexpr int n = 200000;
+    Shape a;
+    a.outer = wave_ring(PathPoint{0.0, 0.0}, 120.0, 6.0, 7, 0.0, 1, n, true, 0.0, 0.0);
+    Shape b;
+    b.outer = wave_ring(PathPoint{41.0, 13.0}, 120.0, 6.0, 7, 0.0, 1, n, true, 1.3, 0.0);
+    RegionPtr ra{region_of(a)};
+    RegionPtr rb{region_of(b)};
+    RegionList out{path_regions_union(ra.get(), rb.get(), nullptr)};
+    ASSERT_NE(out.list, nullptr);
+    EXPECT_EQ(out.list->count, 1);
+    Fingerprint f;
+    f.add_regions(out.list);
+    expect_hash(f, "d2ca6ac79068989b", "union of two lobed rings of 200,000 vertices");
+}
+
 TEST_F(RegionFingerprintTest, RandomBooleans)
 {
     std::mt19937 rng(9137);
