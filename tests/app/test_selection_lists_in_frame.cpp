@@ -14,11 +14,11 @@
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/CDialSelectSingleObject.h"
 #include "ui/dialogs/CDialSelectView.h"
+#include "tests/support/WidgetInput.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -73,7 +73,7 @@ struct FrameWithDrawing {
 
 TEST(SelectionListsInFrame, AClickOnTwoEntitiesOpensTheChooser)
 {
-    QGuiApplication::styleHints()->setMouseDoubleClickInterval(1);
+    NoDoubleClicks();
     FrameWithDrawing f;
     ASSERT_NE(f.child, nullptr);
     CQVKCurves& curves = *f.drawing->GetCurves();

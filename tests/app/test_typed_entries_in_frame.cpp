@@ -15,9 +15,9 @@
 #include "app/CMainFrame.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/ui/views/TypedEntries.h"
+#include "tests/support/WidgetInput.h"
 
 #include <QApplication>
-#include <QStyleHints>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -35,8 +35,7 @@ class TypedEntriesInFrame : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Clicks at nearby places are separate clicks, never a double click.
-        QGuiApplication::styleHints()->setMouseDoubleClickInterval(1);
+        NoDoubleClicks();
         ASSERT_NO_FATAL_FAILURE(shell_test::ShowWithNewDrawing(m_frame, m_child));
         m_frame.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m_frame));

@@ -4,11 +4,13 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QString>
+#include <QStyleHints>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -16,6 +18,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/SettledLayout.h"
+
+// Makes every click of a test a click of its own, never the second half of a
+// double click, however close together the machine runs two of them: no
+// interval between two presses is shorter than none. (A short interval is
+// not enough: two presses can fall within the same millisecond.)
+inline void NoDoubleClicks()
+{
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+}
 
 // Replaces the text of the edit by typing, as a user who selects it all first.
 inline void Retype(QLineEdit* edit, const QString& text)

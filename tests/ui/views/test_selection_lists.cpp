@@ -18,6 +18,7 @@
 #include "ui/dialogs/CDialSelectObject.h"
 #include "ui/dialogs/CDialSelectView.h"
 #include "ui/dialogs/SelectionLists.h"
+#include "tests/support/WidgetInput.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -25,7 +26,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -63,7 +63,7 @@ class NamedListsTest : public OpenViewTest {
 protected:
     void SetUp() override
     {
-        QGuiApplication::styleHints()->setMouseDoubleClickInterval(1);
+        NoDoubleClicks();
         SetTempFolder(TestHome() / "Temp");
         InstallSelectionLists(nullptr, [] {});
         // Three lines through (50, 50), and a short one elsewhere.

@@ -13,10 +13,10 @@
 #include "core/model/entities/CCurve.h"
 #include "tests/ui/views/TypedEntries.h"
 #include "tests/ui/views/ViewFixture.h"
+#include "tests/support/WidgetInput.h"
 
 #include <QApplication>
 #include <QMdiArea>
-#include <QStyleHints>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -37,8 +37,7 @@ class CommandLineEntries : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Clicks at nearby places are separate clicks, never a double click.
-        QGuiApplication::styleHints()->setMouseDoubleClickInterval(1);
+        NoDoubleClicks();
         ASSERT_TRUE(LoadMarkerCatalogue(
             {TestDataFolder().parent_path().parent_path() / "ui" / "views" / "data" / kMarkerFileName}));
         m_area.resize(900, 700);

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QTreeWidget>
 #include <QTimer>
-#include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,6 +21,7 @@
 #include <cmath>
 #include <memory>
 #include "core/geometry/CSnapCandidateList.h"
+#include "tests/support/WidgetInput.h"
 
 namespace {
 
@@ -33,8 +33,7 @@ protected:
             return ChooseSingleObjectDialog(view, ids);
         };
         ResetObjectSnapMemory();
-        // Separate test clicks are never one double click.
-        QGuiApplication::styleHints()->setMouseDoubleClickInterval(1);
+        NoDoubleClicks();
         Open(MakeFixtureCurves());
     }
 
