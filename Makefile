@@ -3,8 +3,10 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
-# Debug information of the sanitizer tree; -g1 keeps line tables only (smaller trees).
-TEST_DEBUG ?= -g
+# Debug information of the sanitizer tree. -g1 keeps function names and line
+# tables (what sanitizer reports and backtraces print) and halves the tree
+# (about 12 GB in place of 23 GB); TEST_DEBUG=-g gives gdb the local variables.
+TEST_DEBUG ?= -g1
 
 # Compiler cache shared by clones in other folders.
 export CCACHE_BASEDIR := $(CURDIR)
