@@ -910,24 +910,6 @@ CPoint2D DimPolar(const CPoint2D& p, double angle, double distance)
 
 namespace {
 
-void MirrorDimension(CCurve& c, const CPoint2D& a, const CPoint2D& b)
-{
-    if (auto* r = GetDimensionRecord(c))
-        r->Mirror(c, a, b);
-}
-
-void RotateDimension(CCurve& c, const CPoint2D& centre, double angle)
-{
-    if (auto* r = GetDimensionRecord(c))
-        r->Rotate(c, centre, angle);
-}
-
-void ScaleDimension(CCurve& c, const CPoint2D& centre, double factor)
-{
-    if (auto* r = GetDimensionRecord(c))
-        r->Scale(c, centre, factor);
-}
-
 void ScaleDimensionXY(CCurve& c, const CPoint2D& centre, double sx, double sy)
 {
     if (auto* r = GetDimensionRecord(c))
@@ -1019,19 +1001,13 @@ void ApplyDimensionTextStyle(CCurve& c, const CTextStyle& style)
 
 void CDimensionKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
 {
+    auto* r = GetDimensionRecord(c);
+    if (!r)
+        return;
     switch (t.kind) {
-    case ShapeTransformKind::Mirror: {
-        MirrorDimension(c, t.a, t.b);
-        break;
-    }
-    case ShapeTransformKind::Rotate: {
-        RotateDimension(c, t.centre, t.angle);
-        break;
-    }
-    case ShapeTransformKind::Scale: {
-        ScaleDimension(c, t.centre, t.factor);
-        break;
-    }
+    case ShapeTransformKind::Mirror: r->Mirror(c, t.a, t.b); break;
+    case ShapeTransformKind::Rotate: r->Rotate(c, t.centre, t.angle); break;
+    case ShapeTransformKind::Scale: r->Scale(c, t.centre, t.factor); break;
     }
 }
 

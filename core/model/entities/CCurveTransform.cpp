@@ -284,26 +284,6 @@ void CCurve::Mirror(const CPoint2D& a, const CPoint2D& b)
     SetGeometryChanged(true);
 }
 
-namespace {
-void MirrorTwoPointLine(CCurve& c, const CPoint2D& a, const CPoint2D& b)
-{
-    CPoint2D s, e;
-    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1))) {
-        c.MirrorPoint(s, a, b);
-        c.MirrorPoint(e, a, b);
-        RemakeTwoPoint(c, s, e);
-    }
-}
-}  // namespace
-
-void MirrorSingleLineText(CCurve& c, const CPoint2D& a, const CPoint2D& b)
-{
-    if (auto f = TextFieldsOf(c)) {
-        MirrorText(*f, a, b);
-        RebuildTextGeometry(c);
-    }
-}
-
 // --- rotate ------------------------------------------------------------------------------------
 
 void CCurve::Rotate(const CPoint2D& centre, double angle)
@@ -313,27 +293,6 @@ void CCurve::Rotate(const CPoint2D& centre, double angle)
     SetGeometryChanged(true);
 }
 
-namespace {
-void RotateTwoPointLine(CCurve& c, const CPoint2D& centre, double angle)
-{
-    CPoint2D s, e;
-    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1))) {
-        c.RotatePoint(s, centre, angle);
-        c.RotatePoint(e, centre, angle);
-        RemakeTwoPoint(c, s, e);
-    }
-}
-}  // namespace
-
-void RotateSingleLineText(CCurve& c, const CPoint2D& centre, double angle)
-{
-    if (auto f = TextFieldsOf(c)) {
-        c.AddRotation(*f->angle, angle);
-        c.RotatePoint(*f->insertPoint, centre, angle);
-        RebuildTextGeometry(c);
-    }
-}
-
 // --- uniform scale -----------------------------------------------------------------------------
 
 void CCurve::Scale(const CPoint2D& centre, double factor)
@@ -341,28 +300,6 @@ void CCurve::Scale(const CPoint2D& centre, double factor)
     GetKindOps(kind).TransformShape(*this, {.kind = ShapeTransformKind::Scale, .centre = centre, .factor = factor});
     InvalidateCache();
     SetGeometryChanged(true);
-}
-
-namespace {
-void ScaleTwoPointLine(CCurve& c, const CPoint2D& centre, double factor)
-{
-    CPoint2D s, e;
-    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1))) {
-        c.ScalePoint(s, centre, factor);
-        c.ScalePoint(e, centre, factor);
-        RemakeTwoPoint(c, s, e);
-    }
-}
-}  // namespace
-
-void ScaleSingleLineText(CCurve& c, const CPoint2D& centre, double factor)
-{
-    if (auto f = TextFieldsOf(c)) {
-        f->style->height = static_cast<float>(f->style->height * factor);
-        c.ScalePoint(*f->insertPoint, centre, factor);
-        *f->width *= factor;
-        RebuildTextGeometry(c);
-    }
 }
 
 void ReversePolylinePath(CCurve& c)
@@ -414,21 +351,14 @@ void CKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
     TransformPath(c, t);
 }
 
+// Both end points move by the transform and the line is made again through them.
 void CUnboundedLineKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
 {
-    switch (t.kind) {
-    case ShapeTransformKind::Mirror: {
-        MirrorTwoPointLine(c, t.a, t.b);
-        break;
-    }
-    case ShapeTransformKind::Rotate: {
-        RotateTwoPointLine(c, t.centre, t.angle);
-        break;
-    }
-    case ShapeTransformKind::Scale: {
-        ScaleTwoPointLine(c, t.centre, t.factor);
-        break;
-    }
+    CPoint2D s, e;
+    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1))) {
+        TransformPoint(t, s);
+        TransformPoint(t, e);
+        RemakeTwoPoint(c, s, e);
     }
 }
 
@@ -621,22 +551,31 @@ void CSmartShapeKindOps::TransformShape(CCurve& c, const ShapeTransform& t) cons
     }
 }
 
+// A mirrored text keeps reading as the reversal setting says; a turn adds to
+// its angle; a scale changes its height and width with its place.
+void TransformSingleLineText(CCurve& c, const ShapeTransform& t)
+{
+    auto f = TextFieldsOf(c);
+    if (!f)
+        return;
+    switch (t.kind) {
+    case ShapeTransformKind::Mirror: MirrorText(*f, t.a, t.b); break;
+    case ShapeTransformKind::Rotate:
+        c.AddRotation(*f->angle, t.angle);
+        c.RotatePoint(*f->insertPoint, t.centre, t.angle);
+        break;
+    case ShapeTransformKind::Scale:
+        f->style->height = static_cast<float>(f->style->height * t.factor);
+        c.ScalePoint(*f->insertPoint, t.centre, t.factor);
+        *f->width *= t.factor;
+        break;
+    }
+    RebuildTextGeometry(c);
+}
+
 void CAttributeKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
 {
-    switch (t.kind) {
-    case ShapeTransformKind::Mirror: {
-        MirrorSingleLineText(c, t.a, t.b);
-        break;
-    }
-    case ShapeTransformKind::Rotate: {
-        RotateSingleLineText(c, t.centre, t.angle);
-        break;
-    }
-    case ShapeTransformKind::Scale: {
-        ScaleSingleLineText(c, t.centre, t.factor);
-        break;
-    }
-    }
+    TransformSingleLineText(c, t);
 }
 
 void CMultilineTextKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const

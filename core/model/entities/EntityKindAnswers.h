@@ -14,6 +14,7 @@ struct CDrawContext;
 struct CPoint2D;
 struct GripMoveOutputs;
 struct PathParam;
+struct ShapeTransform;
 
 // Where a click hit a path: its segment and the parameter on it.
 struct PathHitPlace {
@@ -41,7 +42,6 @@ void DrawPlacedPath(CDrawContext& dc, const PathObj* p, const CPoint2D& position
 std::optional<PathHitPlace> HitPath(const PathObj* p, double x, double y, double tol);
 // Entities whose inside counts: within the grown extents and inside the outline.
 bool HitsInside(CCurve& c, double x, double y, double tol);
-void MirrorSingleLineText(CCurve& c, const CPoint2D& a, const CPoint2D& b);
 // Lines, construction lines and rays move as a whole by the handle's move.
 void MoveByMidpointHandle(CCurve& c, double dx, double dy);
 void MoveLineGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& out);
@@ -54,8 +54,8 @@ PathObjPtr PickedPieceExtended(CCurve& c, int segment, double reach);
 // moved; null when it cannot be copied.
 PathObjPtr PlacedCopy(const PathObj* p, double dx, double dy, double scale, double c, double s,
                       const PathPoint& rotationCentre);
-void RotateSingleLineText(CCurve& c, const CPoint2D& centre, double angle);
-void ScaleSingleLineText(CCurve& c, const CPoint2D& centre, double factor);
+// Texts and attributes: mirrors, turns or scales the text by the transform.
+void TransformSingleLineText(CCurve& c, const ShapeTransform& t);
 int SegmentsOf(const PathObj* p);
 std::optional<double> StraightEndDirection(CCurve& c);
 // Straight kinds are touched anywhere on their infinite line.

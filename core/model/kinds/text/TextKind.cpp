@@ -98,20 +98,7 @@ bool CTextKindOps::IsClosed(CCurve&, PathObj*) const
 
 void CTextKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
 {
-    switch (t.kind) {
-    case ShapeTransformKind::Mirror: {
-        MirrorSingleLineText(c, t.a, t.b);
-        break;
-    }
-    case ShapeTransformKind::Rotate: {
-        RotateSingleLineText(c, t.centre, t.angle);
-        break;
-    }
-    case ShapeTransformKind::Scale: {
-        ScaleSingleLineText(c, t.centre, t.factor);
-        break;
-    }
-    }
+    TransformSingleLineText(c, t);
 }
 
 void CTextKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
