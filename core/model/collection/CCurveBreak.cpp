@@ -155,12 +155,6 @@ bool CKindCollectionOps::BreakBetween(CCurve&, CQVKCurves&, PathObj*, const Path
     return false;
 }
 
-bool CArcCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                                     const PathParam& p2) const
-{
-    return BreakDrawnPath(c, target, drawable, p1, p2);
-}
-
 bool CPolylineCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                                           const PathParam& p2) const
 {

@@ -219,11 +219,6 @@ bool CKindCollectionOps::CanExplode(const CCurve&) const
     return false;
 }
 
-bool CArcCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
 bool CCircleCollectionOps::CanExplode(const CCurve&) const
 {
     return true;
@@ -283,19 +278,6 @@ int CKindCollectionOps::Explode(CCurve&, CQVKCurves*, CUndoStep*, int) const
 
 namespace {
 
-// Arcs and circles become the polyline of their path, curved kinds the
-// polyline they are drawn with; both in place, recorded for undo first.
-int ExplodeArcInPlace(CCurve& c, CUndoStep* step, int expectedCount)
-{
-    PathObj* p = c.GetPath(1);
-    if (!p)
-        return 0;
-    if (step)
-        step->RecordCurve(&c, expectedCount);
-    BecomePolyline(c, PathToPolylinePath(p, ModelLengthTolerance()));
-    return 0;
-}
-
 int ExplodeDrawnPathInPlace(CCurve& c, CUndoStep* step, int expectedCount)
 {
     PathObj* drawn = c.GetPath();
@@ -309,9 +291,17 @@ int ExplodeDrawnPathInPlace(CCurve& c, CUndoStep* step, int expectedCount)
 
 }  // namespace
 
-int CArcCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+// Arcs and circles become the polyline of their path, curved kinds the
+// polyline they are drawn with; both in place, recorded for undo first.
+int ExplodeArcInPlace(CCurve& c, CUndoStep* step, int expectedCount)
 {
-    return ExplodeArcInPlace(c, step, expectedCount);
+    PathObj* p = c.GetPath(1);
+    if (!p)
+        return 0;
+    if (step)
+        step->RecordCurve(&c, expectedCount);
+    BecomePolyline(c, PathToPolylinePath(p, ModelLengthTolerance()));
+    return 0;
 }
 
 int CCircleCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const

@@ -215,12 +215,6 @@ bool CKindCollectionOps::MakeFilletPiece(CCurve&, CCurve&, int) const
     return false;
 }
 
-bool CArcCollectionOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
-{
-    piece.Copy(source);
-    return true;
-}
-
 // A polyline's straight segment, as a line.
 bool CPolylineCollectionOps::MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const
 {

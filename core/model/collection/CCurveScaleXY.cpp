@@ -32,11 +32,6 @@ constexpr double kUniformTolerance = 1e-7;
 constexpr double kBaselineFlipLimit = 1.570796426794897;
 constexpr double kUpFlipLimit = 1.570796326794897;
 
-bool IsUniform(double sx, double sy)
-{
-    return std::fabs(std::fabs(sx) - std::fabs(sy)) < kUniformTolerance;
-}
-
 bool HasArcSegments(const PathObj* p)
 {
     const int32_t n = path_vertex_count(p);
@@ -51,14 +46,19 @@ bool HasArcSegments(const PathObj* p)
     return false;
 }
 
+}  // namespace
+
+bool IsUniform(double sx, double sy)
+{
+    return std::fabs(std::fabs(sx) - std::fabs(sy)) < kUniformTolerance;
+}
+
 PathMatrix ScaleMatrix(const CPoint2D& c, double sx, double sy)
 {
     PathMatrix m = path_matrix_identity();
     path_matrix_scale_about({c.x, c.y}, sx, sy, &m);
     return m;
 }
-
-}  // namespace
 
 // A closed outline under uneven scaling: its arcs would not stay arcs, so a
 // path with arcs is first replaced by a polyline within the length tolerance.
@@ -229,38 +229,6 @@ void CRayCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, do
                                 int) const
 {
     ScaleXYTwoPointLine(c, centre, sx, sy);
-}
-
-void CArcCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                int) const
-{
-    if (IsUniform(sx, sy)) {
-        if (PathObj* p = c.GetPath(1)) {
-            path_transform(p, ScaleMatrix(centre, sx, sy));
-            c.UpdatePathBox(p);
-        }
-        return;
-    }
-    CSegment seg;
-    if (!c.GetSegment(seg, 0, true) || !seg.arc)
-        return;
-    CPoint2D m(seg.cx, seg.cy), s(seg.sx, seg.sy), e(seg.ex, seg.ey);
-    CCurve::ScalePointXY(m, centre, sx, sy);
-    CCurve::ScalePointXY(s, centre, sx, sy);
-    CCurve::ScalePointXY(e, centre, sx, sy);
-    double a = std::atan2(s.y - m.y, s.x - m.x);
-    double b = std::atan2(e.y - m.y, e.x - m.x);
-    int dir = seg.sweep >= 0.0 ? 1 : -1;
-    if (sx * sy <= 0.0)
-        dir = -dir;
-    const double r = seg.radius;
-    if (dir > 0) {
-        NormalizeAngleInRange(b, a, a + kTwoPi);
-        c.MakeEllipticalArc(m.x, m.y, r * std::fabs(sx), r * std::fabs(sy), 0.0, a, b, false, false);
-    } else {
-        NormalizeAngleInRange(a, b, b + kTwoPi);
-        c.MakeEllipticalArc(m.x, m.y, r * std::fabs(sx), r * std::fabs(sy), 0.0, b, a, false, false);
-    }
 }
 
 void CCircleCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,

@@ -11,6 +11,9 @@ class CCurve;
 class CQVKCurves;
 class CEntityPath;
 class CTransform2D;
+class CUndoStep;
+struct EllipseValues;
+struct PathMatrix;
 struct CPoint2D;
 struct PathParam;
 
@@ -43,3 +46,16 @@ void AppendBoundaryPiece(CQVKCurves& target, const CCurve& region, const CCurve&
 // Replaces a path with arcs by its straight-segment approximation, when the
 // transform bends circles: one that keeps them maps arcs exactly.
 void StraightenPath(CCurve& c, CEntityPath& p, const CTransform2D& t);
+// Arcs and circles become the polyline of their path, curved kinds the
+// polyline they are drawn with; both in place, recorded for undo first.
+int ExplodeArcInPlace(CCurve& c, CUndoStep* step, int expectedCount);
+// Whether scaling by sx and sy keeps proportions (equal sizes, either sign).
+bool IsUniform(double sx, double sy);
+// Scaling by sx and sy about the centre c.
+PathMatrix ScaleMatrix(const CPoint2D& c, double sx, double sy);
+// The image of an ellipse C + u cos p + v sin p, u and v its semi-axis
+// vectors: centre, semi-axes and the angle of the first axis.
+EllipseValues MapEllipse(const CTransform2D& t, const EllipseValues& g);
+// An elliptical arc on the mapped ellipse from the images of the two ends,
+// running counter-clockwise from `from` to `to`.
+void MakeArcOnEllipse(CCurve& c, const EllipseValues& e, const CPoint2D& from, const CPoint2D& to);

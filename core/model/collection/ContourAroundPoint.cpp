@@ -158,12 +158,6 @@ bool CPolylineCollectionOps::PrepareForContour(CCurve&) const
     return true;
 }
 
-bool CArcCollectionOps::PrepareForContour(CCurve& c) const
-{
-    MakePolylinePiece(c);
-    return true;
-}
-
 namespace {
 
 // Curved kinds become the polyline of their region outline, keeping id and style.

@@ -40,6 +40,24 @@ constexpr double kAxisTolerance = 1e-7;
 // Texts are measured again at this height when their width factor follows.
 constexpr double kRemeasureHeight = 100.0;
 
+void MapEllipticalArc(CCurve& c, const CTransform2D& t)
+{
+    PathObj* drawable = c.GetPath(0);
+    CPoint2D s, e;
+    auto g = EllipseOfCurve(c);
+    if (!drawable || !g || !c.GetEndPoint(0, s, drawable) || !c.GetEndPoint(1, e, drawable))
+        return;
+    t.TransformXY(s);
+    t.TransformXY(e);
+    const EllipseGeometry m = MapEllipse(t, *g);
+    if (t.KeepsOrientation())
+        MakeArcOnEllipse(c, m, s, e);
+    else
+        MakeArcOnEllipse(c, m, e, s);
+}
+
+}  // namespace
+
 // The image of an ellipse C + u cos p + v sin p, u and v its semi-axis
 // vectors: centre, semi-axes and the angle of the first axis.
 EllipseGeometry MapEllipse(const CTransform2D& t, const EllipseGeometry& g)
@@ -77,40 +95,6 @@ void MakeArcOnEllipse(CCurve& c, const EllipseGeometry& e, const CPoint2D& from,
     NormalizeAngleInRange(end, start, start + kTwoPi);
     c.MakeEllipticalArc(e.centre.x, e.centre.y, e.a, e.b, e.rotation, start, end, false, false);
 }
-
-void ArcToEllipticalArc(CCurve& c, const CTransform2D& t)
-{
-    CSegment seg;
-    if (!c.GetSegment(seg, 0, true) || !seg.arc)
-        return;
-    CPoint2D s(seg.sx, seg.sy), e(seg.ex, seg.ey);
-    t.TransformXY(s);
-    t.TransformXY(e);
-    const EllipseGeometry m = MapEllipse(t, EllipseGeometry{CPoint2D(seg.cx, seg.cy), seg.radius, seg.radius, 0.0});
-    const bool ccw = seg.sweep > 0.0;
-    if (ccw == t.KeepsOrientation())
-        MakeArcOnEllipse(c, m, s, e);
-    else
-        MakeArcOnEllipse(c, m, e, s);
-}
-
-void MapEllipticalArc(CCurve& c, const CTransform2D& t)
-{
-    PathObj* drawable = c.GetPath(0);
-    CPoint2D s, e;
-    auto g = EllipseOfCurve(c);
-    if (!drawable || !g || !c.GetEndPoint(0, s, drawable) || !c.GetEndPoint(1, e, drawable))
-        return;
-    t.TransformXY(s);
-    t.TransformXY(e);
-    const EllipseGeometry m = MapEllipse(t, *g);
-    if (t.KeepsOrientation())
-        MakeArcOnEllipse(c, m, s, e);
-    else
-        MakeArcOnEllipse(c, m, e, s);
-}
-
-}  // namespace
 
 // Replaces a path with arcs by its straight-segment approximation, when the
 // transform bends circles: one that keeps them maps arcs exactly.
@@ -338,16 +322,6 @@ void CConstructionLineCollectionOps::Transform(CCurve& c, const CTransform2D& t,
 void CRayCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     TransformTwoPointLine(c, t);
-}
-
-void CArcCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    if (t.IsUniformScale()) {
-        t.ApplyToPath(c.GetPath(1));
-        c.UpdatePathBox();
-    } else {
-        ArcToEllipticalArc(c, t);
-    }
 }
 
 void CCircleCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const

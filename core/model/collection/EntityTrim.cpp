@@ -59,17 +59,6 @@ int CRayCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries
     return AddLongerStraightBoundary(c, boundaries, e);
 }
 
-// An arc bounds as its whole circle.
-int CArcCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double) const
-{
-    PathPoint centre{};
-    double r = 0.0;
-    if (!path_arc_centre(c.GetPath(1), &centre) || !path_arc_radius(c.GetPath(1), &r))
-        return 0;
-    boundaries.AddNewCurve(nullptr)->MakeCircle(centre.x, centre.y, r);
-    return 1;
-}
-
 // A polyline adds its end pieces run on: straight ones lengthened, arcs as circles.
 int CPolylineCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const
 {

@@ -152,11 +152,6 @@ PathObjPtr CUnboundedLineKindOps::TangentTarget(CCurve& c, PathObj*, int, double
     return StraightTangentTarget(c, reach);
 }
 
-PathObjPtr CArcKindOps::TangentTarget(CCurve& c, PathObj*, int, double reach) const
-{
-    return PickedPieceExtended(c, 0, reach);
-}
-
 PathObjPtr CCircleKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
 {
     return PathObjPtr(path_clone(p));
@@ -391,11 +386,6 @@ bool CCurve::MakeArcCenterRadiusAngles(const CPoint2D& centre, double r, double 
 bool CKindOps::IsOpenPath(CCurve&) const
 {
     return false;
-}
-
-bool CArcKindOps::IsOpenPath(CCurve&) const
-{
-    return true;
 }
 
 bool CEllipticalArcKindOps::IsOpenPath(CCurve&) const

@@ -4,6 +4,7 @@
 
 #include "core/geometry/PointDistance.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityKindAnswers.h"
 #include "core/model/entities/EntityDirection.h"
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/entities/EntityProjection.h"
@@ -23,28 +24,6 @@ namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // An arc prolongation stops this far (radians) short of closing its circle.
 constexpr double kArcExtensionGap = 0.1;
-
-double AngleFrom(double cx, double cy, const CPoint2D& p)
-{
-    return std::atan2(p.y - cy, p.x - cx);
-}
-
-// The sweep from angle a0 to a1 turning the way of the sign: (0, 2 pi] or [-2 pi, 0).
-double SweepTowards(double a0, double a1, bool ccw)
-{
-    double s = ccw ? a1 - a0 : a0 - a1;
-    while (s <= 0.0)
-        s += kTwoPi;
-    while (s > kTwoPi)
-        s -= kTwoPi;
-    return ccw ? s : -s;
-}
-
-CPoint2D OnCircle(const CSegment& s, const CPoint2D& p)
-{
-    const double a = AngleFrom(s.cx, s.cy, p);
-    return CPoint2D(s.cx + s.radius * std::cos(a), s.cy + s.radius * std::sin(a));
-}
 
 struct EllipseData {
     PathPoint centre{};
@@ -72,6 +51,28 @@ double LengthUpTo(CCurve& c, int segment, double t)
 }
 
 }  // namespace
+
+double AngleFrom(double cx, double cy, const CPoint2D& p)
+{
+    return std::atan2(p.y - cy, p.x - cx);
+}
+
+// The sweep from angle a0 to a1 turning the way of the sign: (0, 2 pi] or [-2 pi, 0).
+double SweepTowards(double a0, double a1, bool ccw)
+{
+    double s = ccw ? a1 - a0 : a0 - a1;
+    while (s <= 0.0)
+        s += kTwoPi;
+    while (s > kTwoPi)
+        s -= kTwoPi;
+    return ccw ? s : -s;
+}
+
+CPoint2D OnCircle(const CSegment& s, const CPoint2D& p)
+{
+    const double a = AngleFrom(s.cx, s.cy, p);
+    return CPoint2D(s.cx + s.radius * std::cos(a), s.cy + s.radius * std::sin(a));
+}
 
 bool CCurve::CanExtend()
 {
@@ -142,24 +143,6 @@ bool CCurve::MakeExtension(CCurve& source, const CPoint2D& /*pick*/, int segment
 bool CKindOps::MoveEndTo(CCurve&, const CPoint2D&, bool) const
 {
     return false;
-}
-
-bool CArcKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
-{
-    CSegment seg;
-    if (!c.GetSegment(seg, 0, true) || !seg.arc)
-        return false;
-    const bool ccw = seg.sweep >= 0.0;
-    const double aP = AngleFrom(seg.cx, seg.cy, point);
-    const double aS = AngleFrom(seg.cx, seg.cy, CPoint2D(seg.sx, seg.sy));
-    const double aE = AngleFrom(seg.cx, seg.cy, CPoint2D(seg.ex, seg.ey));
-    const double sweep = atEnd ? SweepTowards(aS, aP, ccw) : SweepTowards(aP, aE, ccw);
-    const CPoint2D start = atEnd ? CPoint2D(seg.sx, seg.sy) : OnCircle(seg, point);
-    CCurve made(-1);
-    if (!made.MakeArcStartCenterAngle(start, CPoint2D(seg.cx, seg.cy), sweep))
-        return false;
-    c.SetPath(made.TakePath(), false, CurveKind::Arc);
-    return true;
 }
 
 bool CPolylineKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const

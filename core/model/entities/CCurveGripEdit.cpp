@@ -21,7 +21,6 @@
 #include <numbers>
 
 namespace {
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
 bool Coincide(const CPoint2D& a, const CPoint2D& b)
 {
@@ -49,27 +48,6 @@ void MoveLineGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, c
 }
 
 namespace {
-
-void MoveArcGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& out,
-                 CVisitTracker* store)
-{
-    CCurve& src = const_cast<CCurve&>(copy);
-    CSegment seg;
-    if (!src.GetSegment(seg, 0, true) || !seg.arc)
-        return;
-    const CPoint2D m = StoredMidpoint(store, true, CPoint2D(seg.mx, seg.my));
-    const CPoint2D s(seg.sx, seg.sy);
-    const CPoint2D e(seg.ex, seg.ey);
-    double chord = 0.0, radius = 0.0, sweep = 0.0;
-    const bool made = index == 0 ? c.MakeArc3Points(p, m, e, &chord, &radius, &sweep)
-                                 : c.MakeArc3Points(s, m, p, &chord, &radius, &sweep);
-    if (!made) {
-        RestoreFromCopy(c, copy);
-        return;
-    }
-    if (out.status)
-        *out.status = ArcStatusText(radius, sweep * kRadToDeg, chord, std::fabs(radius * sweep));
-}
 
 void MoveCircleGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, const GripMoveOutputs& out)
 {
@@ -243,14 +221,6 @@ void CUnboundedLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m)
         MoveLineGrip(c, copy, m.to, m.index, m.outputs);
     else
         MoveByMidpointHandle(c, m.dx, m.dy);
-}
-
-void CArcKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m) const
-{
-    if (m.family == GripFamily::First)
-        MoveArcGrip(c, copy, m.to, m.index, m.outputs, m.store);
-    else
-        MoveArcHandle(c, copy, m.to, m.index, m.dx, m.dy, m.outputs);
 }
 
 void CCircleKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m) const

@@ -325,14 +325,6 @@ void CUnboundedLineKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList
         AppendMidpointHandle(c, list);
 }
 
-void CArcKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
-{
-    if (family == GripFamily::First)
-        AppendPathVertices(c.GetPath(1), list);
-    else
-        AppendArcHandles(c, list);
-}
-
 // The four quadrant points, then the centre.
 void CCircleKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {

@@ -3,6 +3,7 @@
 
 #include "core/geometry/PointDistance.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityKindAnswers.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
@@ -24,11 +25,6 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kEllipseStepFraction = 0.1;
 // Upper bound of its rounds; each round shrinks the step or gives up.
 constexpr int kMaxEllipseRounds = 200;
-
-double AngleOf(double cx, double cy, double x, double y)
-{
-    return std::atan2(y - cy, x - cx);
-}
 
 // The point at distance d along the path's segments from its start.
 std::optional<PathPoint> PointAtDistance(const std::vector<CSegment>& segs, double d)
@@ -115,6 +111,13 @@ void ReplaceLastSegment(CCurve& c, const CSegment& last, double sweep, const Pat
              false);
 }
 
+}  // namespace
+
+double AngleOf(double cx, double cy, double x, double y)
+{
+    return std::atan2(y - cy, x - cx);
+}
+
 // The arc piece that a change of sweep acts on: the arc itself, or the first
 // (at the start) or last (at the end) segment of a polyline. Nothing for other
 // kinds or a straight segment there.
@@ -157,16 +160,10 @@ void RebuildEndArc(CCurve& c, const CSegment& arc, int index, bool atEnd, double
     first.sweep = sweep;
     RebuildPolyline(c, segs);
 }
-}  // namespace
 
 bool CKindOps::CanLengthen(CCurve&) const
 {
     return false;
-}
-
-bool CArcKindOps::CanLengthen(CCurve&) const
-{
-    return true;
 }
 
 bool CEllipticalArcKindOps::CanLengthen(CCurve&) const
@@ -187,18 +184,6 @@ bool CCurve::CanLengthen()
 bool CKindOps::LengthenBy(CCurve&, double, bool, double, double) const
 {
     return false;
-}
-
-bool CArcKindOps::LengthenBy(CCurve& c, double, bool atEnd, double L, double target) const
-{
-    int index = 0;
-    const std::optional<CSegment> arc = EndArc(c, atEnd, &index);
-    if (!arc || kTwoPi * arc->radius < target)
-        return false;
-    const double start = AngleOf(arc->cx, arc->cy, arc->sx, arc->sy);
-    const double sweep = arc->sweep * target / L;
-    RebuildEndArc(c, *arc, index, atEnd, atEnd ? start : start - (sweep - arc->sweep), sweep);
-    return true;
 }
 
 bool CPolylineKindOps::LengthenBy(CCurve& c, double d, bool atEnd, double, double target) const
@@ -377,8 +362,6 @@ std::optional<PathPoint> CKindOps::LengthenToPoint(CCurve&, double, double, bool
     return std::nullopt;
 }
 
-namespace {
-
 // Arcs and polylines move their end segment, straight or curved, to the
 // point's projection onto it (open polylines ending inside are cut there).
 std::optional<PathPoint> LengthenEndSegmentToPoint(CCurve& c, double x, double y, bool atEnd, double ext)
@@ -434,14 +417,6 @@ std::optional<PathPoint> LengthenEndSegmentToPoint(CCurve& c, double x, double y
         RebuildPolyline(c, segs);
     }
     return moved;
-}
-
-}  // namespace
-
-std::optional<PathPoint> CArcKindOps::LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&,
-                                                      double, double ext) const
-{
-    return LengthenEndSegmentToPoint(c, x, y, atEnd, ext);
 }
 
 std::optional<PathPoint> CPolylineKindOps::LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&,

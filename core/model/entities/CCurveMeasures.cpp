@@ -84,11 +84,6 @@ double CKindOps::Area(CCurve&) const
     return 0.0;
 }
 
-double CArcKindOps::Area(CCurve& c) const
-{
-    return CCurve::GetPathArea(c.GetPath(), true);
-}
-
 double CPolylineKindOps::Area(CCurve& c) const
 {
     return CCurve::GetPathArea(c.GetPath(), true);

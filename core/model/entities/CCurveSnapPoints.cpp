@@ -4,6 +4,7 @@
 // path, and the purge test for degenerate entities.
 
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityKindAnswers.h"
 #include "core/model/entities/CCurveTransformInternal.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityArcFit.h"
@@ -228,20 +229,6 @@ std::vector<CPoint2D> CentreOf(CCurve& c)
     return {};
 }
 
-std::vector<CPoint2D> ArcCentres(CCurve& c)
-{
-    std::vector<CPoint2D> out;
-    AppendArcCentres(c, out);
-    return out;
-}
-
-std::vector<CPoint2D> ArcQuadrants(CCurve& c)
-{
-    std::vector<CPoint2D> out;
-    AppendArcQuadrants(c, out);
-    return out;
-}
-
 // The quadrant points of an ellipse, or of an elliptical arc inside its sweep.
 std::vector<CPoint2D> EllipseQuadrants(CCurve& c)
 {
@@ -260,17 +247,6 @@ std::vector<CPoint2D> EllipseQuadrants(CCurve& c)
         out.emplace_back(centre.x + ex * std::cos(rot) - ey * std::sin(rot),
                          centre.y + ex * std::sin(rot) + ey * std::cos(rot));
     }
-    return out;
-}
-
-// Tangent points on the arc segments of the entity's own path.
-std::vector<CPoint2D> ArcTangents(CCurve& c, const std::optional<CPoint2D>& base)
-{
-    std::vector<CPoint2D> out;
-    if (base)
-        for (const CSegment& s : SnapSegments(c))
-            if (s.arc)
-                AppendArcTangents(s, *base, out);
     return out;
 }
 
@@ -323,6 +299,31 @@ bool IsOwnPointSnap(SnapKind snap)
 
 }  // namespace
 
+std::vector<CPoint2D> ArcCentres(CCurve& c)
+{
+    std::vector<CPoint2D> out;
+    AppendArcCentres(c, out);
+    return out;
+}
+
+std::vector<CPoint2D> ArcQuadrants(CCurve& c)
+{
+    std::vector<CPoint2D> out;
+    AppendArcQuadrants(c, out);
+    return out;
+}
+
+// Tangent points on the arc segments of the entity's own path.
+std::vector<CPoint2D> ArcTangents(CCurve& c, const std::optional<CPoint2D>& base)
+{
+    std::vector<CPoint2D> out;
+    if (base)
+        for (const CSegment& s : SnapSegments(c))
+            if (s.arc)
+                AppendArcTangents(s, *base, out);
+    return out;
+}
+
 std::vector<CPoint2D> ExtentsMiddle(CCurve& c)
 {
     const CRect2D box = c.GetExtents();
@@ -371,16 +372,6 @@ std::optional<std::vector<CPoint2D>> CUnboundedLineKindOps::SnapPoints(CCurve& c
     if (IsOwnPointSnap(snap))
         return std::nullopt;
     return CKindOps::SnapPoints(c, snap, query);
-}
-
-std::optional<std::vector<CPoint2D>> CArcKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
-{
-    switch (snap) {
-    case SnapKind::Centre: return ArcCentres(c);
-    case SnapKind::Quadrant: return ArcQuadrants(c);
-    case SnapKind::Tangent: return ArcTangents(c, query.base);
-    default: return CKindOps::SnapPoints(c, snap, query);
-    }
 }
 
 std::optional<std::vector<CPoint2D>> CCircleKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const

@@ -149,11 +149,6 @@ PathObj* ReversedPolylinePath(const PathObj* path)
 
 void CKindOps::ReverseDirection(CCurve&) const {}
 
-void CArcKindOps::ReverseDirection(CCurve& c) const
-{
-    Reverse(c, c.GetPath(1));
-}
-
 void CPolylineKindOps::ReverseDirection(CCurve& c) const
 {
     Reverse(c, c.GetPath(1));
@@ -227,12 +222,6 @@ bool CCircleKindOps::ReverseAt(CCurve& c, double, double) const
     return true;
 }
 
-bool CArcKindOps::ReverseAt(CCurve& c, double, double) const
-{
-    Reverse(c, c.GetPath(1));
-    return true;
-}
-
 bool CPolylineKindOps::ReverseAt(CCurve& c, double, double) const
 {
     Reverse(c, c.GetPath(1));
@@ -247,11 +236,6 @@ bool ReverseAt(CCurve& c, double x, double y)
 bool CKindOps::SetStartPoint(CCurve&, double, double) const
 {
     return false;
-}
-
-bool CArcKindOps::SetStartPoint(CCurve& c, double x, double y) const
-{
-    return SetPolylineStartPoint(c, x, y);
 }
 
 bool CPolylineKindOps::SetStartPoint(CCurve& c, double x, double y) const

@@ -4,6 +4,7 @@
 
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityKindAnswers.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/CCurveRecords.h"
 #include "core/model/entities/CDrawContext.h"
@@ -269,11 +270,6 @@ int CKindOps::BuildPatternRuns(CCurve&, CDrawContext&, const CLinePattern*, doub
     return 1;
 }
 
-int CArcKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
-{
-    return c.AddPatternedPath(c.path.get(), dc, pattern, scale);
-}
-
 int CPolylineKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
 {
     return c.AddPatternedPath(c.path.get(), dc, pattern, scale);
@@ -413,18 +409,6 @@ void CKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*
 
 namespace {
 
-// Arcs and polylines mark their start and direction when asked.
-void DrawMarkedPath(CCurve& c, CDrawContext& dc, CPointList& starts)
-{
-    if (dc.startPoints || dc.directions) {
-        PathPoint a{};
-        if (path_start_point(c.path.get(), &a))
-            starts.AddPoint(a.x, a.y);
-        c.BuildDirectionMarks(dc, c.path.get(), c.MarkerPoints(), true);
-    }
-    c.DrawPathCached(dc, c.path.get());
-}
-
 void DrawEllipseGeometry(CCurve& c, CDrawContext& dc)
 {
     PathPoint centre{};
@@ -454,9 +438,16 @@ void DrawEllipseGeometry(CCurve& c, CDrawContext& dc)
 
 }  // namespace
 
-void CArcKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList& starts) const
+// Arcs and polylines mark their start and direction when asked.
+void DrawMarkedPath(CCurve& c, CDrawContext& dc, CPointList& starts)
 {
-    DrawMarkedPath(c, dc, starts);
+    if (dc.startPoints || dc.directions) {
+        PathPoint a{};
+        if (path_start_point(c.path.get(), &a))
+            starts.AddPoint(a.x, a.y);
+        c.BuildDirectionMarks(dc, c.path.get(), c.MarkerPoints(), true);
+    }
+    c.DrawPathCached(dc, c.path.get());
 }
 
 void CPolylineKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList& starts) const

@@ -6,11 +6,15 @@
 
 #include "core/geometry/path/base/PathObj.h"
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 class CCurve;
 class CPointList;
 struct CDrawContext;
+struct CSegment;
+enum class ProfileTake;
 struct CPoint2D;
 struct GripMoveOutputs;
 struct PathParam;
@@ -68,3 +72,41 @@ bool OnVertex(double t);
 int TrimPolylinePath(CCurve& c, double x, double y, const PathParam& position, bool start);
 // The grip points of a path: a polyline's vertices, another path's ends.
 void AppendPathVertices(const PathObj* p, CPointList& list);
+// The direction from the centre (cx, cy) to the point.
+double AngleFrom(double cx, double cy, const CPoint2D& p);
+// The sweep from angle a0 to a1 turning the way of the sign: (0, 2 pi] or [-2 pi, 0).
+double SweepTowards(double a0, double a1, bool ccw);
+// The point of the segment's circle in the direction of p from its centre.
+CPoint2D OnCircle(const CSegment& s, const CPoint2D& p);
+// The direction from the centre (cx, cy) to (x, y).
+double AngleOf(double cx, double cy, double x, double y);
+// The arc piece that a change of sweep acts on: the arc itself, or the first
+// (at the start) or last (at the end) segment of a polyline. Nothing for other
+// kinds or a straight segment there.
+std::optional<CSegment> EndArc(CCurve& c, bool atEnd, int* index);
+// Rebuilds an arc entity or the end arc of a polyline with a new start angle
+// and sweep about the same centre.
+void RebuildEndArc(CCurve& c, const CSegment& arc, int index, bool atEnd, double startAngle, double sweep);
+// Arcs and polylines move their end segment, straight or curved, to the
+// point's projection onto it (open polylines ending inside are cut there).
+std::optional<PathPoint> LengthenEndSegmentToPoint(CCurve& c, double x, double y, bool atEnd, double ext);
+// Snap points: the centres of the arc segments of the entity's path.
+std::vector<CPoint2D> ArcCentres(CCurve& c);
+// Snap points: the quadrant points that lie on the arc segments.
+std::vector<CPoint2D> ArcQuadrants(CCurve& c);
+// Tangent points on the arc segments of the entity's own path.
+std::vector<CPoint2D> ArcTangents(CCurve& c, const std::optional<CPoint2D>& base);
+// Arcs and polylines mark their start and direction when asked.
+void DrawMarkedPath(CCurve& c, CDrawContext& dc, CPointList& starts);
+// The arc of an arc entity, whose path is an arc or a polyline of one arc.
+bool ArcOf(const CCurve& c, PathPoint& centre, double& r, double& a0, double& sweep, int32_t& dir);
+// The direction at the end of the path the entity is drawn with.
+std::optional<double> DrawnPathEndDirection(CCurve& c);
+// The centre of the segment when it is an arc.
+std::optional<CPoint2D> SegmentArcCentre(CCurve& c, int segment);
+// The trims of the kinds that share one: an arc or circle, a polyline path
+// and an ellipse or elliptical arc.
+int TrimArcOrCircle(CCurve& c, double x, double y, const PathParam&, bool start);
+// An open profile from the entity while it is open, a closed outline while it
+// is closed.
+ProfileTake WhileOpen(CCurve& c, ProfileTake take);

@@ -42,6 +42,8 @@ DevicePoint ToDevice(const CViewMapping& m, double x, double y)
     return DevicePoint{m.ToDeviceX(x), m.ToDeviceY(y)};
 }
 
+}  // namespace
+
 // The arc of an arc entity, whose path is an arc or a polyline of one arc.
 bool ArcOf(const CCurve& c, PathPoint& centre, double& r, double& a0, double& sweep, int32_t& dir)
 {
@@ -54,8 +56,6 @@ bool ArcOf(const CCurve& c, PathPoint& centre, double& r, double& a0, double& sw
     PathPoint end{};
     return p->kind == PATH_POLYLINE && path_poly_segment(p, 0, &isArc, &centre, &end, &r, &a0, &sweep, &dir) && isArc;
 }
-
-}  // namespace
 
 // The grip points of a path: a polyline's vertices, another path's ends.
 void AddPathVertices(CPointList& out, const PathObj* q)
@@ -116,18 +116,6 @@ void CPointKindOps::OverlayGripPoints(CCurve&, CPointList& out, const PathObj* p
 }
 
 void CKindOps::OverlaySpecialPoints(CCurve&, const PathObj*) const {}
-
-void CArcKindOps::OverlaySpecialPoints(CCurve& c, const PathObj*) const
-{
-    PathPoint centre{};
-    double r = 0.0, a0 = 0.0, sweep = 0.0;
-    int32_t dir = 1;
-    if (ArcOf(c, centre, r, a0, sweep, dir)) {
-        const double a = a0 + (dir < 0 ? -1.0 : 1.0) * std::abs(sweep) / 2.0;
-        c.GripPoints().AddPoint(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
-        c.GripPoints().AddPoint(centre.x, centre.y);
-    }
-}
 
 void CCircleKindOps::OverlaySpecialPoints(CCurve& c, const PathObj* p) const
 {

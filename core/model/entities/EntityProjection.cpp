@@ -353,8 +353,6 @@ std::optional<double> StraightEndDirection(CCurve& c)
     return std::atan2(e.y - s.y, e.x - s.x);
 }
 
-namespace {
-
 std::optional<double> DrawnPathEndDirection(CCurve& c)
 {
     PathObj* p = c.GetPath();
@@ -362,8 +360,6 @@ std::optional<double> DrawnPathEndDirection(CCurve& c)
         return std::nullopt;
     return TangentAngleAt(p, p->end);
 }
-
-}  // namespace
 
 std::optional<double> CKindOps::EndDirection(CCurve&) const
 {
@@ -379,11 +375,6 @@ std::optional<double> CPolylineKindOps::EndDirection(CCurve& c) const
 {
     if (c.get_num_tratti_curve() < 1)
         return std::nullopt;
-    return DrawnPathEndDirection(c);
-}
-
-std::optional<double> CArcKindOps::EndDirection(CCurve& c) const
-{
     return DrawnPathEndDirection(c);
 }
 
@@ -414,14 +405,6 @@ std::optional<CPoint2D> EvalPointAtParam(CCurve& c, const PathParam& position, P
 
 namespace {
 
-std::optional<CPoint2D> SegmentArcCentre(CCurve& c, int segment)
-{
-    CSegment s;
-    if (!c.GetSegment(s, segment, true) || !s.arc)
-        return std::nullopt;
-    return CPoint2D(s.cx, s.cy);
-}
-
 std::optional<CPoint2D> ArcPathCentre(CCurve& c)
 {
     PathPoint centre{};
@@ -441,14 +424,17 @@ std::optional<CPoint2D> EllipseCentre(CCurve& c)
 
 }  // namespace
 
+std::optional<CPoint2D> SegmentArcCentre(CCurve& c, int segment)
+{
+    CSegment s;
+    if (!c.GetSegment(s, segment, true) || !s.arc)
+        return std::nullopt;
+    return CPoint2D(s.cx, s.cy);
+}
+
 std::optional<CPoint2D> CKindOps::CenterPoint(CCurve&, int) const
 {
     return std::nullopt;
-}
-
-std::optional<CPoint2D> CArcKindOps::CenterPoint(CCurve& c, int segment) const
-{
-    return SegmentArcCentre(c, segment);
 }
 
 std::optional<CPoint2D> CPolylineKindOps::CenterPoint(CCurve& c, int segment) const

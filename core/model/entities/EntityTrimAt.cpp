@@ -60,6 +60,8 @@ bool EllipseOf(CCurve& c, PathPoint& centre, double& a, double& b, double& rot)
     return c.GetPath(1) && path_curve_query(c.GetPath(1), &centre, &a, &b, &rot);
 }
 
+}  // namespace
+
 // The trims of the kinds that share one: an arc or circle, a polyline path
 // and an ellipse or elliptical arc.
 int TrimArcOrCircle(CCurve& c, double x, double y, const PathParam&, bool start)
@@ -88,8 +90,6 @@ int TrimArcOrCircle(CCurve& c, double x, double y, const PathParam&, bool start)
     c.kind = CurveKind::Arc;
     return 1;
 }
-
-}  // namespace
 
 int TrimPolylinePath(CCurve& c, double, double, const PathParam& position, bool start)
 {
@@ -135,11 +135,6 @@ int TrimEllipse(CCurve& c, double x, double y, const PathParam&, bool start)
 int CKindOps::TrimAt(CCurve&, double, double, const PathParam&, bool) const
 {
     return 0;
-}
-
-int CArcKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
-{
-    return TrimArcOrCircle(c, x, y, position, start);
 }
 
 int CCircleKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const

@@ -3,15 +3,10 @@
 // of traced elements gives it. The line and the region answer in their homes.
 
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityKindAnswers.h"
 #include "core/model/entities/KindOpsClasses.h"
 
 namespace {
-// An open profile from the entity while it is open, a closed outline while it
-// is closed.
-ProfileTake WhileOpen(CCurve& c, ProfileTake take)
-{
-    return c.IsClosed() ? ProfileTake::None : take;
-}
 
 ProfileTake WhileClosed(CCurve& c, ProfileTake take)
 {
@@ -19,12 +14,14 @@ ProfileTake WhileClosed(CCurve& c, ProfileTake take)
 }
 }  // namespace
 
-// --- open profiles and closed outlines of a section ----------------------------------------------
-
-ProfileTake CArcKindOps::OpenProfileTake(CCurve& c) const
+// An open profile from the entity while it is open, a closed outline while it
+// is closed.
+ProfileTake WhileOpen(CCurve& c, ProfileTake take)
 {
-    return WhileOpen(c, ProfileTake::ArcAsPolyline);
+    return c.IsClosed() ? ProfileTake::None : take;
 }
+
+// --- open profiles and closed outlines of a section ----------------------------------------------
 
 ProfileTake CPolylineKindOps::OpenProfileTake(CCurve& c) const
 {
@@ -68,11 +65,6 @@ ProfileTake CSmartShapeKindOps::ClosedOutlineTake(CCurve&) const
 }
 
 // --- names of traced elements ----------------------------------------------------------------------
-
-const char* CArcKindOps::TracedElementName(CCurve&) const
-{
-    return "Arc";
-}
 
 const char* CCircleKindOps::TracedElementName(CCurve&) const
 {

@@ -281,29 +281,6 @@ void AddSpecialPointGuides(CCurve& c, int n, CPickedEntityArray* guides, int ort
 
 // --- the kinds' guides -------------------------------------------------------------------------
 
-void CArcKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
-{
-    CSegment seg;
-    if (!c.GetSegment(seg, 0, true, c.GetPath(1)) || !seg.arc)
-        return;
-    const CPoint2D s(seg.sx, seg.sy), e(seg.ex, seg.ey);
-    w.Circle(CPoint2D(seg.cx, seg.cy), seg.radius);
-    w.Ortho(s);
-    w.Ortho(e);
-    w.Diag(s);
-    w.Diag(e);
-}
-
-void CArcKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
-{
-    CSegment seg;
-    if (!c.GetSegment(seg, 0, true, c.GetPath(1)) || !seg.arc)
-        return;
-    const CPoint2D centre(seg.cx, seg.cy);
-    w.Radial(centre, P);
-    w.Ortho(centre);
-}
-
 void CUnboundedLineKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
 {
     AddStraightSpecialPointGuides(c, P, w);

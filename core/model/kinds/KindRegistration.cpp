@@ -15,6 +15,7 @@
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/collection/KindCollectionOpsClasses.h"
 #include "core/model/parts/KindPartsOpsClasses.h"
+#include "core/model/kinds/arc/ArcKind.h"
 #include "core/model/kinds/line/LineKind.h"
 #include "core/model/kinds/region/RegionKind.h"
 #include "core/model/kinds/text/TextKind.h"

@@ -1,6 +1,7 @@
 // Entities into the planar edge graph as straight edges.
 
 #include "core/model/entities/CCurve.h"
+#include "core/model/parts/PartsKindAnswers.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/collection/ContourPieces.h"
 #include "core/model/parts/EdgeGraph.h"
@@ -40,17 +41,6 @@ bool CCurve::AddPathEdges(CEdgeGraph& graph, const PathObj* p)
 
 namespace {
 
-// Arcs (and polylines with arcs) give the edges of their polyline approximation.
-bool AddApproximatedEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
-{
-    PathObj* main = c.GetPath(1);
-    if (!main)
-        return true;
-    PathObjPtr poly(PathToPolylinePath(main, ModelLengthTolerance()));
-    approximated = true;
-    return c.AddPathEdges(graph, poly.get());
-}
-
 // Curved kinds give the edges of the polyline they are drawn with.
 bool AddDrawnPathEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
 {
@@ -65,15 +55,21 @@ bool AddDrawnPathEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
 
 }  // namespace
 
+// Arcs (and polylines with arcs) give the edges of their polyline approximation.
+bool AddApproximatedEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
+{
+    PathObj* main = c.GetPath(1);
+    if (!main)
+        return true;
+    PathObjPtr poly(PathToPolylinePath(main, ModelLengthTolerance()));
+    approximated = true;
+    return c.AddPathEdges(graph, poly.get());
+}
+
 bool CPolylinePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     if (HasOnlyStraightSegments(c))
         return c.AddPathEdges(graph, c.GetPath(1));
-    return AddApproximatedEdges(c, graph, approximated);
-}
-
-bool CArcPartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
-{
     return AddApproximatedEdges(c, graph, approximated);
 }
 

@@ -92,12 +92,6 @@ void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
     }
 }
 
-bool CArcPartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
-{
-    w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
-    return true;
-}
-
 bool CPolylinePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);

@@ -2,7 +2,10 @@
 // Pieces of the part builder that a kind's home builds its answers from.
 
 class CCurve;
+class CEdgeGraph;
 class CQVKCurves;
 
 // Texts: their letters as parts, or the letters' pieces.
 void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts);
+// Arcs (and polylines with arcs) give the edges of their polyline approximation.
+bool AddApproximatedEdges(CCurve& c, CEdgeGraph& graph, bool& approximated);
