@@ -111,16 +111,12 @@ bool CCurve::CanBreakAtPoint()
     return GetKindCollectionOps(kind).CanBreakAtPoint(*this);
 }
 
-namespace {
-
 // A piece left by a break takes the entity's style and layer.
 void AddBreakPiece(CCurve& c, CQVKCurves& target, CCurve& piece)
 {
     piece.CopyStyle(c);
     target.InsertCurveCopy(&piece, nullptr, c.layer);
 }
-
-}  // namespace
 
 // Lines and arcs keep their kind; the pieces of the other kinds that break
 // along their drawn path are polylines.
@@ -171,20 +167,6 @@ bool CSmartShapeCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathO
                                             const PathParam& p2) const
 {
     return BreakDrawnPath(c, target, drawable, p1, p2);
-}
-
-bool CCircleCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
-                                        const PathParam& p2) const
-{
-    auto g = CircleOf(c);
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (!g || !c.GetPointAtParam(p1, x1, y1) || !c.GetPointAtParam(p2, x2, y2))
-        return false;
-    CCurve arc;
-    if (!arc.MakeArcStartCenterEndDirected(CPoint2D(x2, y2), g->centre, CPoint2D(x1, y1), 1))
-        return false;
-    AddBreakPiece(c, target, arc);
-    return true;
 }
 
 bool CEllipseCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,

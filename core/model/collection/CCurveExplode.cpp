@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr double kHalfTurn = std::numbers::pi;
 // Layer code of a copy placed on the collection's current layer.
 constexpr int kCurrentLayerCode = -998;
 
@@ -219,11 +218,6 @@ bool CKindCollectionOps::CanExplode(const CCurve&) const
     return false;
 }
 
-bool CCircleCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
 bool CPolylineCollectionOps::CanExplode(const CCurve&) const
 {
     return true;
@@ -304,11 +298,6 @@ int ExplodeArcInPlace(CCurve& c, CUndoStep* step, int expectedCount)
     return 0;
 }
 
-int CCircleCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
-{
-    return ExplodeArcInPlace(c, step, expectedCount);
-}
-
 int CSplineCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
 {
     return ExplodeDrawnPathInPlace(c, step, expectedCount);
@@ -358,23 +347,6 @@ int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount)
 bool CKindCollectionOps::ConvertToPolylines(CCurve&, CQVKCurves&) const
 {
     return false;
-}
-
-// A circle becomes a closed polyline of two half arcs.
-bool CCircleCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
-{
-    PathObj* p = c.GetPath(1);
-    PathPoint centre{};
-    double r = 0.0, start = 0.0, sweep = 0.0;
-    int32_t direction = 0;
-    if (!p || !path_arc_data(p, &centre, &r, &start, &sweep, &direction))
-        return false;
-    CCurve* made = target.AddNewCurve(nullptr);
-    made->Copy(c);
-    made->BeginPolyline(centre.x + r, centre.y);
-    made->AddArc(centre.x, centre.y, r, 0.0, kHalfTurn, 1, false);
-    made->AddArc(centre.x, centre.y, r, kHalfTurn, kHalfTurn, 1, false);
-    return true;
 }
 
 bool CPolylineCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const

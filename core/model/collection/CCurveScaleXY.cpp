@@ -231,18 +231,6 @@ void CRayCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, do
     ScaleXYTwoPointLine(c, centre, sx, sy);
 }
 
-void CCircleCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                   int) const
-{
-    if (auto g = CircleOf(c)) {
-        CCurve::ScalePointXY(g->centre, centre, sx, sy);
-        if (IsUniform(sx, sy))
-            c.MakeCircle(g->centre.x, g->centre.y, g->radius * std::fabs(sx));
-        else
-            c.MakeEllipse(g->centre.x, g->centre.y, g->radius * std::fabs(sx), g->radius * std::fabs(sy), 0.0);
-    }
-}
-
 void CPolylineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target,
                                      CUndoStep* step, int expectedCount) const
 {

@@ -59,3 +59,7 @@ EllipseValues MapEllipse(const CTransform2D& t, const EllipseValues& g);
 // An elliptical arc on the mapped ellipse from the images of the two ends,
 // running counter-clockwise from `from` to `to`.
 void MakeArcOnEllipse(CCurve& c, const EllipseValues& e, const CPoint2D& from, const CPoint2D& to);
+// A piece left by a break takes the entity's style and layer.
+void AddBreakPiece(CCurve& c, CQVKCurves& target, CCurve& piece);
+// Curved kinds become the polyline of their region outline, keeping id and style.
+bool ReplaceByRegionPolyline(CCurve& c);

@@ -18,6 +18,7 @@
 #include "core/model/collection/KindCollectionOpsClasses.h"
 #include "core/geometry/PointDistance.h"
 #include "platform/base/Cancellation.h"
+#include "core/model/collection/CollectionKindAnswers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -158,8 +159,6 @@ bool CPolylineCollectionOps::PrepareForContour(CCurve&) const
     return true;
 }
 
-namespace {
-
 // Curved kinds become the polyline of their region outline, keeping id and style.
 bool ReplaceByRegionPolyline(CCurve& c)
 {
@@ -173,13 +172,6 @@ bool ReplaceByRegionPolyline(CCurve& c)
     c.CopyStyle(style);
     c.id = id;
     return true;
-}
-
-}  // namespace
-
-bool CCircleCollectionOps::PrepareForContour(CCurve& c) const
-{
-    return ReplaceByRegionPolyline(c);
 }
 
 bool CSplineCollectionOps::PrepareForContour(CCurve& c) const

@@ -324,23 +324,6 @@ void CRayCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*)
     TransformTwoPointLine(c, t);
 }
 
-void CCircleCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    if (auto g = CircleOf(c)) {
-        if (t.IsUniformScale()) {
-            t.TransformXY(g->centre);
-            double angle = 0.0;
-            double r = g->radius;
-            t.TransformAngleLength(angle, r);
-            c.MakeCircle(g->centre.x, g->centre.y, r);
-        } else {
-            const EllipseGeometry m = MapEllipse(t, EllipseGeometry{g->centre, g->radius, g->radius, 0.0});
-            c.MakeEllipse(m.centre.x, m.centre.y, m.a, m.b, m.rotation);
-            c.FreeDerivedPath();
-        }
-    }
-}
-
 void CSplineCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     MapSpline(c, t);

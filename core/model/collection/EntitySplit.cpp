@@ -181,19 +181,6 @@ void AppendPolylinePiece(CQVKCurves& target, const CCurve& source, PathObj* path
     }
 }
 
-// A counter-clockwise arc entity from a to b about the centre.
-void MakeArcPiece(CCurve& piece, const PathPoint& centre, double r, const PathPoint& a, const PathPoint& b)
-{
-    const double a0 = std::atan2(a.y - centre.y, a.x - centre.x);
-    double sweep = std::atan2(b.y - centre.y, b.x - centre.x) - a0;
-    if (sweep <= 0.0)
-        sweep += kTwoPi;
-    piece.BeginPolyline(a.x, a.y);
-    piece.AddArc(centre.x, centre.y, r, a0, sweep, 1, false);
-    CSegment seg;
-    piece.kind = piece.GetSegment(seg, 0, false) && seg.arc ? CurveKind::Arc : CurveKind::Polyline;
-}
-
 struct EllipseData {
     PathPoint centre;
     double a;
@@ -209,25 +196,6 @@ double EccentricAngle(const EllipseData& el, const PathPoint& p)
     const double u = dx * std::cos(el.rotation) + dy * std::sin(el.rotation);
     const double v = -dx * std::sin(el.rotation) + dy * std::cos(el.rotation);
     return std::atan2(el.b > 0.0 ? v / el.b : v, el.a > 0.0 ? u / el.a : u);
-}
-
-bool SplitCircle(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions, bool select)
-{
-    PathPoint centre{};
-    double r = 0.0;
-    if (!e.GetPath(1) || !path_arc_data(e.GetPath(1), &centre, &r, nullptr, nullptr, nullptr))
-        return false;
-    const std::size_t n = positions.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const auto a = PointAt(e.GetPath(), positions[k]);
-        const auto b = PointAt(e.GetPath(), positions[(k + 1) % n]);
-        if (!a || !b)
-            return false;
-        CCurve* piece = NewSplitPiece(target, e);
-        MakeArcPiece(*piece, centre, r, *a, *b);
-        MarkPiece(*piece, select);
-    }
-    return true;
 }
 
 bool SplitEllipse(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions, bool select)
@@ -369,12 +337,6 @@ bool CKindCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const s
                                           bool select) const
 {
     return SplitPath(e, target, positions, select);
-}
-
-bool CCircleCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                                            bool select) const
-{
-    return SplitCircle(e, target, positions, select);
 }
 
 bool CEllipseCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,

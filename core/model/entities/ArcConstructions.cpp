@@ -152,11 +152,6 @@ PathObjPtr CUnboundedLineKindOps::TangentTarget(CCurve& c, PathObj*, int, double
     return StraightTangentTarget(c, reach);
 }
 
-PathObjPtr CCircleKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
-{
-    return PathObjPtr(path_clone(p));
-}
-
 PathObjPtr CSplineKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
 {
     return PathObjPtr(path_clone(p));

@@ -49,17 +49,6 @@ void MoveLineGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, c
 
 namespace {
 
-void MoveCircleGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, const GripMoveOutputs& out)
-{
-    auto g = CircleOf(const_cast<CCurve&>(copy));
-    if (!g)
-        return;
-    if (!c.MakeCircleCenterRadius(g->centre, PointDistance(g->centre, p)))
-        RestoreFromCopy(c, copy);
-    SetOutputPoint(out.anchor, g->centre);
-    SetOutputPoint(out.reference, g->centre);
-}
-
 void MoveSplineGrip(CCurve& c, const CPoint2D& p, int index)
 {
     CSplineData* d = c.GetSplineData();
@@ -221,14 +210,6 @@ void CUnboundedLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m)
         MoveLineGrip(c, copy, m.to, m.index, m.outputs);
     else
         MoveByMidpointHandle(c, m.dx, m.dy);
-}
-
-void CCircleKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m) const
-{
-    if (m.family == GripFamily::First)
-        MoveCircleGrip(c, copy, m.to, m.outputs);
-    else
-        MoveCircleCentre(c, copy, m.to, m.index);
 }
 
 void CPolylineKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const

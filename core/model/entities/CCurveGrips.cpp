@@ -325,24 +325,6 @@ void CUnboundedLineKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList
         AppendMidpointHandle(c, list);
 }
 
-// The four quadrant points, then the centre.
-void CCircleKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
-{
-    if (family == GripFamily::Second) {
-        AppendCircleCentreHandle(c, list);
-        return;
-    }
-    PathPoint centre{};
-    double r = 0.0, start = 0.0, sweep = 0.0;
-    int32_t dir = 0;
-    if (path_arc_data(c.GetPath(1), &centre, &r, &start, &sweep, &dir)) {
-        list.AddPoint(centre.x + r, centre.y);
-        list.AddPoint(centre.x, centre.y + r);
-        list.AddPoint(centre.x - r, centre.y);
-        list.AddPoint(centre.x, centre.y - r);
-    }
-}
-
 // A polyline, and a multi-line text's frame: the vertices, then the segment
 // middles.
 void CPolylineKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const

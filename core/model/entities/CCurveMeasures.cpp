@@ -55,12 +55,6 @@ double CPointKindOps::Measure(CCurve&) const
     return 0.0;
 }
 
-double CCircleKindOps::Measure(CCurve& c) const
-{
-    double r = 0.0;
-    return c.path && path_arc_radius(c.path.get(), &r) ? 2.0 * std::numbers::pi * r : 0.0;
-}
-
 double CMultilineTextKindOps::Measure(CCurve& c) const
 {
     return c.GetTextData() ? c.GetTextData()->width : 0.0;
@@ -102,12 +96,6 @@ double CEllipticKindOps::Area(CCurve& c) const
 double CSmartShapeKindOps::Area(CCurve& c) const
 {
     return CCurve::GetPathArea(c.GetPath(), true);
-}
-
-double CCircleKindOps::Area(CCurve& c) const
-{
-    double r = 0.0;
-    return c.path && path_arc_radius(c.path.get(), &r) ? std::numbers::pi * r * r : 0.0;
 }
 
 double CCurve::GetArea()
@@ -232,14 +220,6 @@ bool CCurve::CombineWeightedCentroids(const std::vector<CPoint2D>& points, const
 std::optional<CPoint2D> CKindOps::Centroid(CCurve&) const
 {
     return std::nullopt;
-}
-
-std::optional<CPoint2D> CCircleKindOps::Centroid(CCurve& c) const
-{
-    PathPoint centre{};
-    if (!c.path || !path_arc_centre(c.path.get(), &centre))
-        return std::nullopt;
-    return CPoint2D(centre.x, centre.y);
 }
 
 std::optional<CPoint2D> CEllipseKindOps::Centroid(CCurve& c) const

@@ -183,11 +183,6 @@ bool CXrefKindOps::IsClosed(CCurve&, PathObj*) const
     return false;
 }
 
-bool CCircleKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return true;
-}
-
 bool CEllipseKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return true;
@@ -466,8 +461,6 @@ void AddPathEnds(CCurve& c, CPointList& out)
     }
 }
 
-namespace {
-
 void AddArcCentre(CCurve& c, CPointList& out)
 {
     PathPoint centre{};
@@ -475,16 +468,9 @@ void AddArcCentre(CCurve& c, CPointList& out)
         out.AddPoint(centre.x, centre.y);
 }
 
-}  // namespace
-
 void CUnboundedLineKindOps::NodePoints(CCurve& c, CPointList& out) const
 {
     AddPathEnds(c, out);
-}
-
-void CCircleKindOps::NodePoints(CCurve& c, CPointList& out) const
-{
-    AddArcCentre(c, out);
 }
 
 void CPointKindOps::NodePoints(CCurve& c, CPointList& out) const

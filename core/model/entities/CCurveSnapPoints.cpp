@@ -222,13 +222,6 @@ void AppendVertexCircleTangents(CCurve& c, const CPoint2D& base, std::vector<CPo
 
 namespace {
 
-std::vector<CPoint2D> CentreOf(CCurve& c)
-{
-    if (auto centre = GetCenterPoint(c, 0))
-        return {*centre};
-    return {};
-}
-
 // The quadrant points of an ellipse, or of an elliptical arc inside its sweep.
 std::vector<CPoint2D> EllipseQuadrants(CCurve& c)
 {
@@ -259,34 +252,13 @@ std::vector<CPoint2D> VertexCircleTangents(CCurve& c, const std::optional<CPoint
     return out;
 }
 
-// The circle's four quadrant points.
-std::vector<CPoint2D> CircleQuadrants(CCurve& c)
-{
-    PathPoint centre{};
-    double r = 0.0;
-    if (!path_arc_data(c.GetPath(1), &centre, &r, nullptr, nullptr, nullptr))
-        return {};
-    std::vector<CPoint2D> out;
-    for (const double a : kQuadrantAngles)
-        out.emplace_back(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
-    return out;
-}
+}  // namespace
 
-// The two tangent points on the circle from the base; none when the circle
-// has no arc data.
-std::optional<std::vector<CPoint2D>> CircleTangents(CCurve& c, const std::optional<CPoint2D>& base)
+std::vector<CPoint2D> CentreOf(CCurve& c)
 {
-    PathPoint centre{};
-    double r = 0.0;
-    if (!path_arc_data(c.GetPath(1), &centre, &r, nullptr, nullptr, nullptr))
-        return std::nullopt;
-    std::vector<CPoint2D> out;
-    if (base)
-        if (const auto t = TangentPointsFromPoint(*base, CPoint2D(centre.x, centre.y), r)) {
-            out.push_back(t->t1);
-            out.push_back(t->t2);
-        }
-    return out;
+    if (auto centre = GetCenterPoint(c, 0))
+        return {*centre};
+    return {};
 }
 
 // The snaps on the points of the entity's own path: its ends, its vertices
@@ -296,8 +268,6 @@ bool IsOwnPointSnap(SnapKind snap)
 {
     return snap == SnapKind::End || snap == SnapKind::Vertex || snap == SnapKind::Mid;
 }
-
-}  // namespace
 
 std::vector<CPoint2D> ArcCentres(CCurve& c)
 {
@@ -372,16 +342,6 @@ std::optional<std::vector<CPoint2D>> CUnboundedLineKindOps::SnapPoints(CCurve& c
     if (IsOwnPointSnap(snap))
         return std::nullopt;
     return CKindOps::SnapPoints(c, snap, query);
-}
-
-std::optional<std::vector<CPoint2D>> CCircleKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
-{
-    switch (snap) {
-    case SnapKind::Centre: return CentreOf(c);
-    case SnapKind::Quadrant: return CircleQuadrants(c);
-    case SnapKind::Tangent: return CircleTangents(c, query.base);
-    default: return IsOwnPointSnap(snap) ? std::nullopt : CKindOps::SnapPoints(c, snap, query);
-    }
 }
 
 // The arc segments' points, and the middle of the extents apart.

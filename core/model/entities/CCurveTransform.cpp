@@ -362,16 +362,6 @@ void CUnboundedLineKindOps::TransformShape(CCurve& c, const ShapeTransform& t) c
     }
 }
 
-// The centre moves; only a scale changes the radius.
-void CCircleKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
-{
-    if (auto g = CircleOf(c)) {
-        TransformPoint(t, g->centre);
-        const double radius = t.kind == ShapeTransformKind::Scale ? g->radius * std::fabs(t.factor) : g->radius;
-        c.MakeCircle(g->centre.x, g->centre.y, radius);
-    }
-}
-
 void CSplineKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
 {
     switch (t.kind) {

@@ -25,8 +25,6 @@
 namespace {
 // The smallest path block: first point, vertex count, box.
 constexpr std::size_t kMinPathBlockBytes = 16 + 4 + 32;
-// Bulge of a half circle drawn counter-clockwise.
-constexpr double kHalfCircleBulge = 1.0;
 // A horizontal probe through the box reaches this many box sizes beyond it.
 constexpr double kProbeReach = 10.0;
 
@@ -353,18 +351,6 @@ PathObjPtr PathCopy(CCurve& c, int which)
     return p ? PathObjPtr(path_clone(p)) : nullptr;
 }
 }  // namespace
-
-// A circle: two half turns from its rightmost point.
-PathObjPtr CCircleKindOps::RegionOutline(CCurve& c) const
-{
-    PathPoint centre{};
-    double r = 0.0;
-    if (!c.GetPath(1) || !path_arc_centre(c.GetPath(1), &centre) || !path_arc_radius(c.GetPath(1), &r))
-        return nullptr;
-    return PathObjPtr(PolylinePathOf({{centre.x + r, centre.y, kHalfCircleBulge},
-                                      {centre.x - r, centre.y, kHalfCircleBulge},
-                                      {centre.x + r, centre.y, 0.0}}));
-}
 
 PathObjPtr CPolylineKindOps::RegionOutline(CCurve& c) const
 {

@@ -56,20 +56,6 @@ void WriteVertices(PathObj* p, const std::vector<PathVertex>& vertices)
     });
 }
 
-// Makes a circle entity a polyline of two counter-clockwise half circles
-// starting at angle 0.
-bool CircleToTwoArcPolyline(CCurve& c)
-{
-    PathPoint centre{};
-    double r = 0.0;
-    if (!c.GetPath(1) || !path_arc_data(c.GetPath(1), &centre, &r, nullptr, nullptr, nullptr))
-        return false;
-    c.BeginPolyline(centre.x + r, centre.y);
-    c.AddArc(centre.x, centre.y, r, 0.0, kPi, 1, false);
-    c.AddArc(centre.x, centre.y, r, kPi, kPi, 1, false);
-    return true;
-}
-
 // Appends the part of an arc segment from angle a over the signed sweep w to end.
 void AppendPartialArc(PathObj* out, const CSegment& s, double a, double w, const PathPoint& end)
 {
@@ -214,14 +200,6 @@ bool CKindOps::ReverseAt(CCurve&, double, double) const
     return false;
 }
 
-bool CCircleKindOps::ReverseAt(CCurve& c, double, double) const
-{
-    if (!CircleToTwoArcPolyline(c))
-        return false;
-    Reverse(c, c.GetPath(1));
-    return true;
-}
-
 bool CPolylineKindOps::ReverseAt(CCurve& c, double, double) const
 {
     Reverse(c, c.GetPath(1));
@@ -241,11 +219,6 @@ bool CKindOps::SetStartPoint(CCurve&, double, double) const
 bool CPolylineKindOps::SetStartPoint(CCurve& c, double x, double y) const
 {
     return SetPolylineStartPoint(c, x, y);
-}
-
-bool CCircleKindOps::SetStartPoint(CCurve& c, double x, double y) const
-{
-    return CircleToTwoArcPolyline(c) && SetPolylineStartPoint(c, x, y);
 }
 
 bool SetStartPoint(CCurve& c, double x, double y)

@@ -275,16 +275,6 @@ int CPolylineKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLineP
     return c.AddPatternedPath(c.path.get(), dc, pattern, scale);
 }
 
-int CCircleKindOps::BuildPatternRuns(CCurve& c, CDrawContext&, const CLinePattern* pattern, double scale) const
-{
-    PathPoint centre{};
-    double r = 0.0, a0 = 0.0, sweep = 0.0;
-    int32_t dir = 1;
-    if (c.path.get() && path_arc_data(c.path.get(), &centre, &r, &a0, &sweep, &dir))
-        c.primitives->AddStyledCircle(centre.x, centre.y, r, pattern, scale, c.color);
-    return 1;
-}
-
 int CSplineKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
 {
     return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
@@ -460,18 +450,11 @@ void CSmartShapeKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLi
     c.DrawPathCached(dc, c.GetPath(0));
 }
 
-void CCircleKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList& starts) const
+void DrawFullCircle(CCurve& c, CDrawContext& dc, double cx, double cy, double r)
 {
-    PathPoint centre{};
-    double r = 0.0, a0 = 0.0, sweep = 0.0;
-    int32_t dir = 1;
-    if (path_arc_data(c.path.get(), &centre, &r, &a0, &sweep, &dir)) {
-        DrawThroughOutline(c, dc, c.path.get(), [&](OutlineSink& sink) {
-            ArcPolyline(sink, *dc.mapping, centre.x, centre.y, r, 0.0, 2.0 * std::numbers::pi, 1, true);
-        });
-        if (dc.startPoints)
-            starts.AddPoint(centre.x + r, centre.y);
-    }
+    DrawThroughOutline(c, dc, c.path.get(), [&](OutlineSink& sink) {
+        ArcPolyline(sink, *dc.mapping, cx, cy, r, 0.0, 2.0 * std::numbers::pi, 1, true);
+    });
 }
 
 void CSplineKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const

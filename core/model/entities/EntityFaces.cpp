@@ -238,12 +238,6 @@ std::vector<CFaceContour> CKindOps::FaceContours(CCurve&) const
     return {};
 }
 
-// A circle is tessellated as its polyline approximation.
-std::vector<CFaceContour> CCircleKindOps::FaceContours(CCurve& c) const
-{
-    return {CFaceContour{&c, c.GetPath(1), true, true}};
-}
-
 std::vector<CFaceContour> CPolylineKindOps::FaceContours(CCurve& c) const
 {
     return {CFaceContour{&c, c.GetPath(1), true, false}};
@@ -267,11 +261,6 @@ std::vector<CFaceContour> CEllipseKindOps::FaceContours(CCurve& c) const
 bool CKindOps::CanTessellate(CCurve&) const
 {
     return false;
-}
-
-bool CCircleKindOps::CanTessellate(CCurve&) const
-{
-    return true;
 }
 
 bool CEllipseKindOps::CanTessellate(CCurve&) const

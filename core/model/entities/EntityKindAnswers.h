@@ -15,6 +15,7 @@ class CPointList;
 struct CDrawContext;
 struct CSegment;
 enum class ProfileTake;
+enum class SnapKind;
 struct CPoint2D;
 struct GripMoveOutputs;
 struct PathParam;
@@ -53,6 +54,12 @@ void MoveTextGrip(CCurve& c, const CPoint2D& p);
 // The foot of the perpendicular from (qx, qy) on a straight line, kept when
 // it lies within reach of (fx, fy).
 std::optional<CPoint2D> StraightLineFoot(const PathObj* line, double qx, double qy, double fx, double fy);
+// The foot of the perpendicular from (qx, qy) on the circle or arc path p,
+// kept when it lies within reach of (fx, fy).
+std::optional<CPoint2D> ArcPathFoot(const PathObj* p, double qx, double qy, double fx, double fy);
+// Draws the entity's path as the whole circle about (cx, cy) of radius r,
+// through its device outline.
+void DrawFullCircle(CCurve& c, CDrawContext& dc, double cx, double cy, double r);
 PathObjPtr PickedPieceExtended(CCurve& c, int segment, double reach);
 // A path copy scaled about the origin, turned by (c, s) about the origin and
 // moved; null when it cannot be copied.
@@ -110,3 +117,15 @@ int TrimArcOrCircle(CCurve& c, double x, double y, const PathParam&, bool start)
 // An open profile from the entity while it is open, a closed outline while it
 // is closed.
 ProfileTake WhileOpen(CCurve& c, ProfileTake take);
+// The centre of the entity's arc path, when it has one.
+void AddArcCentre(CCurve& c, CPointList& out);
+// Snap points: the entity's centre point, or none.
+std::vector<CPoint2D> CentreOf(CCurve& c);
+// The snaps on the points of the entity's own path: its ends, its vertices
+// and its segment middles, which closed curves, points and unbounded lines
+// do not offer.
+bool IsOwnPointSnap(SnapKind snap);
+// The centre of the arc path, when it is one.
+void AddArcPathCentre(CPointList& out, const PathObj* p);
+// The centre of the entity's arc path.
+std::optional<CPoint2D> ArcPathCentre(CCurve& c);

@@ -92,8 +92,6 @@ void CKindOps::OverlayGripPoints(CCurve&, CPointList& out, const PathObj* p) con
     AddPathVertices(out, p);
 }
 
-namespace {
-
 void AddArcPathCentre(CPointList& out, const PathObj* p)
 {
     PathPoint centre{};
@@ -103,24 +101,12 @@ void AddArcPathCentre(CPointList& out, const PathObj* p)
         out.AddPoint(centre.x, centre.y);
 }
 
-}  // namespace
-
-void CCircleKindOps::OverlayGripPoints(CCurve&, CPointList& out, const PathObj* p) const
-{
-    AddArcPathCentre(out, p);
-}
-
 void CPointKindOps::OverlayGripPoints(CCurve&, CPointList& out, const PathObj* p) const
 {
     AddArcPathCentre(out, p);
 }
 
 void CKindOps::OverlaySpecialPoints(CCurve&, const PathObj*) const {}
-
-void CCircleKindOps::OverlaySpecialPoints(CCurve& c, const PathObj* p) const
-{
-    AddArcPathCentre(c.GripPoints(), p);
-}
 
 void CPolylineKindOps::OverlaySpecialPoints(CCurve& c, const PathObj* p) const
 {

@@ -293,8 +293,7 @@ std::optional<CPoint2D> CPointKindOps::PerpendicularFoot(CCurve&, PathObj*, doub
     return std::nullopt;
 }
 
-std::optional<CPoint2D> CCircleKindOps::PerpendicularFoot(CCurve&, PathObj* p, double qx, double qy, double fx,
-                                                          double fy) const
+std::optional<CPoint2D> ArcPathFoot(const PathObj* p, double qx, double qy, double fx, double fy)
 {
     FootSearch search{fx, fy, kFootStartSquared, std::nullopt};
     PathPoint centre{};
@@ -405,14 +404,6 @@ std::optional<CPoint2D> EvalPointAtParam(CCurve& c, const PathParam& position, P
 
 namespace {
 
-std::optional<CPoint2D> ArcPathCentre(CCurve& c)
-{
-    PathPoint centre{};
-    if (!c.GetPath(1) || !path_arc_centre(c.GetPath(1), &centre))
-        return std::nullopt;
-    return CPoint2D(centre.x, centre.y);
-}
-
 std::optional<CPoint2D> EllipseCentre(CCurve& c)
 {
     PathPoint centre{};
@@ -423,6 +414,14 @@ std::optional<CPoint2D> EllipseCentre(CCurve& c)
 }
 
 }  // namespace
+
+std::optional<CPoint2D> ArcPathCentre(CCurve& c)
+{
+    PathPoint centre{};
+    if (!c.GetPath(1) || !path_arc_centre(c.GetPath(1), &centre))
+        return std::nullopt;
+    return CPoint2D(centre.x, centre.y);
+}
 
 std::optional<CPoint2D> SegmentArcCentre(CCurve& c, int segment)
 {
@@ -440,11 +439,6 @@ std::optional<CPoint2D> CKindOps::CenterPoint(CCurve&, int) const
 std::optional<CPoint2D> CPolylineKindOps::CenterPoint(CCurve& c, int segment) const
 {
     return SegmentArcCentre(c, segment);
-}
-
-std::optional<CPoint2D> CCircleKindOps::CenterPoint(CCurve& c, int) const
-{
-    return ArcPathCentre(c);
 }
 
 std::optional<CPoint2D> CPointKindOps::CenterPoint(CCurve& c, int) const

@@ -48,12 +48,6 @@ ProfileTake CEllipticalArcKindOps::OpenProfileTake(CCurve& c) const
     return WhileOpen(c, ProfileTake::CopyExploded);
 }
 
-// Whole curves are outlines however they were drawn.
-ProfileTake CCircleKindOps::ClosedOutlineTake(CCurve&) const
-{
-    return ProfileTake::CopyExploded;
-}
-
 ProfileTake CEllipseKindOps::ClosedOutlineTake(CCurve&) const
 {
     return ProfileTake::CopyExploded;
@@ -65,11 +59,6 @@ ProfileTake CSmartShapeKindOps::ClosedOutlineTake(CCurve&) const
 }
 
 // --- names of traced elements ----------------------------------------------------------------------
-
-const char* CCircleKindOps::TracedElementName(CCurve&) const
-{
-    return "Circle";
-}
 
 const char* CPolylineKindOps::TracedElementName(CCurve& c) const
 {

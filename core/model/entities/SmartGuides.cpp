@@ -286,15 +286,6 @@ void CUnboundedLineKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P
     AddStraightSpecialPointGuides(c, P, w);
 }
 
-void CCircleKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
-{
-    if (w.ortho)
-        if (auto centre = GetCenterPoint(c, 0)) {
-            w.Ortho(*centre);
-            w.Diag(*centre);
-        }
-}
-
 void CPolylineKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
 {
     AddVertexGuides(c, c.GetPath(1), g, w);

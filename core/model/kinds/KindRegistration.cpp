@@ -16,6 +16,7 @@
 #include "core/model/collection/KindCollectionOpsClasses.h"
 #include "core/model/parts/KindPartsOpsClasses.h"
 #include "core/model/kinds/arc/ArcKind.h"
+#include "core/model/kinds/circle/CircleKind.h"
 #include "core/model/kinds/line/LineKind.h"
 #include "core/model/kinds/region/RegionKind.h"
 #include "core/model/kinds/text/TextKind.h"

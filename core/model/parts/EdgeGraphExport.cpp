@@ -73,11 +73,6 @@ bool CPolylinePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& appro
     return AddApproximatedEdges(c, graph, approximated);
 }
 
-bool CCirclePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
-{
-    return AddApproximatedEdges(c, graph, approximated);
-}
-
 bool CSplinePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddDrawnPathEdges(c, graph, approximated);

@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kCurrentLayer = -998;
 constexpr int16_t kContinuousPattern = -3;
-constexpr double kHalfTurn = std::numbers::pi;
 constexpr int kSelectMode = 1;
 
 // Shows the wait cursor for the caller's whole run.
@@ -95,21 +94,6 @@ void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
 bool CPolylinePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
-    return true;
-}
-
-bool CCirclePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
-{
-    PathPoint centre{};
-    double r = 0.0, start = 0.0, sweep = 0.0;
-    int32_t direction = 0;
-    if (!path_arc_data(e.GetPath(1), &centre, &r, &start, &sweep, &direction))
-        return true;
-    CCurve* c = w2.AddNewCurve(nullptr);
-    c->CopyStyle(e);
-    c->BeginPolyline(centre.x + r, centre.y);
-    c->AddArc(centre.x, centre.y, r, 0.0, kHalfTurn, 1, false);
-    c->AddArc(centre.x, centre.y, r, kHalfTurn, kHalfTurn, 1, false);
     return true;
 }
 
