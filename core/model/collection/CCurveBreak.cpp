@@ -101,11 +101,6 @@ bool CSmartShapeCollectionOps::CanBreakAtPoint(CCurve&) const
     return true;
 }
 
-bool CPolylineCollectionOps::CanBreakAtPoint(CCurve& c) const
-{
-    return !c.IsClosed();
-}
-
 bool CCurve::CanBreakAtPoint()
 {
     return GetKindCollectionOps(kind).CanBreakAtPoint(*this);
@@ -149,12 +144,6 @@ bool BreakDrawnPath(CCurve& c, CQVKCurves& target, PathObj* drawable, const Path
 bool CKindCollectionOps::BreakBetween(CCurve&, CQVKCurves&, PathObj*, const PathParam&, const PathParam&) const
 {
     return false;
-}
-
-bool CPolylineCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                                          const PathParam& p2) const
-{
-    return BreakDrawnPath(c, target, drawable, p1, p2);
 }
 
 bool CSplineCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,

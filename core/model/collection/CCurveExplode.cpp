@@ -27,19 +27,6 @@
 
 namespace {
 
-// Layer code of a copy placed on the collection's current layer.
-constexpr int kCurrentLayerCode = -998;
-
-// A new entity of the target that carries the source's style, name and
-// cutting attributes and nothing else yet.
-CCurve* NewPiece(CQVKCurves& target, const CCurve& source)
-{
-    CCurve* piece = target.AddNewCurve(nullptr);
-    piece->Copy(source);
-    piece->Clear(false, false);
-    return piece;
-}
-
 // The entity becomes a polyline of the given path in place (null: left
 // cleared); its id, style, name and cutting attributes stay.
 void BecomePolyline(CCurve& c, PathObj* newPath)
@@ -51,36 +38,22 @@ void BecomePolyline(CCurve& c, PathObj* newPath)
 
 }  // namespace
 
+// A new entity of the target that carries the source's style, name and
+// cutting attributes and nothing else yet.
+CCurve* NewPiece(CQVKCurves& target, const CCurve& source)
+{
+    CCurve* piece = target.AddNewCurve(nullptr);
+    piece->Copy(source);
+    piece->Clear(false, false);
+    return piece;
+}
+
 int PrimitivesToCurves(CCurve& c, CQVKCurves* target)
 {
     if (target)
         c.GetPrimitives()->ToCurves(*target, c.color, c.layer, c.lineweight);
     return 1;
 }
-
-namespace {
-
-void ExplodePolylineSegments(CCurve& c, CQVKCurves& target)
-{
-    std::vector<CSegment> segments;
-    c.GetSegments(segments, true, c.GetPath(1));
-    for (const CSegment& s : segments) {
-        if (s.Length() < kModelGeomTolerance)
-            continue;
-        CCurve* piece = NewPiece(target, c);
-        const CPoint2D start(s.sx, s.sy);
-        const CPoint2D end(s.ex, s.ey);
-        if (!s.arc) {
-            piece->MakeSegment(start, end, CurveKind::Line);
-            continue;
-        }
-        const int ccw = s.sweep > 0.0 ? 1 : 0;
-        if (!piece->MakeArcStartCenterEndDirected(start, CPoint2D(s.cx, s.cy), end, ccw))
-            target.RemoveLastCurve();
-    }
-}
-
-}  // namespace
 
 void AppendBoundaryPiece(CQVKCurves& target, const CCurve& region, const CCurve& boundary)
 {
@@ -218,11 +191,6 @@ bool CKindCollectionOps::CanExplode(const CCurve&) const
     return false;
 }
 
-bool CPolylineCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
 bool CSplineCollectionOps::CanExplode(const CCurve&) const
 {
     return true;
@@ -318,15 +286,6 @@ int CSmartShapeCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, i
     return ExplodeDrawnPathInPlace(c, step, expectedCount);
 }
 
-int CPolylineCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
-{
-    if (c.primitives)
-        return PrimitivesToCurves(c, target);
-    if (target)
-        ExplodePolylineSegments(c, *target);
-    return 1;
-}
-
 int CXrefCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
 {
     return ExplodeXref(c, target);
@@ -347,12 +306,6 @@ int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount)
 bool CKindCollectionOps::ConvertToPolylines(CCurve&, CQVKCurves&) const
 {
     return false;
-}
-
-bool CPolylineCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
-{
-    target.InsertCurveCopy(&c, nullptr, kCurrentLayerCode);
-    return true;
 }
 
 namespace {

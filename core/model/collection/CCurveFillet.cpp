@@ -215,17 +215,6 @@ bool CKindCollectionOps::MakeFilletPiece(CCurve&, CCurve&, int) const
     return false;
 }
 
-// A polyline's straight segment, as a line.
-bool CPolylineCollectionOps::MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const
-{
-    CSegment s;
-    if (!source.GetSegment(s, segment, true) || s.arc)
-        return false;
-    piece.Clear(false, false);
-    piece.MakeSegment(CPoint2D(s.sx, s.sy), CPoint2D(s.ex, s.ey), CurveKind::Line);
-    return true;
-}
-
 namespace {
 
 // Curved kinds fillet as the polyline they are drawn with.

@@ -231,12 +231,6 @@ void CRayCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, do
     ScaleXYTwoPointLine(c, centre, sx, sy);
 }
 
-void CPolylineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target,
-                                     CUndoStep* step, int expectedCount) const
-{
-    c.ScalePathXY(centre, sx, sy, target, step, expectedCount);
-}
-
 void CSplineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
                                    int) const
 {

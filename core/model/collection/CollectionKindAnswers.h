@@ -63,3 +63,11 @@ void MakeArcOnEllipse(CCurve& c, const EllipseValues& e, const CPoint2D& from, c
 void AddBreakPiece(CCurve& c, CQVKCurves& target, CCurve& piece);
 // Curved kinds become the polyline of their region outline, keeping id and style.
 bool ReplaceByRegionPolyline(CCurve& c);
+// A new entity of the target that carries the source's style, name and
+// cutting attributes and nothing else yet.
+CCurve* NewPiece(CQVKCurves& target, const CCurve& source);
+// The entity bounds as itself: a copy of it on the current layer.
+int AddBoundaryCopy(CCurve& c, CQVKCurves& boundaries);
+// A straight piece from a to b lengthened by about e at the ends asked for.
+void AddLongerSegment(CQVKCurves& boundaries, double e, double ax, double ay, double bx, double by, bool atStart,
+                      bool atEnd);

@@ -154,11 +154,6 @@ bool CKindCollectionOps::PrepareForContour(CCurve&) const
     return false;
 }
 
-bool CPolylineCollectionOps::PrepareForContour(CCurve&) const
-{
-    return true;
-}
-
 // Curved kinds become the polyline of their region outline, keeping id and style.
 bool ReplaceByRegionPolyline(CCurve& c)
 {

@@ -18,6 +18,8 @@ namespace {
 // Layer code that puts a new entity on the collection's current layer.
 constexpr int kCurrentLayerCode = -998;
 
+}  // namespace
+
 int AddBoundaryCopy(CCurve& c, CQVKCurves& boundaries)
 {
     boundaries.InsertCurveCopy(&c, nullptr, kCurrentLayerCode);
@@ -37,8 +39,6 @@ void AddLongerSegment(CQVKCurves& boundaries, double e, double ax, double ay, do
     boundaries.AddNewCurve(nullptr)->MakeSegment(s, f, CurveKind::Line);
 }
 
-}  // namespace
-
 // Straight boundaries run on past both ends.
 int AddLongerStraightBoundary(CCurve& c, CQVKCurves& boundaries, double e)
 {
@@ -57,25 +57,6 @@ int CKindCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundarie
 int CRayCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const
 {
     return AddLongerStraightBoundary(c, boundaries, e);
-}
-
-// A polyline adds its end pieces run on: straight ones lengthened, arcs as circles.
-int CPolylineCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const
-{
-    AddBoundaryCopy(c, boundaries);
-    std::vector<CSegment> segs;
-    if (!c.GetSegments(segs, false) || segs.empty())
-        return 1;
-    const auto addEnd = [&](const CSegment& s, bool first) {
-        if (s.arc)
-            boundaries.AddNewCurve(nullptr)->MakeCircle(s.cx, s.cy, s.radius);
-        else
-            AddLongerSegment(boundaries, e, s.sx, s.sy, s.ex, s.ey, first, !first);
-    };
-    addEnd(segs.front(), true);
-    if (segs.size() >= 2)
-        addEnd(segs.back(), false);
-    return 1;
 }
 
 // An elliptical arc bounds as its whole ellipse.

@@ -171,11 +171,6 @@ PathObjPtr CSmartShapeKindOps::TangentTarget(CCurve& c, PathObj* p, int segment,
     return ExtendPiece(piece.get(), reach);
 }
 
-PathObjPtr CPolylineKindOps::TangentTarget(CCurve& c, PathObj*, int segment, double reach) const
-{
-    return PickedPieceExtended(c, segment, reach);
-}
-
 namespace {
 
 // What a circle tangent to the entity must touch; null when the kind has none.
@@ -386,11 +381,6 @@ bool CKindOps::IsOpenPath(CCurve&) const
 bool CEllipticalArcKindOps::IsOpenPath(CCurve&) const
 {
     return true;
-}
-
-bool CPolylineKindOps::IsOpenPath(CCurve& c) const
-{
-    return !c.IsClosed();
 }
 
 bool CSplineKindOps::IsOpenPath(CCurve& c) const

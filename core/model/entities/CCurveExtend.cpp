@@ -145,66 +145,6 @@ bool CKindOps::MoveEndTo(CCurve&, const CPoint2D&, bool) const
     return false;
 }
 
-bool CPolylineKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
-{
-    std::vector<CSegment> segs;
-    if (!c.GetSegments(segs, true) || segs.empty())
-        return false;
-    int segment = 0;
-    double t = 0.0;
-    if (c.ProjectPoint(segment, t, point.x, point.y)) {
-        PathPoint foot{};
-        if (path_point_at_param(c.GetPath(), PathParam{t, segment}, &foot) &&
-            std::hypot(foot.x - point.x, foot.y - point.y) < ModelLengthTolerance()) {
-            const PathParam at{t, segment};
-            if (!(atEnd ? TrimEndTo(c, at) : TrimStartTo(c, at)))
-                return false;
-            return true;
-        }
-    }
-    if (atEnd) {
-        CSegment& last = segs.back();
-        if (last.arc) {
-            const CPoint2D to = OnCircle(last, point);
-            last.sweep = SweepTowards(last.startAngle, AngleFrom(last.cx, last.cy, to), last.sweep >= 0.0);
-            last.ex = to.x;
-            last.ey = to.y;
-        } else {
-            const double len = std::hypot(last.ex - last.sx, last.ey - last.sy);
-            if (len < kModelGeomTolerance)
-                return false;
-            const double d = std::hypot(point.x - last.sx, point.y - last.sy);
-            CSegment extra;
-            extra.sx = last.ex;
-            extra.sy = last.ey;
-            extra.ex = last.sx + (last.ex - last.sx) / len * d;
-            extra.ey = last.sy + (last.ey - last.sy) / len * d;
-            segs.push_back(extra);
-        }
-    } else {
-        CSegment& first = segs.front();
-        if (first.arc) {
-            const CPoint2D from = OnCircle(first, point);
-            const double aE = AngleFrom(first.cx, first.cy, CPoint2D(first.ex, first.ey));
-            first.sweep = SweepTowards(AngleFrom(first.cx, first.cy, from), aE, first.sweep >= 0.0);
-            first.sx = from.x;
-            first.sy = from.y;
-        } else {
-            const double len = std::hypot(first.ex - first.sx, first.ey - first.sy);
-            if (len < kModelGeomTolerance)
-                return false;
-            const double d = std::hypot(point.x - first.ex, point.y - first.ey);
-            first.sx = first.ex + (first.sx - first.ex) / len * d;
-            first.sy = first.ey + (first.sy - first.ey) / len * d;
-        }
-    }
-    PathObj* rebuilt = PolylineFromSegments(segs);
-    if (!rebuilt)
-        return false;
-    c.SetPath(rebuilt, false, CurveKind::Polyline);
-    return true;
-}
-
 bool CEllipticalArcKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
 {
     const auto ellipse = EllipseOf(c);

@@ -212,14 +212,6 @@ void CUnboundedLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m)
         MoveByMidpointHandle(c, m.dx, m.dy);
 }
 
-void CPolylineKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
-{
-    if (m.family == GripFamily::First)
-        MovePolylineGripPoint(c, m.to.x, m.to.y, m.index, m.store);
-    else
-        MovePolylineSegment(c, m.to.x, m.to.y, m.index, m.dx, m.dy, m.store);
-}
-
 void CMultilineTextKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
     if (m.family == GripFamily::First)

@@ -325,16 +325,6 @@ void CUnboundedLineKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList
         AppendMidpointHandle(c, list);
 }
 
-// A polyline, and a multi-line text's frame: the vertices, then the segment
-// middles.
-void CPolylineKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
-{
-    if (family == GripFamily::First)
-        AppendPathVertices(c.GetPath(1), list);
-    else
-        AppendSegmentMidpoints(c, c.GetPath(1), list);
-}
-
 void CMultilineTextKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
     if (family == GripFamily::First)

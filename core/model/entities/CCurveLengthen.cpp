@@ -26,29 +26,6 @@ constexpr double kEllipseStepFraction = 0.1;
 // Upper bound of its rounds; each round shrinks the step or gives up.
 constexpr int kMaxEllipseRounds = 200;
 
-// The point at distance d along the path's segments from its start.
-std::optional<PathPoint> PointAtDistance(const std::vector<CSegment>& segs, double d)
-{
-    double walked = 0.0;
-    for (const CSegment& s : segs) {
-        const double len = s.Length();
-        if (d <= walked + len) {
-            double x = 0.0, y = 0.0;
-            const double local = std::max(0.0, d - walked);
-            if (len < kModelGeomTolerance)
-                return PathPoint{s.ex, s.ey};
-            CSegment seg = s;
-            if (seg.arc)
-                seg.startAngle = AngleOf(s.cx, s.cy, s.sx, s.sy);
-            if (seg.PointAtDistance(local, x, y))
-                return PathPoint{x, y};
-            return PathPoint{s.ex, s.ey};
-        }
-        walked += len;
-    }
-    return std::nullopt;
-}
-
 struct EllipseGeometry {
     PathPoint centre{};
     double a = 0.0;
@@ -63,6 +40,8 @@ std::optional<EllipseGeometry> EllipseOf(CCurve& c)
         return std::nullopt;
     return EllipseGeometry{{e->centre.x, e->centre.y}, e->a, e->b, e->rotation};
 }
+
+}  // namespace
 
 // Cuts a polyline path at the point nearest to q, keeping the part before it
 // (keepStart) or after it.
@@ -110,8 +89,6 @@ void ReplaceLastSegment(CCurve& c, const CSegment& last, double sweep, const Pat
     c.AddArc(last.cx, last.cy, last.radius, AngleOf(last.cx, last.cy, last.sx, last.sy), sweep, sweep >= 0 ? 1 : -1,
              false);
 }
-
-}  // namespace
 
 double AngleOf(double cx, double cy, double x, double y)
 {
@@ -171,11 +148,6 @@ bool CEllipticalArcKindOps::CanLengthen(CCurve&) const
     return true;
 }
 
-bool CPolylineKindOps::CanLengthen(CCurve& c) const
-{
-    return !c.IsClosed();
-}
-
 bool CCurve::CanLengthen()
 {
     return GetKindOps(kind).CanLengthen(*this);
@@ -184,42 +156,6 @@ bool CCurve::CanLengthen()
 bool CKindOps::LengthenBy(CCurve&, double, bool, double, double) const
 {
     return false;
-}
-
-bool CPolylineKindOps::LengthenBy(CCurve& c, double d, bool atEnd, double, double target) const
-{
-    std::vector<CSegment> segs;
-    if (!c.GetSegments(segs, true, c.GetPath(1)) || segs.empty())
-        return false;
-    if (d <= 0.0) {
-        const std::optional<PathPoint> cut = PointAtDistance(segs, atEnd ? target : -d);
-        if (!cut || !TrimPolylineAt(c, *cut, atEnd))
-            return false;
-        return true;
-    }
-    CSegment seg = atEnd ? segs.back() : segs.front();
-    const double len = seg.Length();
-    if (len < kModelGeomTolerance)
-        return false;
-    if (seg.arc) {
-        if (d + len > kTwoPi * seg.radius)
-            return false;
-        const double sweep = seg.sweep * (1.0 + d / len);
-        const double start = AngleOf(seg.cx, seg.cy, seg.sx, seg.sy);
-        RebuildEndArc(c, seg, atEnd ? static_cast<int>(segs.size()) - 1 : 0, atEnd,
-                      atEnd ? start : start - (sweep - seg.sweep), sweep);
-        return true;
-    }
-    const double ux = (seg.ex - seg.sx) / len, uy = (seg.ey - seg.sy) / len;
-    if (atEnd) {
-        const PathPoint end{seg.sx + (len + d) * ux, seg.sy + (len + d) * uy};
-        ReplaceLastSegment(c, seg, 0.0, &end);
-    } else {
-        segs.front().sx = seg.ex - (len + d) * ux;
-        segs.front().sy = seg.ey - (len + d) * uy;
-        RebuildPolyline(c, segs);
-    }
-    return true;
 }
 
 bool CEllipticalArcKindOps::LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const
@@ -417,12 +353,6 @@ std::optional<PathPoint> LengthenEndSegmentToPoint(CCurve& c, double x, double y
         RebuildPolyline(c, segs);
     }
     return moved;
-}
-
-std::optional<PathPoint> CPolylineKindOps::LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&,
-                                                           double, double ext) const
-{
-    return LengthenEndSegmentToPoint(c, x, y, atEnd, ext);
 }
 
 std::optional<PathPoint> CEllipticalArcKindOps::LengthenToPoint(CCurve& c, double x, double y, bool atEnd,

@@ -344,19 +344,6 @@ std::optional<std::vector<CPoint2D>> CUnboundedLineKindOps::SnapPoints(CCurve& c
     return CKindOps::SnapPoints(c, snap, query);
 }
 
-// The arc segments' points, and the middle of the extents apart.
-std::optional<std::vector<CPoint2D>> CPolylineKindOps::SnapPoints(CCurve& c, SnapKind snap,
-                                                                  const SnapQuery& query) const
-{
-    switch (snap) {
-    case SnapKind::Centre: return ArcCentres(c);
-    case SnapKind::ExtentsMiddle: return ExtentsMiddle(c);
-    case SnapKind::Quadrant: return ArcQuadrants(c);
-    case SnapKind::Tangent: return ArcTangents(c, query.base);
-    default: return CKindOps::SnapPoints(c, snap, query);
-    }
-}
-
 // The ends and vertices are the spline's own points, not those of its drawn
 // polyline.
 std::optional<std::vector<CPoint2D>> CSplineKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const

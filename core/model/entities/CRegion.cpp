@@ -16,6 +16,7 @@
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/intersect/PathIntersect.h"
 #include "core/geometry/path/region/PathContain.h"
+#include "core/model/entities/EntityKindAnswers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -343,18 +344,11 @@ PathObjPtr CKindOps::RegionOutline(CCurve&) const
     return nullptr;
 }
 
-namespace {
 // The entity's path of the given number, copied; null when it has none.
 PathObjPtr PathCopy(CCurve& c, int which)
 {
     PathObj* p = c.GetPath(which);
     return p ? PathObjPtr(path_clone(p)) : nullptr;
-}
-}  // namespace
-
-PathObjPtr CPolylineKindOps::RegionOutline(CCurve& c) const
-{
-    return PathCopy(c, 1);
 }
 
 PathObjPtr CFramedPictureKindOps::RegionOutline(CCurve& c) const

@@ -135,11 +135,6 @@ PathObj* ReversedPolylinePath(const PathObj* path)
 
 void CKindOps::ReverseDirection(CCurve&) const {}
 
-void CPolylineKindOps::ReverseDirection(CCurve& c) const
-{
-    Reverse(c, c.GetPath(1));
-}
-
 void CSplineKindOps::ReverseDirection(CCurve& c) const
 {
     const CSplineData* data = c.GetSplineData();
@@ -200,12 +195,6 @@ bool CKindOps::ReverseAt(CCurve&, double, double) const
     return false;
 }
 
-bool CPolylineKindOps::ReverseAt(CCurve& c, double, double) const
-{
-    Reverse(c, c.GetPath(1));
-    return true;
-}
-
 bool ReverseAt(CCurve& c, double x, double y)
 {
     return GetKindOps(c.GetKind()).ReverseAt(c, x, y);
@@ -214,11 +203,6 @@ bool ReverseAt(CCurve& c, double x, double y)
 bool CKindOps::SetStartPoint(CCurve&, double, double) const
 {
     return false;
-}
-
-bool CPolylineKindOps::SetStartPoint(CCurve& c, double x, double y) const
-{
-    return SetPolylineStartPoint(c, x, y);
 }
 
 bool SetStartPoint(CCurve& c, double x, double y)

@@ -270,11 +270,6 @@ int CKindOps::BuildPatternRuns(CCurve&, CDrawContext&, const CLinePattern*, doub
     return 1;
 }
 
-int CPolylineKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
-{
-    return c.AddPatternedPath(c.path.get(), dc, pattern, scale);
-}
-
 int CSplineKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
 {
     return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
@@ -438,11 +433,6 @@ void DrawMarkedPath(CCurve& c, CDrawContext& dc, CPointList& starts)
         c.BuildDirectionMarks(dc, c.path.get(), c.MarkerPoints(), true);
     }
     c.DrawPathCached(dc, c.path.get());
-}
-
-void CPolylineKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList& starts) const
-{
-    DrawMarkedPath(c, dc, starts);
 }
 
 void CSmartShapeKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const

@@ -238,11 +238,6 @@ std::vector<CFaceContour> CKindOps::FaceContours(CCurve&) const
     return {};
 }
 
-std::vector<CFaceContour> CPolylineKindOps::FaceContours(CCurve& c) const
-{
-    return {CFaceContour{&c, c.GetPath(1), true, false}};
-}
-
 std::vector<CFaceContour> CSmartShapeKindOps::FaceContours(CCurve& c) const
 {
     return {CFaceContour{&c, c.GetPath(0), true, false}};
@@ -271,11 +266,6 @@ bool CEllipseKindOps::CanTessellate(CCurve&) const
 bool CSmartShapeKindOps::CanTessellate(CCurve&) const
 {
     return true;
-}
-
-bool CPolylineKindOps::CanTessellate(CCurve& c) const
-{
-    return c.IsClosed();
 }
 
 bool CSplineKindOps::CanTessellate(CCurve& c) const

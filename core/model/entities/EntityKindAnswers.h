@@ -129,3 +129,27 @@ bool IsOwnPointSnap(SnapKind snap);
 void AddArcPathCentre(CPointList& out, const PathObj* p);
 // The centre of the entity's arc path.
 std::optional<CPoint2D> ArcPathCentre(CCurve& c);
+// Cuts a polyline path at the point nearest to q, keeping the part before it
+// (keepStart) or after it.
+bool TrimPolylineAt(CCurve& c, const PathPoint& q, bool keepStart);
+// Rebuilds a polyline from its segments, the first one possibly changed.
+void RebuildPolyline(CCurve& c, const std::vector<CSegment>& segs);
+// Replaces the last segment of a polyline by the arc about the same centre
+// from its start with the given sweep, or the straight segment to the point.
+void ReplaceLastSegment(CCurve& c, const CSegment& last, double sweep, const PathPoint* straightEnd);
+// The entity's path of the given number, copied; null when it has none.
+PathObjPtr PathCopy(CCurve& c, int which);
+// A closed outline from the entity while it is closed, nothing while it is open.
+ProfileTake WhileClosed(CCurve& c, ProfileTake take);
+// Whether the vertices end where they start.
+bool IsClosedRing(const std::vector<PathVertex>& v);
+// Where a new vertex goes: into a segment, or before the start or after the
+// end of an open path.
+struct InsertChoice {
+    enum class Where { Segment, Start, End } where = Where::Segment;
+    int segment = 0;
+};
+// The segment candidate against the ends of an open path: an end wins only
+// when it is strictly nearer than the segment.
+std::optional<InsertChoice> ChooseInsertion(bool hasSegment, double ds, int segment, bool open, const CPoint2D& p,
+                                            const CPoint2D& start, const CPoint2D& end);

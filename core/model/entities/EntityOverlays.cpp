@@ -108,16 +108,6 @@ void CPointKindOps::OverlayGripPoints(CCurve&, CPointList& out, const PathObj* p
 
 void CKindOps::OverlaySpecialPoints(CCurve&, const PathObj*) const {}
 
-void CPolylineKindOps::OverlaySpecialPoints(CCurve& c, const PathObj* p) const
-{
-    const int32_t n = path_vertex_count(p);
-    for (int32_t i = 0; i + 1 < n; ++i) {
-        PathPoint mid{};
-        if (path_point_at_param(p, PathParam{i + 0.5, i}, &mid))
-            c.GripPoints().AddPoint(mid.x, mid.y);
-    }
-}
-
 namespace {
 
 // The default grip lists until the editing code installs its own.

@@ -370,13 +370,6 @@ std::optional<double> CUnboundedLineKindOps::EndDirection(CCurve& c) const
     return StraightEndDirection(c);
 }
 
-std::optional<double> CPolylineKindOps::EndDirection(CCurve& c) const
-{
-    if (c.get_num_tratti_curve() < 1)
-        return std::nullopt;
-    return DrawnPathEndDirection(c);
-}
-
 std::optional<double> CSplineKindOps::EndDirection(CCurve& c) const
 {
     return DrawnPathEndDirection(c);
@@ -434,11 +427,6 @@ std::optional<CPoint2D> SegmentArcCentre(CCurve& c, int segment)
 std::optional<CPoint2D> CKindOps::CenterPoint(CCurve&, int) const
 {
     return std::nullopt;
-}
-
-std::optional<CPoint2D> CPolylineKindOps::CenterPoint(CCurve& c, int segment) const
-{
-    return SegmentArcCentre(c, segment);
 }
 
 std::optional<CPoint2D> CPointKindOps::CenterPoint(CCurve& c, int) const

@@ -137,11 +137,6 @@ int CKindOps::TrimAt(CCurve&, double, double, const PathParam&, bool) const
     return 0;
 }
 
-int CPolylineKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
-{
-    return TrimPolylinePath(c, x, y, position, start);
-}
-
 int CEllipticKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
 {
     return TrimEllipse(c, x, y, position, start);

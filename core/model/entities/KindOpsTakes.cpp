@@ -6,13 +6,10 @@
 #include "core/model/entities/EntityKindAnswers.h"
 #include "core/model/entities/KindOpsClasses.h"
 
-namespace {
-
 ProfileTake WhileClosed(CCurve& c, ProfileTake take)
 {
     return c.IsClosed() ? take : ProfileTake::None;
 }
-}  // namespace
 
 // An open profile from the entity while it is open, a closed outline while it
 // is closed.
@@ -22,16 +19,6 @@ ProfileTake WhileOpen(CCurve& c, ProfileTake take)
 }
 
 // --- open profiles and closed outlines of a section ----------------------------------------------
-
-ProfileTake CPolylineKindOps::OpenProfileTake(CCurve& c) const
-{
-    return WhileOpen(c, ProfileTake::Copy);
-}
-
-ProfileTake CPolylineKindOps::ClosedOutlineTake(CCurve& c) const
-{
-    return WhileClosed(c, ProfileTake::Copy);
-}
 
 ProfileTake CSplineKindOps::OpenProfileTake(CCurve& c) const
 {
@@ -59,11 +46,6 @@ ProfileTake CSmartShapeKindOps::ClosedOutlineTake(CCurve&) const
 }
 
 // --- names of traced elements ----------------------------------------------------------------------
-
-const char* CPolylineKindOps::TracedElementName(CCurve& c) const
-{
-    return c.IsClosed() ? "Closed Polyline" : "Polyline";
-}
 
 const char* CSplineKindOps::TracedElementName(CCurve& c) const
 {

@@ -286,16 +286,6 @@ void CUnboundedLineKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P
     AddStraightSpecialPointGuides(c, P, w);
 }
 
-void CPolylineKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
-{
-    AddVertexGuides(c, c.GetPath(1), g, w);
-}
-
-void CPolylineKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
-{
-    AddPathFootGuides(c, c.GetPath(1), P, w);
-}
-
 void CMultilineTextKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
 {
     AddVertexGuides(c, c.GetPath(1), g, w);

@@ -66,13 +66,6 @@ bool AddApproximatedEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
     return c.AddPathEdges(graph, poly.get());
 }
 
-bool CPolylinePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
-{
-    if (HasOnlyStraightSegments(c))
-        return c.AddPathEdges(graph, c.GetPath(1));
-    return AddApproximatedEdges(c, graph, approximated);
-}
-
 bool CSplinePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddDrawnPathEdges(c, graph, approximated);

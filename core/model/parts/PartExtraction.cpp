@@ -91,12 +91,6 @@ void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
     }
 }
 
-bool CPolylinePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
-{
-    w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
-    return true;
-}
-
 bool CSplinePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     ConvertCurvedCopy(e, w2);
