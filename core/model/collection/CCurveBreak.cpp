@@ -86,11 +86,6 @@ bool CKindCollectionOps::CanBreakAtPoint(CCurve&) const
     return false;
 }
 
-bool CSplineCollectionOps::CanBreakAtPoint(CCurve&) const
-{
-    return true;
-}
-
 bool CEllipticalArcCollectionOps::CanBreakAtPoint(CCurve&) const
 {
     return true;
@@ -144,12 +139,6 @@ bool BreakDrawnPath(CCurve& c, CQVKCurves& target, PathObj* drawable, const Path
 bool CKindCollectionOps::BreakBetween(CCurve&, CQVKCurves&, PathObj*, const PathParam&, const PathParam&) const
 {
     return false;
-}
-
-bool CSplineCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                                        const PathParam& p2) const
-{
-    return BreakDrawnPath(c, target, drawable, p1, p2);
 }
 
 bool CSmartShapeCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,

@@ -191,11 +191,6 @@ bool CKindCollectionOps::CanExplode(const CCurve&) const
     return false;
 }
 
-bool CSplineCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
 bool CEllipseCollectionOps::CanExplode(const CCurve&) const
 {
     return true;
@@ -238,8 +233,6 @@ int CKindCollectionOps::Explode(CCurve&, CQVKCurves*, CUndoStep*, int) const
     return 0;
 }
 
-namespace {
-
 int ExplodeDrawnPathInPlace(CCurve& c, CUndoStep* step, int expectedCount)
 {
     PathObj* drawn = c.GetPath();
@@ -250,8 +243,6 @@ int ExplodeDrawnPathInPlace(CCurve& c, CUndoStep* step, int expectedCount)
     BecomePolyline(c, path_clone(drawn));
     return 0;
 }
-
-}  // namespace
 
 // Arcs and circles become the polyline of their path, curved kinds the
 // polyline they are drawn with; both in place, recorded for undo first.
@@ -264,11 +255,6 @@ int ExplodeArcInPlace(CCurve& c, CUndoStep* step, int expectedCount)
         step->RecordCurve(&c, expectedCount);
     BecomePolyline(c, PathToPolylinePath(p, ModelLengthTolerance()));
     return 0;
-}
-
-int CSplineCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
-{
-    return ExplodeDrawnPathInPlace(c, step, expectedCount);
 }
 
 int CEllipseCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
@@ -308,8 +294,6 @@ bool CKindCollectionOps::ConvertToPolylines(CCurve&, CQVKCurves&) const
     return false;
 }
 
-namespace {
-
 // Curved kinds become their drawn polyline with arcs fitted back in.
 bool ConvertFittingArcs(CCurve& c, CQVKCurves& target)
 {
@@ -320,18 +304,11 @@ bool ConvertFittingArcs(CCurve& c, CQVKCurves& target)
     return true;
 }
 
-}  // namespace
-
 bool ConvertText(CCurve& c, CQVKCurves& target)
 {
     CCurve temporary(-1);
     temporary.Copy(c);
     return Explode(temporary, &target, nullptr, 1) != 0;
-}
-
-bool CSplineCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
-{
-    return ConvertFittingArcs(c, target);
 }
 
 bool CEllipseCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const

@@ -12,6 +12,7 @@
 #include "core/model/collection/KindCollectionOpsClasses.h"
 
 #include "core/geometry/path/curve/PathEval.h"
+#include "core/model/collection/CollectionKindAnswers.h"
 
 #include <cmath>
 #include <memory>
@@ -215,8 +216,6 @@ bool CKindCollectionOps::MakeFilletPiece(CCurve&, CCurve&, int) const
     return false;
 }
 
-namespace {
-
 // Curved kinds fillet as the polyline they are drawn with.
 bool DrawnPathFilletPiece(CCurve& piece, CCurve& source)
 {
@@ -226,13 +225,6 @@ bool DrawnPathFilletPiece(CCurve& piece, CCurve& source)
     piece.Clear(false, false);
     piece.SetPath(path_clone(p), false, CurveKind::Polyline);
     return true;
-}
-
-}  // namespace
-
-bool CSplineCollectionOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
-{
-    return DrawnPathFilletPiece(piece, source);
 }
 
 bool CEllipticalArcCollectionOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const

@@ -231,27 +231,6 @@ void CRayCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, do
     ScaleXYTwoPointLine(c, centre, sx, sy);
 }
 
-void CSplineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                   int) const
-{
-    if (CSplineData* d = c.GetSplineData()) {
-        for (CPoint2D& p : d->points)
-            CCurve::ScalePointXY(p, centre, sx, sy);
-        const CPoint2D first = d->points.GetSize() > 0 ? *d->points.GetAt(0) : centre;
-        bool made = false;
-        if (d->hasTangents) {
-            made = c.MakeSplineWithTangents(nullptr, d->startTangentX * sx, d->startTangentY * sy, d->endTangentX * sx,
-                                            d->endTangentY * sy);
-        } else if (d->closed) {
-            made = c.MakeClosedSpline(nullptr);
-        } else {
-            made = c.MakeSplineThroughPoints(nullptr);
-        }
-        if (!made && !c.record)
-            c.SetAsPoint(first.x, first.y, 0, 0, 5.0, std::string(), 0.0);
-    }
-}
-
 void CEllipseCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
                                     int) const
 {

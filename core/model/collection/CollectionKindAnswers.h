@@ -71,3 +71,10 @@ int AddBoundaryCopy(CCurve& c, CQVKCurves& boundaries);
 // A straight piece from a to b lengthened by about e at the ends asked for.
 void AddLongerSegment(CQVKCurves& boundaries, double e, double ax, double ay, double bx, double by, bool atStart,
                       bool atEnd);
+// Curved kinds become the polyline they are drawn with, in place, recorded
+// for undo first.
+int ExplodeDrawnPathInPlace(CCurve& c, CUndoStep* step, int expectedCount);
+// Curved kinds become their drawn polyline with arcs fitted back in.
+bool ConvertFittingArcs(CCurve& c, CQVKCurves& target);
+// Curved kinds fillet as the polyline they are drawn with.
+bool DrawnPathFilletPiece(CCurve& piece, CCurve& source);

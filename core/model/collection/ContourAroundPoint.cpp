@@ -169,11 +169,6 @@ bool ReplaceByRegionPolyline(CCurve& c)
     return true;
 }
 
-bool CSplineCollectionOps::PrepareForContour(CCurve& c) const
-{
-    return ReplaceByRegionPolyline(c);
-}
-
 bool CEllipseCollectionOps::PrepareForContour(CCurve& c) const
 {
     return ReplaceByRegionPolyline(c);

@@ -202,24 +202,6 @@ void MapFramedRecord(Record& r, const CTransform2D& t)
     r.transform.Multiply(linear);
 }
 
-void MapSpline(CCurve& c, const CTransform2D& t)
-{
-    CSplineData* d = c.GetSplineData();
-    if (!d)
-        return;
-    for (CPoint2D& p : d->points)
-        t.TransformXY(p);
-    if (d->hasTangents) {
-        t.TransformVector(d->startTangentX, d->startTangentY);
-        t.TransformVector(d->endTangentX, d->endTangentY);
-        c.MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
-    } else if (d->closed) {
-        c.MakeClosedSpline(nullptr);
-    } else {
-        c.MakeSplineThroughPoints(nullptr);
-    }
-}
-
 bool SmartShapeKeepsItsAxes(const CTransform2D& t)
 {
     return t.IsUniformScale() && std::fabs(t.GetElement(0, 1)) < kAxisTolerance &&
@@ -322,11 +304,6 @@ void CConstructionLineCollectionOps::Transform(CCurve& c, const CTransform2D& t,
 void CRayCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     TransformTwoPointLine(c, t);
-}
-
-void CSplineCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    MapSpline(c, t);
 }
 
 void CEllipseCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const

@@ -152,11 +152,6 @@ PathObjPtr CUnboundedLineKindOps::TangentTarget(CCurve& c, PathObj*, int, double
     return StraightTangentTarget(c, reach);
 }
 
-PathObjPtr CSplineKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
-{
-    return PathObjPtr(path_clone(p));
-}
-
 PathObjPtr CEllipticKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
 {
     return PathObjPtr(path_clone(p));
@@ -381,11 +376,6 @@ bool CKindOps::IsOpenPath(CCurve&) const
 bool CEllipticalArcKindOps::IsOpenPath(CCurve&) const
 {
     return true;
-}
-
-bool CSplineKindOps::IsOpenPath(CCurve& c) const
-{
-    return !c.IsClosed();
 }
 
 bool CCurve::IsOpenPathKind()

@@ -49,33 +49,6 @@ void MoveLineGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, c
 
 namespace {
 
-void MoveSplineGrip(CCurve& c, const CPoint2D& p, int index)
-{
-    CSplineData* d = c.GetSplineData();
-    if (!d || index >= d->points.GetSize())
-        return;
-    const double tol = ModelLengthTolerance();
-    const int n = d->points.GetSize();
-    const int last = n - 1;
-    bool refused = false;
-    if (index >= 1 && PointDistance(p, *d->points.GetAt(index - 1)) < tol)
-        refused = true;
-    if (index == 0 && n >= 2 && PointDistance(p, *d->points.GetAt(1)) < tol)
-        refused = true;
-    if (index < last && PointDistance(p, *d->points.GetAt(last)) < tol)
-        refused = true;
-    if (!refused) {
-        d->points.GetAt(index)->x = p.x;
-        d->points.GetAt(index)->y = p.y;
-    }
-    if (d->closed)
-        c.MakeClosedSpline(nullptr);
-    else if (d->hasTangents)
-        c.MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
-    else
-        c.MakeSplineThroughPoints(nullptr);
-}
-
 void MoveEllipseGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& out)
 {
     CCurve& src = const_cast<CCurve&>(copy);
@@ -218,14 +191,6 @@ void CMultilineTextKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) cons
         MoveMultilineTextGrip(c, m.to, m.index, m.store);
     else
         MoveMultilineTextSegment(c, m.to, m.index, m.dx, m.dy, m.store);
-}
-
-void CSplineKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
-{
-    if (m.family == GripFamily::First)
-        MoveSplineGrip(c, m.to, m.index);
-    else
-        MoveSplineTangent(c, m.index, m.dx, m.dy, m.outputs);
 }
 
 void CEllipticKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m) const

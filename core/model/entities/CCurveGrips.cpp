@@ -333,18 +333,6 @@ void CMultilineTextKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList
         AppendSegmentMidpoints(c, c.GetPath(1), list);
 }
 
-// The spline's own points, then the ends of its tangents.
-void CSplineKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
-{
-    if (family == GripFamily::Second) {
-        AppendSplineTangentHandles(c, list);
-        return;
-    }
-    if (const CSplineData* d = c.GetSplineData())
-        for (const CPoint2D& p : d->points)
-            list.AddPoint(p.x, p.y);
-}
-
 void CEllipticKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
     if (family == GripFamily::First)

@@ -78,11 +78,6 @@ double CKindOps::Area(CCurve&) const
     return 0.0;
 }
 
-double CSplineKindOps::Area(CCurve& c) const
-{
-    return CCurve::GetPathArea(c.GetPath(), true);
-}
-
 double CEllipticKindOps::Area(CCurve& c) const
 {
     return CCurve::GetPathArea(c.GetPath(), true);
@@ -224,14 +219,6 @@ std::optional<CPoint2D> CEllipseKindOps::Centroid(CCurve& c) const
     if (!c.path || !path_curve_query(c.path.get(), &centre, &a, &b, &rot))
         return std::nullopt;
     return CPoint2D(centre.x, centre.y);
-}
-
-std::optional<CPoint2D> CSplineKindOps::Centroid(CCurve& c) const
-{
-    CPoint2D out;
-    if (!CCurve::GetPathCentroid(c.GetPath(), out, nullptr))
-        return std::nullopt;
-    return out;
 }
 
 std::optional<CPoint2D> CSmartShapeKindOps::Centroid(CCurve& c) const

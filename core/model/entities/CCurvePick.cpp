@@ -227,13 +227,6 @@ void CCurve::MoveCurve(double dx, double dy)
 
 void CKindOps::MoveRecord(CCurve&, double, double) const {}
 
-void CSplineKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    if (CSplineData* d = c.GetSplineData())
-        for (CPoint2D& p : d->points)
-            TranslatePoint(p, dx, dy);
-}
-
 void CSmartShapeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
     if (CSmartShapeData* d = c.GetSmartShapeData())

@@ -88,21 +88,6 @@ std::optional<PathBox> CEllipticKindOps::GeometryBox(CCurve& c) const
     return EllipseGeometryBox(c);
 }
 
-std::optional<PathBox> CSplineKindOps::GeometryBox(CCurve& c) const
-{
-    PathBox box{};
-    // A path still to be made is made for the box alone, not kept.
-    if (c.PathWaits()) {
-        const PathObjPtr made = c.NewPathFromRecord();
-        if (made && path_tight_box(made.get(), &box))
-            return box;
-        return std::nullopt;
-    }
-    if (path_tight_box(c.GetPath(1), &box))
-        return box;
-    return std::nullopt;
-}
-
 std::optional<PathBox> CSmartShapeKindOps::GeometryBox(CCurve& c) const
 {
     // The box of the corner curves themselves: the outline, a polyline of
@@ -201,13 +186,6 @@ bool CFramedPictureKindOps::IsClosed(CCurve&, PathObj*) const
 bool CAttributeKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return true;
-}
-
-bool CSplineKindOps::IsClosed(CCurve& c, PathObj* p) const
-{
-    if (const CSplineData* d = c.GetSplineData(); d && d->closed)
-        return true;
-    return path_is_closed(p);
 }
 
 bool CCurve::IsClosed()
@@ -476,13 +454,6 @@ void CUnboundedLineKindOps::NodePoints(CCurve& c, CPointList& out) const
 void CPointKindOps::NodePoints(CCurve& c, CPointList& out) const
 {
     AddArcCentre(c, out);
-}
-
-void CSplineKindOps::NodePoints(CCurve& c, CPointList& out) const
-{
-    if (const CSplineData* d = c.GetSplineData())
-        for (const CPoint2D& p : d->points)
-            out.AddCopy(p);
 }
 
 bool CCurve::GetNodePoints(CPointList& out)

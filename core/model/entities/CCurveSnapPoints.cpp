@@ -243,6 +243,8 @@ std::vector<CPoint2D> EllipseQuadrants(CCurve& c)
     return out;
 }
 
+}  // namespace
+
 // Tangent points on the circles through the entity's vertices.
 std::vector<CPoint2D> VertexCircleTangents(CCurve& c, const std::optional<CPoint2D>& base)
 {
@@ -251,8 +253,6 @@ std::vector<CPoint2D> VertexCircleTangents(CCurve& c, const std::optional<CPoint
         AppendVertexCircleTangents(c, *base, out, std::nullopt);
     return out;
 }
-
-}  // namespace
 
 std::vector<CPoint2D> CentreOf(CCurve& c)
 {
@@ -342,25 +342,6 @@ std::optional<std::vector<CPoint2D>> CUnboundedLineKindOps::SnapPoints(CCurve& c
     if (IsOwnPointSnap(snap))
         return std::nullopt;
     return CKindOps::SnapPoints(c, snap, query);
-}
-
-// The ends and vertices are the spline's own points, not those of its drawn
-// polyline.
-std::optional<std::vector<CPoint2D>> CSplineKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
-{
-    const CSplineData* data = c.GetSplineData();
-    switch (snap) {
-    case SnapKind::End:
-        if (!data || data->points.IsEmpty())
-            return std::vector<CPoint2D>{};
-        return std::vector<CPoint2D>{*data->points.GetAt(0), *data->points.GetAt(data->points.GetSize() - 1)};
-    case SnapKind::Vertex:
-        if (!data)
-            return std::vector<CPoint2D>{};
-        return std::vector<CPoint2D>(data->points.begin(), data->points.end());
-    case SnapKind::Tangent: return VertexCircleTangents(c, query.base);
-    default: return CKindOps::SnapPoints(c, snap, query);
-    }
 }
 
 // An elliptical arc keeps its ends; neither offers vertices or middles.

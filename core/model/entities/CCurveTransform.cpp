@@ -362,65 +362,6 @@ void CUnboundedLineKindOps::TransformShape(CCurve& c, const ShapeTransform& t) c
     }
 }
 
-void CSplineKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
-{
-    switch (t.kind) {
-    case ShapeTransformKind::Mirror: {
-        if (CSplineData* d = c.GetSplineData()) {
-            for (CPoint2D& p : d->points)
-                c.MirrorPoint(p, t.a, t.b);
-            if (d->hasTangents) {
-                c.MirrorVector(d->startTangentX, d->startTangentY, t.a, t.b);
-                c.MirrorVector(d->endTangentX, d->endTangentY, t.a, t.b);
-                c.MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
-            } else if (d->closed) {
-                c.MakeClosedSpline(nullptr);
-            } else {
-                c.MakeSplineThroughPoints(nullptr);
-            }
-        }
-        break;
-    }
-    case ShapeTransformKind::Rotate: {
-        if (CSplineData* d = c.GetSplineData()) {
-            for (CPoint2D& p : d->points)
-                c.RotatePoint(p, t.centre, t.angle);
-            if (d->hasTangents) {
-                c.RotateVector(d->startTangentX, d->startTangentY, t.angle);
-                c.RotateVector(d->endTangentX, d->endTangentY, t.angle);
-                c.MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
-            } else if (d->closed) {
-                c.MakeClosedSpline(nullptr);
-            } else {
-                c.MakeSplineThroughPoints(nullptr);
-            }
-        }
-        break;
-    }
-    case ShapeTransformKind::Scale: {
-        if (CSplineData* d = c.GetSplineData()) {
-            for (CPoint2D& p : d->points)
-                c.ScalePoint(p, t.centre, t.factor);
-            const CPoint2D first = d->points.GetSize() > 0 ? *d->points.GetAt(0) : t.centre;
-            bool made = false;
-            if (d->hasTangents) {
-                made = c.MakeSplineWithTangents(nullptr, d->startTangentX * t.factor, d->startTangentY * t.factor,
-                                                d->endTangentX * t.factor, d->endTangentY * t.factor);
-            } else if (d->closed) {
-                made = c.MakeClosedSpline(nullptr);
-            } else {
-                made = c.MakeSplineThroughPoints(nullptr);
-            }
-            // Points that collapsed onto each other leave no spline: the
-            // entity stays where they went, as a point.
-            if (!made && !c.record)
-                c.SetAsPoint(first.x, first.y, 0, 0, 5.0, std::string(), 0.0);
-        }
-        break;
-    }
-    }
-}
-
 void CEllipseKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
 {
     switch (t.kind) {

@@ -361,12 +361,6 @@ PathObjPtr CAttributeKindOps::RegionOutline(CCurve& c) const
     return PathCopy(c, 1);
 }
 
-// The curve kinds give the polyline that approximates them.
-PathObjPtr CSplineKindOps::RegionOutline(CCurve& c) const
-{
-    return PathCopy(c, 0);
-}
-
 PathObjPtr CEllipseKindOps::RegionOutline(CCurve& c) const
 {
     return PathCopy(c, 0);

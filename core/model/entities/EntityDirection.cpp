@@ -135,24 +135,6 @@ PathObj* ReversedPolylinePath(const PathObj* path)
 
 void CKindOps::ReverseDirection(CCurve&) const {}
 
-void CSplineKindOps::ReverseDirection(CCurve& c) const
-{
-    const CSplineData* data = c.GetSplineData();
-    if (!data)
-        return;
-    const CSplineData old = *data;
-    CPointList points;
-    for (int i = old.points.GetSize() - 1; i >= 0; --i)
-        points.AddCopy(*old.points.GetAt(i));
-    c.Clear(false, false);
-    if (old.closed)
-        c.MakeClosedSpline(&points);
-    else if (old.hasTangents)
-        c.MakeSplineWithTangents(&points, -old.endTangentX, -old.endTangentY, -old.startTangentX, -old.startTangentY);
-    else
-        c.MakeSplineThroughPoints(&points);
-}
-
 void CEllipticalArcKindOps::ReverseDirection(CCurve& c) const
 {
     PathObj* drawn = c.BuildDerivedPath();

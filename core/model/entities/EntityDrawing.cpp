@@ -270,11 +270,6 @@ int CKindOps::BuildPatternRuns(CCurve&, CDrawContext&, const CLinePattern*, doub
     return 1;
 }
 
-int CSplineKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
-{
-    return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
-}
-
 int CEllipticKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
 {
     return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
@@ -445,22 +440,6 @@ void DrawFullCircle(CCurve& c, CDrawContext& dc, double cx, double cy, double r)
     DrawThroughOutline(c, dc, c.path.get(), [&](OutlineSink& sink) {
         ArcPolyline(sink, *dc.mapping, cx, cy, r, 0.0, 2.0 * std::numbers::pi, 1, true);
     });
-}
-
-void CSplineKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
-{
-    c.DrawPathCached(dc, c.GetPath(0));
-    // Being edited: the end tangents towards the fit points' handles.
-    const CSplineData* spline = c.GetSplineData();
-    if ((c.flags & CurveFlag::Edited) != 0 && spline && spline->points.GetSize() > 0 && EntityDisplay().specialPoints) {
-        EntityDisplay().specialPoints(c);
-        if (const CPointList& grips = c.GetGripPoints(); grips.GetSize() == 2) {
-            const CPoint2D* f0 = spline->points.GetAt(0);
-            const CPoint2D* f1 = spline->points.GetAt(spline->points.GetSize() - 1);
-            CCurve::DrawWorldLine(*dc.device, *dc.mapping, f0->x, f0->y, grips.GetAt(0)->x, grips.GetAt(0)->y);
-            CCurve::DrawWorldLine(*dc.device, *dc.mapping, f1->x, f1->y, grips.GetAt(1)->x, grips.GetAt(1)->y);
-        }
-    }
 }
 
 void CEllipticKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const

@@ -243,11 +243,6 @@ std::vector<CFaceContour> CSmartShapeKindOps::FaceContours(CCurve& c) const
     return {CFaceContour{&c, c.GetPath(0), true, false}};
 }
 
-std::vector<CFaceContour> CSplineKindOps::FaceContours(CCurve& c) const
-{
-    return {CFaceContour{&c, c.GetPath(0), true, false}};
-}
-
 std::vector<CFaceContour> CEllipseKindOps::FaceContours(CCurve& c) const
 {
     return {CFaceContour{&c, c.GetPath(0), true, false}};
@@ -266,11 +261,6 @@ bool CEllipseKindOps::CanTessellate(CCurve&) const
 bool CSmartShapeKindOps::CanTessellate(CCurve&) const
 {
     return true;
-}
-
-bool CSplineKindOps::CanTessellate(CCurve& c) const
-{
-    return c.IsClosed();
 }
 
 std::optional<C3DPoint> MapPlaneCoordinates(double x, double y, double z, int planeType)

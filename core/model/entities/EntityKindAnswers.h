@@ -14,6 +14,7 @@ class CCurve;
 class CPointList;
 struct CDrawContext;
 struct CSegment;
+struct CSplineData;
 enum class ProfileTake;
 enum class SnapKind;
 struct CPoint2D;
@@ -153,3 +154,12 @@ struct InsertChoice {
 // when it is strictly nearer than the segment.
 std::optional<InsertChoice> ChooseInsertion(bool hasSegment, double ds, int segment, bool open, const CPoint2D& p,
                                             const CPoint2D& start, const CPoint2D& end);
+// Tangent points on the circles through the entity's vertices.
+std::vector<CPoint2D> VertexCircleTangents(CCurve& c, const std::optional<CPoint2D>& base);
+// Curved kinds answer through the arcs through each three consecutive vertices
+// of their drawn path.
+std::optional<CPoint2D> FootOnVertexArcs(CCurve& c, PathObj* p, double qx, double qy, double fx, double fy);
+// The fit points of a spline's record.
+std::vector<CPoint2D> SplinePoints(const CSplineData& d);
+// The record's points become the list, then the spline is made again.
+bool RebuildSplineWith(CCurve& c, const std::vector<CPoint2D>& points);

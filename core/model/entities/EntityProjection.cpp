@@ -240,8 +240,6 @@ bool IsPointOnCurve(CCurve& c, double x, double y, double tol, bool /*wide*/, in
     return false;
 }
 
-namespace {
-
 // Curved kinds answer through the arcs through each three consecutive vertices
 // of their drawn path.
 std::optional<CPoint2D> FootOnVertexArcs(CCurve& c, PathObj* p, double qx, double qy, double fx, double fy)
@@ -264,8 +262,6 @@ std::optional<CPoint2D> FootOnVertexArcs(CCurve& c, PathObj* p, double qx, doubl
     }
     return search.found;
 }
-
-}  // namespace
 
 std::optional<CPoint2D> CKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
                                                     double fy) const
@@ -301,12 +297,6 @@ std::optional<CPoint2D> ArcPathFoot(const PathObj* p, double qx, double qy, doub
     if (path_arc_data(p, &centre, &r, nullptr, nullptr, nullptr))
         OfferRadialHits(search, CPoint2D(qx, qy), CPoint2D(centre.x, centre.y), r, p);
     return search.found;
-}
-
-std::optional<CPoint2D> CSplineKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
-                                                          double fy) const
-{
-    return FootOnVertexArcs(c, p, qx, qy, fx, fy);
 }
 
 std::optional<CPoint2D> CEllipticKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
@@ -368,11 +358,6 @@ std::optional<double> CKindOps::EndDirection(CCurve&) const
 std::optional<double> CUnboundedLineKindOps::EndDirection(CCurve& c) const
 {
     return StraightEndDirection(c);
-}
-
-std::optional<double> CSplineKindOps::EndDirection(CCurve& c) const
-{
-    return DrawnPathEndDirection(c);
 }
 
 std::optional<double> CEllipticalArcKindOps::EndDirection(CCurve& c) const

@@ -46,58 +46,6 @@ public:
     CRayKindOps() : CUnboundedLineKindOps({.filterBits = KindFilterBit::Ray, .gripMoveRebuilds = true}) {}
 };
 
-class CSplineKindOps : public CKindOps {
-public:
-    CSplineKindOps()
-        : CKindOps({.filterBits = KindFilterBit::Spline,
-                    .propertyRows = KindPropertyRows::OpenCurve,
-                    .textCourse = TextCourse::DrawnPath,
-                    .patternable = true,
-                    .trimmable = true,
-                    .selectableVertices = true})
-    {
-    }
-
-    // --- what other entities take from the kind
-    PathObjPtr RegionOutline(CCurve& c) const override;
-    // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
-    void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
-
-    // --- geometry queries and edits
-    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
-    bool InsertVertexNear(CCurve& c, const CPoint2D& point) const override;
-    bool CanRemoveVertex(CCurve& c) const override;
-    bool RemoveVertexAt(CCurve& c, int i) const override;
-    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
-                                              double fy) const override;
-    std::optional<double> EndDirection(CCurve& c) const override;
-    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
-    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
-    void ReverseDirection(CCurve& c) const override;
-    double Area(CCurve& c) const override;
-    std::optional<CPoint2D> Centroid(CCurve& c) const override;
-    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
-                            const CPoint2D& rotationCentre) const override;
-    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
-                         double s) const override;
-    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
-    bool CanTessellate(CCurve& c) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
-    void NodePoints(CCurve& c, CPointList& out) const override;
-    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
-    bool IsOpenPath(CCurve& c) const override;
-
-    // --- snaps, guides, boxes and what other layers show
-    std::optional<PathBox> GeometryBox(CCurve& c) const override;
-    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
-    ProfileTake OpenProfileTake(CCurve& c) const override;
-    ProfileTake ClosedOutlineTake(CCurve& c) const override;
-    const char* TracedElementName(CCurve& c) const override;
-};
-
 // The ellipse and the elliptical arc: a path drawn on one ellipse that the
 // entity's record keeps. They answer alike for grips, snaps, drawing and
 // trimming; each answers its own transforms and names its record.

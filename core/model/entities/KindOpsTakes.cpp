@@ -20,16 +20,6 @@ ProfileTake WhileOpen(CCurve& c, ProfileTake take)
 
 // --- open profiles and closed outlines of a section ----------------------------------------------
 
-ProfileTake CSplineKindOps::OpenProfileTake(CCurve& c) const
-{
-    return WhileOpen(c, ProfileTake::CopyExploded);
-}
-
-ProfileTake CSplineKindOps::ClosedOutlineTake(CCurve& c) const
-{
-    return WhileClosed(c, ProfileTake::CopyExploded);
-}
-
 ProfileTake CEllipticalArcKindOps::OpenProfileTake(CCurve& c) const
 {
     return WhileOpen(c, ProfileTake::CopyExploded);
@@ -46,11 +36,6 @@ ProfileTake CSmartShapeKindOps::ClosedOutlineTake(CCurve&) const
 }
 
 // --- names of traced elements ----------------------------------------------------------------------
-
-const char* CSplineKindOps::TracedElementName(CCurve& c) const
-{
-    return c.IsClosed() ? "Closed Spline" : "Spline";
-}
 
 const char* CEllipseKindOps::TracedElementName(CCurve&) const
 {

@@ -25,8 +25,8 @@ namespace {
 constexpr double kOnVertexParam = 1e-7;
 // Vertices are removed within this many length tolerances of the click.
 constexpr double kRemoveReach = 10.0;
-// Distances start from this when looking for the nearest candidate.
-constexpr double kFarAway = 1e30;
+
+}  // namespace
 
 std::vector<CPoint2D> SplinePoints(const CSplineData& d)
 {
@@ -48,8 +48,6 @@ bool RebuildSplineWith(CCurve& c, const std::vector<CPoint2D>& points)
     d->points.CopyFrom(list);
     return RebuildSplineFromRecord(c);
 }
-
-}  // namespace
 
 bool IsClosedRing(const std::vector<PathVertex>& v)
 {
@@ -161,52 +159,9 @@ bool CCurve::MoveRegionVertices(double dx, double dy, const std::vector<int>& pi
     return IsValidRegion(*this) != 0;
 }
 
-namespace {
-
-// The spline rule of a drag: a point that would land within the tolerance of
-// its neighbour before it (or, for the first, of the second), or of the last
-// point, stays.
-std::vector<CPoint2D> MovedSplinePoints(std::vector<CPoint2D> pts, double dx, double dy, const std::vector<int>& picked,
-                                        bool& refused)
-{
-    const double L = ModelLengthTolerance();
-    const int n = static_cast<int>(pts.size());
-    refused = false;
-    for (int g : picked) {
-        if (g < 0 || g >= n)
-            continue;
-        const CPoint2D moved(pts[static_cast<std::size_t>(g)].x + dx, pts[static_cast<std::size_t>(g)].y + dy);
-        if (g < n - 1 && PointDistance(moved, pts.back()) < L) {
-            refused = true;
-            continue;
-        }
-        bool ok = true;
-        if (g > 0 && PointDistance(moved, pts[static_cast<std::size_t>(g - 1)]) < L)
-            ok = false;
-        if (g == 0 && n > 1 && PointDistance(moved, pts[1]) < L)
-            ok = false;
-        if (!ok) {
-            refused = true;
-            continue;
-        }
-        pts[static_cast<std::size_t>(g)] = moved;
-    }
-    return pts;
-}
-
-}  // namespace
-
 void CKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const
 {
     c.MovePathVertices(c.GetPath(1), dx, dy, picked);
-}
-
-void CSplineKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const
-{
-    if (const CSplineData* d = c.GetSplineData()) {
-        bool refused = false;
-        RebuildSplineWith(c, MovedSplinePoints(SplinePoints(*d), dx, dy, picked, refused));
-    }
 }
 
 void CFramedPictureKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
@@ -287,64 +242,6 @@ bool CanInsertVertex(const CCurve& c)
     return k == CurveKind::Polyline || k == CurveKind::Spline || k == CurveKind::Region;
 }
 
-namespace {
-
-// Where the path passes nearest to each control point, as a path parameter:
-// a new point goes after every control point met before its projection.
-int SplineInsertIndex(CCurve& c, PathObj* p, double t, const std::vector<CPoint2D>& pts)
-{
-    int index = 0;
-    for (const CPoint2D& q : pts) {
-        int span = 0;
-        double tq = 0.0;
-        if (c.ProjectPoint(span, tq, q.x, q.y, nullptr, p) && tq < t)
-            ++index;
-    }
-    return index;
-}
-
-bool InsertIntoSpline(CCurve& c, const CPoint2D& point)
-{
-    const CSplineData* d = c.GetSplineData();
-    PathObj* p = c.GetPath(0);
-    if (!d || !p)
-        return false;
-    std::vector<CPoint2D> pts = SplinePoints(*d);
-    if (pts.empty())
-        return false;
-    int span = 0;
-    double t = 0.0;
-    const bool projected = c.ProjectPoint(span, t, point.x, point.y, nullptr, p);
-    double ds = kFarAway;
-    if (projected) {
-        PathParam param{};
-        param.span = span;
-        param.t = t;
-        double x = 0.0, y = 0.0;
-        if (!c.GetPointAtParam(param, x, y, p))
-            return false;
-        for (const CPoint2D& q : pts)
-            if (std::fabs(q.x - x) + std::fabs(q.y - y) < ModelLengthTolerance())
-                return false;
-        ds = PointDistance(point, CPoint2D(x, y));
-    }
-    const auto choice = ChooseInsertion(projected, ds, 0, d->closed == 0, point, pts.front(), pts.back());
-    if (!choice)
-        return false;
-    switch (choice->where) {
-    case InsertChoice::Where::Segment: {
-        const int at = SplineInsertIndex(c, p, t, pts);
-        pts.insert(pts.begin() + at, point);
-        break;
-    }
-    case InsertChoice::Where::Start: pts.insert(pts.begin(), point); break;
-    case InsertChoice::Where::End: pts.push_back(point); break;
-    }
-    return RebuildSplineWith(c, pts);
-}
-
-}  // namespace
-
 // The segment candidate against the ends of an open path: an end wins only
 // when it is strictly nearer than the segment.
 std::optional<InsertChoice> ChooseInsertion(bool hasSegment, double ds, int segment, bool open, const CPoint2D& p,
@@ -368,11 +265,6 @@ bool CKindOps::InsertVertexNear(CCurve&, const CPoint2D&) const
     return false;
 }
 
-bool CSplineKindOps::InsertVertexNear(CCurve& c, const CPoint2D& point) const
-{
-    return InsertIntoSpline(c, point);
-}
-
 bool InsertVertexNear(CCurve& c, const CPoint2D& point)
 {
     const bool done = GetKindOps(c.GetKind()).InsertVertexNear(c, point);
@@ -386,12 +278,6 @@ bool CKindOps::CanRemoveVertex(CCurve&) const
     return false;
 }
 
-bool CSplineKindOps::CanRemoveVertex(CCurve& c) const
-{
-    const CSplineData* d = c.GetSplineData();
-    return d && d->points.GetSize() > 2;
-}
-
 bool CanRemoveVertex(CCurve& c)
 {
     return GetKindOps(c.GetKind()).CanRemoveVertex(c);
@@ -400,16 +286,6 @@ bool CanRemoveVertex(CCurve& c)
 bool CKindOps::RemoveVertexAt(CCurve&, int) const
 {
     return false;
-}
-
-bool CSplineKindOps::RemoveVertexAt(CCurve& c, int i) const
-{
-    const CSplineData* d = c.GetSplineData();
-    if (!d || i < 0 || i >= d->points.GetSize())
-        return false;
-    std::vector<CPoint2D> pts = SplinePoints(*d);
-    pts.erase(pts.begin() + i);
-    return RebuildSplineWith(c, pts);
 }
 
 bool RemoveVertex(CCurve& c, int i)

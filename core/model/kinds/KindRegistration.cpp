@@ -20,6 +20,7 @@
 #include "core/model/kinds/line/LineKind.h"
 #include "core/model/kinds/polyline/PolylineKind.h"
 #include "core/model/kinds/region/RegionKind.h"
+#include "core/model/kinds/spline/SplineKind.h"
 #include "core/model/kinds/text/TextKind.h"
 #include "core/model/collection/RegionIslandCollection.h"
 #include "core/model/collection/CSymbol.h"

@@ -39,8 +39,6 @@ bool CCurve::AddPathEdges(CEdgeGraph& graph, const PathObj* p)
     return true;
 }
 
-namespace {
-
 // Curved kinds give the edges of the polyline they are drawn with.
 bool AddDrawnPathEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
 {
@@ -53,8 +51,6 @@ bool AddDrawnPathEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
     return c.AddPathEdges(graph, drawn);
 }
 
-}  // namespace
-
 // Arcs (and polylines with arcs) give the edges of their polyline approximation.
 bool AddApproximatedEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
 {
@@ -64,11 +60,6 @@ bool AddApproximatedEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
     PathObjPtr poly(PathToPolylinePath(main, ModelLengthTolerance()));
     approximated = true;
     return c.AddPathEdges(graph, poly.get());
-}
-
-bool CSplinePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
-{
-    return AddDrawnPathEdges(c, graph, approximated);
 }
 
 bool CEllipsePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const

@@ -4,12 +4,6 @@
 
 #include "core/model/parts/KindPartsOps.h"
 
-class CSplinePartsOps : public CKindPartsOps {
-public:
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
-};
-
 class CEllipsePartsOps : public CKindPartsOps {
 public:
     bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;

@@ -62,8 +62,8 @@ void SmoothPieces(CQVKCurves& pieces)
     }
 }
 
-// One normalised copy converted into pieces (w2) or parts (out). False for
-// the kinds that are ignored and for regions, which leave regionsOnly as it is.
+}  // namespace
+
 // Curved kinds become their drawn polyline with arcs fitted back in.
 void ConvertCurvedCopy(CCurve& e, CQVKCurves& w2)
 {
@@ -72,8 +72,6 @@ void ConvertCurvedCopy(CCurve& e, CQVKCurves& w2)
     Explode(c, nullptr, nullptr, 1);
     FitArcs(c, ModelLengthTolerance(), nullptr, false);
 }
-
-}  // namespace
 
 // Texts: their letters as parts, or the letters' pieces.
 void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
@@ -89,12 +87,6 @@ void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
             if (Explode(*letters.GetAt(i), &out, nullptr, 1) == 0)
                 out.InsertCurveCopy(letters.GetAt(i), nullptr, kCurrentLayer);
     }
-}
-
-bool CSplinePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
-{
-    ConvertCurvedCopy(e, w2);
-    return true;
 }
 
 bool CEllipsePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
