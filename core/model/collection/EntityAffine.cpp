@@ -320,20 +320,6 @@ void CEllipticalArcCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQ
     MapEllipticalArc(c, t);
 }
 
-void CPointCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    // The point's path is a tiny stand-in circle: it moves with the point
-    // and keeps its shape.
-    PathPoint centre{};
-    if (c.path && path_arc_centre(c.path.get(), &centre)) {
-        CPoint2D to(centre.x, centre.y);
-        t.TransformXY(to);
-        c.MoveCurve(to.x - centre.x, to.y - centre.y);
-        if (CPointData* d = c.GetPointData())
-            d->position = to;
-    }
-}
-
 void CSmartShapeCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     if (const CSmartShapeData* d = c.GetSmartShapeData()) {

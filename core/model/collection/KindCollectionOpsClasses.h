@@ -71,13 +71,6 @@ public:
     bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
 };
 
-class CPointCollectionOps : public CKindCollectionOps {
-public:
-    CPointCollectionOps() : CKindCollectionOps({.geosClass = GeosGeometryClass::Point}) {}
-
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-};
-
 class CSmartShapeCollectionOps : public CKindCollectionOps {
 public:
     CSmartShapeCollectionOps()

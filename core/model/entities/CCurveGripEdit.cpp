@@ -77,17 +77,6 @@ void MoveEllipseGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index
     SetOutputPoint(out.anchor, g->centre);
 }
 
-void MovePointGrip(CCurve& c, const CPoint2D& p, const GripMoveOutputs& out)
-{
-    const CPointData* d = c.GetPointData();
-    if (!d)
-        return;
-    const CPointData keep = *d;
-    c.SetAsPoint(p.x, p.y, keep.displayMode, keep.displayWord, keep.size, keep.label, keep.value4);
-    if (out.reference)
-        SetGuideLine(out.guide, *out.reference, p);
-}
-
 // The symmetry type of a smart shape, its corners and its centre.
 void MoveSmartShapeGrip(CCurve& c, const CPoint2D& p, int index)
 {
@@ -199,14 +188,6 @@ void CEllipticKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m) cons
         MoveEllipseGrip(c, copy, m.to, m.index, m.outputs);
     else
         MoveEllipseHandle(c, copy, m.to, m.index, m.outputs);
-}
-
-void CPointKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
-{
-    if (m.family == GripFamily::First)
-        MovePointGrip(c, m.to, m.outputs);
-    else
-        MovePointLabel(c, m.to, m.outputs);
 }
 
 void CSmartShapeKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const

@@ -341,17 +341,6 @@ void CEllipticKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& lis
         AppendEllipseHandles(c, list);
 }
 
-// The point, then its label's handle.
-void CPointKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const
-{
-    if (family == GripFamily::Second) {
-        AppendPointLabelHandle(c, list, context);
-        return;
-    }
-    if (const CPointData* d = c.GetPointData())
-        list.AddPoint(d->position.x, d->position.y);
-}
-
 void CSmartShapeKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
     if (family == GripFamily::First)

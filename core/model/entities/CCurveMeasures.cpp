@@ -50,11 +50,6 @@ double CUnboundedLineKindOps::Measure(CCurve&) const
     return 0.0;
 }
 
-double CPointKindOps::Measure(CCurve&) const
-{
-    return 0.0;
-}
-
 double CMultilineTextKindOps::Measure(CCurve& c) const
 {
     return c.GetTextData() ? c.GetTextData()->width : 0.0;

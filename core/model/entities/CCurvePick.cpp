@@ -253,13 +253,6 @@ EllipseValues* CEllipticalArcKindOps::EllipseRecord(CCurve& c) const
     return d ? &d->ellipse : nullptr;
 }
 
-void CPointKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    // The made-at position stands for the path in the stored form.
-    if (CPointData* d = c.GetPointData())
-        TranslatePoint(d->position, dx, dy);
-}
-
 void CAttributeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
     if (CAttributeData* d = c.GetAttributeData()) {

@@ -153,11 +153,6 @@ bool CUnboundedLineKindOps::IsClosed(CCurve&, PathObj*) const
     return false;
 }
 
-bool CPointKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
 bool CInsertKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return false;
@@ -449,11 +444,6 @@ void AddArcCentre(CCurve& c, CPointList& out)
 void CUnboundedLineKindOps::NodePoints(CCurve& c, CPointList& out) const
 {
     AddPathEnds(c, out);
-}
-
-void CPointKindOps::NodePoints(CCurve& c, CPointList& out) const
-{
-    AddArcCentre(c, out);
 }
 
 bool CCurve::GetNodePoints(CPointList& out)

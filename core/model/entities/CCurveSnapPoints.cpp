@@ -365,17 +365,6 @@ std::optional<std::vector<CPoint2D>> CEllipseKindOps::SnapPoints(CCurve& c, Snap
     return CEllipticKindOps::SnapPoints(c, snap, query);
 }
 
-// A point is its own centre, node and nearest point.
-std::optional<std::vector<CPoint2D>> CPointKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
-{
-    switch (snap) {
-    case SnapKind::Centre:
-    case SnapKind::Node:
-    case SnapKind::Nearest: return CentreOf(c);
-    default: return IsOwnPointSnap(snap) ? std::nullopt : CKindOps::SnapPoints(c, snap, query);
-    }
-}
-
 std::optional<std::vector<CPoint2D>> CSmartShapeKindOps::SnapPoints(CCurve& c, SnapKind snap,
                                                                     const SnapQuery& query) const
 {

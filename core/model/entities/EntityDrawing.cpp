@@ -456,26 +456,3 @@ void CMultilineTextKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const 
 {
     DrawCurvedText(c, &dc);
 }
-
-void CPointKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
-{
-    const CPointData* pd = c.GetPointData();
-    if (!pd)
-        return;
-    if (pd->displayWord == 0) {
-        const bool savedOn = dc.primitiveColorOn;
-        const ColorRef savedColor = dc.primitiveColor;
-        const bool savedPreview = dc.previewPen;
-        dc.primitiveColor = static_cast<ColorRef>(dc.penColor);
-        dc.primitiveColorOn = true;
-        if ((c.flags & CurveFlag::Selected) != 0)
-            dc.previewPen = true;
-        c.DrawPointMarker(dc);
-        dc.primitiveColorOn = savedOn;
-        dc.primitiveColor = savedColor;
-        dc.previewPen = savedPreview;
-    } else {
-        dc.primitiveColor = dc.GetEntityColor(c);
-        c.DrawPointCached(dc);
-    }
-}

@@ -101,11 +101,6 @@ void AddArcPathCentre(CPointList& out, const PathObj* p)
         out.AddPoint(centre.x, centre.y);
 }
 
-void CPointKindOps::OverlayGripPoints(CCurve&, CPointList& out, const PathObj* p) const
-{
-    AddArcPathCentre(out, p);
-}
-
 void CKindOps::OverlaySpecialPoints(CCurve&, const PathObj*) const {}
 
 namespace {

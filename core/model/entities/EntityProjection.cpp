@@ -284,11 +284,6 @@ std::optional<CPoint2D> CKindOps::PerpendicularFoot(CCurve& c, PathObj* p, doubl
     return search.found;
 }
 
-std::optional<CPoint2D> CPointKindOps::PerpendicularFoot(CCurve&, PathObj*, double, double, double, double) const
-{
-    return std::nullopt;
-}
-
 std::optional<CPoint2D> ArcPathFoot(const PathObj* p, double qx, double qy, double fx, double fy)
 {
     FootSearch search{fx, fy, kFootStartSquared, std::nullopt};
@@ -412,11 +407,6 @@ std::optional<CPoint2D> SegmentArcCentre(CCurve& c, int segment)
 std::optional<CPoint2D> CKindOps::CenterPoint(CCurve&, int) const
 {
     return std::nullopt;
-}
-
-std::optional<CPoint2D> CPointKindOps::CenterPoint(CCurve& c, int) const
-{
-    return ArcPathCentre(c);
 }
 
 std::optional<CPoint2D> CEllipticKindOps::CenterPoint(CCurve& c, int) const

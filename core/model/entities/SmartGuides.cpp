@@ -318,16 +318,6 @@ void CEllipticKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D&, Gui
     EllipseSpecialPointGuides(c, n, w);
 }
 
-void CPointKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
-{
-    w.Placed(GetCenterPoint(c, 0));
-}
-
-void CPointKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
-{
-    w.Placed(GetCenterPoint(c, 0));
-}
-
 void CAttributeKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
 {
     w.Placed(GuideInsertionPoint(c));

@@ -18,6 +18,7 @@
 #include "core/model/kinds/arc/ArcKind.h"
 #include "core/model/kinds/circle/CircleKind.h"
 #include "core/model/kinds/line/LineKind.h"
+#include "core/model/kinds/point/PointKind.h"
 #include "core/model/kinds/polyline/PolylineKind.h"
 #include "core/model/kinds/region/RegionKind.h"
 #include "core/model/kinds/spline/SplineKind.h"
