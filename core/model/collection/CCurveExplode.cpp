@@ -191,16 +191,6 @@ bool CKindCollectionOps::CanExplode(const CCurve&) const
     return false;
 }
 
-bool CEllipseCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
-bool CEllipticalArcCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
 bool CSmartShapeCollectionOps::CanExplode(const CCurve&) const
 {
     return true;
@@ -257,16 +247,6 @@ int ExplodeArcInPlace(CCurve& c, CUndoStep* step, int expectedCount)
     return 0;
 }
 
-int CEllipseCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
-{
-    return ExplodeDrawnPathInPlace(c, step, expectedCount);
-}
-
-int CEllipticalArcCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
-{
-    return ExplodeDrawnPathInPlace(c, step, expectedCount);
-}
-
 int CSmartShapeCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
 {
     return ExplodeDrawnPathInPlace(c, step, expectedCount);
@@ -309,11 +289,6 @@ bool ConvertText(CCurve& c, CQVKCurves& target)
     CCurve temporary(-1);
     temporary.Copy(c);
     return Explode(temporary, &target, nullptr, 1) != 0;
-}
-
-bool CEllipseCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
-{
-    return ConvertFittingArcs(c, target);
 }
 
 bool CSmartShapeCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const

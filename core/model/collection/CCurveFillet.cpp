@@ -227,11 +227,6 @@ bool DrawnPathFilletPiece(CCurve& piece, CCurve& source)
     return true;
 }
 
-bool CEllipticalArcCollectionOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
-{
-    return DrawnPathFilletPiece(piece, source);
-}
-
 bool CCurve::MakeFilletPiece(CCurve& source, int segment)
 {
     return GetKindCollectionOps(source.kind).MakeFilletPiece(*this, source, segment);

@@ -24,7 +24,6 @@
 
 namespace {
 constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // The factors count as one when their sizes differ by less than this.
 constexpr double kUniformTolerance = 1e-7;
 // A scaled text turned beyond a quarter turn (plus a rounding margin) is
@@ -229,46 +228,6 @@ void CRayCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, do
                                 int) const
 {
     ScaleXYTwoPointLine(c, centre, sx, sy);
-}
-
-void CEllipseCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                    int) const
-{
-    if (PathObj* p = c.GetPath(1)) {
-        path_transform(p, ScaleMatrix(centre, sx, sy));
-        c.UpdatePathBox(p);
-        c.FreeDerivedPath();
-        // The scaled path's own ellipse becomes the values it is kept by.
-        if (auto g = EllipseOfCurve(c))
-            c.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
-    }
-}
-
-void CEllipticalArcCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
-                                          CUndoStep*, int) const
-{
-    PathObj* drawable = c.GetPath(0);
-    CPoint2D s, e;
-    if (!drawable || !c.GetEndPoint(0, s, drawable) || !c.GetEndPoint(1, e, drawable))
-        return;
-    PathObj* p = c.GetPath(1);
-    if (!p)
-        return;
-    path_transform(p, ScaleMatrix(centre, sx, sy));
-    c.FreeDerivedPath();
-    auto g = EllipseOfCurve(c);
-    if (!g)
-        return;
-    CCurve::ScalePointXY(s, centre, sx, sy);
-    CCurve::ScalePointXY(e, centre, sx, sy);
-    const double d0 = std::atan2(s.y - g->centre.y, s.x - g->centre.x) - g->rotation;
-    const double d1 = std::atan2(e.y - g->centre.y, e.x - g->centre.x) - g->rotation;
-    double start = sx * sy > 0.0 ? d0 : d1;
-    double end = sx * sy > 0.0 ? d1 : d0;
-    NormalizeAngleInRange(start, 0.0, kTwoPi);
-    NormalizeAngleInRange(end, start, start + kTwoPi);
-    c.MakeEllipticalArc(g->centre.x, g->centre.y, std::fabs(g->a), std::fabs(g->b), g->rotation, start, end, false,
-                        false);
 }
 
 void CSmartShapeCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,

@@ -6,6 +6,7 @@
 #include "core/geometry/path/base/PathObj.h"
 
 #include <optional>
+#include <vector>
 
 class CCurve;
 class CQVKCurves;
@@ -78,3 +79,7 @@ int ExplodeDrawnPathInPlace(CCurve& c, CUndoStep* step, int expectedCount);
 bool ConvertFittingArcs(CCurve& c, CQVKCurves& target);
 // Curved kinds fillet as the polyline they are drawn with.
 bool DrawnPathFilletPiece(CCurve& piece, CCurve& source);
+// Eccentric angle of a point of the ellipse, relative to its axis.
+double EccentricAngle(const EllipseValues& g, double x, double y);
+// Ellipses and elliptical arcs split at the positions.
+bool SplitEllipse(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions, bool select);

@@ -169,16 +169,6 @@ bool ReplaceByRegionPolyline(CCurve& c)
     return true;
 }
 
-bool CEllipseCollectionOps::PrepareForContour(CCurve& c) const
-{
-    return ReplaceByRegionPolyline(c);
-}
-
-bool CEllipticalArcCollectionOps::PrepareForContour(CCurve& c) const
-{
-    return ReplaceByRegionPolyline(c);
-}
-
 bool CSmartShapeCollectionOps::PrepareForContour(CCurve& c) const
 {
     return ReplaceByRegionPolyline(c);

@@ -40,22 +40,6 @@ constexpr double kAxisTolerance = 1e-7;
 // Texts are measured again at this height when their width factor follows.
 constexpr double kRemeasureHeight = 100.0;
 
-void MapEllipticalArc(CCurve& c, const CTransform2D& t)
-{
-    PathObj* drawable = c.GetPath(0);
-    CPoint2D s, e;
-    auto g = EllipseOfCurve(c);
-    if (!drawable || !g || !c.GetEndPoint(0, s, drawable) || !c.GetEndPoint(1, e, drawable))
-        return;
-    t.TransformXY(s);
-    t.TransformXY(e);
-    const EllipseGeometry m = MapEllipse(t, *g);
-    if (t.KeepsOrientation())
-        MakeArcOnEllipse(c, m, s, e);
-    else
-        MakeArcOnEllipse(c, m, e, s);
-}
-
 }  // namespace
 
 // The image of an ellipse C + u cos p + v sin p, u and v its semi-axis
@@ -304,20 +288,6 @@ void CConstructionLineCollectionOps::Transform(CCurve& c, const CTransform2D& t,
 void CRayCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     TransformTwoPointLine(c, t);
-}
-
-void CEllipseCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    if (auto g = EllipseOfCurve(c)) {
-        const EllipseGeometry m = MapEllipse(t, *g);
-        c.MakeEllipse(m.centre.x, m.centre.y, m.a, m.b, m.rotation);
-        c.FreeDerivedPath();
-    }
-}
-
-void CEllipticalArcCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    MapEllipticalArc(c, t);
 }
 
 void CSmartShapeCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const

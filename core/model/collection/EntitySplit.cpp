@@ -198,6 +198,35 @@ double EccentricAngle(const EllipseData& el, const PathPoint& p)
     return std::atan2(el.b > 0.0 ? v / el.b : v, el.a > 0.0 ? u / el.a : u);
 }
 
+bool SplitPath(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions, bool select)
+{
+    PathObj* p = e.GetPath();
+    if (!IsPolylinePath(p))
+        return false;
+    const bool closed = e.IsClosed();
+    const auto longEnough = [](const PathObj* piece) { return piece && path_length(piece) > kModelGeomTolerance; };
+    PathObjPtr head(SubPathTo(p, positions.front()));
+    if (!closed && longEnough(head.get()))
+        AppendPolylinePiece(target, e, head.get(), select);
+    for (std::size_t k = 0; k + 1 < positions.size(); ++k) {
+        PathObjPtr piece(SubPathBetween(p, positions[k], positions[k + 1]));
+        if (longEnough(piece.get()))
+            AppendPolylinePiece(target, e, piece.get(), select);
+    }
+    PathObjPtr tail(SubPathFrom(p, positions.back()));
+    if (closed && tail && head) {
+        // The piece through the start point stays one piece.
+        PathObj* grown = tail.release();
+        CCurve::AppendPathToPath(head.get(), grown);
+        path_update_box(grown);
+        tail.reset(grown);
+    }
+    if (longEnough(tail.get()))
+        AppendPolylinePiece(target, e, tail.get(), select);
+    return true;
+}
+}  // namespace
+
 bool SplitEllipse(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions, bool select)
 {
     EllipseData el{};
@@ -230,35 +259,6 @@ bool SplitEllipse(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& p
     }
     return true;
 }
-
-bool SplitPath(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions, bool select)
-{
-    PathObj* p = e.GetPath();
-    if (!IsPolylinePath(p))
-        return false;
-    const bool closed = e.IsClosed();
-    const auto longEnough = [](const PathObj* piece) { return piece && path_length(piece) > kModelGeomTolerance; };
-    PathObjPtr head(SubPathTo(p, positions.front()));
-    if (!closed && longEnough(head.get()))
-        AppendPolylinePiece(target, e, head.get(), select);
-    for (std::size_t k = 0; k + 1 < positions.size(); ++k) {
-        PathObjPtr piece(SubPathBetween(p, positions[k], positions[k + 1]));
-        if (longEnough(piece.get()))
-            AppendPolylinePiece(target, e, piece.get(), select);
-    }
-    PathObjPtr tail(SubPathFrom(p, positions.back()));
-    if (closed && tail && head) {
-        // The piece through the start point stays one piece.
-        PathObj* grown = tail.release();
-        CCurve::AppendPathToPath(head.get(), grown);
-        path_update_box(grown);
-        tail.reset(grown);
-    }
-    if (longEnough(tail.get()))
-        AppendPolylinePiece(target, e, tail.get(), select);
-    return true;
-}
-}  // namespace
 
 PathObj* SubPathFrom(const PathObj* path, const PathParam& position)
 {
@@ -337,18 +337,6 @@ bool CKindCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const s
                                           bool select) const
 {
     return SplitPath(e, target, positions, select);
-}
-
-bool CEllipseCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                                             bool select) const
-{
-    return SplitEllipse(e, target, positions, select);
-}
-
-bool CEllipticalArcCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target,
-                                                   const std::vector<PathParam>& positions, bool select) const
-{
-    return SplitEllipse(e, target, positions, select);
 }
 
 bool CMultilineTextCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const

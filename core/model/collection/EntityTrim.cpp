@@ -59,17 +59,6 @@ int CRayCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries
     return AddLongerStraightBoundary(c, boundaries, e);
 }
 
-// An elliptical arc bounds as its whole ellipse.
-int CEllipticalArcCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double) const
-{
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rot = 0.0;
-    if (!c.GetPath(1) || !path_curve_query(c.GetPath(1), &centre, &a, &b, &rot))
-        return 0;
-    boundaries.AddNewCurve(nullptr)->MakeEllipse(centre.x, centre.y, a, b, rot);
-    return 1;
-}
-
 int AddTrimBoundary(CCurve& c, CQVKCurves& boundaries, bool extend, double e)
 {
     if (!CanBeTrimBoundary(c))

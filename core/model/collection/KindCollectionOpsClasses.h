@@ -23,54 +23,6 @@ public:
     int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
 };
 
-class CEllipseCollectionOps : public CKindCollectionOps {
-public:
-    CEllipseCollectionOps()
-        : CKindCollectionOps({.offsetsDrawnPath = true,
-                              .breakable = true,
-                              .drawsInSymbol = true,
-                              .geosClass = GeosGeometryClass::Linear})
-    {
-    }
-
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
-    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                      const PathParam& p2) const override;
-    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                          bool select) const override;
-    bool PrepareForContour(CCurve& c) const override;
-};
-
-class CEllipticalArcCollectionOps : public CKindCollectionOps {
-public:
-    CEllipticalArcCollectionOps()
-        : CKindCollectionOps({.offsetsDrawnPath = true,
-                              .breakable = true,
-                              .drawsInSymbol = true,
-                              .geosClass = GeosGeometryClass::Linear})
-    {
-    }
-
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
-    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
-    bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
-    bool CanBreakAtPoint(CCurve& c) const override;
-    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                      const PathParam& p2) const override;
-    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                          bool select) const override;
-    bool PrepareForContour(CCurve& c) const override;
-    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
-};
-
 class CSmartShapeCollectionOps : public CKindCollectionOps {
 public:
     CSmartShapeCollectionOps()

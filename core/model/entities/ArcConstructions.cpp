@@ -152,11 +152,6 @@ PathObjPtr CUnboundedLineKindOps::TangentTarget(CCurve& c, PathObj*, int, double
     return StraightTangentTarget(c, reach);
 }
 
-PathObjPtr CEllipticKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
-{
-    return PathObjPtr(path_clone(p));
-}
-
 // A smart shape's short sides are too short to extend: the whole shape is touched.
 PathObjPtr CSmartShapeKindOps::TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const
 {
@@ -371,11 +366,6 @@ bool CCurve::MakeArcCenterRadiusAngles(const CPoint2D& centre, double r, double 
 bool CKindOps::IsOpenPath(CCurve&) const
 {
     return false;
-}
-
-bool CEllipticalArcKindOps::IsOpenPath(CCurve&) const
-{
-    return true;
 }
 
 bool CCurve::IsOpenPathKind()

@@ -25,19 +25,6 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // An arc prolongation stops this far (radians) short of closing its circle.
 constexpr double kArcExtensionGap = 0.1;
 
-struct EllipseData {
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rotation = 0.0;
-};
-
-std::optional<EllipseData> EllipseOf(CCurve& c)
-{
-    const std::optional<EllipseValues> e = c.GetEllipseValues();
-    if (!e)
-        return std::nullopt;
-    return EllipseData{{e->centre.x, e->centre.y}, e->a, e->b, e->rotation};
-}
-
 // The part of the path up to (segment, t): its length.
 double LengthUpTo(CCurve& c, int segment, double t)
 {
@@ -51,6 +38,14 @@ double LengthUpTo(CCurve& c, int segment, double t)
 }
 
 }  // namespace
+
+std::optional<EllipsePathValues> EllipsePathOf(CCurve& c)
+{
+    const std::optional<EllipseValues> e = c.GetEllipseValues();
+    if (!e)
+        return std::nullopt;
+    return EllipsePathValues{{e->centre.x, e->centre.y}, e->a, e->b, e->rotation};
+}
 
 double AngleFrom(double cx, double cy, const CPoint2D& p)
 {
@@ -101,7 +96,7 @@ bool CCurve::MakeExtension(CCurve& source, const CPoint2D& /*pick*/, int segment
         return true;
     }
     if (k == EllipticalArc) {
-        const auto ellipse = EllipseOf(source);
+        const auto ellipse = EllipsePathOf(source);
         const CEllipticalArcData* data = source.GetEllipticalArcData();
         if (!ellipse || !data)
             return false;
@@ -143,25 +138,6 @@ bool CCurve::MakeExtension(CCurve& source, const CPoint2D& /*pick*/, int segment
 bool CKindOps::MoveEndTo(CCurve&, const CPoint2D&, bool) const
 {
     return false;
-}
-
-bool CEllipticalArcKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
-{
-    const auto ellipse = EllipseOf(c);
-    const CEllipticalArcData* data = c.GetEllipticalArcData();
-    if (!ellipse || !data)
-        return false;
-    PathObjPtr full(path_ellipse_new(ellipse->centre, ellipse->a, ellipse->b, ellipse->rotation));
-    PathParam param{};
-    PathPoint foot{};
-    if (!full || !path_project_point(full.get(), {point.x, point.y}, &param, &foot))
-        return false;
-    // The geometric angle in the ellipse's own frame; the arc maker turns it into its parameter.
-    const double a = std::atan2(foot.y - ellipse->centre.y, foot.x - ellipse->centre.x) - ellipse->rotation;
-    const double start = data->startAngle, stop = data->endAngle;
-    c.MakeEllipticalArc(ellipse->centre.x, ellipse->centre.y, ellipse->a, ellipse->b, ellipse->rotation,
-                        atEnd ? start : a, atEnd ? a : stop, !atEnd, atEnd);
-    return true;
 }
 
 bool CCurve::MoveEndTo(const CPoint2D& point, int end)

@@ -49,34 +49,6 @@ void MoveLineGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, c
 
 namespace {
 
-void MoveEllipseGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& out)
-{
-    CCurve& src = const_cast<CCurve&>(copy);
-    auto g = EllipseOfCurve(src);
-    if (!g)
-        return;
-    const double r = PointDistance(g->centre, p);
-    if (index <= 3 && r < kModelGeomTolerance) {
-        // No ellipse without a semi-axis.
-        RestoreFromCopy(c, copy);
-        return;
-    }
-    if (index == 0 || index == 2)
-        g->a = r;
-    else if (index == 1 || index == 3)
-        g->b = r;
-    if (c.kind == CurveKind::EllipticalArc) {
-        const CEllipticalArcData* d = src.GetEllipticalArcData();
-        if (!d)
-            return;
-        c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, d->startAngle, d->endAngle, true, true);
-    } else {
-        c.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
-    }
-    SetGuideLine(out.guide, g->centre, p);
-    SetOutputPoint(out.anchor, g->centre);
-}
-
 // The symmetry type of a smart shape, its corners and its centre.
 void MoveSmartShapeGrip(CCurve& c, const CPoint2D& p, int index)
 {
@@ -180,14 +152,6 @@ void CMultilineTextKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) cons
         MoveMultilineTextGrip(c, m.to, m.index, m.store);
     else
         MoveMultilineTextSegment(c, m.to, m.index, m.dx, m.dy, m.store);
-}
-
-void CEllipticKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m) const
-{
-    if (m.family == GripFamily::First)
-        MoveEllipseGrip(c, copy, m.to, m.index, m.outputs);
-    else
-        MoveEllipseHandle(c, copy, m.to, m.index, m.outputs);
 }
 
 void CSmartShapeKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const

@@ -78,33 +78,6 @@ void AppendPathVertices(const PathObj* p, CPointList& list)
 
 namespace {
 
-void AppendEllipseGrips(CCurve& c, CPointList& list)
-{
-    PathPoint centre{};
-    double r1 = 0.0, r2 = 0.0, a = 0.0;
-    if (!path_curve_query(c.GetPath(1), &centre, &r1, &r2, &a))
-        return;
-    const double co = std::cos(a), si = std::sin(a);
-    const Pt g[4] = {{centre.x + r1 * co, centre.y + r1 * si},
-                     {centre.x - r2 * si, centre.y + r2 * co},
-                     {centre.x - r1 * co, centre.y - r1 * si},
-                     {centre.x + r2 * si, centre.y - r2 * co}};
-    const CEllipticalArcData* d = c.kind == CurveKind::EllipticalArc ? c.GetEllipticalArcData() : nullptr;
-    const bool wide = d && d->endAngle - d->startAngle > std::numbers::pi;
-    for (int k = 0; k < 4; ++k) {
-        bool active = true;
-        if (wide) {
-            // Strictly inside the arc, a whole turn either way counted.
-            const double t = k * std::numbers::pi / 2.0;
-            active = false;
-            for (double turn : {-2.0 * std::numbers::pi, 0.0, 2.0 * std::numbers::pi})
-                if (t + turn > d->startAngle && t + turn < d->endAngle)
-                    active = true;
-        }
-        list.AddPoint(g[k].x, g[k].y, active ? 1 : 0);
-    }
-}
-
 // Which corners of a smart shape offer a grip, by its symmetry type.
 bool SmartCornerActive(int type, int corner)
 {
@@ -331,14 +304,6 @@ void CMultilineTextKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList
         AppendPathVertices(c.GetPath(1), list);
     else
         AppendSegmentMidpoints(c, c.GetPath(1), list);
-}
-
-void CEllipticKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
-{
-    if (family == GripFamily::First)
-        AppendEllipseGrips(c, list);
-    else
-        AppendEllipseHandles(c, list);
 }
 
 void CSmartShapeKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const

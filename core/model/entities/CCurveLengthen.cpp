@@ -20,26 +20,6 @@
 namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-// The elliptical-arc length iteration stops once a step moves the end less
-// than this fraction of the length tolerance.
-constexpr double kEllipseStepFraction = 0.1;
-// Upper bound of its rounds; each round shrinks the step or gives up.
-constexpr int kMaxEllipseRounds = 200;
-
-struct EllipseGeometry {
-    PathPoint centre{};
-    double a = 0.0;
-    double b = 0.0;
-    double rotation = 0.0;
-};
-
-std::optional<EllipseGeometry> EllipseOf(CCurve& c)
-{
-    const std::optional<EllipseValues> e = c.GetEllipseValues();
-    if (!e)
-        return std::nullopt;
-    return EllipseGeometry{{e->centre.x, e->centre.y}, e->a, e->b, e->rotation};
-}
 
 }  // namespace
 
@@ -143,11 +123,6 @@ bool CKindOps::CanLengthen(CCurve&) const
     return false;
 }
 
-bool CEllipticalArcKindOps::CanLengthen(CCurve&) const
-{
-    return true;
-}
-
 bool CCurve::CanLengthen()
 {
     return GetKindOps(kind).CanLengthen(*this);
@@ -156,49 +131,6 @@ bool CCurve::CanLengthen()
 bool CKindOps::LengthenBy(CCurve&, double, bool, double, double) const
 {
     return false;
-}
-
-bool CEllipticalArcKindOps::LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const
-{
-    const std::optional<EllipseGeometry> g = EllipseOf(c);
-    const CEllipticalArcData* data = c.GetEllipticalArcData();
-    if (!g || !data)
-        return false;
-    CCurve whole(-1);
-    whole.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
-    if (whole.GetMeasure() < target)
-        return false;
-    CCurve saved(-1);
-    saved.Copy(c);
-    double start = data->startAngle;
-    double end = data->endAngle;
-    double delta = (end - start) * d / L;
-    bool done = false;
-    for (int round = 0; round < kMaxEllipseRounds; ++round) {
-        if (ModelLengthTolerance() * kEllipseStepFraction >= std::fabs(delta * (g->a + g->b) / 4.0)) {
-            done = true;
-            break;
-        }
-        if (atEnd)
-            end += delta;
-        else
-            start -= delta;
-        c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, start, end, true, true);
-        start = c.GetEllipticalArcData()->startAngle;
-        end = c.GetEllipticalArcData()->endAngle;
-        const double l = c.GetMeasure();
-        if (l < kModelGeomTolerance)
-            break;
-        const double next = (target - l) / l * (end - start);
-        if (std::fabs(next) > std::fabs(delta))
-            break;
-        delta = next;
-    }
-    if (!done) {
-        c.Copy(saved);
-        return false;
-    }
-    return true;
 }
 
 bool CCurve::Lengthen(double d, bool atEnd)
@@ -216,7 +148,7 @@ bool CCurve::Lengthen(double d, bool atEnd)
 bool CCurve::LengthenByAngle(double delta, bool atEnd)
 {
     if (kind == CurveKind::EllipticalArc) {
-        const std::optional<EllipseGeometry> g = EllipseOf(*this);
+        const std::optional<EllipsePathValues> g = EllipsePathOf(*this);
         const CEllipticalArcData* data = GetEllipticalArcData();
         if (!g || !data)
             return false;
@@ -256,7 +188,7 @@ bool CCurve::SetEndSweep(double sweep, bool atEnd)
     if (!(std::fabs(sweep) <= kTwoPi))
         return false;
     if (kind == CurveKind::EllipticalArc) {
-        const std::optional<EllipseGeometry> g = EllipseOf(*this);
+        const std::optional<EllipsePathValues> g = EllipsePathOf(*this);
         const CEllipticalArcData* data = GetEllipticalArcData();
         if (!g || !data)
             return false;
@@ -352,30 +284,6 @@ std::optional<PathPoint> LengthenEndSegmentToPoint(CCurve& c, double x, double y
         segs.front().sy = moved.y;
         RebuildPolyline(c, segs);
     }
-    return moved;
-}
-
-std::optional<PathPoint> CEllipticalArcKindOps::LengthenToPoint(CCurve& c, double x, double y, bool atEnd,
-                                                                const PathPoint&, double, double) const
-{
-    PathPoint moved{};
-    const std::optional<EllipseGeometry> g = EllipseOf(c);
-    const CEllipticalArcData* data = c.GetEllipticalArcData();
-    if (!g || !data)
-        return std::nullopt;
-    PathObjPtr whole(path_ellipse_new(g->centre, g->a, g->b, g->rotation));
-    PathParam param{};
-    if (!whole || !path_project_point(whole.get(), {x, y}, &param, &moved))
-        return std::nullopt;
-    double t = path_ellipse_angle_at(whole.get(), param);
-    const double old = atEnd ? data->endAngle : data->startAngle;
-    // Whole turns only: half a turn would name the opposite point.
-    while (t - old > kPi)
-        t -= kTwoPi;
-    while (old - t > kPi)
-        t += kTwoPi;
-    c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, atEnd ? data->startAngle : t,
-                        atEnd ? t : data->endAngle, true, true);
     return moved;
 }
 

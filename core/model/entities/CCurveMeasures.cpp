@@ -73,11 +73,6 @@ double CKindOps::Area(CCurve&) const
     return 0.0;
 }
 
-double CEllipticKindOps::Area(CCurve& c) const
-{
-    return CCurve::GetPathArea(c.GetPath(), true);
-}
-
 double CSmartShapeKindOps::Area(CCurve& c) const
 {
     return CCurve::GetPathArea(c.GetPath(), true);
@@ -205,15 +200,6 @@ bool CCurve::CombineWeightedCentroids(const std::vector<CPoint2D>& points, const
 std::optional<CPoint2D> CKindOps::Centroid(CCurve&) const
 {
     return std::nullopt;
-}
-
-std::optional<CPoint2D> CEllipseKindOps::Centroid(CCurve& c) const
-{
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rot = 0.0;
-    if (!c.path || !path_curve_query(c.path.get(), &centre, &a, &b, &rot))
-        return std::nullopt;
-    return CPoint2D(centre.x, centre.y);
 }
 
 std::optional<CPoint2D> CSmartShapeKindOps::Centroid(CCurve& c) const

@@ -234,25 +234,6 @@ void CSmartShapeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
             TranslatePoint(*p, dx, dy);
 }
 
-// The values an ellipse was made of stand for its path in the stored form.
-void CEllipticKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    if (EllipseValues* e = EllipseRecord(c))
-        e->centre = EllipseCentreXY(e->centre.x + dx, e->centre.y + dy);
-}
-
-EllipseValues* CEllipseKindOps::EllipseRecord(CCurve& c) const
-{
-    CEllipseData* d = c.GetEllipseData();
-    return d ? &d->ellipse : nullptr;
-}
-
-EllipseValues* CEllipticalArcKindOps::EllipseRecord(CCurve& c) const
-{
-    CEllipticalArcData* d = c.GetEllipticalArcData();
-    return d ? &d->ellipse : nullptr;
-}
-
 void CAttributeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
     if (CAttributeData* d = c.GetAttributeData()) {

@@ -28,28 +28,6 @@ double Sane(double v)
     return (v >= -kCoordinateLimit && v <= kCoordinateLimit) ? v : 0.0;
 }
 
-// The box of an ellipse or elliptical arc from its equation: no polyline is
-// made for it.
-std::optional<PathBox> EllipseGeometryBox(CCurve& c)
-{
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rot = 0.0;
-    // A path still to be made is the record's values exactly.
-    if (const std::optional<EllipseValues> e = c.PathWaits() ? c.GetEllipseValues() : std::nullopt) {
-        centre = {e->centre.x, e->centre.y};
-        a = e->a;
-        b = e->b;
-        rot = e->rotation;
-    } else if (!path_curve_query(c.GetPath(1), &centre, &a, &b, &rot)) {
-        return std::nullopt;
-    }
-    const CEllipticalArcData* arc = c.kind == CurveKind::EllipticalArc ? c.GetEllipticalArcData() : nullptr;
-    if (c.kind == CurveKind::EllipticalArc && !arc)
-        return std::nullopt;
-    return arc ? EllipseArcBox(centre, a, b, rot, arc->startAngle, arc->endAngle, false)
-               : EllipseArcBox(centre, a, b, rot, 0.0, 0.0, true);
-}
-
 }  // namespace
 
 PathBox EllipseArcBox(const PathPoint& c, double a, double b, double rot, double t0, double t1, bool whole)
@@ -82,11 +60,6 @@ PathBox EllipseArcBox(const PathPoint& c, double a, double b, double rot, double
 }
 
 // --- the kinds' boxes from their own geometry --------------------------------------------------
-
-std::optional<PathBox> CEllipticKindOps::GeometryBox(CCurve& c) const
-{
-    return EllipseGeometryBox(c);
-}
 
 std::optional<PathBox> CSmartShapeKindOps::GeometryBox(CCurve& c) const
 {
@@ -161,11 +134,6 @@ bool CInsertKindOps::IsClosed(CCurve&, PathObj*) const
 bool CXrefKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return false;
-}
-
-bool CEllipseKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return true;
 }
 
 bool CSmartShapeKindOps::IsClosed(CCurve&, PathObj*) const

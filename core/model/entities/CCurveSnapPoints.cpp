@@ -220,31 +220,6 @@ void AppendVertexCircleTangents(CCurve& c, const CPoint2D& base, std::vector<CPo
 
 // --- the kinds' centre, quadrant and tangent snap points --------------------------------------
 
-namespace {
-
-// The quadrant points of an ellipse, or of an elliptical arc inside its sweep.
-std::vector<CPoint2D> EllipseQuadrants(CCurve& c)
-{
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rot = 0.0;
-    if (!c.GetPath(1) || !path_curve_query(c.GetPath(1), &centre, &a, &b, &rot))
-        return {};
-    const CEllipticalArcData* arc = c.kind == CurveKind::EllipticalArc ? c.GetEllipticalArcData() : nullptr;
-    if (c.kind == CurveKind::EllipticalArc && !arc)
-        return {};
-    std::vector<CPoint2D> out;
-    for (const double t : kQuadrantAngles) {
-        if (arc && !CCurve::IsAngleInArc(arc->startAngle, arc->endAngle - arc->startAngle, t))
-            continue;
-        const double ex = a * std::cos(t), ey = b * std::sin(t);
-        out.emplace_back(centre.x + ex * std::cos(rot) - ey * std::sin(rot),
-                         centre.y + ex * std::sin(rot) + ey * std::cos(rot));
-    }
-    return out;
-}
-
-}  // namespace
-
 // Tangent points on the circles through the entity's vertices.
 std::vector<CPoint2D> VertexCircleTangents(CCurve& c, const std::optional<CPoint2D>& base)
 {
@@ -342,27 +317,6 @@ std::optional<std::vector<CPoint2D>> CUnboundedLineKindOps::SnapPoints(CCurve& c
     if (IsOwnPointSnap(snap))
         return std::nullopt;
     return CKindOps::SnapPoints(c, snap, query);
-}
-
-// An elliptical arc keeps its ends; neither offers vertices or middles.
-std::optional<std::vector<CPoint2D>> CEllipticKindOps::SnapPoints(CCurve& c, SnapKind snap,
-                                                                  const SnapQuery& query) const
-{
-    switch (snap) {
-    case SnapKind::Centre: return CentreOf(c);
-    case SnapKind::Quadrant: return EllipseQuadrants(c);
-    case SnapKind::Tangent: return VertexCircleTangents(c, query.base);
-    case SnapKind::Vertex:
-    case SnapKind::Mid: return std::nullopt;
-    default: return CKindOps::SnapPoints(c, snap, query);
-    }
-}
-
-std::optional<std::vector<CPoint2D>> CEllipseKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
-{
-    if (snap == SnapKind::End)
-        return std::nullopt;
-    return CEllipticKindOps::SnapPoints(c, snap, query);
 }
 
 std::optional<std::vector<CPoint2D>> CSmartShapeKindOps::SnapPoints(CCurve& c, SnapKind snap,

@@ -361,11 +361,6 @@ PathObjPtr CAttributeKindOps::RegionOutline(CCurve& c) const
     return PathCopy(c, 1);
 }
 
-PathObjPtr CEllipseKindOps::RegionOutline(CCurve& c) const
-{
-    return PathCopy(c, 0);
-}
-
 PathObjPtr CSmartShapeKindOps::RegionOutline(CCurve& c) const
 {
     return PathCopy(c, 0);

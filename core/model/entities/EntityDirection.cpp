@@ -135,13 +135,6 @@ PathObj* ReversedPolylinePath(const PathObj* path)
 
 void CKindOps::ReverseDirection(CCurve&) const {}
 
-void CEllipticalArcKindOps::ReverseDirection(CCurve& c) const
-{
-    PathObj* drawn = c.BuildDerivedPath();
-    if (PathObj* reversed = ReversedPolylinePath(drawn))
-        c.SetDerivedPath(reversed);
-}
-
 void CMultilineTextKindOps::ReverseDirection(CCurve& c) const
 {
     Reverse(c, c.GetPath(1));

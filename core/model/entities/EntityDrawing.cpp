@@ -28,11 +28,6 @@ constexpr double kMinFlatteningShare = 0.001;
 constexpr double kHalfPixel = 0.5;
 constexpr double kDrawEpsilon = 1e-7;
 
-DevicePoint ToDevice(const CViewMapping& m, double x, double y)
-{
-    return DevicePoint{m.ToDeviceX(x), m.ToDeviceY(y)};
-}
-
 // Where path outlines go: straight onto the device, or into an entity's
 // device outline for later passes.
 struct DeviceSink {
@@ -154,6 +149,11 @@ void DrawThroughOutline(CCurve& c, CDrawContext& dc, const PathObj* keyPath, Out
 
 }  // namespace
 
+DevicePoint ToDevice(const CViewMapping& m, double x, double y)
+{
+    return DevicePoint{m.ToDeviceX(x), m.ToDeviceY(y)};
+}
+
 void CCurve::DrawWorldLine(IRenderDevice& device, const CViewMapping& mapping, double x1, double y1, double x2,
                            double y2)
 {
@@ -270,11 +270,6 @@ int CKindOps::BuildPatternRuns(CCurve&, CDrawContext&, const CLinePattern*, doub
     return 1;
 }
 
-int CEllipticKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
-{
-    return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
-}
-
 int CSmartShapeKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
 {
     return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
@@ -387,37 +382,6 @@ void CKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*
         c.record->Draw(c, dc);
 }
 
-namespace {
-
-void DrawEllipseGeometry(CCurve& c, CDrawContext& dc)
-{
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rot = 0.0;
-    if (c.GetKind() == CurveKind::Ellipse && c.GetBoxDisplay() != 0 &&
-        path_curve_query(c.GetPath(1), &centre, &a, &b, &rot)) {
-        // The axis rectangle, closed through its first corner again.
-        const double cs = std::fabs(rot) > kDrawEpsilon ? std::cos(rot) : 1.0;
-        const double sn = std::fabs(rot) > kDrawEpsilon ? std::sin(rot) : 0.0;
-        const double sx[5] = {1, -1, -1, 1, 1};
-        const double sy[5] = {1, 1, -1, -1, 1};
-        double px[5], py[5];
-        for (int i = 0; i < 5; ++i) {
-            px[i] = centre.x + sx[i] * a * cs - sy[i] * b * sn;
-            py[i] = centre.y + sx[i] * a * sn + sy[i] * b * cs;
-        }
-        const DevicePoint first = ToDevice(*dc.mapping, px[0], py[0]);
-        dc.device->MoveTo(first.x, first.y);
-        for (int i = 1; i < 5; ++i) {
-            const DevicePoint p = ToDevice(*dc.mapping, px[i], py[i]);
-            dc.device->LineTo(p.x, p.y);
-        }
-        return;
-    }
-    c.DrawPathCached(dc, c.GetPath(0));
-}
-
-}  // namespace
-
 // Arcs and polylines mark their start and direction when asked.
 void DrawMarkedPath(CCurve& c, CDrawContext& dc, CPointList& starts)
 {
@@ -440,11 +404,6 @@ void DrawFullCircle(CCurve& c, CDrawContext& dc, double cx, double cy, double r)
     DrawThroughOutline(c, dc, c.path.get(), [&](OutlineSink& sink) {
         ArcPolyline(sink, *dc.mapping, cx, cy, r, 0.0, 2.0 * std::numbers::pi, 1, true);
     });
-}
-
-void CEllipticKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
-{
-    DrawEllipseGeometry(c, dc);
 }
 
 void CAttributeKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const

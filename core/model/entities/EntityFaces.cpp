@@ -243,19 +243,9 @@ std::vector<CFaceContour> CSmartShapeKindOps::FaceContours(CCurve& c) const
     return {CFaceContour{&c, c.GetPath(0), true, false}};
 }
 
-std::vector<CFaceContour> CEllipseKindOps::FaceContours(CCurve& c) const
-{
-    return {CFaceContour{&c, c.GetPath(0), true, false}};
-}
-
 bool CKindOps::CanTessellate(CCurve&) const
 {
     return false;
-}
-
-bool CEllipseKindOps::CanTessellate(CCurve&) const
-{
-    return true;
 }
 
 bool CSmartShapeKindOps::CanTessellate(CCurve&) const

@@ -14,6 +14,8 @@ class CCurve;
 class CPointList;
 struct CDrawContext;
 struct CSegment;
+struct CViewMapping;
+struct DevicePoint;
 struct CSplineData;
 enum class ProfileTake;
 enum class SnapKind;
@@ -163,3 +165,15 @@ std::optional<CPoint2D> FootOnVertexArcs(CCurve& c, PathObj* p, double qx, doubl
 std::vector<CPoint2D> SplinePoints(const CSplineData& d);
 // The record's points become the list, then the spline is made again.
 bool RebuildSplineWith(CCurve& c, const std::vector<CPoint2D>& points);
+// The device point of the world point (x, y) under the view mapping.
+DevicePoint ToDevice(const CViewMapping& m, double x, double y);
+// The direction from the centre c to (x, y).
+double AngleOf(double x, double y, const PathPoint& c);
+// An entity's ellipse, its centre as a path point.
+struct EllipsePathValues {
+    PathPoint centre{};
+    double a = 0.0;
+    double b = 0.0;
+    double rotation = 0.0;
+};
+std::optional<EllipsePathValues> EllipsePathOf(CCurve& c);

@@ -37,11 +37,6 @@ int32_t Round(double v)
     return static_cast<int32_t>(v + kRoundHalf);
 }
 
-DevicePoint ToDevice(const CViewMapping& m, double x, double y)
-{
-    return DevicePoint{m.ToDeviceX(x), m.ToDeviceY(y)};
-}
-
 }  // namespace
 
 // The arc of an arc entity, whose path is an arc or a polyline of one arc.

@@ -258,12 +258,6 @@ void CKindOps::AddToPrimitiveList(CCurve&, CPrimitiveList&, double, double, doub
 {
 }
 
-void CEllipticKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
-                                          double c, double s, const CPoint2D& rotationCentre) const
-{
-    CCurve::AddPathToPrimitiveList(list, curve.GetPath(0), dx, dy, scale, c, s, rotationCentre, curve.color, false);
-}
-
 void CSmartShapeKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
                                             double c, double s, const CPoint2D& rotationCentre) const
 {
@@ -288,12 +282,6 @@ void DrawPlacedPath(CDrawContext& dc, const PathObj* p, const CPoint2D& position
 }
 
 void CKindOps::DrawTransformed(CCurve&, CDrawContext&, const CPoint2D&, double, double, double) const {}
-
-void CEllipticKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale,
-                                       double c, double s) const
-{
-    DrawPlacedPath(dc, curve.GetPath(0), position, scale, c, s);
-}
 
 void CSmartShapeKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale,
                                          double c, double s) const

@@ -294,12 +294,6 @@ std::optional<CPoint2D> ArcPathFoot(const PathObj* p, double qx, double qy, doub
     return search.found;
 }
 
-std::optional<CPoint2D> CEllipticKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
-                                                            double fy) const
-{
-    return FootOnVertexArcs(c, p, qx, qy, fx, fy);
-}
-
 std::optional<CPoint2D> CSmartShapeKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
                                                               double fy) const
 {
@@ -355,11 +349,6 @@ std::optional<double> CUnboundedLineKindOps::EndDirection(CCurve& c) const
     return StraightEndDirection(c);
 }
 
-std::optional<double> CEllipticalArcKindOps::EndDirection(CCurve& c) const
-{
-    return DrawnPathEndDirection(c);
-}
-
 std::optional<double> GetEndDirection(CCurve& c)
 {
     return GetKindOps(c.GetKind()).EndDirection(c);
@@ -374,19 +363,6 @@ std::optional<CPoint2D> EvalPointAtParam(CCurve& c, const PathParam& position, P
         return std::nullopt;
     return CPoint2D(pt.x, pt.y);
 }
-
-namespace {
-
-std::optional<CPoint2D> EllipseCentre(CCurve& c)
-{
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rot = 0.0;
-    if (!c.GetPath(1) || !path_curve_query(c.GetPath(1), &centre, &a, &b, &rot))
-        return std::nullopt;
-    return CPoint2D(centre.x, centre.y);
-}
-
-}  // namespace
 
 std::optional<CPoint2D> ArcPathCentre(CCurve& c)
 {
@@ -407,11 +383,6 @@ std::optional<CPoint2D> SegmentArcCentre(CCurve& c, int segment)
 std::optional<CPoint2D> CKindOps::CenterPoint(CCurve&, int) const
 {
     return std::nullopt;
-}
-
-std::optional<CPoint2D> CEllipticKindOps::CenterPoint(CCurve& c, int) const
-{
-    return EllipseCentre(c);
 }
 
 std::optional<CPoint2D> GetCenterPoint(CCurve& c, int segment)

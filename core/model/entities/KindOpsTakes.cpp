@@ -20,24 +20,9 @@ ProfileTake WhileOpen(CCurve& c, ProfileTake take)
 
 // --- open profiles and closed outlines of a section ----------------------------------------------
 
-ProfileTake CEllipticalArcKindOps::OpenProfileTake(CCurve& c) const
-{
-    return WhileOpen(c, ProfileTake::CopyExploded);
-}
-
-ProfileTake CEllipseKindOps::ClosedOutlineTake(CCurve&) const
-{
-    return ProfileTake::CopyExploded;
-}
-
 ProfileTake CSmartShapeKindOps::ClosedOutlineTake(CCurve&) const
 {
     return ProfileTake::CopyExploded;
 }
 
 // --- names of traced elements ----------------------------------------------------------------------
-
-const char* CEllipseKindOps::TracedElementName(CCurve&) const
-{
-    return "Ellipse";
-}

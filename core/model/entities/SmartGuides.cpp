@@ -296,28 +296,6 @@ void CMultilineTextKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P
     AddPathFootGuides(c, c.GetPath(1), P, w);
 }
 
-namespace {
-void EllipseSpecialPointGuides(CCurve& c, int n, GuideWriter& w)
-{
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rotation = 0.0;
-    if (!path_curve_query(c.GetPath(1), &centre, &a, &b, &rotation))
-        return;
-    const CPoint2D C(centre.x, centre.y);
-    if (n != 0) {
-        w.Tang(C, rotation);
-        w.Ortho(C);
-    } else {
-        w.OrthoAlways(C);
-    }
-}
-}  // namespace
-
-void CEllipticKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D&, GuideWriter& w) const
-{
-    EllipseSpecialPointGuides(c, n, w);
-}
-
 void CAttributeKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
 {
     w.Placed(GuideInsertionPoint(c));

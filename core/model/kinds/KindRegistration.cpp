@@ -17,6 +17,8 @@
 #include "core/model/parts/KindPartsOpsClasses.h"
 #include "core/model/kinds/arc/ArcKind.h"
 #include "core/model/kinds/circle/CircleKind.h"
+#include "core/model/kinds/ellipse/EllipseKind.h"
+#include "core/model/kinds/ellipticalarc/EllipticalArcKind.h"
 #include "core/model/kinds/line/LineKind.h"
 #include "core/model/kinds/point/PointKind.h"
 #include "core/model/kinds/polyline/PolylineKind.h"

@@ -62,16 +62,6 @@ bool AddApproximatedEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
     return c.AddPathEdges(graph, poly.get());
 }
 
-bool CEllipsePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
-{
-    return AddDrawnPathEdges(c, graph, approximated);
-}
-
-bool CEllipticalArcPartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
-{
-    return AddDrawnPathEdges(c, graph, approximated);
-}
-
 bool CSmartShapePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddDrawnPathEdges(c, graph, approximated);

@@ -4,18 +4,6 @@
 
 #include "core/model/parts/KindPartsOps.h"
 
-class CEllipsePartsOps : public CKindPartsOps {
-public:
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
-};
-
-class CEllipticalArcPartsOps : public CKindPartsOps {
-public:
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
-};
-
 class CSmartShapePartsOps : public CKindPartsOps {
 public:
     bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;

@@ -89,18 +89,6 @@ void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
     }
 }
 
-bool CEllipsePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
-{
-    ConvertCurvedCopy(e, w2);
-    return true;
-}
-
-bool CEllipticalArcPartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
-{
-    ConvertCurvedCopy(e, w2);
-    return true;
-}
-
 bool CSmartShapePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     ConvertCurvedCopy(e, w2);
