@@ -309,7 +309,7 @@ int CCircleKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& posit
     return TrimArcOrCircle(c, x, y, position, start);
 }
 
-// Whole curves are outlines however they were drawn.
+// A whole circle is an outline however it was drawn.
 ProfileTake CCircleKindOps::ClosedOutlineTake(CCurve&) const
 {
     return ProfileTake::CopyExploded;

@@ -336,7 +336,7 @@ void CSplineKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
     }
 }
 
-// The curve kinds give the polyline that approximates them.
+// A spline gives the polyline that approximates it.
 PathObjPtr CSplineKindOps::RegionOutline(CCurve& c) const
 {
     return PathCopy(c, 0);
