@@ -62,6 +62,8 @@ void FlattenToPolyline(CCurve& piece)
         piece.SetPath(flat, false, CurveKind::Polyline);
 }
 
+}  // namespace
+
 // Eccentric angle of a point of the ellipse, relative to its axis.
 double EccentricAngle(const EllipseGeometry& g, double x, double y)
 {
@@ -74,8 +76,6 @@ double EccentricAngle(const EllipseGeometry& g, double x, double y)
     return std::atan2(g.a * ly, g.b * lx);
 }
 
-}  // namespace
-
 bool CCurve::CanBreak() const
 {
     return GetKindCollectionOps(kind).Facts().breakable;
@@ -86,24 +86,9 @@ bool CKindCollectionOps::CanBreakAtPoint(CCurve&) const
     return false;
 }
 
-bool CSplineCollectionOps::CanBreakAtPoint(CCurve&) const
-{
-    return true;
-}
-
-bool CEllipticalArcCollectionOps::CanBreakAtPoint(CCurve&) const
-{
-    return true;
-}
-
 bool CSmartShapeCollectionOps::CanBreakAtPoint(CCurve&) const
 {
     return true;
-}
-
-bool CPolylineCollectionOps::CanBreakAtPoint(CCurve& c) const
-{
-    return !c.IsClosed();
 }
 
 bool CCurve::CanBreakAtPoint()
@@ -111,16 +96,12 @@ bool CCurve::CanBreakAtPoint()
     return GetKindCollectionOps(kind).CanBreakAtPoint(*this);
 }
 
-namespace {
-
 // A piece left by a break takes the entity's style and layer.
 void AddBreakPiece(CCurve& c, CQVKCurves& target, CCurve& piece)
 {
     piece.CopyStyle(c);
     target.InsertCurveCopy(&piece, nullptr, c.layer);
 }
-
-}  // namespace
 
 // Lines and arcs keep their kind; the pieces of the other kinds that break
 // along their drawn path are polylines.
@@ -155,84 +136,10 @@ bool CKindCollectionOps::BreakBetween(CCurve&, CQVKCurves&, PathObj*, const Path
     return false;
 }
 
-bool CArcCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                                     const PathParam& p2) const
-{
-    return BreakDrawnPath(c, target, drawable, p1, p2);
-}
-
-bool CPolylineCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                                          const PathParam& p2) const
-{
-    return BreakDrawnPath(c, target, drawable, p1, p2);
-}
-
-bool CSplineCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                                        const PathParam& p2) const
-{
-    return BreakDrawnPath(c, target, drawable, p1, p2);
-}
-
 bool CSmartShapeCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                                             const PathParam& p2) const
 {
     return BreakDrawnPath(c, target, drawable, p1, p2);
-}
-
-bool CCircleCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
-                                        const PathParam& p2) const
-{
-    auto g = CircleOf(c);
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (!g || !c.GetPointAtParam(p1, x1, y1) || !c.GetPointAtParam(p2, x2, y2))
-        return false;
-    CCurve arc;
-    if (!arc.MakeArcStartCenterEndDirected(CPoint2D(x2, y2), g->centre, CPoint2D(x1, y1), 1))
-        return false;
-    AddBreakPiece(c, target, arc);
-    return true;
-}
-
-bool CEllipseCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
-                                         const PathParam& p2) const
-{
-    auto g = EllipseOfCurve(c);
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (!g || !c.GetPointAtParam(p1, x1, y1) || !c.GetPointAtParam(p2, x2, y2))
-        return false;
-    CCurve arc;
-    arc.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, EccentricAngle(*g, x2, y2),
-                          EccentricAngle(*g, x1, y1), true, true);
-    AddBreakPiece(c, target, arc);
-    return true;
-}
-
-bool CEllipticalArcCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
-                                               const PathParam& p2) const
-{
-    auto g = EllipseOfCurve(c);
-    const CEllipticalArcData* d = c.GetEllipticalArcData();
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (!g || !d || !c.GetPointAtParam(p1, x1, y1) || !c.GetPointAtParam(p2, x2, y2))
-        return false;
-    double t1 = EccentricAngle(*g, x1, y1);
-    double t2 = EccentricAngle(*g, x2, y2);
-    NormalizeAngleFrom(t1, d->startAngle);
-    NormalizeAngleFrom(t2, d->startAngle);
-    bool any = false;
-    if (t1 - d->startAngle > kModelGeomTolerance) {
-        CCurve a;
-        a.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, d->startAngle, t1, true, true);
-        AddBreakPiece(c, target, a);
-        any = true;
-    }
-    if (d->endAngle - t2 > kModelGeomTolerance) {
-        CCurve b;
-        b.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, t2, d->endAngle, true, true);
-        AddBreakPiece(c, target, b);
-        any = true;
-    }
-    return any;
 }
 
 bool CCurve::BreakBetween(CQVKCurves& target, const CBreakPick& first, const CBreakPick& second)

@@ -27,20 +27,6 @@
 
 namespace {
 
-constexpr double kHalfTurn = std::numbers::pi;
-// Layer code of a copy placed on the collection's current layer.
-constexpr int kCurrentLayerCode = -998;
-
-// A new entity of the target that carries the source's style, name and
-// cutting attributes and nothing else yet.
-CCurve* NewPiece(CQVKCurves& target, const CCurve& source)
-{
-    CCurve* piece = target.AddNewCurve(nullptr);
-    piece->Copy(source);
-    piece->Clear(false, false);
-    return piece;
-}
-
 // The entity becomes a polyline of the given path in place (null: left
 // cleared); its id, style, name and cutting attributes stay.
 void BecomePolyline(CCurve& c, PathObj* newPath)
@@ -52,36 +38,22 @@ void BecomePolyline(CCurve& c, PathObj* newPath)
 
 }  // namespace
 
+// A new entity of the target that carries the source's style, name and
+// cutting attributes and nothing else yet.
+CCurve* NewPiece(CQVKCurves& target, const CCurve& source)
+{
+    CCurve* piece = target.AddNewCurve(nullptr);
+    piece->Copy(source);
+    piece->Clear(false, false);
+    return piece;
+}
+
 int PrimitivesToCurves(CCurve& c, CQVKCurves* target)
 {
     if (target)
         c.GetPrimitives()->ToCurves(*target, c.color, c.layer, c.lineweight);
     return 1;
 }
-
-namespace {
-
-void ExplodePolylineSegments(CCurve& c, CQVKCurves& target)
-{
-    std::vector<CSegment> segments;
-    c.GetSegments(segments, true, c.GetPath(1));
-    for (const CSegment& s : segments) {
-        if (s.Length() < kModelGeomTolerance)
-            continue;
-        CCurve* piece = NewPiece(target, c);
-        const CPoint2D start(s.sx, s.sy);
-        const CPoint2D end(s.ex, s.ey);
-        if (!s.arc) {
-            piece->MakeSegment(start, end, CurveKind::Line);
-            continue;
-        }
-        const int ccw = s.sweep > 0.0 ? 1 : 0;
-        if (!piece->MakeArcStartCenterEndDirected(start, CPoint2D(s.cx, s.cy), end, ccw))
-            target.RemoveLastCurve();
-    }
-}
-
-}  // namespace
 
 void AppendBoundaryPiece(CQVKCurves& target, const CCurve& region, const CCurve& boundary)
 {
@@ -219,36 +191,6 @@ bool CKindCollectionOps::CanExplode(const CCurve&) const
     return false;
 }
 
-bool CArcCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
-bool CCircleCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
-bool CPolylineCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
-bool CSplineCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
-bool CEllipseCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
-bool CEllipticalArcCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
 bool CSmartShapeCollectionOps::CanExplode(const CCurve&) const
 {
     return true;
@@ -281,7 +223,16 @@ int CKindCollectionOps::Explode(CCurve&, CQVKCurves*, CUndoStep*, int) const
     return 0;
 }
 
-namespace {
+int ExplodeDrawnPathInPlace(CCurve& c, CUndoStep* step, int expectedCount)
+{
+    PathObj* drawn = c.GetPath();
+    if (!drawn)
+        return 0;
+    if (step)
+        step->RecordCurve(&c, expectedCount);
+    BecomePolyline(c, path_clone(drawn));
+    return 0;
+}
 
 // Arcs and circles become the polyline of their path, curved kinds the
 // polyline they are drawn with; both in place, recorded for undo first.
@@ -296,56 +247,9 @@ int ExplodeArcInPlace(CCurve& c, CUndoStep* step, int expectedCount)
     return 0;
 }
 
-int ExplodeDrawnPathInPlace(CCurve& c, CUndoStep* step, int expectedCount)
-{
-    PathObj* drawn = c.GetPath();
-    if (!drawn)
-        return 0;
-    if (step)
-        step->RecordCurve(&c, expectedCount);
-    BecomePolyline(c, path_clone(drawn));
-    return 0;
-}
-
-}  // namespace
-
-int CArcCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
-{
-    return ExplodeArcInPlace(c, step, expectedCount);
-}
-
-int CCircleCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
-{
-    return ExplodeArcInPlace(c, step, expectedCount);
-}
-
-int CSplineCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
-{
-    return ExplodeDrawnPathInPlace(c, step, expectedCount);
-}
-
-int CEllipseCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
-{
-    return ExplodeDrawnPathInPlace(c, step, expectedCount);
-}
-
-int CEllipticalArcCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
-{
-    return ExplodeDrawnPathInPlace(c, step, expectedCount);
-}
-
 int CSmartShapeCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
 {
     return ExplodeDrawnPathInPlace(c, step, expectedCount);
-}
-
-int CPolylineCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
-{
-    if (c.primitives)
-        return PrimitivesToCurves(c, target);
-    if (target)
-        ExplodePolylineSegments(c, *target);
-    return 1;
 }
 
 int CXrefCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
@@ -370,31 +274,6 @@ bool CKindCollectionOps::ConvertToPolylines(CCurve&, CQVKCurves&) const
     return false;
 }
 
-// A circle becomes a closed polyline of two half arcs.
-bool CCircleCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
-{
-    PathObj* p = c.GetPath(1);
-    PathPoint centre{};
-    double r = 0.0, start = 0.0, sweep = 0.0;
-    int32_t direction = 0;
-    if (!p || !path_arc_data(p, &centre, &r, &start, &sweep, &direction))
-        return false;
-    CCurve* made = target.AddNewCurve(nullptr);
-    made->Copy(c);
-    made->BeginPolyline(centre.x + r, centre.y);
-    made->AddArc(centre.x, centre.y, r, 0.0, kHalfTurn, 1, false);
-    made->AddArc(centre.x, centre.y, r, kHalfTurn, kHalfTurn, 1, false);
-    return true;
-}
-
-bool CPolylineCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
-{
-    target.InsertCurveCopy(&c, nullptr, kCurrentLayerCode);
-    return true;
-}
-
-namespace {
-
 // Curved kinds become their drawn polyline with arcs fitted back in.
 bool ConvertFittingArcs(CCurve& c, CQVKCurves& target)
 {
@@ -405,23 +284,11 @@ bool ConvertFittingArcs(CCurve& c, CQVKCurves& target)
     return true;
 }
 
-}  // namespace
-
 bool ConvertText(CCurve& c, CQVKCurves& target)
 {
     CCurve temporary(-1);
     temporary.Copy(c);
     return Explode(temporary, &target, nullptr, 1) != 0;
-}
-
-bool CSplineCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
-{
-    return ConvertFittingArcs(c, target);
-}
-
-bool CEllipseCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
-{
-    return ConvertFittingArcs(c, target);
 }
 
 bool CSmartShapeCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const

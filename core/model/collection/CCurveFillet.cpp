@@ -12,6 +12,7 @@
 #include "core/model/collection/KindCollectionOpsClasses.h"
 
 #include "core/geometry/path/curve/PathEval.h"
+#include "core/model/collection/CollectionKindAnswers.h"
 
 #include <cmath>
 #include <memory>
@@ -215,25 +216,6 @@ bool CKindCollectionOps::MakeFilletPiece(CCurve&, CCurve&, int) const
     return false;
 }
 
-bool CArcCollectionOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
-{
-    piece.Copy(source);
-    return true;
-}
-
-// A polyline's straight segment, as a line.
-bool CPolylineCollectionOps::MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const
-{
-    CSegment s;
-    if (!source.GetSegment(s, segment, true) || s.arc)
-        return false;
-    piece.Clear(false, false);
-    piece.MakeSegment(CPoint2D(s.sx, s.sy), CPoint2D(s.ex, s.ey), CurveKind::Line);
-    return true;
-}
-
-namespace {
-
 // Curved kinds fillet as the polyline they are drawn with.
 bool DrawnPathFilletPiece(CCurve& piece, CCurve& source)
 {
@@ -243,18 +225,6 @@ bool DrawnPathFilletPiece(CCurve& piece, CCurve& source)
     piece.Clear(false, false);
     piece.SetPath(path_clone(p), false, CurveKind::Polyline);
     return true;
-}
-
-}  // namespace
-
-bool CSplineCollectionOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
-{
-    return DrawnPathFilletPiece(piece, source);
-}
-
-bool CEllipticalArcCollectionOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
-{
-    return DrawnPathFilletPiece(piece, source);
 }
 
 bool CCurve::MakeFilletPiece(CCurve& source, int segment)

@@ -316,18 +316,6 @@ bool CRayCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double d
     return OffsetInfiniteLine(c, result, distance);
 }
 
-bool CCircleCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    PathPoint centre{};
-    double r = 0.0;
-    if (!path_arc_data(c.GetPath(1), &centre, &r, nullptr, nullptr, nullptr) || !(r + distance > kModelGeomTolerance))
-        return false;
-    const int before = result.GetSize();
-    if (!result.AddNewCurve(nullptr)->MakeCircleCenterRadius(CPoint2D(centre.x, centre.y), r + distance))
-        result.RemoveLastCurve();
-    return result.GetSize() > before;
-}
-
 bool CCurve::OffsetByDistance(CQVKCurves& result, double distance, bool emptyFirst)
 {
     if (emptyFirst)
@@ -378,11 +366,6 @@ bool CRayCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, do
     return c.OffsetByDistance(result, distance, false);
 }
 
-bool CCircleCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    return c.OffsetByDistance(result, distance, false);
-}
-
 bool CCurve::OffsetPiecesByDistance(CQVKCurves& result, double distance, bool emptyFirst)
 {
     if (emptyFirst)
@@ -407,20 +390,6 @@ bool CKindCollectionOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const
         return false;
     const int before = result.GetSize();
     c.OffsetPathThroughPoint(result, point, c.GetPath());
-    return result.GetSize() > before;
-}
-
-bool CCircleCollectionOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
-{
-    PathPoint centre{};
-    if (!c.GetPath(1) || !path_arc_centre(c.GetPath(1), &centre))
-        return false;
-    const double r = std::hypot(point.x - centre.x, point.y - centre.y);
-    if (!(r > kModelGeomTolerance))
-        return false;
-    const int before = result.GetSize();
-    if (!result.AddNewCurve(nullptr)->MakeCircleCenterRadius(CPoint2D(centre.x, centre.y), r))
-        result.RemoveLastCurve();
     return result.GetSize() > before;
 }
 

@@ -24,18 +24,12 @@
 
 namespace {
 constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // The factors count as one when their sizes differ by less than this.
 constexpr double kUniformTolerance = 1e-7;
 // A scaled text turned beyond a quarter turn (plus a rounding margin) is
 // flipped to read left to right.
 constexpr double kBaselineFlipLimit = 1.570796426794897;
 constexpr double kUpFlipLimit = 1.570796326794897;
-
-bool IsUniform(double sx, double sy)
-{
-    return std::fabs(std::fabs(sx) - std::fabs(sy)) < kUniformTolerance;
-}
 
 bool HasArcSegments(const PathObj* p)
 {
@@ -51,14 +45,19 @@ bool HasArcSegments(const PathObj* p)
     return false;
 }
 
+}  // namespace
+
+bool IsUniform(double sx, double sy)
+{
+    return std::fabs(std::fabs(sx) - std::fabs(sy)) < kUniformTolerance;
+}
+
 PathMatrix ScaleMatrix(const CPoint2D& c, double sx, double sy)
 {
     PathMatrix m = path_matrix_identity();
     path_matrix_scale_about({c.x, c.y}, sx, sy, &m);
     return m;
 }
-
-}  // namespace
 
 // A closed outline under uneven scaling: its arcs would not stay arcs, so a
 // path with arcs is first replaced by a polyline within the length tolerance.
@@ -229,117 +228,6 @@ void CRayCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, do
                                 int) const
 {
     ScaleXYTwoPointLine(c, centre, sx, sy);
-}
-
-void CArcCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                int) const
-{
-    if (IsUniform(sx, sy)) {
-        if (PathObj* p = c.GetPath(1)) {
-            path_transform(p, ScaleMatrix(centre, sx, sy));
-            c.UpdatePathBox(p);
-        }
-        return;
-    }
-    CSegment seg;
-    if (!c.GetSegment(seg, 0, true) || !seg.arc)
-        return;
-    CPoint2D m(seg.cx, seg.cy), s(seg.sx, seg.sy), e(seg.ex, seg.ey);
-    CCurve::ScalePointXY(m, centre, sx, sy);
-    CCurve::ScalePointXY(s, centre, sx, sy);
-    CCurve::ScalePointXY(e, centre, sx, sy);
-    double a = std::atan2(s.y - m.y, s.x - m.x);
-    double b = std::atan2(e.y - m.y, e.x - m.x);
-    int dir = seg.sweep >= 0.0 ? 1 : -1;
-    if (sx * sy <= 0.0)
-        dir = -dir;
-    const double r = seg.radius;
-    if (dir > 0) {
-        NormalizeAngleInRange(b, a, a + kTwoPi);
-        c.MakeEllipticalArc(m.x, m.y, r * std::fabs(sx), r * std::fabs(sy), 0.0, a, b, false, false);
-    } else {
-        NormalizeAngleInRange(a, b, b + kTwoPi);
-        c.MakeEllipticalArc(m.x, m.y, r * std::fabs(sx), r * std::fabs(sy), 0.0, b, a, false, false);
-    }
-}
-
-void CCircleCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                   int) const
-{
-    if (auto g = CircleOf(c)) {
-        CCurve::ScalePointXY(g->centre, centre, sx, sy);
-        if (IsUniform(sx, sy))
-            c.MakeCircle(g->centre.x, g->centre.y, g->radius * std::fabs(sx));
-        else
-            c.MakeEllipse(g->centre.x, g->centre.y, g->radius * std::fabs(sx), g->radius * std::fabs(sy), 0.0);
-    }
-}
-
-void CPolylineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target,
-                                     CUndoStep* step, int expectedCount) const
-{
-    c.ScalePathXY(centre, sx, sy, target, step, expectedCount);
-}
-
-void CSplineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                   int) const
-{
-    if (CSplineData* d = c.GetSplineData()) {
-        for (CPoint2D& p : d->points)
-            CCurve::ScalePointXY(p, centre, sx, sy);
-        const CPoint2D first = d->points.GetSize() > 0 ? *d->points.GetAt(0) : centre;
-        bool made = false;
-        if (d->hasTangents) {
-            made = c.MakeSplineWithTangents(nullptr, d->startTangentX * sx, d->startTangentY * sy, d->endTangentX * sx,
-                                            d->endTangentY * sy);
-        } else if (d->closed) {
-            made = c.MakeClosedSpline(nullptr);
-        } else {
-            made = c.MakeSplineThroughPoints(nullptr);
-        }
-        if (!made && !c.record)
-            c.SetAsPoint(first.x, first.y, 0, 0, 5.0, std::string(), 0.0);
-    }
-}
-
-void CEllipseCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                    int) const
-{
-    if (PathObj* p = c.GetPath(1)) {
-        path_transform(p, ScaleMatrix(centre, sx, sy));
-        c.UpdatePathBox(p);
-        c.FreeDerivedPath();
-        // The scaled path's own ellipse becomes the values it is kept by.
-        if (auto g = EllipseOfCurve(c))
-            c.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
-    }
-}
-
-void CEllipticalArcCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
-                                          CUndoStep*, int) const
-{
-    PathObj* drawable = c.GetPath(0);
-    CPoint2D s, e;
-    if (!drawable || !c.GetEndPoint(0, s, drawable) || !c.GetEndPoint(1, e, drawable))
-        return;
-    PathObj* p = c.GetPath(1);
-    if (!p)
-        return;
-    path_transform(p, ScaleMatrix(centre, sx, sy));
-    c.FreeDerivedPath();
-    auto g = EllipseOfCurve(c);
-    if (!g)
-        return;
-    CCurve::ScalePointXY(s, centre, sx, sy);
-    CCurve::ScalePointXY(e, centre, sx, sy);
-    const double d0 = std::atan2(s.y - g->centre.y, s.x - g->centre.x) - g->rotation;
-    const double d1 = std::atan2(e.y - g->centre.y, e.x - g->centre.x) - g->rotation;
-    double start = sx * sy > 0.0 ? d0 : d1;
-    double end = sx * sy > 0.0 ? d1 : d0;
-    NormalizeAngleInRange(start, 0.0, kTwoPi);
-    NormalizeAngleInRange(end, start, start + kTwoPi);
-    c.MakeEllipticalArc(g->centre.x, g->centre.y, std::fabs(g->a), std::fabs(g->b), g->rotation, start, end, false,
-                        false);
 }
 
 void CSmartShapeCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,

@@ -6,11 +6,15 @@
 #include "core/geometry/path/base/PathObj.h"
 
 #include <optional>
+#include <vector>
 
 class CCurve;
 class CQVKCurves;
 class CEntityPath;
 class CTransform2D;
+class CUndoStep;
+struct EllipseValues;
+struct PathMatrix;
 struct CPoint2D;
 struct PathParam;
 
@@ -43,3 +47,39 @@ void AppendBoundaryPiece(CQVKCurves& target, const CCurve& region, const CCurve&
 // Replaces a path with arcs by its straight-segment approximation, when the
 // transform bends circles: one that keeps them maps arcs exactly.
 void StraightenPath(CCurve& c, CEntityPath& p, const CTransform2D& t);
+// Arcs and circles become the polyline of their path, curved kinds the
+// polyline they are drawn with; both in place, recorded for undo first.
+int ExplodeArcInPlace(CCurve& c, CUndoStep* step, int expectedCount);
+// Whether scaling by sx and sy keeps proportions (equal sizes, either sign).
+bool IsUniform(double sx, double sy);
+// Scaling by sx and sy about the centre c.
+PathMatrix ScaleMatrix(const CPoint2D& c, double sx, double sy);
+// The image of an ellipse C + u cos p + v sin p, u and v its semi-axis
+// vectors: centre, semi-axes and the angle of the first axis.
+EllipseValues MapEllipse(const CTransform2D& t, const EllipseValues& g);
+// An elliptical arc on the mapped ellipse from the images of the two ends,
+// running counter-clockwise from `from` to `to`.
+void MakeArcOnEllipse(CCurve& c, const EllipseValues& e, const CPoint2D& from, const CPoint2D& to);
+// A piece left by a break takes the entity's style and layer.
+void AddBreakPiece(CCurve& c, CQVKCurves& target, CCurve& piece);
+// Curved kinds become the polyline of their region outline, keeping id and style.
+bool ReplaceByRegionPolyline(CCurve& c);
+// A new entity of the target that carries the source's style, name and
+// cutting attributes and nothing else yet.
+CCurve* NewPiece(CQVKCurves& target, const CCurve& source);
+// The entity bounds as itself: a copy of it on the current layer.
+int AddBoundaryCopy(CCurve& c, CQVKCurves& boundaries);
+// A straight piece from a to b lengthened by about e at the ends asked for.
+void AddLongerSegment(CQVKCurves& boundaries, double e, double ax, double ay, double bx, double by, bool atStart,
+                      bool atEnd);
+// Curved kinds become the polyline they are drawn with, in place, recorded
+// for undo first.
+int ExplodeDrawnPathInPlace(CCurve& c, CUndoStep* step, int expectedCount);
+// Curved kinds become their drawn polyline with arcs fitted back in.
+bool ConvertFittingArcs(CCurve& c, CQVKCurves& target);
+// Curved kinds fillet as the polyline they are drawn with.
+bool DrawnPathFilletPiece(CCurve& piece, CCurve& source);
+// Eccentric angle of a point of the ellipse, relative to its axis.
+double EccentricAngle(const EllipseValues& g, double x, double y);
+// Ellipses and elliptical arcs split at the positions.
+bool SplitEllipse(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions, bool select);

@@ -18,6 +18,7 @@
 #include "core/model/collection/KindCollectionOpsClasses.h"
 #include "core/geometry/PointDistance.h"
 #include "platform/base/Cancellation.h"
+#include "core/model/collection/CollectionKindAnswers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -153,19 +154,6 @@ bool CKindCollectionOps::PrepareForContour(CCurve&) const
     return false;
 }
 
-bool CPolylineCollectionOps::PrepareForContour(CCurve&) const
-{
-    return true;
-}
-
-bool CArcCollectionOps::PrepareForContour(CCurve& c) const
-{
-    MakePolylinePiece(c);
-    return true;
-}
-
-namespace {
-
 // Curved kinds become the polyline of their region outline, keeping id and style.
 bool ReplaceByRegionPolyline(CCurve& c)
 {
@@ -179,28 +167,6 @@ bool ReplaceByRegionPolyline(CCurve& c)
     c.CopyStyle(style);
     c.id = id;
     return true;
-}
-
-}  // namespace
-
-bool CCircleCollectionOps::PrepareForContour(CCurve& c) const
-{
-    return ReplaceByRegionPolyline(c);
-}
-
-bool CSplineCollectionOps::PrepareForContour(CCurve& c) const
-{
-    return ReplaceByRegionPolyline(c);
-}
-
-bool CEllipseCollectionOps::PrepareForContour(CCurve& c) const
-{
-    return ReplaceByRegionPolyline(c);
-}
-
-bool CEllipticalArcCollectionOps::PrepareForContour(CCurve& c) const
-{
-    return ReplaceByRegionPolyline(c);
 }
 
 bool CSmartShapeCollectionOps::PrepareForContour(CCurve& c) const

@@ -40,6 +40,8 @@ constexpr double kAxisTolerance = 1e-7;
 // Texts are measured again at this height when their width factor follows.
 constexpr double kRemeasureHeight = 100.0;
 
+}  // namespace
+
 // The image of an ellipse C + u cos p + v sin p, u and v its semi-axis
 // vectors: centre, semi-axes and the angle of the first axis.
 EllipseGeometry MapEllipse(const CTransform2D& t, const EllipseGeometry& g)
@@ -77,40 +79,6 @@ void MakeArcOnEllipse(CCurve& c, const EllipseGeometry& e, const CPoint2D& from,
     NormalizeAngleInRange(end, start, start + kTwoPi);
     c.MakeEllipticalArc(e.centre.x, e.centre.y, e.a, e.b, e.rotation, start, end, false, false);
 }
-
-void ArcToEllipticalArc(CCurve& c, const CTransform2D& t)
-{
-    CSegment seg;
-    if (!c.GetSegment(seg, 0, true) || !seg.arc)
-        return;
-    CPoint2D s(seg.sx, seg.sy), e(seg.ex, seg.ey);
-    t.TransformXY(s);
-    t.TransformXY(e);
-    const EllipseGeometry m = MapEllipse(t, EllipseGeometry{CPoint2D(seg.cx, seg.cy), seg.radius, seg.radius, 0.0});
-    const bool ccw = seg.sweep > 0.0;
-    if (ccw == t.KeepsOrientation())
-        MakeArcOnEllipse(c, m, s, e);
-    else
-        MakeArcOnEllipse(c, m, e, s);
-}
-
-void MapEllipticalArc(CCurve& c, const CTransform2D& t)
-{
-    PathObj* drawable = c.GetPath(0);
-    CPoint2D s, e;
-    auto g = EllipseOfCurve(c);
-    if (!drawable || !g || !c.GetEndPoint(0, s, drawable) || !c.GetEndPoint(1, e, drawable))
-        return;
-    t.TransformXY(s);
-    t.TransformXY(e);
-    const EllipseGeometry m = MapEllipse(t, *g);
-    if (t.KeepsOrientation())
-        MakeArcOnEllipse(c, m, s, e);
-    else
-        MakeArcOnEllipse(c, m, e, s);
-}
-
-}  // namespace
 
 // Replaces a path with arcs by its straight-segment approximation, when the
 // transform bends circles: one that keeps them maps arcs exactly.
@@ -218,24 +186,6 @@ void MapFramedRecord(Record& r, const CTransform2D& t)
     r.transform.Multiply(linear);
 }
 
-void MapSpline(CCurve& c, const CTransform2D& t)
-{
-    CSplineData* d = c.GetSplineData();
-    if (!d)
-        return;
-    for (CPoint2D& p : d->points)
-        t.TransformXY(p);
-    if (d->hasTangents) {
-        t.TransformVector(d->startTangentX, d->startTangentY);
-        t.TransformVector(d->endTangentX, d->endTangentY);
-        c.MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
-    } else if (d->closed) {
-        c.MakeClosedSpline(nullptr);
-    } else {
-        c.MakeSplineThroughPoints(nullptr);
-    }
-}
-
 bool SmartShapeKeepsItsAxes(const CTransform2D& t)
 {
     return t.IsUniformScale() && std::fabs(t.GetElement(0, 1)) < kAxisTolerance &&
@@ -338,66 +288,6 @@ void CConstructionLineCollectionOps::Transform(CCurve& c, const CTransform2D& t,
 void CRayCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     TransformTwoPointLine(c, t);
-}
-
-void CArcCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    if (t.IsUniformScale()) {
-        t.ApplyToPath(c.GetPath(1));
-        c.UpdatePathBox();
-    } else {
-        ArcToEllipticalArc(c, t);
-    }
-}
-
-void CCircleCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    if (auto g = CircleOf(c)) {
-        if (t.IsUniformScale()) {
-            t.TransformXY(g->centre);
-            double angle = 0.0;
-            double r = g->radius;
-            t.TransformAngleLength(angle, r);
-            c.MakeCircle(g->centre.x, g->centre.y, r);
-        } else {
-            const EllipseGeometry m = MapEllipse(t, EllipseGeometry{g->centre, g->radius, g->radius, 0.0});
-            c.MakeEllipse(m.centre.x, m.centre.y, m.a, m.b, m.rotation);
-            c.FreeDerivedPath();
-        }
-    }
-}
-
-void CSplineCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    MapSpline(c, t);
-}
-
-void CEllipseCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    if (auto g = EllipseOfCurve(c)) {
-        const EllipseGeometry m = MapEllipse(t, *g);
-        c.MakeEllipse(m.centre.x, m.centre.y, m.a, m.b, m.rotation);
-        c.FreeDerivedPath();
-    }
-}
-
-void CEllipticalArcCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    MapEllipticalArc(c, t);
-}
-
-void CPointCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    // The point's path is a tiny stand-in circle: it moves with the point
-    // and keeps its shape.
-    PathPoint centre{};
-    if (c.path && path_arc_centre(c.path.get(), &centre)) {
-        CPoint2D to(centre.x, centre.y);
-        t.TransformXY(to);
-        c.MoveCurve(to.x - centre.x, to.y - centre.y);
-        if (CPointData* d = c.GetPointData())
-            d->position = to;
-    }
 }
 
 void CSmartShapeCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const

@@ -181,19 +181,6 @@ void AppendPolylinePiece(CQVKCurves& target, const CCurve& source, PathObj* path
     }
 }
 
-// A counter-clockwise arc entity from a to b about the centre.
-void MakeArcPiece(CCurve& piece, const PathPoint& centre, double r, const PathPoint& a, const PathPoint& b)
-{
-    const double a0 = std::atan2(a.y - centre.y, a.x - centre.x);
-    double sweep = std::atan2(b.y - centre.y, b.x - centre.x) - a0;
-    if (sweep <= 0.0)
-        sweep += kTwoPi;
-    piece.BeginPolyline(a.x, a.y);
-    piece.AddArc(centre.x, centre.y, r, a0, sweep, 1, false);
-    CSegment seg;
-    piece.kind = piece.GetSegment(seg, 0, false) && seg.arc ? CurveKind::Arc : CurveKind::Polyline;
-}
-
 struct EllipseData {
     PathPoint centre;
     double a;
@@ -211,24 +198,34 @@ double EccentricAngle(const EllipseData& el, const PathPoint& p)
     return std::atan2(el.b > 0.0 ? v / el.b : v, el.a > 0.0 ? u / el.a : u);
 }
 
-bool SplitCircle(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions, bool select)
+bool SplitPath(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions, bool select)
 {
-    PathPoint centre{};
-    double r = 0.0;
-    if (!e.GetPath(1) || !path_arc_data(e.GetPath(1), &centre, &r, nullptr, nullptr, nullptr))
+    PathObj* p = e.GetPath();
+    if (!IsPolylinePath(p))
         return false;
-    const std::size_t n = positions.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const auto a = PointAt(e.GetPath(), positions[k]);
-        const auto b = PointAt(e.GetPath(), positions[(k + 1) % n]);
-        if (!a || !b)
-            return false;
-        CCurve* piece = NewSplitPiece(target, e);
-        MakeArcPiece(*piece, centre, r, *a, *b);
-        MarkPiece(*piece, select);
+    const bool closed = e.IsClosed();
+    const auto longEnough = [](const PathObj* piece) { return piece && path_length(piece) > kModelGeomTolerance; };
+    PathObjPtr head(SubPathTo(p, positions.front()));
+    if (!closed && longEnough(head.get()))
+        AppendPolylinePiece(target, e, head.get(), select);
+    for (std::size_t k = 0; k + 1 < positions.size(); ++k) {
+        PathObjPtr piece(SubPathBetween(p, positions[k], positions[k + 1]));
+        if (longEnough(piece.get()))
+            AppendPolylinePiece(target, e, piece.get(), select);
     }
+    PathObjPtr tail(SubPathFrom(p, positions.back()));
+    if (closed && tail && head) {
+        // The piece through the start point stays one piece.
+        PathObj* grown = tail.release();
+        CCurve::AppendPathToPath(head.get(), grown);
+        path_update_box(grown);
+        tail.reset(grown);
+    }
+    if (longEnough(tail.get()))
+        AppendPolylinePiece(target, e, tail.get(), select);
     return true;
 }
+}  // namespace
 
 bool SplitEllipse(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions, bool select)
 {
@@ -262,35 +259,6 @@ bool SplitEllipse(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& p
     }
     return true;
 }
-
-bool SplitPath(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions, bool select)
-{
-    PathObj* p = e.GetPath();
-    if (!IsPolylinePath(p))
-        return false;
-    const bool closed = e.IsClosed();
-    const auto longEnough = [](const PathObj* piece) { return piece && path_length(piece) > kModelGeomTolerance; };
-    PathObjPtr head(SubPathTo(p, positions.front()));
-    if (!closed && longEnough(head.get()))
-        AppendPolylinePiece(target, e, head.get(), select);
-    for (std::size_t k = 0; k + 1 < positions.size(); ++k) {
-        PathObjPtr piece(SubPathBetween(p, positions[k], positions[k + 1]));
-        if (longEnough(piece.get()))
-            AppendPolylinePiece(target, e, piece.get(), select);
-    }
-    PathObjPtr tail(SubPathFrom(p, positions.back()));
-    if (closed && tail && head) {
-        // The piece through the start point stays one piece.
-        PathObj* grown = tail.release();
-        CCurve::AppendPathToPath(head.get(), grown);
-        path_update_box(grown);
-        tail.reset(grown);
-    }
-    if (longEnough(tail.get()))
-        AppendPolylinePiece(target, e, tail.get(), select);
-    return true;
-}
-}  // namespace
 
 PathObj* SubPathFrom(const PathObj* path, const PathParam& position)
 {
@@ -369,24 +337,6 @@ bool CKindCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const s
                                           bool select) const
 {
     return SplitPath(e, target, positions, select);
-}
-
-bool CCircleCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                                            bool select) const
-{
-    return SplitCircle(e, target, positions, select);
-}
-
-bool CEllipseCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
-                                             bool select) const
-{
-    return SplitEllipse(e, target, positions, select);
-}
-
-bool CEllipticalArcCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target,
-                                                   const std::vector<PathParam>& positions, bool select) const
-{
-    return SplitEllipse(e, target, positions, select);
 }
 
 bool CMultilineTextCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const

@@ -18,6 +18,8 @@ namespace {
 // Layer code that puts a new entity on the collection's current layer.
 constexpr int kCurrentLayerCode = -998;
 
+}  // namespace
+
 int AddBoundaryCopy(CCurve& c, CQVKCurves& boundaries)
 {
     boundaries.InsertCurveCopy(&c, nullptr, kCurrentLayerCode);
@@ -37,8 +39,6 @@ void AddLongerSegment(CQVKCurves& boundaries, double e, double ax, double ay, do
     boundaries.AddNewCurve(nullptr)->MakeSegment(s, f, CurveKind::Line);
 }
 
-}  // namespace
-
 // Straight boundaries run on past both ends.
 int AddLongerStraightBoundary(CCurve& c, CQVKCurves& boundaries, double e)
 {
@@ -57,47 +57,6 @@ int CKindCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundarie
 int CRayCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const
 {
     return AddLongerStraightBoundary(c, boundaries, e);
-}
-
-// An arc bounds as its whole circle.
-int CArcCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double) const
-{
-    PathPoint centre{};
-    double r = 0.0;
-    if (!path_arc_centre(c.GetPath(1), &centre) || !path_arc_radius(c.GetPath(1), &r))
-        return 0;
-    boundaries.AddNewCurve(nullptr)->MakeCircle(centre.x, centre.y, r);
-    return 1;
-}
-
-// A polyline adds its end pieces run on: straight ones lengthened, arcs as circles.
-int CPolylineCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const
-{
-    AddBoundaryCopy(c, boundaries);
-    std::vector<CSegment> segs;
-    if (!c.GetSegments(segs, false) || segs.empty())
-        return 1;
-    const auto addEnd = [&](const CSegment& s, bool first) {
-        if (s.arc)
-            boundaries.AddNewCurve(nullptr)->MakeCircle(s.cx, s.cy, s.radius);
-        else
-            AddLongerSegment(boundaries, e, s.sx, s.sy, s.ex, s.ey, first, !first);
-    };
-    addEnd(segs.front(), true);
-    if (segs.size() >= 2)
-        addEnd(segs.back(), false);
-    return 1;
-}
-
-// An elliptical arc bounds as its whole ellipse.
-int CEllipticalArcCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double) const
-{
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rot = 0.0;
-    if (!c.GetPath(1) || !path_curve_query(c.GetPath(1), &centre, &a, &b, &rot))
-        return 0;
-    boundaries.AddNewCurve(nullptr)->MakeEllipse(centre.x, centre.y, a, b, rot);
-    return 1;
 }
 
 int AddTrimBoundary(CCurve& c, CQVKCurves& boundaries, bool extend, double e)

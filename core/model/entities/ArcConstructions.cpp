@@ -152,26 +152,6 @@ PathObjPtr CUnboundedLineKindOps::TangentTarget(CCurve& c, PathObj*, int, double
     return StraightTangentTarget(c, reach);
 }
 
-PathObjPtr CArcKindOps::TangentTarget(CCurve& c, PathObj*, int, double reach) const
-{
-    return PickedPieceExtended(c, 0, reach);
-}
-
-PathObjPtr CCircleKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
-{
-    return PathObjPtr(path_clone(p));
-}
-
-PathObjPtr CSplineKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
-{
-    return PathObjPtr(path_clone(p));
-}
-
-PathObjPtr CEllipticKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
-{
-    return PathObjPtr(path_clone(p));
-}
-
 // A smart shape's short sides are too short to extend: the whole shape is touched.
 PathObjPtr CSmartShapeKindOps::TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const
 {
@@ -179,11 +159,6 @@ PathObjPtr CSmartShapeKindOps::TangentTarget(CCurve& c, PathObj* p, int segment,
     if (piece && path_length(piece.get()) < kShortSideFactor * ModelLengthTolerance())
         return PathObjPtr(path_clone(p));
     return ExtendPiece(piece.get(), reach);
-}
-
-PathObjPtr CPolylineKindOps::TangentTarget(CCurve& c, PathObj*, int segment, double reach) const
-{
-    return PickedPieceExtended(c, segment, reach);
 }
 
 namespace {
@@ -391,26 +366,6 @@ bool CCurve::MakeArcCenterRadiusAngles(const CPoint2D& centre, double r, double 
 bool CKindOps::IsOpenPath(CCurve&) const
 {
     return false;
-}
-
-bool CArcKindOps::IsOpenPath(CCurve&) const
-{
-    return true;
-}
-
-bool CEllipticalArcKindOps::IsOpenPath(CCurve&) const
-{
-    return true;
-}
-
-bool CPolylineKindOps::IsOpenPath(CCurve& c) const
-{
-    return !c.IsClosed();
-}
-
-bool CSplineKindOps::IsOpenPath(CCurve& c) const
-{
-    return !c.IsClosed();
 }
 
 bool CCurve::IsOpenPathKind()

@@ -4,6 +4,7 @@
 
 #include "core/geometry/PointDistance.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityKindAnswers.h"
 #include "core/model/entities/EntityDirection.h"
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/entities/EntityProjection.h"
@@ -23,6 +24,28 @@ namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // An arc prolongation stops this far (radians) short of closing its circle.
 constexpr double kArcExtensionGap = 0.1;
+
+// The part of the path up to (segment, t): its length.
+double LengthUpTo(CCurve& c, int segment, double t)
+{
+    PathObj* p = c.GetPath();
+    if (!p)
+        return 0.0;
+    if (p->kind == PATH_POLYLINE)
+        return GetLengthAtParam(c, segment, t, p);
+    const PathParam to{t, segment};
+    return path_length_between(p, nullptr, &to);
+}
+
+}  // namespace
+
+std::optional<EllipsePathValues> EllipsePathOf(CCurve& c)
+{
+    const std::optional<EllipseValues> e = c.GetEllipseValues();
+    if (!e)
+        return std::nullopt;
+    return EllipsePathValues{{e->centre.x, e->centre.y}, e->a, e->b, e->rotation};
+}
 
 double AngleFrom(double cx, double cy, const CPoint2D& p)
 {
@@ -45,33 +68,6 @@ CPoint2D OnCircle(const CSegment& s, const CPoint2D& p)
     const double a = AngleFrom(s.cx, s.cy, p);
     return CPoint2D(s.cx + s.radius * std::cos(a), s.cy + s.radius * std::sin(a));
 }
-
-struct EllipseData {
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rotation = 0.0;
-};
-
-std::optional<EllipseData> EllipseOf(CCurve& c)
-{
-    const std::optional<EllipseValues> e = c.GetEllipseValues();
-    if (!e)
-        return std::nullopt;
-    return EllipseData{{e->centre.x, e->centre.y}, e->a, e->b, e->rotation};
-}
-
-// The part of the path up to (segment, t): its length.
-double LengthUpTo(CCurve& c, int segment, double t)
-{
-    PathObj* p = c.GetPath();
-    if (!p)
-        return 0.0;
-    if (p->kind == PATH_POLYLINE)
-        return GetLengthAtParam(c, segment, t, p);
-    const PathParam to{t, segment};
-    return path_length_between(p, nullptr, &to);
-}
-
-}  // namespace
 
 bool CCurve::CanExtend()
 {
@@ -100,7 +96,7 @@ bool CCurve::MakeExtension(CCurve& source, const CPoint2D& /*pick*/, int segment
         return true;
     }
     if (k == EllipticalArc) {
-        const auto ellipse = EllipseOf(source);
+        const auto ellipse = EllipsePathOf(source);
         const CEllipticalArcData* data = source.GetEllipticalArcData();
         if (!ellipse || !data)
             return false;
@@ -142,103 +138,6 @@ bool CCurve::MakeExtension(CCurve& source, const CPoint2D& /*pick*/, int segment
 bool CKindOps::MoveEndTo(CCurve&, const CPoint2D&, bool) const
 {
     return false;
-}
-
-bool CArcKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
-{
-    CSegment seg;
-    if (!c.GetSegment(seg, 0, true) || !seg.arc)
-        return false;
-    const bool ccw = seg.sweep >= 0.0;
-    const double aP = AngleFrom(seg.cx, seg.cy, point);
-    const double aS = AngleFrom(seg.cx, seg.cy, CPoint2D(seg.sx, seg.sy));
-    const double aE = AngleFrom(seg.cx, seg.cy, CPoint2D(seg.ex, seg.ey));
-    const double sweep = atEnd ? SweepTowards(aS, aP, ccw) : SweepTowards(aP, aE, ccw);
-    const CPoint2D start = atEnd ? CPoint2D(seg.sx, seg.sy) : OnCircle(seg, point);
-    CCurve made(-1);
-    if (!made.MakeArcStartCenterAngle(start, CPoint2D(seg.cx, seg.cy), sweep))
-        return false;
-    c.SetPath(made.TakePath(), false, CurveKind::Arc);
-    return true;
-}
-
-bool CPolylineKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
-{
-    std::vector<CSegment> segs;
-    if (!c.GetSegments(segs, true) || segs.empty())
-        return false;
-    int segment = 0;
-    double t = 0.0;
-    if (c.ProjectPoint(segment, t, point.x, point.y)) {
-        PathPoint foot{};
-        if (path_point_at_param(c.GetPath(), PathParam{t, segment}, &foot) &&
-            std::hypot(foot.x - point.x, foot.y - point.y) < ModelLengthTolerance()) {
-            const PathParam at{t, segment};
-            if (!(atEnd ? TrimEndTo(c, at) : TrimStartTo(c, at)))
-                return false;
-            return true;
-        }
-    }
-    if (atEnd) {
-        CSegment& last = segs.back();
-        if (last.arc) {
-            const CPoint2D to = OnCircle(last, point);
-            last.sweep = SweepTowards(last.startAngle, AngleFrom(last.cx, last.cy, to), last.sweep >= 0.0);
-            last.ex = to.x;
-            last.ey = to.y;
-        } else {
-            const double len = std::hypot(last.ex - last.sx, last.ey - last.sy);
-            if (len < kModelGeomTolerance)
-                return false;
-            const double d = std::hypot(point.x - last.sx, point.y - last.sy);
-            CSegment extra;
-            extra.sx = last.ex;
-            extra.sy = last.ey;
-            extra.ex = last.sx + (last.ex - last.sx) / len * d;
-            extra.ey = last.sy + (last.ey - last.sy) / len * d;
-            segs.push_back(extra);
-        }
-    } else {
-        CSegment& first = segs.front();
-        if (first.arc) {
-            const CPoint2D from = OnCircle(first, point);
-            const double aE = AngleFrom(first.cx, first.cy, CPoint2D(first.ex, first.ey));
-            first.sweep = SweepTowards(AngleFrom(first.cx, first.cy, from), aE, first.sweep >= 0.0);
-            first.sx = from.x;
-            first.sy = from.y;
-        } else {
-            const double len = std::hypot(first.ex - first.sx, first.ey - first.sy);
-            if (len < kModelGeomTolerance)
-                return false;
-            const double d = std::hypot(point.x - first.ex, point.y - first.ey);
-            first.sx = first.ex + (first.sx - first.ex) / len * d;
-            first.sy = first.ey + (first.sy - first.ey) / len * d;
-        }
-    }
-    PathObj* rebuilt = PolylineFromSegments(segs);
-    if (!rebuilt)
-        return false;
-    c.SetPath(rebuilt, false, CurveKind::Polyline);
-    return true;
-}
-
-bool CEllipticalArcKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
-{
-    const auto ellipse = EllipseOf(c);
-    const CEllipticalArcData* data = c.GetEllipticalArcData();
-    if (!ellipse || !data)
-        return false;
-    PathObjPtr full(path_ellipse_new(ellipse->centre, ellipse->a, ellipse->b, ellipse->rotation));
-    PathParam param{};
-    PathPoint foot{};
-    if (!full || !path_project_point(full.get(), {point.x, point.y}, &param, &foot))
-        return false;
-    // The geometric angle in the ellipse's own frame; the arc maker turns it into its parameter.
-    const double a = std::atan2(foot.y - ellipse->centre.y, foot.x - ellipse->centre.x) - ellipse->rotation;
-    const double start = data->startAngle, stop = data->endAngle;
-    c.MakeEllipticalArc(ellipse->centre.x, ellipse->centre.y, ellipse->a, ellipse->b, ellipse->rotation,
-                        atEnd ? start : a, atEnd ? a : stop, !atEnd, atEnd);
-    return true;
 }
 
 bool CCurve::MoveEndTo(const CPoint2D& point, int end)

@@ -21,7 +21,6 @@
 #include <numbers>
 
 namespace {
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
 bool Coincide(const CPoint2D& a, const CPoint2D& b)
 {
@@ -49,104 +48,6 @@ void MoveLineGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, c
 }
 
 namespace {
-
-void MoveArcGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& out,
-                 CVisitTracker* store)
-{
-    CCurve& src = const_cast<CCurve&>(copy);
-    CSegment seg;
-    if (!src.GetSegment(seg, 0, true) || !seg.arc)
-        return;
-    const CPoint2D m = StoredMidpoint(store, true, CPoint2D(seg.mx, seg.my));
-    const CPoint2D s(seg.sx, seg.sy);
-    const CPoint2D e(seg.ex, seg.ey);
-    double chord = 0.0, radius = 0.0, sweep = 0.0;
-    const bool made = index == 0 ? c.MakeArc3Points(p, m, e, &chord, &radius, &sweep)
-                                 : c.MakeArc3Points(s, m, p, &chord, &radius, &sweep);
-    if (!made) {
-        RestoreFromCopy(c, copy);
-        return;
-    }
-    if (out.status)
-        *out.status = ArcStatusText(radius, sweep * kRadToDeg, chord, std::fabs(radius * sweep));
-}
-
-void MoveCircleGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, const GripMoveOutputs& out)
-{
-    auto g = CircleOf(const_cast<CCurve&>(copy));
-    if (!g)
-        return;
-    if (!c.MakeCircleCenterRadius(g->centre, PointDistance(g->centre, p)))
-        RestoreFromCopy(c, copy);
-    SetOutputPoint(out.anchor, g->centre);
-    SetOutputPoint(out.reference, g->centre);
-}
-
-void MoveSplineGrip(CCurve& c, const CPoint2D& p, int index)
-{
-    CSplineData* d = c.GetSplineData();
-    if (!d || index >= d->points.GetSize())
-        return;
-    const double tol = ModelLengthTolerance();
-    const int n = d->points.GetSize();
-    const int last = n - 1;
-    bool refused = false;
-    if (index >= 1 && PointDistance(p, *d->points.GetAt(index - 1)) < tol)
-        refused = true;
-    if (index == 0 && n >= 2 && PointDistance(p, *d->points.GetAt(1)) < tol)
-        refused = true;
-    if (index < last && PointDistance(p, *d->points.GetAt(last)) < tol)
-        refused = true;
-    if (!refused) {
-        d->points.GetAt(index)->x = p.x;
-        d->points.GetAt(index)->y = p.y;
-    }
-    if (d->closed)
-        c.MakeClosedSpline(nullptr);
-    else if (d->hasTangents)
-        c.MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
-    else
-        c.MakeSplineThroughPoints(nullptr);
-}
-
-void MoveEllipseGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& out)
-{
-    CCurve& src = const_cast<CCurve&>(copy);
-    auto g = EllipseOfCurve(src);
-    if (!g)
-        return;
-    const double r = PointDistance(g->centre, p);
-    if (index <= 3 && r < kModelGeomTolerance) {
-        // No ellipse without a semi-axis.
-        RestoreFromCopy(c, copy);
-        return;
-    }
-    if (index == 0 || index == 2)
-        g->a = r;
-    else if (index == 1 || index == 3)
-        g->b = r;
-    if (c.kind == CurveKind::EllipticalArc) {
-        const CEllipticalArcData* d = src.GetEllipticalArcData();
-        if (!d)
-            return;
-        c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, d->startAngle, d->endAngle, true, true);
-    } else {
-        c.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
-    }
-    SetGuideLine(out.guide, g->centre, p);
-    SetOutputPoint(out.anchor, g->centre);
-}
-
-void MovePointGrip(CCurve& c, const CPoint2D& p, const GripMoveOutputs& out)
-{
-    const CPointData* d = c.GetPointData();
-    if (!d)
-        return;
-    const CPointData keep = *d;
-    c.SetAsPoint(p.x, p.y, keep.displayMode, keep.displayWord, keep.size, keep.label, keep.value4);
-    if (out.reference)
-        SetGuideLine(out.guide, *out.reference, p);
-}
 
 // The symmetry type of a smart shape, its corners and its centre.
 void MoveSmartShapeGrip(CCurve& c, const CPoint2D& p, int index)
@@ -245,60 +146,12 @@ void CUnboundedLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m)
         MoveByMidpointHandle(c, m.dx, m.dy);
 }
 
-void CArcKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m) const
-{
-    if (m.family == GripFamily::First)
-        MoveArcGrip(c, copy, m.to, m.index, m.outputs, m.store);
-    else
-        MoveArcHandle(c, copy, m.to, m.index, m.dx, m.dy, m.outputs);
-}
-
-void CCircleKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m) const
-{
-    if (m.family == GripFamily::First)
-        MoveCircleGrip(c, copy, m.to, m.outputs);
-    else
-        MoveCircleCentre(c, copy, m.to, m.index);
-}
-
-void CPolylineKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
-{
-    if (m.family == GripFamily::First)
-        MovePolylineGripPoint(c, m.to.x, m.to.y, m.index, m.store);
-    else
-        MovePolylineSegment(c, m.to.x, m.to.y, m.index, m.dx, m.dy, m.store);
-}
-
 void CMultilineTextKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
     if (m.family == GripFamily::First)
         MoveMultilineTextGrip(c, m.to, m.index, m.store);
     else
         MoveMultilineTextSegment(c, m.to, m.index, m.dx, m.dy, m.store);
-}
-
-void CSplineKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
-{
-    if (m.family == GripFamily::First)
-        MoveSplineGrip(c, m.to, m.index);
-    else
-        MoveSplineTangent(c, m.index, m.dx, m.dy, m.outputs);
-}
-
-void CEllipticKindOps::MoveGrip(CCurve& c, CCurve& copy, const GripMove& m) const
-{
-    if (m.family == GripFamily::First)
-        MoveEllipseGrip(c, copy, m.to, m.index, m.outputs);
-    else
-        MoveEllipseHandle(c, copy, m.to, m.index, m.outputs);
-}
-
-void CPointKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
-{
-    if (m.family == GripFamily::First)
-        MovePointGrip(c, m.to, m.outputs);
-    else
-        MovePointLabel(c, m.to, m.outputs);
 }
 
 void CSmartShapeKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const

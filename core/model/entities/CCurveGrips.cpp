@@ -78,33 +78,6 @@ void AppendPathVertices(const PathObj* p, CPointList& list)
 
 namespace {
 
-void AppendEllipseGrips(CCurve& c, CPointList& list)
-{
-    PathPoint centre{};
-    double r1 = 0.0, r2 = 0.0, a = 0.0;
-    if (!path_curve_query(c.GetPath(1), &centre, &r1, &r2, &a))
-        return;
-    const double co = std::cos(a), si = std::sin(a);
-    const Pt g[4] = {{centre.x + r1 * co, centre.y + r1 * si},
-                     {centre.x - r2 * si, centre.y + r2 * co},
-                     {centre.x - r1 * co, centre.y - r1 * si},
-                     {centre.x + r2 * si, centre.y - r2 * co}};
-    const CEllipticalArcData* d = c.kind == CurveKind::EllipticalArc ? c.GetEllipticalArcData() : nullptr;
-    const bool wide = d && d->endAngle - d->startAngle > std::numbers::pi;
-    for (int k = 0; k < 4; ++k) {
-        bool active = true;
-        if (wide) {
-            // Strictly inside the arc, a whole turn either way counted.
-            const double t = k * std::numbers::pi / 2.0;
-            active = false;
-            for (double turn : {-2.0 * std::numbers::pi, 0.0, 2.0 * std::numbers::pi})
-                if (t + turn > d->startAngle && t + turn < d->endAngle)
-                    active = true;
-        }
-        list.AddPoint(g[k].x, g[k].y, active ? 1 : 0);
-    }
-}
-
 // Which corners of a smart shape offer a grip, by its symmetry type.
 bool SmartCornerActive(int type, int corner)
 {
@@ -325,79 +298,12 @@ void CUnboundedLineKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList
         AppendMidpointHandle(c, list);
 }
 
-void CArcKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
-{
-    if (family == GripFamily::First)
-        AppendPathVertices(c.GetPath(1), list);
-    else
-        AppendArcHandles(c, list);
-}
-
-// The four quadrant points, then the centre.
-void CCircleKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
-{
-    if (family == GripFamily::Second) {
-        AppendCircleCentreHandle(c, list);
-        return;
-    }
-    PathPoint centre{};
-    double r = 0.0, start = 0.0, sweep = 0.0;
-    int32_t dir = 0;
-    if (path_arc_data(c.GetPath(1), &centre, &r, &start, &sweep, &dir)) {
-        list.AddPoint(centre.x + r, centre.y);
-        list.AddPoint(centre.x, centre.y + r);
-        list.AddPoint(centre.x - r, centre.y);
-        list.AddPoint(centre.x, centre.y - r);
-    }
-}
-
-// A polyline, and a multi-line text's frame: the vertices, then the segment
-// middles.
-void CPolylineKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
-{
-    if (family == GripFamily::First)
-        AppendPathVertices(c.GetPath(1), list);
-    else
-        AppendSegmentMidpoints(c, c.GetPath(1), list);
-}
-
 void CMultilineTextKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
     if (family == GripFamily::First)
         AppendPathVertices(c.GetPath(1), list);
     else
         AppendSegmentMidpoints(c, c.GetPath(1), list);
-}
-
-// The spline's own points, then the ends of its tangents.
-void CSplineKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
-{
-    if (family == GripFamily::Second) {
-        AppendSplineTangentHandles(c, list);
-        return;
-    }
-    if (const CSplineData* d = c.GetSplineData())
-        for (const CPoint2D& p : d->points)
-            list.AddPoint(p.x, p.y);
-}
-
-void CEllipticKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
-{
-    if (family == GripFamily::First)
-        AppendEllipseGrips(c, list);
-    else
-        AppendEllipseHandles(c, list);
-}
-
-// The point, then its label's handle.
-void CPointKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const
-{
-    if (family == GripFamily::Second) {
-        AppendPointLabelHandle(c, list, context);
-        return;
-    }
-    if (const CPointData* d = c.GetPointData())
-        list.AddPoint(d->position.x, d->position.y);
 }
 
 void CSmartShapeKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const

@@ -3,6 +3,7 @@
 
 #include "core/geometry/PointDistance.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityKindAnswers.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
@@ -19,54 +20,8 @@
 namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-// The elliptical-arc length iteration stops once a step moves the end less
-// than this fraction of the length tolerance.
-constexpr double kEllipseStepFraction = 0.1;
-// Upper bound of its rounds; each round shrinks the step or gives up.
-constexpr int kMaxEllipseRounds = 200;
 
-double AngleOf(double cx, double cy, double x, double y)
-{
-    return std::atan2(y - cy, x - cx);
-}
-
-// The point at distance d along the path's segments from its start.
-std::optional<PathPoint> PointAtDistance(const std::vector<CSegment>& segs, double d)
-{
-    double walked = 0.0;
-    for (const CSegment& s : segs) {
-        const double len = s.Length();
-        if (d <= walked + len) {
-            double x = 0.0, y = 0.0;
-            const double local = std::max(0.0, d - walked);
-            if (len < kModelGeomTolerance)
-                return PathPoint{s.ex, s.ey};
-            CSegment seg = s;
-            if (seg.arc)
-                seg.startAngle = AngleOf(s.cx, s.cy, s.sx, s.sy);
-            if (seg.PointAtDistance(local, x, y))
-                return PathPoint{x, y};
-            return PathPoint{s.ex, s.ey};
-        }
-        walked += len;
-    }
-    return std::nullopt;
-}
-
-struct EllipseGeometry {
-    PathPoint centre{};
-    double a = 0.0;
-    double b = 0.0;
-    double rotation = 0.0;
-};
-
-std::optional<EllipseGeometry> EllipseOf(CCurve& c)
-{
-    const std::optional<EllipseValues> e = c.GetEllipseValues();
-    if (!e)
-        return std::nullopt;
-    return EllipseGeometry{{e->centre.x, e->centre.y}, e->a, e->b, e->rotation};
-}
+}  // namespace
 
 // Cuts a polyline path at the point nearest to q, keeping the part before it
 // (keepStart) or after it.
@@ -115,6 +70,11 @@ void ReplaceLastSegment(CCurve& c, const CSegment& last, double sweep, const Pat
              false);
 }
 
+double AngleOf(double cx, double cy, double x, double y)
+{
+    return std::atan2(y - cy, x - cx);
+}
+
 // The arc piece that a change of sweep acts on: the arc itself, or the first
 // (at the start) or last (at the end) segment of a polyline. Nothing for other
 // kinds or a straight segment there.
@@ -157,26 +117,10 @@ void RebuildEndArc(CCurve& c, const CSegment& arc, int index, bool atEnd, double
     first.sweep = sweep;
     RebuildPolyline(c, segs);
 }
-}  // namespace
 
 bool CKindOps::CanLengthen(CCurve&) const
 {
     return false;
-}
-
-bool CArcKindOps::CanLengthen(CCurve&) const
-{
-    return true;
-}
-
-bool CEllipticalArcKindOps::CanLengthen(CCurve&) const
-{
-    return true;
-}
-
-bool CPolylineKindOps::CanLengthen(CCurve& c) const
-{
-    return !c.IsClosed();
 }
 
 bool CCurve::CanLengthen()
@@ -187,97 +131,6 @@ bool CCurve::CanLengthen()
 bool CKindOps::LengthenBy(CCurve&, double, bool, double, double) const
 {
     return false;
-}
-
-bool CArcKindOps::LengthenBy(CCurve& c, double, bool atEnd, double L, double target) const
-{
-    int index = 0;
-    const std::optional<CSegment> arc = EndArc(c, atEnd, &index);
-    if (!arc || kTwoPi * arc->radius < target)
-        return false;
-    const double start = AngleOf(arc->cx, arc->cy, arc->sx, arc->sy);
-    const double sweep = arc->sweep * target / L;
-    RebuildEndArc(c, *arc, index, atEnd, atEnd ? start : start - (sweep - arc->sweep), sweep);
-    return true;
-}
-
-bool CPolylineKindOps::LengthenBy(CCurve& c, double d, bool atEnd, double, double target) const
-{
-    std::vector<CSegment> segs;
-    if (!c.GetSegments(segs, true, c.GetPath(1)) || segs.empty())
-        return false;
-    if (d <= 0.0) {
-        const std::optional<PathPoint> cut = PointAtDistance(segs, atEnd ? target : -d);
-        if (!cut || !TrimPolylineAt(c, *cut, atEnd))
-            return false;
-        return true;
-    }
-    CSegment seg = atEnd ? segs.back() : segs.front();
-    const double len = seg.Length();
-    if (len < kModelGeomTolerance)
-        return false;
-    if (seg.arc) {
-        if (d + len > kTwoPi * seg.radius)
-            return false;
-        const double sweep = seg.sweep * (1.0 + d / len);
-        const double start = AngleOf(seg.cx, seg.cy, seg.sx, seg.sy);
-        RebuildEndArc(c, seg, atEnd ? static_cast<int>(segs.size()) - 1 : 0, atEnd,
-                      atEnd ? start : start - (sweep - seg.sweep), sweep);
-        return true;
-    }
-    const double ux = (seg.ex - seg.sx) / len, uy = (seg.ey - seg.sy) / len;
-    if (atEnd) {
-        const PathPoint end{seg.sx + (len + d) * ux, seg.sy + (len + d) * uy};
-        ReplaceLastSegment(c, seg, 0.0, &end);
-    } else {
-        segs.front().sx = seg.ex - (len + d) * ux;
-        segs.front().sy = seg.ey - (len + d) * uy;
-        RebuildPolyline(c, segs);
-    }
-    return true;
-}
-
-bool CEllipticalArcKindOps::LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const
-{
-    const std::optional<EllipseGeometry> g = EllipseOf(c);
-    const CEllipticalArcData* data = c.GetEllipticalArcData();
-    if (!g || !data)
-        return false;
-    CCurve whole(-1);
-    whole.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
-    if (whole.GetMeasure() < target)
-        return false;
-    CCurve saved(-1);
-    saved.Copy(c);
-    double start = data->startAngle;
-    double end = data->endAngle;
-    double delta = (end - start) * d / L;
-    bool done = false;
-    for (int round = 0; round < kMaxEllipseRounds; ++round) {
-        if (ModelLengthTolerance() * kEllipseStepFraction >= std::fabs(delta * (g->a + g->b) / 4.0)) {
-            done = true;
-            break;
-        }
-        if (atEnd)
-            end += delta;
-        else
-            start -= delta;
-        c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, start, end, true, true);
-        start = c.GetEllipticalArcData()->startAngle;
-        end = c.GetEllipticalArcData()->endAngle;
-        const double l = c.GetMeasure();
-        if (l < kModelGeomTolerance)
-            break;
-        const double next = (target - l) / l * (end - start);
-        if (std::fabs(next) > std::fabs(delta))
-            break;
-        delta = next;
-    }
-    if (!done) {
-        c.Copy(saved);
-        return false;
-    }
-    return true;
 }
 
 bool CCurve::Lengthen(double d, bool atEnd)
@@ -295,7 +148,7 @@ bool CCurve::Lengthen(double d, bool atEnd)
 bool CCurve::LengthenByAngle(double delta, bool atEnd)
 {
     if (kind == CurveKind::EllipticalArc) {
-        const std::optional<EllipseGeometry> g = EllipseOf(*this);
+        const std::optional<EllipsePathValues> g = EllipsePathOf(*this);
         const CEllipticalArcData* data = GetEllipticalArcData();
         if (!g || !data)
             return false;
@@ -335,7 +188,7 @@ bool CCurve::SetEndSweep(double sweep, bool atEnd)
     if (!(std::fabs(sweep) <= kTwoPi))
         return false;
     if (kind == CurveKind::EllipticalArc) {
-        const std::optional<EllipseGeometry> g = EllipseOf(*this);
+        const std::optional<EllipsePathValues> g = EllipsePathOf(*this);
         const CEllipticalArcData* data = GetEllipticalArcData();
         if (!g || !data)
             return false;
@@ -376,8 +229,6 @@ std::optional<PathPoint> CKindOps::LengthenToPoint(CCurve&, double, double, bool
 {
     return std::nullopt;
 }
-
-namespace {
 
 // Arcs and polylines move their end segment, straight or curved, to the
 // point's projection onto it (open polylines ending inside are cut there).
@@ -433,44 +284,6 @@ std::optional<PathPoint> LengthenEndSegmentToPoint(CCurve& c, double x, double y
         segs.front().sy = moved.y;
         RebuildPolyline(c, segs);
     }
-    return moved;
-}
-
-}  // namespace
-
-std::optional<PathPoint> CArcKindOps::LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&,
-                                                      double, double ext) const
-{
-    return LengthenEndSegmentToPoint(c, x, y, atEnd, ext);
-}
-
-std::optional<PathPoint> CPolylineKindOps::LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&,
-                                                           double, double ext) const
-{
-    return LengthenEndSegmentToPoint(c, x, y, atEnd, ext);
-}
-
-std::optional<PathPoint> CEllipticalArcKindOps::LengthenToPoint(CCurve& c, double x, double y, bool atEnd,
-                                                                const PathPoint&, double, double) const
-{
-    PathPoint moved{};
-    const std::optional<EllipseGeometry> g = EllipseOf(c);
-    const CEllipticalArcData* data = c.GetEllipticalArcData();
-    if (!g || !data)
-        return std::nullopt;
-    PathObjPtr whole(path_ellipse_new(g->centre, g->a, g->b, g->rotation));
-    PathParam param{};
-    if (!whole || !path_project_point(whole.get(), {x, y}, &param, &moved))
-        return std::nullopt;
-    double t = path_ellipse_angle_at(whole.get(), param);
-    const double old = atEnd ? data->endAngle : data->startAngle;
-    // Whole turns only: half a turn would name the opposite point.
-    while (t - old > kPi)
-        t -= kTwoPi;
-    while (old - t > kPi)
-        t += kTwoPi;
-    c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, atEnd ? data->startAngle : t,
-                        atEnd ? t : data->endAngle, true, true);
     return moved;
 }
 

@@ -50,17 +50,6 @@ double CUnboundedLineKindOps::Measure(CCurve&) const
     return 0.0;
 }
 
-double CPointKindOps::Measure(CCurve&) const
-{
-    return 0.0;
-}
-
-double CCircleKindOps::Measure(CCurve& c) const
-{
-    double r = 0.0;
-    return c.path && path_arc_radius(c.path.get(), &r) ? 2.0 * std::numbers::pi * r : 0.0;
-}
-
 double CMultilineTextKindOps::Measure(CCurve& c) const
 {
     return c.GetTextData() ? c.GetTextData()->width : 0.0;
@@ -84,35 +73,9 @@ double CKindOps::Area(CCurve&) const
     return 0.0;
 }
 
-double CArcKindOps::Area(CCurve& c) const
-{
-    return CCurve::GetPathArea(c.GetPath(), true);
-}
-
-double CPolylineKindOps::Area(CCurve& c) const
-{
-    return CCurve::GetPathArea(c.GetPath(), true);
-}
-
-double CSplineKindOps::Area(CCurve& c) const
-{
-    return CCurve::GetPathArea(c.GetPath(), true);
-}
-
-double CEllipticKindOps::Area(CCurve& c) const
-{
-    return CCurve::GetPathArea(c.GetPath(), true);
-}
-
 double CSmartShapeKindOps::Area(CCurve& c) const
 {
     return CCurve::GetPathArea(c.GetPath(), true);
-}
-
-double CCircleKindOps::Area(CCurve& c) const
-{
-    double r = 0.0;
-    return c.path && path_arc_radius(c.path.get(), &r) ? std::numbers::pi * r * r : 0.0;
 }
 
 double CCurve::GetArea()
@@ -237,39 +200,6 @@ bool CCurve::CombineWeightedCentroids(const std::vector<CPoint2D>& points, const
 std::optional<CPoint2D> CKindOps::Centroid(CCurve&) const
 {
     return std::nullopt;
-}
-
-std::optional<CPoint2D> CCircleKindOps::Centroid(CCurve& c) const
-{
-    PathPoint centre{};
-    if (!c.path || !path_arc_centre(c.path.get(), &centre))
-        return std::nullopt;
-    return CPoint2D(centre.x, centre.y);
-}
-
-std::optional<CPoint2D> CEllipseKindOps::Centroid(CCurve& c) const
-{
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rot = 0.0;
-    if (!c.path || !path_curve_query(c.path.get(), &centre, &a, &b, &rot))
-        return std::nullopt;
-    return CPoint2D(centre.x, centre.y);
-}
-
-std::optional<CPoint2D> CPolylineKindOps::Centroid(CCurve& c) const
-{
-    CPoint2D out;
-    if (!CCurve::GetPathCentroid(c.GetPath(), out, nullptr))
-        return std::nullopt;
-    return out;
-}
-
-std::optional<CPoint2D> CSplineKindOps::Centroid(CCurve& c) const
-{
-    CPoint2D out;
-    if (!CCurve::GetPathCentroid(c.GetPath(), out, nullptr))
-        return std::nullopt;
-    return out;
 }
 
 std::optional<CPoint2D> CSmartShapeKindOps::Centroid(CCurve& c) const

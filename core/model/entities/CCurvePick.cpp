@@ -227,44 +227,11 @@ void CCurve::MoveCurve(double dx, double dy)
 
 void CKindOps::MoveRecord(CCurve&, double, double) const {}
 
-void CSplineKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    if (CSplineData* d = c.GetSplineData())
-        for (CPoint2D& p : d->points)
-            TranslatePoint(p, dx, dy);
-}
-
 void CSmartShapeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
     if (CSmartShapeData* d = c.GetSmartShapeData())
         for (auto& p : d->corners)
             TranslatePoint(*p, dx, dy);
-}
-
-// The values an ellipse was made of stand for its path in the stored form.
-void CEllipticKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    if (EllipseValues* e = EllipseRecord(c))
-        e->centre = EllipseCentreXY(e->centre.x + dx, e->centre.y + dy);
-}
-
-EllipseValues* CEllipseKindOps::EllipseRecord(CCurve& c) const
-{
-    CEllipseData* d = c.GetEllipseData();
-    return d ? &d->ellipse : nullptr;
-}
-
-EllipseValues* CEllipticalArcKindOps::EllipseRecord(CCurve& c) const
-{
-    CEllipticalArcData* d = c.GetEllipticalArcData();
-    return d ? &d->ellipse : nullptr;
-}
-
-void CPointKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    // The made-at position stands for the path in the stored form.
-    if (CPointData* d = c.GetPointData())
-        TranslatePoint(d->position, dx, dy);
 }
 
 void CAttributeKindOps::MoveRecord(CCurve& c, double dx, double dy) const

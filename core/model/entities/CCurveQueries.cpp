@@ -28,28 +28,6 @@ double Sane(double v)
     return (v >= -kCoordinateLimit && v <= kCoordinateLimit) ? v : 0.0;
 }
 
-// The box of an ellipse or elliptical arc from its equation: no polyline is
-// made for it.
-std::optional<PathBox> EllipseGeometryBox(CCurve& c)
-{
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rot = 0.0;
-    // A path still to be made is the record's values exactly.
-    if (const std::optional<EllipseValues> e = c.PathWaits() ? c.GetEllipseValues() : std::nullopt) {
-        centre = {e->centre.x, e->centre.y};
-        a = e->a;
-        b = e->b;
-        rot = e->rotation;
-    } else if (!path_curve_query(c.GetPath(1), &centre, &a, &b, &rot)) {
-        return std::nullopt;
-    }
-    const CEllipticalArcData* arc = c.kind == CurveKind::EllipticalArc ? c.GetEllipticalArcData() : nullptr;
-    if (c.kind == CurveKind::EllipticalArc && !arc)
-        return std::nullopt;
-    return arc ? EllipseArcBox(centre, a, b, rot, arc->startAngle, arc->endAngle, false)
-               : EllipseArcBox(centre, a, b, rot, 0.0, 0.0, true);
-}
-
 }  // namespace
 
 PathBox EllipseArcBox(const PathPoint& c, double a, double b, double rot, double t0, double t1, bool whole)
@@ -82,26 +60,6 @@ PathBox EllipseArcBox(const PathPoint& c, double a, double b, double rot, double
 }
 
 // --- the kinds' boxes from their own geometry --------------------------------------------------
-
-std::optional<PathBox> CEllipticKindOps::GeometryBox(CCurve& c) const
-{
-    return EllipseGeometryBox(c);
-}
-
-std::optional<PathBox> CSplineKindOps::GeometryBox(CCurve& c) const
-{
-    PathBox box{};
-    // A path still to be made is made for the box alone, not kept.
-    if (c.PathWaits()) {
-        const PathObjPtr made = c.NewPathFromRecord();
-        if (made && path_tight_box(made.get(), &box))
-            return box;
-        return std::nullopt;
-    }
-    if (path_tight_box(c.GetPath(1), &box))
-        return box;
-    return std::nullopt;
-}
 
 std::optional<PathBox> CSmartShapeKindOps::GeometryBox(CCurve& c) const
 {
@@ -168,11 +126,6 @@ bool CUnboundedLineKindOps::IsClosed(CCurve&, PathObj*) const
     return false;
 }
 
-bool CPointKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
 bool CInsertKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return false;
@@ -181,16 +134,6 @@ bool CInsertKindOps::IsClosed(CCurve&, PathObj*) const
 bool CXrefKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return false;
-}
-
-bool CCircleKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return true;
-}
-
-bool CEllipseKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return true;
 }
 
 bool CSmartShapeKindOps::IsClosed(CCurve&, PathObj*) const
@@ -206,13 +149,6 @@ bool CFramedPictureKindOps::IsClosed(CCurve&, PathObj*) const
 bool CAttributeKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return true;
-}
-
-bool CSplineKindOps::IsClosed(CCurve& c, PathObj* p) const
-{
-    if (const CSplineData* d = c.GetSplineData(); d && d->closed)
-        return true;
-    return path_is_closed(p);
 }
 
 bool CCurve::IsClosed()
@@ -466,8 +402,6 @@ void AddPathEnds(CCurve& c, CPointList& out)
     }
 }
 
-namespace {
-
 void AddArcCentre(CCurve& c, CPointList& out)
 {
     PathPoint centre{};
@@ -475,28 +409,9 @@ void AddArcCentre(CCurve& c, CPointList& out)
         out.AddPoint(centre.x, centre.y);
 }
 
-}  // namespace
-
 void CUnboundedLineKindOps::NodePoints(CCurve& c, CPointList& out) const
 {
     AddPathEnds(c, out);
-}
-
-void CCircleKindOps::NodePoints(CCurve& c, CPointList& out) const
-{
-    AddArcCentre(c, out);
-}
-
-void CPointKindOps::NodePoints(CCurve& c, CPointList& out) const
-{
-    AddArcCentre(c, out);
-}
-
-void CSplineKindOps::NodePoints(CCurve& c, CPointList& out) const
-{
-    if (const CSplineData* d = c.GetSplineData())
-        for (const CPoint2D& p : d->points)
-            out.AddCopy(p);
 }
 
 bool CCurve::GetNodePoints(CPointList& out)

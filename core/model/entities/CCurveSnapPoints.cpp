@@ -4,6 +4,7 @@
 // path, and the purge test for degenerate entities.
 
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityKindAnswers.h"
 #include "core/model/entities/CCurveTransformInternal.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityArcFit.h"
@@ -219,13 +220,28 @@ void AppendVertexCircleTangents(CCurve& c, const CPoint2D& base, std::vector<CPo
 
 // --- the kinds' centre, quadrant and tangent snap points --------------------------------------
 
-namespace {
+// Tangent points on the circles through the entity's vertices.
+std::vector<CPoint2D> VertexCircleTangents(CCurve& c, const std::optional<CPoint2D>& base)
+{
+    std::vector<CPoint2D> out;
+    if (base)
+        AppendVertexCircleTangents(c, *base, out, std::nullopt);
+    return out;
+}
 
 std::vector<CPoint2D> CentreOf(CCurve& c)
 {
     if (auto centre = GetCenterPoint(c, 0))
         return {*centre};
     return {};
+}
+
+// The snaps on the points of the entity's own path: its ends, its vertices
+// and its segment middles, which closed curves, points and unbounded lines
+// do not offer.
+bool IsOwnPointSnap(SnapKind snap)
+{
+    return snap == SnapKind::End || snap == SnapKind::Vertex || snap == SnapKind::Mid;
 }
 
 std::vector<CPoint2D> ArcCentres(CCurve& c)
@@ -242,27 +258,6 @@ std::vector<CPoint2D> ArcQuadrants(CCurve& c)
     return out;
 }
 
-// The quadrant points of an ellipse, or of an elliptical arc inside its sweep.
-std::vector<CPoint2D> EllipseQuadrants(CCurve& c)
-{
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rot = 0.0;
-    if (!c.GetPath(1) || !path_curve_query(c.GetPath(1), &centre, &a, &b, &rot))
-        return {};
-    const CEllipticalArcData* arc = c.kind == CurveKind::EllipticalArc ? c.GetEllipticalArcData() : nullptr;
-    if (c.kind == CurveKind::EllipticalArc && !arc)
-        return {};
-    std::vector<CPoint2D> out;
-    for (const double t : kQuadrantAngles) {
-        if (arc && !CCurve::IsAngleInArc(arc->startAngle, arc->endAngle - arc->startAngle, t))
-            continue;
-        const double ex = a * std::cos(t), ey = b * std::sin(t);
-        out.emplace_back(centre.x + ex * std::cos(rot) - ey * std::sin(rot),
-                         centre.y + ex * std::sin(rot) + ey * std::cos(rot));
-    }
-    return out;
-}
-
 // Tangent points on the arc segments of the entity's own path.
 std::vector<CPoint2D> ArcTangents(CCurve& c, const std::optional<CPoint2D>& base)
 {
@@ -273,55 +268,6 @@ std::vector<CPoint2D> ArcTangents(CCurve& c, const std::optional<CPoint2D>& base
                 AppendArcTangents(s, *base, out);
     return out;
 }
-
-// Tangent points on the circles through the entity's vertices.
-std::vector<CPoint2D> VertexCircleTangents(CCurve& c, const std::optional<CPoint2D>& base)
-{
-    std::vector<CPoint2D> out;
-    if (base)
-        AppendVertexCircleTangents(c, *base, out, std::nullopt);
-    return out;
-}
-
-// The circle's four quadrant points.
-std::vector<CPoint2D> CircleQuadrants(CCurve& c)
-{
-    PathPoint centre{};
-    double r = 0.0;
-    if (!path_arc_data(c.GetPath(1), &centre, &r, nullptr, nullptr, nullptr))
-        return {};
-    std::vector<CPoint2D> out;
-    for (const double a : kQuadrantAngles)
-        out.emplace_back(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
-    return out;
-}
-
-// The two tangent points on the circle from the base; none when the circle
-// has no arc data.
-std::optional<std::vector<CPoint2D>> CircleTangents(CCurve& c, const std::optional<CPoint2D>& base)
-{
-    PathPoint centre{};
-    double r = 0.0;
-    if (!path_arc_data(c.GetPath(1), &centre, &r, nullptr, nullptr, nullptr))
-        return std::nullopt;
-    std::vector<CPoint2D> out;
-    if (base)
-        if (const auto t = TangentPointsFromPoint(*base, CPoint2D(centre.x, centre.y), r)) {
-            out.push_back(t->t1);
-            out.push_back(t->t2);
-        }
-    return out;
-}
-
-// The snaps on the points of the entity's own path: its ends, its vertices
-// and its segment middles, which closed curves, points and unbounded lines
-// do not offer.
-bool IsOwnPointSnap(SnapKind snap)
-{
-    return snap == SnapKind::End || snap == SnapKind::Vertex || snap == SnapKind::Mid;
-}
-
-}  // namespace
 
 std::vector<CPoint2D> ExtentsMiddle(CCurve& c)
 {
@@ -371,90 +317,6 @@ std::optional<std::vector<CPoint2D>> CUnboundedLineKindOps::SnapPoints(CCurve& c
     if (IsOwnPointSnap(snap))
         return std::nullopt;
     return CKindOps::SnapPoints(c, snap, query);
-}
-
-std::optional<std::vector<CPoint2D>> CArcKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
-{
-    switch (snap) {
-    case SnapKind::Centre: return ArcCentres(c);
-    case SnapKind::Quadrant: return ArcQuadrants(c);
-    case SnapKind::Tangent: return ArcTangents(c, query.base);
-    default: return CKindOps::SnapPoints(c, snap, query);
-    }
-}
-
-std::optional<std::vector<CPoint2D>> CCircleKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
-{
-    switch (snap) {
-    case SnapKind::Centre: return CentreOf(c);
-    case SnapKind::Quadrant: return CircleQuadrants(c);
-    case SnapKind::Tangent: return CircleTangents(c, query.base);
-    default: return IsOwnPointSnap(snap) ? std::nullopt : CKindOps::SnapPoints(c, snap, query);
-    }
-}
-
-// The arc segments' points, and the middle of the extents apart.
-std::optional<std::vector<CPoint2D>> CPolylineKindOps::SnapPoints(CCurve& c, SnapKind snap,
-                                                                  const SnapQuery& query) const
-{
-    switch (snap) {
-    case SnapKind::Centre: return ArcCentres(c);
-    case SnapKind::ExtentsMiddle: return ExtentsMiddle(c);
-    case SnapKind::Quadrant: return ArcQuadrants(c);
-    case SnapKind::Tangent: return ArcTangents(c, query.base);
-    default: return CKindOps::SnapPoints(c, snap, query);
-    }
-}
-
-// The ends and vertices are the spline's own points, not those of its drawn
-// polyline.
-std::optional<std::vector<CPoint2D>> CSplineKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
-{
-    const CSplineData* data = c.GetSplineData();
-    switch (snap) {
-    case SnapKind::End:
-        if (!data || data->points.IsEmpty())
-            return std::vector<CPoint2D>{};
-        return std::vector<CPoint2D>{*data->points.GetAt(0), *data->points.GetAt(data->points.GetSize() - 1)};
-    case SnapKind::Vertex:
-        if (!data)
-            return std::vector<CPoint2D>{};
-        return std::vector<CPoint2D>(data->points.begin(), data->points.end());
-    case SnapKind::Tangent: return VertexCircleTangents(c, query.base);
-    default: return CKindOps::SnapPoints(c, snap, query);
-    }
-}
-
-// An elliptical arc keeps its ends; neither offers vertices or middles.
-std::optional<std::vector<CPoint2D>> CEllipticKindOps::SnapPoints(CCurve& c, SnapKind snap,
-                                                                  const SnapQuery& query) const
-{
-    switch (snap) {
-    case SnapKind::Centre: return CentreOf(c);
-    case SnapKind::Quadrant: return EllipseQuadrants(c);
-    case SnapKind::Tangent: return VertexCircleTangents(c, query.base);
-    case SnapKind::Vertex:
-    case SnapKind::Mid: return std::nullopt;
-    default: return CKindOps::SnapPoints(c, snap, query);
-    }
-}
-
-std::optional<std::vector<CPoint2D>> CEllipseKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
-{
-    if (snap == SnapKind::End)
-        return std::nullopt;
-    return CEllipticKindOps::SnapPoints(c, snap, query);
-}
-
-// A point is its own centre, node and nearest point.
-std::optional<std::vector<CPoint2D>> CPointKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
-{
-    switch (snap) {
-    case SnapKind::Centre:
-    case SnapKind::Node:
-    case SnapKind::Nearest: return CentreOf(c);
-    default: return IsOwnPointSnap(snap) ? std::nullopt : CKindOps::SnapPoints(c, snap, query);
-    }
 }
 
 std::optional<std::vector<CPoint2D>> CSmartShapeKindOps::SnapPoints(CCurve& c, SnapKind snap,

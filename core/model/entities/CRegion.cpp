@@ -16,6 +16,7 @@
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/intersect/PathIntersect.h"
 #include "core/geometry/path/region/PathContain.h"
+#include "core/model/entities/EntityKindAnswers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +26,6 @@
 namespace {
 // The smallest path block: first point, vertex count, box.
 constexpr std::size_t kMinPathBlockBytes = 16 + 4 + 32;
-// Bulge of a half circle drawn counter-clockwise.
-constexpr double kHalfCircleBulge = 1.0;
 // A horizontal probe through the box reaches this many box sizes beyond it.
 constexpr double kProbeReach = 10.0;
 
@@ -345,30 +344,11 @@ PathObjPtr CKindOps::RegionOutline(CCurve&) const
     return nullptr;
 }
 
-namespace {
 // The entity's path of the given number, copied; null when it has none.
 PathObjPtr PathCopy(CCurve& c, int which)
 {
     PathObj* p = c.GetPath(which);
     return p ? PathObjPtr(path_clone(p)) : nullptr;
-}
-}  // namespace
-
-// A circle: two half turns from its rightmost point.
-PathObjPtr CCircleKindOps::RegionOutline(CCurve& c) const
-{
-    PathPoint centre{};
-    double r = 0.0;
-    if (!c.GetPath(1) || !path_arc_centre(c.GetPath(1), &centre) || !path_arc_radius(c.GetPath(1), &r))
-        return nullptr;
-    return PathObjPtr(PolylinePathOf({{centre.x + r, centre.y, kHalfCircleBulge},
-                                      {centre.x - r, centre.y, kHalfCircleBulge},
-                                      {centre.x + r, centre.y, 0.0}}));
-}
-
-PathObjPtr CPolylineKindOps::RegionOutline(CCurve& c) const
-{
-    return PathCopy(c, 1);
 }
 
 PathObjPtr CFramedPictureKindOps::RegionOutline(CCurve& c) const
@@ -379,17 +359,6 @@ PathObjPtr CFramedPictureKindOps::RegionOutline(CCurve& c) const
 PathObjPtr CAttributeKindOps::RegionOutline(CCurve& c) const
 {
     return PathCopy(c, 1);
-}
-
-// The curve kinds give the polyline that approximates them.
-PathObjPtr CSplineKindOps::RegionOutline(CCurve& c) const
-{
-    return PathCopy(c, 0);
-}
-
-PathObjPtr CEllipseKindOps::RegionOutline(CCurve& c) const
-{
-    return PathCopy(c, 0);
 }
 
 PathObjPtr CSmartShapeKindOps::RegionOutline(CCurve& c) const

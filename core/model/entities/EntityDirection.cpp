@@ -56,20 +56,6 @@ void WriteVertices(PathObj* p, const std::vector<PathVertex>& vertices)
     });
 }
 
-// Makes a circle entity a polyline of two counter-clockwise half circles
-// starting at angle 0.
-bool CircleToTwoArcPolyline(CCurve& c)
-{
-    PathPoint centre{};
-    double r = 0.0;
-    if (!c.GetPath(1) || !path_arc_data(c.GetPath(1), &centre, &r, nullptr, nullptr, nullptr))
-        return false;
-    c.BeginPolyline(centre.x + r, centre.y);
-    c.AddArc(centre.x, centre.y, r, 0.0, kPi, 1, false);
-    c.AddArc(centre.x, centre.y, r, kPi, kPi, 1, false);
-    return true;
-}
-
 // Appends the part of an arc segment from angle a over the signed sweep w to end.
 void AppendPartialArc(PathObj* out, const CSegment& s, double a, double w, const PathPoint& end)
 {
@@ -149,41 +135,6 @@ PathObj* ReversedPolylinePath(const PathObj* path)
 
 void CKindOps::ReverseDirection(CCurve&) const {}
 
-void CArcKindOps::ReverseDirection(CCurve& c) const
-{
-    Reverse(c, c.GetPath(1));
-}
-
-void CPolylineKindOps::ReverseDirection(CCurve& c) const
-{
-    Reverse(c, c.GetPath(1));
-}
-
-void CSplineKindOps::ReverseDirection(CCurve& c) const
-{
-    const CSplineData* data = c.GetSplineData();
-    if (!data)
-        return;
-    const CSplineData old = *data;
-    CPointList points;
-    for (int i = old.points.GetSize() - 1; i >= 0; --i)
-        points.AddCopy(*old.points.GetAt(i));
-    c.Clear(false, false);
-    if (old.closed)
-        c.MakeClosedSpline(&points);
-    else if (old.hasTangents)
-        c.MakeSplineWithTangents(&points, -old.endTangentX, -old.endTangentY, -old.startTangentX, -old.startTangentY);
-    else
-        c.MakeSplineThroughPoints(&points);
-}
-
-void CEllipticalArcKindOps::ReverseDirection(CCurve& c) const
-{
-    PathObj* drawn = c.BuildDerivedPath();
-    if (PathObj* reversed = ReversedPolylinePath(drawn))
-        c.SetDerivedPath(reversed);
-}
-
 void CMultilineTextKindOps::ReverseDirection(CCurve& c) const
 {
     Reverse(c, c.GetPath(1));
@@ -219,26 +170,6 @@ bool CKindOps::ReverseAt(CCurve&, double, double) const
     return false;
 }
 
-bool CCircleKindOps::ReverseAt(CCurve& c, double, double) const
-{
-    if (!CircleToTwoArcPolyline(c))
-        return false;
-    Reverse(c, c.GetPath(1));
-    return true;
-}
-
-bool CArcKindOps::ReverseAt(CCurve& c, double, double) const
-{
-    Reverse(c, c.GetPath(1));
-    return true;
-}
-
-bool CPolylineKindOps::ReverseAt(CCurve& c, double, double) const
-{
-    Reverse(c, c.GetPath(1));
-    return true;
-}
-
 bool ReverseAt(CCurve& c, double x, double y)
 {
     return GetKindOps(c.GetKind()).ReverseAt(c, x, y);
@@ -247,21 +178,6 @@ bool ReverseAt(CCurve& c, double x, double y)
 bool CKindOps::SetStartPoint(CCurve&, double, double) const
 {
     return false;
-}
-
-bool CArcKindOps::SetStartPoint(CCurve& c, double x, double y) const
-{
-    return SetPolylineStartPoint(c, x, y);
-}
-
-bool CPolylineKindOps::SetStartPoint(CCurve& c, double x, double y) const
-{
-    return SetPolylineStartPoint(c, x, y);
-}
-
-bool CCircleKindOps::SetStartPoint(CCurve& c, double x, double y) const
-{
-    return CircleToTwoArcPolyline(c) && SetPolylineStartPoint(c, x, y);
 }
 
 bool SetStartPoint(CCurve& c, double x, double y)

@@ -4,6 +4,7 @@
 
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityKindAnswers.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/CCurveRecords.h"
 #include "core/model/entities/CDrawContext.h"
@@ -26,11 +27,6 @@ constexpr double kMaxFlatteningStep = 0.3925;
 constexpr double kMinFlatteningShare = 0.001;
 constexpr double kHalfPixel = 0.5;
 constexpr double kDrawEpsilon = 1e-7;
-
-DevicePoint ToDevice(const CViewMapping& m, double x, double y)
-{
-    return DevicePoint{m.ToDeviceX(x), m.ToDeviceY(y)};
-}
 
 // Where path outlines go: straight onto the device, or into an entity's
 // device outline for later passes.
@@ -153,6 +149,11 @@ void DrawThroughOutline(CCurve& c, CDrawContext& dc, const PathObj* keyPath, Out
 
 }  // namespace
 
+DevicePoint ToDevice(const CViewMapping& m, double x, double y)
+{
+    return DevicePoint{m.ToDeviceX(x), m.ToDeviceY(y)};
+}
+
 void CCurve::DrawWorldLine(IRenderDevice& device, const CViewMapping& mapping, double x1, double y1, double x2,
                            double y2)
 {
@@ -269,36 +270,6 @@ int CKindOps::BuildPatternRuns(CCurve&, CDrawContext&, const CLinePattern*, doub
     return 1;
 }
 
-int CArcKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
-{
-    return c.AddPatternedPath(c.path.get(), dc, pattern, scale);
-}
-
-int CPolylineKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
-{
-    return c.AddPatternedPath(c.path.get(), dc, pattern, scale);
-}
-
-int CCircleKindOps::BuildPatternRuns(CCurve& c, CDrawContext&, const CLinePattern* pattern, double scale) const
-{
-    PathPoint centre{};
-    double r = 0.0, a0 = 0.0, sweep = 0.0;
-    int32_t dir = 1;
-    if (c.path.get() && path_arc_data(c.path.get(), &centre, &r, &a0, &sweep, &dir))
-        c.primitives->AddStyledCircle(centre.x, centre.y, r, pattern, scale, c.color);
-    return 1;
-}
-
-int CSplineKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
-{
-    return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
-}
-
-int CEllipticKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
-{
-    return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
-}
-
 int CSmartShapeKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
 {
     return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
@@ -411,8 +382,6 @@ void CKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*
         c.record->Draw(c, dc);
 }
 
-namespace {
-
 // Arcs and polylines mark their start and direction when asked.
 void DrawMarkedPath(CCurve& c, CDrawContext& dc, CPointList& starts)
 {
@@ -425,83 +394,16 @@ void DrawMarkedPath(CCurve& c, CDrawContext& dc, CPointList& starts)
     c.DrawPathCached(dc, c.path.get());
 }
 
-void DrawEllipseGeometry(CCurve& c, CDrawContext& dc)
-{
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rot = 0.0;
-    if (c.GetKind() == CurveKind::Ellipse && c.GetBoxDisplay() != 0 &&
-        path_curve_query(c.GetPath(1), &centre, &a, &b, &rot)) {
-        // The axis rectangle, closed through its first corner again.
-        const double cs = std::fabs(rot) > kDrawEpsilon ? std::cos(rot) : 1.0;
-        const double sn = std::fabs(rot) > kDrawEpsilon ? std::sin(rot) : 0.0;
-        const double sx[5] = {1, -1, -1, 1, 1};
-        const double sy[5] = {1, 1, -1, -1, 1};
-        double px[5], py[5];
-        for (int i = 0; i < 5; ++i) {
-            px[i] = centre.x + sx[i] * a * cs - sy[i] * b * sn;
-            py[i] = centre.y + sx[i] * a * sn + sy[i] * b * cs;
-        }
-        const DevicePoint first = ToDevice(*dc.mapping, px[0], py[0]);
-        dc.device->MoveTo(first.x, first.y);
-        for (int i = 1; i < 5; ++i) {
-            const DevicePoint p = ToDevice(*dc.mapping, px[i], py[i]);
-            dc.device->LineTo(p.x, p.y);
-        }
-        return;
-    }
-    c.DrawPathCached(dc, c.GetPath(0));
-}
-
-}  // namespace
-
-void CArcKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList& starts) const
-{
-    DrawMarkedPath(c, dc, starts);
-}
-
-void CPolylineKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList& starts) const
-{
-    DrawMarkedPath(c, dc, starts);
-}
-
 void CSmartShapeKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
 {
     c.DrawPathCached(dc, c.GetPath(0));
 }
 
-void CCircleKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList& starts) const
+void DrawFullCircle(CCurve& c, CDrawContext& dc, double cx, double cy, double r)
 {
-    PathPoint centre{};
-    double r = 0.0, a0 = 0.0, sweep = 0.0;
-    int32_t dir = 1;
-    if (path_arc_data(c.path.get(), &centre, &r, &a0, &sweep, &dir)) {
-        DrawThroughOutline(c, dc, c.path.get(), [&](OutlineSink& sink) {
-            ArcPolyline(sink, *dc.mapping, centre.x, centre.y, r, 0.0, 2.0 * std::numbers::pi, 1, true);
-        });
-        if (dc.startPoints)
-            starts.AddPoint(centre.x + r, centre.y);
-    }
-}
-
-void CSplineKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
-{
-    c.DrawPathCached(dc, c.GetPath(0));
-    // Being edited: the end tangents towards the fit points' handles.
-    const CSplineData* spline = c.GetSplineData();
-    if ((c.flags & CurveFlag::Edited) != 0 && spline && spline->points.GetSize() > 0 && EntityDisplay().specialPoints) {
-        EntityDisplay().specialPoints(c);
-        if (const CPointList& grips = c.GetGripPoints(); grips.GetSize() == 2) {
-            const CPoint2D* f0 = spline->points.GetAt(0);
-            const CPoint2D* f1 = spline->points.GetAt(spline->points.GetSize() - 1);
-            CCurve::DrawWorldLine(*dc.device, *dc.mapping, f0->x, f0->y, grips.GetAt(0)->x, grips.GetAt(0)->y);
-            CCurve::DrawWorldLine(*dc.device, *dc.mapping, f1->x, f1->y, grips.GetAt(1)->x, grips.GetAt(1)->y);
-        }
-    }
-}
-
-void CEllipticKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
-{
-    DrawEllipseGeometry(c, dc);
+    DrawThroughOutline(c, dc, c.path.get(), [&](OutlineSink& sink) {
+        ArcPolyline(sink, *dc.mapping, cx, cy, r, 0.0, 2.0 * std::numbers::pi, 1, true);
+    });
 }
 
 void CAttributeKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
@@ -512,27 +414,4 @@ void CAttributeKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLin
 void CMultilineTextKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
 {
     DrawCurvedText(c, &dc);
-}
-
-void CPointKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
-{
-    const CPointData* pd = c.GetPointData();
-    if (!pd)
-        return;
-    if (pd->displayWord == 0) {
-        const bool savedOn = dc.primitiveColorOn;
-        const ColorRef savedColor = dc.primitiveColor;
-        const bool savedPreview = dc.previewPen;
-        dc.primitiveColor = static_cast<ColorRef>(dc.penColor);
-        dc.primitiveColorOn = true;
-        if ((c.flags & CurveFlag::Selected) != 0)
-            dc.previewPen = true;
-        c.DrawPointMarker(dc);
-        dc.primitiveColorOn = savedOn;
-        dc.primitiveColor = savedColor;
-        dc.previewPen = savedPreview;
-    } else {
-        dc.primitiveColor = dc.GetEntityColor(c);
-        c.DrawPointCached(dc);
-    }
 }

@@ -238,28 +238,7 @@ std::vector<CFaceContour> CKindOps::FaceContours(CCurve&) const
     return {};
 }
 
-// A circle is tessellated as its polyline approximation.
-std::vector<CFaceContour> CCircleKindOps::FaceContours(CCurve& c) const
-{
-    return {CFaceContour{&c, c.GetPath(1), true, true}};
-}
-
-std::vector<CFaceContour> CPolylineKindOps::FaceContours(CCurve& c) const
-{
-    return {CFaceContour{&c, c.GetPath(1), true, false}};
-}
-
 std::vector<CFaceContour> CSmartShapeKindOps::FaceContours(CCurve& c) const
-{
-    return {CFaceContour{&c, c.GetPath(0), true, false}};
-}
-
-std::vector<CFaceContour> CSplineKindOps::FaceContours(CCurve& c) const
-{
-    return {CFaceContour{&c, c.GetPath(0), true, false}};
-}
-
-std::vector<CFaceContour> CEllipseKindOps::FaceContours(CCurve& c) const
 {
     return {CFaceContour{&c, c.GetPath(0), true, false}};
 }
@@ -269,29 +248,9 @@ bool CKindOps::CanTessellate(CCurve&) const
     return false;
 }
 
-bool CCircleKindOps::CanTessellate(CCurve&) const
-{
-    return true;
-}
-
-bool CEllipseKindOps::CanTessellate(CCurve&) const
-{
-    return true;
-}
-
 bool CSmartShapeKindOps::CanTessellate(CCurve&) const
 {
     return true;
-}
-
-bool CPolylineKindOps::CanTessellate(CCurve& c) const
-{
-    return c.IsClosed();
-}
-
-bool CSplineKindOps::CanTessellate(CCurve& c) const
-{
-    return c.IsClosed();
 }
 
 std::optional<C3DPoint> MapPlaneCoordinates(double x, double y, double z, int planeType)

@@ -37,10 +37,7 @@ int32_t Round(double v)
     return static_cast<int32_t>(v + kRoundHalf);
 }
 
-DevicePoint ToDevice(const CViewMapping& m, double x, double y)
-{
-    return DevicePoint{m.ToDeviceX(x), m.ToDeviceY(y)};
-}
+}  // namespace
 
 // The arc of an arc entity, whose path is an arc or a polyline of one arc.
 bool ArcOf(const CCurve& c, PathPoint& centre, double& r, double& a0, double& sweep, int32_t& dir)
@@ -54,8 +51,6 @@ bool ArcOf(const CCurve& c, PathPoint& centre, double& r, double& a0, double& sw
     PathPoint end{};
     return p->kind == PATH_POLYLINE && path_poly_segment(p, 0, &isArc, &centre, &end, &r, &a0, &sweep, &dir) && isArc;
 }
-
-}  // namespace
 
 // The grip points of a path: a polyline's vertices, another path's ends.
 void AddPathVertices(CPointList& out, const PathObj* q)
@@ -92,8 +87,6 @@ void CKindOps::OverlayGripPoints(CCurve&, CPointList& out, const PathObj* p) con
     AddPathVertices(out, p);
 }
 
-namespace {
-
 void AddArcPathCentre(CPointList& out, const PathObj* p)
 {
     PathPoint centre{};
@@ -103,46 +96,7 @@ void AddArcPathCentre(CPointList& out, const PathObj* p)
         out.AddPoint(centre.x, centre.y);
 }
 
-}  // namespace
-
-void CCircleKindOps::OverlayGripPoints(CCurve&, CPointList& out, const PathObj* p) const
-{
-    AddArcPathCentre(out, p);
-}
-
-void CPointKindOps::OverlayGripPoints(CCurve&, CPointList& out, const PathObj* p) const
-{
-    AddArcPathCentre(out, p);
-}
-
 void CKindOps::OverlaySpecialPoints(CCurve&, const PathObj*) const {}
-
-void CArcKindOps::OverlaySpecialPoints(CCurve& c, const PathObj*) const
-{
-    PathPoint centre{};
-    double r = 0.0, a0 = 0.0, sweep = 0.0;
-    int32_t dir = 1;
-    if (ArcOf(c, centre, r, a0, sweep, dir)) {
-        const double a = a0 + (dir < 0 ? -1.0 : 1.0) * std::abs(sweep) / 2.0;
-        c.GripPoints().AddPoint(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
-        c.GripPoints().AddPoint(centre.x, centre.y);
-    }
-}
-
-void CCircleKindOps::OverlaySpecialPoints(CCurve& c, const PathObj* p) const
-{
-    AddArcPathCentre(c.GripPoints(), p);
-}
-
-void CPolylineKindOps::OverlaySpecialPoints(CCurve& c, const PathObj* p) const
-{
-    const int32_t n = path_vertex_count(p);
-    for (int32_t i = 0; i + 1 < n; ++i) {
-        PathPoint mid{};
-        if (path_point_at_param(p, PathParam{i + 0.5, i}, &mid))
-            c.GripPoints().AddPoint(mid.x, mid.y);
-    }
-}
 
 namespace {
 

@@ -258,36 +258,6 @@ void CKindOps::AddToPrimitiveList(CCurve&, CPrimitiveList&, double, double, doub
 {
 }
 
-void CArcKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c,
-                                     double s, const CPoint2D& rotationCentre) const
-{
-    CCurve::AddPathToPrimitiveList(list, curve.path.get(), dx, dy, scale, c, s, rotationCentre, curve.color, false);
-}
-
-void CCircleKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
-                                        double c, double s, const CPoint2D& rotationCentre) const
-{
-    CCurve::AddPathToPrimitiveList(list, curve.path.get(), dx, dy, scale, c, s, rotationCentre, curve.color, false);
-}
-
-void CPolylineKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
-                                          double c, double s, const CPoint2D& rotationCentre) const
-{
-    CCurve::AddPathToPrimitiveList(list, curve.path.get(), dx, dy, scale, c, s, rotationCentre, curve.color, false);
-}
-
-void CSplineKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
-                                        double c, double s, const CPoint2D& rotationCentre) const
-{
-    CCurve::AddPathToPrimitiveList(list, curve.GetPath(0), dx, dy, scale, c, s, rotationCentre, curve.color, false);
-}
-
-void CEllipticKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
-                                          double c, double s, const CPoint2D& rotationCentre) const
-{
-    CCurve::AddPathToPrimitiveList(list, curve.GetPath(0), dx, dy, scale, c, s, rotationCentre, curve.color, false);
-}
-
 void CSmartShapeKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
                                             double c, double s, const CPoint2D& rotationCentre) const
 {
@@ -312,36 +282,6 @@ void DrawPlacedPath(CDrawContext& dc, const PathObj* p, const CPoint2D& position
 }
 
 void CKindOps::DrawTransformed(CCurve&, CDrawContext&, const CPoint2D&, double, double, double) const {}
-
-void CArcKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
-                                  double s) const
-{
-    DrawPlacedPath(dc, curve.path.get(), position, scale, c, s);
-}
-
-void CCircleKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
-                                     double s) const
-{
-    DrawPlacedPath(dc, curve.path.get(), position, scale, c, s);
-}
-
-void CPolylineKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale,
-                                       double c, double s) const
-{
-    DrawPlacedPath(dc, curve.path.get(), position, scale, c, s);
-}
-
-void CSplineKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
-                                     double s) const
-{
-    DrawPlacedPath(dc, curve.GetPath(0), position, scale, c, s);
-}
-
-void CEllipticKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale,
-                                       double c, double s) const
-{
-    DrawPlacedPath(dc, curve.GetPath(0), position, scale, c, s);
-}
 
 void CSmartShapeKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale,
                                          double c, double s) const

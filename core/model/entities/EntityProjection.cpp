@@ -240,8 +240,6 @@ bool IsPointOnCurve(CCurve& c, double x, double y, double tol, bool /*wide*/, in
     return false;
 }
 
-namespace {
-
 // Curved kinds answer through the arcs through each three consecutive vertices
 // of their drawn path.
 std::optional<CPoint2D> FootOnVertexArcs(CCurve& c, PathObj* p, double qx, double qy, double fx, double fy)
@@ -265,8 +263,6 @@ std::optional<CPoint2D> FootOnVertexArcs(CCurve& c, PathObj* p, double qx, doubl
     return search.found;
 }
 
-}  // namespace
-
 std::optional<CPoint2D> CKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
                                                     double fy) const
 {
@@ -288,13 +284,7 @@ std::optional<CPoint2D> CKindOps::PerpendicularFoot(CCurve& c, PathObj* p, doubl
     return search.found;
 }
 
-std::optional<CPoint2D> CPointKindOps::PerpendicularFoot(CCurve&, PathObj*, double, double, double, double) const
-{
-    return std::nullopt;
-}
-
-std::optional<CPoint2D> CCircleKindOps::PerpendicularFoot(CCurve&, PathObj* p, double qx, double qy, double fx,
-                                                          double fy) const
+std::optional<CPoint2D> ArcPathFoot(const PathObj* p, double qx, double qy, double fx, double fy)
 {
     FootSearch search{fx, fy, kFootStartSquared, std::nullopt};
     PathPoint centre{};
@@ -302,18 +292,6 @@ std::optional<CPoint2D> CCircleKindOps::PerpendicularFoot(CCurve&, PathObj* p, d
     if (path_arc_data(p, &centre, &r, nullptr, nullptr, nullptr))
         OfferRadialHits(search, CPoint2D(qx, qy), CPoint2D(centre.x, centre.y), r, p);
     return search.found;
-}
-
-std::optional<CPoint2D> CSplineKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
-                                                          double fy) const
-{
-    return FootOnVertexArcs(c, p, qx, qy, fx, fy);
-}
-
-std::optional<CPoint2D> CEllipticKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
-                                                            double fy) const
-{
-    return FootOnVertexArcs(c, p, qx, qy, fx, fy);
 }
 
 std::optional<CPoint2D> CSmartShapeKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
@@ -353,8 +331,6 @@ std::optional<double> StraightEndDirection(CCurve& c)
     return std::atan2(e.y - s.y, e.x - s.x);
 }
 
-namespace {
-
 std::optional<double> DrawnPathEndDirection(CCurve& c)
 {
     PathObj* p = c.GetPath();
@@ -362,8 +338,6 @@ std::optional<double> DrawnPathEndDirection(CCurve& c)
         return std::nullopt;
     return TangentAngleAt(p, p->end);
 }
-
-}  // namespace
 
 std::optional<double> CKindOps::EndDirection(CCurve&) const
 {
@@ -373,28 +347,6 @@ std::optional<double> CKindOps::EndDirection(CCurve&) const
 std::optional<double> CUnboundedLineKindOps::EndDirection(CCurve& c) const
 {
     return StraightEndDirection(c);
-}
-
-std::optional<double> CPolylineKindOps::EndDirection(CCurve& c) const
-{
-    if (c.get_num_tratti_curve() < 1)
-        return std::nullopt;
-    return DrawnPathEndDirection(c);
-}
-
-std::optional<double> CArcKindOps::EndDirection(CCurve& c) const
-{
-    return DrawnPathEndDirection(c);
-}
-
-std::optional<double> CSplineKindOps::EndDirection(CCurve& c) const
-{
-    return DrawnPathEndDirection(c);
-}
-
-std::optional<double> CEllipticalArcKindOps::EndDirection(CCurve& c) const
-{
-    return DrawnPathEndDirection(c);
 }
 
 std::optional<double> GetEndDirection(CCurve& c)
@@ -412,7 +364,13 @@ std::optional<CPoint2D> EvalPointAtParam(CCurve& c, const PathParam& position, P
     return CPoint2D(pt.x, pt.y);
 }
 
-namespace {
+std::optional<CPoint2D> ArcPathCentre(CCurve& c)
+{
+    PathPoint centre{};
+    if (!c.GetPath(1) || !path_arc_centre(c.GetPath(1), &centre))
+        return std::nullopt;
+    return CPoint2D(centre.x, centre.y);
+}
 
 std::optional<CPoint2D> SegmentArcCentre(CCurve& c, int segment)
 {
@@ -422,53 +380,9 @@ std::optional<CPoint2D> SegmentArcCentre(CCurve& c, int segment)
     return CPoint2D(s.cx, s.cy);
 }
 
-std::optional<CPoint2D> ArcPathCentre(CCurve& c)
-{
-    PathPoint centre{};
-    if (!c.GetPath(1) || !path_arc_centre(c.GetPath(1), &centre))
-        return std::nullopt;
-    return CPoint2D(centre.x, centre.y);
-}
-
-std::optional<CPoint2D> EllipseCentre(CCurve& c)
-{
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rot = 0.0;
-    if (!c.GetPath(1) || !path_curve_query(c.GetPath(1), &centre, &a, &b, &rot))
-        return std::nullopt;
-    return CPoint2D(centre.x, centre.y);
-}
-
-}  // namespace
-
 std::optional<CPoint2D> CKindOps::CenterPoint(CCurve&, int) const
 {
     return std::nullopt;
-}
-
-std::optional<CPoint2D> CArcKindOps::CenterPoint(CCurve& c, int segment) const
-{
-    return SegmentArcCentre(c, segment);
-}
-
-std::optional<CPoint2D> CPolylineKindOps::CenterPoint(CCurve& c, int segment) const
-{
-    return SegmentArcCentre(c, segment);
-}
-
-std::optional<CPoint2D> CCircleKindOps::CenterPoint(CCurve& c, int) const
-{
-    return ArcPathCentre(c);
-}
-
-std::optional<CPoint2D> CPointKindOps::CenterPoint(CCurve& c, int) const
-{
-    return ArcPathCentre(c);
-}
-
-std::optional<CPoint2D> CEllipticKindOps::CenterPoint(CCurve& c, int) const
-{
-    return EllipseCentre(c);
 }
 
 std::optional<CPoint2D> GetCenterPoint(CCurve& c, int segment)

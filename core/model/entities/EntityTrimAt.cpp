@@ -18,11 +18,6 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // A picked point this close to a polyline vertex trims at the vertex.
 constexpr double kVertexSnap = 0.1;
 
-double AngleOf(double x, double y, const PathPoint& c)
-{
-    return std::atan2(y - c.y, x - c.x);
-}
-
 // The signed sweep from angle a0 to a1 in the given direction, never zero.
 double SweepBetween(double a0, double a1, bool counterClockwise)
 {
@@ -55,9 +50,11 @@ PathObj* SubPolyline(const PathObj* p, const PathParam& position, bool from)
     return made.release();
 }
 
-bool EllipseOf(CCurve& c, PathPoint& centre, double& a, double& b, double& rot)
+}  // namespace
+
+double AngleOf(double x, double y, const PathPoint& c)
 {
-    return c.GetPath(1) && path_curve_query(c.GetPath(1), &centre, &a, &b, &rot);
+    return std::atan2(y - c.y, x - c.x);
 }
 
 // The trims of the kinds that share one: an arc or circle, a polyline path
@@ -89,8 +86,6 @@ int TrimArcOrCircle(CCurve& c, double x, double y, const PathParam&, bool start)
     return 1;
 }
 
-}  // namespace
-
 int TrimPolylinePath(CCurve& c, double, double, const PathParam& position, bool start)
 {
     PathObj* made = SubPolyline(c.GetPath(1), position, start);
@@ -102,59 +97,9 @@ int TrimPolylinePath(CCurve& c, double, double, const PathParam& position, bool 
     return 1;
 }
 
-namespace {
-
-int TrimEllipse(CCurve& c, double x, double y, const PathParam&, bool start)
-{
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rot = 0.0;
-    if (!EllipseOf(c, centre, a, b, rot))
-        return 0;
-    // The polar angle in the ellipse's own frame; the maker turns it into the parameter angle.
-    const double polar = AngleOf(x, y, centre) - rot;
-    double from = 0.0, to = kTwoPi;
-    bool fromParametric = true, toParametric = true;
-    if (c.GetKind() == CurveKind::EllipticalArc) {
-        const CEllipticalArcData* d = c.GetEllipticalArcData();
-        from = d ? d->startAngle : 0.0;
-        to = d ? d->endAngle : kTwoPi;
-    }
-    if (start) {
-        from = polar;
-        fromParametric = false;
-    } else {
-        to = polar;
-        toParametric = false;
-    }
-    c.MakeEllipticalArc(centre.x, centre.y, a, b, rot, from, to, fromParametric, toParametric);
-    return 1;
-}
-
-}  // namespace
-
 int CKindOps::TrimAt(CCurve&, double, double, const PathParam&, bool) const
 {
     return 0;
-}
-
-int CArcKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
-{
-    return TrimArcOrCircle(c, x, y, position, start);
-}
-
-int CCircleKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
-{
-    return TrimArcOrCircle(c, x, y, position, start);
-}
-
-int CPolylineKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
-{
-    return TrimPolylinePath(c, x, y, position, start);
-}
-
-int CEllipticKindOps::TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const
-{
-    return TrimEllipse(c, x, y, position, start);
 }
 
 namespace {

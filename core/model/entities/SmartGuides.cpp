@@ -281,51 +281,9 @@ void AddSpecialPointGuides(CCurve& c, int n, CPickedEntityArray* guides, int ort
 
 // --- the kinds' guides -------------------------------------------------------------------------
 
-void CArcKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
-{
-    CSegment seg;
-    if (!c.GetSegment(seg, 0, true, c.GetPath(1)) || !seg.arc)
-        return;
-    const CPoint2D s(seg.sx, seg.sy), e(seg.ex, seg.ey);
-    w.Circle(CPoint2D(seg.cx, seg.cy), seg.radius);
-    w.Ortho(s);
-    w.Ortho(e);
-    w.Diag(s);
-    w.Diag(e);
-}
-
-void CArcKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
-{
-    CSegment seg;
-    if (!c.GetSegment(seg, 0, true, c.GetPath(1)) || !seg.arc)
-        return;
-    const CPoint2D centre(seg.cx, seg.cy);
-    w.Radial(centre, P);
-    w.Ortho(centre);
-}
-
 void CUnboundedLineKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
 {
     AddStraightSpecialPointGuides(c, P, w);
-}
-
-void CCircleKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
-{
-    if (w.ortho)
-        if (auto centre = GetCenterPoint(c, 0)) {
-            w.Ortho(*centre);
-            w.Diag(*centre);
-        }
-}
-
-void CPolylineKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
-{
-    AddVertexGuides(c, c.GetPath(1), g, w);
-}
-
-void CPolylineKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
-{
-    AddPathFootGuides(c, c.GetPath(1), P, w);
 }
 
 void CMultilineTextKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
@@ -336,38 +294,6 @@ void CMultilineTextKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
 void CMultilineTextKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
 {
     AddPathFootGuides(c, c.GetPath(1), P, w);
-}
-
-namespace {
-void EllipseSpecialPointGuides(CCurve& c, int n, GuideWriter& w)
-{
-    PathPoint centre{};
-    double a = 0.0, b = 0.0, rotation = 0.0;
-    if (!path_curve_query(c.GetPath(1), &centre, &a, &b, &rotation))
-        return;
-    const CPoint2D C(centre.x, centre.y);
-    if (n != 0) {
-        w.Tang(C, rotation);
-        w.Ortho(C);
-    } else {
-        w.OrthoAlways(C);
-    }
-}
-}  // namespace
-
-void CEllipticKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D&, GuideWriter& w) const
-{
-    EllipseSpecialPointGuides(c, n, w);
-}
-
-void CPointKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
-{
-    w.Placed(GetCenterPoint(c, 0));
-}
-
-void CPointKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
-{
-    w.Placed(GetCenterPoint(c, 0));
 }
 
 void CAttributeKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const

@@ -25,14 +25,8 @@ namespace {
 constexpr double kOnVertexParam = 1e-7;
 // Vertices are removed within this many length tolerances of the click.
 constexpr double kRemoveReach = 10.0;
-// Distances start from this when looking for the nearest candidate.
-constexpr double kFarAway = 1e30;
 
-bool IsClosedRing(const std::vector<PathVertex>& v)
-{
-    return v.size() > 2 &&
-           std::fabs(v.front().x - v.back().x) + std::fabs(v.front().y - v.back().y) < kModelGeomTolerance;
-}
+}  // namespace
 
 std::vector<CPoint2D> SplinePoints(const CSplineData& d)
 {
@@ -55,7 +49,11 @@ bool RebuildSplineWith(CCurve& c, const std::vector<CPoint2D>& points)
     return RebuildSplineFromRecord(c);
 }
 
-}  // namespace
+bool IsClosedRing(const std::vector<PathVertex>& v)
+{
+    return v.size() > 2 &&
+           std::fabs(v.front().x - v.back().x) + std::fabs(v.front().y - v.back().y) < kModelGeomTolerance;
+}
 
 bool OnVertex(double t)
 {
@@ -161,52 +159,9 @@ bool CCurve::MoveRegionVertices(double dx, double dy, const std::vector<int>& pi
     return IsValidRegion(*this) != 0;
 }
 
-namespace {
-
-// The spline rule of a drag: a point that would land within the tolerance of
-// its neighbour before it (or, for the first, of the second), or of the last
-// point, stays.
-std::vector<CPoint2D> MovedSplinePoints(std::vector<CPoint2D> pts, double dx, double dy, const std::vector<int>& picked,
-                                        bool& refused)
-{
-    const double L = ModelLengthTolerance();
-    const int n = static_cast<int>(pts.size());
-    refused = false;
-    for (int g : picked) {
-        if (g < 0 || g >= n)
-            continue;
-        const CPoint2D moved(pts[static_cast<std::size_t>(g)].x + dx, pts[static_cast<std::size_t>(g)].y + dy);
-        if (g < n - 1 && PointDistance(moved, pts.back()) < L) {
-            refused = true;
-            continue;
-        }
-        bool ok = true;
-        if (g > 0 && PointDistance(moved, pts[static_cast<std::size_t>(g - 1)]) < L)
-            ok = false;
-        if (g == 0 && n > 1 && PointDistance(moved, pts[1]) < L)
-            ok = false;
-        if (!ok) {
-            refused = true;
-            continue;
-        }
-        pts[static_cast<std::size_t>(g)] = moved;
-    }
-    return pts;
-}
-
-}  // namespace
-
 void CKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const
 {
     c.MovePathVertices(c.GetPath(1), dx, dy, picked);
-}
-
-void CSplineKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const
-{
-    if (const CSplineData* d = c.GetSplineData()) {
-        bool refused = false;
-        RebuildSplineWith(c, MovedSplinePoints(SplinePoints(*d), dx, dy, picked, refused));
-    }
 }
 
 void CFramedPictureKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
@@ -287,13 +242,6 @@ bool CanInsertVertex(const CCurve& c)
     return k == CurveKind::Polyline || k == CurveKind::Spline || k == CurveKind::Region;
 }
 
-namespace {
-
-struct InsertChoice {
-    enum class Where { Segment, Start, End } where = Where::Segment;
-    int segment = 0;
-};
-
 // The segment candidate against the ends of an open path: an end wins only
 // when it is strictly nearer than the segment.
 std::optional<InsertChoice> ChooseInsertion(bool hasSegment, double ds, int segment, bool open, const CPoint2D& p,
@@ -312,147 +260,9 @@ std::optional<InsertChoice> ChooseInsertion(bool hasSegment, double ds, int segm
     return choice;
 }
 
-// The point goes into segment i; an arc is split at the point's angle about
-// its centre, so both halves stay on its circle when the point lies on it.
-void InsertIntoSegment(CCurve& c, PathObj* p, const CPoint2D& point, int i)
-{
-    CSegment seg;
-    const bool arc = c.GetSegment(seg, i, true, p) && seg.arc;
-    c.InsertVertex(point, i, 0, p);
-    if (!arc)
-        return;
-    double a = std::atan2(point.y - seg.cy, point.x - seg.cx) - std::atan2(seg.sy - seg.cy, seg.sx - seg.cx);
-    if (seg.sweep > 0.0)
-        NormalizeAngleInRange(a, 0.0, 2.0 * std::numbers::pi);
-    else
-        NormalizeAngleInRange(a, -2.0 * std::numbers::pi, 0.0);
-    std::vector<PathVertex> v = PolylineVertexList(c.GetPath(1));
-    const auto k = static_cast<std::size_t>(i);
-    if (k + 1 >= v.size() || std::fabs(a) > std::fabs(seg.sweep))
-        return;
-    v[k].bulge = std::tan(a / 4.0);
-    v[k + 1].bulge = std::tan((seg.sweep - a) / 4.0);
-    c.path.reset(PolylinePathOf(v));
-    c.UpdatePathBox();
-}
-
-bool InsertIntoPolyline(CCurve& c, const CPoint2D& point)
-{
-    PathObj* p = c.GetPath(1);
-    if (!p || p->kind != PATH_POLYLINE)
-        return false;
-    int span = 0;
-    double t = 0.0;
-    const bool projected = c.ProjectPoint(span, t, point.x, point.y, nullptr, p);
-    // The position along the path: segment index plus fraction.
-    const double position = t;
-    const std::vector<PathVertex> v = PolylineVertexList(p);
-    if (v.empty())
-        return false;
-    const bool open = !c.IsClosed();
-    const CPoint2D start(v.front().x, v.front().y), end(v.back().x, v.back().y);
-    double ds = kFarAway;
-    bool segment = projected;
-    if (projected && OnVertex(position)) {
-        // A click on a vertex splits nothing. A click elsewhere whose foot
-        // falls on a vertex has no segment to go into; an open path's ends
-        // may still take it.
-        double x = 0.0, y = 0.0;
-        PathParam param{};
-        param.span = span;
-        param.t = t;
-        if (!c.GetPointAtParam(param, x, y, p) || PointDistance(point, CPoint2D(x, y)) < ModelLengthTolerance())
-            return false;
-        segment = false;
-    }
-    if (segment) {
-        double x = 0.0, y = 0.0;
-        PathParam param{};
-        param.span = span;
-        param.t = t;
-        if (c.GetPointAtParam(param, x, y, p))
-            ds = PointDistance(point, CPoint2D(x, y));
-    }
-    const auto choice = ChooseInsertion(segment, ds, static_cast<int>(std::floor(position)), open, point, start, end);
-    if (!choice)
-        return false;
-    switch (choice->where) {
-    case InsertChoice::Where::Segment: InsertIntoSegment(c, p, point, choice->segment); break;
-    case InsertChoice::Where::Start: c.InsertVertex(point, -1, 0, p); break;
-    case InsertChoice::Where::End: c.InsertVertex(point, static_cast<int>(v.size()) - 1, 0, p); break;
-    }
-    return true;
-}
-
-// Where the path passes nearest to each control point, as a path parameter:
-// a new point goes after every control point met before its projection.
-int SplineInsertIndex(CCurve& c, PathObj* p, double t, const std::vector<CPoint2D>& pts)
-{
-    int index = 0;
-    for (const CPoint2D& q : pts) {
-        int span = 0;
-        double tq = 0.0;
-        if (c.ProjectPoint(span, tq, q.x, q.y, nullptr, p) && tq < t)
-            ++index;
-    }
-    return index;
-}
-
-bool InsertIntoSpline(CCurve& c, const CPoint2D& point)
-{
-    const CSplineData* d = c.GetSplineData();
-    PathObj* p = c.GetPath(0);
-    if (!d || !p)
-        return false;
-    std::vector<CPoint2D> pts = SplinePoints(*d);
-    if (pts.empty())
-        return false;
-    int span = 0;
-    double t = 0.0;
-    const bool projected = c.ProjectPoint(span, t, point.x, point.y, nullptr, p);
-    double ds = kFarAway;
-    if (projected) {
-        PathParam param{};
-        param.span = span;
-        param.t = t;
-        double x = 0.0, y = 0.0;
-        if (!c.GetPointAtParam(param, x, y, p))
-            return false;
-        for (const CPoint2D& q : pts)
-            if (std::fabs(q.x - x) + std::fabs(q.y - y) < ModelLengthTolerance())
-                return false;
-        ds = PointDistance(point, CPoint2D(x, y));
-    }
-    const auto choice = ChooseInsertion(projected, ds, 0, d->closed == 0, point, pts.front(), pts.back());
-    if (!choice)
-        return false;
-    switch (choice->where) {
-    case InsertChoice::Where::Segment: {
-        const int at = SplineInsertIndex(c, p, t, pts);
-        pts.insert(pts.begin() + at, point);
-        break;
-    }
-    case InsertChoice::Where::Start: pts.insert(pts.begin(), point); break;
-    case InsertChoice::Where::End: pts.push_back(point); break;
-    }
-    return RebuildSplineWith(c, pts);
-}
-
-}  // namespace
-
 bool CKindOps::InsertVertexNear(CCurve&, const CPoint2D&) const
 {
     return false;
-}
-
-bool CPolylineKindOps::InsertVertexNear(CCurve& c, const CPoint2D& point) const
-{
-    return InsertIntoPolyline(c, point);
-}
-
-bool CSplineKindOps::InsertVertexNear(CCurve& c, const CPoint2D& point) const
-{
-    return InsertIntoSpline(c, point);
 }
 
 bool InsertVertexNear(CCurve& c, const CPoint2D& point)
@@ -468,17 +278,6 @@ bool CKindOps::CanRemoveVertex(CCurve&) const
     return false;
 }
 
-bool CPolylineKindOps::CanRemoveVertex(CCurve& c) const
-{
-    return c.GetVertexSegmentCount() > 1;
-}
-
-bool CSplineKindOps::CanRemoveVertex(CCurve& c) const
-{
-    const CSplineData* d = c.GetSplineData();
-    return d && d->points.GetSize() > 2;
-}
-
 bool CanRemoveVertex(CCurve& c)
 {
     return GetKindOps(c.GetKind()).CanRemoveVertex(c);
@@ -487,34 +286,6 @@ bool CanRemoveVertex(CCurve& c)
 bool CKindOps::RemoveVertexAt(CCurve&, int) const
 {
     return false;
-}
-
-bool CPolylineKindOps::RemoveVertexAt(CCurve& c, int i) const
-{
-    PathObj* p = c.GetPath(1);
-    if (!p || p->kind != PATH_POLYLINE || i < 0 || i > c.GetVertexSegmentCount())
-        return false;
-    std::vector<PathVertex> v = PolylineVertexList(p);
-    const bool ring = IsClosedRing(v);
-    v.erase(v.begin() + i);
-    // A closed polyline stays closed whichever end lost its vertex.
-    if (ring && i == 0)
-        v.back() = PathVertex{v.front().x, v.front().y, v.back().bulge};
-    else if (ring && static_cast<std::size_t>(i) == v.size())
-        v.front() = PathVertex{v.back().x, v.back().y, v.front().bulge};
-    c.path.reset(PolylinePathOf(v));
-    c.UpdatePathBox();
-    return true;
-}
-
-bool CSplineKindOps::RemoveVertexAt(CCurve& c, int i) const
-{
-    const CSplineData* d = c.GetSplineData();
-    if (!d || i < 0 || i >= d->points.GetSize())
-        return false;
-    std::vector<CPoint2D> pts = SplinePoints(*d);
-    pts.erase(pts.begin() + i);
-    return RebuildSplineWith(c, pts);
 }
 
 bool RemoveVertex(CCurve& c, int i)

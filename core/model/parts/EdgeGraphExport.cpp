@@ -1,6 +1,7 @@
 // Entities into the planar edge graph as straight edges.
 
 #include "core/model/entities/CCurve.h"
+#include "core/model/parts/PartsKindAnswers.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/collection/ContourPieces.h"
 #include "core/model/parts/EdgeGraph.h"
@@ -38,19 +39,6 @@ bool CCurve::AddPathEdges(CEdgeGraph& graph, const PathObj* p)
     return true;
 }
 
-namespace {
-
-// Arcs (and polylines with arcs) give the edges of their polyline approximation.
-bool AddApproximatedEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
-{
-    PathObj* main = c.GetPath(1);
-    if (!main)
-        return true;
-    PathObjPtr poly(PathToPolylinePath(main, ModelLengthTolerance()));
-    approximated = true;
-    return c.AddPathEdges(graph, poly.get());
-}
-
 // Curved kinds give the edges of the polyline they are drawn with.
 bool AddDrawnPathEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
 {
@@ -63,38 +51,15 @@ bool AddDrawnPathEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
     return c.AddPathEdges(graph, drawn);
 }
 
-}  // namespace
-
-bool CPolylinePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+// Arcs (and polylines with arcs) give the edges of their polyline approximation.
+bool AddApproximatedEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
 {
-    if (HasOnlyStraightSegments(c))
-        return c.AddPathEdges(graph, c.GetPath(1));
-    return AddApproximatedEdges(c, graph, approximated);
-}
-
-bool CArcPartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
-{
-    return AddApproximatedEdges(c, graph, approximated);
-}
-
-bool CCirclePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
-{
-    return AddApproximatedEdges(c, graph, approximated);
-}
-
-bool CSplinePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
-{
-    return AddDrawnPathEdges(c, graph, approximated);
-}
-
-bool CEllipsePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
-{
-    return AddDrawnPathEdges(c, graph, approximated);
-}
-
-bool CEllipticalArcPartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
-{
-    return AddDrawnPathEdges(c, graph, approximated);
+    PathObj* main = c.GetPath(1);
+    if (!main)
+        return true;
+    PathObjPtr poly(PathToPolylinePath(main, ModelLengthTolerance()));
+    approximated = true;
+    return c.AddPathEdges(graph, poly.get());
 }
 
 bool CSmartShapePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const

@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kCurrentLayer = -998;
 constexpr int16_t kContinuousPattern = -3;
-constexpr double kHalfTurn = std::numbers::pi;
 constexpr int kSelectMode = 1;
 
 // Shows the wait cursor for the caller's whole run.
@@ -63,8 +62,8 @@ void SmoothPieces(CQVKCurves& pieces)
     }
 }
 
-// One normalised copy converted into pieces (w2) or parts (out). False for
-// the kinds that are ignored and for regions, which leave regionsOnly as it is.
+}  // namespace
+
 // Curved kinds become their drawn polyline with arcs fitted back in.
 void ConvertCurvedCopy(CCurve& e, CQVKCurves& w2)
 {
@@ -73,8 +72,6 @@ void ConvertCurvedCopy(CCurve& e, CQVKCurves& w2)
     Explode(c, nullptr, nullptr, 1);
     FitArcs(c, ModelLengthTolerance(), nullptr, false);
 }
-
-}  // namespace
 
 // Texts: their letters as parts, or the letters' pieces.
 void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
@@ -90,51 +87,6 @@ void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
             if (Explode(*letters.GetAt(i), &out, nullptr, 1) == 0)
                 out.InsertCurveCopy(letters.GetAt(i), nullptr, kCurrentLayer);
     }
-}
-
-bool CArcPartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
-{
-    w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
-    return true;
-}
-
-bool CPolylinePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
-{
-    w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
-    return true;
-}
-
-bool CCirclePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
-{
-    PathPoint centre{};
-    double r = 0.0, start = 0.0, sweep = 0.0;
-    int32_t direction = 0;
-    if (!path_arc_data(e.GetPath(1), &centre, &r, &start, &sweep, &direction))
-        return true;
-    CCurve* c = w2.AddNewCurve(nullptr);
-    c->CopyStyle(e);
-    c->BeginPolyline(centre.x + r, centre.y);
-    c->AddArc(centre.x, centre.y, r, 0.0, kHalfTurn, 1, false);
-    c->AddArc(centre.x, centre.y, r, kHalfTurn, kHalfTurn, 1, false);
-    return true;
-}
-
-bool CSplinePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
-{
-    ConvertCurvedCopy(e, w2);
-    return true;
-}
-
-bool CEllipsePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
-{
-    ConvertCurvedCopy(e, w2);
-    return true;
-}
-
-bool CEllipticalArcPartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
-{
-    ConvertCurvedCopy(e, w2);
-    return true;
 }
 
 bool CSmartShapePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const

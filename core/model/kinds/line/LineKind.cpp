@@ -56,11 +56,6 @@
 
 namespace {
 
-DevicePoint ToDevice(const CViewMapping& m, double x, double y)
-{
-    return DevicePoint{m.ToDeviceX(x), m.ToDeviceY(y)};
-}
-
 // A line turns round by swapping its ends.
 bool SwapLineEnds(CCurve& c)
 {
