@@ -96,11 +96,6 @@ bool CEllipticalArcCollectionOps::CanBreakAtPoint(CCurve&) const
     return true;
 }
 
-bool CSmartShapeCollectionOps::CanBreakAtPoint(CCurve&) const
-{
-    return true;
-}
-
 bool CPolylineCollectionOps::CanBreakAtPoint(CCurve& c) const
 {
     return !c.IsClosed();
@@ -169,12 +164,6 @@ bool CPolylineCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj
 
 bool CSplineCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                                         const PathParam& p2) const
-{
-    return BreakDrawnPath(c, target, drawable, p1, p2);
-}
-
-bool CSmartShapeCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                                            const PathParam& p2) const
 {
     return BreakDrawnPath(c, target, drawable, p1, p2);
 }

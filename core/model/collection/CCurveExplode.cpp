@@ -95,19 +95,6 @@ void AppendBoundaryPiece(CQVKCurves& target, const CCurve& region, const CCurve&
 
 namespace {
 
-int ExplodeXref(CCurve& c, CQVKCurves* target)
-{
-    const CKindOps& ops = GetKindOps(c.kind);
-    CQVKCurves* shown = ops.ReferenceCurves(c);
-    if (!shown || shown->GetSize() == 0) {
-        ops.ReloadReference(c, "");
-        shown = ops.ReferenceCurves(c);
-    }
-    if (shown && target)
-        target->AppendCurves(*shown, false, nullptr, false);
-    return 1;
-}
-
 // Every character exploded gets a number of its own, shared by the regions
 // made from it; it only grows during a program run.
 int32_t g_glyphCounter = 0;
@@ -249,28 +236,6 @@ bool CEllipticalArcCollectionOps::CanExplode(const CCurve&) const
     return true;
 }
 
-bool CSmartShapeCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
-bool CMultilineTextCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
-bool CXrefCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
-// Only inserts of blocks marked explodable.
-bool CInsertCollectionOps::CanExplode(const CCurve& c) const
-{
-    const CBlockDef* block = GetKindOps(c.kind).InsertBlock(c);
-    return block && block->byte1 != 0;
-}
-
 bool CanExplode(const CCurve& c)
 {
     return GetKindCollectionOps(c.kind).CanExplode(c);
@@ -296,6 +261,8 @@ int ExplodeArcInPlace(CCurve& c, CUndoStep* step, int expectedCount)
     return 0;
 }
 
+}  // namespace
+
 int ExplodeDrawnPathInPlace(CCurve& c, CUndoStep* step, int expectedCount)
 {
     PathObj* drawn = c.GetPath();
@@ -306,8 +273,6 @@ int ExplodeDrawnPathInPlace(CCurve& c, CUndoStep* step, int expectedCount)
     BecomePolyline(c, path_clone(drawn));
     return 0;
 }
-
-}  // namespace
 
 int CArcCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
 {
@@ -334,11 +299,6 @@ int CEllipticalArcCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step
     return ExplodeDrawnPathInPlace(c, step, expectedCount);
 }
 
-int CSmartShapeCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
-{
-    return ExplodeDrawnPathInPlace(c, step, expectedCount);
-}
-
 int CPolylineCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
 {
     if (c.primitives)
@@ -346,16 +306,6 @@ int CPolylineCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, i
     if (target)
         ExplodePolylineSegments(c, *target);
     return 1;
-}
-
-int CXrefCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
-{
-    return ExplodeXref(c, target);
-}
-
-int CMultilineTextCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
-{
-    return ExplodeText(c, target);
 }
 
 // Inserts explode beside their records (BlockInsert.cpp).
@@ -393,8 +343,6 @@ bool CPolylineCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) c
     return true;
 }
 
-namespace {
-
 // Curved kinds become their drawn polyline with arcs fitted back in.
 bool ConvertFittingArcs(CCurve& c, CQVKCurves& target)
 {
@@ -404,8 +352,6 @@ bool ConvertFittingArcs(CCurve& c, CQVKCurves& target)
     FitArcs(*made, ModelLengthTolerance());
     return true;
 }
-
-}  // namespace
 
 bool ConvertText(CCurve& c, CQVKCurves& target)
 {
@@ -422,16 +368,6 @@ bool CSplineCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) con
 bool CEllipseCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
 {
     return ConvertFittingArcs(c, target);
-}
-
-bool CSmartShapeCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
-{
-    return ConvertFittingArcs(c, target);
-}
-
-bool CMultilineTextCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
-{
-    return ConvertText(c, target);
 }
 
 bool CCurve::ConvertToPolylines(CQVKCurves& target)

@@ -274,28 +274,6 @@ bool CCurve::OffsetIntoCollection(CQVKCurves& result, double distance, const Pat
     return true;
 }
 
-namespace {
-
-// Infinite lines keep their kind and move sideways.
-bool OffsetInfiniteLine(CCurve& c, CQVKCurves& result, double distance)
-{
-    CPoint2D s, e;
-    if (!c.GetEndPoint(0, s, c.GetPath(1)) || !c.GetEndPoint(1, e, c.GetPath(1)))
-        return false;
-    if (std::fabs(e.x - s.x) <= kModelGeomTolerance && std::fabs(e.y - s.y) <= kModelGeomTolerance)
-        return false;
-    const int before = result.GetSize();
-    const double len = std::hypot(e.x - s.x, e.y - s.y);
-    const double nx = (e.y - s.y) / len * distance, ny = -(e.x - s.x) / len * distance;
-    CCurve temp(-1);
-    temp.Copy(c);
-    temp.MakeSegment(CPoint2D(s.x + nx, s.y + ny), CPoint2D(e.x + nx, e.y + ny), c.GetKind());
-    result.InsertCurveCopy(&temp, nullptr, kCurrentLayerCode);
-    return result.GetSize() > before;
-}
-
-}  // namespace
-
 bool CKindCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     if (!Facts().offsetsDrawnPath)
@@ -304,16 +282,6 @@ bool CKindCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double 
     if (PathObj* p = c.GetPath(); p && p->kind == PATH_POLYLINE)
         c.OffsetIntoCollection(result, distance, p);
     return result.GetSize() > before;
-}
-
-bool CConstructionLineCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    return OffsetInfiniteLine(c, result, distance);
-}
-
-bool CRayCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    return OffsetInfiniteLine(c, result, distance);
 }
 
 bool CCircleCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
@@ -368,16 +336,6 @@ bool CKindCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, d
 }
 
 // Kinds whose pieces are the whole offset.
-bool CConstructionLineCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    return c.OffsetByDistance(result, distance, false);
-}
-
-bool CRayCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    return c.OffsetByDistance(result, distance, false);
-}
-
 bool CCircleCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     return c.OffsetByDistance(result, distance, false);

@@ -99,16 +99,6 @@ void ScaleOutlineXY(CCurve& owner, const CPoint2D& centre, double sx, double sy)
 
 namespace {
 
-// A picture's frame under separate scales: width along its angle, height
-// across it, the angle itself kept.
-void ScaleFrameXY(double& width, double& height, double angle, double sx, double sy)
-{
-    double a = angle;
-    CCurve::ScalePolarXY(width, a, sx, sy);
-    a = angle + std::numbers::pi / 2.0;
-    CCurve::ScalePolarXY(height, a, sx, sy);
-}
-
 void ScaleTextXY(CCurve& c, TextFields f, const CPoint2D& centre, double sx, double sy)
 {
     const double a = *f.angle;
@@ -217,18 +207,6 @@ void ScaleXYTwoPointLine(CCurve& c, const CPoint2D& centre, double sx, double sy
         CCurve::ScalePointXY(e, centre, sx, sy);
         RemakeTwoPoint(c, s, e);
     }
-}
-
-void CConstructionLineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
-                                             CUndoStep*, int) const
-{
-    ScaleXYTwoPointLine(c, centre, sx, sy);
-}
-
-void CRayCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                int) const
-{
-    ScaleXYTwoPointLine(c, centre, sx, sy);
 }
 
 void CArcCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
@@ -342,59 +320,8 @@ void CEllipticalArcCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, dou
                         false);
 }
 
-void CSmartShapeCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                       int) const
-{
-    if (const CSmartShapeData* d = c.GetSmartShapeData()) {
-        CSmartShapeData copy = *d;
-        for (auto& p : copy.corners)
-            CCurve::ScalePointXY(*p, centre, sx, sy);
-        for (double& v : copy.cornerDx)
-            v *= std::fabs(sx);
-        for (double& v : copy.cornerDy)
-            v *= std::fabs(sy);
-        c.SetSmartShape(copy);
-    }
-}
-
 void ScaleXYSingleLineText(CCurve& c, const CPoint2D& centre, double sx, double sy)
 {
     if (auto f = TextFieldsOf(c))
         ScaleTextXY(c, *f, centre, sx, sy);
-}
-
-void CAttributeCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                      int) const
-{
-    ScaleXYSingleLineText(c, centre, sx, sy);
-}
-
-void CMultilineTextCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
-                                          CUndoStep*, int) const
-{
-    if (CTextData* d = c.GetTextData())
-        d->style.height = static_cast<float>(d->style.height * std::sqrt(std::fabs(sx * sy)));
-    // The frame is flattened as a region outline is when it has arcs.
-    ScaleOutlineXY(c, centre, sx, sy);
-    UpdateTextGeometry(c);
-}
-
-void CTextPictureCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
-                                        CUndoStep*, int) const
-{
-    if (CTextPictureData* d = GetTextPictureData(c)) {
-        ScaleFrameXY(d->width, d->height, d->angle, sx, sy);
-        CCurve::ScalePointXY(d->reference, centre, sx, sy);
-        UpdatePictureFrame(c);
-    }
-}
-
-void CRasterImageCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
-                                        CUndoStep*, int) const
-{
-    if (CRasterImageData* d = GetRasterImageData(c)) {
-        ScaleFrameXY(d->width, d->height, d->angle, sx, sy);
-        CCurve::ScalePointXY(d->reference, centre, sx, sy);
-        UpdateRasterFrame(c);
-    }
 }

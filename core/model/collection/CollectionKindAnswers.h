@@ -13,6 +13,7 @@ class CEntityPath;
 class CTransform2D;
 struct CPoint2D;
 struct PathParam;
+class CUndoStep;
 
 // Straight boundaries run on past both ends.
 int AddLongerStraightBoundary(CCurve& c, CQVKCurves& boundaries, double e);
@@ -43,3 +44,10 @@ void AppendBoundaryPiece(CQVKCurves& target, const CCurve& region, const CCurve&
 // Replaces a path with arcs by its straight-segment approximation, when the
 // transform bends circles: one that keeps them maps arcs exactly.
 void StraightenPath(CCurve& c, CEntityPath& p, const CTransform2D& t);
+// The entity becomes the polyline it is drawn with, in place (recorded in the
+// undo step); it adds no entities.
+int ExplodeDrawnPathInPlace(CCurve& c, CUndoStep* step, int expectedCount);
+// Curved kinds become their drawn polyline with arcs fitted back in.
+bool ConvertFittingArcs(CCurve& c, CQVKCurves& target);
+// Curved kinds become the polyline of their region outline, keeping id and style.
+bool ReplaceByRegionPolyline(CCurve& c);

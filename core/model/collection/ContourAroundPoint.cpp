@@ -164,8 +164,6 @@ bool CArcCollectionOps::PrepareForContour(CCurve& c) const
     return true;
 }
 
-namespace {
-
 // Curved kinds become the polyline of their region outline, keeping id and style.
 bool ReplaceByRegionPolyline(CCurve& c)
 {
@@ -180,8 +178,6 @@ bool ReplaceByRegionPolyline(CCurve& c)
     c.id = id;
     return true;
 }
-
-}  // namespace
 
 bool CCircleCollectionOps::PrepareForContour(CCurve& c) const
 {
@@ -199,11 +195,6 @@ bool CEllipseCollectionOps::PrepareForContour(CCurve& c) const
 }
 
 bool CEllipticalArcCollectionOps::PrepareForContour(CCurve& c) const
-{
-    return ReplaceByRegionPolyline(c);
-}
-
-bool CSmartShapeCollectionOps::PrepareForContour(CCurve& c) const
 {
     return ReplaceByRegionPolyline(c);
 }

@@ -389,31 +389,6 @@ bool CEllipticalArcCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target
     return SplitEllipse(e, target, positions, select);
 }
 
-bool CMultilineTextCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
-{
-    return false;
-}
-
-bool CTextPictureCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
-{
-    return false;
-}
-
-bool CRasterImageCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
-{
-    return false;
-}
-
-bool CAttributeCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
-{
-    return false;
-}
-
-bool CPrintSheetCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
-{
-    return false;
-}
-
 bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions, bool select)
 {
     const std::size_t n = positions.size();

@@ -54,11 +54,6 @@ int CKindCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundarie
     return AddBoundaryCopy(c, boundaries);
 }
 
-int CRayCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const
-{
-    return AddLongerStraightBoundary(c, boundaries, e);
-}
-
 // An arc bounds as its whole circle.
 int CArcCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double) const
 {

@@ -45,11 +45,6 @@ double CKindOps::Measure(CCurve& c) const
     return p ? path_length(p) : 0.0;
 }
 
-double CUnboundedLineKindOps::Measure(CCurve&) const
-{
-    return 0.0;
-}
-
 double CPointKindOps::Measure(CCurve&) const
 {
     return 0.0;
@@ -59,16 +54,6 @@ double CCircleKindOps::Measure(CCurve& c) const
 {
     double r = 0.0;
     return c.path && path_arc_radius(c.path.get(), &r) ? 2.0 * std::numbers::pi * r : 0.0;
-}
-
-double CMultilineTextKindOps::Measure(CCurve& c) const
-{
-    return c.GetTextData() ? c.GetTextData()->width : 0.0;
-}
-
-double CAttributeKindOps::Measure(CCurve& c) const
-{
-    return c.GetAttributeData() ? c.GetAttributeData()->width : 0.0;
 }
 
 double CCurve::GetMeasure()
@@ -100,11 +85,6 @@ double CSplineKindOps::Area(CCurve& c) const
 }
 
 double CEllipticKindOps::Area(CCurve& c) const
-{
-    return CCurve::GetPathArea(c.GetPath(), true);
-}
-
-double CSmartShapeKindOps::Area(CCurve& c) const
 {
     return CCurve::GetPathArea(c.GetPath(), true);
 }
@@ -265,14 +245,6 @@ std::optional<CPoint2D> CPolylineKindOps::Centroid(CCurve& c) const
 }
 
 std::optional<CPoint2D> CSplineKindOps::Centroid(CCurve& c) const
-{
-    CPoint2D out;
-    if (!CCurve::GetPathCentroid(c.GetPath(), out, nullptr))
-        return std::nullopt;
-    return out;
-}
-
-std::optional<CPoint2D> CSmartShapeKindOps::Centroid(CCurve& c) const
 {
     CPoint2D out;
     if (!CCurve::GetPathCentroid(c.GetPath(), out, nullptr))

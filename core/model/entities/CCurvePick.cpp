@@ -75,16 +75,12 @@ int SegmentsOf(const PathObj* p)
     return p->kind == PATH_POLYLINE ? std::max(path_vertex_count(p) - 1, 0) : 1;
 }
 
-namespace {
-
 bool InGrownExtents(CCurve& c, double x, double y, double tol)
 {
     CRect2D box = c.GetExtents();
     box.Inflate(tol, tol);
     return x >= box.left && x <= box.right && y >= box.bottom && y <= box.top;
 }
-
-}  // namespace
 
 // --- shared candidate test ---------------------------------------------------------------------
 
@@ -234,13 +230,6 @@ void CSplineKindOps::MoveRecord(CCurve& c, double dx, double dy) const
             TranslatePoint(p, dx, dy);
 }
 
-void CSmartShapeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    if (CSmartShapeData* d = c.GetSmartShapeData())
-        for (auto& p : d->corners)
-            TranslatePoint(*p, dx, dy);
-}
-
 // The values an ellipse was made of stand for its path in the stored form.
 void CEllipticKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
@@ -267,20 +256,6 @@ void CPointKindOps::MoveRecord(CCurve& c, double dx, double dy) const
         TranslatePoint(d->position, dx, dy);
 }
 
-void CAttributeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    if (CAttributeData* d = c.GetAttributeData()) {
-        TranslatePoint(d->insertPoint, dx, dy);
-        TranslatePoint(d->alignPoint, dx, dy);
-    }
-}
-
-void CFramedPictureKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    if (const std::optional<Frame> f = FrameOf(c))
-        TranslatePoint(f->reference, dx, dy);
-}
-
 // --- hits by the kind's own rule ---------------------------------------------------------------
 
 // Entities whose inside counts: within the grown extents and inside the outline.
@@ -296,21 +271,6 @@ bool CKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double
     if (c.kind == CurveKind::Insert || c.kind == CurveKind::Xref)
         return InGrownExtents(c, x, y, tol) && HitsRecord(c, x, y, tol);
     return HitsRecord(c, x, y, tol);
-}
-
-bool CAttributeKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
-{
-    return HitsInside(c, x, y, tol) && HitTestText(c, x, y, tol);
-}
-
-bool CMultilineTextKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
-{
-    return InGrownExtents(c, x, y, tol) && HitTestText(c, x, y, tol);
-}
-
-bool CFramedPictureKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
-{
-    return HitsInside(c, x, y, tol);
 }
 
 bool CCurve::IsPointOnCurve(double x, double y, double tol, bool wide, int* segment, double* param)

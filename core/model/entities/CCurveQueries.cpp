@@ -103,17 +103,6 @@ std::optional<PathBox> CSplineKindOps::GeometryBox(CCurve& c) const
     return std::nullopt;
 }
 
-std::optional<PathBox> CSmartShapeKindOps::GeometryBox(CCurve& c) const
-{
-    // The box of the corner curves themselves: the outline, a polyline of
-    // thousands of points a shape, is built when something draws or works
-    // on it, never for the box alone.
-    PathBox box{};
-    if (SmartShapeTightBox(c, &box))
-        return box;
-    return std::nullopt;
-}
-
 int32_t CCurve::MatchesFilter(int32_t mask) const
 {
     return mask & GetKindOps(kind).Facts().filterBits;
@@ -163,22 +152,7 @@ bool CKindOps::IsClosed(CCurve& c, PathObj* p) const
     return path_is_closed(p);
 }
 
-bool CUnboundedLineKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
 bool CPointKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
-bool CInsertKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
-bool CXrefKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return false;
 }
@@ -189,21 +163,6 @@ bool CCircleKindOps::IsClosed(CCurve&, PathObj*) const
 }
 
 bool CEllipseKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return true;
-}
-
-bool CSmartShapeKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return true;
-}
-
-bool CFramedPictureKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return true;
-}
-
-bool CAttributeKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return true;
 }
@@ -476,11 +435,6 @@ void AddArcCentre(CCurve& c, CPointList& out)
 }
 
 }  // namespace
-
-void CUnboundedLineKindOps::NodePoints(CCurve& c, CPointList& out) const
-{
-    AddPathEnds(c, out);
-}
 
 void CCircleKindOps::NodePoints(CCurve& c, CPointList& out) const
 {

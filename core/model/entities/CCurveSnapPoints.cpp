@@ -263,6 +263,8 @@ std::vector<CPoint2D> EllipseQuadrants(CCurve& c)
     return out;
 }
 
+}  // namespace
+
 // Tangent points on the arc segments of the entity's own path.
 std::vector<CPoint2D> ArcTangents(CCurve& c, const std::optional<CPoint2D>& base)
 {
@@ -282,6 +284,8 @@ std::vector<CPoint2D> VertexCircleTangents(CCurve& c, const std::optional<CPoint
         AppendVertexCircleTangents(c, *base, out, std::nullopt);
     return out;
 }
+
+namespace {
 
 // The circle's four quadrant points.
 std::vector<CPoint2D> CircleQuadrants(CCurve& c)
@@ -313,6 +317,8 @@ std::optional<std::vector<CPoint2D>> CircleTangents(CCurve& c, const std::option
     return out;
 }
 
+}  // namespace
+
 // The snaps on the points of the entity's own path: its ends, its vertices
 // and its segment middles, which closed curves, points and unbounded lines
 // do not offer.
@@ -320,8 +326,6 @@ bool IsOwnPointSnap(SnapKind snap)
 {
     return snap == SnapKind::End || snap == SnapKind::Vertex || snap == SnapKind::Mid;
 }
-
-}  // namespace
 
 std::vector<CPoint2D> ExtentsMiddle(CCurve& c)
 {
@@ -362,15 +366,6 @@ std::optional<std::vector<CPoint2D>> CKindOps::SnapPoints(CCurve& c, SnapKind sn
         return out;
     default: return std::nullopt;
     }
-}
-
-// An unbounded line offers no ends, vertices or middle.
-std::optional<std::vector<CPoint2D>> CUnboundedLineKindOps::SnapPoints(CCurve& c, SnapKind snap,
-                                                                       const SnapQuery& query) const
-{
-    if (IsOwnPointSnap(snap))
-        return std::nullopt;
-    return CKindOps::SnapPoints(c, snap, query);
 }
 
 std::optional<std::vector<CPoint2D>> CArcKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
@@ -457,33 +452,6 @@ std::optional<std::vector<CPoint2D>> CPointKindOps::SnapPoints(CCurve& c, SnapKi
     }
 }
 
-std::optional<std::vector<CPoint2D>> CSmartShapeKindOps::SnapPoints(CCurve& c, SnapKind snap,
-                                                                    const SnapQuery& query) const
-{
-    switch (snap) {
-    case SnapKind::Centre: return std::vector<CPoint2D>{c.GetSmartShapeCenter()};
-    case SnapKind::Tangent: return VertexCircleTangents(c, query.base);
-    default: return IsOwnPointSnap(snap) ? std::nullopt : CKindOps::SnapPoints(c, snap, query);
-    }
-}
-
-std::optional<std::vector<CPoint2D>> CFramedPictureKindOps::SnapPoints(CCurve& c, SnapKind snap,
-                                                                       const SnapQuery& query) const
-{
-    if (snap == SnapKind::Tangent)
-        return ArcTangents(c, query.base);
-    return CKindOps::SnapPoints(c, snap, query);
-}
-
-// Texts are not taken by their nearest point.
-std::optional<std::vector<CPoint2D>> CMultilineTextKindOps::SnapPoints(CCurve& c, SnapKind snap,
-                                                                       const SnapQuery& query) const
-{
-    if (snap == SnapKind::Nearest)
-        return std::nullopt;
-    return CKindOps::SnapPoints(c, snap, query);
-}
-
 std::optional<std::vector<CPoint2D>> TextSnapPoints(const CKindOps& ops, CCurve& c, SnapKind snap,
                                                     const SnapQuery& query)
 {
@@ -494,24 +462,6 @@ std::optional<std::vector<CPoint2D>> TextSnapPoints(const CKindOps& ops, CCurve&
     if (const auto f = TextFieldsOf(c))
         return std::vector<CPoint2D>{*f->insertPoint};
     return std::vector<CPoint2D>{};
-}
-
-std::optional<std::vector<CPoint2D>> CAttributeKindOps::SnapPoints(CCurve& c, SnapKind snap,
-                                                                   const SnapQuery& query) const
-{
-    return TextSnapPoints(*this, c, snap, query);
-}
-
-// Block inserts and references offer no snap points; they will offer their
-// insertion point once their records can say where they sit.
-std::optional<std::vector<CPoint2D>> CInsertKindOps::SnapPoints(CCurve&, SnapKind, const SnapQuery&) const
-{
-    return std::nullopt;
-}
-
-std::optional<std::vector<CPoint2D>> CXrefKindOps::SnapPoints(CCurve&, SnapKind, const SnapQuery&) const
-{
-    return std::nullopt;
 }
 
 // --- the entity's snap candidates ------------------------------------------------------------

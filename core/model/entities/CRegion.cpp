@@ -345,14 +345,12 @@ PathObjPtr CKindOps::RegionOutline(CCurve&) const
     return nullptr;
 }
 
-namespace {
 // The entity's path of the given number, copied; null when it has none.
 PathObjPtr PathCopy(CCurve& c, int which)
 {
     PathObj* p = c.GetPath(which);
     return p ? PathObjPtr(path_clone(p)) : nullptr;
 }
-}  // namespace
 
 // A circle: two half turns from its rightmost point.
 PathObjPtr CCircleKindOps::RegionOutline(CCurve& c) const
@@ -371,16 +369,6 @@ PathObjPtr CPolylineKindOps::RegionOutline(CCurve& c) const
     return PathCopy(c, 1);
 }
 
-PathObjPtr CFramedPictureKindOps::RegionOutline(CCurve& c) const
-{
-    return PathCopy(c, 1);
-}
-
-PathObjPtr CAttributeKindOps::RegionOutline(CCurve& c) const
-{
-    return PathCopy(c, 1);
-}
-
 // The curve kinds give the polyline that approximates them.
 PathObjPtr CSplineKindOps::RegionOutline(CCurve& c) const
 {
@@ -388,11 +376,6 @@ PathObjPtr CSplineKindOps::RegionOutline(CCurve& c) const
 }
 
 PathObjPtr CEllipseKindOps::RegionOutline(CCurve& c) const
-{
-    return PathCopy(c, 0);
-}
-
-PathObjPtr CSmartShapeKindOps::RegionOutline(CCurve& c) const
 {
     return PathCopy(c, 0);
 }

@@ -184,12 +184,6 @@ void CEllipticalArcKindOps::ReverseDirection(CCurve& c) const
         c.SetDerivedPath(reversed);
 }
 
-void CMultilineTextKindOps::ReverseDirection(CCurve& c) const
-{
-    Reverse(c, c.GetPath(1));
-    c.InvalidateCache();
-}
-
 void ReverseDirection(CCurve& c)
 {
     if (!c.GetPath(1))

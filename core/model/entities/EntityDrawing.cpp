@@ -299,11 +299,6 @@ int CEllipticKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLineP
     return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
 }
 
-int CSmartShapeKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
-{
-    return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
-}
-
 int CCurve::BuildPatternRuns(CDrawContext& dc, const CLinePattern* pattern)
 {
     if (!primitives)
@@ -464,11 +459,6 @@ void CPolylineKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLine
     DrawMarkedPath(c, dc, starts);
 }
 
-void CSmartShapeKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
-{
-    c.DrawPathCached(dc, c.GetPath(0));
-}
-
 void CCircleKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList& starts) const
 {
     PathPoint centre{};
@@ -502,16 +492,6 @@ void CSplineKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePa
 void CEllipticKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
 {
     DrawEllipseGeometry(c, dc);
-}
-
-void CAttributeKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
-{
-    DrawText(c, dc);
-}
-
-void CMultilineTextKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
-{
-    DrawCurvedText(c, &dc);
 }
 
 void CPointKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const

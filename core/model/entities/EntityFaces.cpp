@@ -249,11 +249,6 @@ std::vector<CFaceContour> CPolylineKindOps::FaceContours(CCurve& c) const
     return {CFaceContour{&c, c.GetPath(1), true, false}};
 }
 
-std::vector<CFaceContour> CSmartShapeKindOps::FaceContours(CCurve& c) const
-{
-    return {CFaceContour{&c, c.GetPath(0), true, false}};
-}
-
 std::vector<CFaceContour> CSplineKindOps::FaceContours(CCurve& c) const
 {
     return {CFaceContour{&c, c.GetPath(0), true, false}};
@@ -275,11 +270,6 @@ bool CCircleKindOps::CanTessellate(CCurve&) const
 }
 
 bool CEllipseKindOps::CanTessellate(CCurve&) const
-{
-    return true;
-}
-
-bool CSmartShapeKindOps::CanTessellate(CCurve&) const
 {
     return true;
 }

@@ -68,3 +68,14 @@ bool OnVertex(double t);
 int TrimPolylinePath(CCurve& c, double x, double y, const PathParam& position, bool start);
 // The grip points of a path: a polyline's vertices, another path's ends.
 void AppendPathVertices(const PathObj* p, CPointList& list);
+// The entity's path of the given number, copied; null when it has none.
+PathObjPtr PathCopy(CCurve& c, int which);
+// Whether the point lies within the entity's extents grown by the tolerance.
+bool InGrownExtents(CCurve& c, double x, double y, double tol);
+// Curved kinds answer through the arcs through each three consecutive vertices
+// of their drawn path.
+std::optional<CPoint2D> FootOnVertexArcs(CCurve& c, PathObj* p, double qx, double qy, double fx, double fy);
+// The straight or circular piece of an entity at its picked segment, as a path.
+PathObjPtr PickedPiece(CCurve& c, int segment);
+// A straight piece as an infinite line, an arc piece as its whole circle.
+PathObjPtr ExtendPiece(const PathObj* piece, double reach);

@@ -288,12 +288,6 @@ void CEllipticKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, d
     CCurve::AddPathToPrimitiveList(list, curve.GetPath(0), dx, dy, scale, c, s, rotationCentre, curve.color, false);
 }
 
-void CSmartShapeKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
-                                            double c, double s, const CPoint2D& rotationCentre) const
-{
-    CCurve::AddPathToPrimitiveList(list, curve.GetPath(0), dx, dy, scale, c, s, rotationCentre, curve.color, false);
-}
-
 void CCurve::AddToPrimitiveList(CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
                                 const CPoint2D& rotationCentre)
 {
@@ -339,12 +333,6 @@ void CSplineKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoi
 
 void CEllipticKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale,
                                        double c, double s) const
-{
-    DrawPlacedPath(dc, curve.GetPath(0), position, scale, c, s);
-}
-
-void CSmartShapeKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale,
-                                         double c, double s) const
 {
     DrawPlacedPath(dc, curve.GetPath(0), position, scale, c, s);
 }

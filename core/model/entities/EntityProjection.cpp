@@ -240,8 +240,6 @@ bool IsPointOnCurve(CCurve& c, double x, double y, double tol, bool /*wide*/, in
     return false;
 }
 
-namespace {
-
 // Curved kinds answer through the arcs through each three consecutive vertices
 // of their drawn path.
 std::optional<CPoint2D> FootOnVertexArcs(CCurve& c, PathObj* p, double qx, double qy, double fx, double fy)
@@ -264,8 +262,6 @@ std::optional<CPoint2D> FootOnVertexArcs(CCurve& c, PathObj* p, double qx, doubl
     }
     return search.found;
 }
-
-}  // namespace
 
 std::optional<CPoint2D> CKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
                                                     double fy) const
@@ -316,12 +312,6 @@ std::optional<CPoint2D> CEllipticKindOps::PerpendicularFoot(CCurve& c, PathObj* 
     return FootOnVertexArcs(c, p, qx, qy, fx, fy);
 }
 
-std::optional<CPoint2D> CSmartShapeKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
-                                                              double fy) const
-{
-    return FootOnVertexArcs(c, p, qx, qy, fx, fy);
-}
-
 std::optional<CPoint2D> GetPerpendicularFoot(CCurve& c, double qx, double qy, double fx, double fy)
 {
     PathObj* p = c.GetPath();
@@ -368,11 +358,6 @@ std::optional<double> DrawnPathEndDirection(CCurve& c)
 std::optional<double> CKindOps::EndDirection(CCurve&) const
 {
     return std::nullopt;
-}
-
-std::optional<double> CUnboundedLineKindOps::EndDirection(CCurve& c) const
-{
-    return StraightEndDirection(c);
 }
 
 std::optional<double> CPolylineKindOps::EndDirection(CCurve& c) const

@@ -62,11 +62,6 @@ ProfileTake CEllipseKindOps::ClosedOutlineTake(CCurve&) const
     return ProfileTake::CopyExploded;
 }
 
-ProfileTake CSmartShapeKindOps::ClosedOutlineTake(CCurve&) const
-{
-    return ProfileTake::CopyExploded;
-}
-
 // --- names of traced elements ----------------------------------------------------------------------
 
 const char* CArcKindOps::TracedElementName(CCurve&) const

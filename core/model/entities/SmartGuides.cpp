@@ -304,11 +304,6 @@ void CArcKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWri
     w.Ortho(centre);
 }
 
-void CUnboundedLineKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
-{
-    AddStraightSpecialPointGuides(c, P, w);
-}
-
 void CCircleKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
 {
     if (w.ortho)
@@ -324,16 +319,6 @@ void CPolylineKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
 }
 
 void CPolylineKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
-{
-    AddPathFootGuides(c, c.GetPath(1), P, w);
-}
-
-void CMultilineTextKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
-{
-    AddVertexGuides(c, c.GetPath(1), g, w);
-}
-
-void CMultilineTextKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
 {
     AddPathFootGuides(c, c.GetPath(1), P, w);
 }
@@ -368,34 +353,4 @@ void CPointKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
 void CPointKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
 {
     w.Placed(GetCenterPoint(c, 0));
-}
-
-void CAttributeKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
-{
-    w.Placed(GuideInsertionPoint(c));
-}
-
-void CAttributeKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
-{
-    w.Placed(GuideInsertionPoint(c));
-}
-
-void CFramedPictureKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
-{
-    AddFrameGripGuides(c, g, w);
-}
-
-void CFramedPictureKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D& P, GuideWriter& w) const
-{
-    AddFrameSpecialPointGuides(c, n, P, w);
-}
-
-void CPrintSheetKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
-{
-    AddFrameGripGuides(c, g, w);
-}
-
-void CPrintSheetKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D& P, GuideWriter& w) const
-{
-    AddFrameSpecialPointGuides(c, n, P, w);
 }

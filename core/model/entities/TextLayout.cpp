@@ -1061,13 +1061,3 @@ bool HitTestText(CCurve& c, double x, double y, double tol)
     }
     return false;
 }
-
-void CMultilineTextKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
-{
-    SetTextStyle(c, style);
-}
-
-void CAttributeKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
-{
-    SetTextStyle(c, style);
-}

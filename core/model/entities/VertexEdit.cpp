@@ -209,26 +209,6 @@ void CSplineKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const s
     }
 }
 
-void CFramedPictureKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
-{
-    if (const std::optional<Frame> f = FrameOf(c)) {
-        f->reference.x += dx;
-        f->reference.y += dy;
-        RemakeFramePath(c);
-    }
-}
-
-// Blocks move whole.
-void CInsertKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
-{
-    c.MoveCurve(dx, dy);
-}
-
-void CXrefKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
-{
-    c.MoveCurve(dx, dy);
-}
-
 void CCurve::MovePickedVertices(double dx, double dy, const std::vector<int>& picked)
 {
     GetKindOps(kind).MovePickedVertices(*this, dx, dy, picked);

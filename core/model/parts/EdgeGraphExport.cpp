@@ -51,6 +51,8 @@ bool AddApproximatedEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
     return c.AddPathEdges(graph, poly.get());
 }
 
+}  // namespace
+
 // Curved kinds give the edges of the polyline they are drawn with.
 bool AddDrawnPathEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
 {
@@ -62,8 +64,6 @@ bool AddDrawnPathEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
     }
     return c.AddPathEdges(graph, drawn);
 }
-
-}  // namespace
 
 bool CPolylinePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
@@ -93,11 +93,6 @@ bool CEllipsePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approx
 }
 
 bool CEllipticalArcPartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
-{
-    return AddDrawnPathEdges(c, graph, approximated);
-}
-
-bool CSmartShapePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
 {
     return AddDrawnPathEdges(c, graph, approximated);
 }

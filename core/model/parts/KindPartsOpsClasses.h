@@ -39,14 +39,3 @@ public:
     bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
 };
-
-class CSmartShapePartsOps : public CKindPartsOps {
-public:
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
-};
-
-class CMultilineTextPartsOps : public CKindPartsOps {
-public:
-    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
-};

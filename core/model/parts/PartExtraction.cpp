@@ -63,6 +63,8 @@ void SmoothPieces(CQVKCurves& pieces)
     }
 }
 
+}  // namespace
+
 // One normalised copy converted into pieces (w2) or parts (out). False for
 // the kinds that are ignored and for regions, which leave regionsOnly as it is.
 // Curved kinds become their drawn polyline with arcs fitted back in.
@@ -73,8 +75,6 @@ void ConvertCurvedCopy(CCurve& e, CQVKCurves& w2)
     Explode(c, nullptr, nullptr, 1);
     FitArcs(c, ModelLengthTolerance(), nullptr, false);
 }
-
-}  // namespace
 
 // Texts: their letters as parts, or the letters' pieces.
 void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
@@ -134,18 +134,6 @@ bool CEllipsePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, b
 bool CEllipticalArcPartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
     ConvertCurvedCopy(e, w2);
-    return true;
-}
-
-bool CSmartShapePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
-{
-    ConvertCurvedCopy(e, w2);
-    return true;
-}
-
-bool CMultilineTextPartsOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
-{
-    ConvertTextCopy(e, out, forParts);
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/KindOpsClasses.h"
+#include "core/model/kinds/insert/InsertKind.h"
+#include "core/model/kinds/xref/XrefKind.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/collection/CSymbol.h"
