@@ -13,11 +13,9 @@
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/CQVKCurves.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/collection/KindTransformChain.h"
 #include "core/model/base/ModelIO.h"
 #include "core/model/entities/TextLayout.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,6 @@
 #include "core/model/entities/EntityArcFit.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/KindOps.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/collection/UndoHistory.h"

@@ -13,7 +13,6 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/collection/EntityOverlap.h"
 #include "core/model/entities/EntityProjection.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/collection/KindCollectionOpsClasses.h"
 

@@ -7,7 +7,6 @@
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/collection/CQVKCurves.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/collection/KindCollectionOpsClasses.h"

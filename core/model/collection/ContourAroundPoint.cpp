@@ -13,7 +13,6 @@
 #include "core/model/entities/EntityDirection.h"
 #include "core/model/entities/EntityIntersect.h"
 #include "core/model/collection/EntitySplit.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/collection/KindCollectionOpsClasses.h"
 #include "core/geometry/PointDistance.h"

@@ -10,7 +10,6 @@
 #include "core/model/entities/CFramedPicture.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CRegion.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/entities/EntityGeometryOps.h"

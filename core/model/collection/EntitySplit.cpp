@@ -5,7 +5,6 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/EntityGeometryOps.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/collection/KindCollectionOpsClasses.h"
 #include "core/model/collection/CollectionKindAnswers.h"

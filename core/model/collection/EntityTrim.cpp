@@ -3,7 +3,6 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/EntityEditOps.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/collection/KindCollectionOpsClasses.h"
 #include "core/model/collection/CollectionKindAnswers.h"

@@ -149,10 +149,3 @@ public:
 
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
 };
-
-class CDimensionCollectionOps : public CKindCollectionOps {
-public:
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-};

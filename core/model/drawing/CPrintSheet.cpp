@@ -12,7 +12,6 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/collection/CQVKCurves.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelIO.h"
 #include "core/model/entities/EntityKindAnswers.h"
 #include "platform/base/Reporter.h"

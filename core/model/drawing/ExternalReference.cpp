@@ -9,10 +9,8 @@
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/CQVKCurves.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/collection/KindTransformChain.h"
 #include "core/model/base/ModelIO.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
 #include "core/settings/FileUtils.h"
 
 #include <chrono>

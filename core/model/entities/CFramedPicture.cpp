@@ -4,7 +4,6 @@
 #include "core/geometry/path/curve/PathTransform.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CDrawContext.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelIO.h"
 #include "core/model/entities/RichTextRenderer.h"
 #include "platform/base/MemFile.h"

@@ -11,7 +11,6 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/entities/KindOps.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
 #include "platform/gdi/FontFallback.h"
 #include "core/model/styles/CTextStyle.h"

@@ -17,6 +17,7 @@
 #include "core/model/parts/KindPartsOpsClasses.h"
 #include "core/model/kinds/constructionline/ConstructionLineKind.h"
 #include "core/model/kinds/attribute/AttributeKind.h"
+#include "core/model/kinds/dimension/DimensionKind.h"
 #include "core/model/kinds/insert/InsertKind.h"
 #include "core/model/kinds/line/LineKind.h"
 #include "core/model/kinds/multilinetext/MultilineTextKind.h"

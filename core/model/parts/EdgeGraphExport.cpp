@@ -5,9 +5,7 @@
 #include "core/model/collection/ContourPieces.h"
 #include "core/model/parts/EdgeGraph.h"
 #include "core/model/entities/EntityGeometryOps.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
 #include "core/model/parts/KindPartsOpsClasses.h"
 #include "platform/base/Cancellation.h"
 

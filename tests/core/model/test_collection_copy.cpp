@@ -5,7 +5,7 @@
 #include "core/model/collection/CBlockTable.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/CQVKCurves.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/kinds/dimension/DimensionKind.h"
 #include "core/model/kinds/insert/InsertKind.h"
 #include "core/model/kinds/xref/XrefKind.h"
 #include "core/model/styles/CHatchStyle.h"

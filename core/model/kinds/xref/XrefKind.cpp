@@ -111,11 +111,13 @@ bool CXrefKindOps::IsClosed(CCurve&, PathObj*) const
     return false;
 }
 
+// References offer no snap points, as block inserts do not.
 std::optional<std::vector<CPoint2D>> CXrefKindOps::SnapPoints(CCurve&, SnapKind, const SnapQuery&) const
 {
     return std::nullopt;
 }
 
+// References move whole, as blocks do.
 void CXrefKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
 {
     c.MoveCurve(dx, dy);
