@@ -10,7 +10,6 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/CurvePick.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelIO.h"
@@ -188,11 +187,6 @@ bool ExtendsPastVertex(const CPoint2D& vertex, const CPoint2D& point, double ang
 // --- the record ----------------------------------------------------------------------------------
 
 CAngularDimData::CAngularDimData() = default;
-
-bool CArcDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
-{
-    return CArcDimensionData::HitTest(c, x, y, tol);
-}
 
 void CAngularDimData::Write(CMemFile& file) const
 {

@@ -9,7 +9,6 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/CurvePick.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelIO.h"

@@ -7,7 +7,6 @@
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CurvePick.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelIO.h"
@@ -76,36 +75,7 @@ bool CLeaderSettings::Read(CMemFile& file)
 
 // --- the record ----------------------------------------------------------------------------------
 
-namespace {
-
-// A click inside the annotation, inside the text frame, or on the frame when it is drawn.
-bool PickTest(CCurve& c, double x, double y, double tol)
-{
-    CLeaderData* d = GetLeaderData(c);
-    if (!d)
-        return false;
-    if (d->GeneratedTexts && d->GeneratedTexts->GetSize() > 0 &&
-        d->GeneratedTexts->GetExtents(false).ContainsPoint(x, y))
-        return true;
-    if (!d->TextFramePath)
-        return false;
-    if (PathContainsPoint(c, d->TextFramePath.get(), CPoint2D(x, y)))
-        return true;
-    if (d->Settings.drawFrameText == 0)
-        return false;
-    CCurve frame;
-    frame.SetPath(path_clone(d->TextFramePath.get()), false, CurveKind::Polyline);
-    return frame.IsPointOnCurve(x, y, tol);
-}
-
-}  // namespace
-
 CLeaderData::CLeaderData() = default;
-
-bool CLeaderKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
-{
-    return PickTest(c, x, y, tol);
-}
 
 CLeaderData::CLeaderData(const CLeaderData& other) : CLeaderData()
 {
@@ -675,9 +645,4 @@ bool DrawLeader(CCurve& c, CDrawContext& dc)
         CCurve::DrawPath(*dc.device, *dc.mapping, d->TextFramePath.get());
     DrawDimensionGenerated(c, dc);
     return true;
-}
-
-bool CLeaderKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
 }

@@ -8,7 +8,6 @@
 #include "core/model/base/ModelIO.h"
 #include "core/model/base/ProgramVariant.h"
 #include "core/model/entities/TextLayout.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/EntityKindAnswers.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Encoding.h"
@@ -582,29 +581,4 @@ void DrawDimensionOwnLines(CCurve& owner, const CDimensionStyle& style, CDrawCon
     dc.primitiveColorOn = savedOn;
     dc.primitiveColor = savedColour;
     dc.lineweightOverride = savedOverride;
-}
-
-// The frame's vertices; the second family is the record's, as for every dimension.
-void CToleranceKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const
-{
-    if (family == GripFamily::First)
-        AppendPathVertices(c.GetPath(1), list);
-    else
-        CDimensionKindOps::AppendGrips(c, family, list, context);
-}
-
-double CToleranceKindOps::Measure(CCurve& c) const
-{
-    CSegment seg;
-    return c.GetSegment(seg, 1, false) ? seg.Length() : 0.0;
-}
-
-bool CToleranceKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
-{
-    return HitsInside(c, x, y, tol);
-}
-
-bool CToleranceKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return true;
 }

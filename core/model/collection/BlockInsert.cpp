@@ -13,11 +13,9 @@
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/CQVKCurves.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/collection/KindTransformChain.h"
 #include "core/model/base/ModelIO.h"
 #include "core/model/entities/TextLayout.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,21 +242,6 @@ bool ParseUsDate(const std::string& text, int& year, int& month, int& day)
 }
 
 // --- transforms -----------------------------------------------------------------------------------------
-
-std::optional<CPoint2D> InsertionPointOf(const CCurve& c)
-{
-    if (!GetInsertData(c))
-        return std::nullopt;
-    return GetInsertPoint(c);
-}
-
-void TransformInsert(CCurve& c, const CTransform2D& t)
-{
-    if (CInsertData* d = GetInsertData(c)) {
-        d->ApplyTransform(t);
-        ExpandInsert(c);
-    }
-}
 
 }  // namespace
 
@@ -646,69 +629,3 @@ std::string AttributeDisplayText(const CCurve& attribute)
 }
 
 // --- kind operations ---------------------------------------------------------------------------------
-
-void CInsertKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
-{
-    TransformInsert(c, AffineOf(t));
-}
-
-void CInsertCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                   int) const
-{
-    TransformInsert(c, ScaleTransform(centre, sx, sy));
-}
-
-void CInsertCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    TransformInsert(c, t);
-}
-
-void CInsertKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    // The outline has moved with the paths; the expansion follows on demand.
-    if (CInsertData* d = GetInsertData(c)) {
-        CTransform2D t;
-        t.Translate(dx, dy);
-        d->ApplyTransform(t);
-    }
-}
-
-// The insertion point is the insert's one grip.
-void CInsertKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
-{
-    AppendInsertionGrip(family, InsertionPointOf(c), list);
-}
-
-void CInsertKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
-{
-    MoveInsertionGrip(c, InsertionPointOf(c), m);
-}
-
-std::string CInsertKindOps::InsertBlockName(const CCurve& c) const
-{
-    return GetInsertBlockName(c);
-}
-
-CBlockDef* CInsertKindOps::InsertBlock(const CCurve& c) const
-{
-    return GetInsertBlock(c);
-}
-
-void CInsertKindOps::RebindInsertTables(CCurve& c, CQVKCurves& collection) const
-{
-    ResetInsertCurves(c, &collection);
-}
-
-void CInsertKindOps::ExpandInsert(CCurve& c) const
-{
-    ::ExpandInsert(c);
-}
-
-int CInsertCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
-{
-    // Without its record an insert has nothing to break into.
-    if (!target || !GetInsertData(c))
-        return 0;
-    ::ExpandInsert(c, target, -1, c.color, c.linePattern, c.lineweight, nullptr);
-    return 1;
-}

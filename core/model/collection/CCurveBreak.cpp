@@ -5,9 +5,8 @@
 #include "core/model/entities/CCurveTransformInternal.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/EntityGeometryOps.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/model/collection/CollectionKindAnswers.h"
 
 #include "core/geometry/path/curve/PathEval.h"
@@ -86,11 +85,6 @@ bool CKindCollectionOps::CanBreakAtPoint(CCurve&) const
     return false;
 }
 
-bool CSmartShapeCollectionOps::CanBreakAtPoint(CCurve&) const
-{
-    return true;
-}
-
 bool CCurve::CanBreakAtPoint()
 {
     return GetKindCollectionOps(kind).CanBreakAtPoint(*this);
@@ -134,12 +128,6 @@ bool BreakDrawnPath(CCurve& c, CQVKCurves& target, PathObj* drawable, const Path
 bool CKindCollectionOps::BreakBetween(CCurve&, CQVKCurves&, PathObj*, const PathParam&, const PathParam&) const
 {
     return false;
-}
-
-bool CSmartShapeCollectionOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
-                                            const PathParam& p2) const
-{
-    return BreakDrawnPath(c, target, drawable, p1, p2);
 }
 
 bool CCurve::BreakBetween(CQVKCurves& target, const CBreakPick& first, const CBreakPick& second)

@@ -9,11 +9,10 @@
 #include "core/model/entities/EntityArcFit.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/KindOps.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/collection/UndoHistory.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/model/collection/CollectionKindAnswers.h"
 
 #include "core/geometry/path/curve/PathEval.h"
@@ -66,19 +65,6 @@ void AppendBoundaryPiece(CQVKCurves& target, const CCurve& region, const CCurve&
 }
 
 namespace {
-
-int ExplodeXref(CCurve& c, CQVKCurves* target)
-{
-    const CKindOps& ops = GetKindOps(c.kind);
-    CQVKCurves* shown = ops.ReferenceCurves(c);
-    if (!shown || shown->GetSize() == 0) {
-        ops.ReloadReference(c, "");
-        shown = ops.ReferenceCurves(c);
-    }
-    if (shown && target)
-        target->AppendCurves(*shown, false, nullptr, false);
-    return 1;
-}
 
 // Every character exploded gets a number of its own, shared by the regions
 // made from it; it only grows during a program run.
@@ -191,28 +177,6 @@ bool CKindCollectionOps::CanExplode(const CCurve&) const
     return false;
 }
 
-bool CSmartShapeCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
-bool CMultilineTextCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
-bool CXrefCollectionOps::CanExplode(const CCurve&) const
-{
-    return true;
-}
-
-// Only inserts of blocks marked explodable.
-bool CInsertCollectionOps::CanExplode(const CCurve& c) const
-{
-    const CBlockDef* block = GetKindOps(c.kind).InsertBlock(c);
-    return block && block->byte1 != 0;
-}
-
 bool CanExplode(const CCurve& c)
 {
     return GetKindCollectionOps(c.kind).CanExplode(c);
@@ -247,21 +211,6 @@ int ExplodeArcInPlace(CCurve& c, CUndoStep* step, int expectedCount)
     return 0;
 }
 
-int CSmartShapeCollectionOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
-{
-    return ExplodeDrawnPathInPlace(c, step, expectedCount);
-}
-
-int CXrefCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
-{
-    return ExplodeXref(c, target);
-}
-
-int CMultilineTextCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
-{
-    return ExplodeText(c, target);
-}
-
 // Inserts explode beside their records (BlockInsert.cpp).
 
 int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount)
@@ -289,16 +238,6 @@ bool ConvertText(CCurve& c, CQVKCurves& target)
     CCurve temporary(-1);
     temporary.Copy(c);
     return Explode(temporary, &target, nullptr, 1) != 0;
-}
-
-bool CSmartShapeCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
-{
-    return ConvertFittingArcs(c, target);
-}
-
-bool CMultilineTextCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
-{
-    return ConvertText(c, target);
 }
 
 bool CCurve::ConvertToPolylines(CQVKCurves& target)

@@ -7,9 +7,8 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/EntityArcFit.h"
 #include "core/model/entities/EntityIntersect.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/KindCollectionOps.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/collection/CollectionKindAnswers.h"

@@ -13,9 +13,8 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/collection/EntityOverlap.h"
 #include "core/model/entities/EntityProjection.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/KindCollectionOps.h"
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathTolerance.h"
@@ -274,28 +273,6 @@ bool CCurve::OffsetIntoCollection(CQVKCurves& result, double distance, const Pat
     return true;
 }
 
-namespace {
-
-// Infinite lines keep their kind and move sideways.
-bool OffsetInfiniteLine(CCurve& c, CQVKCurves& result, double distance)
-{
-    CPoint2D s, e;
-    if (!c.GetEndPoint(0, s, c.GetPath(1)) || !c.GetEndPoint(1, e, c.GetPath(1)))
-        return false;
-    if (std::fabs(e.x - s.x) <= kModelGeomTolerance && std::fabs(e.y - s.y) <= kModelGeomTolerance)
-        return false;
-    const int before = result.GetSize();
-    const double len = std::hypot(e.x - s.x, e.y - s.y);
-    const double nx = (e.y - s.y) / len * distance, ny = -(e.x - s.x) / len * distance;
-    CCurve temp(-1);
-    temp.Copy(c);
-    temp.MakeSegment(CPoint2D(s.x + nx, s.y + ny), CPoint2D(e.x + nx, e.y + ny), c.GetKind());
-    result.InsertCurveCopy(&temp, nullptr, kCurrentLayerCode);
-    return result.GetSize() > before;
-}
-
-}  // namespace
-
 bool CKindCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
 {
     if (!Facts().offsetsDrawnPath)
@@ -304,16 +281,6 @@ bool CKindCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double 
     if (PathObj* p = c.GetPath(); p && p->kind == PATH_POLYLINE)
         c.OffsetIntoCollection(result, distance, p);
     return result.GetSize() > before;
-}
-
-bool CConstructionLineCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    return OffsetInfiniteLine(c, result, distance);
-}
-
-bool CRayCollectionOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    return OffsetInfiniteLine(c, result, distance);
 }
 
 bool CCurve::OffsetByDistance(CQVKCurves& result, double distance, bool emptyFirst)
@@ -353,17 +320,6 @@ bool CKindCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, d
     if (!Facts().offsetsDrawnPath)
         return false;
     return c.OffsetPathPieces(result, distance, c.GetPath());
-}
-
-// Kinds whose pieces are the whole offset.
-bool CConstructionLineCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    return c.OffsetByDistance(result, distance, false);
-}
-
-bool CRayCollectionOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
-{
-    return c.OffsetByDistance(result, distance, false);
 }
 
 bool CCurve::OffsetPiecesByDistance(CQVKCurves& result, double distance, bool emptyFirst)

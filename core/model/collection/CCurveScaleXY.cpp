@@ -7,10 +7,9 @@
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/collection/CQVKCurves.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelTolerance.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/model/collection/CollectionKindAnswers.h"
 
 #include "core/geometry/path/base/PathMatrix.h"
@@ -97,16 +96,6 @@ void ScaleOutlineXY(CCurve& owner, const CPoint2D& centre, double sx, double sy)
 }
 
 namespace {
-
-// A picture's frame under separate scales: width along its angle, height
-// across it, the angle itself kept.
-void ScaleFrameXY(double& width, double& height, double angle, double sx, double sy)
-{
-    double a = angle;
-    CCurve::ScalePolarXY(width, a, sx, sy);
-    a = angle + std::numbers::pi / 2.0;
-    CCurve::ScalePolarXY(height, a, sx, sy);
-}
 
 void ScaleTextXY(CCurve& c, TextFields f, const CPoint2D& centre, double sx, double sy)
 {
@@ -218,71 +207,8 @@ void ScaleXYTwoPointLine(CCurve& c, const CPoint2D& centre, double sx, double sy
     }
 }
 
-void CConstructionLineCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
-                                             CUndoStep*, int) const
-{
-    ScaleXYTwoPointLine(c, centre, sx, sy);
-}
-
-void CRayCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                int) const
-{
-    ScaleXYTwoPointLine(c, centre, sx, sy);
-}
-
-void CSmartShapeCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                       int) const
-{
-    if (const CSmartShapeData* d = c.GetSmartShapeData()) {
-        CSmartShapeData copy = *d;
-        for (auto& p : copy.corners)
-            CCurve::ScalePointXY(*p, centre, sx, sy);
-        for (double& v : copy.cornerDx)
-            v *= std::fabs(sx);
-        for (double& v : copy.cornerDy)
-            v *= std::fabs(sy);
-        c.SetSmartShape(copy);
-    }
-}
-
 void ScaleXYSingleLineText(CCurve& c, const CPoint2D& centre, double sx, double sy)
 {
     if (auto f = TextFieldsOf(c))
         ScaleTextXY(c, *f, centre, sx, sy);
-}
-
-void CAttributeCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                      int) const
-{
-    ScaleXYSingleLineText(c, centre, sx, sy);
-}
-
-void CMultilineTextCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
-                                          CUndoStep*, int) const
-{
-    if (CTextData* d = c.GetTextData())
-        d->style.height = static_cast<float>(d->style.height * std::sqrt(std::fabs(sx * sy)));
-    // The frame is flattened as a region outline is when it has arcs.
-    ScaleOutlineXY(c, centre, sx, sy);
-    UpdateTextGeometry(c);
-}
-
-void CTextPictureCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
-                                        CUndoStep*, int) const
-{
-    if (CTextPictureData* d = GetTextPictureData(c)) {
-        ScaleFrameXY(d->width, d->height, d->angle, sx, sy);
-        CCurve::ScalePointXY(d->reference, centre, sx, sy);
-        UpdatePictureFrame(c);
-    }
-}
-
-void CRasterImageCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*,
-                                        CUndoStep*, int) const
-{
-    if (CRasterImageData* d = GetRasterImageData(c)) {
-        ScaleFrameXY(d->width, d->height, d->angle, sx, sy);
-        CCurve::ScalePointXY(d->reference, centre, sx, sy);
-        UpdateRasterFrame(c);
-    }
 }

@@ -2,9 +2,8 @@
 
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/entities/CRegion.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/styles/StyleFiles.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/settings/CColorPalette.h"
 #include "core/settings/FileUtils.h"
 #include "platform/base/CMioMemFile.h"

@@ -13,9 +13,8 @@
 #include "core/model/entities/EntityDirection.h"
 #include "core/model/entities/EntityIntersect.h"
 #include "core/model/collection/EntitySplit.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/geometry/PointDistance.h"
 #include "platform/base/Cancellation.h"
 #include "core/model/collection/CollectionKindAnswers.h"
@@ -167,11 +166,6 @@ bool ReplaceByRegionPolyline(CCurve& c)
     c.CopyStyle(style);
     c.id = id;
     return true;
-}
-
-bool CSmartShapeCollectionOps::PrepareForContour(CCurve& c) const
-{
-    return ReplaceByRegionPolyline(c);
 }
 
 void CQVKCurves::PrepareForContour()

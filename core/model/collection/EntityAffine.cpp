@@ -10,14 +10,13 @@
 #include "core/model/entities/CFramedPicture.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CRegion.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/collection/UndoHistory.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/model/collection/CollectionKindAnswers.h"
 
 #include "core/geometry/CTransform2D.h"
@@ -140,52 +139,6 @@ void MapText(CCurve& c, const CTransform2D& t)
     RebuildTextGeometry(c);
 }
 
-void MapCurvedText(CCurve& c, const CTransform2D& t)
-{
-    CTextData* d = c.GetTextData();
-    if (!d)
-        return;
-    // The height follows a horizontal segment of its length.
-    CCurve probe(-1);
-    probe.MakeSegment(CPoint2D(0.0, 0.0), CPoint2D(d->style.height, 0.0), CurveKind::Line);
-    probe.ApplyTransform(t, nullptr);
-    d->style.height = static_cast<float>(probe.GetMeasure());
-    StraightenPath(c, c.path, t);
-    t.ApplyToPath(c.path.get());
-    c.UpdatePathBox();
-    UpdateCurvedTextOffset(c);
-}
-
-// The frame of a picture or raster image: position, size, angle and the
-// record's own transform about its centre.
-template <class Record>
-void MapFramedRecord(Record& r, const CTransform2D& t)
-{
-    if (t.IsUniformScale()) {
-        double a = r.angle;
-        t.TransformAngleLength(a, r.width);
-        a = r.angle + kHalfPi;
-        t.TransformAngleLength(a, r.height);
-        t.TransformXY(r.reference);
-        return;
-    }
-    CTransform2D linear = t;
-    linear.SetElement(0, 2, 0.0);
-    linear.SetElement(1, 2, 0.0);
-    const double old = r.angle;
-    t.TransformXY(r.reference);
-    if (r.transform.IsIdentity()) {
-        double a = old;
-        t.TransformAngle(a);
-        r.angle = a;
-        r.transform.Rotate(old - a);
-    } else {
-        r.angle = 0.0;
-        r.transform.Rotate(old);
-    }
-    r.transform.Multiply(linear);
-}
-
 bool SmartShapeKeepsItsAxes(const CTransform2D& t)
 {
     return t.IsUniformScale() && std::fabs(t.GetElement(0, 1)) < kAxisTolerance &&
@@ -280,60 +233,9 @@ void TransformTwoPointLine(CCurve& c, const CTransform2D& t)
     }
 }
 
-void CConstructionLineCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    TransformTwoPointLine(c, t);
-}
-
-void CRayCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    TransformTwoPointLine(c, t);
-}
-
-void CSmartShapeCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    if (const CSmartShapeData* d = c.GetSmartShapeData()) {
-        CSmartShapeData copy = *d;
-        for (auto& p : copy.corners)
-            t.TransformXY(*p);
-        for (double& v : copy.cornerDx)
-            v *= std::fabs(t.GetElement(0, 0));
-        for (double& v : copy.cornerDy)
-            v *= std::fabs(t.GetElement(1, 1));
-        c.SetSmartShape(copy);
-    }
-}
-
 void TransformSingleLineText(CCurve& c, const CTransform2D& t)
 {
     MapText(c, t);
-}
-
-void CAttributeCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    TransformSingleLineText(c, t);
-}
-
-void CMultilineTextCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    MapCurvedText(c, t);
-}
-
-void CTextPictureCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    if (CTextPictureData* d = GetTextPictureData(c)) {
-        MapFramedRecord(*d, t);
-        UpdatePictureFrame(c);
-    }
-}
-
-void CRasterImageCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    if (CRasterImageData* d = GetRasterImageData(c)) {
-        d->reserved = 0;
-        MapFramedRecord(*d, t);
-        UpdateRasterFrame(c);
-    }
 }
 
 bool CCurve::ApplyTransformToPolyline(const CTransform2D& t, CQVKCurves* collection, CUndoStep* step, int undoFlag,

@@ -5,9 +5,8 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/EntityGeometryOps.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/model/collection/CollectionKindAnswers.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
@@ -337,31 +336,6 @@ bool CKindCollectionOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const s
                                           bool select) const
 {
     return SplitPath(e, target, positions, select);
-}
-
-bool CMultilineTextCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
-{
-    return false;
-}
-
-bool CTextPictureCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
-{
-    return false;
-}
-
-bool CRasterImageCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
-{
-    return false;
-}
-
-bool CAttributeCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
-{
-    return false;
-}
-
-bool CPrintSheetCollectionOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
-{
-    return false;
 }
 
 bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions, bool select)

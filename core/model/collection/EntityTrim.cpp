@@ -3,9 +3,8 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/EntityEditOps.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/model/collection/CollectionKindAnswers.h"
 
 #include "core/geometry/path/curve/PathEval.h"
@@ -52,11 +51,6 @@ int AddLongerStraightBoundary(CCurve& c, CQVKCurves& boundaries, double e)
 int CKindCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double) const
 {
     return AddBoundaryCopy(c, boundaries);
-}
-
-int CRayCollectionOps::AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const
-{
-    return AddLongerStraightBoundary(c, boundaries, e);
 }
 
 int AddTrimBoundary(CCurve& c, CQVKCurves& boundaries, bool extend, double e)

@@ -8,9 +8,8 @@
 #include "core/model/collection/ContourPieces.h"
 #include "core/model/entities/EntityArcFit.h"
 #include "core/model/entities/EntityGeometryOps.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/KindCollectionOps.h"
 
 #include <geos_c.h>
 

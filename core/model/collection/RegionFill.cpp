@@ -11,7 +11,6 @@
 #include "core/model/entities/CFramedPicture.h"
 #include "core/model/entities/CPrimitiveList.h"
 #include "core/model/entities/CRegion.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/collection/CSymbol.h"
 #include "core/model/styles/StylePreview.h"

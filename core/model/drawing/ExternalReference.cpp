@@ -9,10 +9,8 @@
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/CQVKCurves.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/collection/KindTransformChain.h"
 #include "core/model/base/ModelIO.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
 #include "core/settings/FileUtils.h"
 
 #include <chrono>
@@ -47,21 +45,6 @@ bool CanRead(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return static_cast<bool>(in);
-}
-
-void TransformReference(CCurve& c, const CTransform2D& t)
-{
-    if (CXrefData* d = GetXrefData(c)) {
-        d->ApplyTransform(t);
-        ReloadXref(c, std::string());
-    }
-}
-
-std::optional<CPoint2D> InsertionPointOf(const CCurve& c)
-{
-    if (!GetXrefData(c))
-        return std::nullopt;
-    return GetXrefInsertPoint(c);
 }
 
 }  // namespace
@@ -414,57 +397,3 @@ double GetXrefAngle(const CCurve& c)
 }
 
 // --- kind operations ---------------------------------------------------------------------------------
-
-void CXrefKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
-{
-    TransformReference(c, AffineOf(t));
-}
-
-void CXrefCollectionOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                 int) const
-{
-    TransformReference(c, ScaleTransform(centre, sx, sy));
-}
-
-void CXrefCollectionOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    TransformReference(c, t);
-}
-
-void CXrefKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    // The outline has moved with the paths already; the loaded entities
-    // move with the placement without reading the file again.
-    if (CXrefData* d = GetXrefData(c)) {
-        CTransform2D t;
-        t.Translate(dx, dy);
-        d->placement.Multiply(t);
-        d->Curves().TransformAll(t);
-    }
-}
-
-// The insertion point is the reference's one grip.
-void CXrefKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
-{
-    AppendInsertionGrip(family, InsertionPointOf(c), list);
-}
-
-void CXrefKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
-{
-    MoveInsertionGrip(c, InsertionPointOf(c), m);
-}
-
-void CXrefKindOps::RefreshReferenceLayers(CCurve& c) const
-{
-    SaveXrefLayerStates(c);
-}
-
-void CXrefKindOps::ReloadReference(CCurve& c, const std::string& base) const
-{
-    ReloadXref(c, base);
-}
-
-CQVKCurves* CXrefKindOps::ReferenceCurves(const CCurve& c) const
-{
-    return GetXrefCurves(c);
-}

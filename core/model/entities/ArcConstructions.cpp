@@ -6,7 +6,7 @@
 #include "core/geometry/PointDistance.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/EntityGeometryOps.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/entities/EntityKindAnswers.h"
 
@@ -34,9 +34,6 @@ constexpr double kNoScore = 1e9;
 constexpr int kTangentRounds = 200;
 // A target has converged when its points move less than this many length tolerances.
 constexpr double kConvergedMoves = 10.0;
-// A smart-shape side shorter than this many length tolerances is a smoothing
-// piece: the whole outline is the target.
-constexpr double kShortSideFactor = 100.0;
 // Half length of an infinite line stand-in, relative to the picked points' spread.
 constexpr double kLineReachFactor = 100.0;
 constexpr double kMinLineReach = 1e4;
@@ -83,6 +80,8 @@ std::vector<PathPoint> Meetings(const PathObj* a, const PathObj* b)
     return out;
 }
 
+}  // namespace
+
 // The straight or circular piece of an entity at its picked segment, as a path.
 PathObjPtr PickedPiece(CCurve& c, int segment)
 {
@@ -94,6 +93,8 @@ PathObjPtr PickedPiece(CCurve& c, int segment)
     return PathObjPtr(path_clone(p));
 }
 
+namespace {
+
 // A line path through a and b reaching far beyond them both ways.
 PathObjPtr InfiniteLine(const PathPoint& a, const PathPoint& b, double reach)
 {
@@ -103,6 +104,8 @@ PathObjPtr InfiniteLine(const PathPoint& a, const PathPoint& b, double reach)
     const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
     return PathObjPtr(path_line_new({a.x - reach * ux, a.y - reach * uy}, {a.x + reach * ux, a.y + reach * uy}));
 }
+
+}  // namespace
 
 // A straight piece as an infinite line, an arc piece as its whole circle.
 PathObjPtr ExtendPiece(const PathObj* piece, double reach)
@@ -122,8 +125,6 @@ PathObjPtr ExtendPiece(const PathObj* piece, double reach)
         return PathObjPtr(path_circle_new(centre, r));
     return nullptr;
 }
-
-}  // namespace
 
 // Straight kinds are touched anywhere on their infinite line.
 PathObjPtr StraightTangentTarget(CCurve& c, double reach)
@@ -145,20 +146,6 @@ PathObjPtr PickedPieceExtended(CCurve& c, int segment, double reach)
 PathObjPtr CKindOps::TangentTarget(CCurve&, PathObj*, int, double) const
 {
     return nullptr;
-}
-
-PathObjPtr CUnboundedLineKindOps::TangentTarget(CCurve& c, PathObj*, int, double reach) const
-{
-    return StraightTangentTarget(c, reach);
-}
-
-// A smart shape's short sides are too short to extend: the whole shape is touched.
-PathObjPtr CSmartShapeKindOps::TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const
-{
-    PathObjPtr piece = PickedPiece(c, segment);
-    if (piece && path_length(piece.get()) < kShortSideFactor * ModelLengthTolerance())
-        return PathObjPtr(path_clone(p));
-    return ExtendPiece(piece.get(), reach);
 }
 
 namespace {

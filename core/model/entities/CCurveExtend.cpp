@@ -8,7 +8,7 @@
 #include "core/model/entities/EntityDirection.h"
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/entities/EntityProjection.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/base/ModelTolerance.h"
 
 #include "core/geometry/path/curve/PathBuild.h"

@@ -8,7 +8,6 @@
 #include "core/model/entities/CCurveGripsInternal.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/KindOps.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelTolerance.h"
@@ -75,37 +74,6 @@ void AppendPathVertices(const PathObj* p, CPointList& list)
     for (const PathVertex& v : PolylineVertexList(p))
         list.AddPoint(v.x, v.y);
 }
-
-namespace {
-
-// Which corners of a smart shape offer a grip, by its symmetry type.
-bool SmartCornerActive(int type, int corner)
-{
-    switch (corner) {
-    case 0: return type != 3;
-    case 1: return type == 0 || type == 1;
-    case 2: return type == 0;
-    default: return type == 0 || type == 2;
-    }
-}
-
-void AppendSmartShapeGrips(CCurve& c, CPointList& list)
-{
-    const CSmartShapeData* d = c.GetSmartShapeData();
-    if (!d || d->corners.GetSize() != 4)
-        return;
-    const int type = d->shapeWord;
-    for (int k = 0; k < 4; ++k) {
-        const CPoint2D* p = d->corners.GetAt(k);
-        list.AddPoint(p->x, p->y, SmartCornerActive(type, k) ? 1 : 0);
-    }
-    for (int k = 0; k < 4; ++k) {
-        const CPoint2D* a = d->corners.GetAt(k);
-        const CPoint2D* b = d->corners.GetAt((k + 1) % 4);
-        list.AddPoint((a->x + b->x) / 2.0, (a->y + b->y) / 2.0);
-    }
-}
-}  // namespace
 
 // --- shared pieces --------------------------------------------------------------------------------
 
@@ -289,39 +257,6 @@ void AppendInsertPointGrip(const CPoint2D& insertPoint, CPointList& list)
 }
 
 // --- the kinds' grips -------------------------------------------------------------------------------
-
-void CUnboundedLineKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
-{
-    if (family == GripFamily::First)
-        AppendEndGrips(c, list);
-    else
-        AppendMidpointHandle(c, list);
-}
-
-void CMultilineTextKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
-{
-    if (family == GripFamily::First)
-        AppendPathVertices(c.GetPath(1), list);
-    else
-        AppendSegmentMidpoints(c, c.GetPath(1), list);
-}
-
-void CSmartShapeKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
-{
-    if (family == GripFamily::First)
-        AppendSmartShapeGrips(c, list);
-    else
-        AppendSmartShapeHandles(c, list);
-}
-
-// The insertion point, then the handle that turns the text.
-void CAttributeKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
-{
-    if (family == GripFamily::Second)
-        AppendTextTurnHandle(c, list);
-    else if (const CAttributeData* d = c.GetAttributeData())
-        AppendInsertPointGrip(d->insertPoint, list);
-}
 
 bool CCurve::GetGripPoints(CPointList& list, bool clear)
 {

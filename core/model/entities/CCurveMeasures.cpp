@@ -3,7 +3,7 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityGeometryOps.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/base/ModelTolerance.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
@@ -45,21 +45,6 @@ double CKindOps::Measure(CCurve& c) const
     return p ? path_length(p) : 0.0;
 }
 
-double CUnboundedLineKindOps::Measure(CCurve&) const
-{
-    return 0.0;
-}
-
-double CMultilineTextKindOps::Measure(CCurve& c) const
-{
-    return c.GetTextData() ? c.GetTextData()->width : 0.0;
-}
-
-double CAttributeKindOps::Measure(CCurve& c) const
-{
-    return c.GetAttributeData() ? c.GetAttributeData()->width : 0.0;
-}
-
 double CCurve::GetMeasure()
 {
     // Codes that name no kind measure nothing.
@@ -71,11 +56,6 @@ double CCurve::GetMeasure()
 double CKindOps::Area(CCurve&) const
 {
     return 0.0;
-}
-
-double CSmartShapeKindOps::Area(CCurve& c) const
-{
-    return CCurve::GetPathArea(c.GetPath(), true);
 }
 
 double CCurve::GetArea()
@@ -200,14 +180,6 @@ bool CCurve::CombineWeightedCentroids(const std::vector<CPoint2D>& points, const
 std::optional<CPoint2D> CKindOps::Centroid(CCurve&) const
 {
     return std::nullopt;
-}
-
-std::optional<CPoint2D> CSmartShapeKindOps::Centroid(CCurve& c) const
-{
-    CPoint2D out;
-    if (!CCurve::GetPathCentroid(c.GetPath(), out, nullptr))
-        return std::nullopt;
-    return out;
 }
 
 bool CCurve::GetCentroid(CPoint2D& out)

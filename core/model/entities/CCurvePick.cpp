@@ -6,7 +6,7 @@
 #include "core/model/entities/CFramedPicture.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/CurvePick.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityProjection.h"
@@ -75,16 +75,12 @@ int SegmentsOf(const PathObj* p)
     return p->kind == PATH_POLYLINE ? std::max(path_vertex_count(p) - 1, 0) : 1;
 }
 
-namespace {
-
 bool InGrownExtents(CCurve& c, double x, double y, double tol)
 {
     CRect2D box = c.GetExtents();
     box.Inflate(tol, tol);
     return x >= box.left && x <= box.right && y >= box.bottom && y <= box.top;
 }
-
-}  // namespace
 
 // --- shared candidate test ---------------------------------------------------------------------
 
@@ -227,27 +223,6 @@ void CCurve::MoveCurve(double dx, double dy)
 
 void CKindOps::MoveRecord(CCurve&, double, double) const {}
 
-void CSmartShapeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    if (CSmartShapeData* d = c.GetSmartShapeData())
-        for (auto& p : d->corners)
-            TranslatePoint(*p, dx, dy);
-}
-
-void CAttributeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    if (CAttributeData* d = c.GetAttributeData()) {
-        TranslatePoint(d->insertPoint, dx, dy);
-        TranslatePoint(d->alignPoint, dx, dy);
-    }
-}
-
-void CFramedPictureKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    if (const std::optional<Frame> f = FrameOf(c))
-        TranslatePoint(f->reference, dx, dy);
-}
-
 // --- hits by the kind's own rule ---------------------------------------------------------------
 
 // Entities whose inside counts: within the grown extents and inside the outline.
@@ -263,21 +238,6 @@ bool CKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double
     if (c.kind == CurveKind::Insert || c.kind == CurveKind::Xref)
         return InGrownExtents(c, x, y, tol) && HitsRecord(c, x, y, tol);
     return HitsRecord(c, x, y, tol);
-}
-
-bool CAttributeKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
-{
-    return HitsInside(c, x, y, tol) && HitTestText(c, x, y, tol);
-}
-
-bool CMultilineTextKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
-{
-    return InGrownExtents(c, x, y, tol) && HitTestText(c, x, y, tol);
-}
-
-bool CFramedPictureKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
-{
-    return HitsInside(c, x, y, tol);
 }
 
 bool CCurve::IsPointOnCurve(double x, double y, double tol, bool wide, int* segment, double* param)

@@ -2,7 +2,7 @@
 
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/EntityGeometryOps.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/base/ProgramVariant.h"
 
@@ -59,19 +59,6 @@ PathBox EllipseArcBox(const PathPoint& c, double a, double b, double rot, double
     return {box.xmin - margin, box.ymin - margin, box.xmax + margin, box.ymax + margin};
 }
 
-// --- the kinds' boxes from their own geometry --------------------------------------------------
-
-std::optional<PathBox> CSmartShapeKindOps::GeometryBox(CCurve& c) const
-{
-    // The box of the corner curves themselves: the outline, a polyline of
-    // thousands of points a shape, is built when something draws or works
-    // on it, never for the box alone.
-    PathBox box{};
-    if (SmartShapeTightBox(c, &box))
-        return box;
-    return std::nullopt;
-}
-
 int32_t CCurve::MatchesFilter(int32_t mask) const
 {
     return mask & GetKindOps(kind).Facts().filterBits;
@@ -119,36 +106,6 @@ bool CKindOps::IsClosed(CCurve& c, PathObj* p) const
     if (c.get_num_tratti_curve(p) >= 2 && path_first_point(p, &s) && path_last_point(p, &e))
         return std::fabs(s.x - e.x) < tol && std::fabs(s.y - e.y) < tol;
     return path_is_closed(p);
-}
-
-bool CUnboundedLineKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
-bool CInsertKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
-bool CXrefKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
-bool CSmartShapeKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return true;
-}
-
-bool CFramedPictureKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return true;
-}
-
-bool CAttributeKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return true;
 }
 
 bool CCurve::IsClosed()
@@ -407,11 +364,6 @@ void AddArcCentre(CCurve& c, CPointList& out)
     PathPoint centre{};
     if (c.path && path_arc_centre(c.path.get(), &centre))
         out.AddPoint(centre.x, centre.y);
-}
-
-void CUnboundedLineKindOps::NodePoints(CCurve& c, CPointList& out) const
-{
-    AddPathEnds(c, out);
 }
 
 bool CCurve::GetNodePoints(CPointList& out)

@@ -9,7 +9,6 @@
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/KindOps.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/entities/EntityKindAnswers.h"

@@ -10,7 +10,7 @@
 #include "core/model/entities/EntityArcFit.h"
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/entities/EntitySnap.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/entities/KindOpsSnap.h"
 #include "core/model/base/ModelTolerance.h"
 
@@ -310,42 +310,6 @@ std::optional<std::vector<CPoint2D>> CKindOps::SnapPoints(CCurve& c, SnapKind sn
     }
 }
 
-// An unbounded line offers no ends, vertices or middle.
-std::optional<std::vector<CPoint2D>> CUnboundedLineKindOps::SnapPoints(CCurve& c, SnapKind snap,
-                                                                       const SnapQuery& query) const
-{
-    if (IsOwnPointSnap(snap))
-        return std::nullopt;
-    return CKindOps::SnapPoints(c, snap, query);
-}
-
-std::optional<std::vector<CPoint2D>> CSmartShapeKindOps::SnapPoints(CCurve& c, SnapKind snap,
-                                                                    const SnapQuery& query) const
-{
-    switch (snap) {
-    case SnapKind::Centre: return std::vector<CPoint2D>{c.GetSmartShapeCenter()};
-    case SnapKind::Tangent: return VertexCircleTangents(c, query.base);
-    default: return IsOwnPointSnap(snap) ? std::nullopt : CKindOps::SnapPoints(c, snap, query);
-    }
-}
-
-std::optional<std::vector<CPoint2D>> CFramedPictureKindOps::SnapPoints(CCurve& c, SnapKind snap,
-                                                                       const SnapQuery& query) const
-{
-    if (snap == SnapKind::Tangent)
-        return ArcTangents(c, query.base);
-    return CKindOps::SnapPoints(c, snap, query);
-}
-
-// Texts are not taken by their nearest point.
-std::optional<std::vector<CPoint2D>> CMultilineTextKindOps::SnapPoints(CCurve& c, SnapKind snap,
-                                                                       const SnapQuery& query) const
-{
-    if (snap == SnapKind::Nearest)
-        return std::nullopt;
-    return CKindOps::SnapPoints(c, snap, query);
-}
-
 std::optional<std::vector<CPoint2D>> TextSnapPoints(const CKindOps& ops, CCurve& c, SnapKind snap,
                                                     const SnapQuery& query)
 {
@@ -356,24 +320,6 @@ std::optional<std::vector<CPoint2D>> TextSnapPoints(const CKindOps& ops, CCurve&
     if (const auto f = TextFieldsOf(c))
         return std::vector<CPoint2D>{*f->insertPoint};
     return std::vector<CPoint2D>{};
-}
-
-std::optional<std::vector<CPoint2D>> CAttributeKindOps::SnapPoints(CCurve& c, SnapKind snap,
-                                                                   const SnapQuery& query) const
-{
-    return TextSnapPoints(*this, c, snap, query);
-}
-
-// Block inserts and references offer no snap points; they will offer their
-// insertion point once their records can say where they sit.
-std::optional<std::vector<CPoint2D>> CInsertKindOps::SnapPoints(CCurve&, SnapKind, const SnapQuery&) const
-{
-    return std::nullopt;
-}
-
-std::optional<std::vector<CPoint2D>> CXrefKindOps::SnapPoints(CCurve&, SnapKind, const SnapQuery&) const
-{
-    return std::nullopt;
 }
 
 // --- the entity's snap candidates ------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include "core/model/entities/CCurveTransformInternal.h"
 #include "core/model/entities/CFramedPicture.h"
 #include "core/model/entities/CRegion.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/base/MirrorTextSetting.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/base/ModelTolerance.h"
@@ -101,15 +101,6 @@ void MirrorText(TextFields f, const CPoint2D& a, const CPoint2D& b)
     *f.angle = angle;
 }
 
-// A smart shape turned or mirrored is no longer a rectangle of its kind: it
-// keeps its outline as a polyline.
-void SmartShapeToPolyline(CCurve& c)
-{
-    if (!c.path)
-        c.path.reset(c.BuildSmartShapePath());
-    c.record.reset();
-    c.kind = CurveKind::Polyline;
-}
 }  // namespace
 
 // --- shared with the separate-factor scale ------------------------------------------------------
@@ -262,18 +253,6 @@ void SetMirrorTextReversal(bool on)
 
 // --- mirror ------------------------------------------------------------------------------------
 
-namespace {
-
-// An angle brought into [0, 2 pi].
-double NormalizedTurn(double angle)
-{
-    constexpr double kTurn = 2.0 * std::numbers::pi;
-    angle = std::fmod(angle, kTurn);
-    return angle < 0.0 ? angle + kTurn : angle;
-}
-
-}  // namespace
-
 void CCurve::Mirror(const CPoint2D& a, const CPoint2D& b)
 {
     const MirrorLine m = MirrorLineOf(a, b);
@@ -351,46 +330,6 @@ void CKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
     TransformPath(c, t);
 }
 
-// Both end points move by the transform and the line is made again through them.
-void CUnboundedLineKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
-{
-    CPoint2D s, e;
-    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1))) {
-        TransformPoint(t, s);
-        TransformPoint(t, e);
-        RemakeTwoPoint(c, s, e);
-    }
-}
-
-void CSmartShapeKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
-{
-    switch (t.kind) {
-    case ShapeTransformKind::Mirror: {
-        SmartShapeToPolyline(c);
-        c.MirrorPath(t.a, t.b);
-        break;
-    }
-    case ShapeTransformKind::Rotate: {
-        SmartShapeToPolyline(c);
-        c.RotatePath(t.centre, t.angle);
-        break;
-    }
-    case ShapeTransformKind::Scale: {
-        if (const CSmartShapeData* d = c.GetSmartShapeData()) {
-            CSmartShapeData copy = *d;
-            for (auto& p : copy.corners)
-                c.ScalePoint(*p, t.centre, t.factor);
-            for (double& v : copy.cornerDx)
-                v *= t.factor;
-            for (double& v : copy.cornerDy)
-                v *= t.factor;
-            c.SetSmartShape(copy);
-        }
-        break;
-    }
-    }
-}
-
 // A mirrored text keeps reading as the reversal setting says; a turn adds to
 // its angle; a scale changes its height and width with its place.
 void TransformSingleLineText(CCurve& c, const ShapeTransform& t)
@@ -411,74 +350,4 @@ void TransformSingleLineText(CCurve& c, const ShapeTransform& t)
         break;
     }
     RebuildTextGeometry(c);
-}
-
-void CAttributeKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
-{
-    TransformSingleLineText(c, t);
-}
-
-void CMultilineTextKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
-{
-    switch (t.kind) {
-    case ShapeTransformKind::Mirror: {
-        if (PathObj* frame = c.GetPath(1)) {
-            c.MirrorPath(t.a, t.b, frame);
-            // The frame runs the other way after a reflection; reversing it
-            // keeps the text reading as before.
-            ReversePolylinePath(c);
-        }
-        break;
-    }
-    case ShapeTransformKind::Rotate: {
-        c.RotatePath(t.centre, t.angle, c.GetPath(1));
-        break;
-    }
-    case ShapeTransformKind::Scale: {
-        c.ScalePath(t.centre, t.factor, c.GetPath(1));
-        if (CTextData* d = c.GetTextData())
-            d->style.height = static_cast<float>(d->style.height * t.factor);
-        UpdateTextGeometry(c);
-        break;
-    }
-    }
-}
-
-void CFramedPictureKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
-{
-    switch (t.kind) {
-    case ShapeTransformKind::Mirror: {
-        if (const std::optional<Frame> f = FrameOf(c)) {
-            c.MirrorPoint(f->reference, t.a, t.b);
-            c.MirrorAngle(f->angle, t.a, t.b);
-            f->angle = NormalizedTurn(StaysReadableMirrored() ? f->angle + std::numbers::pi : f->angle);
-            RemakeFramePath(c);
-        }
-        break;
-    }
-    case ShapeTransformKind::Rotate: {
-        const std::optional<Frame> f = FrameOf(c);
-        if (!f)
-            return;
-        if (f->transform.IsIdentity()) {
-            c.RotatePath(t.centre, t.angle, c.GetPath(1));
-            c.AddRotation(f->angle, t.angle);
-            c.RotatePoint(f->reference, t.centre, t.angle);
-        } else {
-            f->transform.RotateAbout(CPoint2D(0.0, 0.0), t.angle);
-            c.RotatePoint(f->reference, t.centre, t.angle);
-            RemakeFramePath(c);
-        }
-        break;
-    }
-    case ShapeTransformKind::Scale: {
-        c.ScalePath(t.centre, t.factor, c.GetPath(1));
-        if (const std::optional<Frame> f = FrameOf(c)) {
-            f->width *= t.factor;
-            f->height *= t.factor;
-            c.ScalePoint(f->reference, t.centre, t.factor);
-        }
-        break;
-    }
-    }
 }

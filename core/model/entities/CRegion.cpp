@@ -5,7 +5,7 @@
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/EntityDirection.h"
 #include "core/model/entities/EntityGeometryOps.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/base/ModelIO.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/base/ProgramVariant.h"
@@ -349,21 +349,6 @@ PathObjPtr PathCopy(CCurve& c, int which)
 {
     PathObj* p = c.GetPath(which);
     return p ? PathObjPtr(path_clone(p)) : nullptr;
-}
-
-PathObjPtr CFramedPictureKindOps::RegionOutline(CCurve& c) const
-{
-    return PathCopy(c, 1);
-}
-
-PathObjPtr CAttributeKindOps::RegionOutline(CCurve& c) const
-{
-    return PathCopy(c, 1);
-}
-
-PathObjPtr CSmartShapeKindOps::RegionOutline(CCurve& c) const
-{
-    return PathCopy(c, 0);
 }
 
 bool RegionPolylineFromCurve(CCurve& source, CCurve& target, bool fitArcs, bool forceFit)

@@ -4,7 +4,7 @@
 
 #include "core/geometry/path/base/PathVector.h"
 #include "core/model/entities/CCurve.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/base/ModelTolerance.h"
@@ -134,12 +134,6 @@ PathObj* ReversedPolylinePath(const PathObj* path)
 }
 
 void CKindOps::ReverseDirection(CCurve&) const {}
-
-void CMultilineTextKindOps::ReverseDirection(CCurve& c) const
-{
-    Reverse(c, c.GetPath(1));
-    c.InvalidateCache();
-}
 
 void ReverseDirection(CCurve& c)
 {

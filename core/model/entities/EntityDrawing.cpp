@@ -5,7 +5,7 @@
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/EntityKindAnswers.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/entities/CCurveRecords.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/styles/CLayerTable.h"
@@ -270,11 +270,6 @@ int CKindOps::BuildPatternRuns(CCurve&, CDrawContext&, const CLinePattern*, doub
     return 1;
 }
 
-int CSmartShapeKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
-{
-    return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
-}
-
 int CCurve::BuildPatternRuns(CDrawContext& dc, const CLinePattern* pattern)
 {
     if (!primitives)
@@ -394,24 +389,9 @@ void DrawMarkedPath(CCurve& c, CDrawContext& dc, CPointList& starts)
     c.DrawPathCached(dc, c.path.get());
 }
 
-void CSmartShapeKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
-{
-    c.DrawPathCached(dc, c.GetPath(0));
-}
-
 void DrawFullCircle(CCurve& c, CDrawContext& dc, double cx, double cy, double r)
 {
     DrawThroughOutline(c, dc, c.path.get(), [&](OutlineSink& sink) {
         ArcPolyline(sink, *dc.mapping, cx, cy, r, 0.0, 2.0 * std::numbers::pi, 1, true);
     });
-}
-
-void CAttributeKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
-{
-    DrawText(c, dc);
-}
-
-void CMultilineTextKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
-{
-    DrawCurvedText(c, &dc);
 }

@@ -9,7 +9,7 @@
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityDirection.h"
 #include "core/model/entities/EntityGeometryOps.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/base/ModelTolerance.h"
 
 #include "core/geometry/3d/C3DPolylineObject.h"
@@ -238,19 +238,9 @@ std::vector<CFaceContour> CKindOps::FaceContours(CCurve&) const
     return {};
 }
 
-std::vector<CFaceContour> CSmartShapeKindOps::FaceContours(CCurve& c) const
-{
-    return {CFaceContour{&c, c.GetPath(0), true, false}};
-}
-
 bool CKindOps::CanTessellate(CCurve&) const
 {
     return false;
-}
-
-bool CSmartShapeKindOps::CanTessellate(CCurve&) const
-{
-    return true;
 }
 
 std::optional<C3DPoint> MapPlaneCoordinates(double x, double y, double z, int planeType)

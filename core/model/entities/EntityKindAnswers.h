@@ -18,7 +18,6 @@ struct CViewMapping;
 struct DevicePoint;
 struct CSplineData;
 enum class ProfileTake;
-enum class SnapKind;
 struct CPoint2D;
 struct GripMoveOutputs;
 struct PathParam;
@@ -104,8 +103,6 @@ std::optional<PathPoint> LengthenEndSegmentToPoint(CCurve& c, double x, double y
 std::vector<CPoint2D> ArcCentres(CCurve& c);
 // Snap points: the quadrant points that lie on the arc segments.
 std::vector<CPoint2D> ArcQuadrants(CCurve& c);
-// Tangent points on the arc segments of the entity's own path.
-std::vector<CPoint2D> ArcTangents(CCurve& c, const std::optional<CPoint2D>& base);
 // Arcs and polylines mark their start and direction when asked.
 void DrawMarkedPath(CCurve& c, CDrawContext& dc, CPointList& starts);
 // The arc of an arc entity, whose path is an arc or a polyline of one arc.
@@ -124,10 +121,6 @@ ProfileTake WhileOpen(CCurve& c, ProfileTake take);
 void AddArcCentre(CCurve& c, CPointList& out);
 // Snap points: the entity's centre point, or none.
 std::vector<CPoint2D> CentreOf(CCurve& c);
-// The snaps on the points of the entity's own path: its ends, its vertices
-// and its segment middles, which closed curves, points and unbounded lines
-// do not offer.
-bool IsOwnPointSnap(SnapKind snap);
 // The centre of the arc path, when it is one.
 void AddArcPathCentre(CPointList& out, const PathObj* p);
 // The centre of the entity's arc path.
@@ -156,8 +149,6 @@ struct InsertChoice {
 // when it is strictly nearer than the segment.
 std::optional<InsertChoice> ChooseInsertion(bool hasSegment, double ds, int segment, bool open, const CPoint2D& p,
                                             const CPoint2D& start, const CPoint2D& end);
-// Tangent points on the circles through the entity's vertices.
-std::vector<CPoint2D> VertexCircleTangents(CCurve& c, const std::optional<CPoint2D>& base);
 // Curved kinds answer through the arcs through each three consecutive vertices
 // of their drawn path.
 std::optional<CPoint2D> FootOnVertexArcs(CCurve& c, PathObj* p, double qx, double qy, double fx, double fy);
@@ -177,3 +168,9 @@ struct EllipsePathValues {
     double rotation = 0.0;
 };
 std::optional<EllipsePathValues> EllipsePathOf(CCurve& c);
+// Whether the point lies within the entity's extents grown by the tolerance.
+bool InGrownExtents(CCurve& c, double x, double y, double tol);
+// The straight or circular piece of an entity at its picked segment, as a path.
+PathObjPtr PickedPiece(CCurve& c, int segment);
+// A straight piece as an infinite line, an arc piece as its whole circle.
+PathObjPtr ExtendPiece(const PathObj* piece, double reach);

@@ -9,7 +9,7 @@
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityDisplay.h"
 #include "core/model/entities/EntityDrawHelpers.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/entities/EntityKindAnswers.h"
 #include "core/settings/COpzioni.h"
 

@@ -11,7 +11,6 @@
 #include "core/model/entities/EntityDisplay.h"
 #include "core/model/entities/EntityPlacedSymbol.h"
 #include "core/model/entities/KindOps.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/entities/EntityKindAnswers.h"
 
@@ -258,12 +257,6 @@ void CKindOps::AddToPrimitiveList(CCurve&, CPrimitiveList&, double, double, doub
 {
 }
 
-void CSmartShapeKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
-                                            double c, double s, const CPoint2D& rotationCentre) const
-{
-    CCurve::AddPathToPrimitiveList(list, curve.GetPath(0), dx, dy, scale, c, s, rotationCentre, curve.color, false);
-}
-
 void CCurve::AddToPrimitiveList(CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
                                 const CPoint2D& rotationCentre)
 {
@@ -282,9 +275,3 @@ void DrawPlacedPath(CDrawContext& dc, const PathObj* p, const CPoint2D& position
 }
 
 void CKindOps::DrawTransformed(CCurve&, CDrawContext&, const CPoint2D&, double, double, double) const {}
-
-void CSmartShapeKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale,
-                                         double c, double s) const
-{
-    DrawPlacedPath(dc, curve.GetPath(0), position, scale, c, s);
-}

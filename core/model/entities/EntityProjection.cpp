@@ -5,7 +5,7 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/base/ProgramVariant.h"
 #include "core/model/entities/CCurveRecords.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityIntersect.h"
 #include "core/model/base/ModelTolerance.h"
@@ -294,12 +294,6 @@ std::optional<CPoint2D> ArcPathFoot(const PathObj* p, double qx, double qy, doub
     return search.found;
 }
 
-std::optional<CPoint2D> CSmartShapeKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
-                                                              double fy) const
-{
-    return FootOnVertexArcs(c, p, qx, qy, fx, fy);
-}
-
 std::optional<CPoint2D> GetPerpendicularFoot(CCurve& c, double qx, double qy, double fx, double fy)
 {
     PathObj* p = c.GetPath();
@@ -342,11 +336,6 @@ std::optional<double> DrawnPathEndDirection(CCurve& c)
 std::optional<double> CKindOps::EndDirection(CCurve&) const
 {
     return std::nullopt;
-}
-
-std::optional<double> CUnboundedLineKindOps::EndDirection(CCurve& c) const
-{
-    return StraightEndDirection(c);
 }
 
 std::optional<double> GetEndDirection(CCurve& c)

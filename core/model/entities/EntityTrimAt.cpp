@@ -4,7 +4,7 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/entities/EntityKindAnswers.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/base/ModelTolerance.h"
 
 #include "core/geometry/path/curve/PathEval.h"

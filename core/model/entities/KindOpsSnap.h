@@ -29,9 +29,17 @@ void AppendArcTangents(const CSegment& s, const CPoint2D& base, std::vector<CPoi
 // the path itself.
 void AppendVertexCircleTangents(CCurve& c, const CPoint2D& base, std::vector<CPoint2D>& out,
                                 std::optional<double> maxManhattan);
+// The snaps on the points of the entity's own path: its ends, its vertices
+// and its segment middles, which closed curves, points and unbounded lines
+// do not offer.
+bool IsOwnPointSnap(SnapKind snap);
 // The middle of the entity's extents.
 std::vector<CPoint2D> ExtentsMiddle(CCurve& c);
 // The snaps of a single-line text or an attribute: its insertion point, and
 // not its nearest point; its other snaps as the defaults of ops answer them.
 std::optional<std::vector<CPoint2D>> TextSnapPoints(const CKindOps& ops, CCurve& c, SnapKind snap,
                                                     const SnapQuery& query);
+// Tangent points on the arc segments of the entity's own path.
+std::vector<CPoint2D> ArcTangents(CCurve& c, const std::optional<CPoint2D>& base);
+// Tangent points on the circles through the entity's vertices.
+std::vector<CPoint2D> VertexCircleTangents(CCurve& c, const std::optional<CPoint2D>& base);

@@ -1,10 +1,10 @@
-// What layers above the model take of an entity by its kind: how a section
-// loader makes open profiles and closed outlines of it, and the name a list
-// of traced elements gives it. The line and the region answer in their homes.
+// What the kinds share for what layers above the model take of an entity:
+// how a section loader makes open profiles and closed outlines of it. Each
+// kind answers, and names its traced elements, in its home.
 
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/EntityKindAnswers.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 
 ProfileTake WhileClosed(CCurve& c, ProfileTake take)
 {
@@ -17,12 +17,3 @@ ProfileTake WhileOpen(CCurve& c, ProfileTake take)
 {
     return c.IsClosed() ? ProfileTake::None : take;
 }
-
-// --- open profiles and closed outlines of a section ----------------------------------------------
-
-ProfileTake CSmartShapeKindOps::ClosedOutlineTake(CCurve&) const
-{
-    return ProfileTake::CopyExploded;
-}
-
-// --- names of traced elements ----------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityProjection.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -277,51 +277,4 @@ void AddSpecialPointGuides(CCurve& c, int n, CPickedEntityArray* guides, int ort
     GuideWriter w{*guides, ortho != 0, settings.diagonals};
     const CPoint2D P = *c.GetGripPoints().GetAt(n);
     GetKindOps(c.GetKind()).SpecialPointGuides(c, n, P, w);
-}
-
-// --- the kinds' guides -------------------------------------------------------------------------
-
-void CUnboundedLineKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
-{
-    AddStraightSpecialPointGuides(c, P, w);
-}
-
-void CMultilineTextKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
-{
-    AddVertexGuides(c, c.GetPath(1), g, w);
-}
-
-void CMultilineTextKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D& P, GuideWriter& w) const
-{
-    AddPathFootGuides(c, c.GetPath(1), P, w);
-}
-
-void CAttributeKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
-{
-    w.Placed(GuideInsertionPoint(c));
-}
-
-void CAttributeKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
-{
-    w.Placed(GuideInsertionPoint(c));
-}
-
-void CFramedPictureKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
-{
-    AddFrameGripGuides(c, g, w);
-}
-
-void CFramedPictureKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D& P, GuideWriter& w) const
-{
-    AddFrameSpecialPointGuides(c, n, P, w);
-}
-
-void CPrintSheetKindOps::GripGuides(CCurve& c, int g, GuideWriter& w) const
-{
-    AddFrameGripGuides(c, g, w);
-}
-
-void CPrintSheetKindOps::SpecialPointGuides(CCurve& c, int n, const CPoint2D& P, GuideWriter& w) const
-{
-    AddFrameSpecialPointGuides(c, n, P, w);
 }

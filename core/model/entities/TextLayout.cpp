@@ -11,7 +11,6 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/entities/KindOps.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
 #include "platform/gdi/FontFallback.h"
 #include "core/model/styles/CTextStyle.h"
@@ -1060,14 +1059,4 @@ bool HitTestText(CCurve& c, double x, double y, double tol)
                     return true;
     }
     return false;
-}
-
-void CMultilineTextKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
-{
-    SetTextStyle(c, style);
-}
-
-void CAttributeKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
-{
-    SetTextStyle(c, style);
 }

@@ -9,7 +9,7 @@
 #include "core/model/entities/CFramedPicture.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityGeometryOps.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/KindOps.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/entities/EntityKindAnswers.h"
 
@@ -162,26 +162,6 @@ bool CCurve::MoveRegionVertices(double dx, double dy, const std::vector<int>& pi
 void CKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const
 {
     c.MovePathVertices(c.GetPath(1), dx, dy, picked);
-}
-
-void CFramedPictureKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
-{
-    if (const std::optional<Frame> f = FrameOf(c)) {
-        f->reference.x += dx;
-        f->reference.y += dy;
-        RemakeFramePath(c);
-    }
-}
-
-// Blocks move whole.
-void CInsertKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
-{
-    c.MoveCurve(dx, dy);
-}
-
-void CXrefKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
-{
-    c.MoveCurve(dx, dy);
 }
 
 void CCurve::MovePickedVertices(double dx, double dy, const std::vector<int>& picked)

@@ -6,10 +6,8 @@
 #include "core/model/collection/ContourPieces.h"
 #include "core/model/parts/EdgeGraph.h"
 #include "core/model/entities/EntityGeometryOps.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
-#include "core/model/parts/KindPartsOpsClasses.h"
+#include "core/model/parts/KindPartsOps.h"
 #include "platform/base/Cancellation.h"
 
 #include <vector>
@@ -60,11 +58,6 @@ bool AddApproximatedEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
     PathObjPtr poly(PathToPolylinePath(main, ModelLengthTolerance()));
     approximated = true;
     return c.AddPathEdges(graph, poly.get());
-}
-
-bool CSmartShapePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
-{
-    return AddDrawnPathEdges(c, graph, approximated);
 }
 
 bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated)

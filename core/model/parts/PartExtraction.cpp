@@ -14,13 +14,12 @@
 #include "core/model/entities/EntityIntersect.h"
 #include "core/model/collection/EntityOverlap.h"
 #include "core/model/entities/EntityProjection.h"
-#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/parts/ContourAssembly.h"
 #include "core/model/parts/PartRunState.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/collection/KindCollectionOps.h"
 #include "core/model/parts/PartsKindAnswers.h"
-#include "core/model/parts/KindPartsOpsClasses.h"
+#include "core/model/parts/KindPartsOps.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/WaitCursor.h"
 
@@ -87,18 +86,6 @@ void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
             if (Explode(*letters.GetAt(i), &out, nullptr, 1) == 0)
                 out.InsertCurveCopy(letters.GetAt(i), nullptr, kCurrentLayer);
     }
-}
-
-bool CSmartShapePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
-{
-    ConvertCurvedCopy(e, w2);
-    return true;
-}
-
-bool CMultilineTextPartsOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
-{
-    ConvertTextCopy(e, out, forParts);
-    return true;
 }
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/model/collection/KindCollectionOps.h"
 #include "core/model/drawing/DrawingKinds.h"
 #include "core/model/drawing/ExternalReference.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/kinds/insert/InsertKind.h"
 #include "core/model/kinds/region/RegionKind.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/StringTable.h"

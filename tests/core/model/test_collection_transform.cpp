@@ -6,7 +6,7 @@
 
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CRegion.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/kinds/xref/XrefKind.h"
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/entities/EntityProjection.h"
 

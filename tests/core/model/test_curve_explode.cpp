@@ -7,8 +7,8 @@
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CRegion.h"
-#include "core/model/entities/KindOpsClasses.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/kinds/insert/InsertKind.h"
+#include "core/model/kinds/xref/XrefKind.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/CurvePick.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/kinds/dimension/DimensionKind.h"
 
 #include "core/geometry/SortedArrays.h"
 

@@ -8,7 +8,7 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/entities/CRegion.h"
-#include "core/model/collection/KindCollectionOpsClasses.h"
+#include "core/model/kinds/insert/InsertKind.h"
 #include "core/model/parts/PartRunState.h"
 #include "tests/support/TestSupport.h"
 

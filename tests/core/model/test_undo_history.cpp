@@ -5,7 +5,7 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityContain.h"
-#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/kinds/dimension/DimensionKind.h"
 #include "core/model/kinds/line/LineKind.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CDimensionStyle.h"

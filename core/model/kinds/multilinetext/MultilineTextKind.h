@@ -1,0 +1,58 @@
+#pragma once
+// The multi-line text kind: a block of text lines in one style, laid out by
+// TextLayout. Its answers to every operation that depends on the kind live in
+// this folder: MultilineTextKind.cpp those that need only the entity,
+// MultilineTextKindCollection.cpp those that work through a collection and the
+// part builder. The kinds target registers the objects.
+
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/KindOps.h"
+#include "core/model/collection/KindCollectionOps.h"
+#include "core/model/parts/KindPartsOps.h"
+
+class CMultilineTextKindOps : public CKindOps {
+public:
+    CMultilineTextKindOps()
+        : CKindOps({.filterBits = KindFilterBit::Texts,
+                    .propertyRows = KindPropertyRows::Text,
+                    .propertyGroup = CurveKind::Text,
+                    .textCourse = TextCourse::OwnPath,
+                    .selectableVertices = true,
+                    .offsettable = false})
+    {
+    }
+
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
+    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
+
+    // --- geometry queries and edits
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
+    double Measure(CCurve& c) const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+
+    // --- snaps, guides, boxes and what other layers show
+    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
+    void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
+    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
+};
+
+class CMultilineTextCollectionOps : public CKindCollectionOps {
+public:
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+};
+
+class CMultilineTextPartsOps : public CKindPartsOps {
+public:
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+};
