@@ -241,8 +241,6 @@ bool ParseUsDate(const std::string& text, int& year, int& month, int& day)
     return month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 0 && year <= 9999;
 }
 
-// --- transforms -----------------------------------------------------------------------------------------
-
 }  // namespace
 
 // --- the record --------------------------------------------------------------------------------------
@@ -627,5 +625,3 @@ std::string AttributeDisplayText(const CCurve& attribute)
     }
     return a->value;
 }
-
-// --- kind operations ---------------------------------------------------------------------------------

@@ -560,5 +560,3 @@ std::string MakeUniquePrintSheetName(const CQVKCurves& collection, const std::st
             names.AddUnique(d->name);
     return names.MakeUniqueName(base);
 }
-
-// --- kind operations ---------------------------------------------------------------------------------

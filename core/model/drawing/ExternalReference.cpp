@@ -395,5 +395,3 @@ double GetXrefAngle(const CCurve& c)
     GetXrefTransform(c).TransformAngle(angle);
     return angle;
 }
-
-// --- kind operations ---------------------------------------------------------------------------------

@@ -286,8 +286,6 @@ void UpdateRasterFrame(CCurve& c)
     }
 }
 
-// --- what each picture kind names for the answers they share ------------------------------------
-
 // --- drawing ---------------------------------------------------------------------------------------
 
 void InvertSelectionPattern(IRenderDevice& device, const DeviceRect& rect, int64_t colour)

@@ -787,5 +787,3 @@ bool ReadRegionBody(CCurve& c, CMemFile& file, bool* outOfRange)
     c.InvalidateCache();
     return true;
 }
-
-// --- kind operations -----------------------------------------------------------------------------
