@@ -69,14 +69,6 @@
 #include <optional>
 #include <vector>
 
-void CAttributeKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
-{
-    if (m.family == GripFamily::First)
-        MoveTextGrip(c, m.to);
-    else
-        TurnTextHandle(c, m.to);
-}
-
 // The insertion point, then the handle that turns the text.
 void CAttributeKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext*) const
 {
@@ -99,48 +91,7 @@ void CAttributeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
     }
 }
 
-bool CAttributeKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
-{
-    return HitsInside(c, x, y, tol) && HitTestText(c, x, y, tol);
-}
-
-bool CAttributeKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return true;
-}
-
-std::optional<std::vector<CPoint2D>> CAttributeKindOps::SnapPoints(CCurve& c, SnapKind snap,
-                                                                   const SnapQuery& query) const
-{
-    return TextSnapPoints(*this, c, snap, query);
-}
-
-void CAttributeKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
-{
-    TransformSingleLineText(c, t);
-}
-
 PathObjPtr CAttributeKindOps::RegionOutline(CCurve& c) const
 {
     return PathCopy(c, 1);
-}
-
-void CAttributeKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
-{
-    DrawText(c, dc);
-}
-
-void CAttributeKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
-{
-    w.Placed(GuideInsertionPoint(c));
-}
-
-void CAttributeKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
-{
-    w.Placed(GuideInsertionPoint(c));
-}
-
-void CAttributeKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
-{
-    SetTextStyle(c, style);
 }

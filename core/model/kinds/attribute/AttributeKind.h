@@ -6,31 +6,17 @@
 // target registers the objects.
 
 #include "core/model/entities/KindOps.h"
+#include "core/model/kinds/text/TextKind.h"
 #include "core/model/collection/KindCollectionOps.h"
 
-class CAttributeKindOps : public CKindOps {
+class CAttributeKindOps : public CSingleLineTextKindOps {
 public:
-    CAttributeKindOps() : CKindOps({.filterBits = KindFilterBit::Attribute, .offsettable = false}) {}
+    CAttributeKindOps() : CSingleLineTextKindOps({.filterBits = KindFilterBit::Attribute, .offsettable = false}) {}
 
-    // --- what other entities take from the kind
     PathObjPtr RegionOutline(CCurve& c) const override;
-    // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
-    void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void TransformShape(CCurve& c, const ShapeTransform& t) const override;
-    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
-
-    // --- geometry queries and edits
-    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     double Measure(CCurve& c) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
-    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
-
-    // --- snaps, guides, boxes and what other layers show
-    std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
-    void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
-    void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
 };
 
 class CAttributeCollectionOps : public CKindCollectionOps {

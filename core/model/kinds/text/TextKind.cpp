@@ -65,7 +65,7 @@ void CTextKindOps::AppendGrips(CCurve& c, GripFamily family, CPointList& list, C
     }
 }
 
-void CTextKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
+void CSingleLineTextKindOps::MoveGrip(CCurve& c, CCurve&, const GripMove& m) const
 {
     if (m.family == GripFamily::First)
         MoveTextGrip(c, m.to);
@@ -86,28 +86,28 @@ void CTextKindOps::MoveRecord(CCurve& c, double dx, double dy) const
     }
 }
 
-bool CTextKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
+bool CSingleLineTextKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
 {
     return HitsInside(c, x, y, tol) && HitTestText(c, x, y, tol);
 }
 
-bool CTextKindOps::IsClosed(CCurve&, PathObj*) const
+bool CSingleLineTextKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return true;
 }
 
-void CTextKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
+void CSingleLineTextKindOps::TransformShape(CCurve& c, const ShapeTransform& t) const
 {
     TransformSingleLineText(c, t);
 }
 
-void CTextKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
+void CSingleLineTextKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
 {
     DrawText(c, dc);
 }
 
 // Texts take a style as SetTextStyle gives it, so that the undo of a restyle puts each one's own back.
-void CTextKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
+void CSingleLineTextKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
 {
     SetTextStyle(c, style);
 }
@@ -120,17 +120,18 @@ PathObjPtr CTextKindOps::RegionOutline(CCurve& c) const
 
 // --- snaps, guides, boxes and what other layers show ------------------------------
 
-std::optional<std::vector<CPoint2D>> CTextKindOps::SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const
+std::optional<std::vector<CPoint2D>> CSingleLineTextKindOps::SnapPoints(CCurve& c, SnapKind snap,
+                                                                        const SnapQuery& query) const
 {
     return TextSnapPoints(*this, c, snap, query);
 }
 
-void CTextKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
+void CSingleLineTextKindOps::GripGuides(CCurve& c, int, GuideWriter& w) const
 {
     w.Placed(GuideInsertionPoint(c));
 }
 
-void CTextKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
+void CSingleLineTextKindOps::SpecialPointGuides(CCurve& c, int, const CPoint2D&, GuideWriter& w) const
 {
     w.Placed(GuideInsertionPoint(c));
 }

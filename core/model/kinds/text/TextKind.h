@@ -8,26 +8,20 @@
 #include "core/model/collection/KindCollectionOps.h"
 #include "core/model/parts/KindPartsOps.h"
 
-class CTextKindOps : public CKindOps {
+// Texts and attributes: one line of letters in one style. They answer alike
+// but for what each reads from its own record: its grips, its width, the move
+// of its record and its outline.
+class CSingleLineTextKindOps : public CKindOps {
 public:
-    CTextKindOps()
-        : CKindOps({.filterBits = KindFilterBit::Texts,
-                    .propertyRows = KindPropertyRows::Text,
-                    .textCourse = TextCourse::OwnPath})
-    {
-    }
+    using CKindOps::CKindOps;
 
-    PathObjPtr RegionOutline(CCurve& c) const override;
     // --- transforms, grips, pick, snap points and the collection's questions
-    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
     void MoveGrip(CCurve& c, CCurve& copy, const GripMove& move) const override;
-    void MoveRecord(CCurve& c, double dx, double dy) const override;
     void TransformShape(CCurve& c, const ShapeTransform& t) const override;
     bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
-    double Measure(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
 
@@ -35,6 +29,21 @@ public:
     std::optional<std::vector<CPoint2D>> SnapPoints(CCurve& c, SnapKind snap, const SnapQuery& query) const override;
     void GripGuides(CCurve& c, int grip, GuideWriter& w) const override;
     void SpecialPointGuides(CCurve& c, int index, const CPoint2D& p, GuideWriter& w) const override;
+};
+
+class CTextKindOps : public CSingleLineTextKindOps {
+public:
+    CTextKindOps()
+        : CSingleLineTextKindOps({.filterBits = KindFilterBit::Texts,
+                                  .propertyRows = KindPropertyRows::Text,
+                                  .textCourse = TextCourse::OwnPath})
+    {
+    }
+
+    PathObjPtr RegionOutline(CCurve& c) const override;
+    void AppendGrips(CCurve& c, GripFamily family, CPointList& list, CDrawContext* context) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    double Measure(CCurve& c) const override;
 };
 
 class CTextCollectionOps : public CKindCollectionOps {
