@@ -102,7 +102,7 @@ bool EditCurveInCadDialog(CCurve& entity, bool joinClosed, const CadDialogCopy& 
 {
     WaitCursorScope wait;
     CQVKCurves out;
-    out.InsertCurveCopy(&entity, nullptr, -998);
+    out.InsertCurveCopy(&entity, nullptr, CQVKCurves::kCurrentLayer);
     CQVKCurves back;
     if (!RunCopyOn(out, back, copy))
         return false;

@@ -22,6 +22,7 @@
 #include "ui/cam/CDialTangentialCut.h"
 #include "ui/cam/CCutParts3DSheet.h"
 #include "ui/cam/CDialTaperedPart.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <QFileDialog>
 
@@ -93,7 +94,7 @@ void InstallImportPorts(QWidget& frame)
         if (importer.ManualFix())
             out.AppendCurves(*importer.Source().GetCurves(), false, nullptr, false);
         else
-            out.InsertCurveCopy(&importer.Result(), nullptr, kCurrentLayerCode);
+            out.InsertCurveCopy(&importer.Result(), nullptr, CQVKCurves::kCurrentLayer);
         return true;
     };
 }

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (drawing.GetSize() < 1 || drawing.GetAt(0) != &old || old.get_num_tratti_curve() != 1)
         std::abort();
     for (int i = 1; i < drawing.GetSize(); ++i)
-        if (drawing.GetAt(i)->GetKind() == CurveKind::Polyline && drawing.GetAt(i)->GetMeasure() <= 1e-7)
+        if (drawing.GetAt(i)->GetKind() == CurveKind::Polyline && GetMeasure(*drawing.GetAt(i)) <= 1e-7)
             std::abort();
     // Every question answered No, as the reporter would with nobody to ask.
     const std::string written = CHpglWriter([](HpglQuestion) { return false; }).ExportToString(drawing);

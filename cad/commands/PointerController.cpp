@@ -1129,7 +1129,7 @@ void PointerController::SelezionaPoligonaleVertici()
                          [toggle, &vertices](CQVKCurves& curves, CCurve& polygon, const CRect2D& box) {
                              for (int i = 0; i < curves.GetSize(); ++i) {
                                  CCurve* c = curves.GetAt(i);
-                                 if (!c || c->IsSelected() || !c->HasSelectableVertices() ||
+                                 if (!c || c->IsSelected() || !HasSelectableVertices(*c) ||
                                      !curves.PassesPickFilter(*c) || !c->GetExtents().Overlaps(box))
                                      continue;
                                  c->SelectGripsInPolygon(polygon, toggle, vertices);

@@ -9,6 +9,7 @@
 #include "core/settings/COpzioni.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Reporter.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <cmath>
 #include <memory>
@@ -55,7 +56,7 @@ void CAlongVectorCutLogic::RebuildPreview()
     FitArcs(m_vector, GetOptions().TollUnits);
     m_frame = m_vector.GetExtents();
 
-    preview.InsertCurveCopy(&m_vector, nullptr, kCurrentLayerCode);
+    preview.InsertCurveCopy(&m_vector, nullptr, CQVKCurves::kCurrentLayer);
     for (int i = 0; i < preview.GetSize(); ++i) {
         CCurve* c = preview.GetAt(i);
         c->SetSelected(false, 1);

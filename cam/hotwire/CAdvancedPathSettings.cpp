@@ -180,7 +180,7 @@ void CAdvancedPathSettings::TransformCurves(CQVKCurves* source, CQVKCurves* dest
                 c->eraseMark = 0;
                 continue;
             }
-            destination->InsertCurveCopy(c, nullptr, kCurrentLayerCode);
+            destination->InsertCurveCopy(c, nullptr, CQVKCurves::kCurrentLayer);
         }
     }
     if (std::fabs(m_ox[tower]) > hotwire_tol::kSamePoint || std::fabs(m_oy[tower]) > hotwire_tol::kSamePoint) {

@@ -10,6 +10,7 @@
 #include "core/settings/COpzioni.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/ProgressPort.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <chrono>
 
@@ -218,7 +219,7 @@ void CCuttingPath::SetSinglePath(CCurve& entity)
         ReportNonFiniteContour(*why);
         return;
     }
-    m_rawPath.InsertCurveCopy(&entity, nullptr, kCurrentLayerCode);
+    m_rawPath.InsertCurveCopy(&entity, nullptr, CQVKCurves::kCurrentLayer);
     CollectCornerPoints(entity, 0.0, 0.0);
     m_dwellPoints.Append(m_cornerPoints, false);
 }

@@ -17,6 +17,7 @@
 #include "core/model/entities/ShapeCompare.h"
 #include "core/model/collection/KindCollectionOps.h"
 #include "platform/base/ProgressPort.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <cmath>
 #include <numbers>
@@ -35,7 +36,7 @@ void CCuttingBubble::CollectCandidatePoints(double cuttingTolerance)
     double step = 0.025 * (e.Width() + e.Height());
     if (!(step > 5.0))
         step = 5.0;
-    const int n = static_cast<int>(m_contour->GetMeasure() / step + 1.0);
+    const int n = static_cast<int>(GetMeasure(*m_contour) / step + 1.0);
     if (n > 2)
         DivideIntoPoints(*m_contour, m_candidates, n);
 }
@@ -145,7 +146,7 @@ void CCuttingPath::CollectInputs(CQVKCurves& entities)
             e->name = std::to_string(same);
             continue;
         }
-        const int index = m_inputs.InsertCurveCopy(e, nullptr, kCurrentLayerCode);
+        const int index = m_inputs.InsertCurveCopy(e, nullptr, CQVKCurves::kCurrentLayer);
         e->name = std::to_string(index);
     }
 }

@@ -11,6 +11,7 @@
 #include "core/model/entities/EntityDirection.h"
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/entities/EntityProjection.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <limits>
 
@@ -175,7 +176,7 @@ bool CCuttingPath::MoveContourStart(const CPoint2D& from, CPoint2D& to)
         ReportHotwire(IDS_POINT_NOT_ON_PART, MessageType::Error);
         return false;
     }
-    const double length = element->GetMeasure();
+    const double length = GetMeasure(*element);
     if (length < 3.0)
         return false;
     const std::optional<PathProjection> onIt = ProjectPointNearVertex(*element, to.x, to.y, nullptr, 0.0);
@@ -221,7 +222,7 @@ bool CCuttingPath::ReorderPath()
     CQVKCurves pool;
     pool.CopyFrom(m_rawPath);
     CQVKCurves chain;
-    chain.InsertCurveCopy(pool.GetAt(0), nullptr, kCurrentLayerCode);
+    chain.InsertCurveCopy(pool.GetAt(0), nullptr, CQVKCurves::kCurrentLayer);
     pool.RemoveCurveAt(0);
     while (pool.GetSize() > 0) {
         CCurve& last = *chain.GetAt(chain.GetSize() - 1);
@@ -286,12 +287,12 @@ bool CCuttingPath::ReorderPath()
                     MoveEndVertex(next, 0, e);
             }
         }
-        chain.InsertCurveCopy(&next, nullptr, kCurrentLayerCode);
+        chain.InsertCurveCopy(&next, nullptr, CQVKCurves::kCurrentLayer);
         pool.RemoveCurveAt(found);
     }
     m_rawPath.RemoveAllCurves();
     for (int i = 0; i < chain.GetSize(); ++i)
-        m_rawPath.InsertCurveCopy(chain.GetAt(i), nullptr, kCurrentLayerCode);
+        m_rawPath.InsertCurveCopy(chain.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
     m_rawPath.RenumberIds();
     return true;
 }

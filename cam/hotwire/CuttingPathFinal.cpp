@@ -202,8 +202,8 @@ bool CCuttingPath::ConnectBubbles(CQVKCurves& path)
             descent.GetCutAttributes().role != PathRole::Descent ||
             ascent.GetCutAttributes().level != descent.GetCutAttributes().level)
             continue;
-        const double ascentLength = ascent.GetMeasure();
-        if (ascentLength < minimum || descent.GetMeasure() < minimum)
+        const double ascentLength = GetMeasure(ascent);
+        if (ascentLength < minimum || GetMeasure(descent) < minimum)
             continue;
         const int level = ascent.GetCutAttributes().level;
         CPointList points;

@@ -263,7 +263,7 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
         if (PointDistance(start, p) >= hotwire_tol::kSamePoint) {
             // The junction splits element f in two.
             if (m_options.optimisedDirection && h->IsClosed() &&
-                GetLengthAtParam(*h, segment, param) > h->GetMeasure() / 2.0) {
+                GetLengthAtParam(*h, segment, param) > GetMeasure(*h) / 2.0) {
                 Reverse(*h);
                 const std::optional<PathProjection> again = ProjectPointNearVertex(*h, p.x, p.y, nullptr, 0.0);
                 if (!again)

@@ -91,7 +91,7 @@ std::unique_ptr<CCurve> LargestOutline(CCurve& region, double distance)
     CCurve* largest = nullptr;
     double area = -1;
     for (int i = 0; i < result.GetSize(); ++i) {
-        const double a = std::fabs(result.GetAt(i)->GetArea());
+        const double a = std::fabs(GetArea(*result.GetAt(i)));
         if (a > area) {
             area = a;
             largest = result.GetAt(i);
@@ -185,7 +185,7 @@ void CCuttingBubble::CollectSafeCandidates(int processingTime, double cuttingTol
     if (m_innerSafeRegion)
         FitArcs(*m_innerSafeRegion, cuttingTolerance);
     const double step = processingTime == 1 ? 3.0 : processingTime == 2 ? 2.0 : 5.0;
-    const int k = static_cast<int>(m_outerSafeRegion->GetMeasure() / step + 2.0);
+    const int k = static_cast<int>(GetMeasure(*m_outerSafeRegion) / step + 2.0);
     if (k > 2) {
         DivideIntoPoints(*m_outerSafeRegion, m_candidates, k);
         // The last point repeats the first on the closed outline.

@@ -10,6 +10,7 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/settings/COpzioni.h"
+#include "core/model/collection/CQVKCurves.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ bool CCuttingPath::BuildPicture(CCadDrawing& drawing, const CQVKCurves& parts) c
         PathObj* whole = path_poly_new({first.x, first.y});
         for (int i = 0; i < path.GetSize(); ++i)
             CCurve::AppendPathToPath(path.GetAt(i)->GetPath(1), whole);
-        CCurve* entity = curves.GetAt(curves.InsertCurveCopy(path.GetAt(0), nullptr, kCurrentLayerCode));
+        CCurve* entity = curves.GetAt(curves.InsertCurveCopy(path.GetAt(0), nullptr, CQVKCurves::kCurrentLayer));
         entity->SetPath(whole, false, CurveKind::Polyline);
         entity->SetColor(kPicturePathColour);
         entity->UpdatePathBox();

@@ -6,6 +6,7 @@
 #include "exchange/hpgl/CHpglReader.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/WaitCursor.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <algorithm>
 #include <array>
@@ -192,7 +193,7 @@ CFileImporterBase::FilterResult CFileImporterBase::FilterIfNeeded(CQVKCurves& el
     if (regionMode)
         source.ScaleAll(CPoint2D(0, 0), answer->rescale);
     for (int i = 0; i < elements.GetSize(); ++i) {
-        const int at = source.InsertCurveCopy(elements.GetAt(i), nullptr, kCurrentLayerCode);
+        const int at = source.InsertCurveCopy(elements.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
         if (CCurve* c = at >= 0 ? source.GetAt(at) : nullptr) {
             c->SetColor(kManualFixColour);
             c->linePattern = kManualFixPattern;

@@ -67,7 +67,7 @@ CRect2D CutSpan(const CRect2D& frame, const CCuttingPath& engine, bool applyKerf
 void CopyPath(CQVKCurves& preview, const CQVKCurves& path)
 {
     for (int i = 0; i < path.GetSize(); ++i)
-        preview.InsertCurveCopy(path.GetAt(i), nullptr, kCurrentLayerCode);
+        preview.InsertCurveCopy(path.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
 }
 
 int ReadApplication(const IniFilePath& store)

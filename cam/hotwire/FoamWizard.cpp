@@ -125,7 +125,7 @@ bool CFoamWizard::FillPartList(const CQVKCurves& entities, bool grouping)
             current->partQuantity = 1;
         }
         CQVKCurves& curves = CurvesOf(*current);
-        CCurve* copy = curves.GetAt(curves.InsertCurveCopy(entity, nullptr, kCurrentLayerCode));
+        CCurve* copy = curves.GetAt(curves.InsertCurveCopy(entity, nullptr, CQVKCurves::kCurrentLayer));
         if (copy != nullptr) {
             copy->linePattern = kContinuousPattern;
             copy->lineweight = 0;
@@ -453,7 +453,7 @@ void CFoamWizardPaths::RefreshPreview()
         CQVKCurves& preview = CurvesOf(m_preview);
         const CQVKCurves& path = engine->GetPath();
         for (int i = 0; i < path.GetSize(); ++i)
-            preview.InsertCurveCopy(path.GetAt(i), nullptr, kCurrentLayerCode);
+            preview.InsertCurveCopy(path.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
     }
     AddEditMarkers();
 }
@@ -483,7 +483,7 @@ bool CFoamWizardPaths::CreateCutPath(double blockWidth, double blockHeight, cons
     CQVKCurves& nested = *block->GetCurves();
     for (int i = 0; i < nested.GetSize(); ++i)
         if (const CCurve* c = nested.GetAt(i); !c->IsErased() && c->GetKind() == CurveKind::Region)
-            parts.InsertCurveCopy(c, nullptr, kCurrentLayerCode);
+            parts.InsertCurveCopy(c, nullptr, CQVKCurves::kCurrentLayer);
     if (parts.GetSize() > 0) {
         e.AddParts(parts, v.applyKerf, 1);
         e.CreatePath();

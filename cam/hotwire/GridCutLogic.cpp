@@ -10,6 +10,7 @@
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Reporter.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <algorithm>
 #include <memory>
@@ -127,7 +128,7 @@ void CGridCutLogic::FillFromBlock(const CQVKCurves& block, double dx, double dy,
     m_partDrawing.RemoveAllCurves();
     for (int i = 0; i < block.GetSize(); ++i)
         if (const CCurve* c = block.GetAt(i); c->kind == CurveKind::Region && !c->IsErased())
-            m_partDrawing.InsertCurveCopy(c, nullptr, kCurrentLayerCode);
+            m_partDrawing.InsertCurveCopy(c, nullptr, CQVKCurves::kCurrentLayer);
     FillFromPath(dx, dy, source, sourceKerf);
 }
 
@@ -321,5 +322,5 @@ void CGridCutLogic::RebuildPreview()
     }
     const CQVKCurves& path = m_engine.GetPath();
     for (int i = 0; i < path.GetSize(); ++i)
-        preview.InsertCurveCopy(path.GetAt(i), nullptr, kCurrentLayerCode);
+        preview.InsertCurveCopy(path.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
 }

@@ -21,9 +21,6 @@ enum HotwireStringId : int {
     IDS_MACHINE_VALUE_OUT_OF_RANGE = 64993,
 };
 
-// The layer code of a copy that goes onto the collection's current layer.
-inline constexpr int kCurrentLayerCode = -998;
-
 std::string HotwireText(int id);
 // The system beep of a failure without a message; the user interface installs it.
 void HotwireBeep();

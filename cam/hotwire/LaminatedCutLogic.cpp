@@ -188,7 +188,7 @@ void CLaminatedCutLogic::CreateLaminatedPath(const IniFilePath& store)
     CQVKCurves& preview = *m_preview.GetCurves();
     const CQVKCurves& path = m_engine.GetPath();
     for (int i = 0; i < path.GetSize(); ++i)
-        preview.InsertCurveCopy(path.GetAt(i), nullptr, kCurrentLayerCode);
+        preview.InsertCurveCopy(path.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
     AdjustHomes();
 }
 

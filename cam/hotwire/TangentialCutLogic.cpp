@@ -21,6 +21,7 @@
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -218,9 +219,9 @@ void CTangentialCutLogic::RebuildPreview()
                       CRect2D(v.offsetX, v.offsetY + m_block.Height(), v.offsetX + m_block.Width(), v.offsetY));
     for (CQVKCurves* side : {&m_leftArms, &m_rightArms})
         for (int i = 0; i < side->GetSize(); ++i)
-            preview.InsertCurveCopy(side->GetAt(i), nullptr, kCurrentLayerCode);
+            preview.InsertCurveCopy(side->GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
     if (HasPath()) {
-        CCurve* shown = preview.GetAt(preview.InsertCurveCopy(&m_path, nullptr, kCurrentLayerCode));
+        CCurve* shown = preview.GetAt(preview.InsertCurveCopy(&m_path, nullptr, CQVKCurves::kCurrentLayer));
         if (shown != nullptr)
             shown->SetColor(kPathColour);
         CPoint2D start;

@@ -558,8 +558,8 @@ void CParts3D::SlidePartCloser(int i, double a, double b)
 std::array<double, 2> CParts3D::GetKerfs(int i)
 {
     CTaperedPart& part = *m_parts[static_cast<std::size_t>(i)];
-    const double l0 = part.GetStoredSide(0).GetMeasure();
-    const double l1 = part.GetStoredSide(1).GetMeasure();
+    const double l0 = GetMeasure(part.GetStoredSide(0));
+    const double l1 = GetMeasure(part.GetStoredSide(1));
     return TaperedKerfs(m_kerf, l0, l1);
 }
 

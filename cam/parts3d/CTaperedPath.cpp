@@ -113,7 +113,7 @@ bool CutAtSynchroPoints(CCurve& contour, std::vector<ContourPiece>& pieces)
 
 double PieceLength(ContourPiece& piece)
 {
-    return piece.curve ? piece.curve->GetMeasure() : 0.0;
+    return piece.curve ? GetMeasure(*(piece.curve)) : 0.0;
 }
 
 void Divide(ContourPiece& piece, int n, CPointList& out)
@@ -636,7 +636,7 @@ bool DivideContourPairForSurface(CCurve& left, CCurve& right, int total, std::ve
         return false;
     }
     const bool whole = left.GetSyncPoints().empty();
-    const double both = left.GetMeasure() + right.GetMeasure();
+    const double both = GetMeasure(left) + GetMeasure(right);
     for (std::size_t i = 0; i < l.size(); ++i) {
         std::array<CPointList, 2> pair;
         const double length = PieceLength(l[i]) + PieceLength(r[i]);

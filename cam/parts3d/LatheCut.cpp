@@ -243,7 +243,6 @@ void StackedCutRun::LeaveEntry(const CStackedPartEntry& e, bool, bool firstInOrd
 // --- the dialogs' preview ---------------------------------------------------------------------------------
 
 // New curves of the preview go on the drawing's current layer.
-constexpr int kCurrentLayerCode = -998;
 // The axis line reaches this part of the stack's length beyond each end.
 constexpr double kAxisReach = 0.05;
 
@@ -261,7 +260,7 @@ CCurve* AddFilledRegion(CQVKCurves& out, CPointList points, int fill)
     SetHatchStyle(region, -1);
     SetFillColor(region, static_cast<int16_t>(fill));
     SetFillTransparency(region, kStackedPreviewFillTransparency);
-    const int index = out.InsertCurveCopy(&region, nullptr, kCurrentLayerCode);
+    const int index = out.InsertCurveCopy(&region, nullptr, CQVKCurves::kCurrentLayer);
     return index < 0 ? nullptr : out.GetAt(index);
 }
 
@@ -525,7 +524,7 @@ CCurve* AddHomeLegSegment(CQVKCurves& out, const CPoint2D& from, const CPoint2D&
     CCurve* line = out.AddNewCurve(nullptr);
     line->MakeSegment(from, to, CurveKind::Line);
     line->SetColor(kStackedHomeLegColour);
-    const int index = out.InsertCurveCopy(line, nullptr, kCurrentLayerCode);
+    const int index = out.InsertCurveCopy(line, nullptr, CQVKCurves::kCurrentLayer);
     CCurve* copy = index < 0 ? nullptr : out.GetAt(index);
     if (copy) {
         copy->SetColor(kStackedWireColour);

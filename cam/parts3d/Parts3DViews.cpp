@@ -18,8 +18,6 @@ using namespace parts3d_view;
 
 namespace {
 
-constexpr int kCurrentLayerCode = -998;
-
 CCurve* NewEntity(CQVKCurves& out, int16_t colour)
 {
     CCurve* c = out.GetAt(out.AppendEmptyCurve());
@@ -42,7 +40,7 @@ CCurve* AddRegion(CQVKCurves& out, std::initializer_list<std::pair<double, doubl
     SetHatchStyle(region, -1);
     SetFillColor(region, fill);
     SetFillTransparency(region, transparency);
-    const int index = out.InsertCurveCopy(&region, nullptr, kCurrentLayerCode);
+    const int index = out.InsertCurveCopy(&region, nullptr, CQVKCurves::kCurrentLayer);
     return index < 0 ? nullptr : out.GetAt(index);
 }
 
@@ -53,7 +51,7 @@ CCurve* AddRectangle(CQVKCurves& out, double x0, double y0, double x1, double y1
 
 void AddFace(CQVKCurves& out, const CCurve& face, double dx, double dy, int16_t fill)
 {
-    const int index = out.InsertCurveCopy(&face, nullptr, kCurrentLayerCode);
+    const int index = out.InsertCurveCopy(&face, nullptr, CQVKCurves::kCurrentLayer);
     if (index < 0)
         return;
     CCurve& copy = *out.GetAt(index);
@@ -197,7 +195,7 @@ std::vector<int32_t> DrawPathMarkers(const std::vector<PathMarker>& markers, CQV
         point.CutAttributes().partTag = m.path;
         point.CutAttributes().w0 = static_cast<int32_t>(m.end);
         point.CutAttributes().w1 = m.region;
-        const int index = out.InsertCurveCopy(&point, nullptr, kCurrentLayerCode);
+        const int index = out.InsertCurveCopy(&point, nullptr, CQVKCurves::kCurrentLayer);
         CCurve* c = out.GetAt(index);
         c->SetSelected(true, 1);
         ids.push_back(c->id);

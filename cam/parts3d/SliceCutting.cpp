@@ -12,7 +12,6 @@
 namespace {
 
 // Copies keep the layer of their source.
-constexpr int kKeepLayer = -999;
 // A slice whose own section is empty is cut again this share of its
 // thickness higher, and at least this much.
 constexpr double kEmptySectionRise = 0.1;
@@ -21,7 +20,7 @@ constexpr double kEmptySectionMinimumRise = 1.0;
 void AppendCopies(CQVKCurves& source, CQVKCurves& target)
 {
     for (int i = 0; i < source.GetSize(); ++i)
-        target.InsertCurveCopy(source.GetAt(i), nullptr, kKeepLayer);
+        target.InsertCurveCopy(source.GetAt(i), nullptr, CQVKCurves::kKeepLayer);
 }
 
 // The regions of the solid's sections inside the slice, evenly spread over

@@ -12,7 +12,6 @@
 namespace {
 
 // Copies go on the collection's current layer.
-constexpr int kCurrentLayer = -998;
 
 std::string ItemSuffix(SliceItemKey key, int partsInSlice)
 {
@@ -78,7 +77,7 @@ void LayOutInGrid(const std::vector<std::vector<CCurve*>>& items, CQVKCurves& ou
     double x = 0.0, y = 0.0;
     for (std::size_t k = 0; k < items.size(); ++k) {
         for (CCurve* c : items[k]) {
-            if (out.InsertCurveCopy(c, nullptr, kCurrentLayer) >= 0)
+            if (out.InsertCurveCopy(c, nullptr, CQVKCurves::kCurrentLayer) >= 0)
                 out.GetAt(out.GetSize() - 1)->MoveCurve(x, y);
         }
         if ((static_cast<int>(k) + 1) % columns != 0) {

@@ -23,7 +23,6 @@
 namespace {
 
 // Copies keep the layer of their source.
-constexpr int kKeepLayer = -999;
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // A start pair farther apart than this share of both boxes' size is no match.
@@ -105,7 +104,7 @@ double BoxSize(CCurve& a, CCurve& b)
 
 void AppendCopy(CQVKCurves& target, const CCurve& c)
 {
-    target.InsertCurveCopy(&c, nullptr, kKeepLayer);
+    target.InsertCurveCopy(&c, nullptr, CQVKCurves::kKeepLayer);
 }
 
 void CopyAll(CQVKCurves& source, CQVKCurves& target)

@@ -15,7 +15,6 @@
 namespace {
 
 // Copies keep the layer of their source.
-constexpr int kKeepLayer = -999;
 
 bool IsRegion(const CCurve& c)
 {
@@ -24,7 +23,7 @@ bool IsRegion(const CCurve& c)
 
 void AppendCopy(CQVKCurves& target, const CCurve& c)
 {
-    target.InsertCurveCopy(&c, nullptr, kKeepLayer);
+    target.InsertCurveCopy(&c, nullptr, CQVKCurves::kKeepLayer);
 }
 
 void CopyAll(CQVKCurves& source, CQVKCurves& target)

@@ -69,7 +69,7 @@ void BuildSlicedPartScene(CPartStlSlice& part, CDati3DView& scene, bool showAll,
         const double z = part.slices[i].height;
         for (int k = 0; k < o->section.GetSize(); ++k) {
             CPointList nodes;
-            if (!o->section.GetAt(k)->GetNodePoints(nodes) || nodes.GetSize() < 2)
+            if (!GetNodePoints(*o->section.GetAt(k), nodes) || nodes.GetSize() < 2)
                 continue;
             for (int j = 0; j < nodes.GetSize(); ++j) {
                 const CPoint2D& a = *nodes.GetAt(j);

@@ -11,7 +11,6 @@
 namespace {
 
 // Copies go on the collection's current layer.
-constexpr int kCurrentLayer = -998;
 
 bool IsRegion(const CCurve* c)
 {
@@ -23,9 +22,9 @@ bool IsRegion(const CCurve* c)
 void CollectSidesForEditing(const CSliceStl& slice, CTaperedPart& part, CQVKCurves& out)
 {
     out.RemoveAllCurves();
-    out.InsertCurveCopy(&part.GetStoredSide(0), nullptr, kCurrentLayer);
+    out.InsertCurveCopy(&part.GetStoredSide(0), nullptr, CQVKCurves::kCurrentLayer);
     if (slice.ForceToUntapered == 0)
-        out.InsertCurveCopy(&part.GetStoredSide(1), nullptr, kCurrentLayer);
+        out.InsertCurveCopy(&part.GetStoredSide(1), nullptr, CQVKCurves::kCurrentLayer);
 }
 
 bool TakeEditedSides(const CPartStlSlice& owner, const CSliceStl& slice, CTaperedPart& part, CQVKCurves& edited)

@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kDegreesToRadians = 0.017453292519943295;
-constexpr int kCurrentLayerCode = -998;
 
 // Preview colours and fill transparencies (percent).
 constexpr int16_t kInactiveColour = 253;
@@ -355,7 +354,7 @@ namespace {
 
 CCurve* AddCopy(CQVKCurves& out, const CCurve& source)
 {
-    const int index = out.InsertCurveCopy(&source, nullptr, kCurrentLayerCode);
+    const int index = out.InsertCurveCopy(&source, nullptr, CQVKCurves::kCurrentLayer);
     return index >= 0 ? out.GetAt(index) : nullptr;
 }
 

@@ -413,7 +413,7 @@ private:
     void Region(CCurve& c)
     {
         CPoint2D centre;
-        if (!c.GetCentroid(centre)) {
+        if (!GetCentroid(c, centre)) {
             const CRect2D r = c.GetExtents();
             centre = CPoint2D((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         }

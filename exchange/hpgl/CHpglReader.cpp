@@ -701,7 +701,7 @@ void CHpglReader::FinishImport()
             continue;
         if (c->get_num_tratti_curve() > 0) {
             RemoveDuplicateVertices(*c, kSamePointTolerance);
-            if (c->GetMeasure() > kSamePointTolerance)
+            if (GetMeasure(*c) > kSamePointTolerance)
                 continue;
         }
         CPoint2D start;

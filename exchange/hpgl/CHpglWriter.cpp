@@ -360,7 +360,7 @@ bool CHpglWriter::WritePatterned(CCurve& entity, CDrawContext& context)
     // A pattern not yet laid (the entity was never drawn) is laid on a copy,
     // as drawing would lay it: the export does not depend on what the screen showed.
     CCurve laid;
-    if (!HasPrimitives(list) && entity.IsPatternable()) {
+    if (!HasPrimitives(list) && IsPatternable(entity)) {
         const CLinePattern* pattern = context.GetEntityPattern(entity);
         if (pattern && (pattern->solid == 0 || !pattern->symbols.empty())) {
             laid.Copy(entity);

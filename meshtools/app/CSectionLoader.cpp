@@ -20,7 +20,6 @@ constexpr int kPlainColour = 0;
 constexpr int kHighlightColour = 1;
 constexpr int16_t kPatternOfDrawing = -3;
 // Copies go onto the current layer.
-constexpr int kCurrentLayer = -998;
 
 // Puts the program-wide length tolerance back on every way out.
 class LengthToleranceKeeper {
@@ -93,7 +92,9 @@ void CSectionLoader::TakeEntity(CCurve& entity)
     entity.SetColor(kPlainColour);
     entity.linePattern = kPatternOfDrawing;
     CQVKCurves& target = *m_drawing->GetCurves();
-    const auto copy = [&]() { return target.GetAt(target.InsertCurveCopy(&entity, nullptr, kCurrentLayer)); };
+    const auto copy = [&]() {
+        return target.GetAt(target.InsertCurveCopy(&entity, nullptr, CQVKCurves::kCurrentLayer));
+    };
     const auto copyExploded = [&]() {
         if (CCurve* made = copy())
             Explode(*made, nullptr, nullptr, 0);
@@ -125,7 +126,7 @@ void CSectionLoader::TakeEntity(CCurve& entity)
         CQVKCurves pieces;
         Explode(entity, &pieces, nullptr, 0);
         if (pieces.GetSize() > 0)
-            target.InsertCurveCopy(pieces.GetAt(0), nullptr, kCurrentLayer);
+            target.InsertCurveCopy(pieces.GetAt(0), nullptr, CQVKCurves::kCurrentLayer);
         break;
     }
     }

@@ -15,6 +15,7 @@
 
 #include "meshtools/tools/CWizardMold.h"
 #include "meshtools/tools/CWizardMoldViews.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -592,8 +593,7 @@ void CWizardMoldPage3::DrawHoles()
     curves.RemoveAllCurves();
     const CMoldWizardFlow& flow = Flow();
     if (flow.plane.type != MoldType::JustSplit) {
-        constexpr int kCurrentLayer = -998;
-        curves.InsertCurveCopy(flow.builder.outline.get(), nullptr, kCurrentLayer);
+        curves.InsertCurveCopy(flow.builder.outline.get(), nullptr, CQVKCurves::kCurrentLayer);
         curves.AppendCurves(flow.builder.sectionRegions, false, nullptr, false);
         const std::vector<int> selected = SelectedRows();
         const auto& holes = flow.holes.holes;

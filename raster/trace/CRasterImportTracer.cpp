@@ -133,8 +133,8 @@ bool CRasterImportTracer::TraceAll()
     const double h = e.top - e.bottom;
     for (int i = result.GetSize() - 1; i >= 0; --i) {
         CCurve& curve = *result.GetAt(i);
-        const bool speck = m_mode == RasterImportMode::Regions ? std::fabs(curve.GetArea()) < w * h * kSpeckAreaShare
-                                                               : curve.GetMeasure() < (w + h) * kSpeckLengthShare;
+        const bool speck = m_mode == RasterImportMode::Regions ? std::fabs(GetArea(curve)) < w * h * kSpeckAreaShare
+                                                               : GetMeasure(curve) < (w + h) * kSpeckLengthShare;
         if (speck)
             result.RemoveCurveAt(i);
         else if (m_mode == RasterImportMode::Regions)

@@ -425,7 +425,7 @@ bool CRegionRasterMask::Vectorise(CQVKCurves& output, int32_t growPasses, bool f
         if (filter) {
             const CRect2D box = c->GetExtents();
             if (c->get_num_tratti_curve() < kFilterMinSegments || box.Width() < kFilterMinSide ||
-                box.Height() < kFilterMinSide || std::abs(c->GetArea()) < kFilterMinArea)
+                box.Height() < kFilterMinSide || std::abs(::GetArea(*c)) < kFilterMinArea)
                 continue;
         }
         output.InsertCurveCopy(c, nullptr, kCurrentLayer);

@@ -76,7 +76,7 @@ TEST(StartupRasterContour, AGroupOnlyThePictureClosesBecomesAPart)
                 CQVKCurves& parts = dialog->Logic().Parts();
                 seen.parts = parts.GetSize();
                 if (seen.parts > 0)
-                    seen.area = std::abs(parts.GetAt(0)->GetArea());
+                    seen.area = std::abs(GetArea(*parts.GetAt(0)));
                 ClickButton(dialog, "ctl2");
                 QTimer::singleShot(100, [panel] {
                     ClickButton(panel, "Button2");

@@ -41,7 +41,6 @@ enum : int {
 };
 
 // New entities go on the drawing's current layer.
-constexpr int kCurrentLayerCode = -998;
 // The tool is drawn this long from its centre, away from the part's axis.
 constexpr double kToolLength = 500.0;
 // Segments of a quarter of the tool's round end.
@@ -197,7 +196,7 @@ void CDialMillSectionPreview::AddTool(CQVKCurves& curves, const C3DPoint& at) co
     axis.MakeSegment(CPoint2D(at.z, at.y), CPoint2D(at.z + kToolLength, at.y), CurveKind::Line);
     CCurve outline(-1);
     const bool outlined = outline.Buffer(axis, diameter / 2.0, kToolSegments);
-    const int index = curves.InsertCurveCopy(outlined ? &outline : &axis, nullptr, kCurrentLayerCode);
+    const int index = curves.InsertCurveCopy(outlined ? &outline : &axis, nullptr, CQVKCurves::kCurrentLayer);
     CCurve* tool = curves.GetAt(index);
     if (!tool)
         return;
@@ -262,7 +261,7 @@ void CDialMillSectionPreview::Refresh(bool fit)
             if (!stack.pathsValid)
                 m1 = "Milling path only partially computed (Aborted by user or system problem)";
             if (checked(kShowPath) && m_sectionPath->GetKind() > 0) {
-                const int index = curves.InsertCurveCopy(m_sectionPath.get(), nullptr, kCurrentLayerCode);
+                const int index = curves.InsertCurveCopy(m_sectionPath.get(), nullptr, CQVKCurves::kCurrentLayer);
                 if (CCurve* path = curves.GetAt(index))
                     path->CutAttributes().penWidth = kThickPen;
             }

@@ -50,7 +50,6 @@ constexpr int kPartRole = Qt::UserRole + 1;
 // Colour of the lines joining matching synchro points.
 constexpr int kJoiningLineColour = 5;
 // Copies go on the preview's current layer.
-constexpr int kCurrentLayer = -998;
 
 // The folder of the tapered part files, for the program run.
 std::string& RememberedFolder()
@@ -324,8 +323,8 @@ void CDialStlPartSliceTapered::UpdateDisplay(bool zoom)
         m_forceUntapered->setChecked(forced);
     }
     if (part) {
-        Preview2D().InsertCurveCopy(&part->GetStoredSide(0), nullptr, kCurrentLayer);
-        Preview2D().InsertCurveCopy(&part->GetStoredSide(1), nullptr, kCurrentLayer);
+        Preview2D().InsertCurveCopy(&part->GetStoredSide(0), nullptr, CQVKCurves::kCurrentLayer);
+        Preview2D().InsertCurveCopy(&part->GetStoredSide(1), nullptr, CQVKCurves::kCurrentLayer);
         if (m_showLines->isChecked() && !forced)
             AddJoiningLines(*part);
     }

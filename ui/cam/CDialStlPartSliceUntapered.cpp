@@ -278,7 +278,7 @@ void CDialStlPartSliceUntapered::UpdateDisplay(bool zoom)
         AddAxisLines();
         CQVKCurves& outline = m_part.slices[s].Outlines().untaperedOutline;
         for (int i = 0; i < outline.GetSize(); ++i)
-            Preview2D().InsertCurveCopy(outline.GetAt(i), nullptr, -998);
+            Preview2D().InsertCurveCopy(outline.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
     }
     FinishDisplay(zoom);
 }

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kCurrentLayerCode = -998;
 constexpr int kShapeCount = 5;
 
 template <class W>
@@ -193,7 +192,7 @@ void CDialSumPolylines::RedrawPreview(bool zoom)
 {
     CQVKCurves& curves = *m_drawing->GetCurves();
     curves.RemoveAllCurves();
-    curves.InsertCurveCopy(&m_session->Curve(), nullptr, kCurrentLayerCode);
+    curves.InsertCurveCopy(&m_session->Curve(), nullptr, CQVKCurves::kCurrentLayer);
     curves.RecalcExtents(false);
     m_preview->InvalidateCache();
     if (zoom)

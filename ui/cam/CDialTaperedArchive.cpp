@@ -59,7 +59,7 @@ CDialBrowseTaperedParts::FolderChooser& FolderChooserHook()
 
 void AddSide(CQVKCurves& out, const CCurve& side, int16_t fill)
 {
-    const int index = out.InsertCurveCopy(&side, nullptr, -998);
+    const int index = out.InsertCurveCopy(&side, nullptr, CQVKCurves::kCurrentLayer);
     if (index < 0)
         return;
     CCurve& copy = *out.GetAt(index);

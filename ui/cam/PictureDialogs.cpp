@@ -54,7 +54,7 @@ CPictureDialogBase::CPictureDialogBase(int templateId, const CQVKCurves* curves,
     // Copies: what the caller changes later does not reach the picture.
     if (curves != nullptr) {
         for (int i = 0; i < curves->GetSize(); ++i)
-            m_drawing->GetCurves()->InsertCurveCopy(curves->GetAt(i), nullptr, kCurrentLayerCode);
+            m_drawing->GetCurves()->InsertCurveCopy(curves->GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
     }
     m_preview = new CChildCadViewer(this);
     m_preview->setObjectName("ctl1018");

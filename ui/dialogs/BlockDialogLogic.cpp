@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kCurrentLayerCode = -998;
 constexpr int kUnreadableFileMessage = 63816;
 constexpr std::string_view kForbiddenBlockCharacters = " <>/\\:;?*|,+'";
 
@@ -259,7 +258,7 @@ void ApplySelectionOption(CadViewCore& core, CCadDrawing& d, CQVKCurves& curves,
         if (option == BlockDefinitionJob::Option::ConvertToBlock) {
             CCurve insert;
             MakeInsert(insert, def, false, curves, CPoint2D(def.baseX, def.baseY), 0.0, 0.0, 1.0, 1.0, 0.0, true);
-            curves.InsertCurveCopy(&insert, nullptr, kCurrentLayerCode);
+            curves.InsertCurveCopy(&insert, nullptr, CQVKCurves::kCurrentLayer);
         }
         count = d.DeleteSelected(false);
     }

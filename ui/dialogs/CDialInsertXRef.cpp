@@ -31,7 +31,6 @@ namespace {
 
 constexpr int kCurrentFileMessage = 63793;
 constexpr int kRelativeUnsavedMessage = 63820;
-constexpr int kCurrentLayerCode = -998;
 
 bool SameFile(const std::string& a, const std::string& b)
 {
@@ -166,7 +165,7 @@ void CDialInsertXRef::PrepareForDragging()
     CCurve frame;
     const double left = std::min(box.left, box.right), bottom = std::min(box.top, box.bottom);
     frame.MakeRectangle(CPoint2D(left, bottom), std::fabs(box.right - box.left), std::fabs(box.top - box.bottom), 0, 0);
-    curves->InsertCurveCopy(&frame, nullptr, kCurrentLayerCode);
+    curves->InsertCurveCopy(&frame, nullptr, CQVKCurves::kCurrentLayer);
     curves->SelectAll(false, 1);
     if (curves->GetSize() > 0)
         curves->GetAt(curves->GetSize() - 1)->SetSelected(true, 1);

@@ -724,13 +724,13 @@ void CDialProperties::AddKindRows(CPropertyGroup& group)
 void CDialProperties::AddVerticesList(CPropertyTreeItem* parent, CCurve& c, bool extraColumns)
 {
     CPointList points;
-    if (!c.GetNodePoints(points) || points.GetSize() == 0)
+    if (!GetNodePoints(c, points) || points.GetSize() == 0)
         return;
     // A region's islands follow its outline, each starting a contour.
     for (int k = 0; k < GetIslandCount(c); ++k) {
         CPointList island;
         CCurve* boundary = GetIsland(c, k);
-        if (!boundary || !boundary->GetNodePoints(island))
+        if (!boundary || !GetNodePoints(*boundary, island))
             continue;
         for (int i = 0; i < island.GetSize(); ++i)
             points.AddPoint(island.GetAt(i)->x, island.GetAt(i)->y, i == 0 ? 0 : 1);

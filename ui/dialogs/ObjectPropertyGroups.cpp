@@ -604,8 +604,8 @@ PropertyGroupList BuildPropertyGroups(CQVKCurves& curves)
             CPropertyGroup& g = **it;
             ++g.count;
             CompareWithGroup(g, *c);
-            g.measureSum += c->GetMeasure();
-            g.areaSum += c->GetArea();
+            g.measureSum += GetMeasure(*c);
+            g.areaSum += GetArea(*c);
             continue;
         }
         auto g = std::make_unique<CPropertyGroup>();
@@ -615,8 +615,8 @@ PropertyGroupList BuildPropertyGroups(CQVKCurves& curves)
         g->code = code;
         g->shown = InitShownProperties(code);
         g->radius = GetCircleRadius(*c);
-        g->firstMeasure = g->measureSum = c->GetMeasure();
-        g->firstArea = g->areaSum = c->GetArea();
+        g->firstMeasure = g->measureSum = GetMeasure(*c);
+        g->firstArea = g->areaSum = GetArea(*c);
         groups.push_back(std::move(g));
     }
     if (groups.size() != 1 && !groups.empty()) {
@@ -674,8 +674,8 @@ bool ApplyPropertiesToSelection(PropertyGroupList& groups, CPropertyGroup& shown
         bool changed = CopyGeneralProperties(shown, *c);
         if (kindRules) {
             changed = ApplyKindRules(shown, *c, context) || changed;
-            shown.measureSum += c->GetMeasure();
-            shown.areaSum += c->GetArea();
+            shown.measureSum += GetMeasure(*c);
+            shown.areaSum += GetArea(*c);
         }
         if (changed) {
             c->FreeCache();

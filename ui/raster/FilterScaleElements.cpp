@@ -14,7 +14,6 @@
 namespace {
 
 constexpr double kPartsJoinTolerance = 0.1;
-constexpr int kCurrentLayer = -998;
 constexpr int kListedColour = 1;
 constexpr int kWholeFileColour = 0;
 constexpr uint8_t kListedTransparency = 75;
@@ -83,7 +82,7 @@ bool CFilterScaleElementsLogic::Load(bool showWholeFile)
         }
     } else {
         for (int i = 0; i < m_candidates->GetSize(); ++i)
-            working.InsertCurveCopy(m_candidates->GetAt(i), nullptr, kCurrentLayer);
+            working.InsertCurveCopy(m_candidates->GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
     }
     for (int i = 0; i < working.GetSize(); ++i)
         StyleListed(*working.GetAt(i));
@@ -91,7 +90,7 @@ bool CFilterScaleElementsLogic::Load(bool showWholeFile)
     Rebuild();
     if (showWholeFile && m_wholeFile) {
         for (int i = 0; i < m_wholeFile->GetSize(); ++i) {
-            const int at = working.InsertCurveCopy(m_wholeFile->GetAt(i), nullptr, kCurrentLayer);
+            const int at = working.InsertCurveCopy(m_wholeFile->GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
             if (CCurve* c = working.GetAt(at)) {
                 c->SetColor(kWholeFileColour);
                 SetFillColor(*c, kWholeFileColour);

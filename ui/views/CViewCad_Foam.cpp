@@ -99,7 +99,7 @@ int CViewCad::AutoGenerateParts()
     }
     drawing->SetUndoAction(UndoAction::Created);
     for (int i = 0; i < work.GetSize(); ++i)
-        curves->InsertCurveCopy(work.GetAt(i), nullptr, kCurrentLayerCode);
+        curves->InsertCurveCopy(work.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
     drawing->PushUndo();
     if (m_document)
         m_document->SetModifiedFlag(true);

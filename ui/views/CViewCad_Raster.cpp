@@ -19,7 +19,6 @@ constexpr const char* kNoBackground = "The drawing has no background image to tr
 constexpr const char* kAdded = "Added %i traced elements";
 constexpr const char* kAdding = "Adding %i traced elements";
 // The layer code that puts a copy on the current layer.
-constexpr int kCurrentLayer = -998;
 
 std::string WithCount(const char* format, int n)
 {
@@ -53,7 +52,7 @@ int CViewCad::AutoTraceBackground()
     const int n = traced.GetSize();
     drawing->BeginRead();
     for (int i = 0; i < n; ++i) {
-        const int at = curves->InsertCurveCopy(traced.GetAt(i), nullptr, kCurrentLayer);
+        const int at = curves->InsertCurveCopy(traced.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
         if (at < 0)
             continue;
         CCurve* c = curves->GetAt(at);

@@ -22,6 +22,7 @@
 #include "core/model/drawing/ExternalReference.h"
 #include "core/model/collection/KindCollectionOps.h"
 #include "platform/base/StringTable.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <cmath>
 #include <numbers>
@@ -409,7 +410,7 @@ protected:
                 message = "Exploded block inserted";
                 caption = "Inserting exploded block";
             } else {
-                curves->InsertCurveCopy(&insert, nullptr, kCurrentLayerCode);
+                curves->InsertCurveCopy(&insert, nullptr, CQVKCurves::kCurrentLayer);
             }
         }
         commit.Close(core, message, caption, true);
@@ -424,7 +425,6 @@ protected:
     }
 
 private:
-    static constexpr int kCurrentLayerCode = -998;
     BlockInsertion* m_settings = nullptr;
     bool m_fromLibrary = false;
 };

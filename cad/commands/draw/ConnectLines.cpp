@@ -10,13 +10,13 @@
 #include "platform/base/Cancellation.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kCurrentLayer = -998;
 // BreakAtIntersections: the crossings with other entities.
 constexpr int kCrossingsWithOthers = 1;
 // The progress window is updated after this many entities.
@@ -98,7 +98,7 @@ int ConnectSelectedLines(CadViewCore& core, double tolerance)
         for (int i = 0; i < pieces.GetSize(); ++i)
             if (CCurve* c = pieces.GetAt(i); c && !c->IsErased() && c->GetPath()) {
                 c->SetSelected(false, 0);
-                curves->InsertCurveCopy(c, nullptr, kCurrentLayer);
+                curves->InsertCurveCopy(c, nullptr, CQVKCurves::kCurrentLayer);
             }
     }
     commit.Close(core,

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kCurrentLayerCode = -998;
 constexpr int32_t kModeAlign = 0;
 
 void MoveDown(CPoint2D& point, double angle, double distance)
@@ -41,5 +40,5 @@ void MakeTextLine(const std::string& text, CPoint2D& point, const TextRow& row, 
         MakeText(scratch, params);
     }
     if (!text.empty())
-        target.InsertCurveCopy(&scratch, nullptr, kCurrentLayerCode);
+        target.InsertCurveCopy(&scratch, nullptr, CQVKCurves::kCurrentLayer);
 }

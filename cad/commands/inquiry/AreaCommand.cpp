@@ -72,9 +72,9 @@ public:
                 AskFirstVertex(core, true);
             return true;
         }
-        const double area = region->GetArea();
+        const double area = GetArea(*region);
         core.Print(
-            FormatText("Area = %.3lf    Perimeter = %.3lf", {MessageArg{area}, MessageArg{region->GetMeasure()}}));
+            FormatText("Area = %.3lf    Perimeter = %.3lf", {MessageArg{area}, MessageArg{GetMeasure(*region)}}));
         if (m_mode == AreaMode::None) {
             core.ResetCommand(0, 1, 0, 1);
             return true;
@@ -170,10 +170,10 @@ private:
         CCurve* picked = curves ? curves->FindCurveById(id) : nullptr;
         if (!picked)
             return;
-        const double area = picked->GetArea();
+        const double area = GetArea(*picked);
         const char* format = picked->kind == CurveKind::Circle ? "Area = %.3lf    Circumference = %.3lf"
                                                                : "Area = %.3lf    Perimeter = %.3lf";
-        core.Print(FormatText(format, {MessageArg{area}, MessageArg{picked->GetMeasure()}}));
+        core.Print(FormatText(format, {MessageArg{area}, MessageArg{GetMeasure(*picked)}}));
         core.UnselectAll(0);
         if (m_mode == AreaMode::None) {
             core.ResetCommand(0, 1, 0, 1);

@@ -19,6 +19,7 @@
 #include "core/model/collection/ContourPieces.h"
 #include "core/model/collection/UndoHistory.h"
 #include "platform/base/StringTable.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +49,6 @@ constexpr int32_t kChamferSelectionFilter = 0x21;
 constexpr int32_t kPolylineFilter = 0x20;
 constexpr int32_t kAllKinds = -1;
 // Layer code of an insertion on the drawing's current layer.
-constexpr int kCurrentLayerCode = -998;
 
 constexpr const char* kChamferPrompt = "Select first line or [Undo/Polyline/Distance/Angle/Trim/mEthod/Multiple]: ";
 constexpr const char* kFilletPrompt = "Select first line or [Undo/Polyline/Radius/Trim/Multiple]: ";
@@ -490,7 +490,7 @@ bool FilletCommand::Pair(CadViewCore& core, const Hit& first, const Hit& second,
         CCadDrawing::ReadScope gate(*d);
         d->DeleteCurveById(e1->id);
         d->DeleteCurveById(e2->id);
-        curves->InsertCurveCopy(&c1, nullptr, kCurrentLayerCode);
+        curves->InsertCurveCopy(&c1, nullptr, CQVKCurves::kCurrentLayer);
     }
     if (chamfer)
         commit.Close(core, "Vertex chamferred", "Chamferring vertex", true);

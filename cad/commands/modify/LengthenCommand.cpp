@@ -128,7 +128,7 @@ public:
         case kStepSelect: {
             CCurve* c = Pick(core, point);
             if (c) {
-                core.Print(FormatText("Length = %.3f", {MessageArg{c->GetMeasure()}}));
+                core.Print(FormatText("Length = %.3f", {MessageArg{GetMeasure(*c)}}));
                 core.UnselectAll(0);
                 core.ParseCommand("LENGTHEN", 0);
             }
@@ -204,7 +204,7 @@ private:
     {
         CQVKCurves* curves = core.GetCurves();
         CCurve* c = curves ? curves->FindCurveById(m_pickedId) : nullptr;
-        if (!c || !c->CanLengthen())
+        if (!c || !CanLengthen(*c))
             return std::nullopt;
         CCurve changed;
         changed.Copy(*c);
@@ -235,7 +235,7 @@ private:
         CCadDrawing* d = core.Host().GetDrawing();
         CQVKCurves* curves = core.GetCurves();
         CCurve* c = curves ? curves->FindCurveById(id) : nullptr;
-        if (!d || !c || !c->CanLengthen()) {
+        if (!d || !c || !CanLengthen(*c)) {
             core.UnselectAll(0);
             return false;
         }
@@ -247,7 +247,7 @@ private:
             CCadDrawing::ReadScope reading(*d);
             d->SetUndoAction(UndoAction::Modify)->RecordCurve(c, 1);
             const bool atEnd = PickedEnd(*c, pick) == 1;
-            const double measure = c->GetMeasure();
+            const double measure = GetMeasure(*c);
             // A change by nothing still counts as done.
             auto lengthen = [&](double by) { return by == 0.0 || c->Lengthen(by, atEnd); };
             switch (t.lengthenMode) {

@@ -33,7 +33,7 @@ public:
             core.SetPickedPoint(point);
             CQVKCurves* curves = core.GetCurves();
             if (core.SelezionaEx(point, false, 0) == 1 && curves && curves->CountSelected() == 1 &&
-                curves->GetFirstSelected()->CanOffset()) {
+                CanOffset(*curves->GetFirstSelected())) {
                 core.RefreshView(false);
                 AskDistance(core);
             }
@@ -103,7 +103,7 @@ protected:
     // One selected object is the one to offset; otherwise one is picked first.
     std::optional<int> AskForOneObject(CadViewCore& core, const std::string& keyword, int selected) override
     {
-        if (selected == 1 && core.GetCurves()->GetFirstSelected()->CanOffset() && core.CheckLayerStates(keyword))
+        if (selected == 1 && CanOffset(*core.GetCurves()->GetFirstSelected()) && core.CheckLayerStates(keyword))
             return std::nullopt;
         if (selected == 1 && core.GetCommandId() == 0)
             return -1;  // refused by the layer check: its message was shown

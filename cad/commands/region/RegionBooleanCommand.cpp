@@ -12,6 +12,7 @@
 #include "cad/commands/region/RegionStartCommands.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "platform/base/StringTable.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <vector>
 
@@ -24,7 +25,6 @@ constexpr int32_t kStepIntersect = 229;
 constexpr int32_t kStepIntersectOneWithMany = 230;
 constexpr int32_t kStepIntersectOneWithManySecond = 231;
 constexpr int32_t kCommandRegion = 55;
-constexpr int kCurrentLayerCode = -998;
 // Regions only.
 constexpr int32_t kRegionSelectionFilter = 0x800;
 constexpr const char* kWrongNumber = "You selected a wrong region number";
@@ -168,7 +168,7 @@ bool RunRegionBoolean(CadViewCore& core, const std::vector<CCurve*>& first, cons
             if (!r || r->IsErased() || r->GetKind() != CurveKind::Region)
                 continue;
             ApplyRegionFill(core, *r);
-            if (curves->InsertCurveCopy(r, nullptr, kCurrentLayerCode) >= 0)
+            if (curves->InsertCurveCopy(r, nullptr, CQVKCurves::kCurrentLayer) >= 0)
                 ++made;
         }
     }

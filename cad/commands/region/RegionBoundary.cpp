@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kCurrentLayerCode = -998;
 // The filled area's box is widened by this many pixels, then by this share
 // of its size on every side, so that its boundary lies well inside.
 constexpr int kFillMarginPixels = 2;
@@ -90,7 +89,7 @@ int32_t AppendRegion(CadViewCore& core, CCurve& region)
     if (!d || !curves)
         return -1;
     CCadDrawing::ReadScope gate(*d);
-    const int index = curves->InsertCurveCopy(&region, nullptr, kCurrentLayerCode);
+    const int index = curves->InsertCurveCopy(&region, nullptr, CQVKCurves::kCurrentLayer);
     const CCurve* added = curves->GetAt(index);
     return added ? added->id : -1;
 }

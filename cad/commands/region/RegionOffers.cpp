@@ -15,6 +15,7 @@
 #include "core/settings/COpzioni.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <vector>
 
@@ -25,7 +26,6 @@ constexpr int kQuestionOnlyRegions = 64722;
 constexpr int kQuestionText = 64723;
 constexpr int kQuestionIsland = 64724;
 constexpr int kQuestionRegion = 64725;
-constexpr int kCurrentLayerCode = -998;
 // Contours of an import closer than this are joined into parts.
 constexpr double kImportPartTolerance = 0.1;
 
@@ -81,7 +81,7 @@ int OfferTextAsRegions(CadViewCore& core, int count)
             d->DeleteCurveById(id);
             for (int i = 0; i < regions.GetSize(); ++i) {
                 ApplyRegionFill(core, *regions.GetAt(i));
-                curves->InsertCurveCopy(regions.GetAt(i), nullptr, kCurrentLayerCode);
+                curves->InsertCurveCopy(regions.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
             }
         }
         const MessageArg n{static_cast<long long>(regions.GetSize())};

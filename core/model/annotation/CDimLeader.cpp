@@ -572,7 +572,7 @@ void MakeLeaderToleranceFrame(CCurve& c, CCurve& frame)
     MakeTolerance(frame, e, 0.0, *d->ToleranceGrid, d->Style);
     if (!IsLeaderTextOnRight(c)) {
         // On the left the frame ends at the end point.
-        const CPoint2D moved(e.x - frame.GetMeasure(), e.y);
+        const CPoint2D moved(e.x - GetMeasure(frame), e.y);
         MakeTolerance(frame, moved, 0.0, *d->ToleranceGrid, d->Style);
     }
 }

@@ -445,7 +445,7 @@ void CopyBlockAttributes(CCurve& c, const CBlockDef& block)
     for (int i = 0; i < block.attributes->GetSize(); ++i) {
         const CCurve* a = block.attributes->GetAt(i);
         if (a && !a->IsErased())
-            attributes.InsertCurveCopy(a, nullptr, -998);
+            attributes.InsertCurveCopy(a, nullptr, CQVKCurves::kCurrentLayer);
     }
 }
 

@@ -135,7 +135,7 @@ void CBlockDef::SetFromSelection(const CQVKCurves& source, const AttributeSorter
         if (!c->IsSelected())
             continue;
         if (c->kind == CurveKind::Attribute)
-            pending->InsertCurveCopy(c, nullptr, -998);
+            pending->InsertCurveCopy(c, nullptr, CQVKCurves::kCurrentLayer);
         else
             entities->AddNewCurve(nullptr)->Copy(*c);
     }

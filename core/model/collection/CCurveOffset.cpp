@@ -33,7 +33,6 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr int kCurrentLayerCode = -998;
 // The library's tolerances while a polyline path is offset.
 constexpr double kOffsetPointFactor = 10.0;
 constexpr double kOffsetBaseTolerance = 1e-6;

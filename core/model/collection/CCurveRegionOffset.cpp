@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kCurrentLayerCode = -998;
 constexpr double kOffsetPointFactor = 10.0;
 // Tried in this order; the first plausible result is taken.
 constexpr double kRegionBaseTolerances[] = {1e-6, 1e-7, 1e-8, 1e-9, 1e-5, 1e-4};
@@ -265,7 +264,7 @@ bool CCurve::OffsetRegion(CQVKCurves& result, double distance)
     if (kind != CurveKind::Region)
         return false;
     if (std::fabs(distance) < kModelGeomTolerance) {
-        result.InsertCurveCopy(this, nullptr, kCurrentLayerCode);
+        result.InsertCurveCopy(this, nullptr, CQVKCurves::kCurrentLayer);
         return true;
     }
     PathRegionListPtr loops = OffsetRegionLoops(distance);
@@ -293,7 +292,7 @@ bool CCurve::OffsetRegionAsCurves(CQVKCurves& result, double distance)
             data->CopyIslandsTo(islands);
         SortClosedByArea(islands, 1);
         for (int i = 0; i < islands.GetSize(); ++i)
-            result.InsertCurveCopy(islands.GetAt(i), nullptr, kCurrentLayerCode);
+            result.InsertCurveCopy(islands.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
         AddPolylineCopy(result, *this, made->GetPath(1));
     }
     return true;

@@ -20,8 +20,6 @@
 namespace {
 // Removals poll the writer's busy word this often.
 constexpr auto kBusyPoll = std::chrono::milliseconds(250);
-constexpr int kKeepLayer = -999;
-constexpr int kCurrentLayerCode = -998;
 constexpr uint16_t kRedoBit = 0x8000;
 }  // namespace
 
@@ -113,9 +111,9 @@ int CQVKCurves::InsertCurveCopy(const CCurve* src, const CDrawContext* context, 
         c->patternScale = context->currentPatternScale;
     }
     int layer = src->layer;
-    if (layerCode == kCurrentLayerCode)
+    if (layerCode == CQVKCurves::kCurrentLayer)
         layer = m_layers ? m_layers->GetCurrentLayer() : 0;
-    else if (layerCode != kKeepLayer)
+    else if (layerCode != CQVKCurves::kKeepLayer)
         layer = layerCode;
     const int count = m_layers ? m_layers->GetSize() : 0;
     if (layer < 0 || layer >= count)
@@ -492,7 +490,7 @@ bool CQVKCurves::DeselectUnselectable()
         if (!c->IsSelected())
             continue;
         CLayer* l = GetCurveLayer(c);
-        if ((l && !l->IsSelectable()) || !c->MatchesFilter(filterMask)) {
+        if ((l && !l->IsSelectable()) || !MatchesFilter(*c, filterMask)) {
             c->SetSelected(false, 1);
             any = true;
         }

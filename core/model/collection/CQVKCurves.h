@@ -100,6 +100,10 @@ public:
     int AppendEmptyCurve();
     int AddCurveWithStyle(int16_t layer, int16_t colour, int16_t linePattern, int16_t lineweight, double patternScale,
                           const PathObj* path);
+    // Layer codes of the insertions: the collection's current layer, or the
+    // layer the copy names; any other code is the layer itself.
+    static constexpr int kCurrentLayer = -998;
+    static constexpr int kKeepLayer = -999;
     int InsertCurveCopy(const CCurve* src, const CDrawContext* context, int layerCode);
     int AppendCurveKeepId(const CCurve* src);
     CCurve* InsertNewCurveAt(int index);

@@ -20,8 +20,6 @@
 #include <cmath>
 
 namespace {
-constexpr int kKeepLayer = -999;
-constexpr int kCurrentLayerCode = -998;
 // Point entities of this display mode show the library symbol their label names.
 constexpr int32_t kPointShowsSymbol = 1;
 // Undo steps are told to expect about this many more records than the
@@ -92,7 +90,7 @@ void CQVKCurves::CopyWithLayersFrom(const CQVKCurves& other)
     for (const CCurve* c : other.m_curves) {
         if (c->IsErased())
             continue;
-        const int index = InsertCurveCopy(c, nullptr, kKeepLayer);
+        const int index = InsertCurveCopy(c, nullptr, CQVKCurves::kKeepLayer);
         CCurve* copy = GetAt(index);
         if (copy && BuildsDerivedPath(copy->kind))
             copy->FreeDerivedPath();
@@ -112,7 +110,7 @@ void CQVKCurves::CopyCurvesByIds(const CQVKCurves& src, const std::vector<int32_
         first = false;
         previous = id;
         if (const CCurve* c = src.FindCurveById(id)) {
-            const int index = InsertCurveCopy(c, nullptr, kCurrentLayerCode);
+            const int index = InsertCurveCopy(c, nullptr, CQVKCurves::kCurrentLayer);
             if (CCurve* copy = GetAt(index))
                 copy->id = id;
         }

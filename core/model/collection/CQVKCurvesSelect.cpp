@@ -57,7 +57,7 @@ bool TakesSegmentAnchor(int16_t kind)
 
 bool CQVKCurves::PassesPickFilter(const CCurve& entity) const
 {
-    if (entity.IsErased() || !entity.MatchesFilter(filterMask))
+    if (entity.IsErased() || !MatchesFilter(entity, filterMask))
         return false;
     // A collection without a layer table (a scratch list) puts no layer rule.
     if (!m_layers)
@@ -247,7 +247,7 @@ void CQVKCurves::SelectGripsInWindow(double left, double top, double right, doub
     window.toggle = mode;
     window.set = &grips;
     for (CCurve* c : m_curves) {
-        if (c->IsSelected() || !c->HasSelectableVertices() || !PassesPickFilter(*c))
+        if (c->IsSelected() || !HasSelectableVertices(*c) || !PassesPickFilter(*c))
             continue;
         CRect2D overlap;
         if (overlap.Intersect(c->GetExtents(), window.rect))

@@ -12,6 +12,7 @@
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdi/MemoryDevice.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,7 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kSymbolVersion = CSymbol::kVersion;
 // Layer code that puts a copy on the collection's current layer.
-constexpr int kCurrentLayerCode = -998;
 constexpr int16_t kContinuousPattern = -3;
 // The insertion mark reaches this many pixels left and up, one more right and down.
 constexpr int kMarkArm = 4;
@@ -101,7 +101,7 @@ void CSymbol::AddCurve(CCurve* entity)
         SetHatchStyle(*entity, -1);
     }
     if (GetKindCollectionOps(entity->kind).Facts().drawsInSymbol)
-        curves.InsertCurveCopy(entity, nullptr, kCurrentLayerCode);
+        curves.InsertCurveCopy(entity, nullptr, CQVKCurves::kCurrentLayer);
 }
 
 bool CSymbol::Read(CMemFile& file, bool withName)

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kCurrentLayerCode = -998;
 constexpr int kBreakCrossings = 1;
 constexpr int kBreakSelfCrossings = 2;
 // Positions closer than this on one path are one cut.
@@ -182,7 +181,7 @@ bool CQVKCurves::BreakAtIntersections(int what, bool selectedOnly, bool othersSe
         } else {
             const bool cut = chosen && !cuts.empty() && SplitAtPositions(*a, target, cuts, pieceSelectMode != 0);
             if (!cut)
-                target.InsertCurveCopy(a, nullptr, kCurrentLayerCode);
+                target.InsertCurveCopy(a, nullptr, CQVKCurves::kCurrentLayer);
         }
     }
     if (!inPlace && !progress.Cancelled())

@@ -92,7 +92,7 @@ void CQVKCurves::SortByLength(bool ascending)
     for (std::size_t i = 0; i < m_curves.size(); ++i) {
         CCurve* c = m_curves[i];
         if (HasPolylinePath(*c)) {
-            c->CutAttributes().sortKey = c->GetMeasure();
+            c->CutAttributes().sortKey = GetMeasure(*c);
             qualifies[i] = 1;
         }
     }

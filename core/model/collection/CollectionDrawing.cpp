@@ -136,7 +136,7 @@ void CQVKCurves::AddAllToPrimitiveList(CPrimitiveList& list, double dx, double d
         return;
     for (CCurve* e : m_curves)
         if (e->eraseMark < 1)
-            e->AddToPrimitiveList(list, dx, dy, scale, c, s, rotationCentre);
+            AddToPrimitiveList(*e, list, dx, dy, scale, c, s, rotationCentre);
 }
 
 void DrawSnapMarker(CQVKCurves& markers, IRenderDevice& device, const CViewMapping& mapping, const SnapMarker& snap,

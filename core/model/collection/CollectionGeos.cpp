@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kCurrentLayerCode = -998;
 constexpr int32_t kRegionFilterBit = 2048;
 constexpr int kGeosCollectionType = 7;
 constexpr int kGeosMultiPoint = 4;
@@ -70,7 +69,7 @@ void CQVKCurves::CollectGeos(CGeosGeometryArray& array, bool selectedOnly, int32
     DestroyGeometries(array);
     GEOSContextHandle_t h = ThreadGeosContext();
     for (CCurve* c : m_curves) {
-        if (c->IsErased() || (selectedOnly && !c->IsSelected()) || (mask != 0 && !c->MatchesFilter(mask)))
+        if (c->IsErased() || (selectedOnly && !c->IsSelected()) || (mask != 0 && !MatchesFilter(*c, mask)))
             continue;
         GEOSGeometry* g = c->ToGeos();
         if (!g)
@@ -135,7 +134,7 @@ void CQVKCurves::AddGeometries(CGeosGeometryArray& array)
             continue;
         if (GEOSGetNumGeometries_r(h, g) == 1) {
             if (std::unique_ptr<CCurve> c = NewCurveFromGeos(GEOSGetGeometryN_r(h, g, 0)))
-                InsertCurveCopy(c.get(), nullptr, kCurrentLayerCode);
+                InsertCurveCopy(c.get(), nullptr, CQVKCurves::kCurrentLayer);
         } else if (std::unique_ptr<CQVKCurves> parts = NewCollectionFromGeos(g)) {
             AppendCurves(*parts, false, nullptr, false);
         }
@@ -155,7 +154,7 @@ bool CQVKCurves::UnionRegions(CQVKCurves* source, bool selectedOnly, bool clearF
     // entities of the source must not make a good union fail.
     CRect2D inputs;
     for (CCurve* c : source->m_curves)
-        if (!c->IsErased() && (!selectedOnly || c->IsSelected()) && c->MatchesFilter(kRegionFilterBit))
+        if (!c->IsErased() && (!selectedOnly || c->IsSelected()) && MatchesFilter(*c, kRegionFilterBit))
             GrowBox(inputs, c->GetExtents());
     if (array.GetSize() > 0) {
         CQVKCurves united;

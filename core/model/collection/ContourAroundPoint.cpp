@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int kCurrentLayerCode = -998;
 // The intersection work runs at this path tolerance near the origin.
 constexpr double kTraceTolerance = 1e-12;
 // Ends lying on another entity within this are not loose.
@@ -257,7 +256,7 @@ void CQVKCurves::SplitAtIntersections()
             if (cuts.empty() || std::fabs(q.t - cuts.back().t) > kOnCurveTolerance)
                 cuts.push_back(q);
         if (cuts.empty() || !SplitAtPositions(*a, *built, cuts, false))
-            built->InsertCurveCopy(a, nullptr, kCurrentLayerCode);
+            built->InsertCurveCopy(a, nullptr, CQVKCurves::kCurrentLayer);
     }
     AdoptEntitiesOf(*built);
     // Arcs cut from circles come back as arcs; the trace follows polylines.

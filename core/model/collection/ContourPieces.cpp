@@ -437,7 +437,7 @@ bool LiesAlong(CCurve& d, CCurve& f, double tol, int type)
             return false;
         along = &copy;
     }
-    const double length = along->GetMeasure();
+    const double length = GetMeasure(*along);
     for (const double at : {0.0, length / 2.0, length}) {
         const std::optional<PathPointAngle> q = PointAtDistance(*along, at);
         if (!q || !(f.DistanceToPath(q->x, q->y) < tol))
@@ -484,7 +484,7 @@ bool TrimSharedEnd(CCurve& d, CCurve& f, double tol, int /*type*/)
     if (!MakePolylinePiece(work))
         return false;
     PathObj* dp = work.GetPath();
-    const double length = work.GetMeasure();
+    const double length = GetMeasure(work);
     for (const int end : {0, 1}) {
         if (!onF[end])
             continue;
@@ -501,7 +501,7 @@ bool TrimSharedEnd(CCurve& d, CCurve& f, double tol, int /*type*/)
             stretch.Copy(work);
             if (!(end == 0 ? TrimEndTo(stretch, foot->param) : TrimStartTo(stretch, foot->param)))
                 continue;
-            const double l = stretch.GetMeasure();
+            const double l = GetMeasure(stretch);
             if (l > longest && l < length - limit && LiesAlong(stretch, f, limit, kAlongEndsOnly)) {
                 longest = l;
                 cut = foot->param;
@@ -528,7 +528,7 @@ bool IsSameContour(CCurve& a, CCurve& b, double tol)
     if (!a.IsClosed() || !b.IsClosed())
         return false;
     const double spread = kSameContourSpread * tol;
-    if (std::fabs(a.GetMeasure() - b.GetMeasure()) > spread ||
+    if (std::fabs(GetMeasure(a) - GetMeasure(b)) > spread ||
         std::fabs(CCurve::GetPathArea(a.GetPath(), true) - CCurve::GetPathArea(b.GetPath(), true)) > spread)
         return false;
     const auto verticesOn = [tol](CCurve& from, CCurve& on) {

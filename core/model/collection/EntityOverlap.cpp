@@ -187,7 +187,7 @@ bool IsCoveredBy(CCurve& s, CCurve& r, double tol, CoverDirection direction)
         stretch.MakeTwoPointPolyline(*start, *end);
         along = &stretch;
     }
-    if (!PointAtDistance(*along, along->GetMeasure() / 2.0))
+    if (!PointAtDistance(*along, GetMeasure(*along) / 2.0))
         return false;
     if (direction == CoverDirection::Any)
         return true;
@@ -278,10 +278,10 @@ bool IsDuplicateOf(CCurve& a, CCurve& b, double tol)
         return false;
     CPoint2D ca;
     CPoint2D cb;
-    if (a.GetCentroid(ca) && b.GetCentroid(cb) && PointDistance(ca, cb) > tol)
+    if (GetCentroid(a, ca) && GetCentroid(b, cb) && PointDistance(ca, cb) > tol)
         return false;
-    if (!Within(a.GetMeasure(), b.GetMeasure(), kDuplicateMeasureFactor * tol) ||
-        !Within(a.GetArea(), b.GetArea(), kDuplicateMeasureFactor * tol))
+    if (!Within(GetMeasure(a), GetMeasure(b), kDuplicateMeasureFactor * tol) ||
+        !Within(GetArea(a), GetArea(b), kDuplicateMeasureFactor * tol))
         return false;
     const auto verticesOn = [tol](CCurve& from, CCurve& on) {
         CPointList v;

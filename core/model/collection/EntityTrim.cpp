@@ -15,13 +15,12 @@
 
 namespace {
 // Layer code that puts a new entity on the collection's current layer.
-constexpr int kCurrentLayerCode = -998;
 
 }  // namespace
 
 int AddBoundaryCopy(CCurve& c, CQVKCurves& boundaries)
 {
-    boundaries.InsertCurveCopy(&c, nullptr, kCurrentLayerCode);
+    boundaries.InsertCurveCopy(&c, nullptr, CQVKCurves::kCurrentLayer);
     return 1;
 }
 

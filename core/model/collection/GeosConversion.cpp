@@ -210,7 +210,7 @@ GEOSGeom_t* CCurve::ToGeos()
         if (!GetPath(1))
             return nullptr;
         outline.SetPath(GetPath(1), true, CurveKind::Polyline);
-        if (std::fabs(outline.GetArea()) < kMinPolygonArea)
+        if (std::fabs(GetArea(outline)) < kMinPolygonArea)
             return nullptr;
         GEOSGeometry* shell = RingOf(outline);
         if (!shell)
@@ -305,7 +305,7 @@ bool CCurve::ExplodeToLines(CQVKCurves& result, bool keepPattern)
         copy.linePattern = -3;
     Coords pts;
     if (kind == CurveKind::Line) {
-        result.InsertCurveCopy(&copy, nullptr, -998);
+        result.InsertCurveCopy(&copy, nullptr, CQVKCurves::kCurrentLayer);
         return true;
     }
     if (!LinearCoords(copy, pts))
@@ -314,7 +314,7 @@ bool CCurve::ExplodeToLines(CQVKCurves& result, bool keepPattern)
         CCurve line(-1);
         line.CopyStyle(copy);
         line.MakeSegment(pts[i], pts[i + 1], CurveKind::Line);
-        result.InsertCurveCopy(&line, nullptr, -998);
+        result.InsertCurveCopy(&line, nullptr, CQVKCurves::kCurrentLayer);
     }
     return pts.size() >= 2;
 }

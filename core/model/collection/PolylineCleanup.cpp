@@ -33,7 +33,6 @@ constexpr double kMinDetuneFactor = 0.99;
 // Passes of the self-loop removal, far more than any real contour needs.
 constexpr int kMaxLoopPasses = 1000;
 // Layer code that puts a new entity on the collection's current layer.
-constexpr int kCurrentLayerCode = -998;
 
 bool IsPolylinePath(const PathObj* p)
 {
@@ -373,7 +372,7 @@ void SplitIntoSimpleContours(CQVKCurves& collection, CQVKCurves& target)
             continue;
         PathObj* p = e->GetPath();
         if (!IsPolylinePath(p) || IsSimpleClosed(*e)) {
-            target.InsertCurveCopy(e, nullptr, kCurrentLayerCode);
+            target.InsertCurveCopy(e, nullptr, CQVKCurves::kCurrentLayer);
             continue;
         }
         std::vector<PathObjPtr> pieces;
@@ -381,7 +380,7 @@ void SplitIntoSimpleContours(CQVKCurves& collection, CQVKCurves& target)
         for (PathObjPtr& piece : pieces) {
             if (!piece || std::fabs(SignedArea(piece.get())) <= kModelGeomTolerance)
                 continue;
-            CCurve* made = target.GetAt(target.InsertCurveCopy(e, nullptr, kCurrentLayerCode));
+            CCurve* made = target.GetAt(target.InsertCurveCopy(e, nullptr, CQVKCurves::kCurrentLayer));
             made->record.reset();
             made->SetPath(piece.release(), false, CurveKind::Polyline);
         }
@@ -394,7 +393,7 @@ void KeepLargestSimpleLoop(CCurve& c)
         return;
     CQVKCurves source;
     CQVKCurves simple;
-    source.InsertCurveCopy(&c, nullptr, kCurrentLayerCode);
+    source.InsertCurveCopy(&c, nullptr, CQVKCurves::kCurrentLayer);
     SplitIntoSimpleContours(source, simple);
     if (simple.GetSize() <= 1)
         return;

@@ -78,7 +78,7 @@ void CQVKCurves::AddRegionsFromPathResult(const PathList* list, bool outlinesOnl
             if (region && loops[i]->IsClosed())
                 AddIsland(*e, *loops[i], false, false, false);
             else
-                InsertCurveCopy(loops[i].get(), nullptr, -998);
+                InsertCurveCopy(loops[i].get(), nullptr, CQVKCurves::kCurrentLayer);
         }
     });
 }

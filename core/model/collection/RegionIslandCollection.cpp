@@ -10,13 +10,15 @@
 
 namespace {
 // Layer code that puts a new entity on the collection's current layer.
-constexpr int kCurrentLayerCode = -998;
 
 class CRegionIslandCollection final : public CRegionIslandList {
 public:
     int Size() const override { return m_curves.GetSize(); }
     CCurve* At(int i) const override { return m_curves.GetAt(i); }
-    void InsertCopy(const CCurve& island) override { m_curves.InsertCurveCopy(&island, nullptr, kCurrentLayerCode); }
+    void InsertCopy(const CCurve& island) override
+    {
+        m_curves.InsertCurveCopy(&island, nullptr, CQVKCurves::kCurrentLayer);
+    }
     void AppendEmpty() override { m_curves.AppendEmptyCurve(); }
     void RemoveAll() override { m_curves.RemoveAllCurves(); }
     void RemoveAt(int i) override { m_curves.RemoveCurveAt(i); }

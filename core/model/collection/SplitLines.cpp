@@ -13,6 +13,7 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityIntersect.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int kCurrentLayer = -998;
 constexpr double kHalfPi = 1.570796326794897;
 constexpr double kQuarterPi = 0.7853981633974485;
 
@@ -286,7 +286,7 @@ void CSplitLine::Apply(CQVKCurves& parts)
         if (!part || part->IsErased())
             continue;
         if (part->GetKind() != CurveKind::Region) {
-            result.InsertCurveCopy(part, nullptr, kCurrentLayer);
+            result.InsertCurveCopy(part, nullptr, CQVKCurves::kCurrentLayer);
             continue;
         }
         std::unique_ptr<CQVKCurves> one = CQVKCurves::CreateLimited(1);
@@ -295,20 +295,20 @@ void CSplitLine::Apply(CQVKCurves& parts)
         pieces.IntersectRegions(*one, sides);
         double area = 0.0;
         for (int k = 0; k < pieces.GetSize(); ++k)
-            area += std::abs(pieces.GetAt(k)->GetArea());
-        const double whole = std::abs(part->GetArea());
+            area += std::abs(GetArea(*pieces.GetAt(k)));
+        const double whole = std::abs(GetArea(*part));
         if (pieces.GetSize() == 0 || std::abs(area - whole) > kSplitAreaTolerance * std::max(1.0, whole)) {
-            result.InsertCurveCopy(part, nullptr, kCurrentLayer);
+            result.InsertCurveCopy(part, nullptr, CQVKCurves::kCurrentLayer);
             continue;
         }
         for (int k = 0; k < pieces.GetSize(); ++k)
-            result.InsertCurveCopy(pieces.GetAt(k), nullptr, kCurrentLayer);
+            result.InsertCurveCopy(pieces.GetAt(k), nullptr, CQVKCurves::kCurrentLayer);
     }
     if (result.GetSize() == 0)
         return;
     parts.RemoveAllCurves();
     for (int i = 0; i < result.GetSize(); ++i)
-        parts.InsertCurveCopy(result.GetAt(i), nullptr, kCurrentLayer);
+        parts.InsertCurveCopy(result.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
 }
 
 CSplitLine* CSplitLineArray::GetAt(int i) const

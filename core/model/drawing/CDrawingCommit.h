@@ -21,14 +21,16 @@
 #include <set>
 #include <string>
 
+#include "core/model/collection/CQVKCurves.h"
+
 class CCadDrawing;
 class CCurve;
 
 class CDrawingCommit {
 public:
     // Layer codes of Add: the drawing's current layer, or the layer the copy names.
-    static constexpr int kCurrentLayer = -998;
-    static constexpr int kKeepLayer = -999;
+    static constexpr int kCurrentLayer = CQVKCurves::kCurrentLayer;
+    static constexpr int kKeepLayer = CQVKCurves::kKeepLayer;
 
     explicit CDrawingCommit(CCadDrawing& drawing);
     ~CDrawingCommit();

@@ -355,15 +355,15 @@ bool CKindOps::IsOpenPath(CCurve&) const
     return false;
 }
 
-bool CCurve::IsOpenPathKind()
+bool IsOpenPathKind(CCurve& c)
 {
-    return GetKindOps(kind).IsOpenPath(*this);
+    return GetKindOps(c.GetKind()).IsOpenPath(c);
 }
 
 bool CCurve::CanContinueFrom()
 {
     // A drawing can go on from the end of an open path only.
-    return !IsErased() && GetPath() && IsOpenPathKind();
+    return !IsErased() && GetPath() && IsOpenPathKind(*this);
 }
 
 bool CCurve::MakeCircleCenterRadius(const CPoint2D& centre, double r, double* radius)

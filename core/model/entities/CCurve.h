@@ -307,9 +307,7 @@ public:
     void SetGeometryChanged(bool on);
     int IsGeometryChanged() const { return (flags & CurveFlag::GeometryChanged) ? 1 : 0; }
     bool IsErased() const { return eraseMark > 0; }
-    int32_t MatchesFilter(int32_t mask) const;
     bool IsInfiniteLine() const { return kind == CurveKind::ConstructionLine || kind == CurveKind::Ray; }
-    bool CanOffset() const;
     bool IsDimension() const { return kind >= CurveKind::LinearDim && kind <= CurveKind::Leader; }
     CPrimitiveList* GetPrimitives() const { return primitives.get(); }
     CKindRecord* GetRecord() const { return record.get(); }
@@ -404,16 +402,12 @@ public:
                        double angle, double width, int32_t alignment, const CTextStyle& style, double textHeight);
 
     // --- measures ---------------------------------------------------------------------------
-    double GetMeasure();
-    double GetArea();
     static double GetPathArea(const PathObj* p, bool absolute);
     static bool IsPathClockwise(const PathObj* p);
-    bool GetCentroid(CPoint2D& out);
     static bool GetPathCentroid(const PathObj* p, CPoint2D& out, double* area);
     static bool CombineWeightedCentroids(const std::vector<CPoint2D>& points, const std::vector<double>& weights,
                                          CPoint2D& out);
 
-    bool CanLengthen();
     // Longer (d > 0) or shorter at the end or the start; false leaves the entity unchanged.
     bool Lengthen(double d, bool atEnd);
     bool LengthenByAngle(double delta, bool atEnd);
@@ -441,7 +435,6 @@ public:
     bool GetSegments(std::vector<CSegment>& out, bool computeArc, PathObj* p = nullptr);
     bool GetVertices(CPointList& out, PathObj* p = nullptr, bool keep = false);
     bool FindNearestVertex(double x, double y, CPoint2D& out, int& index, PathObj* p = nullptr);
-    bool GetNodePoints(CPointList& out);
 
     // --- builders ---------------------------------------------------------------------------
     void BeginPolyline(double x, double y);
@@ -483,7 +476,6 @@ public:
     bool MakeArcStartEndRadius(const CPoint2D& start, const CPoint2D& end, double r, double* radius = nullptr,
                                double* sweep = nullptr);
     bool MakeArcCenterRadiusAngles(const CPoint2D& centre, double r, double startAngle, double sweep);
-    bool IsOpenPathKind();
     // An arc can leave its end tangentially: lines, arcs, elliptical arcs, open polylines and splines.
     bool CanContinueFrom();
     bool MakeCircleCenterRadius(const CPoint2D& centre, double r, double* radius = nullptr);
@@ -515,14 +507,9 @@ public:
     // moved to the position.
     void DrawTransformed(CDrawContext& dc, const CPoint2D& position, double scale, double c, double s);
     void DrawDimensionPoint(CDrawContext& dc, const CPoint2D& point);
-    // The geometry into the list: turned by (c, s) about the rotation centre,
-    // scaled about the origin, moved by (dx, dy); in the entity's colour.
-    void AddToPrimitiveList(CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
-                            const CPoint2D& rotationCentre);
     static void AddPathToPrimitiveList(CPrimitiveList& list, const PathObj* p, double dx, double dy, double scale,
                                        double c, double s, const CPoint2D& rotationCentre, int16_t color,
                                        bool boundary);
-    bool IsPatternable() const;
     int DrawPatterned(CDrawContext& dc, const CLinePattern* pattern);
     int BuildPatternRuns(CDrawContext& dc, const CLinePattern* pattern);
     int AddPatternedPath(const PathObj* p, CDrawContext& dc, const CLinePattern* pattern, double scale);
@@ -736,8 +723,6 @@ public:
     // consider those).
     bool IsDrawnInView() const { return (flags & CurveFlag::Drawn) != 0; }
     void SetDrawnInView(bool on);
-    // Kinds whose vertices a selection window can pick for stretching.
-    bool HasSelectableVertices() const;
 
     // --- general transform ----------------------------------------------------------------
     // Maps the entity by an affine transform, kind by kind; kinds that cannot
@@ -864,6 +849,30 @@ private:
     RecordStatus ReadGeometry(CMemFile& file);
     void WriteGeometry(CMemFile& file) const;
 };
+
+// What the entity's kind answers, asked of any entity: no state of the
+// entity itself is kept or changed on the way.
+//
+// The filter bits of the kind that the mask holds.
+int32_t MatchesFilter(const CCurve& c, int32_t mask);
+bool CanOffset(const CCurve& c);
+// The length of the entity (the perimeter of a closed one); 0 for a code
+// that names no kind.
+double GetMeasure(CCurve& c);
+double GetArea(CCurve& c);
+bool GetCentroid(CCurve& c, CPoint2D& out);
+bool CanLengthen(CCurve& c);
+// The defining points of the entity (vertices, centres, control points);
+// false when it has none.
+bool GetNodePoints(CCurve& c, CPointList& out);
+// Kinds whose vertices a selection window can pick for stretching.
+bool HasSelectableVertices(const CCurve& c);
+bool IsOpenPathKind(CCurve& c);
+bool IsPatternable(const CCurve& c);
+// The geometry into the list: turned by (c, s) about the rotation centre,
+// scaled about the origin, moved by (dx, dy); in the entity's colour.
+void AddToPrimitiveList(CCurve& entity, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                        const CPoint2D& rotationCentre);
 
 // Whether the entity's record holds only values its reader takes: every
 // coordinate, radius, length and tangent within the stored range. Entities

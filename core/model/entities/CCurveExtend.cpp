@@ -85,7 +85,7 @@ bool CCurve::MakeExtension(CCurve& source, const CPoint2D& /*pick*/, int segment
     CPoint2D s, e;
     if (!source.GetEndPoint(0, s) || !source.GetEndPoint(1, e))
         return false;
-    atEnd = k == Line ? param > 0.5 : LengthUpTo(source, segment, param) > source.GetMeasure() / 2.0;
+    atEnd = k == Line ? param > 0.5 : LengthUpTo(source, segment, param) > GetMeasure(source) / 2.0;
 
     if (k == Line) {
         const double len = PointDistance(s, e) + ModelLengthTolerance();

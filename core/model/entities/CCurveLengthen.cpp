@@ -123,9 +123,9 @@ bool CKindOps::CanLengthen(CCurve&) const
     return false;
 }
 
-bool CCurve::CanLengthen()
+bool CanLengthen(CCurve& c)
 {
-    return GetKindOps(kind).CanLengthen(*this);
+    return GetKindOps(c.GetKind()).CanLengthen(c);
 }
 
 bool CKindOps::LengthenBy(CCurve&, double, bool, double, double) const
@@ -135,9 +135,9 @@ bool CKindOps::LengthenBy(CCurve&, double, bool, double, double) const
 
 bool CCurve::Lengthen(double d, bool atEnd)
 {
-    const double L = GetMeasure();
+    const double L = GetMeasure(*this);
     const double tol = ModelLengthTolerance();
-    if (!CanLengthen() || !(L + d >= tol) || L < kModelGeomTolerance)
+    if (!CanLengthen(*this) || !(L + d >= tol) || L < kModelGeomTolerance)
         return false;
     if (!GetKindOps(kind).LengthenBy(*this, d, atEnd, L, L + d))
         return false;
@@ -291,7 +291,7 @@ bool CCurve::LengthenToPoint(double x, double y, int end, CPoint2D* newEnd)
 {
     const bool atEnd = end != 0;
     double px = 0, py = 0, angle = 0;
-    if (!CanLengthen() || !GetEndPointXY(atEnd ? 1 : 0, px, py) || !GetEndAngle(atEnd ? 1 : 0, angle))
+    if (!CanLengthen(*this) || !GetEndPointXY(atEnd ? 1 : 0, px, py) || !GetEndAngle(atEnd ? 1 : 0, angle))
         return false;
     if (!atEnd)
         angle += kPi;

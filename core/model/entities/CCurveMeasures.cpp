@@ -45,12 +45,13 @@ double CKindOps::Measure(CCurve& c) const
     return p ? path_length(p) : 0.0;
 }
 
-double CCurve::GetMeasure()
+double GetMeasure(CCurve& c)
 {
     // Codes that name no kind measure nothing.
+    const auto kind = c.GetKind();
     if (kind <= CurveKind::Empty || kind > CurveKind::PrintSheet || kind == CurveKind::Unused24)
         return 0.0;
-    return GetKindOps(kind).Measure(*this);
+    return GetKindOps(kind).Measure(c);
 }
 
 double CKindOps::Area(CCurve&) const
@@ -58,9 +59,9 @@ double CKindOps::Area(CCurve&) const
     return 0.0;
 }
 
-double CCurve::GetArea()
+double GetArea(CCurve& c)
 {
-    return GetKindOps(kind).Area(*this);
+    return GetKindOps(c.GetKind()).Area(c);
 }
 
 double CCurve::GetPathArea(const PathObj* p, bool absolute)
@@ -182,9 +183,9 @@ std::optional<CPoint2D> CKindOps::Centroid(CCurve&) const
     return std::nullopt;
 }
 
-bool CCurve::GetCentroid(CPoint2D& out)
+bool GetCentroid(CCurve& c, CPoint2D& out)
 {
-    const std::optional<CPoint2D> centroid = GetKindOps(kind).Centroid(*this);
+    const std::optional<CPoint2D> centroid = GetKindOps(c.GetKind()).Centroid(c);
     if (!centroid)
         return false;
     out = *centroid;

@@ -3,7 +3,7 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/KindOps.h"
 
-bool CCurve::CanOffset() const
+bool CanOffset(const CCurve& c)
 {
-    return GetKindOps(kind).CanOffset();
+    return GetKindOps(c.GetKind()).CanOffset();
 }

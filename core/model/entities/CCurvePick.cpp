@@ -198,9 +198,9 @@ void CCurve::SetDrawnInView(bool on)
         flags &= static_cast<uint16_t>(~CurveFlag::Drawn);
 }
 
-bool CCurve::HasSelectableVertices() const
+bool HasSelectableVertices(const CCurve& c)
 {
-    return GetKindOps(kind).HasSelectableVertices();
+    return GetKindOps(c.GetKind()).HasSelectableVertices();
 }
 
 void CCurve::MoveCurve(double dx, double dy)

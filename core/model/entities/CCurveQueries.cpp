@@ -59,9 +59,9 @@ PathBox EllipseArcBox(const PathPoint& c, double a, double b, double rot, double
     return {box.xmin - margin, box.ymin - margin, box.xmax + margin, box.ymax + margin};
 }
 
-int32_t CCurve::MatchesFilter(int32_t mask) const
+int32_t MatchesFilter(const CCurve& c, int32_t mask)
 {
-    return mask & GetKindOps(kind).Facts().filterBits;
+    return mask & GetKindOps(c.GetKind()).Facts().filterBits;
 }
 
 CRect2D CCurve::GetExtents()
@@ -366,9 +366,9 @@ void AddArcCentre(CCurve& c, CPointList& out)
         out.AddPoint(centre.x, centre.y);
 }
 
-bool CCurve::GetNodePoints(CPointList& out)
+bool GetNodePoints(CCurve& c, CPointList& out)
 {
     out.RemoveAll();
-    GetKindOps(kind).NodePoints(*this, out);
+    GetKindOps(c.GetKind()).NodePoints(c, out);
     return !out.IsEmpty();
 }

@@ -105,7 +105,7 @@ bool DivideShared(CCurve& c, CPointList& out, int n, int& result)
     if (!c.GetPath(1) || n < 2)
         return true;
     const int16_t k = c.GetKind();
-    if (c.GetMeasure() < kMinMeasure) {
+    if (GetMeasure(c) < kMinMeasure) {
         const CRect2D box = c.GetExtents();
         CPoint2D s, e;
         if (c.GetEndPoint(0, s) && c.GetEndPoint(1, e) && box.ContainsPoint(s.x, s.y) && box.ContainsPoint(e.x, e.y)) {

@@ -183,9 +183,9 @@ void CCurve::DrawPathCached(CDrawContext& dc, const PathObj* p)
     DrawThroughOutline(*this, dc, p, [&](OutlineSink& sink) { PathOutline(sink, *dc.mapping, p); });
 }
 
-bool CCurve::IsPatternable() const
+bool IsPatternable(const CCurve& c)
 {
-    return GetKindOps(kind).Facts().patternable;
+    return GetKindOps(c.GetKind()).Facts().patternable;
 }
 
 int CCurve::AddPatternedPath(const PathObj* p, CDrawContext& dc, const CLinePattern* pattern, double scale)
@@ -362,7 +362,7 @@ void CCurve::DrawGeometry(CDrawContext& dc, const CDeviceRect& box, const CLineP
         }
         return;
     }
-    if (pattern && IsPatternable() && (pattern->solid == 0 || !pattern->symbols.empty())) {
+    if (pattern && IsPatternable(*this) && (pattern->solid == 0 || !pattern->symbols.empty())) {
         dc.primitiveColor = dc.GetEntityColor(*this);
         if (DrawPatterned(dc, pattern) == 1)
             return;

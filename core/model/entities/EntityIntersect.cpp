@@ -92,7 +92,7 @@ bool MakeExtendedPolyline(CCurve& target, CCurve& source, double extension)
     if (!p || p->kind != PATH_POLYLINE)
         return false;
     if (extension < 0.0)
-        extension = kGeneralExtensionFactor * source.GetMeasure();
+        extension = kGeneralExtensionFactor * GetMeasure(source);
     std::vector<CSegment> segs;
     if (!source.GetSegments(segs, true, p))
         return false;

@@ -257,10 +257,10 @@ void CKindOps::AddToPrimitiveList(CCurve&, CPrimitiveList&, double, double, doub
 {
 }
 
-void CCurve::AddToPrimitiveList(CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
-                                const CPoint2D& rotationCentre)
+void AddToPrimitiveList(CCurve& entity, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                        const CPoint2D& rotationCentre)
 {
-    GetKindOps(kind).AddToPrimitiveList(*this, list, dx, dy, scale, c, s, rotationCentre);
+    GetKindOps(entity.GetKind()).AddToPrimitiveList(entity, list, dx, dy, scale, c, s, rotationCentre);
 }
 
 // Draws a copy of the path scaled, turned (by the angle of cosine c and sine

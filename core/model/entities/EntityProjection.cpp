@@ -448,7 +448,7 @@ double GetParamTolerance(CCurve& c, int segment)
         c.GetSegment(s, segment, false, main))
         L = s.Length();
     else
-        L = c.GetMeasure();
+        L = GetMeasure(c);
     if (L > kModelGeomTolerance)
         return ModelLengthTolerance() / L;
     return c.GetRelativeTolerance();

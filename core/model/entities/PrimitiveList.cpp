@@ -4,6 +4,7 @@
 #include "core/geometry/path/curve/PathPolyWalk.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CDrawContext.h"
+#include "core/model/entities/EntityKindAnswers.h"
 #include "core/model/styles/CTextStyle.h"
 #include "core/settings/CColorPalette.h"
 
@@ -27,11 +28,6 @@ constexpr double kCharacterHeightRatio = 2.0 / 3.0;
 constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
 uint32_t g_lastBoundaryColor = 0;
-
-DevicePoint ToDevice(const CViewMapping& m, double x, double y)
-{
-    return DevicePoint{m.ToDeviceX(x), m.ToDeviceY(y)};
-}
 
 // The arc as a polyline of chords; 0 when it collapses to one pixel.
 int DrawArc(CDrawContext& dc, double cx, double cy, double r, double a0, double s)

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kCurrentLayerCode = -998;
 // Closed pieces smaller than this are noise, not parts.
 constexpr double kMinContourArea = 0.01;
 // An open piece whose closed area stays below this is dropped without asking.
@@ -227,7 +226,7 @@ void CQVKCurves::AssembleGroups(CQVKCurves& out, CQVKCurves& work, double tol, b
         std::sort(members.begin(), members.end());
         CQVKCurves group;
         for (int j : members)
-            group.InsertCurveCopy(work.GetAt(j), nullptr, kCurrentLayerCode);
+            group.InsertCurveCopy(work.GetAt(j), nullptr, CQVKCurves::kCurrentLayer);
 
         CQVKCurves result;
         bool handled = false;
@@ -242,7 +241,7 @@ void CQVKCurves::AssembleGroups(CQVKCurves& out, CQVKCurves& work, double tol, b
         if (result.GetSize() > 0) {
             result.DropEnclosingContour(result, multiContour);
             for (int i = 0; i < result.GetSize(); ++i)
-                out.InsertCurveCopy(result.GetAt(i), nullptr, kCurrentLayerCode);
+                out.InsertCurveCopy(result.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
             for (int j : members)
                 consumed.insert(work.GetAt(j)->id);
         }
@@ -431,7 +430,7 @@ int CQVKCurves::MoveClosedContours(CQVKCurves& out, double tol, bool simpleOnly)
     m_curves = std::move(keep);
     for (CCurve* c : taken) {
         if (tol < 0.0 || !out.ContainsSameContour(*c, tol)) {
-            out.InsertCurveCopy(c, nullptr, kCurrentLayerCode);
+            out.InsertCurveCopy(c, nullptr, CQVKCurves::kCurrentLayer);
             ++count;
         }
         if (!m_entitiesNotOwned)
@@ -466,7 +465,7 @@ bool CQVKCurves::OfferToCloseSingleContour(CQVKCurves& out, double tol)
     const int answer =
         Ask("Open contour", "The contour in the 2D Preview is opened.\nDo you want to force it to be closed?", *this);
     if (answer >= PictureAnswer::Yes && ClosePath(*piece))
-        out.InsertCurveCopy(piece, nullptr, kCurrentLayerCode);
+        out.InsertCurveCopy(piece, nullptr, CQVKCurves::kCurrentLayer);
     return true;
 }
 
@@ -546,7 +545,7 @@ void CQVKCurves::AddSideSeeds(CPointList& points, double distance)
         CCurve piece(-1);
         piece.Copy(*c);
         MakePolylinePiece(piece);
-        const std::optional<PathPointAngle> m = PointAtDistance(piece, 0.5 * piece.GetMeasure());
+        const std::optional<PathPointAngle> m = PointAtDistance(piece, 0.5 * GetMeasure(piece));
         if (!m)
             continue;
         points.AddPoint(m->x + distance * std::cos(m->angle + M_PI / 2),

@@ -12,13 +12,13 @@
 #include "core/model/base/ModelTolerance.h"
 #include "core/model/collection/KindCollectionOps.h"
 #include "platform/base/Reporter.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <cmath>
 #include <numbers>
 
 namespace {
 
-constexpr int kCurrentLayer = -998;
 // The fit gives up after this many passes (each pass takes a third off the
 // hole's width, so real input ends long before).
 constexpr int kMaxFitPasses = 200;
@@ -55,7 +55,7 @@ int LargestRegion(CQVKCurves& c)
         CCurve* e = c.GetAt(i);
         if (e->GetKind() != CurveKind::Region)
             continue;
-        const double a = std::abs(e->GetArea());
+        const double a = std::abs(GetArea(*e));
         if (a > bestArea) {
             bestArea = a;
             best = i;
@@ -346,7 +346,7 @@ void CLighteningHole::Generate()
         curve->SetPath(r.GetPath(1), true, CurveKind::Polyline);
         if (kind != HoleKind::Rectangle)
             FitArcs(*curve, ModelLengthTolerance());
-        savedArea += std::abs(r.GetArea());
+        savedArea += std::abs(GetArea(r));
     }
     valid = regions.GetSize() > 0;
 }
@@ -427,7 +427,7 @@ void CLighteningHoleArray::ApplyToParts(CQVKCurves& parts, int16_t fillColor, bo
                 }
             }
             if (!taken && region)
-                leftovers.InsertCurveCopy(region, nullptr, kCurrentLayer);
+                leftovers.InsertCurveCopy(region, nullptr, CQVKCurves::kCurrentLayer);
         }
     }
     if (progress)
@@ -441,7 +441,7 @@ void CLighteningHoleArray::ApplyToParts(CQVKCurves& parts, int16_t fillColor, bo
         cut.SubtractRegions(former, leftovers);
         parts.RemoveAllCurves();
         for (int i = 0; i < cut.GetSize(); ++i)
-            parts.InsertCurveCopy(cut.GetAt(i), nullptr, kCurrentLayer);
+            parts.InsertCurveCopy(cut.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
     }
     if (progress)
         progress->Set(2, 3);

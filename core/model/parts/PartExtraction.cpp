@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int kCurrentLayer = -998;
 constexpr int16_t kContinuousPattern = -3;
 constexpr int kSelectMode = 1;
 
@@ -66,7 +65,7 @@ void SmoothPieces(CQVKCurves& pieces)
 // Curved kinds become their drawn polyline with arcs fitted back in.
 void ConvertCurvedCopy(CCurve& e, CQVKCurves& w2)
 {
-    const int i = w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
+    const int i = w2.InsertCurveCopy(&e, nullptr, CQVKCurves::kCurrentLayer);
     CCurve& c = *w2.GetAt(i);
     Explode(c, nullptr, nullptr, 1);
     FitArcs(c, ModelLengthTolerance(), nullptr, false);
@@ -84,7 +83,7 @@ void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
         Explode(copy, &letters, nullptr, 1);
         for (int i = 0; i < letters.GetSize(); ++i)
             if (Explode(*letters.GetAt(i), &out, nullptr, 1) == 0)
-                out.InsertCurveCopy(letters.GetAt(i), nullptr, kCurrentLayer);
+                out.InsertCurveCopy(letters.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
     }
 }
 
@@ -108,7 +107,7 @@ double ContourArea(CCurve& contour)
     CCurve region(-1);
     if (!MakeRegion(region, contour, false, false, false))
         return 0.0;
-    return std::abs(region.GetArea());
+    return std::abs(GetArea(region));
 }
 
 // The contour repaired by shrinking, growing and shrinking its region; true
@@ -120,7 +119,7 @@ bool RepairSpikes(CCurve& contour, CCurve& repaired)
     CCurve* q = step.AddNewCurve(nullptr);
     if (!MakeRegion(*q, contour, false, false, false))
         return false;
-    const double a0 = std::abs(q->GetArea());
+    const double a0 = std::abs(GetArea(*q));
     CCurve current(-1);
     current.Copy(*q);
     for (const double d : {-kSpikeRepairOffset, 2.0 * kSpikeRepairOffset, -kSpikeRepairOffset}) {
@@ -132,7 +131,7 @@ bool RepairSpikes(CCurve& contour, CCurve& repaired)
     }
     if (!CopyPathAsPolyline(current, repaired))
         return false;
-    return std::abs(std::abs(current.GetArea()) - a0) <= kMaxRepairAreaChange && IsSimpleClosed(repaired);
+    return std::abs(std::abs(GetArea(current)) - a0) <= kMaxRepairAreaChange && IsSimpleClosed(repaired);
 }
 
 // The asking loop of the contours that still cross themselves: each one
@@ -146,7 +145,7 @@ void AskPerContour(CQVKCurves& c, const std::string& message, uint32_t colour, A
         CCurve& r = *c.GetAt(i);
         if (answer == PictureAnswer::No || answer == PictureAnswer::Yes) {
             CQVKCurves preview;
-            preview.InsertCurveCopy(&r, nullptr, kCurrentLayer);
+            preview.InsertCurveCopy(&r, nullptr, CQVKCurves::kCurrentLayer);
             MarkSelfIntersections(r, preview);
             PictureQuestion q;
             q.caption = "Autointesected contour";
@@ -197,7 +196,7 @@ bool CQVKCurves::ExtractParts(CQVKCurves& out, bool selectedOnly, double tol, bo
         CQVKCurves w4;
         for (int i = 0; i < w3.GetSize();) {
             if (IsSimpleClosed(*w3.GetAt(i))) {
-                w4.InsertCurveCopy(w3.GetAt(i), nullptr, kCurrentLayer);
+                w4.InsertCurveCopy(w3.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
                 w3.RemoveCurveAt(i);
             } else {
                 ++i;
@@ -214,7 +213,7 @@ bool CQVKCurves::ExtractParts(CQVKCurves& out, bool selectedOnly, double tol, bo
             CCurve copy(-1);
             copy.Copy(*out.GetAt(i));
             if (Explode(copy, &w5, nullptr, 1) == 0)
-                w5.InsertCurveCopy(&copy, nullptr, kCurrentLayer);
+                w5.InsertCurveCopy(&copy, nullptr, CQVKCurves::kCurrentLayer);
         }
         w4.RemoveContoursMatching(w5, tol);
         w4.BuildRegionsFromContours(out);
@@ -244,7 +243,7 @@ bool CQVKCurves::ConvertToPaths(CQVKCurves& out, double tol, bool showMessage, b
     if (!joinClosedToo) {
         for (int i = 0; i < w2.GetSize();) {
             if (w2.GetAt(i)->IsClosed()) {
-                out.InsertCurveCopy(w2.GetAt(i), nullptr, kCurrentLayer);
+                out.InsertCurveCopy(w2.GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
                 w2.RemoveCurveAt(i);
             } else {
                 ++i;
@@ -268,7 +267,7 @@ int CQVKCurves::CollectRegions(CQVKCurves& out, bool selectedOnly)
 {
     for (CCurve* c : m_curves)
         if (IsLive(c) && c->GetKind() == CurveKind::Region && (!selectedOnly || c->IsSelected()))
-            out.InsertCurveCopy(c, nullptr, kCurrentLayer);
+            out.InsertCurveCopy(c, nullptr, CQVKCurves::kCurrentLayer);
     if (out.GetSize() == 0)
         GetReporter().ShowMessage(0, kNoRegionsMessage, MessageType::Information);
     return out.GetSize();
@@ -303,7 +302,7 @@ void CQVKCurves::JoinAndAppendTo(CQVKCurves& out, double tol, bool joinClosedToo
         return;
     JoinCurves(tol, joinClosedToo);
     for (CCurve* c : m_curves)
-        out.InsertCurveCopy(c, nullptr, kCurrentLayer);
+        out.InsertCurveCopy(c, nullptr, CQVKCurves::kCurrentLayer);
 }
 
 void CQVKCurves::BuildRegionsFromContours(CQVKCurves& out)
@@ -349,7 +348,7 @@ void CQVKCurves::SplitSelfIntersectingContours(CQVKCurves& simpleOut)
             continue;
         }
         if (IsSimpleClosed(e)) {
-            simpleOut.InsertCurveCopy(&e, nullptr, kCurrentLayer);
+            simpleOut.InsertCurveCopy(&e, nullptr, CQVKCurves::kCurrentLayer);
             RemoveCurveAt(i);
             continue;
         }
@@ -382,23 +381,23 @@ void CQVKCurves::SplitSelfIntersectingContours(CQVKCurves& simpleOut)
         tail.Copy(e);
         TrimStartTo(tail, b.param);
         CQVKCurves loops;
-        if (loop.IsClosed() && loop.GetMeasure() > t)
-            loops.InsertCurveCopy(&loop, nullptr, kCurrentLayer);
-        if (head.IsClosed() && head.GetMeasure() > t) {
-            loops.InsertCurveCopy(&head, nullptr, kCurrentLayer);
-        } else if (tail.IsClosed() && tail.GetMeasure() > t) {
-            loops.InsertCurveCopy(&tail, nullptr, kCurrentLayer);
+        if (loop.IsClosed() && GetMeasure(loop) > t)
+            loops.InsertCurveCopy(&loop, nullptr, CQVKCurves::kCurrentLayer);
+        if (head.IsClosed() && GetMeasure(head) > t) {
+            loops.InsertCurveCopy(&head, nullptr, CQVKCurves::kCurrentLayer);
+        } else if (tail.IsClosed() && GetMeasure(tail) > t) {
+            loops.InsertCurveCopy(&tail, nullptr, CQVKCurves::kCurrentLayer);
         } else {
             CQVKCurves rest;
-            rest.InsertCurveCopy(&head, nullptr, kCurrentLayer);
-            rest.InsertCurveCopy(&tail, nullptr, kCurrentLayer);
+            rest.InsertCurveCopy(&head, nullptr, CQVKCurves::kCurrentLayer);
+            rest.InsertCurveCopy(&tail, nullptr, CQVKCurves::kCurrentLayer);
             rest.JoinAndMoveClosed(loops, t);
         }
         if (loops.GetSize() != 2)
             return;
         if (ContourArea(*loops.GetAt(0)) > kMinSplitLoopArea && ContourArea(*loops.GetAt(1)) > kMinSplitLoopArea) {
-            InsertCurveCopy(loops.GetAt(0), nullptr, kCurrentLayer);
-            InsertCurveCopy(loops.GetAt(1), nullptr, kCurrentLayer);
+            InsertCurveCopy(loops.GetAt(0), nullptr, CQVKCurves::kCurrentLayer);
+            InsertCurveCopy(loops.GetAt(1), nullptr, CQVKCurves::kCurrentLayer);
             RemoveCurveAt(i);
             i = 0;
             continue;
@@ -414,7 +413,7 @@ void CQVKCurves::JoinAndMoveClosed(CQVKCurves& out, double tol)
     JoinCurves(tol, false);
     for (int i = 0; i < GetSize();) {
         if (GetAt(i)->IsClosed()) {
-            out.InsertCurveCopy(GetAt(i), nullptr, kCurrentLayer);
+            out.InsertCurveCopy(GetAt(i), nullptr, CQVKCurves::kCurrentLayer);
             RemoveCurveAt(i);
         } else {
             ++i;
@@ -461,7 +460,7 @@ void CQVKCurves::FixSpikedContours(CQVKCurves& out)
                       CCurve repaired(-1);
                       if (!RepairSpikes(r, repaired))
                           return false;
-                      out.InsertCurveCopy(&repaired, nullptr, kCurrentLayer);
+                      out.InsertCurveCopy(&repaired, nullptr, CQVKCurves::kCurrentLayer);
                       return true;
                   });
 }
@@ -472,7 +471,7 @@ void CQVKCurves::ConfirmDirtyContours(CQVKCurves& out)
                   "The contour in the 2D Preview has still and/or outer spikes (dead overimposed paths or "
                   "autointersection).\nDo you want to use it to generate Parts anyway?",
                   0xFF0000, [&out](CCurve& r) {
-                      out.InsertCurveCopy(&r, nullptr, kCurrentLayer);
+                      out.InsertCurveCopy(&r, nullptr, CQVKCurves::kCurrentLayer);
                       return true;
                   });
 }
@@ -524,7 +523,7 @@ void CQVKCurves::RemoveDuplicateRegions()
         CCurve& c = *m_curves[i];
         if (c.GetKind() != CurveKind::Region)
             continue;
-        seen[i] = Seen{c.GetExtents(), std::abs(c.GetArea()), std::nullopt};
+        seen[i] = Seen{c.GetExtents(), std::abs(GetArea(c)), std::nullopt};
         if (std::isfinite(seen[i]->box.left))
             byLeft.push_back(i);
     }

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kCurrentLayer = -998;
 constexpr int kRenderSteps = 6;
 constexpr int kTraceSteps = 17;
 // How often a long trace looks at the cancel button.
@@ -274,7 +273,7 @@ bool CQVKCurves::TraceRasterContourOnce(CQVKCurves& out, double pixelSize)
     CloseByMovingEnd(rebuilt, 1);
     if (rebuilt.get_num_tratti_curve() <= 2)
         return false;
-    out.InsertCurveCopy(&rebuilt, nullptr, kCurrentLayer);
+    out.InsertCurveCopy(&rebuilt, nullptr, CQVKCurves::kCurrentLayer);
     return true;
 }
 

@@ -1009,7 +1009,7 @@ TEST(DrawPolyline, ConnectMatchesShapelysLineMerge)
     double length = 0.0;
     const std::vector<CCurve*> live = f.Live();
     for (CCurve* c : live)
-        length += c->GetMeasure();
+        length += GetMeasure(*c);
     const std::filesystem::path file = TestHome() / "pieces.txt";
     WriteBytes(file, rows.str());
     const std::string script = "import sys; from shapely.geometry import LineString; "

@@ -84,7 +84,7 @@ TEST(Break, CircleLosesTheArcForwardFromTheFirstPoint)
         const std::vector<CCurve*> live = f.Live();
         ASSERT_EQ(live.size(), 1u);
         EXPECT_EQ(live[0]->GetKind(), CurveKind::Arc);
-        EXPECT_NEAR(live[0]->GetMeasure(), t.keptShare * 2 * kPi * 5, 1e-6);
+        EXPECT_NEAR(GetMeasure(*live[0]), t.keptShare * 2 * kPi * 5, 1e-6);
         // What stays starts at the second point and ends at the first.
         EXPECT_TRUE(Near(EndOf(*live[0], 0), at(t.second).x, at(t.second).y));
         EXPECT_TRUE(Near(EndOf(*live[0], 1), at(t.first).x, at(t.first).y));
@@ -152,7 +152,7 @@ TEST(Chamfer, ZeroDistancesJoinTheLinesOnTheCurrentLayer)
     EXPECT_NE(joined.layer, f.otherLayer);
     EXPECT_EQ(joined.color, 3);
     EXPECT_EQ(joined.GetVertexSegmentCount(), 2);
-    EXPECT_NEAR(joined.GetMeasure(), 20, 1e-9);
+    EXPECT_NEAR(GetMeasure(joined), 20, 1e-9);
     EXPECT_EQ(f.Caption(), "Chamferring vertex");
     EXPECT_TRUE(f.PaneHas("Vertex chamferred"));
     f.Run("U");
@@ -284,7 +284,7 @@ TEST(Fillet, PolylineCornersAreRounded)
     // 99.142: shapely on the arcs in fine steps, and the entity's own area.
     EXPECT_NEAR(ShapelyArea(square), 100 - 4 + kPi, 1e-4);
     EXPECT_NEAR(ShapelyArea(square), 99.142, 5e-4);
-    EXPECT_NEAR(square.GetArea(), 100 - 4 + kPi, 1e-9);
+    EXPECT_NEAR(GetArea(square), 100 - 4 + kPi, 1e-9);
     f.Run("U");
     EXPECT_EQ(f.FileBytes(), before);
 }
@@ -302,7 +302,7 @@ TEST(Fillet, TwoLinesJoinedByTheArc)
     ASSERT_EQ(live.size(), 1u);
     EXPECT_EQ(live[0]->GetKind(), CurveKind::Polyline);
     EXPECT_EQ(live[0]->GetVertexSegmentCount(), 3);
-    EXPECT_NEAR(live[0]->GetMeasure(), 8 + 8 + kPi, 1e-9);
+    EXPECT_NEAR(GetMeasure(*live[0]), 8 + 8 + kPi, 1e-9);
     EXPECT_EQ(f.Caption(), "Filleting vertex");
     f.Run("U");
     EXPECT_EQ(f.FileBytes(), before);

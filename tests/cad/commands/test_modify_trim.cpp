@@ -95,7 +95,7 @@ TEST(Trim, CircleCrossedOnceStaysAndTwiceLosesThePickedArc)
     CCurve* arc = f.Curves().FindCurveById(circle->id);
     ASSERT_NE(arc, nullptr);
     EXPECT_EQ(arc->GetKind(), CurveKind::Arc);
-    EXPECT_NEAR(arc->GetMeasure(), 5 * 3.14159265358979, 1e-6);
+    EXPECT_NEAR(GetMeasure(*arc), 5 * 3.14159265358979, 1e-6);
     // What stays lies below the line.
     EXPECT_LT(arc->GetExtents().top, 1e-6);
 }

@@ -96,7 +96,7 @@ TEST(MoveStartPoint, CircleBecomesAClosedPolylineFromTheClick)
     f.Click(0, 5);
     EXPECT_EQ(circle->GetKind(), CurveKind::Polyline);
     // The model opens the circle at its point at angle 0 and restarts it at the click.
-    EXPECT_NEAR(circle->GetMeasure(), 2 * kPi * 5, 1e-9);
+    EXPECT_NEAR(GetMeasure(*circle), 2 * kPi * 5, 1e-9);
     EXPECT_TRUE(Near(EndOf(*circle, 0), 0, 5));
     EXPECT_TRUE(circle->IsClosed());
     EXPECT_EQ(f.Caption(), "Moving starting point");
@@ -148,7 +148,7 @@ TEST(ToSegments, ToleranceHasAFloorAndBecomesTheDefault)
     };
     ModifyFixture f;
     CCurve& p = LineAndArc(f);
-    ASSERT_NEAR(p.GetMeasure(), 100, 1e-9);
+    ASSERT_NEAR(GetMeasure(p), 100, 1e-9);
     for (const Case& t : {Case{"0", 0.0001}, Case{"-0.00001", 0.0001}, Case{"-0.5", 0.5}, Case{"ENTER", 0.5}}) {
         SCOPED_TRACE(t.typed);
         p.SetSelected(true, 1);

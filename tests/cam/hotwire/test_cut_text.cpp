@@ -64,7 +64,7 @@ std::vector<Letter> Letters(CCadDrawing& d)
         Letter& l = out[index[group]];
         ++l.outers;
         l.holes += GetIslandCount(r);
-        l.area += r.GetArea();
+        l.area += GetArea(r);
         const PathObj* p = r.GetPath(1);
         l.bottom = std::min(l.bottom, p->box.ymin);
         l.left = std::min(l.left, p->box.xmin);

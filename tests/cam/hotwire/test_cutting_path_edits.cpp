@@ -80,7 +80,7 @@ TEST(CuttingPathEdits, ADragNearAContourEndLandsOneBeforeIt)
         ASSERT_EQ(p.GetSize(), 7) << c.name;
         const CPoint2D from = End(p, 2);  // where the wire enters the second square
         CCurve& contour = *p.GetAt(3);
-        const double length = contour.GetMeasure();
+        const double length = GetMeasure(contour);
         const std::optional<PathPointAngle> to = PointAtDistance(contour, length - c.fromEnd);
         const std::optional<PathPointAngle> lands = PointAtDistance(contour, length - c.landsAt);
         ASSERT_TRUE(to && lands) << c.name;
@@ -92,7 +92,7 @@ TEST(CuttingPathEdits, ADragNearAContourEndLandsOneBeforeIt)
         ASSERT_EQ(q.GetAt(2)->GetCutAttributes().role, PathRole::LeadIn) << c.name;
         EXPECT_LT(PointDistance(End(q, 2), CPoint2D(lands->x, lands->y)), 1e-6) << c.name;
         EXPECT_EQ(q.GetAt(3)->GetCutAttributes().bubble, 1) << c.name;
-        EXPECT_NEAR(q.GetAt(3)->GetMeasure(), length, 1e-6) << c.name;
+        EXPECT_NEAR(GetMeasure(*q.GetAt(3)), length, 1e-6) << c.name;
     }
 }
 
@@ -258,7 +258,7 @@ TEST(CuttingPathEdits, TheEntryPointMovesOnALayoutOfSeveralParts)
                 for (int i = 0; i < raw.GetSize(); ++i)
                     if (PathRole::IsCut(raw.GetAt(i)->GetCutAttributes().role) &&
                         raw.GetAt(i)->GetCutAttributes().bubble == bubble)
-                        cut += raw.GetAt(i)->GetMeasure();
+                        cut += GetMeasure(*raw.GetAt(i));
                 return cut;
             };
             const std::vector<double> others = otherElements(b);

@@ -274,8 +274,8 @@ TEST(CuttingPathInline, LayoutsGiveContinuousPathsCuttingEveryPartOnce)
             double cut = 0;
             for (int i = 0; i < p.GetSize(); ++i)
                 if (p.GetAt(i)->GetCutAttributes().role >= 0 && p.GetAt(i)->GetCutAttributes().bubble == b)
-                    cut += p.GetAt(i)->GetMeasure();
-            EXPECT_NEAR(cut, path.GetBubbles().GetAt(b)->m_contour->GetMeasure(), 1e-6) << c.name << " bubble " << b;
+                    cut += GetMeasure(*p.GetAt(i));
+            EXPECT_NEAR(cut, GetMeasure(*(path.GetBubbles().GetAt(b)->m_contour)), 1e-6) << c.name << " bubble " << b;
         }
         EXPECT_TRUE(path.UncutBubbleNames().empty()) << c.name;
     }

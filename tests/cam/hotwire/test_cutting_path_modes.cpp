@@ -197,14 +197,14 @@ TEST(CuttingPathModes, RandomLayoutsCutEveryPartOnceWithRoutesClearOfOtherParts)
             CCurve& e = *p.GetAt(i);
             const int32_t role = e.GetCutAttributes().role;
             if (role >= 0)
-                cuts[static_cast<std::size_t>(e.GetCutAttributes().bubble)] += e.GetMeasure();
+                cuts[static_cast<std::size_t>(e.GetCutAttributes().bubble)] += GetMeasure(e);
             if (role == PathRole::Descent || role == PathRole::Ascent) {
                 EXPECT_FALSE(CrossesOtherPart(e, e.GetCutAttributes().bubble, path)) << name << " element " << i;
             }
         }
         EXPECT_EQ(ShapelyCrossings(path), 0) << name;
         for (std::size_t b = 0; b < cuts.size(); ++b)
-            EXPECT_NEAR(cuts[b], path.GetBubbles().GetAt(static_cast<int>(b))->m_contour->GetMeasure(), 1e-6)
+            EXPECT_NEAR(cuts[b], GetMeasure(*(path.GetBubbles().GetAt(static_cast<int>(b))->m_contour)), 1e-6)
                 << name << " bubble " << b;
     }
 }

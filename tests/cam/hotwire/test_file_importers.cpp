@@ -88,7 +88,7 @@ protected:
 
 double LengthOf(CCurve& c)
 {
-    return c.GetMeasure();
+    return GetMeasure(c);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ inline double TotalArea(CQVKCurves& list)
 {
     double area = 0.0;
     for (int i = 0; i < list.GetSize(); ++i)
-        area += list.GetAt(i)->GetArea();
+        area += GetArea(*list.GetAt(i));
     return area;
 }
 

@@ -174,8 +174,8 @@ TEST(SliceCutting, TaperedPartsOfABoxAreOnePairPerSlice)
         EXPECT_EQ(o.united, 0);
         ASSERT_EQ(o.taperedParts.GetSize(), 1);
         CTaperedPart& p = *o.taperedParts.GetAt(0);
-        EXPECT_NEAR(p.GetStoredSide(0).GetArea(), 1600.0, 0.01);
-        EXPECT_NEAR(p.GetStoredSide(1).GetArea(), 1600.0, 0.01);
+        EXPECT_NEAR(GetArea(p.GetStoredSide(0)), 1600.0, 0.01);
+        EXPECT_NEAR(GetArea(p.GetStoredSide(1)), 1600.0, 0.01);
         EXPECT_DOUBLE_EQ(p.m_width, slice.ThicknessMM);
         // Four corners, the one at the start needs no synchro point.
         EXPECT_EQ(p.GetStoredSide(0).GetSyncPoints().size(), 3u);

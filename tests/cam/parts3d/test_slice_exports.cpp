@@ -63,7 +63,7 @@ void ExpectSameSides(CTaperedPart& a, CTaperedPart& b)
     for (int side = 0; side < 2; ++side) {
         CCurve& ca = a.GetStoredSide(side);
         CCurve& cb = b.GetStoredSide(side);
-        EXPECT_NEAR(ca.GetArea(), cb.GetArea(), 1e-9);
+        EXPECT_NEAR(GetArea(ca), GetArea(cb), 1e-9);
         const CRect2D ra = ca.GetExtents(), rb = cb.GetExtents();
         EXPECT_NEAR(ra.left, rb.left, 1e-9);
         EXPECT_NEAR(ra.top, rb.top, 1e-9);

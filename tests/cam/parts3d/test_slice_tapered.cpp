@@ -124,7 +124,7 @@ TEST(SliceTapered, DoubtfulFacesGiveOnePartWithEqualSides)
     AlignStartPoints(bottom, top, settings);
     CTaperedPart part;
     MakeTaperedPart(part, *bottom.GetAt(0), *top.GetAt(0), settings);
-    EXPECT_NEAR(part.GetStoredSide(0).GetArea(), part.GetStoredSide(1).GetArea(), 1e-9);
+    EXPECT_NEAR(GetArea(part.GetStoredSide(0)), GetArea(part.GetStoredSide(1)), 1e-9);
     EXPECT_EQ(part.GetStoredSide(0).GetSyncPoints().size(), part.GetStoredSide(1).GetSyncPoints().size());
 }
 
@@ -222,8 +222,8 @@ TEST(SliceTapered, TaperingLimitKeepsEveryWireWithinTheAngle)
         worst = std::max(worst, std::hypot(p.x - q.x, p.y - q.y));
     }
     EXPECT_LE(worst, std::tan(angle) * thickness + 0.6);
-    EXPECT_GT(inner.GetArea(), 400.0);
-    EXPECT_DOUBLE_EQ(outer.GetArea(), 1600.0);
+    EXPECT_GT(GetArea(inner), 400.0);
+    EXPECT_DOUBLE_EQ(GetArea(outer), 1600.0);
     // Within the angle already: nothing changes.
     CQVKCurves c, d;
     AddCentredSquare(c, 40.0);

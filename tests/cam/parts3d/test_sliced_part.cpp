@@ -79,7 +79,7 @@ double RegionsArea(const CQVKCurves& regions)
 {
     double area = 0.0;
     for (int k = 0; k < regions.GetSize(); ++k)
-        area += regions.GetAt(k)->GetArea();
+        area += GetArea(*regions.GetAt(k));
     return area;
 }
 
@@ -592,7 +592,7 @@ TEST(SlicedPartPreview, ListSceneAndSlicePreview)
     const CRect2D xAxis = shown.GetAt(0)->GetExtents();
     EXPECT_NEAR(xAxis.left, -20 - 7, 1e-9);
     EXPECT_NEAR(xAxis.right, 20 + 7, 1e-9);
-    EXPECT_NEAR(shown.GetAt(2)->GetArea(), 1600, 0.01);
+    EXPECT_NEAR(GetArea(*shown.GetAt(2)), 1600, 0.01);
     BuildSlice2D(part, 3, shown);
     EXPECT_EQ(shown.GetSize(), 0);
 

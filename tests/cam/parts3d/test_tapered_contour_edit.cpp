@@ -47,8 +47,8 @@ SidesPrint Print(CTaperedPart& part)
 {
     const CRect2D b0 = part.GetStoredSide(0).GetExtents();
     const CRect2D b1 = part.GetStoredSide(1).GetExtents();
-    return {b0.Width(), b0.Height(), part.GetStoredSide(0).GetArea(),
-            b1.Width(), b1.Height(), part.GetStoredSide(1).GetArea()};
+    return {b0.Width(), b0.Height(), GetArea(part.GetStoredSide(0)),
+            b1.Width(), b1.Height(), GetArea(part.GetStoredSide(1))};
 }
 
 // A square region of side s centred on the origin with square islands of
@@ -73,7 +73,7 @@ TEST(TaperedContourEdit, BothSidesGoOutUnlessTheSliceIsForcedUntapered)
     ASSERT_EQ(out.GetSize(), 2);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(out.GetAt(i)->GetKind(), CurveKind::Region) << i;
-        EXPECT_NEAR(out.GetAt(i)->GetArea(), FirstPart(slice).GetStoredSide(i).GetArea(), 1e-9) << i;
+        EXPECT_NEAR(GetArea(*out.GetAt(i)), GetArea(FirstPart(slice).GetStoredSide(i)), 1e-9) << i;
     }
     slice.ForceToUntapered = 1;
     CollectSidesForEditing(slice, FirstPart(slice), out);
@@ -116,8 +116,8 @@ TEST(TaperedContourEdit, AForcedSliceTakesOneRegionAsBothSides)
     CQVKCurves edited;
     AddCentredSquare(edited, 44.0);
     ASSERT_TRUE(TakeEditedSides(part, slice, tapered, edited));
-    EXPECT_NEAR(tapered.GetStoredSide(0).GetArea(), 44.0 * 44.0, 1e-9);
-    EXPECT_NEAR(tapered.GetStoredSide(1).GetArea(), 44.0 * 44.0, 1e-9);
+    EXPECT_NEAR(GetArea(tapered.GetStoredSide(0)), 44.0 * 44.0, 1e-9);
+    EXPECT_NEAR(GetArea(tapered.GetStoredSide(1)), 44.0 * 44.0, 1e-9);
 }
 
 TEST(TaperedContourEdit, OtherCountsOrKindsLeaveThePartAsItWas)

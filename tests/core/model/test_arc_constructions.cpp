@@ -212,13 +212,13 @@ TEST(ArcConstructions, CentreRadiusAnglesShortArcBecomesChord)
     EXPECT_EQ(c.kind, CurveKind::Polyline);
     EXPECT_TRUE(c.MakeArcCenterRadiusAngles({0, 0}, 10.0, 0.0, 0.1));
     EXPECT_EQ(c.kind, CurveKind::Arc);
-    EXPECT_TRUE(c.IsOpenPathKind());
+    EXPECT_TRUE(IsOpenPathKind(c));
     c.MakeCircle(0, 0, 1);
-    EXPECT_FALSE(c.IsOpenPathKind());
+    EXPECT_FALSE(IsOpenPathKind(c));
     ASSERT_TRUE(c.MakeRectangle({0, 0}, 2, 1, 0, 0));
-    EXPECT_FALSE(c.IsOpenPathKind());
+    EXPECT_FALSE(IsOpenPathKind(c));
     c.MakeTwoPointPolyline({0, 0}, {1, 0});
-    EXPECT_TRUE(c.IsOpenPathKind());
+    EXPECT_TRUE(IsOpenPathKind(c));
 }
 
 TEST(ArcConstructions, CircleThroughThreePoints)
@@ -229,7 +229,7 @@ TEST(ArcConstructions, CircleThroughThreePoints)
     EXPECT_EQ(c.kind, CurveKind::Circle);
     EXPECT_NEAR(r, 3.0, kEps);
     CPoint2D centre;
-    ASSERT_TRUE(c.GetCentroid(centre));
+    ASSERT_TRUE(GetCentroid(c, centre));
     EXPECT_NEAR(centre.x, 0.0, 1e-9);
     EXPECT_NEAR(centre.y, 0.0, 1e-9);
 }
@@ -244,7 +244,7 @@ double CircleRadius(CCurve& c)
 CPoint2D CircleCentre(CCurve& c)
 {
     CPoint2D p;
-    EXPECT_TRUE(c.GetCentroid(p));
+    EXPECT_TRUE(GetCentroid(c, p));
     return p;
 }
 

@@ -162,7 +162,7 @@ TEST(CollectionBlock, KindsFixtureReadsBackWhatItHolds)
     EXPECT_EQ(c.GetAt(13)->GetAttributeData()->value, "A-17");
     EXPECT_EQ(c.GetAt(9)->GetPointLabel(), "Marker");
     EXPECT_TRUE(c.FindTextStyle("title"));
-    EXPECT_NEAR(c.GetAt(4)->GetMeasure(), 8.0 * 3.141592653589793, 1e-9);
+    EXPECT_NEAR(GetMeasure(*c.GetAt(4)), 8.0 * 3.141592653589793, 1e-9);
 }
 
 TEST(CollectionBlock, FixtureCutAtAnyByteFailsCleanly)
@@ -206,7 +206,7 @@ TEST(CollectionBlock, OlderRecordLayouts)
         EXPECT_EQ(shared->GetAt(0)->id, c.id) << c.name;
         EXPECT_EQ(shared->GetAt(0)->color, 3) << c.name;
         EXPECT_EQ(shared->GetAt(0)->patternScale, 1.0f) << c.name;
-        EXPECT_NEAR(shared->GetAt(0)->GetMeasure(), c.length, 1e-12) << c.name;
+        EXPECT_NEAR(GetMeasure(*shared->GetAt(0)), c.length, 1e-12) << c.name;
         EXPECT_EQ(shared->GetVersion(), "V0.03") << c.name;
     }
 }
@@ -335,7 +335,7 @@ TEST(CollectionBlock, CircleStoredClockwiseReadsBackCounterClockwise)
     int32_t dir = 0;
     ASSERT_TRUE(path_arc_direction(shared->GetAt(0)->GetPath(), &dir));
     EXPECT_EQ(dir, 1);
-    EXPECT_NEAR(shared->GetAt(0)->GetArea(), 3.141592653589793 * 2.25, 1e-9);
+    EXPECT_NEAR(GetArea(*shared->GetAt(0)), 3.141592653589793 * 2.25, 1e-9);
 }
 
 TEST(CollectionBlock, SelectedOnlyWritesTheSelection)

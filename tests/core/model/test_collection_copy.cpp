@@ -459,8 +459,8 @@ TEST_F(CollectionCopy, RegenerationRebuildsDependentKinds)
     EXPECT_EQ(along->GetTextData()->content, content);
     EXPECT_EQ(along->primitives, nullptr);
     // It covers no more than its path.
-    EXPECT_GT(along->GetMeasure(), 0.0);
-    EXPECT_LE(along->GetMeasure(), path_length(along->GetPath(1)) + 1e-9);
+    EXPECT_GT(GetMeasure(*along), 0.0);
+    EXPECT_LE(GetMeasure(*along), path_length(along->GetPath(1)) + 1e-9);
     EXPECT_EQ(expansions, 2);
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(c.GetAt(0)->primitives, nullptr);
@@ -608,7 +608,7 @@ TEST(BlockDefinition, SelectionBecomesEntitiesAndSortedAttributes)
         };
         def.SetFromSelection(source, c.sort ? reverse : AttributeSorter());
         ASSERT_EQ(def.entities->GetSize(), 1) << c.name;
-        EXPECT_EQ(def.entities->GetAt(0)->GetMeasure(), 5.0) << c.name;
+        EXPECT_EQ(GetMeasure(*def.entities->GetAt(0)), 5.0) << c.name;
         EXPECT_EQ(sorted, c.sort ? 3u : 0u) << c.name;
         std::vector<std::string> tags;
         for (int i = 0; i < def.attributes->GetSize(); ++i) {

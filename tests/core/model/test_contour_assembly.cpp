@@ -297,7 +297,7 @@ TEST_F(ContourAssemblyTest, CancelWhileRebuildingKeepsTheCollection)
     AddLine(c, 20, 0, 30, 0);
     EXPECT_FALSE(c.BreakAtIntersections(1, false, false, 0, false, false, true));
     ASSERT_EQ(c.GetSize(), 3);
-    EXPECT_NEAR(c.GetAt(0)->GetMeasure(), 10.0, 1e-9);
+    EXPECT_NEAR(GetMeasure(*c.GetAt(0)), 10.0, 1e-9);
     ProgressCancelToken().Reset();
 }
 
@@ -536,7 +536,7 @@ TEST_F(ContourAssemblyTest, RemoveOverlapsDropsAPieceLyingAlongAnother)
     AddPolyline(c, {{0, 0}, {10, 0}, {10, 10}});
     c.RemoveOverlaps(0.01, 0);
     ASSERT_EQ(c.GetSize(), 1);
-    EXPECT_NEAR(c.GetAt(0)->GetMeasure(), 20.0, 1e-9);
+    EXPECT_NEAR(GetMeasure(*c.GetAt(0)), 20.0, 1e-9);
 }
 
 TEST_F(ContourAssemblyTest, VeryDirtyGeometryAsksInMultiContourMode)

@@ -84,7 +84,7 @@ TEST(CurveBreak, CircleLeavesTheArcOutsideThePicks)
     EXPECT_EQ(arc.kind, CurveKind::Arc);
     ExpectEnd(arc, 0, 0, 1, "arc start at 90 degrees");
     ExpectEnd(arc, 1, 1, 0, "arc end at 0 degrees");
-    EXPECT_NEAR(arc.GetMeasure(), 1.5 * kPi, 1e-6);
+    EXPECT_NEAR(GetMeasure(arc), 1.5 * kPi, 1e-6);
 }
 
 TEST(CurveBreak, ClosedRectangleGivesOneOpenPolyline)
@@ -105,7 +105,7 @@ TEST(CurveBreak, ClosedRectangleGivesOneOpenPolyline)
     EXPECT_FALSE(piece.IsClosed());
     ExpectEnd(piece, 0, 6, 0, "starts at the second pick");
     ExpectEnd(piece, 1, 2, 0, "ends at the first pick");
-    EXPECT_NEAR(piece.GetMeasure(), 30 - 4, 1e-6);
+    EXPECT_NEAR(GetMeasure(piece), 30 - 4, 1e-6);
 }
 
 TEST(CurveBreak, EllipseLeavesTheOutsideStretch)

@@ -58,7 +58,7 @@ TEST(CurveMeasures, TwoSemicirclesTakeTheirOrientationFromTheArcs)
     ccw.AddArc3(CPoint2D(-1, 0), CPoint2D(0, -1), CPoint2D(1, 0));
     ASSERT_EQ(VertexCount(ccw), 3);
     EXPECT_NEAR(CCurve::GetPathArea(ccw.GetPath(), false), -kPi, 1e-9);
-    EXPECT_NEAR(ccw.GetArea(), kPi, 1e-9);
+    EXPECT_NEAR(GetArea(ccw), kPi, 1e-9);
 
     CCurve cw(2);
     cw.BeginPolyline(1, 0);
@@ -76,24 +76,24 @@ TEST(CurveMeasures, SquareWithRoundedSideAddsTheCap)
     c.AddPoint(1, 1);
     c.AddArc3(CPoint2D(1, 1), CPoint2D(0.5, 1.5), CPoint2D(0, 1));
     c.AddPoint(0, 0);
-    EXPECT_NEAR(c.GetArea(), 1.0 + kPi / 8.0, 1e-9);
+    EXPECT_NEAR(GetArea(c), 1.0 + kPi / 8.0, 1e-9);
 }
 
 TEST(CurveMeasures, MeasureByKind)
 {
     CCurve ray(1);
     ray.MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Ray);
-    EXPECT_EQ(ray.GetMeasure(), 0.0);
+    EXPECT_EQ(GetMeasure(ray), 0.0);
     CCurve point(2);
     point.SetAsPoint(3, 3, 0, 0, 1, "", 0);
-    EXPECT_EQ(point.GetMeasure(), 0.0);
+    EXPECT_EQ(GetMeasure(point), 0.0);
     CCurve circle(3);
     circle.MakeCircle(0, 0, 2);
-    EXPECT_NEAR(circle.GetMeasure(), 4 * kPi, 1e-9);
-    EXPECT_NEAR(circle.GetArea(), 4 * kPi, 1e-9);
+    EXPECT_NEAR(GetMeasure(circle), 4 * kPi, 1e-9);
+    EXPECT_NEAR(GetArea(circle), 4 * kPi, 1e-9);
     CCurve line(4);
     line.MakeSegment(CPoint2D(0, 0), CPoint2D(3, 4), CurveKind::Line);
-    EXPECT_NEAR(line.GetMeasure(), 5.0, 1e-12);
+    EXPECT_NEAR(GetMeasure(line), 5.0, 1e-12);
 }
 
 TEST(CurveMeasures, CentroidOfARectangle)
@@ -101,7 +101,7 @@ TEST(CurveMeasures, CentroidOfARectangle)
     CCurve c(1);
     ASSERT_TRUE(c.MakeRectangle(CPoint2D(2, 2), 4, 2, 0, 0));
     CPoint2D centre;
-    ASSERT_TRUE(c.GetCentroid(centre));
+    ASSERT_TRUE(GetCentroid(c, centre));
     EXPECT_NEAR(centre.x, 4.0, 1e-12);
     EXPECT_NEAR(centre.y, 3.0, 1e-12);
 }
@@ -241,7 +241,7 @@ TEST(CurvePaths, SmartShapeWithoutRoundingIsItsRectangle)
 {
     CCurve c(1);
     ASSERT_TRUE(c.MakeSmartShapeRect(CPoint2D(0, 0), 10, 5, 0, 0, 0));
-    EXPECT_NEAR(c.GetArea(), 50.0, 1e-9);
+    EXPECT_NEAR(GetArea(c), 50.0, 1e-9);
     CCurve flat(2);
     EXPECT_FALSE(flat.MakeSmartShapeRect(CPoint2D(0, 0), 10, 0, 0, 1, 1));
     EXPECT_EQ(flat.kind, 0);
@@ -251,7 +251,7 @@ TEST(CurvePaths, SmartShapeWithRoundedCornersLosesCornerArea)
 {
     CCurve c(1);
     ASSERT_TRUE(c.MakeSmartShapeRect(CPoint2D(0, 0), 10, 6, 0, 2, 2));
-    const double area = c.GetArea();
+    const double area = GetArea(c);
     EXPECT_LT(area, 60.0);
     EXPECT_GT(area, 60.0 - 4 * 2.0);
     EXPECT_TRUE(c.IsClosed());
@@ -300,7 +300,7 @@ TEST(CurveQueries, NodePointsOfAnArcAreItsEndsAndReplaceTheList)
     arc.kind = CurveKind::Arc;
     CPointList out;
     out.AddPoint(9, 9);
-    ASSERT_TRUE(arc.GetNodePoints(out));
+    ASSERT_TRUE(GetNodePoints(arc, out));
     ASSERT_EQ(out.GetSize(), 2);
     EXPECT_NEAR(out.GetAt(1)->x, -1.0, 1e-12);
 }
@@ -380,7 +380,7 @@ TEST(CurveBuilders, RegularPolygons)
     const CRect2D box = square.GetExtents();
     EXPECT_NEAR(box.left, -1.0, 1e-9);
     EXPECT_NEAR(box.top, 1.0, 1e-9);
-    EXPECT_NEAR(square.GetArea(), 4.0, 1e-9);
+    EXPECT_NEAR(GetArea(square), 4.0, 1e-9);
 
     CCurve above(2);
     ASSERT_TRUE(above.MakeRegularPolygonFromEdge(3, CPoint2D(0, 0), CPoint2D(1, 0)));

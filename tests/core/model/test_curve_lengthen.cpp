@@ -81,12 +81,12 @@ TEST_P(Lengthen, ChangesTheChosenEnd)
     const LengthenCase& k = GetParam();
     CCurve c(7);
     k.make(c);
-    const double before = c.GetMeasure();
+    const double before = GetMeasure(c);
     const EndPoints was = Ends(c);
     c.SetGeometryChanged(false);
     EXPECT_EQ(c.Lengthen(k.d, k.atEnd), k.ok);
     if (!k.ok) {
-        EXPECT_NEAR(c.GetMeasure(), before, 1e-9);
+        EXPECT_NEAR(GetMeasure(c), before, 1e-9);
         const EndPoints now = Ends(c);
         EXPECT_NEAR(now.sx, was.sx, 1e-12);
         EXPECT_NEAR(now.ey, was.ey, 1e-12);
@@ -95,7 +95,7 @@ TEST_P(Lengthen, ChangesTheChosenEnd)
     EXPECT_EQ(c.id, 7);
     EXPECT_EQ(c.IsGeometryChanged(), 1);
     if (!std::isnan(k.length)) {
-        EXPECT_NEAR(c.GetMeasure(), k.length, 1e-5);
+        EXPECT_NEAR(GetMeasure(c), k.length, 1e-5);
     }
     const EndPoints now = Ends(c);
     const double* expected = &k.fixed.sx;
@@ -132,26 +132,26 @@ TEST(LengthenEllipticalArc, ReachesTheTargetLength)
 {
     CCurve c(-1);
     MakeEllipticalArc(c);
-    const double before = c.GetMeasure();
+    const double before = GetMeasure(c);
     ASSERT_TRUE(c.Lengthen(2.0, true));
-    EXPECT_NEAR(c.GetMeasure(), before + 2.0, 1e-4);
+    EXPECT_NEAR(GetMeasure(c), before + 2.0, 1e-4);
     ASSERT_TRUE(c.Lengthen(-1.0, false));
-    EXPECT_NEAR(c.GetMeasure(), before + 1.0, 1e-4);
+    EXPECT_NEAR(GetMeasure(c), before + 1.0, 1e-4);
 }
 
 TEST(LengthenKinds, WhatCanBeLengthened)
 {
     CCurve c(-1);
     c.MakeCircle(0, 0, 1);
-    EXPECT_FALSE(c.CanLengthen());
+    EXPECT_FALSE(CanLengthen(c));
     EXPECT_FALSE(c.Lengthen(1, true));
     ASSERT_TRUE(c.MakeRectangle({0, 0}, 2, 1, 0, 0));
-    EXPECT_FALSE(c.CanLengthen());
+    EXPECT_FALSE(CanLengthen(c));
     MakeOpenPolyline(c);
-    EXPECT_TRUE(c.CanLengthen());
+    EXPECT_TRUE(CanLengthen(c));
     c.MakeSegment({0, 0}, {1, 0}, CurveKind::Ray);
-    EXPECT_FALSE(c.CanLengthen());
-    EXPECT_EQ(c.GetMeasure(), 0.0);
+    EXPECT_FALSE(CanLengthen(c));
+    EXPECT_EQ(GetMeasure(c), 0.0);
 }
 
 TEST(LengthenByAngle, ArcsAndPolylineEnds)
@@ -228,14 +228,14 @@ TEST(LengthenToPoint, FollowsTheCarrier)
     ASSERT_TRUE(c.LengthenToPoint(14, 3, 1, &moved));
     EXPECT_NEAR(moved.x, 14, 1e-9);
     EXPECT_NEAR(moved.y, 0, 1e-9);
-    EXPECT_NEAR(c.GetMeasure(), 14, 1e-9);
+    EXPECT_NEAR(GetMeasure(c), 14, 1e-9);
     ASSERT_TRUE(c.LengthenToPoint(2, -1, 0, &moved));
-    EXPECT_NEAR(c.GetMeasure(), 12, 1e-9);
+    EXPECT_NEAR(GetMeasure(c), 12, 1e-9);
 
     MakeQuarterArc(c);
     ASSERT_TRUE(c.LengthenToPoint(-5, 0.5, 1, &moved));
     EXPECT_NEAR(moved.x, -10 * std::cos(std::atan2(0.5, 5)), 1e-9);
-    EXPECT_NEAR(c.GetMeasure(), 10 * (kPi - std::atan2(0.5, 5)), 1e-6);
+    EXPECT_NEAR(GetMeasure(c), 10 * (kPi - std::atan2(0.5, 5)), 1e-6);
 
     MakeOpenPolyline(c);
     ASSERT_TRUE(c.LengthenToPoint(12, 9, 1, &moved));
@@ -246,7 +246,7 @@ TEST(LengthenToPoint, FollowsTheCarrier)
     ASSERT_TRUE(c.LengthenToPoint(11, 2, 1, &moved));
     e = Ends(c);
     EXPECT_NEAR(e.ey, 2, 1e-9);
-    EXPECT_NEAR(c.GetMeasure(), 12, 1e-9);
+    EXPECT_NEAR(GetMeasure(c), 12, 1e-9);
 
     MakeEllipticalArc(c);
     ASSERT_TRUE(c.LengthenToPoint(-20, 0.001, 1, &moved));

@@ -100,7 +100,7 @@ TEST_F(CurveOffset, ClosedSquareGrowsAndShrinks)
         CCurve& e = *out.GetAt(0);
         EXPECT_EQ(e.GetKind(), CurveKind::Polyline);
         EXPECT_TRUE(e.IsClosed());
-        EXPECT_NEAR(std::fabs(e.GetArea()), c.area, 1e-6);
+        EXPECT_NEAR(std::fabs(GetArea(e)), c.area, 1e-6);
     }
 }
 
@@ -328,13 +328,13 @@ TEST_F(CurveOffset, RegionWithAnIsland)
     ASSERT_EQ(out.GetSize(), 1);
     ASSERT_EQ(GetIslandCount(*out.GetAt(0)), 1);
     // The outline grows to 12 with round corners; the island shrinks to 2 x 2.
-    EXPECT_NEAR(std::fabs(GetIsland(*out.GetAt(0), 0)->GetArea()), 4.0, 1e-6);
+    EXPECT_NEAR(std::fabs(GetArea(*GetIsland(*out.GetAt(0), 0))), 4.0, 1e-6);
 
     CQVKCurves curves;
     EXPECT_TRUE(region->OffsetRegionAsCurves(curves, 1.0));
     ASSERT_EQ(curves.GetSize(), 2);
-    EXPECT_NEAR(std::fabs(curves.GetAt(0)->GetArea()), 4.0, 1e-6);
-    EXPECT_NEAR(std::fabs(curves.GetAt(1)->GetArea()), 100.0 + 40.0 + kPi, 1e-6);
+    EXPECT_NEAR(std::fabs(GetArea(*curves.GetAt(0))), 4.0, 1e-6);
+    EXPECT_NEAR(std::fabs(GetArea(*curves.GetAt(1))), 100.0 + 40.0 + kPi, 1e-6);
     for (int i = 0; i < curves.GetSize(); ++i)
         EXPECT_EQ(curves.GetAt(i)->GetKind(), CurveKind::Polyline);
 }

@@ -292,7 +292,7 @@ TEST_F(PickTest, SelectableVerticesAndDrawnFlag)
         c.kind = k;
         const bool expected = k == K::Line || k == K::Arc || k == K::Polyline || k == K::Spline || k == K::Region ||
                               k == K::MultilineText || k == K::Leader;
-        EXPECT_EQ(c.HasSelectableVertices(), expected) << k;
+        EXPECT_EQ(HasSelectableVertices(c), expected) << k;
     }
     CCurve c(1);
     EXPECT_FALSE(c.IsDrawnInView());

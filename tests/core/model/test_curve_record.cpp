@@ -28,7 +28,7 @@ TEST_P(CurveFilter, MaskPassesTheKindsOfItsBitsAndGroups)
     const FilterCase& c = GetParam();
     CCurve curve(1);
     curve.kind = c.kind;
-    EXPECT_EQ(curve.MatchesFilter(c.mask) != 0, c.passes);
+    EXPECT_EQ(MatchesFilter(curve, c.mask) != 0, c.passes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,7 +78,7 @@ TEST(CurveRecord, CopyKeepsItsOwnIdAndComesBackLive)
     EXPECT_EQ(copy.GetCutAttributes().cutLabel, "1-2");
     ASSERT_NE(copy.GetPath(1), nullptr);
     EXPECT_NE(copy.GetPath(1), source.GetPath(1));
-    EXPECT_DOUBLE_EQ(copy.GetMeasure(), 5.0);
+    EXPECT_DOUBLE_EQ(GetMeasure(copy), 5.0);
 }
 
 TEST(CurveRecord, CopyOfARecordlessEntityHasNoRecord)
@@ -211,7 +211,7 @@ TEST(CurveRecord, OffsetIsRefusedForPointsTextsDimensionsAndReferences)
         CCurve curve(1);
         curve.kind = k;
         const bool refused = k == 10 || k == 14 || (k >= 17 && k <= 23) || k == 25 || k == 26 || k == 27;
-        EXPECT_EQ(curve.CanOffset(), !refused) << k;
+        EXPECT_EQ(CanOffset(curve), !refused) << k;
     }
 }
 
@@ -261,7 +261,7 @@ TEST(CurveRecord, MakeAttributeFillsTheRecordAndFallsBackToTheDefaultHeight)
     EXPECT_DOUBLE_EQ(data->insertPoint.y, 2.0);
     // Centred: the width is the measured one, not the given one.
     EXPECT_GT(data->width, 0.0);
-    EXPECT_DOUBLE_EQ(curve.GetMeasure(), data->width);
+    EXPECT_DOUBLE_EQ(GetMeasure(curve), data->width);
     EXPECT_EQ(data->style.fontFace, "Mono");
     EXPECT_FLOAT_EQ(data->style.height, static_cast<float>(GetOptions().AltezzaTestoDefault));
     EXPECT_TRUE(curve.IsConstantAttribute());

@@ -584,11 +584,11 @@ TEST(CurveScaleXY, RegionsAndPicturesFollowTheSeparateScales)
     outline.AddArc3(CPoint2D(5, 0), CPoint2D(0, 5), CPoint2D(-5, 0));
     CCurve half(2);
     ASSERT_EQ(MakeRegion(half, outline, true, false, false), 1);
-    const double before = std::fabs(half.GetArea());
+    const double before = std::fabs(GetArea(half));
     EXPECT_NEAR(before, kPi * 25 / 2, 1e-6);
     half.ScaleXY(CPoint2D(0, 0), 2.0, 1.0, nullptr, nullptr, 1);
     ExpectExtents(half, -10, 0, 10, 5, "half disc");
-    EXPECT_NEAR(std::fabs(half.GetArea()), 2.0 * before, 0.01 * before);
+    EXPECT_NEAR(std::fabs(GetArea(half)), 2.0 * before, 0.01 * before);
 
     // A picture keeps its angle; its frame follows the axis scales.
     CCurve picture(3);

@@ -119,7 +119,7 @@ TEST_F(ToleranceTest, CellLayoutGivesEachColumnItsGaps)
         EXPECT_NEAR(lay.totalHeight, k.totalHeight * R, kTol);
         if (lay.rowWidth[0] > 0.0) {
             // The second segment of the outline is the first row's top edge.
-            EXPECT_NEAR(c.GetMeasure(), k.row1(), kTol);
+            EXPECT_NEAR(GetMeasure(c), k.row1(), kTol);
         }
     }
 }

@@ -390,12 +390,12 @@ TEST(DimensionFamily, CollectionRegenFollowsAndStyleChangesLayOutAgain)
     pick.Orientation = 1;
     pick.Style = &style;
     MakeLinearDimension(*dim, pick);
-    EXPECT_NEAR(dim->GetMeasure(), 10.0, 1e-9);
+    EXPECT_NEAR(GetMeasure(*dim), 10.0, 1e-9);
     // The line is drawn again twice as long, keeping its id.
     target->MakeSegment(CPoint2D(0, 0), CPoint2D(20, 0), CurveKind::Line);
     target->SetGeometryChanged(true);
     EXPECT_EQ(curves.RegenAssociatedDimensions(1, nullptr), 1);
-    EXPECT_NEAR(dim->GetMeasure(), 20.0, 1e-9);
+    EXPECT_NEAR(GetMeasure(*dim), 20.0, 1e-9);
 
     // A new style: its colour reaches the texts, its sizes the layout.
     style.textColour = 4;

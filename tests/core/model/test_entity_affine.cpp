@@ -285,11 +285,11 @@ TEST(EntityAffine, RegionsKeepTheirArcsWhereTheTransformKeepsCircles)
         ASSERT_EQ(MakeRegion(*r, *outline, true, false, false), 1) << c.name;
         auto island = Square(5, 2, 3);
         ASSERT_EQ(AddIsland(*r, *island, true, false, false), 1) << c.name;
-        const double area = r->GetArea();
+        const double area = GetArea(*r);
         ASSERT_TRUE(r->ApplyTransform(c.t, nullptr)) << c.name;
         ASSERT_EQ(r->GetKind(), CurveKind::Region) << c.name;
         EXPECT_EQ(!IsPolylineAllStraight(*r, r->GetPath(1)), c.arcs) << c.name;
-        EXPECT_NEAR(r->GetArea(), area * std::fabs(c.t.Determinant()), 1e-3 * area) << c.name;
+        EXPECT_NEAR(GetArea(*r), area * std::fabs(c.t.Determinant()), 1e-3 * area) << c.name;
         CPoint2D corner(5, 2);
         c.t.TransformXY(corner);
         EXPECT_LT(GetIsland(*r, 0)->DistanceToPath(corner.x, corner.y), 1e-9) << c.name;

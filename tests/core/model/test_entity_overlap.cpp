@@ -42,14 +42,14 @@ TEST_F(EntityOverlaps, CoveredByAndTheCoveringLineStaysWhole)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const double rLength = c.r->GetMeasure();
+        const double rLength = GetMeasure(*(c.r));
         const int16_t rKind = c.r->GetKind();
         EXPECT_EQ(IsCoveredBy(*c.s, *c.r, 0.01, CoverDirection::Same), c.same);
         EXPECT_EQ(IsCoveredBy(*c.s, *c.r, 0.01, CoverDirection::Opposite), c.opposite);
         EXPECT_EQ(IsCoveredBy(*c.s, *c.r, 0.01, CoverDirection::Any), c.any);
         // The covering entity is never rebuilt.
         EXPECT_EQ(c.r->GetKind(), rKind);
-        EXPECT_NEAR(c.r->GetMeasure(), rLength, 1e-12);
+        EXPECT_NEAR(GetMeasure(*(c.r)), rLength, 1e-12);
     }
 }
 
@@ -71,8 +71,8 @@ TEST_F(EntityOverlaps, PartlyOverlappingLinesAreCutToMeet)
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(TrimOverlap(*c.s, *c.r, 0.01), c.cut);
-        EXPECT_NEAR(c.s->GetMeasure(), c.sLength, 1e-9);
-        EXPECT_NEAR(c.r->GetMeasure(), c.rLength, 1e-9);
+        EXPECT_NEAR(GetMeasure(*(c.s)), c.sLength, 1e-9);
+        EXPECT_NEAR(GetMeasure(*(c.r)), c.rLength, 1e-9);
         if (c.cut) {
             // They share one point and nothing more.
             const CPoint2D ends[] = {EndPoint(*c.s, 0), EndPoint(*c.s, 1)};
@@ -91,7 +91,7 @@ TEST_F(EntityOverlaps, PolylineOverlapIsCutOnOneOfThem)
     auto s = Polyline({{0, 5}, {0, 0}, {6, 0}});
     auto r = Polyline({{4, 0}, {10, 0}, {10, 5}});
     ASSERT_TRUE(TrimOverlap(*s, *r, 0.01));
-    EXPECT_NEAR(s->GetMeasure() + r->GetMeasure(), 5 + 6 + 6 + 5 - 2, 1e-9);
+    EXPECT_NEAR(GetMeasure(*s) + GetMeasure(*r), 5 + 6 + 6 + 5 - 2, 1e-9);
     EXPECT_EQ(s->GetKind(), CurveKind::Polyline);
 }
 
@@ -160,7 +160,7 @@ TEST_F(EntityOverlaps, SpikesAndSelfCrossingMarks)
     spiked->GetVertices(repaired);
     ASSERT_EQ(repaired.GetSize(), 5);
     EXPECT_EQ(repaired.GetAt(3)->y, 10.0);
-    EXPECT_NEAR(std::fabs(spiked->GetArea()), 100.0, 1e-9);
+    EXPECT_NEAR(std::fabs(GetArea(*spiked)), 100.0, 1e-9);
 
     auto eight = Polyline({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}});
     EXPECT_FALSE(RemoveSpikes(*eight)) << "a crossing of segments that are not neighbours stays";
@@ -173,7 +173,7 @@ TEST_F(EntityOverlaps, SpikesAndSelfCrossingMarks)
         EXPECT_EQ(m.GetKind(), CurveKind::Circle);
         EXPECT_EQ(m.color, 1);
         EXPECT_EQ(m.GetCutAttributes().penWidth, 3);
-        EXPECT_NEAR(m.GetMeasure(), 2 * kPi * radii[i % 2], 1e-9);
+        EXPECT_NEAR(GetMeasure(m), 2 * kPi * radii[i % 2], 1e-9);
     }
 }
 
@@ -185,7 +185,7 @@ TEST_F(EntityOverlaps, CopyPathAsPolyline)
     EXPECT_TRUE(CopyPathAsPolyline(*arc, target));
     EXPECT_EQ(target.GetKind(), CurveKind::Polyline);
     EXPECT_NE(target.GetPath(1), arc->GetPath(1));
-    EXPECT_NEAR(target.GetMeasure(), arc->GetMeasure(), 1e-12);
+    EXPECT_NEAR(GetMeasure(target), GetMeasure(*arc), 1e-12);
     EXPECT_EQ(target.color, 2);
 }
 

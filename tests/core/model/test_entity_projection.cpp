@@ -218,7 +218,7 @@ TEST_F(EntityProjections, Constructions)
     EXPECT_EQ(c.GetKind(), CurveKind::Polyline);
     EXPECT_EQ(SegmentCount(c), 3);
     EXPECT_TRUE(c.IsClosed());
-    EXPECT_NEAR(std::fabs(c.GetArea()), kPi * 100 / 4, 1e-6);
+    EXPECT_NEAR(std::fabs(GetArea(c)), kPi * 100 / 4, 1e-6);
 
     EXPECT_FALSE(TangentPointsFromPoint(CPoint2D(5, 0), CPoint2D(0, 0), 5).has_value());
     const auto t = TangentPointsFromPoint(CPoint2D(10, 0), CPoint2D(0, 0), 5);

@@ -60,7 +60,7 @@ TEST_F(EntitySplitting, ClosedPolylineNeedsTwoCuts)
     CPointList v;
     second.GetVertices(v);
     EXPECT_TRUE(v.HasPointNear(CPoint2D(0, 0), 1e-9));
-    EXPECT_NEAR(first.GetMeasure() + second.GetMeasure(), 40.0, 1e-9);
+    EXPECT_NEAR(GetMeasure(first) + GetMeasure(second), 40.0, 1e-9);
 }
 
 TEST_F(EntitySplitting, OpenPolylineAtAVertexAndAtItsStart)
@@ -145,7 +145,7 @@ TEST_F(EntitySplitting, LineAtTwoPoints)
     ASSERT_TRUE(SplitAtPositions(*line, target, PositionsOf(*line, {{2, 0}, {2, 0}, {7, 0}}), false));
     ASSERT_EQ(target.GetSize(), 3) << "the repeated cut adds no piece";
     EXPECT_EQ(target.GetAt(0)->GetKind(), CurveKind::Line);
-    EXPECT_NEAR(target.GetAt(1)->GetMeasure(), 5.0, 1e-12);
+    EXPECT_NEAR(GetMeasure(*target.GetAt(1)), 5.0, 1e-12);
 }
 
 TEST_F(EntitySplitting, SubPaths)
@@ -201,11 +201,11 @@ TEST_F(EntitySplitting, EllipseAndEllipticalArcPieces)
     CQVKCurves target;
     ASSERT_TRUE(SplitAtPositions(*ellipse, target, PositionsOf(*ellipse, {{20, 0}, {-20, 0}}), false));
     ASSERT_EQ(target.GetSize(), 2);
-    const double whole = ellipse->GetMeasure();
+    const double whole = GetMeasure(*ellipse);
     double sum = 0.0;
     for (int k = 0; k < 2; ++k) {
         EXPECT_EQ(target.GetAt(k)->GetKind(), CurveKind::EllipticalArc);
-        sum += target.GetAt(k)->GetMeasure();
+        sum += GetMeasure(*target.GetAt(k));
     }
     EXPECT_NEAR(sum, whole, 1e-3 * whole);
     // The upper half first: it runs through (0, 10).
@@ -218,8 +218,8 @@ TEST_F(EntitySplitting, EllipseAndEllipticalArcPieces)
     CQVKCurves halves;
     ASSERT_TRUE(SplitAtPositions(upper, halves, PositionsOf(upper, {{0, 10}}), false));
     ASSERT_EQ(halves.GetSize(), 2);
-    EXPECT_NEAR(halves.GetAt(0)->GetMeasure() + halves.GetAt(1)->GetMeasure(), upper.GetMeasure(),
-                1e-3 * upper.GetMeasure());
+    EXPECT_NEAR(GetMeasure(*halves.GetAt(0)) + GetMeasure(*halves.GetAt(1)), GetMeasure(upper),
+                1e-3 * GetMeasure(upper));
 }
 
 }  // namespace

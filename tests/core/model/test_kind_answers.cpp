@@ -158,9 +158,9 @@ TEST(KindAnswers, FilterBitsOfEveryKindCode)
         CCurve c(1);
         c.kind = k;
         const auto it = bits.find(k);
-        EXPECT_EQ(c.MatchesFilter(-1), it == bits.end() ? 0 : it->second) << "kind " << k;
+        EXPECT_EQ(MatchesFilter(c, -1), it == bits.end() ? 0 : it->second) << "kind " << k;
         // A mask without the kind's bits leaves it out.
-        EXPECT_EQ(c.MatchesFilter(it == bits.end() ? -1 : ~it->second), 0) << "kind " << k;
+        EXPECT_EQ(MatchesFilter(c, it == bits.end() ? -1 : ~it->second), 0) << "kind " << k;
     }
 }
 

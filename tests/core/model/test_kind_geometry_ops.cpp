@@ -48,17 +48,17 @@ TEST(KindGeometryOps, AReplacementObjectAnswersForItsKind)
 {
     CCurve line(1);
     MakeLine(line);
-    EXPECT_TRUE(line.CanOffset());
+    EXPECT_TRUE(CanOffset(line));
     EXPECT_FALSE(line.IsClosed());
     {
         ReplacedKindOps replaced(CurveKind::Line, std::make_unique<RefusingLineOps>());
-        EXPECT_FALSE(line.CanOffset());
+        EXPECT_FALSE(CanOffset(line));
         EXPECT_TRUE(line.IsClosed());
         // What the replacement does not answer stays the line's own.
         EXPECT_TRUE(line.CanBreak());
-        EXPECT_NEAR(line.GetMeasure(), 10.0, 1e-9);
+        EXPECT_NEAR(GetMeasure(line), 10.0, 1e-9);
     }
-    EXPECT_TRUE(line.CanOffset());
+    EXPECT_TRUE(CanOffset(line));
     EXPECT_FALSE(line.IsClosed());
 }
 
@@ -67,14 +67,14 @@ TEST(KindGeometryOps, CodesWithoutAnObjectGetTheDefaults)
     CCurve unknown(1);
     MakeLine(unknown);
     unknown.kind = CurveKind::Unused24;
-    EXPECT_TRUE(unknown.CanOffset());
+    EXPECT_TRUE(CanOffset(unknown));
     EXPECT_FALSE(unknown.CanBreak());
     EXPECT_FALSE(CanExplode(unknown));
-    EXPECT_FALSE(unknown.IsPatternable());
-    EXPECT_DOUBLE_EQ(unknown.GetArea(), 0.0);
-    EXPECT_DOUBLE_EQ(unknown.GetMeasure(), 0.0);
+    EXPECT_FALSE(IsPatternable(unknown));
+    EXPECT_DOUBLE_EQ(GetArea(unknown), 0.0);
+    EXPECT_DOUBLE_EQ(GetMeasure(unknown), 0.0);
     CPoint2D centroid;
-    EXPECT_FALSE(unknown.GetCentroid(centroid));
+    EXPECT_FALSE(GetCentroid(unknown, centroid));
 }
 
 // Which kinds a text runs along and which a dimension measures: every code,

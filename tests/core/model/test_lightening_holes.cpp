@@ -198,9 +198,9 @@ TEST(LighteningHole, RoundingBelowOneChangesNothing)
         CCurve& r = *regions.GetAt(0);
         EXPECT_EQ(RoundRegionCorners(r, c.d), c.changed) << c.d;
         if (c.changed) {
-            EXPECT_NEAR(std::abs(r.GetArea()), 400.0 - (4.0 - std::numbers::pi) * c.d * c.d, 0.5) << c.d;
+            EXPECT_NEAR(std::abs(GetArea(r)), 400.0 - (4.0 - std::numbers::pi) * c.d * c.d, 0.5) << c.d;
         } else {
-            EXPECT_DOUBLE_EQ(std::abs(r.GetArea()), 400.0) << c.d;
+            EXPECT_DOUBLE_EQ(std::abs(GetArea(r)), 400.0) << c.d;
         }
     }
 }
@@ -218,7 +218,7 @@ TEST(LighteningHoleArray, HolesBecomeIslandsOrAreCutOut)
     ASSERT_EQ(parts.GetSize(), 1);
     CCurve& part = *parts.GetAt(0);
     EXPECT_EQ(GetIslandCount(part), 1);
-    EXPECT_NEAR(std::abs(part.GetArea()), 10000.0 - 400.0 - 200.0, 1e-3);
+    EXPECT_NEAR(std::abs(GetArea(part)), 10000.0 - 400.0 - 200.0, 1e-3);
     EXPECT_EQ(GetFillColor(part), 3);
     EXPECT_EQ(TestReporter().progressTexts, std::vector<std::string>{"Adding lightening holes ...."});
 }

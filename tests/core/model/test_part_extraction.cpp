@@ -129,7 +129,7 @@ TEST_F(PartExtractionTest, SourcesGiveTheirParts)
             CCurve& part = *out.GetAt(i);
             EXPECT_EQ(part.GetKind(), CurveKind::Region) << c.name;
             EXPECT_EQ(GetIslandCount(part), c.islands[static_cast<std::size_t>(i)]) << c.name << " part " << i;
-            EXPECT_NEAR(std::abs(part.GetArea()), c.areas[static_cast<std::size_t>(i)], 1e-3) << c.name << " " << i;
+            EXPECT_NEAR(std::abs(GetArea(part)), c.areas[static_cast<std::size_t>(i)], 1e-3) << c.name << " " << i;
         }
         EXPECT_TRUE(reporter.messages.empty()) << c.name;
     }
@@ -332,7 +332,7 @@ void RemoveDuplicateRegionsPairwise(CQVKCurves& c)
             bool same = b.GetKind() == CurveKind::Region && std::abs(ba.left - bb.left) <= t &&
                         std::abs(ba.right - bb.right) <= t && std::abs(ba.top - bb.top) <= t &&
                         std::abs(ba.bottom - bb.bottom) <= t &&
-                        std::abs(std::abs(a.GetArea()) - std::abs(b.GetArea())) <= kTinyBoxFactor * t * t;
+                        std::abs(std::abs(GetArea(a)) - std::abs(GetArea(b))) <= kTinyBoxFactor * t * t;
             if (same) {
                 const CPoint2D ca = GetRegionCentroid(a), cb = GetRegionCentroid(b);
                 same = std::hypot(cb.x - ca.x, cb.y - ca.y) <= t;
@@ -472,7 +472,7 @@ TEST_F(PartExtractionTest, LoosePiecesGiveTheSamePartsInTheSameOrder)
     for (int i = 0; i < out.GetSize(); ++i) {
         CCurve& part = *out.GetAt(i);
         EXPECT_EQ(part.GetKind(), CurveKind::Region) << i;
-        const double a = std::abs(part.GetArea());
+        const double a = std::abs(GetArea(part));
         const CRect2D box = part.GetExtents();
         area += a;
         byPlace += (i + 1) * a;

@@ -210,7 +210,7 @@ TEST(ProgramVariantEntities, VerticesOfALineAndOfAPolyline)
         // A line's node points are its ends in both.
         auto line = Line(1, 2, 5, 2);
         CPointList nodes;
-        EXPECT_TRUE(line->GetNodePoints(nodes)) << Name(v);
+        EXPECT_TRUE(GetNodePoints(*line, nodes)) << Name(v);
         ASSERT_EQ(nodes.GetSize(), 2) << Name(v);
         EXPECT_EQ(nodes.GetAt(0)->x, 1.0) << Name(v);
         EXPECT_EQ(nodes.GetAt(1)->x, 5.0) << Name(v);

@@ -29,7 +29,7 @@ double TotalArea(CQVKCurves& c)
 {
     double a = 0.0;
     for (int i = 0; i < c.GetSize(); ++i)
-        a += std::abs(c.GetAt(i)->GetArea());
+        a += std::abs(GetArea(*c.GetAt(i)));
     return a;
 }
 
@@ -117,7 +117,7 @@ TEST(SplitLine, CutsRunFromStartToEndWhateverTheirDirection)
     EXPECT_NEAR(e.x, 10.0, 1e-9);
     EXPECT_NEAR(e.y, 110.0, 1e-9);
     // The rounded corners keep the length close to the sharp one's.
-    EXPECT_GT(line.cut.GetMeasure(), 100.0);
+    EXPECT_GT(GetMeasure(line.cut), 100.0);
 }
 
 TEST(SplitLine, AnglesAreBroughtIntoTheHalfTurn)
@@ -184,7 +184,7 @@ TEST(SplitLine, SplittingTwoPartsGivesFourPiecesOfTheSameArea)
         if (c.dovetail) {
             // The tabs of the cut belong to the side below it.
             EXPECT_NEAR(
-                std::abs(line.sides.GetAt(0)->GetArea()) - std::abs(line.sides.GetAt(1)->GetArea()),
+                std::abs(GetArea(*line.sides.GetAt(0))) - std::abs(GetArea(*line.sides.GetAt(1))),
                 120.0 * 30.0 + 2 * 20.0 * line.slotHeightValue - (120.0 * 35.0 - 2 * 20.0 * line.slotHeightValue), 0.5)
                 << c.name;
         }
@@ -285,7 +285,7 @@ TEST(SplitLine, DovetailCutsGiveThePiecesShapelyCuts)
         line.Apply(parts);
         ASSERT_EQ(parts.GetSize(), 2) << c.name << ": the part was not split";
         EXPECT_NEAR(TotalArea(parts), c.width * c.height, 1e-6 * c.width * c.height) << c.name;
-        std::vector<double> ours = {std::abs(parts.GetAt(0)->GetArea()), std::abs(parts.GetAt(1)->GetArea())};
+        std::vector<double> ours = {std::abs(GetArea(*parts.GetAt(0))), std::abs(GetArea(*parts.GetAt(1)))};
         std::sort(ours.begin(), ours.end());
         if (c.rounding != SlotRounding::None) {
             // The rounded slots still interlock: neither piece is a plain half.

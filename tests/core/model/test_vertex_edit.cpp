@@ -223,11 +223,11 @@ TEST(InsertVertexNear, ArcSegmentKeepsItsShape)
 {
     auto a = Arc(0, 0, 5, 0, kPi);
     a->kind = CurveKind::Polyline;
-    const double length = a->GetMeasure();
+    const double length = GetMeasure(*a);
     // A click on the arc splits it into two arcs of the same circle.
     ASSERT_TRUE(InsertVertexNear(*a, CPoint2D(5 * std::cos(1.0), 5 * std::sin(1.0))));
     EXPECT_EQ(SegmentCount(*a), 2);
-    EXPECT_NEAR(a->GetMeasure(), length, 1e-9);
+    EXPECT_NEAR(GetMeasure(*a), length, 1e-9);
     EXPECT_LT(a->DistanceToPath(0, 5), 1e-9);
 }
 

@@ -127,7 +127,7 @@ TEST(Autotracer, RectangleOutlineIsAClosedPolylineOfFourLines)
     EXPECT_EQ(segments.size(), 4u);
     for (const CSegment& s : segments)
         EXPECT_FALSE(s.arc);
-    const double area = std::fabs(c->GetArea());
+    const double area = std::fabs(GetArea(*c));
     EXPECT_NEAR(area, 30.0 * 20.0, 0.01 * 600.0);
     EXPECT_EQ(c->color, 1);
 }

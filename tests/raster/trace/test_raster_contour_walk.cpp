@@ -164,7 +164,7 @@ Traced TraceOnce(CQVKCurves& group, double p)
         return t;
     t.count = out.GetSize();
     CCurve* c = out.GetAt(0);
-    t.area = std::abs(c->GetArea());
+    t.area = std::abs(GetArea(*c));
     t.box = c->GetExtents();
     t.closed = c->IsClosed();
     return t;
@@ -291,7 +291,7 @@ TEST_F(RasterContourWalkTest, AssemblyClosesThroughThePictureWhatNothingElseClos
     EXPECT_EQ(reporter.asked, 1);
     ASSERT_EQ(out.GetSize(), 1);
     EXPECT_TRUE(out.GetAt(0)->IsClosed());
-    EXPECT_NEAR(std::abs(out.GetAt(0)->GetArea()), 1e6, 1000.0);
+    EXPECT_NEAR(std::abs(GetArea(*out.GetAt(0))), 1e6, 1000.0);
 }
 
 }  // namespace

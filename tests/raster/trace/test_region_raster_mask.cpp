@@ -289,7 +289,7 @@ TEST(RegionRasterMask, FilledAreasAreTracedIntoClosedCurves)
     for (int i = 0; i < out.GetSize(); ++i) {
         CCurve* c = out.GetAt(i);
         EXPECT_TRUE(c->IsClosed()) << i;
-        areas.push_back(std::abs(c->GetArea()));
+        areas.push_back(std::abs(GetArea(*c)));
     }
     std::sort(areas.begin(), areas.end());
     // Traced through the centres of the boundary cells.
@@ -300,8 +300,8 @@ TEST(RegionRasterMask, FilledAreasAreTracedIntoClosedCurves)
     CQVKCurves grown;
     ASSERT_TRUE(mask.Vectorise(grown, 2, true));
     ASSERT_EQ(grown.GetSize(), 2);
-    double smaller = std::abs(grown.GetAt(0)->GetArea());
-    smaller = std::min(smaller, std::abs(grown.GetAt(1)->GetArea()));
+    double smaller = std::abs(GetArea(*grown.GetAt(0)));
+    smaller = std::min(smaller, std::abs(GetArea(*grown.GetAt(1))));
     EXPECT_NEAR(smaller, 24.0 * 19.0, 1e-6);
 }
 
@@ -319,8 +319,8 @@ TEST(RegionRasterMask, TheFilterDropsSpecks)
     CQVKCurves kept;
     ASSERT_TRUE(mask.Vectorise(kept, 0, false));
     ASSERT_EQ(kept.GetSize(), 1);
-    EXPECT_GT(std::abs(kept.GetAt(0)->GetArea()), 0.0);
-    EXPECT_LT(std::abs(kept.GetAt(0)->GetArea()), CRegionRasterMask::kFilterMinArea);
+    EXPECT_GT(std::abs(GetArea(*kept.GetAt(0))), 0.0);
+    EXPECT_LT(std::abs(GetArea(*kept.GetAt(0))), CRegionRasterMask::kFilterMinArea);
     CQVKCurves filtered;
     EXPECT_TRUE(mask.Vectorise(filtered, 0, true));
     EXPECT_EQ(filtered.GetSize(), 0);

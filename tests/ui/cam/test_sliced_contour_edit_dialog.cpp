@@ -72,7 +72,7 @@ TEST_F(SlicedContourEdit, EditedRegionsBecomeThePartsSidesAndOtherResultsAreRefu
     QTest::keyClick(dialog.Tree(), Qt::Key_Down);
     ASSERT_EQ(dialog.SelectedKey()->slice, 1);
     CTaperedPart& tapered = *part.slices[1].Outlines().taperedParts.GetAt(0);
-    const double area0 = tapered.GetStoredSide(0).GetArea();
+    const double area0 = GetArea(tapered.GetStoredSide(0));
 
     // What the drawing program gets and gives back.
     std::vector<int> handedOver;
@@ -92,7 +92,7 @@ TEST_F(SlicedContourEdit, EditedRegionsBecomeThePartsSidesAndOtherResultsAreRefu
     // The program closed without handing anything back: nothing changes.
     Click(dialog, CDialStlPartSliceTapered::kEditContours);
     EXPECT_EQ(behind, &dialog);
-    EXPECT_DOUBLE_EQ(tapered.GetStoredSide(0).GetArea(), area0);
+    EXPECT_DOUBLE_EQ(GetArea(tapered.GetStoredSide(0)), area0);
     EXPECT_TRUE(TestReporter().messages.empty());
 
     // A region deleted: refused, the part and the modified flag as they were.
@@ -102,7 +102,7 @@ TEST_F(SlicedContourEdit, EditedRegionsBecomeThePartsSidesAndOtherResultsAreRefu
     EXPECT_EQ(TestReporter().messages[0].id, CDialStlPartSliceTapered::kEditContoursRefused);
     EXPECT_EQ(TestReporter().messages[0].text,
               "Error in Parts editing.\nThe Regions can be modified, but not deleted or added.");
-    EXPECT_DOUBLE_EQ(tapered.GetStoredSide(0).GetArea(), area0);
+    EXPECT_DOUBLE_EQ(GetArea(tapered.GetStoredSide(0)), area0);
     EXPECT_FALSE(dialog.IsModified());
 
     // Both regions redrawn larger: they become the sides, and the preview shows them.
@@ -112,8 +112,8 @@ TEST_F(SlicedContourEdit, EditedRegionsBecomeThePartsSidesAndOtherResultsAreRefu
     };
     Click(dialog, CDialStlPartSliceTapered::kEditContours);
     EXPECT_EQ(handedOver, (std::vector<int>{2, 2, 2}));
-    EXPECT_NEAR(tapered.GetStoredSide(0).GetArea(), 2500.0, 1e-9);
-    EXPECT_NEAR(tapered.GetStoredSide(1).GetArea(), 46.0 * 46.0, 1e-9);
+    EXPECT_NEAR(GetArea(tapered.GetStoredSide(0)), 2500.0, 1e-9);
+    EXPECT_NEAR(GetArea(tapered.GetStoredSide(1)), 46.0 * 46.0, 1e-9);
     EXPECT_TRUE(dialog.IsModified());
     EXPECT_TRUE(PreviewHoldsWidth(dialog.Preview2D(), 50.0));
     EXPECT_TRUE(PreviewHoldsWidth(dialog.Preview2D(), 46.0));
@@ -129,8 +129,8 @@ TEST_F(SlicedContourEdit, EditedRegionsBecomeThePartsSidesAndOtherResultsAreRefu
     };
     Click(dialog, CDialStlPartSliceTapered::kEditContours);
     EXPECT_EQ(handedOver.back(), 1);
-    EXPECT_NEAR(forced.GetStoredSide(0).GetArea(), 36.0 * 36.0, 1e-9);
-    EXPECT_NEAR(forced.GetStoredSide(1).GetArea(), 36.0 * 36.0, 1e-9);
+    EXPECT_NEAR(GetArea(forced.GetStoredSide(0)), 36.0 * 36.0, 1e-9);
+    EXPECT_NEAR(GetArea(forced.GetStoredSide(1)), 36.0 * 36.0, 1e-9);
 
     // The edits live in this dialog only: closing asks first.
     TestReporter().answer = false;

@@ -136,7 +136,7 @@ TEST_F(StlPartSliceDialog, SlicingAndThePlaneButtons)
     // The selected slice in 2D: the two axis lines and its section region.
     CQVKCurves& shown = *dialog->Preview2D()->drawing->GetCurves();
     ASSERT_EQ(shown.GetSize(), 3);
-    EXPECT_NEAR(shown.GetAt(2)->GetArea(), 1600, 0.01);
+    EXPECT_NEAR(GetArea(*shown.GetAt(2)), 1600, 0.01);
 
     struct State {
         int row;

@@ -102,7 +102,7 @@ TEST_F(ViewModify, FilletByClicksJoinsTheTwoLines)
     ASSERT_EQ(live.size(), 1u);
     EXPECT_EQ(live[0]->GetKind(), CurveKind::Polyline);
     // Radius 5: two 95-long legs and a quarter circle.
-    EXPECT_NEAR(live[0]->GetMeasure(), 190 + 2.5 * 3.14159265358979, 1e-6);
+    EXPECT_NEAR(GetMeasure(*live[0]), 190 + 2.5 * 3.14159265358979, 1e-6);
     EXPECT_EQ(m_doc.GetDrawing()->GetUndoHistory().GetUndoCaption(), "Filleting vertex");
 }
 

@@ -501,7 +501,7 @@ CPoint2D CChildCadViewer2::SnapToPolylineVertex(CPoint2D point)
         if (!c || c->IsErased() || c->GetKind() != CurveKind::Polyline)
             continue;
         CPointList nodes;
-        if (!c->GetNodePoints(nodes))
+        if (!GetNodePoints(*c, nodes))
             continue;
         for (int k = 0; k < nodes.GetSize(); ++k) {
             const CPoint2D* n = nodes.GetAt(k);

@@ -133,9 +133,9 @@ void CDialSideAllegg::OnInitDialog()
         if (sourceCurves) {
             for (int i = 0; i < sourceCurves->GetSize(); ++i)
                 if (CCurve* c = sourceCurves->GetAt(i); c && !c->IsErased())
-                    sourceArea += std::fabs(c->GetArea());
+                    sourceArea += std::fabs(GetArea(*c));
         } else {
-            sourceArea = std::fabs(sourceEntity->GetArea());
+            sourceArea = std::fabs(GetArea(*sourceEntity));
         }
     }
     const CPoint2D c = e.Center();

@@ -54,7 +54,6 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr int kCurrentLayer = -998;
 
 void ArcToEllipticalArc(CCurve& c, const CTransform2D& t)
 {
@@ -162,6 +161,6 @@ bool CArcPartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximat
 
 bool CArcPartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
-    w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
+    w2.InsertCurveCopy(&e, nullptr, CQVKCurves::kCurrentLayer);
     return true;
 }

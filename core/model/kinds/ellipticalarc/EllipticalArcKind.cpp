@@ -87,7 +87,7 @@ bool CEllipticalArcKindOps::LengthenBy(CCurve& c, double d, bool atEnd, double L
         return false;
     CCurve whole(-1);
     whole.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
-    if (whole.GetMeasure() < target)
+    if (GetMeasure(whole) < target)
         return false;
     CCurve saved(-1);
     saved.Copy(c);
@@ -107,7 +107,7 @@ bool CEllipticalArcKindOps::LengthenBy(CCurve& c, double d, bool atEnd, double L
         c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, start, end, true, true);
         start = c.GetEllipticalArcData()->startAngle;
         end = c.GetEllipticalArcData()->endAngle;
-        const double l = c.GetMeasure();
+        const double l = GetMeasure(c);
         if (l < kModelGeomTolerance)
             break;
         const double next = (target - l) / l * (end - start);

@@ -52,7 +52,7 @@ void MapCurvedText(CCurve& c, const CTransform2D& t)
     CCurve probe(-1);
     probe.MakeSegment(CPoint2D(0.0, 0.0), CPoint2D(d->style.height, 0.0), CurveKind::Line);
     probe.ApplyTransform(t, nullptr);
-    d->style.height = static_cast<float>(probe.GetMeasure());
+    d->style.height = static_cast<float>(GetMeasure(probe));
     StraightenPath(c, c.path, t);
     t.ApplyToPath(c.path.get());
     c.UpdatePathBox();

@@ -53,8 +53,6 @@
 namespace {
 
 // Layer code of a copy placed on the collection's current layer.
-constexpr int kCurrentLayerCode = -998;
-constexpr int kCurrentLayer = -998;
 
 void ExplodePolylineSegments(CCurve& c, CQVKCurves& target)
 {
@@ -105,7 +103,7 @@ int CPolylineCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, i
 
 bool CPolylineCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
 {
-    target.InsertCurveCopy(&c, nullptr, kCurrentLayerCode);
+    target.InsertCurveCopy(&c, nullptr, CQVKCurves::kCurrentLayer);
     return true;
 }
 
@@ -159,6 +157,6 @@ bool CPolylinePartsOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& appro
 
 bool CPolylinePartsOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
 {
-    w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
+    w2.InsertCurveCopy(&e, nullptr, CQVKCurves::kCurrentLayer);
     return true;
 }

@@ -66,7 +66,6 @@
 namespace {
 
 // Layer code of a copy placed on the collection's current layer.
-constexpr int kCurrentLayer = -998;
 
 int ExplodeRegion(CCurve& c, CQVKCurves* target)
 {
@@ -115,7 +114,7 @@ int CRegionCollectionOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int
 
 bool CRegionCollectionOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
 {
-    target.InsertCurveCopy(&c, nullptr, kCurrentLayer);
+    target.InsertCurveCopy(&c, nullptr, CQVKCurves::kCurrentLayer);
     return true;
 }
 
@@ -166,7 +165,7 @@ bool CRegionPartsOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, b
 {
     SetHatchStyle(e, -1);
     if (forParts) {
-        const int i = out.InsertCurveCopy(&e, nullptr, kCurrentLayer);
+        const int i = out.InsertCurveCopy(&e, nullptr, CQVKCurves::kCurrentLayer);
         out.GetAt(i)->CutAttributes().partTag = kPartTakenOver;
     } else {
         CCurve copy(-1);

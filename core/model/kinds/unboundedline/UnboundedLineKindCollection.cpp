@@ -9,7 +9,6 @@
 namespace {
 
 // Layer code that inserts a copy on the collection's current layer.
-constexpr int kCurrentLayerCode = -998;
 
 }  // namespace
 
@@ -27,6 +26,6 @@ bool OffsetInfiniteLine(CCurve& c, CQVKCurves& result, double distance)
     CCurve temp(-1);
     temp.Copy(c);
     temp.MakeSegment(CPoint2D(s.x + nx, s.y + ny), CPoint2D(e.x + nx, e.y + ny), c.GetKind());
-    result.InsertCurveCopy(&temp, nullptr, kCurrentLayerCode);
+    result.InsertCurveCopy(&temp, nullptr, CQVKCurves::kCurrentLayer);
     return result.GetSize() > before;
 }

@@ -333,7 +333,7 @@ protected:
         CQVKCurves* c = m_doc.GetDrawing()->GetCurves();
         for (int i = 0; i < c->GetSize(); ++i)
             if (CCurve* e = c->GetAt(i); e && !e->IsErased() && e->GetKind() == CurveKind::Region)
-                a += std::fabs(e->GetArea());
+                a += std::fabs(GetArea(*e));
         return a;
     }
     CapturingReporter m_reporter;
@@ -374,7 +374,7 @@ TEST_P(RegionSplitTest, SplitPicksTheRegionAndOkReplacesItInOneUndoStep)
         CQVKCurves* c = m_doc.GetDrawing()->GetCurves();
         for (int i = 0; i < c->GetSize(); ++i)
             if (CCurve* e = c->GetAt(i); e && !e->IsErased() && e->GetKind() == CurveKind::Region)
-                areas.push_back(std::fabs(e->GetArea()));
+                areas.push_back(std::fabs(GetArea(*e)));
         ASSERT_EQ(areas.size(), 2u);
         EXPECT_GT(std::fabs(areas[0] - areas[1]), 100.0);
     }

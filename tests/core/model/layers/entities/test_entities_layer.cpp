@@ -15,7 +15,7 @@ TEST(EntitiesLayer, ALineKeepsItsGeometry)
     CCurve line(1);
     line.MakeSegment(CPoint2D(0, 0), CPoint2D(3, 4), CurveKind::Line);
     EXPECT_EQ(line.GetKind(), CurveKind::Line);
-    EXPECT_NEAR(line.GetMeasure(), 5.0, 1e-9);
+    EXPECT_NEAR(GetMeasure(line), 5.0, 1e-9);
     CPoint2D end;
     ASSERT_TRUE(line.GetEndPoint(1, end));
     EXPECT_NEAR(end.x, 3.0, 1e-9);
