@@ -473,7 +473,7 @@ void assemble_xor(BoolFragmentSets* p, BoolFragmentSets* q, PathList* out)
     shared.insert(shared.end(), shared_q.begin(), shared_q.end());
     PathList* pieces = shared.empty() ? out : path_list_new();
     if (!pieces)
-        return;
+        pieces = out;  // no list to merge from: the halves as they close
     chain_kept(path_list_concat(path_list_concat(p->outside, q->inside), p->opposite), pieces);
     chain_kept(path_list_concat(path_list_concat(q->outside, p->inside), q->opposite), pieces);
     if (pieces == out)
@@ -489,12 +489,12 @@ void assemble_xor(BoolFragmentSets* p, BoolFragmentSets* q, PathList* out)
     while (n) {
         PathNode* next = n->next;
         const auto* region = static_cast<const PathRegion*>(n->data);
-        bool meets = !meeting;
-        if (!meets && region && path_list_first(region->chains)) {
+        bool meets = false;
+        if (meeting && region && path_list_first(region->chains)) {
             index.query(region_box(region), &found);
             meets = !found.empty();
         }
-        path_list_move_node(pieces, n, meets && meeting ? meeting : out);
+        path_list_move_node(pieces, n, meets ? meeting : out);
         n = next;
     }
     path_list_delete(pieces);

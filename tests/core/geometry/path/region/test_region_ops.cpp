@@ -88,6 +88,11 @@ const Pair kPairs[] = {
     {"rectangle inside a rectangle", Rect(0, 0, 20, 10), Rect(5, 2, 15, 8)},
     {"identical rectangles", Rect(0, 0, 20, 10), Rect(0, 0, 20, 10)},
     {"rectangles apart", Rect(0, 0, 20, 10), Rect(30, 0, 40, 10)},
+    // Along part of the rectangle's right side from outside, and across its
+    // top: the two differences share that part of the side and close round
+    // the common corner piece, a hole of the symmetric difference.
+    {"outline along a side and across the top", Rect(0, 0, 20, 10),
+     Shape{Ring({{20, 2}, {30, 2}, {30, 14}, {15, 14}, {15, 8}, {20, 8}}), {}}},
 };
 
 const path_ops::BooleanOp kOps[] = {path_ops::BooleanOp::Union, path_ops::BooleanOp::Intersection,
