@@ -31,8 +31,8 @@ PathList* path_regions_intersect(PathRegion* a, PathRegion* b, PathList* out);
 // The symmetric difference: what lies inside exactly one of A and B, from
 // one cutting and classification of the two. The regions of A minus B come
 // first, then those of B minus A; regions of the two that share a stretch
-// of boundary (where A and B touched along it from either side) are merged
-// into one across it, and come last.
+// of boundary (where A and B lie on either side of a common edge) are
+// merged into one across it, and come last.
 PathList* path_regions_xor(PathRegion* a, PathRegion* b, PathList* out);
 
 // A minus every region of the list (merged first into disjoint regions).
