@@ -1,12 +1,14 @@
 // Region engine on the shapes CAD users draw and trace, each raced against
 // GEOS on the same straight-edge input:
 // - smooth lobed rings of 2,000, 20,000 and 200,000 vertices, alone and
-//   with 25 holes: union and difference of two of them (GEOSUnion_r,
-//   GEOSDifference_r), offsets by +1 and -1 (GEOSBuffer_r, 8 segments a
-//   quarter circle); the same unions and offsets through the one-call
-//   forms, the copies of their inputs included, and through the forms
-//   taking inputs the caller gives away; and the chaining of the
-//   union's kept paths alone, the step every Boolean ends with;
+//   with 25 holes: union, difference, intersection and symmetric
+//   difference of two of them (GEOSUnion_r, GEOSDifference_r,
+//   GEOSIntersection_r, GEOSSymDifference_r), offsets by +1 and -1
+//   (GEOSBuffer_r, 8 segments a quarter circle); the same unions and
+//   offsets through the one-call forms, the copies of their inputs
+//   included, and through the forms taking inputs the caller gives away;
+//   and the chaining of the union's kept paths alone, the step every
+//   Boolean ends with;
 // - the union of two combs of n axis-aligned teeth crossing at right angles,
 //   n = 25, 50, 100, 400;
 // - the merge of n nested squares into regions, n = 1,000 and 4,000, as
@@ -234,10 +236,7 @@ using GeosPtr = std::unique_ptr<GEOSGeometry, GeosDeleter>;
 
 enum class Op { Union, Intersection, Difference, Xor };
 
-// The engine has no symmetric difference of its own: it is the one-call
-// form's, on regions given away (the engine's own copy for the first
-// difference included, as a caller pays it).
-PathList* EngineBoolean(Op op, PathRegion*& a, PathRegion*& b)
+PathList* EngineBoolean(Op op, PathRegion* a, PathRegion* b)
 {
     switch (op) {
     case Op::Union: return path_regions_union(a, b, nullptr);
@@ -245,10 +244,7 @@ PathList* EngineBoolean(Op op, PathRegion*& a, PathRegion*& b)
     case Op::Difference: return path_regions_subtract(a, b, nullptr);
     case Op::Xor: break;
     }
-    path_ops::Regions out = path_ops::boolean(path_ops::BooleanOp::Xor, path_ops::Region(a), path_ops::Region(b));
-    a = nullptr;
-    b = nullptr;
-    return path_ops::to_list(std::move(out));
+    return path_regions_xor(a, b, nullptr);
 }
 
 GEOSGeometry* GeosBoolean(Op op, const GEOSGeometry* a, const GEOSGeometry* b)

@@ -30,7 +30,7 @@ namespace {
 // samples of fragments cut at symmetric places do not meet.
 constexpr double kSampleFraction = 0.3275471;
 
-enum class BoolOp { Union, Subtract, Intersect };
+enum class BoolOp { Union, Subtract, Intersect, Xor };
 
 // Rays tried where the horizontal one cannot decide: turned clockwise by
 // these angles (radians), small so that the index finds few paths along them,
@@ -392,6 +392,118 @@ bool fragment_sample(const BoolFragment* f, PathPoint* point)
     return path_point_at_param(path, param, point);
 }
 
+// Hands the paths of the kept fragments to the chaining, which appends the
+// regions it closes to `out`. The kept list's own nodes carry the paths, in
+// its order: each node's fragment gives up its path (fragments without one
+// leave the list; a borrowed path is copied). The records held in the sets'
+// blocks go with the blocks; the others are freed here. Each path carries
+// the caller's word of the edge it was cut from, and the chaining hands it
+// on to whatever it makes of the path.
+void chain_kept(PathList* kept, PathList* out)
+{
+    PathList* paths = path_list_new();
+    if (!paths)
+        return;
+    std::vector<BoolFragment*> loose;
+    PathNode* n = path_list_first(kept);
+    while (n) {
+        PathNode* next = n->next;
+        auto* f = static_cast<BoolFragment*>(n->data);
+        if (!f || !f->path) {
+            path_list_remove_node(kept, n);
+            if (f)
+                loose.push_back(f);
+        } else {
+            PathObj* own = f->borrowed ? path_clone(f->path) : f->path;
+            if (own) {
+                n->data = own;
+                f->path = nullptr;
+                f->borrowed = false;
+            } else {
+                path_list_remove_node(kept, n);
+            }
+            if (!f->in_block)
+                loose.push_back(f);
+        }
+        n = next;
+    }
+    path_list_concat(paths, kept);
+    path_list_chain(paths, nullptr, 10.0 * path_tol_base(), out);
+    path_list_free(paths, path_free);
+    for (BoolFragment* f : loose)
+        path_bool_fragment_free(f);
+}
+
+PathBox region_box(const PathRegion* region);
+
+// The boxes of the fragments of the list that still hold their paths.
+std::vector<PathBox> fragment_boxes(const PathList* fragments)
+{
+    std::vector<PathBox> boxes;
+    for (PathNode* n = path_list_first(fragments); n; n = n->next) {
+        const auto* f = static_cast<const BoolFragment*>(n->data);
+        if (f && usable(f->path))
+            boxes.push_back(f->path->box);
+    }
+    return boxes;
+}
+
+// The symmetric difference from the classified fragments of A (p) and B
+// (q): the region inside exactly one of them. Its boundary is A's pieces
+// outside B and B's inside A (bounding A minus B) and B's pieces outside A
+// and A's inside B (bounding B minus A); the pieces where both boundaries
+// run together in the same sense bound neither.
+//
+// The two halves are chained one after the other. Where the boundaries
+// cross, four pieces end at one point: A's two and B's two. Chained
+// together, the nearest end would decide which pieces join there, and A's
+// piece inside B starts exactly where A's piece outside B ends (one cut of
+// one edge), while B's pieces end there only as nearly as the crossing is
+// computed on B's edge: A's boundary would be carried on across B's, and
+// the chains would cross. Each half alone meets two pieces at a crossing,
+// as a difference does, and closes into the regions of its difference.
+//
+// Where the boundaries run together in opposite senses, A minus B and B
+// minus A lie on either side of the shared stretch; each half keeps it to
+// close, and the regions that meet there are merged into one across it.
+void assemble_xor(BoolFragmentSets* p, BoolFragmentSets* q, PathList* out)
+{
+    std::vector<PathBox> shared = fragment_boxes(p->opposite);
+    std::vector<PathBox> shared_q = fragment_boxes(q->opposite);
+    shared.insert(shared.end(), shared_q.begin(), shared_q.end());
+    PathList* pieces = shared.empty() ? out : path_list_new();
+    if (!pieces)
+        pieces = out;  // no list to merge from: the halves as they close
+    chain_kept(path_list_concat(path_list_concat(p->outside, q->inside), p->opposite), pieces);
+    chain_kept(path_list_concat(path_list_concat(q->outside, p->inside), q->opposite), pieces);
+    if (pieces == out)
+        return;
+    // The regions that may hold a shared stretch, by their boxes (grown
+    // beyond the small moves of the chaining's joints), are merged; the
+    // others meet no region of the other half along an edge.
+    PathBoxIndex index;
+    index.build(std::move(shared), 1000.0 * path_tol_point());
+    std::vector<int32_t> found;
+    PathList* meeting = path_list_new();
+    PathNode* n = path_list_first(pieces);
+    while (n) {
+        PathNode* next = n->next;
+        const auto* region = static_cast<const PathRegion*>(n->data);
+        bool meets = false;
+        if (meeting && region && path_list_first(region->chains)) {
+            index.query(region_box(region), &found);
+            meets = !found.empty();
+        }
+        path_list_move_node(pieces, n, meets ? meeting : out);
+        n = next;
+    }
+    path_list_delete(pieces);
+    if (meeting) {
+        path_regions_merge_list(meeting, out);
+        path_list_free(meeting, free_region_data);
+    }
+}
+
 PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
 {
     out = output_list(out);
@@ -410,49 +522,13 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
     path_bool_classify(p, q);
     path_bool_classify(q, p);
 
-    PathList* kept = nullptr;
     switch (op) {
-    case BoolOp::Union: kept = path_list_concat(path_list_concat(p->outside, q->outside), p->same); break;
-    case BoolOp::Subtract: kept = path_list_concat(path_list_concat(p->outside, q->inside), p->opposite); break;
-    case BoolOp::Intersect: kept = path_list_concat(path_list_concat(p->inside, q->inside), p->same); break;
-    }
-
-    PathList* paths = path_list_new();
-    if (paths) {
-        // The kept list's own nodes carry the paths to the chaining, in its
-        // order: each node's fragment gives up its path (fragments without
-        // one leave the list; a borrowed path is copied). The records held
-        // in the sets' blocks go with the blocks; the others are freed here.
-        // Each path carries the caller's word of the edge it was cut from,
-        // and the chaining hands it on to whatever it makes of the path.
-        std::vector<BoolFragment*> loose;
-        PathNode* n = path_list_first(kept);
-        while (n) {
-            PathNode* next = n->next;
-            auto* f = static_cast<BoolFragment*>(n->data);
-            if (!f || !f->path) {
-                path_list_remove_node(kept, n);
-                if (f)
-                    loose.push_back(f);
-            } else {
-                PathObj* own = f->borrowed ? path_clone(f->path) : f->path;
-                if (own) {
-                    n->data = own;
-                    f->path = nullptr;
-                    f->borrowed = false;
-                } else {
-                    path_list_remove_node(kept, n);
-                }
-                if (!f->in_block)
-                    loose.push_back(f);
-            }
-            n = next;
-        }
-        path_list_concat(paths, kept);
-        path_list_chain(paths, nullptr, 10.0 * path_tol_base(), out);
-        path_list_free(paths, path_free);
-        for (BoolFragment* f : loose)
-            path_bool_fragment_free(f);
+    case BoolOp::Union: chain_kept(path_list_concat(path_list_concat(p->outside, q->outside), p->same), out); break;
+    case BoolOp::Subtract:
+        chain_kept(path_list_concat(path_list_concat(p->outside, q->inside), p->opposite), out);
+        break;
+    case BoolOp::Intersect: chain_kept(path_list_concat(path_list_concat(p->inside, q->inside), p->same), out); break;
+    case BoolOp::Xor: assemble_xor(p, q, out); break;
     }
     path_bool_sets_free(p);
     path_bool_sets_free(q);
@@ -583,6 +659,11 @@ PathList* path_regions_subtract(PathRegion* a, PathRegion* b, PathList* out)
 PathList* path_regions_intersect(PathRegion* a, PathRegion* b, PathList* out)
 {
     return run_operation(BoolOp::Intersect, a, b, out);
+}
+
+PathList* path_regions_xor(PathRegion* a, PathRegion* b, PathList* out)
+{
+    return run_operation(BoolOp::Xor, a, b, out);
 }
 
 PathList* path_region_subtract_list(PathRegion* a, PathList* regions, PathList* out)

@@ -1,5 +1,6 @@
-// Union, subtraction and intersection of regions (outer boundary plus holes),
-// and the merging of a list of regions into disjoint regions.
+// Union, subtraction, intersection and symmetric difference of regions (outer
+// boundary plus holes), and the merging of a list of regions into disjoint
+// regions.
 //
 // Both regions are cut at their mutual intersections into boundary
 // fragments, each fragment is classified against the other region (inside,
@@ -27,6 +28,12 @@
 PathList* path_regions_union(PathRegion* a, PathRegion* b, PathList* out);
 PathList* path_regions_subtract(PathRegion* a, PathRegion* b, PathList* out);
 PathList* path_regions_intersect(PathRegion* a, PathRegion* b, PathList* out);
+// The symmetric difference: what lies inside exactly one of A and B, from
+// one cutting and classification of the two. The regions of A minus B come
+// first, then those of B minus A; regions of the two that share a stretch
+// of boundary (where A and B lie on either side of a common edge) are
+// merged into one across it, and come last.
+PathList* path_regions_xor(PathRegion* a, PathRegion* b, PathList* out);
 
 // A minus every region of the list (merged first into disjoint regions).
 PathList* path_region_subtract_list(PathRegion* a, PathList* regions, PathList* out);

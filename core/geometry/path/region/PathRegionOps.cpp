@@ -5,7 +5,6 @@
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/region/PathRegionBoolean.h"
-#include "core/geometry/path/region/PathRegionMerge.h"
 
 namespace path_ops {
 
@@ -47,8 +46,8 @@ Engine engine_of(BooleanOp op)
     switch (op) {
     case BooleanOp::Union: return path_regions_union;
     case BooleanOp::Intersection: return path_regions_intersect;
-    case BooleanOp::Difference:
-    case BooleanOp::Xor: break;
+    case BooleanOp::Xor: return path_regions_xor;
+    case BooleanOp::Difference: break;
     }
     return path_regions_subtract;
 }
@@ -83,25 +82,10 @@ namespace {
 // The Boolean of A and B, given away, under the tolerances already set.
 Regions boolean_of(BooleanOp op, Region a, Region b)
 {
-    if (op != BooleanOp::Xor) {
-        PathList* out = path_list_new();
-        if (!out)
-            return {};
-        run(engine_of(op), std::move(a), std::move(b), out);
-        return take(out);
-    }
-    // The two differences share no inside, but they meet along the
-    // stretches where A's and B's boundaries run together in opposite
-    // senses: the merge makes one region of those.
-    PathList* parts = path_list_new();
-    if (!parts)
+    PathList* out = path_list_new();
+    if (!out)
         return {};
-    if (a && b) {
-        run(path_regions_subtract, copy_of(*a), copy_of(*b), parts);
-        run(path_regions_subtract, std::move(b), std::move(a), parts);
-    }
-    PathList* out = path_regions_merge_list(parts, nullptr);
-    path_list_free(parts, path_region_free);
+    run(engine_of(op), std::move(a), std::move(b), out);
     return take(out);
 }
 

@@ -61,15 +61,16 @@ struct OffsetResult {
 };
 
 // The regions of A op B. Difference is A minus B; the symmetric difference
-// (Xor) is A minus B and B minus A, merged where they meet.
+// (Xor) is what lies inside exactly one of A and B (the regions of A minus B,
+// then those of B minus A, merged where they share an edge).
 Regions boolean(BooleanOp op, const PathRegion& a, const PathRegion& b, const Tolerances& tolerances = {});
 Regions unite(const PathRegion& a, const PathRegion& b, const Tolerances& tolerances = {});
 Regions intersect(const PathRegion& a, const PathRegion& b, const Tolerances& tolerances = {});
 Regions subtract(const PathRegion& a, const PathRegion& b, const Tolerances& tolerances = {});
 Regions exclusive_or(const PathRegion& a, const PathRegion& b, const Tolerances& tolerances = {});
 // The same on regions the caller gives away: the engine works on them
-// without copying them first (the symmetric difference copies them once, for
-// its first difference), and they are freed by the call whatever it answers.
+// without copying them first, and they are freed by the call whatever it
+// answers.
 // A null region gives no result.
 Regions boolean(BooleanOp op, Region&& a, Region&& b, const Tolerances& tolerances = {});
 Regions unite(Region&& a, Region&& b, const Tolerances& tolerances = {});

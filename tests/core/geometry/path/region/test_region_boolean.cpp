@@ -1,4 +1,5 @@
-// Region Booleans: union, subtraction and intersection of regions, the list
+// Region Booleans: union, subtraction, intersection and symmetric difference
+// of regions, the list
 // forms, the preparation of two boundaries, fragment classification, the ray
 // casting against fragments and the merging of region lists.
 #include <gtest/gtest.h>
@@ -85,6 +86,15 @@ TEST_F(RegionBooleanTest, TwoSquares)
         {"shared side A - B", path_regions_subtract, {1, 0}, 1, 1.0, -1},
         {"B inside A, union", path_regions_union, {0.25, 0.25}, 1, 1.0, 4},
         {"B inside A, A - B", path_regions_subtract, {0.25, 0.25}, 1, 1.0 - 0.25, -1},
+        // The symmetric difference: A - B then B - A, each a region of its
+        // own where they meet only at points (the crossings, a corner).
+        {"overlapping xor", path_regions_xor, {0.5, 0.5}, 2, 1.5, 6},
+        {"disjoint xor", path_regions_xor, {3, 0}, 2, 2.0, 4},
+        {"corners touching, xor", path_regions_xor, {1, 1}, 2, 2.0, 4},
+        {"shared side xor", path_regions_xor, {1, 0}, 1, 2.0, -1},
+        {"sides shared the same way, xor", path_regions_xor, {0.5, 0}, 2, 1.0, 4},
+        {"B inside A, xor", path_regions_xor, {0.25, 0.25}, 1, 1.0 - 0.25, 8},
+        {"identical xor", path_regions_xor, {0, 0}, 0, 0.0, -1},
     };
     for (const Case& c : cases) {
         const double side_b = c.b_at.x == 0.25 ? 0.5 : 1.0;
@@ -109,15 +119,13 @@ TEST_F(RegionBooleanTest, TwoSquares)
     }
 }
 
-TEST_F(RegionBooleanTest, SharedSideUnionIsTheRectangle)
+// One chain along the outline of the rectangle [0, 2] x [0, 1]: none of its
+// edges runs along x = 1.
+void expect_on_the_rectangle(const PathRegion* region)
 {
-    RegionPtr a = square(0, 0, 1);
-    RegionPtr b = square(1, 0, 1);
-    RegionList out{path_regions_union(a.get(), b.get(), nullptr)};
-    ASSERT_EQ(out.count(), 1);
-    ASSERT_EQ(out.at(0)->chains->count, 1);
+    ASSERT_EQ(region->chains->count, 1);
     // Every edge lies on the rectangle's outline; none runs along x = 1.
-    const auto* chain = first_chain(out.at(0));
+    const auto* chain = first_chain(region);
     for (int i = 0; i < chain->edges->count; ++i) {
         const PathPoint s = start_of(edge_at(chain, i));
         const PathPoint e = end_of(edge_at(chain, i));
@@ -127,11 +135,24 @@ TEST_F(RegionBooleanTest, SharedSideUnionIsTheRectangle)
     }
 }
 
+TEST_F(RegionBooleanTest, SharedSideUnionIsTheRectangle)
+{
+    // The symmetric difference of squares side by side is their union: the
+    // shared side bounds neither.
+    for (BoolOp op : {path_regions_union, path_regions_xor}) {
+        RegionPtr a = square(0, 0, 1);
+        RegionPtr b = square(1, 0, 1);
+        RegionList out{op(a.get(), b.get(), nullptr)};
+        ASSERT_EQ(out.count(), 1);
+        expect_on_the_rectangle(out.at(0));
+    }
+}
+
 TEST_F(RegionBooleanTest, InvariantUnderSwapMoveAndTurn)
 {
     const std::vector<PathPoint> pa = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}};  // an L
     const std::vector<PathPoint> pb = {{0.5, 0.5}, {4, 0.5}, {2, 4}};
-    for (BoolOp op : {path_regions_union, path_regions_intersect}) {
+    for (BoolOp op : {path_regions_union, path_regions_intersect, path_regions_xor}) {
         const RegionList ab = op_on(op, pa, pb);
         const RegionList ba = op_on(op, pb, pa);
         EXPECT_NEAR(ab.area(), ba.area(), 1e-9);
@@ -149,11 +170,14 @@ TEST_F(RegionBooleanTest, InvariantUnderSwapMoveAndTurn)
     const RegionList u = op_on(path_regions_union, pa, pb);
     const RegionList i = op_on(path_regions_intersect, pa, pb);
     const RegionList d = op_on(path_regions_subtract, pa, pb);
-    // |A u B| = |A| + |B| - |A n B| and |A - B| = |A| - |A n B|.
+    const RegionList x = op_on(path_regions_xor, pa, pb);
+    // |A u B| = |A| + |B| - |A n B|, |A - B| = |A| - |A n B| and
+    // |A xor B| = |A u B| - |A n B|.
     const double area_a = 5.0;
     const double area_b = 0.5 * 3.5 * 3.5;
     EXPECT_NEAR(u.area(), area_a + area_b - i.area(), 1e-9);
     EXPECT_NEAR(d.area(), area_a - i.area(), 1e-9);
+    EXPECT_NEAR(x.area(), u.area() - i.area(), 1e-9);
 }
 
 TEST_F(RegionBooleanTest, HolesSurviveAndAppear)
@@ -234,6 +258,10 @@ TEST_F(RegionBooleanTest, ResultsOutliveTheirUntouchedInputs)
         {"disc and square, union", path_regions_union, true, {0, 0}, 1},
         {"disc and square, A - B", path_regions_subtract, true, {0, 0}, 1},
         {"disc and square apart, union", path_regions_union, true, {5, 0}, 2},
+        {"squares overlapping, xor", path_regions_xor, false, {1, 1}, 2},
+        {"squares apart, xor", path_regions_xor, false, {5, 0}, 2},
+        {"disc and square, xor", path_regions_xor, true, {0, 0}, 2},
+        {"disc and square apart, xor", path_regions_xor, true, {5, 0}, 2},
     };
     for (const Case& c : cases) {
         RegionPtr a = c.disc ? RegionPtr(path_region_of_chain(circle_chain({0, 0}, 1.0).release())) : square(0, 0, 2);
@@ -306,14 +334,17 @@ TEST_F(RegionBooleanTest, CallerWordsOfOneRegionOnly)
         const char* name;
         BoolOp op;
         bool tag_a;
+        int32_t regions;
     };
     const Case cases[] = {
-        {"union, words on A", path_regions_union, true},
-        {"union, words on B", path_regions_union, false},
-        {"subtract, words on A", path_regions_subtract, true},
-        {"subtract, words on B", path_regions_subtract, false},
-        {"intersect, words on A", path_regions_intersect, true},
-        {"intersect, words on B", path_regions_intersect, false},
+        {"union, words on A", path_regions_union, true, 1},
+        {"union, words on B", path_regions_union, false, 1},
+        {"subtract, words on A", path_regions_subtract, true, 1},
+        {"subtract, words on B", path_regions_subtract, false, 1},
+        {"intersect, words on A", path_regions_intersect, true, 1},
+        {"intersect, words on B", path_regions_intersect, false, 1},
+        {"xor, words on A", path_regions_xor, true, 2},
+        {"xor, words on B", path_regions_xor, false, 2},
     };
     for (const Case& c : cases) {
         RegionPtr a = square(0, 0, 1);
@@ -328,8 +359,9 @@ TEST_F(RegionBooleanTest, CallerWordsOfOneRegionOnly)
         for (int i = 0; i < plain->edges->count; ++i)
             sides.push_back({0u, start_of(edge_at(plain, i)), end_of(edge_at(plain, i))});
         RegionList out{c.op(a.get(), b.get(), nullptr)};
-        ASSERT_EQ(out.count(), 1) << c.name;
-        expect_words_on_their_sides(first_chain(out.at(0)), sides, c.name);
+        ASSERT_EQ(out.count(), c.regions) << c.name;
+        for (int i = 0; i < out.count(); ++i)
+            expect_words_on_their_sides(first_chain(out.at(i)), sides, c.name);
     }
 }
 
@@ -359,15 +391,19 @@ TEST_F(RegionBooleanTest, CallerWordsOfPolylineEdges)
         for (std::size_t i = 0; i < 4; ++i)
             sides.push_back({w + static_cast<uint32_t>(i / 2), c[i], c[(i + 1) % 4]});
     }
-    const std::pair<const char*, BoolOp> ops[] = {
-        {"union", path_regions_union}, {"subtract", path_regions_subtract}, {"intersect", path_regions_intersect}};
-    for (const auto& [name, op] : ops) {
+    const std::tuple<const char*, BoolOp, int32_t> ops[] = {{"union", path_regions_union, 1},
+                                                            {"subtract", path_regions_subtract, 1},
+                                                            {"intersect", path_regions_intersect, 1},
+                                                            {"xor", path_regions_xor, 2}};
+    for (const auto& [name, op, regions] : ops) {
         RegionPtr a = two_polylines(0.0, 0.0, 10u, 11u);
         RegionPtr b = two_polylines(0.5, 0.5, 20u, 21u);
         RegionList out{op(a.get(), b.get(), nullptr)};
-        ASSERT_EQ(out.count(), 1) << name;
-        ASSERT_GT(first_chain(out.at(0))->edges->count, 3) << name;
-        expect_words_on_their_sides(first_chain(out.at(0)), sides, name);
+        ASSERT_EQ(out.count(), regions) << name;
+        for (int i = 0; i < out.count(); ++i) {
+            ASSERT_GT(first_chain(out.at(i))->edges->count, 3) << name;
+            expect_words_on_their_sides(first_chain(out.at(i)), sides, name);
+        }
     }
 }
 
@@ -379,6 +415,9 @@ TEST_F(RegionBooleanTest, NullInputs)
     EXPECT_EQ(out.count(), 0);
     RegionList out2{path_regions_intersect(nullptr, nullptr, nullptr)};
     EXPECT_EQ(out2.count(), 0);
+    RegionList out_xor{path_regions_xor(nullptr, a.get(), nullptr)};
+    ASSERT_TRUE(out_xor.list);
+    EXPECT_EQ(out_xor.count(), 0);
     RegionList out3{path_region_subtract_list(nullptr, nullptr, nullptr)};
     EXPECT_EQ(out3.count(), 0);
     // An existing output list is appended to.
@@ -387,6 +426,10 @@ TEST_F(RegionBooleanTest, NullInputs)
     RegionPtr b = square(0.5, 0, 1);
     EXPECT_EQ(path_regions_union(a.get(), b.get(), keep.list), keep.list);
     EXPECT_EQ(keep.count(), 2);
+    RegionPtr a2 = square(0, 0, 1);
+    RegionPtr b2 = square(0.5, 0, 1);
+    EXPECT_EQ(path_regions_xor(a2.get(), b2.get(), keep.list), keep.list);
+    EXPECT_EQ(keep.count(), 4);
 }
 
 // --- list forms -------------------------------------------------------------------------

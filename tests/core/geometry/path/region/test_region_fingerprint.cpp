@@ -313,6 +313,23 @@ TEST_F(RegionFingerprintTest, RandomBooleans)
     expect_hash(f, "72ad36478f6504cf", "1,500 random Booleans");
 }
 
+// The symmetric differences of the pairs of the random Booleans.
+TEST_F(RegionFingerprintTest, RandomSymmetricDifferences)
+{
+    std::mt19937 rng(9137);
+    std::uniform_real_distribution<double> shift(-0.9, 0.9);
+    Fingerprint f;
+    for (int i = 0; i < 1500; ++i) {
+        const Shape sa = random_shape(rng, i, PathPoint{0.0, 0.0});
+        const Shape sb = random_shape(rng, i / 3, PathPoint{shift(rng), shift(rng)});
+        RegionPtr a{region_of(sa)};
+        RegionPtr b{region_of(sb)};
+        RegionList out{path_regions_xor(a.get(), b.get(), nullptr)};
+        f.add_regions(out.list);
+    }
+    expect_hash(f, "0950cb154a227f33", "1,500 random symmetric differences");
+}
+
 TEST_F(RegionFingerprintTest, RandomOffsets)
 {
     std::mt19937 rng(6151);

@@ -1,9 +1,9 @@
-// The one-call region operations: on the shapes users draw (rectangles,
-// slots with their tabs, combs, shared edges, touching corners, a frame with
-// a hole) their areas agree with GEOS, their results are those of the
-// engine called directly, their inputs stay as they were, and calls on
-// several threads at once, each at its own precision, answer as they do one
-// at a time.
+// The one-call region operations: on the shapes users draw (rectangles
+// overlapping, nested, identical or apart, slots with their tabs, combs,
+// shared edges, touching corners, a frame with a hole) their areas agree
+// with GEOS, their results are those of the engine called directly, their
+// inputs stay as they were, and calls on several threads at once, each at
+// its own precision, answer as they do one at a time.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,6 +85,14 @@ const Pair kPairs[] = {
     {"squares touching at a corner", Rect(0, 0, 10, 10), Rect(10, 10, 20, 20)},
     {"frame and a bar through its hole", kFrame, Rect(-5, 12, 35, 18)},
     {"frame and a rounded plate", kFrame, kRounded},
+    {"rectangle inside a rectangle", Rect(0, 0, 20, 10), Rect(5, 2, 15, 8)},
+    {"identical rectangles", Rect(0, 0, 20, 10), Rect(0, 0, 20, 10)},
+    {"rectangles apart", Rect(0, 0, 20, 10), Rect(30, 0, 40, 10)},
+    // Along part of the rectangle's right side from outside, and across its
+    // top: the two differences share that part of the side and close round
+    // the common corner piece, a hole of the symmetric difference.
+    {"outline along a side and across the top", Rect(0, 0, 20, 10),
+     Shape{Ring({{20, 2}, {30, 2}, {30, 14}, {15, 14}, {15, 8}, {20, 8}}), {}}},
 };
 
 const path_ops::BooleanOp kOps[] = {path_ops::BooleanOp::Union, path_ops::BooleanOp::Intersection,
@@ -117,6 +125,19 @@ int EdgesOf(const PathRegion& r)
     return n;
 }
 
+// Polygons among the parts of a GEOS result.
+int Polygons(const Geos& geos, const GEOSGeometry* g)
+{
+    int n = 0;
+    const int parts = GEOSGetNumGeometries_r(geos.ctx(), g);
+    for (int i = 0; i < parts; ++i) {
+        const GEOSGeometry* part = GEOSGetGeometryN_r(geos.ctx(), g, i);
+        if (GEOSGeomTypeId_r(geos.ctx(), part) == GEOS_POLYGON && !GEOSisEmpty_r(geos.ctx(), part))
+            ++n;
+    }
+    return n;
+}
+
 GEOSGeometry* GeosOp(const Geos& geos, path_ops::BooleanOp op, const GEOSGeometry* a, const GEOSGeometry* b)
 {
     switch (op) {
@@ -129,7 +150,7 @@ GEOSGeometry* GeosOp(const Geos& geos, path_ops::BooleanOp op, const GEOSGeometr
 }
 
 // The engine called directly on fresh regions, at the program's start-up
-// precision; the symmetric difference as the two differences.
+// precision.
 PathList* Direct(path_ops::BooleanOp op, const Shape& sa, const Shape& sb)
 {
     PathToleranceScope scope(1000.0, 1e-8);
@@ -139,8 +160,18 @@ PathList* Direct(path_ops::BooleanOp op, const Shape& sa, const Shape& sb)
     case path_ops::BooleanOp::Union: return path_regions_union(a.get(), b.get(), nullptr);
     case path_ops::BooleanOp::Intersection: return path_regions_intersect(a.get(), b.get(), nullptr);
     case path_ops::BooleanOp::Difference: return path_regions_subtract(a.get(), b.get(), nullptr);
-    case path_ops::BooleanOp::Xor: break;
+    case path_ops::BooleanOp::Xor: return path_regions_xor(a.get(), b.get(), nullptr);
     }
+    return nullptr;
+}
+
+// The symmetric difference as the two differences, each of its own
+// operation: what it was made of before the engine had one.
+PathList* TwoDifferences(const Shape& sa, const Shape& sb)
+{
+    PathToleranceScope scope(1000.0, 1e-8);
+    RegionPtr a{region_of(sa)};
+    RegionPtr b{region_of(sb)};
     PathList* out = path_regions_subtract(a.get(), b.get(), nullptr);
     RegionPtr a2{region_of(sa)};
     RegionPtr b2{region_of(sb)};
@@ -165,14 +196,21 @@ TEST(RegionOps, BooleansAgreeWithGeosAndWithTheEngine)
             ASSERT_TRUE(ref) << what;
             // Arcs reach GEOS as 64 chords each.
             EXPECT_NEAR(AreaOf(out), geos.area(ref.get()), 1e-4 * geos.area(ga.get())) << what;
+            // The symmetric difference falls into the polygons GEOS makes of
+            // it: pieces meeting only at points stay apart, pieces sharing an
+            // edge are one.
+            if (op == path_ops::BooleanOp::Xor) {
+                EXPECT_EQ(static_cast<int>(out.size()), Polygons(geos, ref.get())) << what;
+            }
             const RegionList direct{Direct(op, p.a, p.b)};
-            if (op != path_ops::BooleanOp::Xor) {
-                EXPECT_EQ(AreaOf(out), direct.area()) << what;
-                EXPECT_EQ(static_cast<int32_t>(out.size()), direct.list->count) << what;
-            } else {
-                // The merge rebuilds the two differences' regions: their
-                // areas are summed in another order.
-                EXPECT_NEAR(AreaOf(out), direct.area(), 1e-12 * direct.area()) << what;
+            EXPECT_EQ(AreaOf(out), direct.area()) << what;
+            EXPECT_EQ(static_cast<int32_t>(out.size()), direct.list->count) << what;
+            if (op == path_ops::BooleanOp::Xor) {
+                // The two differences cover what the symmetric difference
+                // does; merged where they share an edge, their areas are
+                // summed in another order.
+                const RegionList parts{TwoDifferences(p.a, p.b)};
+                EXPECT_NEAR(AreaOf(out), parts.area(), 1e-12 * parts.area()) << what;
             }
             // The inputs are read, not changed.
             EXPECT_EQ(path_chains_total_area(a->chains), area_a) << what;

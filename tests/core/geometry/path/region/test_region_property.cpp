@@ -1,5 +1,5 @@
 // Property tests of the region engine against GEOS: areas of union,
-// intersection and difference of random shapes (polygons, shapes with holes,
+// intersection, difference and symmetric difference of random shapes (polygons, shapes with holes,
 // shapes with arcs), and offsets of convex shapes against the Steiner
 // formula (area + perimeter d + pi d^2 for round corners).
 #include <gtest/gtest.h>
@@ -82,7 +82,8 @@ TEST_F(RegionPropertyTest, BooleanAreasAgreeWithGeos)
             };
             const Op ops[] = {{"union", path_regions_union, GEOSUnion_r},
                               {"intersection", path_regions_intersect, GEOSIntersection_r},
-                              {"difference", path_regions_subtract, GEOSDifference_r}};
+                              {"difference", path_regions_subtract, GEOSDifference_r},
+                              {"xor", path_regions_xor, GEOSSymDifference_r}};
             for (const Op& op : ops) {
                 RegionPtr a{region_of(sa)};
                 RegionPtr b{region_of(sb)};
@@ -358,6 +359,12 @@ TEST_F(RegionPropertyTest, UnionOfCrossingCombsAgreesWithGeos)
         RegionList cut{path_regions_intersect(ia.get(), ib.get(), nullptr)};
         auto iref = geos.wrap(GEOSIntersection_r(geos.ctx(), ga.get(), gb.get()));
         EXPECT_NEAR(cut.area(), geos.area(iref.get()), 1e-7) << "n " << n;
+        RegionPtr xa{region_of(a)};
+        RegionPtr xb{region_of(b)};
+        RegionList either{path_regions_xor(xa.get(), xb.get(), nullptr)};
+        auto xref = geos.wrap(GEOSSymDifference_r(geos.ctx(), ga.get(), gb.get()));
+        EXPECT_EQ(either.list->count, GEOSGetNumGeometries_r(geos.ctx(), xref.get())) << "n " << n;
+        EXPECT_NEAR(either.area(), geos.area(xref.get()), 1e-7) << "n " << n;
     }
 }
 
@@ -413,6 +420,69 @@ TEST_F(RegionPropertyTest, SawtoothAcrossABarAgreesWithGeos)
         auto ref = geos.wrap(op.theirs(geos.ctx(), ga.get(), gb.get()));
         EXPECT_EQ(out.list->count, polygon_parts(geos, ref.get())) << op.name;
         EXPECT_NEAR(out.area(), geos.area(ref.get()), 1e-7) << op.name;
+    }
+}
+
+// A smooth lobed ring of n vertices about a centre, alone or with 25 lobed
+// holes (a fifth of its vertices), as the region benchmark races them.
+Shape lobed_ring(int n, bool holes, const PathPoint& centre, double phase)
+{
+    auto ring = [](const PathPoint& c, double r, double lobe, int lobes, int m, bool ccw, double turn) {
+        Contour k;
+        for (int i = 0; i < m; ++i) {
+            const double a = (ccw ? 1.0 : -1.0) * 2.0 * kPi * i / m;
+            const double rho = r + lobe * std::sin(lobes * a + turn);
+            k.points.push_back(PathPoint{c.x + rho * std::cos(a), c.y + rho * std::sin(a)});
+            k.bulges.push_back(0.0);
+        }
+        return k;
+    };
+    const int per_hole = holes ? n / 125 : 0;
+    Shape s;
+    s.outer = ring(centre, 120.0, 6.0, 7, n - 25 * per_hole, true, phase);
+    for (int i = 0; holes && i < 5; ++i) {
+        for (int j = 0; j < 5; ++j)
+            s.holes.push_back(ring(PathPoint{centre.x + (i - 2) * 36.0, centre.y + (j - 2) * 36.0}, 9.0, 1.5, 4,
+                                   per_hole, false, phase + 0.3 * i + 0.7 * j));
+    }
+    return s;
+}
+
+// The symmetric difference of two lobed rings, one shifted and turned
+// against the other, with 25 holes each and without, up to the 200,000
+// vertices of the region benchmark: GEOS's polygons and area, and the area
+// of the two differences it is made of.
+TEST_F(RegionPropertyTest, SymmetricDifferenceOfLobedRingsAgreesWithGeos)
+{
+    Geos geos;
+    struct Case {
+        int n;
+        bool holes;
+    };
+    for (const Case c : {Case{2000, true}, Case{20000, true}, Case{200000, false}}) {
+        const std::string what = std::to_string(c.n) + (c.holes ? " vertices with holes" : " vertices");
+        const Shape sa = lobed_ring(c.n, c.holes, PathPoint{0.0, 0.0}, 0.0);
+        const Shape sb = lobed_ring(c.n, c.holes, PathPoint{41.0, 13.0}, 1.3);
+        auto ga = geos.polygon(sa);
+        auto gb = geos.polygon(sb);
+        ASSERT_TRUE(geos.valid(ga.get()) && geos.valid(gb.get())) << what;
+        auto ref = geos.wrap(GEOSSymDifference_r(geos.ctx(), ga.get(), gb.get()));
+        ASSERT_TRUE(ref) << what;
+        RegionPtr a{region_of(sa)};
+        RegionPtr b{region_of(sb)};
+        RegionList out{path_regions_xor(a.get(), b.get(), nullptr)};
+        ASSERT_NE(out.list, nullptr) << what;
+        EXPECT_EQ(out.list->count, polygon_parts(geos, ref.get())) << what;
+        // The inputs lose their edges shorter than 100 base tolerances.
+        EXPECT_NEAR(out.area(), geos.area(ref.get()), 1e-7 * geos.area(ref.get())) << what;
+        RegionPtr a1{region_of(sa)};
+        RegionPtr b1{region_of(sb)};
+        RegionList parts{path_regions_subtract(a1.get(), b1.get(), nullptr)};
+        RegionPtr a2{region_of(sa)};
+        RegionPtr b2{region_of(sb)};
+        path_regions_subtract(b2.get(), a2.get(), parts.list);
+        EXPECT_EQ(out.list->count, parts.list->count) << what;
+        EXPECT_NEAR(out.area(), parts.area(), 1e-12 * parts.area()) << what;
     }
 }
 

@@ -241,7 +241,9 @@ TEST_F(RegionTouchingTest, BooleanAreasAgreeWithGeos)
     const Op ops[] = {{"union", path_regions_union, GEOSUnion_r, false},
                       {"intersection", path_regions_intersect, GEOSIntersection_r, false},
                       {"a minus b", path_regions_subtract, GEOSDifference_r, false},
-                      {"b minus a", path_regions_subtract, GEOSDifference_r, true}};
+                      {"b minus a", path_regions_subtract, GEOSDifference_r, true},
+                      {"a xor b", path_regions_xor, GEOSSymDifference_r, false},
+                      {"b xor a", path_regions_xor, GEOSSymDifference_r, true}};
     for (const Case& c : kCases)
         for (const double angle : {0.0, 0.3})
             for (const int form : {-1, 0, 1}) {
