@@ -176,7 +176,25 @@ public:
             }
             return group_of_point(p, &groups);
         };
+        // The table outgrows the caches on long lists: the buckets of the
+        // ends some entries on are fetched, then their first slots, while
+        // this entry's ends are looked up.
         for (std::size_t i = 0; i < entries_.size(); ++i) {
+            // (The fetches stay in this loop: a function that only
+            // fetches counts as free of effects and its calls are dropped.)
+            std::size_t h[2];
+            if (i + kPrefetchAhead < entries_.size()) {
+                const int32_t count = ends_to_hash(i + kPrefetchAhead, h);
+                for (int32_t k = 0; k < count; ++k)
+                    __builtin_prefetch(exact_heads_.data() + h[k]);
+            }
+            if (i + kPrefetchAhead / 2 < entries_.size()) {
+                const int32_t count = ends_to_hash(i + kPrefetchAhead / 2, h);
+                for (int32_t k = 0; k < count; ++k) {
+                    if (const int32_t slot = exact_heads_[h[k]]; slot >= 0)
+                        __builtin_prefetch(exact_slots_.data() + slot);
+                }
+            }
             const Entry& e = entries_[i];
             if (e.valid && finite_point(e.p0) && finite_point(e.p1)) {
                 end_group_[2 * i] = group_of(i, e.p0);
@@ -380,6 +398,25 @@ private:
 
     static bool exactly_at(const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.y == b.y; }
 
+    // Entries between a bucket's fetch and its use (the first slot's fetch
+    // at half the distance).
+    static constexpr std::size_t kPrefetchAhead = 16;
+
+    // The exact buckets entry i's grouping will hash: its end point, and
+    // its start where the entry before does not meet it there (0 to 2).
+    int32_t ends_to_hash(std::size_t i, std::size_t* h) const
+    {
+        const Entry& e = entries_[i];
+        if (!e.valid)
+            return 0;
+        int32_t count = 0;
+        const Entry* before = i > 0 ? &entries_[i - 1] : nullptr;
+        if (!before || !(exactly_at(e.p0, before->p1) || exactly_at(e.p0, before->p0)))
+            h[count++] = exact_hash(e.p0);
+        h[count++] = exact_hash(e.p1);
+        return count;
+    }
+
     // Equal points hash alike (0 and -0 included).
     std::size_t exact_hash(const PathPoint& p) const
     {
@@ -510,7 +547,14 @@ private:
         cell_mask_ = table_size(living) - 1;
         heads_.assign(cell_mask_ + 1, -1);
         slots_.reserve(2 * living);
+        // As the exact table: the cells of the ends some entries on are
+        // fetched while this entry's are linked in.
         for (std::size_t i = first_alive_; i < entries_.size(); ++i) {
+            if (const std::size_t ahead = i + kPrefetchAhead; ahead < entries_.size()) {
+                const Entry& a = entries_[ahead];
+                __builtin_prefetch(&heads_[hash(key_of(a.p0))]);
+                __builtin_prefetch(&heads_[hash(key_of(a.p1))]);
+            }
             const Entry& e = entries_[i];
             if (!alive_[i] || !e.valid)
                 continue;
