@@ -151,7 +151,17 @@ public:
     {
         const auto n = static_cast<std::size_t>(paths->count);
         entries_.reserve(n);
+        // The paths lie where they were made, mostly not in list order: the
+        // records some nodes on are fetched while this one's ends are read.
+        PathNode* ahead = path_list_first(paths);
+        for (std::size_t k = 0; k < kPrefetchAhead && ahead; ++k)
+            ahead = ahead->next;
         for (PathNode* nd = path_list_first(paths); nd; nd = nd->next) {
+            if (ahead) {
+                __builtin_prefetch(ahead->data);
+                __builtin_prefetch(static_cast<const char*>(ahead->data) + 64);
+                ahead = ahead->next;
+            }
             Entry entry{};
             entry.path = static_cast<PathObj*>(nd->data);
             entry.node = nd;
@@ -398,6 +408,10 @@ private:
 
     static bool exactly_at(const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.y == b.y; }
 
+    // Cell keys below this size are exact floors of a coordinate over the
+    // cell (a division's rounding moves them by far less than a cell).
+    static constexpr double kScreenLimit = 1.0e15;
+
     // Entries between a bucket's fetch and its use (the first slot's fetch
     // at half the distance).
     static constexpr std::size_t kPrefetchAhead = 16;
@@ -578,6 +592,15 @@ private:
     // alive or not.
     void gather_all(const PathPoint& p, double reach, std::vector<int32_t>* out)
     {
+        if (!cells_built_ && plain_reads_ < kPlainReads * entries_.size()) {
+            // Until the entries read this way reach a few times their
+            // number, a search reads the living entries in turn: a list
+            // whose ends meet exactly but at a few places asks a few
+            // searches, each far cheaper than filling the table.
+            plain_reads_ += entries_.size() - first_alive_;
+            scan_cells(p, reach, out);
+            return;
+        }
         if (!cells_built_)
             build_cells();
         const Key lo = key_of(PathPoint{p.x - reach, p.y - reach});
@@ -591,6 +614,33 @@ private:
                         out->push_back(slot.id);
                 }
             }
+        }
+    }
+
+    // The living entries with an end in the cells the square of half-width
+    // `reach` about P meets, once each: those gather_all finds in the table
+    // that are still alive. An end more than the reach and two cells away
+    // along an axis lies outside those cells (the keys are floors of the
+    // coordinate over the cell, far from their limits here), so its cell is
+    // worked out only when it is near or not finite.
+    void scan_cells(const PathPoint& p, double reach, std::vector<int32_t>* out) const
+    {
+        const Key lo = key_of(PathPoint{p.x - reach, p.y - reach});
+        const Key hi = key_of(PathPoint{p.x + reach, p.y + reach});
+        auto small = [](int64_t k) { return std::fabs(static_cast<double>(k)) < kScreenLimit; };
+        const bool screen =
+            finite_point(p) && std::isfinite(reach) && small(lo.x) && small(lo.y) && small(hi.x) && small(hi.y);
+        const double far = reach + 2.0 * cell_;
+        auto in_cells = [&](const PathPoint& q) {
+            if (screen && (std::fabs(q.x - p.x) > far || std::fabs(q.y - p.y) > far))
+                return false;
+            const Key k = key_of(q);
+            return k.x >= lo.x && k.x <= hi.x && k.y >= lo.y && k.y <= hi.y;
+        };
+        for (std::size_t i = first_alive_; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            if (alive_[i] && e.valid && (in_cells(e.p0) || in_cells(e.p1)))
+                out->push_back(static_cast<int32_t>(i));
         }
     }
 
@@ -633,6 +683,10 @@ private:
     std::size_t first_alive_ = 0;
     // Ends hashed by cell (made on demand).
     bool cells_built_ = false;
+    std::size_t plain_reads_ = 0;  // entries read by searches before the table
+    // The reads of the searches before the table, in entries: a scan reads
+    // an entry in order, the table's filling writes it at random.
+    static constexpr std::size_t kPlainReads = 4;
     std::size_t cell_mask_ = 0;
     std::vector<int32_t> heads_;
     std::vector<Slot> slots_;
