@@ -151,9 +151,11 @@ public:
     {
         const auto n = static_cast<std::size_t>(paths->count);
         entries_.reserve(n);
-        // The paths lie where they were made, mostly not in list order: the
-        // records some nodes on are fetched while this one's ends are read.
-        PathNode* ahead = path_list_first(paths);
+        // Long lists outgrow the caches: their paths lie where they were
+        // made, mostly not in list order, so the records some nodes on are
+        // fetched while this one's ends are read.
+        const bool long_list = n >= kPrefetchFrom;
+        PathNode* ahead = long_list ? path_list_first(paths) : nullptr;
         for (std::size_t k = 0; k < kPrefetchAhead && ahead; ++k)
             ahead = ahead->next;
         for (PathNode* nd = path_list_first(paths); nd; nd = nd->next) {
@@ -186,19 +188,20 @@ public:
             }
             return group_of_point(p, &groups);
         };
-        // The table outgrows the caches on long lists: the buckets of the
-        // ends some entries on are fetched, then their first slots, while
-        // this entry's ends are looked up.
+        // So does the table: the buckets of the ends some entries on are
+        // fetched, then their first slots, while this entry's ends are
+        // looked up.
+        const std::size_t fetch_end = long_list ? entries_.size() : 0;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             // (The fetches stay in this loop: a function that only
             // fetches counts as free of effects and its calls are dropped.)
             std::size_t h[2];
-            if (i + kPrefetchAhead < entries_.size()) {
+            if (i + kPrefetchAhead < fetch_end) {
                 const int32_t count = ends_to_hash(i + kPrefetchAhead, h);
                 for (int32_t k = 0; k < count; ++k)
                     __builtin_prefetch(exact_heads_.data() + h[k]);
             }
-            if (i + kPrefetchAhead / 2 < entries_.size()) {
+            if (i + kPrefetchAhead / 2 < fetch_end) {
                 const int32_t count = ends_to_hash(i + kPrefetchAhead / 2, h);
                 for (int32_t k = 0; k < count; ++k) {
                     if (const int32_t slot = exact_heads_[h[k]]; slot >= 0)
@@ -415,6 +418,9 @@ private:
     // Entries between a bucket's fetch and its use (the first slot's fetch
     // at half the distance).
     static constexpr std::size_t kPrefetchAhead = 16;
+    // Paths from which the entries and their tables no longer fit the
+    // caches and are fetched ahead (below, the fetches only cost).
+    static constexpr std::size_t kPrefetchFrom = std::size_t{1} << 16;
 
     // The exact buckets entry i's grouping will hash: its end point, and
     // its start where the entry before does not meet it there (0 to 2).
@@ -563,8 +569,9 @@ private:
         slots_.reserve(2 * living);
         // As the exact table: the cells of the ends some entries on are
         // fetched while this entry's are linked in.
+        const std::size_t fetch_end = living >= kPrefetchFrom ? entries_.size() : 0;
         for (std::size_t i = first_alive_; i < entries_.size(); ++i) {
-            if (const std::size_t ahead = i + kPrefetchAhead; ahead < entries_.size()) {
+            if (const std::size_t ahead = i + kPrefetchAhead; ahead < fetch_end) {
                 const Entry& a = entries_[ahead];
                 __builtin_prefetch(&heads_[hash(key_of(a.p0))]);
                 __builtin_prefetch(&heads_[hash(key_of(a.p1))]);
