@@ -160,8 +160,10 @@ public:
             ahead = ahead->next;
         for (PathNode* nd = path_list_first(paths); nd; nd = nd->next) {
             if (ahead) {
-                __builtin_prefetch(ahead->data);
-                __builtin_prefetch(static_cast<const char*>(ahead->data) + 64);
+                if (const auto* record = static_cast<const char*>(ahead->data)) {
+                    __builtin_prefetch(record);
+                    __builtin_prefetch(record + 64);  // a line's body follows its record
+                }
                 ahead = ahead->next;
             }
             Entry entry{};
