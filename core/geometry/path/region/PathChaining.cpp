@@ -151,7 +151,21 @@ public:
     {
         const auto n = static_cast<std::size_t>(paths->count);
         entries_.reserve(n);
+        // Long lists outgrow the caches: their paths lie where they were
+        // made, mostly not in list order, so the records some nodes on are
+        // fetched while this one's ends are read.
+        const bool long_list = n >= kPrefetchFrom;
+        PathNode* ahead = long_list ? path_list_first(paths) : nullptr;
+        for (std::size_t k = 0; k < kPrefetchAhead && ahead; ++k)
+            ahead = ahead->next;
         for (PathNode* nd = path_list_first(paths); nd; nd = nd->next) {
+            if (ahead) {
+                if (const auto* record = static_cast<const char*>(ahead->data)) {
+                    __builtin_prefetch(record);
+                    __builtin_prefetch(record + 64);  // a line's body follows its record
+                }
+                ahead = ahead->next;
+            }
             Entry entry{};
             entry.path = static_cast<PathObj*>(nd->data);
             entry.node = nd;
@@ -176,7 +190,26 @@ public:
             }
             return group_of_point(p, &groups);
         };
+        // So does the table: the buckets of the ends some entries on are
+        // fetched, then their first slots, while this entry's ends are
+        // looked up.
+        const std::size_t fetch_end = long_list ? entries_.size() : 0;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
+            // (The fetches stay in this loop: a function that only
+            // fetches counts as free of effects and its calls are dropped.)
+            std::size_t h[2];
+            if (i + kPrefetchAhead < fetch_end) {
+                const int32_t count = ends_to_hash(i + kPrefetchAhead, h);
+                for (int32_t k = 0; k < count; ++k)
+                    __builtin_prefetch(exact_heads_.data() + h[k]);
+            }
+            if (i + kPrefetchAhead / 2 < fetch_end) {
+                const int32_t count = ends_to_hash(i + kPrefetchAhead / 2, h);
+                for (int32_t k = 0; k < count; ++k) {
+                    if (const int32_t slot = exact_heads_[h[k]]; slot >= 0)
+                        __builtin_prefetch(exact_slots_.data() + slot);
+                }
+            }
             const Entry& e = entries_[i];
             if (e.valid && finite_point(e.p0) && finite_point(e.p1)) {
                 end_group_[2 * i] = group_of(i, e.p0);
@@ -380,6 +413,32 @@ private:
 
     static bool exactly_at(const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.y == b.y; }
 
+    // Cell keys below this size are exact floors of a coordinate over the
+    // cell (a division's rounding moves them by far less than a cell).
+    static constexpr double kScreenLimit = 1.0e15;
+
+    // Entries between a bucket's fetch and its use (the first slot's fetch
+    // at half the distance).
+    static constexpr std::size_t kPrefetchAhead = 16;
+    // Paths from which the entries and their tables no longer fit the
+    // caches and are fetched ahead (below, the fetches only cost).
+    static constexpr std::size_t kPrefetchFrom = std::size_t{1} << 16;
+
+    // The exact buckets entry i's grouping will hash: its end point, and
+    // its start where the entry before does not meet it there (0 to 2).
+    int32_t ends_to_hash(std::size_t i, std::size_t* h) const
+    {
+        const Entry& e = entries_[i];
+        if (!e.valid)
+            return 0;
+        int32_t count = 0;
+        const Entry* before = i > 0 ? &entries_[i - 1] : nullptr;
+        if (!before || !(exactly_at(e.p0, before->p1) || exactly_at(e.p0, before->p0)))
+            h[count++] = exact_hash(e.p0);
+        h[count++] = exact_hash(e.p1);
+        return count;
+    }
+
     // Equal points hash alike (0 and -0 included).
     std::size_t exact_hash(const PathPoint& p) const
     {
@@ -510,7 +569,15 @@ private:
         cell_mask_ = table_size(living) - 1;
         heads_.assign(cell_mask_ + 1, -1);
         slots_.reserve(2 * living);
+        // As the exact table: the cells of the ends some entries on are
+        // fetched while this entry's are linked in.
+        const std::size_t fetch_end = living >= kPrefetchFrom ? entries_.size() : 0;
         for (std::size_t i = first_alive_; i < entries_.size(); ++i) {
+            if (const std::size_t ahead = i + kPrefetchAhead; ahead < fetch_end) {
+                const Entry& a = entries_[ahead];
+                __builtin_prefetch(&heads_[hash(key_of(a.p0))]);
+                __builtin_prefetch(&heads_[hash(key_of(a.p1))]);
+            }
             const Entry& e = entries_[i];
             if (!alive_[i] || !e.valid)
                 continue;
@@ -534,6 +601,15 @@ private:
     // alive or not.
     void gather_all(const PathPoint& p, double reach, std::vector<int32_t>* out)
     {
+        if (!cells_built_ && plain_reads_ < kPlainReads * entries_.size()) {
+            // Until the entries read this way reach a few times their
+            // number, a search reads the living entries in turn: a list
+            // whose ends meet exactly but at a few places asks a few
+            // searches, each far cheaper than filling the table.
+            plain_reads_ += entries_.size() - first_alive_;
+            scan_cells(p, reach, out);
+            return;
+        }
         if (!cells_built_)
             build_cells();
         const Key lo = key_of(PathPoint{p.x - reach, p.y - reach});
@@ -547,6 +623,33 @@ private:
                         out->push_back(slot.id);
                 }
             }
+        }
+    }
+
+    // The living entries with an end in the cells the square of half-width
+    // `reach` about P meets, once each: those gather_all finds in the table
+    // that are still alive. An end more than the reach and two cells away
+    // along an axis lies outside those cells (the keys are floors of the
+    // coordinate over the cell, far from their limits here), so its cell is
+    // worked out only when it is near or not finite.
+    void scan_cells(const PathPoint& p, double reach, std::vector<int32_t>* out) const
+    {
+        const Key lo = key_of(PathPoint{p.x - reach, p.y - reach});
+        const Key hi = key_of(PathPoint{p.x + reach, p.y + reach});
+        auto small = [](int64_t k) { return std::fabs(static_cast<double>(k)) < kScreenLimit; };
+        const bool screen =
+            finite_point(p) && std::isfinite(reach) && small(lo.x) && small(lo.y) && small(hi.x) && small(hi.y);
+        const double far = reach + 2.0 * cell_;
+        auto in_cells = [&](const PathPoint& q) {
+            if (screen && (std::fabs(q.x - p.x) > far || std::fabs(q.y - p.y) > far))
+                return false;
+            const Key k = key_of(q);
+            return k.x >= lo.x && k.x <= hi.x && k.y >= lo.y && k.y <= hi.y;
+        };
+        for (std::size_t i = first_alive_; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            if (alive_[i] && e.valid && (in_cells(e.p0) || in_cells(e.p1)))
+                out->push_back(static_cast<int32_t>(i));
         }
     }
 
@@ -589,6 +692,10 @@ private:
     std::size_t first_alive_ = 0;
     // Ends hashed by cell (made on demand).
     bool cells_built_ = false;
+    std::size_t plain_reads_ = 0;  // entries read by searches before the table
+    // The reads of the searches before the table, in entries: a scan reads
+    // an entry in order, the table's filling writes it at random.
+    static constexpr std::size_t kPlainReads = 4;
     std::size_t cell_mask_ = 0;
     std::vector<int32_t> heads_;
     std::vector<Slot> slots_;
