@@ -383,36 +383,45 @@ int polygon_parts(Geos& geos, const GEOSGeometry* g)
 TEST_F(RegionPropertyTest, SawtoothAcrossABarAgreesWithGeos)
 {
     Geos geos;
-    Shape bar;
-    bar.outer = outline({{0.0, 0.0}, {100.0, 0.0}, {100.0, 2.0}, {0.0, 2.0}});
-    std::vector<PathPoint> teeth{{100.0, -5.0}, {100.0, -1.0}};
-    const double tips[4] = {1.0, 0.0, 3.0, 2.0};
-    for (int i = 49; i >= 0; --i) {
-        teeth.push_back(PathPoint{2.0 * i + 1.0, tips[i % 4]});
-        teeth.push_back(PathPoint{2.0 * i, -1.0});
-    }
-    teeth.push_back(PathPoint{0.0, -5.0});
-    Shape saw;
-    saw.outer.points = teeth;
-    saw.outer.bulges.assign(teeth.size(), 0.0);
-    auto ga = geos.polygon(saw);
-    auto gb = geos.polygon(bar);
-    ASSERT_TRUE(geos.valid(ga.get()) && geos.valid(gb.get()));
     struct Op {
         const char* name;
         PathList* (*ours)(PathRegion*, PathRegion*, PathList*);
         GEOSGeometry* (*theirs)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*);
+        bool bar_first;
     };
-    const Op ops[] = {{"union", path_regions_union, GEOSUnion_r},
-                      {"intersection", path_regions_intersect, GEOSIntersection_r},
-                      {"difference", path_regions_subtract, GEOSDifference_r}};
-    for (const Op& op : ops) {
-        RegionPtr ra{region_of(saw)};
-        RegionPtr rb{region_of(bar)};
-        RegionList out{op.ours(ra.get(), rb.get(), nullptr)};
-        auto ref = geos.wrap(op.theirs(geos.ctx(), ga.get(), gb.get()));
-        EXPECT_EQ(out.list->count, polygon_parts(geos, ref.get())) << op.name;
-        EXPECT_NEAR(out.area(), geos.area(ref.get()), 1e-7) << op.name;
+    // The bar minus the saw: where a tip stops on the bar's far edge, four
+    // piece ends meet at the tip (the edge on either side and the tooth's
+    // two flanks).
+    const Op ops[] = {{"union", path_regions_union, GEOSUnion_r, false},
+                      {"intersection", path_regions_intersect, GEOSIntersection_r, false},
+                      {"saw minus bar", path_regions_subtract, GEOSDifference_r, false},
+                      {"bar minus saw", path_regions_subtract, GEOSDifference_r, true}};
+    for (const int count : {12, 50}) {
+        const double width = 2.0 * count;
+        Shape bar;
+        bar.outer = outline({{0.0, 0.0}, {width, 0.0}, {width, 2.0}, {0.0, 2.0}});
+        std::vector<PathPoint> teeth{{width, -5.0}, {width, -1.0}};
+        const double tips[4] = {1.0, 0.0, 3.0, 2.0};
+        for (int i = count - 1; i >= 0; --i) {
+            teeth.push_back(PathPoint{2.0 * i + 1.0, tips[i % 4]});
+            teeth.push_back(PathPoint{2.0 * i, -1.0});
+        }
+        teeth.push_back(PathPoint{0.0, -5.0});
+        Shape saw;
+        saw.outer.points = teeth;
+        saw.outer.bulges.assign(teeth.size(), 0.0);
+        auto gs = geos.polygon(saw);
+        auto gb = geos.polygon(bar);
+        ASSERT_TRUE(geos.valid(gs.get()) && geos.valid(gb.get()));
+        for (const Op& op : ops) {
+            RegionPtr rs{region_of(saw)};
+            RegionPtr rb{region_of(bar)};
+            RegionList out{op.bar_first ? op.ours(rb.get(), rs.get(), nullptr) : op.ours(rs.get(), rb.get(), nullptr)};
+            auto ref = geos.wrap(op.bar_first ? op.theirs(geos.ctx(), gb.get(), gs.get())
+                                              : op.theirs(geos.ctx(), gs.get(), gb.get()));
+            EXPECT_EQ(out.list->count, polygon_parts(geos, ref.get())) << op.name << ", " << count << " teeth";
+            EXPECT_NEAR(out.area(), geos.area(ref.get()), 1e-7) << op.name << ", " << count << " teeth";
+        }
     }
 }
 
