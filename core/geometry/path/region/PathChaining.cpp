@@ -234,6 +234,36 @@ public:
 
     void take_at(int32_t id) { alive_[static_cast<std::size_t>(id)] = 0; }
 
+    // Whether an entry still alive other than `id` may have an end within
+    // `reach` of P: one exactly there, or, once ends have met only nearly
+    // (the cells are made then), one in the cells about P. Where it has
+    // none, no more than two ends meet at P.
+    bool others_near(const PathPoint& p, double reach, int32_t id)
+    {
+        if (!finite_point(p))
+            return false;
+        const int32_t g = find_group(p);
+        if (g >= 0) {
+            const int32_t stop = group_offsets_[static_cast<std::size_t>(g) + 1];
+            for (int32_t k = group_offsets_[static_cast<std::size_t>(g)]; k < stop; ++k) {
+                const int32_t other = group_ids_[static_cast<std::size_t>(k)];
+                if (other != id && alive_[static_cast<std::size_t>(other)])
+                    return true;
+            }
+        }
+        if (!cells_built_)
+            return false;
+        near_.clear();
+        gather_all(p, reach, &near_);
+        for (int32_t other : near_) {
+            const Entry& entry = entries_[static_cast<std::size_t>(other)];
+            if (other != id && alive_[static_cast<std::size_t>(other)] && entry.valid &&
+                (!farther_than(entry.p0, p, reach) || !farther_than(entry.p1, p, reach)))
+                return true;
+        }
+        return false;
+    }
+
     PathObj* path_at(int32_t id) const { return entries_[static_cast<std::size_t>(id)].path; }
     PathNode* node_at(int32_t id) const { return entries_[static_cast<std::size_t>(id)].node; }
 
@@ -611,6 +641,7 @@ private:
     PathPoint start_{0.0, 0.0};
     double start_reach_ = 0.0;
     std::vector<int32_t> start_ids_;
+    std::vector<int32_t> near_;
 };
 
 PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double chain_tolerance, PathPoint* s,
@@ -644,33 +675,20 @@ public:
         int32_t code = 0;
     };
 
+    // Over every path of the list (before any is taken). The ends are
+    // sorted at the first meeting point asked about: most lists have none.
     Junctions(const PathList* paths, double tol) : tol_(std::max(tol, path_tol_point()))
     {
-        for (PathNode* n = path_list_first(paths); n; n = n->next) {
-            auto* path = static_cast<PathObj*>(n->data);
-            PathPoint p0{};
-            PathPoint p1{};
-            if (!path_ends(path, &p0, &p1) || !finite_point(p0) || !finite_point(p1))
-                continue;
-            const auto id = static_cast<int32_t>(paths_.size());
-            paths_.push_back(path);
-            ends_.push_back(End{p0, id, true});
-            ends_.push_back(End{p1, id, false});
-        }
-        std::sort(ends_.begin(), ends_.end(), [](const End& a, const End& b) { return a.p.x < b.p.x; });
-        by_address_.resize(paths_.size());
-        for (std::size_t i = 0; i < paths_.size(); ++i)
-            by_address_[i] = static_cast<int32_t>(i);
-        std::sort(by_address_.begin(), by_address_.end(), [this](int32_t a, int32_t b) {
-            return std::less<const PathObj*>()(paths_[static_cast<std::size_t>(a)],
-                                               paths_[static_cast<std::size_t>(b)]);
-        });
-        taken_.assign(paths_.size(), 0);
+        paths_.reserve(static_cast<std::size_t>(paths->count));
+        for (PathNode* n = path_list_first(paths); n; n = n->next)
+            paths_.push_back(static_cast<PathObj*>(n->data));
     }
 
     // The path has joined a chain.
     void take(const PathObj* path)
     {
+        if (!prepared_)
+            return;
         const int32_t id = id_of(path);
         if (id >= 0)
             taken_[static_cast<std::size_t>(id)] = 1;
@@ -680,10 +698,12 @@ public:
     // when fewer than two free ends meet there (one free end and the
     // chain's own other end when `closing`), or when the sides cannot be
     // told; the grower then goes on as it would have.
-    std::optional<Choice> choose(const PathChain* chain, bool at_end, const PathPoint& x, bool closing)
+    std::optional<Choice> choose(const PathChain* chain, const PathList* remaining, bool at_end, const PathPoint& x,
+                                 bool closing)
     {
         if (!finite_point(x))
             return std::nullopt;
+        prepare(remaining);
         const PathEdge* own = at_end ? path_chain_last_edge(chain) : path_chain_first_edge(chain);
         const PathEdge* other = at_end ? path_chain_first_edge(chain) : path_chain_last_edge(chain);
         if (!own || !own->path || (closing && (!other || !other->path)))
@@ -843,6 +863,41 @@ private:
         return locator_->locate(q);
     }
 
+    // The ends by x, the paths by address, and which paths have joined a
+    // chain already (those no longer in the list).
+    void prepare(const PathList* remaining)
+    {
+        if (prepared_)
+            return;
+        prepared_ = true;
+        std::vector<PathObj*> all;
+        all.swap(paths_);
+        for (PathObj* path : all) {
+            PathPoint p0{};
+            PathPoint p1{};
+            if (!path_ends(path, &p0, &p1) || !finite_point(p0) || !finite_point(p1))
+                continue;
+            const auto id = static_cast<int32_t>(paths_.size());
+            paths_.push_back(path);
+            ends_.push_back(End{p0, id, true});
+            ends_.push_back(End{p1, id, false});
+        }
+        std::sort(ends_.begin(), ends_.end(), [](const End& a, const End& b) { return a.p.x < b.p.x; });
+        by_address_.resize(paths_.size());
+        for (std::size_t i = 0; i < paths_.size(); ++i)
+            by_address_[i] = static_cast<int32_t>(i);
+        std::sort(by_address_.begin(), by_address_.end(), [this](int32_t a, int32_t b) {
+            return std::less<const PathObj*>()(paths_[static_cast<std::size_t>(a)],
+                                               paths_[static_cast<std::size_t>(b)]);
+        });
+        taken_.assign(paths_.size(), 1);
+        for (PathNode* n = path_list_first(remaining); n; n = n->next) {
+            const int32_t id = id_of(static_cast<const PathObj*>(n->data));
+            if (id >= 0)
+                taken_[static_cast<std::size_t>(id)] = 0;
+        }
+    }
+
     int32_t id_of(const PathObj* path) const
     {
         const auto it =
@@ -853,6 +908,7 @@ private:
     }
 
     double tol_;
+    bool prepared_ = false;
     std::vector<PathObj*> paths_;
     std::vector<End> ends_;  // by x
     std::vector<int32_t> by_address_;
@@ -939,8 +995,10 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
         if (!farther_than(s, e, tol)) {
             // Closed, unless more paths meet where it closes and the chain
             // goes on by one of them.
-            const auto choice = junctions && paths && paths->count > 0 ? junctions->choose(chain, true, e, true)
-                                                                       : std::optional<Junctions::Choice>{};
+            const bool meeting =
+                junctions && paths && paths->count > 0 && (!index || index->others_near(e, junctions->tolerance(), -1));
+            const auto choice =
+                meeting ? junctions->choose(chain, paths, true, e, true) : std::optional<Junctions::Choice>{};
             if (!choice || !choice->path ||
                 !attach_chosen(chain, paths, choice->path, choice->code, tol, index, &s, &e))
                 break;
@@ -968,9 +1026,9 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
                 break;
             path = static_cast<PathObj*>(node->data);
         }
-        if (junctions) {
-            const bool at_end = code == 10 || code == 11;
-            const auto choice = junctions->choose(chain, at_end, at_end ? e : s, false);
+        const bool at_end = code == 10 || code == 11;
+        if (junctions && (!index || index->others_near(at_end ? e : s, junctions->tolerance(), id))) {
+            const auto choice = junctions->choose(chain, paths, at_end, at_end ? e : s, false);
             if (choice && choice->path && choice->path != path) {
                 if (!attach_chosen(chain, paths, choice->path, choice->code, tol, index, &s, &e))
                     break;
