@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -1102,7 +1103,11 @@ PathChain* build_one(PathRegion* owner, PathList* paths, PathObj* first, double 
         return nullptr;
     const int32_t decided = junctions ? junctions->decisions() : 0;
     grow_chain(chain, paths, first, tol, index, junctions);
-    path_chain_measure_joints(chain, tol);
+    // Making the joints exact may merge edges and free their paths, which
+    // the junction rule reads until every chain is built: it waits till
+    // then (the chains are independent of one another).
+    if (!junctions)
+        path_chain_measure_joints(chain, tol);
     if (junctions && loops && junctions->decisions() > decided)
         split_at_repeated_points(chain, junctions->tolerance(), loops);
     if (!chain->edges || chain->edges->count == 0) {
@@ -1375,6 +1380,13 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
         }
         if (paths->count >= before)
             break;  // nothing was taken: the rest cannot be chained
+    }
+    if (junctions) {
+        for (PathList* built : {result, open}) {
+            for (PathNode* n = path_list_first(built); n; n = n->next)
+                path_chain_measure_joints(static_cast<PathChain*>(n->data), chain_tolerance);
+        }
+        junctions.reset();
     }
     for (PathNode* n = path_list_first(open); n; n = n->next) {
         auto* chain = static_cast<PathChain*>(n->data);
