@@ -235,6 +235,13 @@ public:
 
     void take_at(int32_t id) { alive_[static_cast<std::size_t>(id)] = 0; }
 
+    // Entry `id` holds the path and is still alive.
+    bool alive_at(int32_t id, const PathObj* path) const
+    {
+        return id >= 0 && static_cast<std::size_t>(id) < entries_.size() && alive_[static_cast<std::size_t>(id)] &&
+               entries_[static_cast<std::size_t>(id)].path == path;
+    }
+
     // Whether an entry still alive other than `id` may have an end within
     // `reach` of P: one exactly there, or, once ends have met only nearly
     // (the cells are made then), one in the cells about P. Where it has
@@ -674,6 +681,7 @@ public:
     struct Choice {
         PathObj* path = nullptr;
         int32_t code = 0;
+        int32_t place = -1;  // the path's place in the list as it was given
     };
 
     // Over every path of the list (before any is taken). The ends are
@@ -723,6 +731,7 @@ public:
             const PathObj* path = paths_[static_cast<std::size_t>(it->id)];
             Ray r{};
             r.path = paths_[static_cast<std::size_t>(it->id)];
+            r.place = places_[static_cast<std::size_t>(it->id)];
             r.at_start = it->at_start;
             r.own = path == own->path && it->at_start == own_at_start;
             r.closes = closing && path == other->path && it->at_start == other_at_start && !r.own;
@@ -776,7 +785,7 @@ public:
         ++decisions_;
         if (p.closes)
             return Choice{};
-        return Choice{p.path, at_end ? (p.at_start ? 10 : 11) : (p.at_start ? 0 : 1)};
+        return Choice{p.path, at_end ? (p.at_start ? 10 : 11) : (p.at_start ? 0 : 1), p.place};
     }
 
     // How many meeting points the rule has decided so far.
@@ -795,6 +804,7 @@ private:
     // the point, and how it bends off that direction (positive to the left).
     struct Ray {
         PathObj* path;
+        int32_t place;
         bool at_start;
         bool own;     // the chain arrives by it
         bool closes;  // the chain's other end
@@ -873,13 +883,15 @@ private:
         prepared_ = true;
         std::vector<PathObj*> all;
         all.swap(paths_);
-        for (PathObj* path : all) {
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            PathObj* path = all[k];
             PathPoint p0{};
             PathPoint p1{};
             if (!path_ends(path, &p0, &p1) || !finite_point(p0) || !finite_point(p1))
                 continue;
             const auto id = static_cast<int32_t>(paths_.size());
             paths_.push_back(path);
+            places_.push_back(static_cast<int32_t>(k));
             ends_.push_back(End{p0, id, true});
             ends_.push_back(End{p1, id, false});
         }
@@ -911,7 +923,8 @@ private:
     double tol_;
     bool prepared_ = false;
     std::vector<PathObj*> paths_;
-    std::vector<End> ends_;  // by x
+    std::vector<int32_t> places_;  // per path: its place in the list given
+    std::vector<End> ends_;        // by x
     std::vector<int32_t> by_address_;
     std::vector<uint8_t> taken_;
     std::unique_ptr<PathPointLocator> locator_;
@@ -955,14 +968,17 @@ bool seed_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
 }
 
 // Attaches the path the junction rule chose in place of the nearest end.
-bool attach_chosen(PathChain* chain, PathList* paths, PathObj* path, int32_t code, double tol, EndIndex* index,
+bool attach_chosen(PathChain* chain, PathList* paths, const Junctions::Choice& choice, double tol, EndIndex* index,
                    PathPoint* s, PathPoint* e)
 {
+    PathObj* path = choice.path;
+    const int32_t code = choice.code;
     PathPoint p0{};
     PathPoint p1{};
     if (!path_ends(path, &p0, &p1))
         return false;
-    const int32_t id = index ? index->find(path) : -1;
+    // The index holds the same list in the same order.
+    const int32_t id = !index ? -1 : index->alive_at(choice.place, path) ? choice.place : index->find(path);
     PathNode* node = id >= 0 ? index->node_at(id) : path_list_find(paths, path);
     if (!node || !attach_known(chain, path, code, tol, s, e, p0, p1, paths, node))
         return false;
@@ -1000,8 +1016,7 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
                 junctions && paths && paths->count > 0 && (!index || index->others_near(e, junctions->tolerance(), -1));
             const auto choice =
                 meeting ? junctions->choose(chain, paths, true, e, true) : std::optional<Junctions::Choice>{};
-            if (!choice || !choice->path ||
-                !attach_chosen(chain, paths, choice->path, choice->code, tol, index, &s, &e))
+            if (!choice || !choice->path || !attach_chosen(chain, paths, *choice, tol, index, &s, &e))
                 break;
             junctions->take(choice->path);
             continue;
@@ -1031,7 +1046,7 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
         if (junctions && (!index || index->others_near(at_end ? e : s, junctions->tolerance(), id))) {
             const auto choice = junctions->choose(chain, paths, at_end, at_end ? e : s, false);
             if (choice && choice->path && choice->path != path) {
-                if (!attach_chosen(chain, paths, choice->path, choice->code, tol, index, &s, &e))
+                if (!attach_chosen(chain, paths, *choice, tol, index, &s, &e))
                     break;
                 junctions->take(choice->path);
                 continue;
