@@ -477,27 +477,40 @@ TEST_F(RegionPropertyTest, VerticesOnTheOtherOutlineAgreeWithGeos)
                       {"intersection", path_regions_intersect, GEOSIntersection_r, false},
                       {"a minus b", path_regions_subtract, GEOSDifference_r, false},
                       {"b minus a", path_regions_subtract, GEOSDifference_r, true}};
+    // Turned about the origin, the vertices lie on the other outline only
+    // as nearly as doubles allow: the areas still agree.
+    auto turned = [](const Contour& c, double angle) {
+        Contour t = c;
+        for (PathPoint& p : t.points)
+            p = PathPoint{p.x * std::cos(angle) - p.y * std::sin(angle), p.x * std::sin(angle) + p.y * std::cos(angle)};
+        return t;
+    };
     for (const Case& c : cases) {
-        Shape sa;
-        sa.outer = c.a;
-        Shape sb;
-        sb.outer = c.b;
-        auto ga = geos.polygon(sa);
-        auto gb = geos.polygon(sb);
-        ASSERT_TRUE(geos.valid(ga.get()) && geos.valid(gb.get())) << c.name;
-        const bool arcs = std::any_of(c.a.bulges.begin(), c.a.bulges.end(), [](double v) { return v != 0.0; });
-        for (const Op& op : ops) {
-            RegionPtr ra{region_of(op.swapped ? sb : sa)};
-            RegionPtr rb{region_of(op.swapped ? sa : sb)};
-            RegionList out{op.ours(ra.get(), rb.get(), nullptr)};
-            auto ref = geos.wrap(op.swapped ? op.theirs(geos.ctx(), gb.get(), ga.get())
-                                            : op.theirs(geos.ctx(), ga.get(), gb.get()));
-            ASSERT_TRUE(ref) << c.name;
-            // Arcs reach GEOS as chords: where they meet along one tangent,
-            // the chords of one cross the other's and leave slivers.
-            const double sliver = arcs ? 1e-3 * geos.area(ga.get()) : 0.0;
-            EXPECT_EQ(out.list->count, polygon_parts(geos, ref.get(), sliver)) << c.name << ", " << op.name;
-            EXPECT_NEAR(out.area(), geos.area(ref.get()), arcs ? sliver : 1e-7) << c.name << ", " << op.name;
+        for (const double angle : {0.0, 0.3}) {
+            Shape sa;
+            sa.outer = turned(c.a, angle);
+            Shape sb;
+            sb.outer = turned(c.b, angle);
+            auto ga = geos.polygon(sa);
+            auto gb = geos.polygon(sb);
+            ASSERT_TRUE(geos.valid(ga.get()) && geos.valid(gb.get())) << c.name;
+            const bool arcs = std::any_of(c.a.bulges.begin(), c.a.bulges.end(), [](double v) { return v != 0.0; });
+            for (const Op& op : ops) {
+                RegionPtr ra{region_of(op.swapped ? sb : sa)};
+                RegionPtr rb{region_of(op.swapped ? sa : sb)};
+                RegionList out{op.ours(ra.get(), rb.get(), nullptr)};
+                auto ref = geos.wrap(op.swapped ? op.theirs(geos.ctx(), gb.get(), ga.get())
+                                                : op.theirs(geos.ctx(), ga.get(), gb.get()));
+                ASSERT_TRUE(ref) << c.name;
+                // Arcs reach GEOS as chords: where they meet along one
+                // tangent, the chords of one cross the other's and leave
+                // slivers.
+                const double sliver = arcs ? 1e-3 * geos.area(ga.get()) : 0.0;
+                if (angle == 0.0)
+                    EXPECT_EQ(out.list->count, polygon_parts(geos, ref.get(), sliver)) << c.name << ", " << op.name;
+                EXPECT_NEAR(out.area(), geos.area(ref.get()), arcs ? sliver : 1e-7 * geos.area(ga.get()))
+                    << c.name << ", " << op.name << ", turned by " << angle;
+            }
         }
     }
 }
