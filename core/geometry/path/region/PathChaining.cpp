@@ -242,34 +242,26 @@ public:
                entries_[static_cast<std::size_t>(id)].path == path;
     }
 
-    // Whether an entry still alive other than `id` may have an end within
-    // `reach` of P: one exactly there, or, once ends have met only nearly
-    // (the cells are made then), one in the cells about P. Where it has
-    // none, no more than two ends meet at P.
-    bool others_near(const PathPoint& p, double reach, int32_t id)
+    // Whether another entry still alive has an end at the point where entry
+    // `id` has just been found to meet the chain by `code` (an exact meeting
+    // at `distance` 0): for an exact meeting, one whose end lies exactly
+    // there (the group of that end of the entry), else one within `reach`
+    // of P in the cells about it. Where none has, no more than two ends
+    // meet at P.
+    bool others_at_pick(const PathPoint& p, double reach, int32_t id, int32_t code, double distance)
     {
-        if (!finite_point(p))
-            return false;
-        const int32_t g = find_group(p);
-        if (g >= 0) {
-            const int32_t stop = group_offsets_[static_cast<std::size_t>(g) + 1];
-            for (int32_t k = group_offsets_[static_cast<std::size_t>(g)]; k < stop; ++k) {
-                const int32_t other = group_ids_[static_cast<std::size_t>(k)];
-                if (other != id && alive_[static_cast<std::size_t>(other)])
-                    return true;
-            }
+        if (distance == 0.0) {
+            const bool at_p1 = code == 11 || code == 1;
+            return others_in_group(end_group_[2 * static_cast<std::size_t>(id) + (at_p1 ? 1 : 0)], id);
         }
-        if (!cells_built_)
-            return false;
-        near_.clear();
-        gather_all(p, reach, &near_);
-        for (int32_t other : near_) {
-            const Entry& entry = entries_[static_cast<std::size_t>(other)];
-            if (other != id && alive_[static_cast<std::size_t>(other)] && entry.valid &&
-                (!farther_than(entry.p0, p, reach) || !farther_than(entry.p1, p, reach)))
-                return true;
-        }
-        return false;
+        return others_in_cells(p, reach, id);
+    }
+
+    // The same where the chain closes at P (no entry found): any entry
+    // still alive with an end exactly at P or within `reach` of it.
+    bool others_at_close(const PathPoint& p, double reach)
+    {
+        return finite_point(p) && (others_in_group(find_group(p), -1) || others_in_cells(p, reach, -1));
     }
 
     PathObj* path_at(int32_t id) const { return entries_[static_cast<std::size_t>(id)].path; }
@@ -415,6 +407,36 @@ private:
                 consider(i);
         }
         return true;
+    }
+
+    bool others_in_group(int32_t g, int32_t id) const
+    {
+        if (g < 0)
+            return false;
+        const int32_t stop = group_offsets_[static_cast<std::size_t>(g) + 1];
+        for (int32_t k = group_offsets_[static_cast<std::size_t>(g)]; k < stop; ++k) {
+            const int32_t other = group_ids_[static_cast<std::size_t>(k)];
+            if (other != id && alive_[static_cast<std::size_t>(other)])
+                return true;
+        }
+        return false;
+    }
+
+    // Made cells only (a chain that met only exactly so far has none, and
+    // its exact meetings are in the groups).
+    bool others_in_cells(const PathPoint& p, double reach, int32_t id)
+    {
+        if (!cells_built_ || !finite_point(p))
+            return false;
+        near_.clear();
+        gather_all(p, reach, &near_);
+        for (int32_t other : near_) {
+            const Entry& entry = entries_[static_cast<std::size_t>(other)];
+            if (other != id && alive_[static_cast<std::size_t>(other)] && entry.valid &&
+                (!farther_than(entry.p0, p, reach) || !farther_than(entry.p1, p, reach)))
+                return true;
+        }
+        return false;
     }
 
     Key key_of(const PathPoint& p) const { return Key{path_grid_cell(p.x, cell_), path_grid_cell(p.y, cell_)}; }
@@ -728,13 +750,12 @@ public:
         for (auto it = lo; it != ends_.end() && it->p.x <= x.x + tol_; ++it) {
             if (farther_than(it->p, x, tol_))
                 continue;
-            const PathObj* path = paths_[static_cast<std::size_t>(it->id)];
             Ray r{};
             r.path = paths_[static_cast<std::size_t>(it->id)];
             r.place = places_[static_cast<std::size_t>(it->id)];
             r.at_start = it->at_start;
-            r.own = path == own->path && it->at_start == own_at_start;
-            r.closes = closing && path == other->path && it->at_start == other_at_start && !r.own;
+            r.own = r.path == own->path && it->at_start == own_at_start;
+            r.closes = closing && r.path == other->path && it->at_start == other_at_start && !r.own;
             r.free = !taken_[static_cast<std::size_t>(it->id)];
             free_ends += r.free ? 1 : 0;
             if (!leaving(r.path, r.at_start, x, &r))
@@ -1013,7 +1034,7 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
             // Closed, unless more paths meet where it closes and the chain
             // goes on by one of them.
             const bool meeting =
-                junctions && paths && paths->count > 0 && (!index || index->others_near(e, junctions->tolerance(), -1));
+                junctions && paths && paths->count > 0 && (!index || index->others_at_close(e, junctions->tolerance()));
             const auto choice =
                 meeting ? junctions->choose(chain, paths, true, e, true) : std::optional<Junctions::Choice>{};
             if (!choice || !choice->path || !attach_chosen(chain, paths, *choice, tol, index, &s, &e))
@@ -1043,7 +1064,7 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
             path = static_cast<PathObj*>(node->data);
         }
         const bool at_end = code == 10 || code == 11;
-        if (junctions && (!index || index->others_near(at_end ? e : s, junctions->tolerance(), id))) {
+        if (junctions && (!index || index->others_at_pick(at_end ? e : s, junctions->tolerance(), id, code, d))) {
             const auto choice = junctions->choose(chain, paths, at_end, at_end ? e : s, false);
             if (choice && choice->path && choice->path != path) {
                 if (!attach_chosen(chain, paths, *choice, tol, index, &s, &e))
