@@ -235,11 +235,26 @@ public:
 
     void take_at(int32_t id) { alive_[static_cast<std::size_t>(id)] = 0; }
 
-    // Entry `id` holds the path and is still alive.
-    bool alive_at(int32_t id, const PathObj* path) const
+    // The entry of a path still alive, -1 when the index does not hold it;
+    // the entries are sorted by address at the first question.
+    int32_t entry_of(const PathObj* path)
     {
-        return id >= 0 && static_cast<std::size_t>(id) < entries_.size() && alive_[static_cast<std::size_t>(id)] &&
-               entries_[static_cast<std::size_t>(id)].path == path;
+        if (by_address_.empty()) {
+            by_address_.resize(entries_.size());
+            for (std::size_t i = 0; i < entries_.size(); ++i)
+                by_address_[i] = static_cast<int32_t>(i);
+            std::sort(by_address_.begin(), by_address_.end(),
+                      [this](int32_t a, int32_t b) { return std::less<const PathObj*>()(path_at(a), path_at(b)); });
+        }
+        const auto it =
+            std::lower_bound(by_address_.begin(), by_address_.end(), path, [this](int32_t a, const PathObj* p) {
+                return std::less<const PathObj*>()(path_at(a), p);
+            });
+        for (auto k = it; k != by_address_.end() && path_at(*k) == path; ++k) {
+            if (alive_[static_cast<std::size_t>(*k)])
+                return *k;
+        }
+        return -1;
     }
 
     // Whether another entry still alive has an end at the point where entry
@@ -672,6 +687,7 @@ private:
     double start_reach_ = 0.0;
     std::vector<int32_t> start_ids_;
     std::vector<int32_t> near_;
+    std::vector<int32_t> by_address_;  // entries by their paths' addresses (made on demand)
 };
 
 PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double chain_tolerance, PathPoint* s,
@@ -703,17 +719,17 @@ public:
     struct Choice {
         PathObj* path = nullptr;
         int32_t code = 0;
-        int32_t place = -1;  // the path's place in the list as it was given
     };
 
-    // Over every path of the list (before any is taken). The ends are
-    // sorted at the first meeting point asked about: most lists have none.
-    Junctions(const PathList* paths, double tol) : tol_(std::max(tol, path_tol_point()))
+    // For the chains being built into the two lists. The paths are read at
+    // the first meeting point asked about (most lists have none); from then
+    // on they must stay as they are (the chains' joints wait).
+    Junctions(double tol, const PathList* closed, const PathList* open)
+        : tol_(std::max(tol, path_tol_point())), closed_(closed), open_(open)
     {
-        paths_.reserve(static_cast<std::size_t>(paths->count));
-        for (PathNode* n = path_list_first(paths); n; n = n->next)
-            paths_.push_back(static_cast<PathObj*>(n->data));
     }
+
+    bool prepared() const { return prepared_; }
 
     // The path has joined a chain.
     void take(const PathObj* path)
@@ -734,7 +750,7 @@ public:
     {
         if (!finite_point(x))
             return std::nullopt;
-        prepare(remaining);
+        prepare(remaining, chain);
         const PathEdge* own = at_end ? path_chain_last_edge(chain) : path_chain_first_edge(chain);
         const PathEdge* other = at_end ? path_chain_first_edge(chain) : path_chain_last_edge(chain);
         if (!own || !own->path || (closing && (!other || !other->path)))
@@ -752,7 +768,6 @@ public:
                 continue;
             Ray r{};
             r.path = paths_[static_cast<std::size_t>(it->id)];
-            r.place = places_[static_cast<std::size_t>(it->id)];
             r.at_start = it->at_start;
             r.own = r.path == own->path && it->at_start == own_at_start;
             r.closes = closing && r.path == other->path && it->at_start == other_at_start && !r.own;
@@ -806,7 +821,7 @@ public:
         ++decisions_;
         if (p.closes)
             return Choice{};
-        return Choice{p.path, at_end ? (p.at_start ? 10 : 11) : (p.at_start ? 0 : 1), p.place};
+        return Choice{p.path, at_end ? (p.at_start ? 10 : 11) : (p.at_start ? 0 : 1)};
     }
 
     // How many meeting points the rule has decided so far.
@@ -825,7 +840,6 @@ private:
     // the point, and how it bends off that direction (positive to the left).
     struct Ray {
         PathObj* path;
-        int32_t place;
         bool at_start;
         bool own;     // the chain arrives by it
         bool closes;  // the chain's other end
@@ -895,27 +909,39 @@ private:
         return locator_->locate(q);
     }
 
-    // The ends by x, the paths by address, and which paths have joined a
-    // chain already (those no longer in the list).
-    void prepare(const PathList* remaining)
+    // Every path: those of the chains built so far and of the chain being
+    // built (taken), and those still in the list; their ends by x, and the
+    // paths by address.
+    void prepare(const PathList* remaining, const PathChain* current)
     {
         if (prepared_)
             return;
         prepared_ = true;
-        std::vector<PathObj*> all;
-        all.swap(paths_);
-        for (std::size_t k = 0; k < all.size(); ++k) {
-            PathObj* path = all[k];
+        auto add = [this](PathObj* path, bool taken) {
             PathPoint p0{};
             PathPoint p1{};
             if (!path_ends(path, &p0, &p1) || !finite_point(p0) || !finite_point(p1))
-                continue;
+                return;
             const auto id = static_cast<int32_t>(paths_.size());
             paths_.push_back(path);
-            places_.push_back(static_cast<int32_t>(k));
+            taken_.push_back(taken ? 1 : 0);
             ends_.push_back(End{p0, id, true});
             ends_.push_back(End{p1, id, false});
+        };
+        auto add_chain = [&](const PathChain* chain) {
+            for (PathNode* n = path_list_first(chain ? chain->edges : nullptr); n; n = n->next) {
+                const auto* edge = static_cast<const PathEdge*>(n->data);
+                if (edge)
+                    add(edge->path, true);
+            }
+        };
+        for (const PathList* built : {closed_, open_}) {
+            for (PathNode* n = path_list_first(built); n; n = n->next)
+                add_chain(static_cast<const PathChain*>(n->data));
         }
+        add_chain(current);
+        for (PathNode* n = path_list_first(remaining); n; n = n->next)
+            add(static_cast<PathObj*>(n->data), false);
         std::sort(ends_.begin(), ends_.end(), [](const End& a, const End& b) { return a.p.x < b.p.x; });
         by_address_.resize(paths_.size());
         for (std::size_t i = 0; i < paths_.size(); ++i)
@@ -924,12 +950,6 @@ private:
             return std::less<const PathObj*>()(paths_[static_cast<std::size_t>(a)],
                                                paths_[static_cast<std::size_t>(b)]);
         });
-        taken_.assign(paths_.size(), 1);
-        for (PathNode* n = path_list_first(remaining); n; n = n->next) {
-            const int32_t id = id_of(static_cast<const PathObj*>(n->data));
-            if (id >= 0)
-                taken_[static_cast<std::size_t>(id)] = 0;
-        }
     }
 
     int32_t id_of(const PathObj* path) const
@@ -942,10 +962,11 @@ private:
     }
 
     double tol_;
+    const PathList* closed_;
+    const PathList* open_;
     bool prepared_ = false;
     std::vector<PathObj*> paths_;
-    std::vector<int32_t> places_;  // per path: its place in the list given
-    std::vector<End> ends_;        // by x
+    std::vector<End> ends_;  // by x
     std::vector<int32_t> by_address_;
     std::vector<uint8_t> taken_;
     std::unique_ptr<PathPointLocator> locator_;
@@ -998,8 +1019,7 @@ bool attach_chosen(PathChain* chain, PathList* paths, const Junctions::Choice& c
     PathPoint p1{};
     if (!path_ends(path, &p0, &p1))
         return false;
-    // The index holds the same list in the same order.
-    const int32_t id = !index ? -1 : index->alive_at(choice.place, path) ? choice.place : index->find(path);
+    const int32_t id = index ? index->entry_of(path) : -1;
     PathNode* node = id >= 0 ? index->node_at(id) : path_list_find(paths, path);
     if (!node || !attach_known(chain, path, code, tol, s, e, p0, p1, paths, node))
         return false;
@@ -1139,10 +1159,11 @@ PathChain* build_one(PathRegion* owner, PathList* paths, PathObj* first, double 
         return nullptr;
     const int32_t decided = junctions ? junctions->decisions() : 0;
     grow_chain(chain, paths, first, tol, index, junctions);
-    // Making the joints exact may merge edges and free their paths, which
-    // the junction rule reads until every chain is built: it waits till
-    // then (the chains are independent of one another).
-    if (!junctions)
+    // Making the joints exact may merge edges and free their paths: once
+    // the junction rule has read the paths, which it does until every chain
+    // is built, that waits till then (the chains are independent of one
+    // another).
+    if (!junctions || !junctions->prepared())
         path_chain_measure_joints(chain, tol);
     if (junctions && loops && junctions->decisions() > decided)
         split_at_repeated_points(chain, junctions->tolerance(), loops);
@@ -1389,7 +1410,7 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
     // Needed only where three or more ends can meet.
     std::unique_ptr<Junctions> junctions;
     if (meeting_rule && paths->count > 2)
-        junctions = std::make_unique<Junctions>(paths, chain_tolerance);
+        junctions = std::make_unique<Junctions>(chain_tolerance, result, open);
     std::vector<PathChain*> loops;
     bool use_first = first != nullptr;
     while (paths->count > 0) {
@@ -1417,7 +1438,7 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
         if (paths->count >= before)
             break;  // nothing was taken: the rest cannot be chained
     }
-    if (junctions) {
+    if (junctions && junctions->prepared()) {
         for (PathList* built : {result, open}) {
             for (PathNode* n = path_list_first(built); n; n = n->next)
                 path_chain_measure_joints(static_cast<PathChain*>(n->data), chain_tolerance);
