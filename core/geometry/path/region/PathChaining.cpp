@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -264,6 +268,50 @@ public:
 
     void take_at(int32_t id) { alive_[static_cast<std::size_t>(id)] = 0; }
 
+    // The entry of a path still alive, -1 when the index does not hold it;
+    // the entries are sorted by address at the first question.
+    int32_t entry_of(const PathObj* path)
+    {
+        if (by_address_.empty()) {
+            by_address_.resize(entries_.size());
+            for (std::size_t i = 0; i < entries_.size(); ++i)
+                by_address_[i] = static_cast<int32_t>(i);
+            std::sort(by_address_.begin(), by_address_.end(),
+                      [this](int32_t a, int32_t b) { return std::less<const PathObj*>()(path_at(a), path_at(b)); });
+        }
+        const auto it =
+            std::lower_bound(by_address_.begin(), by_address_.end(), path, [this](int32_t a, const PathObj* p) {
+                return std::less<const PathObj*>()(path_at(a), p);
+            });
+        for (auto k = it; k != by_address_.end() && path_at(*k) == path; ++k) {
+            if (alive_[static_cast<std::size_t>(*k)])
+                return *k;
+        }
+        return -1;
+    }
+
+    // Whether another entry still alive has an end at the point where entry
+    // `id` has just been found to meet the chain by `code` (an exact meeting
+    // at `distance` 0): for an exact meeting, one whose end lies exactly
+    // there (the group of that end of the entry), else one within `reach`
+    // of P in the cells about it. Where none has, no more than two ends
+    // meet at P.
+    bool others_at_pick(const PathPoint& p, double reach, int32_t id, int32_t code, double distance)
+    {
+        if (distance == 0.0) {
+            const bool at_p1 = code == 11 || code == 1;
+            return others_in_group(end_group_[2 * static_cast<std::size_t>(id) + (at_p1 ? 1 : 0)], id);
+        }
+        return others_in_cells(p, reach, id);
+    }
+
+    // The same where the chain closes at P (no entry found): any entry
+    // still alive with an end exactly at P or within `reach` of it.
+    bool others_at_close(const PathPoint& p, double reach)
+    {
+        return finite_point(p) && (others_in_group(find_group(p), -1) || others_in_cells(p, reach, -1));
+    }
+
     PathObj* path_at(int32_t id) const { return entries_[static_cast<std::size_t>(id)].path; }
     PathNode* node_at(int32_t id) const { return entries_[static_cast<std::size_t>(id)].node; }
 
@@ -407,6 +455,36 @@ private:
                 consider(i);
         }
         return true;
+    }
+
+    bool others_in_group(int32_t g, int32_t id) const
+    {
+        if (g < 0)
+            return false;
+        const int32_t stop = group_offsets_[static_cast<std::size_t>(g) + 1];
+        for (int32_t k = group_offsets_[static_cast<std::size_t>(g)]; k < stop; ++k) {
+            const int32_t other = group_ids_[static_cast<std::size_t>(k)];
+            if (other != id && alive_[static_cast<std::size_t>(other)])
+                return true;
+        }
+        return false;
+    }
+
+    // Made cells only (a chain that met only exactly so far has none, and
+    // its exact meetings are in the groups).
+    bool others_in_cells(const PathPoint& p, double reach, int32_t id)
+    {
+        if (!cells_built_ || !finite_point(p))
+            return false;
+        near_.clear();
+        gather_all(p, reach, &near_);
+        for (int32_t other : near_) {
+            const Entry& entry = entries_[static_cast<std::size_t>(other)];
+            if (other != id && alive_[static_cast<std::size_t>(other)] && entry.valid &&
+                (!farther_than(entry.p0, p, reach) || !farther_than(entry.p1, p, reach)))
+                return true;
+        }
+        return false;
     }
 
     Key key_of(const PathPoint& p) const { return Key{path_grid_cell(p.x, cell_), path_grid_cell(p.y, cell_)}; }
@@ -715,10 +793,292 @@ private:
     PathPoint start_{0.0, 0.0};
     double start_reach_ = 0.0;
     std::vector<int32_t> start_ids_;
+    std::vector<int32_t> near_;
+    std::vector<int32_t> by_address_;  // entries by their paths' addresses (made on demand)
 };
 
 PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double chain_tolerance, PathPoint* s,
                        PathPoint* e, const PathPoint& p0, const PathPoint& p1, PathList* from, PathNode* node);
+
+// Below this angle (radians) two ends leave a meeting point along one
+// tangent, and their bend decides which lies further counter-clockwise.
+constexpr double kTangentTie = 1e-9;
+// Fraction of a path's parameter span at which its bend is read.
+constexpr double kBendFraction = 1e-3;
+// A sector narrower than this (radians) is sampled between its two paths
+// rather than along its bisector.
+constexpr double kNarrowSector = 1e-3;
+// Share of the shortest path at a meeting point by which a sample stands
+// off the point.
+constexpr double kSampleReach = 0.25;
+
+// Where more than two path ends meet at one point (a tooth's tip on a
+// bar's far edge, corners that touch), list order would pair them at
+// random and a chain could cross itself there. The paths bound a region
+// (odd crossings inside): the ends around the point alternate between
+// bounding the region's inside and its outside, and the end a chain arrives
+// by pairs with its neighbour by angle across the inside sector. Two
+// outlines that touch stay apart that way, and no chain crosses another.
+class Junctions {
+public:
+    // What the grower does at a meeting point: join the path by the code, or
+    // close the chain (null path).
+    struct Choice {
+        PathObj* path = nullptr;
+        int32_t code = 0;
+    };
+
+    // For the chains being built into the two lists. The paths are read at
+    // the first meeting point asked about (most lists have none); from then
+    // on they must stay as they are (the chains' joints wait).
+    Junctions(double tol, const PathList* closed, const PathList* open)
+        : tol_(std::max(tol, path_tol_point())), closed_(closed), open_(open)
+    {
+    }
+
+    bool prepared() const { return prepared_; }
+
+    // The path has joined a chain.
+    void take(const PathObj* path)
+    {
+        if (!prepared_)
+            return;
+        const int32_t id = id_of(path);
+        if (id >= 0)
+            taken_[static_cast<std::size_t>(id)] = 1;
+    }
+
+    // The join at the chain's end (at_end) or start, which lies at x: none
+    // when fewer than two free ends meet there (one free end and the
+    // chain's own other end when `closing`), or when the sides cannot be
+    // told; the grower then goes on as it would have.
+    std::optional<Choice> choose(const PathChain* chain, const PathList* remaining, bool at_end, const PathPoint& x,
+                                 bool closing)
+    {
+        if (!finite_point(x))
+            return std::nullopt;
+        prepare(remaining, chain);
+        const PathEdge* own = at_end ? path_chain_last_edge(chain) : path_chain_first_edge(chain);
+        const PathEdge* other = at_end ? path_chain_first_edge(chain) : path_chain_last_edge(chain);
+        if (!own || !own->path || (closing && (!other || !other->path)))
+            return std::nullopt;
+        // The chain's ends in path terms: the end leaves by its edge's
+        // start when that edge runs forward.
+        const bool own_at_start = at_end ? own->direction != 1 : own->direction == 1;
+        const bool other_at_start = at_end ? other->direction == 1 : other->direction != 1;
+        std::vector<Ray> rays;
+        int32_t free_ends = 0;
+        const auto lo =
+            std::lower_bound(ends_.begin(), ends_.end(), x.x - tol_, [](const End& a, double v) { return a.p.x < v; });
+        for (auto it = lo; it != ends_.end() && it->p.x <= x.x + tol_; ++it) {
+            if (farther_than(it->p, x, tol_))
+                continue;
+            Ray r{};
+            r.path = paths_[static_cast<std::size_t>(it->id)];
+            r.at_start = it->at_start;
+            r.own = r.path == own->path && it->at_start == own_at_start;
+            r.closes = closing && r.path == other->path && it->at_start == other_at_start && !r.own;
+            r.free = !taken_[static_cast<std::size_t>(it->id)];
+            free_ends += r.free ? 1 : 0;
+            if (!leaving(r.path, r.at_start, x, &r))
+                return std::nullopt;
+            rays.push_back(r);
+        }
+        if (free_ends + (closing ? 1 : 0) < 2)
+            return std::nullopt;
+        std::sort(rays.begin(), rays.end(), [](const Ray& a, const Ray& b) {
+            if (std::fabs(a.angle - b.angle) > kTangentTie)
+                return a.angle < b.angle;
+            return a.bend < b.bend;
+        });
+        // Two paths leaving along one another (overlapping pieces): no side
+        // lies between them.
+        for (std::size_t k = 0; k + 1 < rays.size(); ++k) {
+            if (std::fabs(rays[k].angle - rays[k + 1].angle) <= kTangentTie &&
+                std::fabs(rays[k].bend - rays[k + 1].bend) <= kTangentTie)
+                return std::nullopt;
+        }
+        const auto mine = std::find_if(rays.begin(), rays.end(), [](const Ray& r) { return r.own; });
+        if (mine == rays.end() || rays.size() < 3)
+            return std::nullopt;
+        const std::size_t m = rays.size();
+        const auto i = static_cast<std::size_t>(mine - rays.begin());
+        const std::size_t ccw = (i + 1) % m;
+        const std::size_t cw = (i + m - 1) % m;
+        double shortest = 0.0;
+        for (std::size_t k = 0; k < m; ++k)
+            shortest = k == 0 ? rays[k].length : std::min(shortest, rays[k].length);
+        const double reach = kSampleReach * shortest;
+        // The inside sector beside the chain's end: counter-clockwise of it,
+        // else clockwise.
+        std::size_t partner = m;
+        const int32_t left = sector_side(rays[i], rays[ccw], x, reach);
+        if (left == PATH_INSIDE || left == PATH_OUTSIDE) {
+            partner = left == PATH_INSIDE ? ccw : cw;
+        } else {
+            const int32_t right = sector_side(rays[cw], rays[i], x, reach);
+            if (right == PATH_INSIDE || right == PATH_OUTSIDE)
+                partner = right == PATH_INSIDE ? cw : ccw;
+        }
+        if (partner == m)
+            return std::nullopt;
+        const Ray& p = rays[partner];
+        if (!p.closes && !p.free)
+            return std::nullopt;
+        ++decisions_;
+        if (p.closes)
+            return Choice{};
+        return Choice{p.path, at_end ? (p.at_start ? 10 : 11) : (p.at_start ? 0 : 1)};
+    }
+
+    // How many meeting points the rule has decided so far.
+    int32_t decisions() const { return decisions_; }
+
+    double tolerance() const { return tol_; }
+
+private:
+    struct End {
+        PathPoint p;
+        int32_t id;
+        bool at_start;
+    };
+
+    // One end at the meeting point: the direction in which its path leaves
+    // the point, and how it bends off that direction (positive to the left).
+    struct Ray {
+        PathObj* path;
+        bool at_start;
+        bool own;     // the chain arrives by it
+        bool closes;  // the chain's other end
+        bool free;    // its path has joined no chain yet
+        double angle;
+        double bend;
+        double length;
+        PathPoint near;  // a point of the path just off the meeting point
+    };
+
+    static PathParam param_from(const PathObj* path, bool at_start, double fraction)
+    {
+        const double span = path->end.t - path->start.t;
+        PathParam p{at_start ? path->start.t + span * fraction : path->end.t - span * fraction, 0};
+        path_param_normalise_span(path, &p);
+        return p;
+    }
+
+    static bool leaving(const PathObj* path, bool at_start, const PathPoint& x, Ray* r)
+    {
+        PathPoint at{};
+        PathPoint d{};
+        if (!(at_start ? path_start_tangent(path, &at, &d) : path_end_tangent(path, &at, &d)))
+            return false;
+        if (!at_start)
+            d = PathPoint{-d.x, -d.y};
+        if (!(std::hypot(d.x, d.y) > 0.0))
+            return false;
+        r->angle = std::atan2(d.y, d.x);
+        r->length = path_length(path);
+        if (!path_point_at_param(path, param_from(path, at_start, kBendFraction), &r->near))
+            return false;
+        // The turn of the near point off the tangent, over its distance:
+        // half the curvature, whatever the scale.
+        const double len = std::hypot(d.x, d.y);
+        const double off = std::hypot(r->near.x - x.x, r->near.y - x.y);
+        r->bend = off > 0.0 ? (d.x * (r->near.y - x.y) - d.y * (r->near.x - x.x)) / (len * off) : 0.0;
+        return std::isfinite(r->angle) && std::isfinite(r->bend) && std::isfinite(r->length);
+    }
+
+    // Inside or outside of the paths for the sector swept counter-clockwise
+    // from `from` to `to` about x; on the boundary or undecided when no
+    // clean sample was found.
+    int32_t sector_side(const Ray& from, const Ray& to, const PathPoint& x, double reach)
+    {
+        double sweep = to.angle - from.angle;
+        if (!(sweep > 0.0))
+            sweep += 2.0 * std::numbers::pi;
+        PathPoint q{};
+        if (sweep > kNarrowSector) {
+            const double a = from.angle + sweep / 2.0;
+            q = PathPoint{x.x + reach * std::cos(a), x.y + reach * std::sin(a)};
+        } else {
+            // Leaving along one tangent: between the two paths, a share of
+            // the way along each.
+            PathPoint a{};
+            PathPoint b{};
+            const double fa = from.length > 0.0 ? std::min(0.5, reach / from.length) : 0.5;
+            const double fb = to.length > 0.0 ? std::min(0.5, reach / to.length) : 0.5;
+            if (!path_point_at_param(from.path, param_from(from.path, from.at_start, fa), &a) ||
+                !path_point_at_param(to.path, param_from(to.path, to.at_start, fb), &b))
+                return PATH_UNDECIDED;
+            q = PathPoint{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
+        }
+        if (!locator_)
+            locator_ = std::make_unique<PathPointLocator>(std::vector<const PathObj*>(paths_.begin(), paths_.end()));
+        return locator_->locate(q);
+    }
+
+    // Every path: those of the chains built so far and of the chain being
+    // built (taken), and those still in the list; their ends by x, and the
+    // paths by address.
+    void prepare(const PathList* remaining, const PathChain* current)
+    {
+        if (prepared_)
+            return;
+        prepared_ = true;
+        auto add = [this](PathObj* path, bool taken) {
+            PathPoint p0{};
+            PathPoint p1{};
+            if (!path_ends(path, &p0, &p1) || !finite_point(p0) || !finite_point(p1))
+                return;
+            const auto id = static_cast<int32_t>(paths_.size());
+            paths_.push_back(path);
+            taken_.push_back(taken ? 1 : 0);
+            ends_.push_back(End{p0, id, true});
+            ends_.push_back(End{p1, id, false});
+        };
+        auto add_chain = [&](const PathChain* chain) {
+            for (PathNode* n = path_list_first(chain ? chain->edges : nullptr); n; n = n->next) {
+                const auto* edge = static_cast<const PathEdge*>(n->data);
+                if (edge)
+                    add(edge->path, true);
+            }
+        };
+        for (const PathList* built : {closed_, open_}) {
+            for (PathNode* n = path_list_first(built); n; n = n->next)
+                add_chain(static_cast<const PathChain*>(n->data));
+        }
+        add_chain(current);
+        for (PathNode* n = path_list_first(remaining); n; n = n->next)
+            add(static_cast<PathObj*>(n->data), false);
+        std::sort(ends_.begin(), ends_.end(), [](const End& a, const End& b) { return a.p.x < b.p.x; });
+        by_address_.resize(paths_.size());
+        for (std::size_t i = 0; i < paths_.size(); ++i)
+            by_address_[i] = static_cast<int32_t>(i);
+        std::sort(by_address_.begin(), by_address_.end(), [this](int32_t a, int32_t b) {
+            return std::less<const PathObj*>()(paths_[static_cast<std::size_t>(a)],
+                                               paths_[static_cast<std::size_t>(b)]);
+        });
+    }
+
+    int32_t id_of(const PathObj* path) const
+    {
+        const auto it =
+            std::lower_bound(by_address_.begin(), by_address_.end(), path, [this](int32_t a, const PathObj* p) {
+                return std::less<const PathObj*>()(paths_[static_cast<std::size_t>(a)], p);
+            });
+        return it != by_address_.end() && paths_[static_cast<std::size_t>(*it)] == path ? *it : -1;
+    }
+
+    double tol_;
+    const PathList* closed_;
+    const PathList* open_;
+    bool prepared_ = false;
+    std::vector<PathObj*> paths_;
+    std::vector<End> ends_;  // by x
+    std::vector<int32_t> by_address_;
+    std::vector<uint8_t> taken_;
+    std::unique_ptr<PathPointLocator> locator_;
+    int32_t decisions_ = 0;
+};
 
 bool remove_path(PathList* paths, PathObj* path, EndIndex* index)
 {
@@ -756,7 +1116,26 @@ bool seed_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
     return true;
 }
 
-void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, EndIndex* index)
+// Attaches the path the junction rule chose in place of the nearest end.
+bool attach_chosen(PathChain* chain, PathList* paths, const Junctions::Choice& choice, double tol, EndIndex* index,
+                   PathPoint* s, PathPoint* e)
+{
+    PathObj* path = choice.path;
+    const int32_t code = choice.code;
+    PathPoint p0{};
+    PathPoint p1{};
+    if (!path_ends(path, &p0, &p1))
+        return false;
+    const int32_t id = index ? index->entry_of(path) : -1;
+    PathNode* node = id >= 0 ? index->node_at(id) : path_list_find(paths, path);
+    if (!node || !attach_known(chain, path, code, tol, s, e, p0, p1, paths, node))
+        return false;
+    if (id >= 0)
+        index->take_at(id);
+    return true;
+}
+
+void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, EndIndex* index, Junctions* junctions)
 {
     if (!chain)
         return;
@@ -765,46 +1144,136 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
     if (!chain->edges || chain->edges->count == 0) {
         if (!seed_chain(chain, paths, first, tol, index, &s, &e))
             return;
+        if (junctions)
+            junctions->take(path_chain_first_edge(chain)->path);
     } else {
         path_chain_start_point(chain, &s);
         path_chain_end_point(chain, &e);
-        if (first && path_chain_attach_path(chain, first, PATH_END_CODE_ANY, tol, &s, &e))
+        if (first && path_chain_attach_path(chain, first, PATH_END_CODE_ANY, tol, &s, &e)) {
             remove_path(paths, first, index);
+            if (junctions)
+                junctions->take(first);
+        }
     }
     // Each path taken brings its list node along into the chain.
     for (;;) {
-        if (!farther_than(s, e, tol))
-            break;
+        if (!farther_than(s, e, tol)) {
+            // Closed, unless more paths meet where it closes and the chain
+            // goes on by one of them.
+            const bool meeting =
+                junctions && paths && paths->count > 0 && (!index || index->others_at_close(e, junctions->tolerance()));
+            const auto choice =
+                meeting ? junctions->choose(chain, paths, true, e, true) : std::optional<Junctions::Choice>{};
+            if (!choice || !choice->path || !attach_chosen(chain, paths, *choice, tol, index, &s, &e))
+                break;
+            junctions->take(choice->path);
+            continue;
+        }
         if (!paths || paths->count == 0)
             break;
         PathPoint p0{};
         PathPoint p1{};
         double d = 0.0;
         int32_t code = 0;
+        PathObj* path = nullptr;
+        PathNode* node = nullptr;
+        int32_t id = -1;
         if (index) {
-            const int32_t id = index->nearest(s, e, tol, &p0, &p1, &d, &code);
+            id = index->nearest(s, e, tol, &p0, &p1, &d, &code);
             if (id < 0 || d > tol)
                 break;
-            if (!attach_known(chain, index->path_at(id), code, tol, &s, &e, p0, p1, paths, index->node_at(id)))
-                break;
-            index->take_at(id);
+            path = index->path_at(id);
+            node = index->node_at(id);
         } else {
-            PathNode* node = path_list_nearest_end(paths, s, e, &p0, &p1, &d, &code);
+            node = path_list_nearest_end(paths, s, e, &p0, &p1, &d, &code);
             if (!node || d > tol)
                 break;
-            if (!attach_known(chain, static_cast<PathObj*>(node->data), code, tol, &s, &e, p0, p1, paths, node))
-                break;
+            path = static_cast<PathObj*>(node->data);
         }
+        const bool at_end = code == 10 || code == 11;
+        if (junctions && (!index || index->others_at_pick(at_end ? e : s, junctions->tolerance(), id, code, d))) {
+            const auto choice = junctions->choose(chain, paths, at_end, at_end ? e : s, false);
+            if (choice && choice->path && choice->path != path) {
+                if (!attach_chosen(chain, paths, *choice, tol, index, &s, &e))
+                    break;
+                junctions->take(choice->path);
+                continue;
+            }
+        }
+        if (!attach_known(chain, path, code, tol, &s, &e, p0, p1, paths, node))
+            break;
+        if (id >= 0)
+            index->take_at(id);
+        if (junctions)
+            junctions->take(path);
     }
 }
 
-PathChain* build_one(PathRegion* owner, PathList* paths, PathObj* first, double tol, EndIndex* index)
+// A closed chain that passes a meeting point twice (an outline and a hole
+// that touches it, holes that touch each other) is split there into loops
+// that pass it once: the loop between the two passes goes into `loops`.
+void split_at_repeated_points(PathChain* chain, double tol, std::vector<PathChain*>* loops)
+{
+    while (chain->closed && chain->edges && chain->edges->count > 2) {
+        std::vector<PathNode*> nodes;
+        std::vector<PathPoint> joints;
+        for (PathNode* n = chain->edges->head; n; n = n->next) {
+            PathPoint p{NAN, NAN};
+            path_edge_start_point(static_cast<const PathEdge*>(n->data), &p);
+            nodes.push_back(n);
+            joints.push_back(p);
+        }
+        std::vector<std::size_t> order(joints.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return joints[a].x < joints[b].x; });
+        std::size_t from = 0;
+        std::size_t to = 0;
+        for (std::size_t a = 0; a < order.size() && to == 0; ++a) {
+            for (std::size_t b = a + 1; b < order.size() && joints[order[b]].x <= joints[order[a]].x + tol; ++b) {
+                if (!farther_than(joints[order[a]], joints[order[b]], tol)) {
+                    from = std::min(order[a], order[b]);
+                    to = std::max(order[a], order[b]);
+                    break;
+                }
+            }
+        }
+        if (to == 0)
+            return;
+        PathChain* loop = path_chain_new(chain->region, path_list_new());
+        if (!loop || !loop->edges) {
+            path_chain_free(loop);
+            return;
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            path_list_move_node_to(chain->edges, nodes[i], loop->edges, false);
+            static_cast<PathEdge*>(nodes[i]->data)->chain = loop;
+        }
+        path_chain_update_box(loop);
+        path_chain_update_closed(loop);
+        path_chain_update_box(chain);
+        path_chain_update_closed(chain);
+        loops->push_back(loop);
+        split_at_repeated_points(loop, tol, loops);
+    }
+}
+
+PathChain* build_one(PathRegion* owner, PathList* paths, PathObj* first, double tol, EndIndex* index,
+                     Junctions* junctions, std::vector<PathChain*>* loops)
 {
     PathChain* chain = path_chain_new(owner, nullptr);
     if (!chain)
         return nullptr;
-    grow_chain(chain, paths, first, tol, index);
-    path_chain_measure_joints(chain, tol);
+    const int32_t decided = junctions ? junctions->decisions() : 0;
+    grow_chain(chain, paths, first, tol, index, junctions);
+    // Making the joints exact may merge edges and free their paths: once
+    // the junction rule has read the paths, which it does until every chain
+    // is built, that waits till then (the chains are independent of one
+    // another).
+    if (!junctions || !junctions->prepared())
+        path_chain_measure_joints(chain, tol);
+    if (junctions && loops && junctions->decisions() > decided)
+        split_at_repeated_points(chain, junctions->tolerance(), loops);
     if (!chain->edges || chain->edges->count == 0) {
         path_chain_free(chain);
         return nullptr;
@@ -1001,16 +1470,21 @@ PathEdge* path_chain_attach_path(PathChain* chain, PathObj* path, int32_t end_co
 
 void path_chain_grow(PathChain* chain, PathList* paths, PathObj* first, double chain_tolerance)
 {
-    grow_chain(chain, paths, first, chain_tolerance, nullptr);
+    grow_chain(chain, paths, first, chain_tolerance, nullptr, nullptr);
 }
 
 PathChain* path_chain_build_one(PathRegion* owner, PathList* paths, PathObj* first, double chain_tolerance)
 {
-    return build_one(owner, paths, first, chain_tolerance, nullptr);
+    return build_one(owner, paths, first, chain_tolerance, nullptr, nullptr, nullptr);
 }
 
-PathList* path_chain_build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dissolve_open,
-                               double chain_tolerance)
+namespace {
+
+// Chains built from the paths, closed ones first. With `meeting_rule`,
+// where more than two ends meet the chains pair them by side (Junctions)
+// and come out passing each such point once.
+PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dissolve_open, double chain_tolerance,
+                    bool meeting_rule)
 {
     PathList* result = path_list_new();
     if (!result)
@@ -1040,20 +1514,43 @@ PathList* path_chain_build_all(PathRegion* owner, PathList* paths, PathObj* firs
     std::unique_ptr<EndIndex> index;
     if (paths->count > kEndIndexThreshold && std::isfinite(cell) && cell > 0.0)
         index = std::make_unique<EndIndex>(paths, cell);
+    // Needed only where three or more ends can meet.
+    std::unique_ptr<Junctions> junctions;
+    if (meeting_rule && paths->count > 2)
+        junctions = std::make_unique<Junctions>(chain_tolerance, result, open);
+    std::vector<PathChain*> loops;
     bool use_first = first != nullptr;
     while (paths->count > 0) {
         const int32_t before = paths->count;
-        PathChain* chain = build_one(owner, paths, use_first ? first : nullptr, chain_tolerance, index.get());
+        loops.clear();
+        PathChain* chain =
+            build_one(owner, paths, use_first ? first : nullptr, chain_tolerance, index.get(), junctions.get(), &loops);
         use_first = false;
         if (!chain)
             break;
         PathList* target = chain->closed ? result : open;
         if (!path_list_append(target, chain)) {
             path_chain_dissolve(chain, paths);
+            for (PathChain* loop : loops)
+                path_chain_dissolve(loop, paths);
             break;
+        }
+        for (std::size_t k = 0; k < loops.size(); ++k) {
+            if (!path_list_append(result, loops[k])) {
+                for (std::size_t m = k; m < loops.size(); ++m)
+                    path_chain_dissolve(loops[m], paths);
+                break;
+            }
         }
         if (paths->count >= before)
             break;  // nothing was taken: the rest cannot be chained
+    }
+    if (junctions && junctions->prepared()) {
+        for (PathList* built : {result, open}) {
+            for (PathNode* n = path_list_first(built); n; n = n->next)
+                path_chain_measure_joints(static_cast<PathChain*>(n->data), chain_tolerance);
+        }
+        junctions.reset();
     }
     for (PathNode* n = path_list_first(open); n; n = n->next) {
         auto* chain = static_cast<PathChain*>(n->data);
@@ -1064,6 +1561,14 @@ PathList* path_chain_build_all(PathRegion* owner, PathList* paths, PathObj* firs
     }
     path_list_delete(open);
     return result;
+}
+
+}  // namespace
+
+PathList* path_chain_build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dissolve_open,
+                               double chain_tolerance)
+{
+    return build_all(owner, paths, first, dissolve_open, chain_tolerance, false);
 }
 
 PathChain* path_chain_from_polyline(PathRegion* owner, const PathObj* polyline)
@@ -1251,7 +1756,7 @@ void path_chain_sort_records(std::vector<ChainSortRecord>* records)
 
 PathList* path_list_chain(PathList* paths, PathObj* first, double chain_tolerance, PathList* out)
 {
-    PathList* chains = path_chain_build_all(nullptr, paths, first, false, chain_tolerance);
+    PathList* chains = build_all(nullptr, paths, first, false, chain_tolerance, true);
     if (!chains)
         return nullptr;
     if (!out) {

@@ -374,14 +374,15 @@ TEST_F(RegionPropertyTest, UnionOfCrossingCombsAgreesWithGeos)
 // cross the bar, stop on its lower or upper edge, or cross both; all three
 // operations against GEOS.
 // Polygons among the parts of a GEOS result (a tip that only touches gives a
-// point there).
-int polygon_parts(Geos& geos, const GEOSGeometry* g)
+// point there), those of no more than `sliver` area left out.
+int polygon_parts(Geos& geos, const GEOSGeometry* g, double sliver = 0.0)
 {
     int n = 0;
     const int parts = GEOSGetNumGeometries_r(geos.ctx(), g);
     for (int i = 0; i < parts; ++i) {
         const GEOSGeometry* part = GEOSGetGeometryN_r(geos.ctx(), g, i);
-        if (GEOSGeomTypeId_r(geos.ctx(), part) == GEOS_POLYGON && !GEOSisEmpty_r(geos.ctx(), part))
+        if (GEOSGeomTypeId_r(geos.ctx(), part) == GEOS_POLYGON && !GEOSisEmpty_r(geos.ctx(), part) &&
+            (sliver == 0.0 || geos.area(part) > sliver))
             ++n;
     }
     return n;
@@ -390,36 +391,134 @@ int polygon_parts(Geos& geos, const GEOSGeometry* g)
 TEST_F(RegionPropertyTest, SawtoothAcrossABarAgreesWithGeos)
 {
     Geos geos;
-    Shape bar;
-    bar.outer = outline({{0.0, 0.0}, {100.0, 0.0}, {100.0, 2.0}, {0.0, 2.0}});
-    std::vector<PathPoint> teeth{{100.0, -5.0}, {100.0, -1.0}};
-    const double tips[4] = {1.0, 0.0, 3.0, 2.0};
-    for (int i = 49; i >= 0; --i) {
-        teeth.push_back(PathPoint{2.0 * i + 1.0, tips[i % 4]});
-        teeth.push_back(PathPoint{2.0 * i, -1.0});
-    }
-    teeth.push_back(PathPoint{0.0, -5.0});
-    Shape saw;
-    saw.outer.points = teeth;
-    saw.outer.bulges.assign(teeth.size(), 0.0);
-    auto ga = geos.polygon(saw);
-    auto gb = geos.polygon(bar);
-    ASSERT_TRUE(geos.valid(ga.get()) && geos.valid(gb.get()));
     struct Op {
         const char* name;
         PathList* (*ours)(PathRegion*, PathRegion*, PathList*);
         GEOSGeometry* (*theirs)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*);
+        bool bar_first;
     };
-    const Op ops[] = {{"union", path_regions_union, GEOSUnion_r},
-                      {"intersection", path_regions_intersect, GEOSIntersection_r},
-                      {"difference", path_regions_subtract, GEOSDifference_r}};
-    for (const Op& op : ops) {
-        RegionPtr ra{region_of(saw)};
-        RegionPtr rb{region_of(bar)};
-        RegionList out{op.ours(ra.get(), rb.get(), nullptr)};
-        auto ref = geos.wrap(op.theirs(geos.ctx(), ga.get(), gb.get()));
-        EXPECT_EQ(out.list->count, polygon_parts(geos, ref.get())) << op.name;
-        EXPECT_NEAR(out.area(), geos.area(ref.get()), 1e-7) << op.name;
+    // The bar minus the saw: where a tip stops on the bar's far edge, four
+    // piece ends meet at the tip (the edge on either side and the tooth's
+    // two flanks).
+    const Op ops[] = {{"union", path_regions_union, GEOSUnion_r, false},
+                      {"intersection", path_regions_intersect, GEOSIntersection_r, false},
+                      {"saw minus bar", path_regions_subtract, GEOSDifference_r, false},
+                      {"bar minus saw", path_regions_subtract, GEOSDifference_r, true}};
+    for (const int count : {12, 50}) {
+        const double width = 2.0 * count;
+        Shape bar;
+        bar.outer = outline({{0.0, 0.0}, {width, 0.0}, {width, 2.0}, {0.0, 2.0}});
+        std::vector<PathPoint> teeth{{width, -5.0}, {width, -1.0}};
+        const double tips[4] = {1.0, 0.0, 3.0, 2.0};
+        for (int i = count - 1; i >= 0; --i) {
+            teeth.push_back(PathPoint{2.0 * i + 1.0, tips[i % 4]});
+            teeth.push_back(PathPoint{2.0 * i, -1.0});
+        }
+        teeth.push_back(PathPoint{0.0, -5.0});
+        Shape saw;
+        saw.outer.points = teeth;
+        saw.outer.bulges.assign(teeth.size(), 0.0);
+        auto gs = geos.polygon(saw);
+        auto gb = geos.polygon(bar);
+        ASSERT_TRUE(geos.valid(gs.get()) && geos.valid(gb.get()));
+        for (const Op& op : ops) {
+            RegionPtr rs{region_of(saw)};
+            RegionPtr rb{region_of(bar)};
+            RegionList out{op.bar_first ? op.ours(rb.get(), rs.get(), nullptr) : op.ours(rs.get(), rb.get(), nullptr)};
+            auto ref = geos.wrap(op.bar_first ? op.theirs(geos.ctx(), gb.get(), gs.get())
+                                              : op.theirs(geos.ctx(), gs.get(), gb.get()));
+            EXPECT_EQ(out.list->count, polygon_parts(geos, ref.get())) << op.name << ", " << count << " teeth";
+            EXPECT_NEAR(out.area(), geos.area(ref.get()), 1e-7) << op.name << ", " << count << " teeth";
+        }
+    }
+}
+
+// Users' shapes where a vertex of one lies exactly on the other's outline,
+// so that more than two piece ends meet there: every operation against
+// GEOS by area and by the number of polygons. The arcs meet along one
+// tangent, where the bend of each tells the sides apart.
+TEST_F(RegionPropertyTest, VerticesOnTheOtherOutlineAgreeWithGeos)
+{
+    Geos geos;
+    struct Case {
+        const char* name;
+        Contour a, b;
+    };
+    const Contour rectangle = outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+    // A base with four pointed teeth up to y = 15.
+    const Contour comb = outline({{0, 0},
+                                  {40, 0},
+                                  {40, 5},
+                                  {37, 5},
+                                  {35, 15},
+                                  {33, 5},
+                                  {27, 5},
+                                  {25, 15},
+                                  {23, 5},
+                                  {17, 5},
+                                  {15, 15},
+                                  {13, 5},
+                                  {7, 5},
+                                  {5, 15},
+                                  {3, 5},
+                                  {0, 5}});
+    const Case cases[] = {
+        {"triangle tip on a side from inside", rectangle, outline({{5, 2}, {15, 2}, {10, 10}})},
+        {"triangle tip on a side from outside", rectangle, outline({{10, 10}, {15, 18}, {5, 18}})},
+        {"rectangles touching at a corner", rectangle, outline({{20, 10}, {30, 10}, {30, 15}, {20, 15}})},
+        {"comb teeth on a bar's near edge", comb, outline({{-5, 15}, {45, 15}, {45, 20}, {-5, 20}})},
+        {"comb teeth on a bar's far edge", comb, outline({{-5, 10}, {45, 10}, {45, 15}, {-5, 15}})},
+        {"cross touching a square's sides", outline({{0, 0}, {20, 0}, {20, 20}, {0, 20}}),
+         outline({{10, 0}, {12, 8}, {20, 10}, {12, 12}, {10, 20}, {8, 12}, {0, 10}, {8, 8}})},
+        {"discs touching", outline({{5, 0}, {-5, 0}}, {1.0, 1.0}), outline({{15, 0}, {5, 0}}, {1.0, 1.0})},
+        {"disc touching inside a disc", outline({{10, 0}, {-10, 0}}, {1.0, 1.0}),
+         outline({{10, 0}, {0, 0}}, {1.0, 1.0})},
+    };
+    struct Op {
+        const char* name;
+        PathList* (*ours)(PathRegion*, PathRegion*, PathList*);
+        GEOSGeometry* (*theirs)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*);
+        bool swapped;
+    };
+    const Op ops[] = {{"union", path_regions_union, GEOSUnion_r, false},
+                      {"intersection", path_regions_intersect, GEOSIntersection_r, false},
+                      {"a minus b", path_regions_subtract, GEOSDifference_r, false},
+                      {"b minus a", path_regions_subtract, GEOSDifference_r, true}};
+    // Turned about the origin, the vertices lie on the other outline only
+    // as nearly as doubles allow: the areas still agree.
+    auto turned = [](const Contour& c, double angle) {
+        Contour t = c;
+        for (PathPoint& p : t.points)
+            p = PathPoint{p.x * std::cos(angle) - p.y * std::sin(angle), p.x * std::sin(angle) + p.y * std::cos(angle)};
+        return t;
+    };
+    for (const Case& c : cases) {
+        for (const double angle : {0.0, 0.3}) {
+            Shape sa;
+            sa.outer = turned(c.a, angle);
+            Shape sb;
+            sb.outer = turned(c.b, angle);
+            auto ga = geos.polygon(sa);
+            auto gb = geos.polygon(sb);
+            ASSERT_TRUE(geos.valid(ga.get()) && geos.valid(gb.get())) << c.name;
+            const bool arcs = std::any_of(c.a.bulges.begin(), c.a.bulges.end(), [](double v) { return v != 0.0; });
+            for (const Op& op : ops) {
+                RegionPtr ra{region_of(op.swapped ? sb : sa)};
+                RegionPtr rb{region_of(op.swapped ? sa : sb)};
+                RegionList out{op.ours(ra.get(), rb.get(), nullptr)};
+                auto ref = geos.wrap(op.swapped ? op.theirs(geos.ctx(), gb.get(), ga.get())
+                                                : op.theirs(geos.ctx(), ga.get(), gb.get()));
+                ASSERT_TRUE(ref) << c.name;
+                // Arcs reach GEOS as chords: where they meet along one
+                // tangent, the chords of one cross the other's and leave
+                // slivers.
+                const double sliver = arcs ? 1e-3 * geos.area(ga.get()) : 0.0;
+                if (angle == 0.0)
+                    EXPECT_EQ(out.list->count, polygon_parts(geos, ref.get(), sliver)) << c.name << ", " << op.name;
+                EXPECT_NEAR(out.area(), geos.area(ref.get()), arcs ? sliver : 1e-7 * geos.area(ga.get()))
+                    << c.name << ", " << op.name << ", turned by " << angle;
+            }
+        }
     }
 }
 
