@@ -403,7 +403,8 @@ TEST_F(RegionPropertyTest, SawtoothAcrossABarAgreesWithGeos)
     const Op ops[] = {{"union", path_regions_union, GEOSUnion_r, false},
                       {"intersection", path_regions_intersect, GEOSIntersection_r, false},
                       {"saw minus bar", path_regions_subtract, GEOSDifference_r, false},
-                      {"bar minus saw", path_regions_subtract, GEOSDifference_r, true}};
+                      {"bar minus saw", path_regions_subtract, GEOSDifference_r, true},
+                      {"saw xor bar", path_regions_xor, GEOSSymDifference_r, false}};
     for (const int count : {12, 50}) {
         const double width = 2.0 * count;
         Shape bar;
@@ -483,7 +484,8 @@ TEST_F(RegionPropertyTest, VerticesOnTheOtherOutlineAgreeWithGeos)
     const Op ops[] = {{"union", path_regions_union, GEOSUnion_r, false},
                       {"intersection", path_regions_intersect, GEOSIntersection_r, false},
                       {"a minus b", path_regions_subtract, GEOSDifference_r, false},
-                      {"b minus a", path_regions_subtract, GEOSDifference_r, true}};
+                      {"b minus a", path_regions_subtract, GEOSDifference_r, true},
+                      {"a xor b", path_regions_xor, GEOSSymDifference_r, false}};
     // Turned about the origin, the vertices lie on the other outline only
     // as nearly as doubles allow: the areas still agree.
     auto turned = [](const Contour& c, double angle) {
