@@ -207,6 +207,22 @@ public:
         return a;
     }
 
+    // Polygons among the parts of a result (a boundary that only touches
+    // gives points and lines there), those of no more than `sliver` area
+    // left out.
+    int polygon_parts(const GEOSGeometry* g, double sliver = 0.0) const
+    {
+        int n = 0;
+        const int parts = GEOSGetNumGeometries_r(ctx_, g);
+        for (int i = 0; i < parts; ++i) {
+            const GEOSGeometry* part = GEOSGetGeometryN_r(ctx_, g, i);
+            if (GEOSGeomTypeId_r(ctx_, part) == GEOS_POLYGON && !GEOSisEmpty_r(ctx_, part) &&
+                (sliver == 0.0 || area(part) > sliver))
+                ++n;
+        }
+        return n;
+    }
+
 private:
     GEOSContextHandle_t ctx_;
 };

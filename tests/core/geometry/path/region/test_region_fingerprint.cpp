@@ -295,7 +295,8 @@ TEST_F(RegionFingerprintTest, LargeLobedUnion)
     expect_hash(f, "d2ca6ac79068989b", "union of two lobed rings of 200,000 vertices");
 }
 
-TEST_F(RegionFingerprintTest, RandomBooleans)
+// The results of the operations, in turn, on 1,500 random pairs of shapes.
+Fingerprint random_pairs(std::initializer_list<BooleanOp> ops)
 {
     std::mt19937 rng(9137);
     std::uniform_real_distribution<double> shift(-0.9, 0.9);
@@ -303,31 +304,26 @@ TEST_F(RegionFingerprintTest, RandomBooleans)
     for (int i = 0; i < 1500; ++i) {
         const Shape sa = random_shape(rng, i, PathPoint{0.0, 0.0});
         const Shape sb = random_shape(rng, i / 3, PathPoint{shift(rng), shift(rng)});
-        for (BooleanOp op : kBooleans) {
+        for (BooleanOp op : ops) {
             RegionPtr a{region_of(sa)};
             RegionPtr b{region_of(sb)};
             RegionList out{op(a.get(), b.get(), nullptr)};
             f.add_regions(out.list);
         }
     }
-    expect_hash(f, "72ad36478f6504cf", "1,500 random Booleans");
+    return f;
 }
 
-// The symmetric differences of the pairs of the random Booleans.
+TEST_F(RegionFingerprintTest, RandomBooleans)
+{
+    expect_hash(random_pairs({path_regions_union, path_regions_intersect, path_regions_subtract}), "72ad36478f6504cf",
+                "1,500 random Booleans");
+}
+
+// The symmetric differences of the same pairs.
 TEST_F(RegionFingerprintTest, RandomSymmetricDifferences)
 {
-    std::mt19937 rng(9137);
-    std::uniform_real_distribution<double> shift(-0.9, 0.9);
-    Fingerprint f;
-    for (int i = 0; i < 1500; ++i) {
-        const Shape sa = random_shape(rng, i, PathPoint{0.0, 0.0});
-        const Shape sb = random_shape(rng, i / 3, PathPoint{shift(rng), shift(rng)});
-        RegionPtr a{region_of(sa)};
-        RegionPtr b{region_of(sb)};
-        RegionList out{path_regions_xor(a.get(), b.get(), nullptr)};
-        f.add_regions(out.list);
-    }
-    expect_hash(f, "0950cb154a227f33", "1,500 random symmetric differences");
+    expect_hash(random_pairs({path_regions_xor}), "0950cb154a227f33", "1,500 random symmetric differences");
 }
 
 TEST_F(RegionFingerprintTest, RandomOffsets)

@@ -125,19 +125,6 @@ int EdgesOf(const PathRegion& r)
     return n;
 }
 
-// Polygons among the parts of a GEOS result.
-int Polygons(const Geos& geos, const GEOSGeometry* g)
-{
-    int n = 0;
-    const int parts = GEOSGetNumGeometries_r(geos.ctx(), g);
-    for (int i = 0; i < parts; ++i) {
-        const GEOSGeometry* part = GEOSGetGeometryN_r(geos.ctx(), g, i);
-        if (GEOSGeomTypeId_r(geos.ctx(), part) == GEOS_POLYGON && !GEOSisEmpty_r(geos.ctx(), part))
-            ++n;
-    }
-    return n;
-}
-
 GEOSGeometry* GeosOp(const Geos& geos, path_ops::BooleanOp op, const GEOSGeometry* a, const GEOSGeometry* b)
 {
     switch (op) {
@@ -200,7 +187,7 @@ TEST(RegionOps, BooleansAgreeWithGeosAndWithTheEngine)
             // it: pieces meeting only at points stay apart, pieces sharing an
             // edge are one.
             if (op == path_ops::BooleanOp::Xor) {
-                EXPECT_EQ(static_cast<int>(out.size()), Polygons(geos, ref.get())) << what;
+                EXPECT_EQ(static_cast<int>(out.size()), geos.polygon_parts(ref.get())) << what;
             }
             const RegionList direct{Direct(op, p.a, p.b)};
             EXPECT_EQ(AreaOf(out), direct.area()) << what;

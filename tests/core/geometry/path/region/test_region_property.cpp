@@ -371,23 +371,8 @@ TEST_F(RegionPropertyTest, UnionOfCrossingCombsAgreesWithGeos)
 // Sides change across a clean crossing of the other boundary without a ray
 // of their own; where the other boundary only touches (a tooth's tip on the
 // bar's edge) or crosses at a vertex, the ray decides. A sawtooth whose tips
-// cross the bar, stop on its lower or upper edge, or cross both; all three
-// operations against GEOS.
-// Polygons among the parts of a GEOS result (a tip that only touches gives a
-// point there), those of no more than `sliver` area left out.
-int polygon_parts(Geos& geos, const GEOSGeometry* g, double sliver = 0.0)
-{
-    int n = 0;
-    const int parts = GEOSGetNumGeometries_r(geos.ctx(), g);
-    for (int i = 0; i < parts; ++i) {
-        const GEOSGeometry* part = GEOSGetGeometryN_r(geos.ctx(), g, i);
-        if (GEOSGeomTypeId_r(geos.ctx(), part) == GEOS_POLYGON && !GEOSisEmpty_r(geos.ctx(), part) &&
-            (sliver == 0.0 || geos.area(part) > sliver))
-            ++n;
-    }
-    return n;
-}
-
+// cross the bar, stop on its lower or upper edge, or cross both; every
+// operation against GEOS, the bar minus the saw included.
 TEST_F(RegionPropertyTest, SawtoothAcrossABarAgreesWithGeos)
 {
     Geos geos;
@@ -428,7 +413,7 @@ TEST_F(RegionPropertyTest, SawtoothAcrossABarAgreesWithGeos)
             RegionList out{op.bar_first ? op.ours(rb.get(), rs.get(), nullptr) : op.ours(rs.get(), rb.get(), nullptr)};
             auto ref = geos.wrap(op.bar_first ? op.theirs(geos.ctx(), gb.get(), gs.get())
                                               : op.theirs(geos.ctx(), gs.get(), gb.get()));
-            EXPECT_EQ(out.list->count, polygon_parts(geos, ref.get())) << op.name << ", " << count << " teeth";
+            EXPECT_EQ(out.list->count, geos.polygon_parts(ref.get())) << op.name << ", " << count << " teeth";
             EXPECT_NEAR(out.area(), geos.area(ref.get()), 1e-7) << op.name << ", " << count << " teeth";
         }
     }
@@ -516,7 +501,7 @@ TEST_F(RegionPropertyTest, VerticesOnTheOtherOutlineAgreeWithGeos)
                 // slivers.
                 const double sliver = arcs ? 1e-3 * geos.area(ga.get()) : 0.0;
                 if (angle == 0.0)
-                    EXPECT_EQ(out.list->count, polygon_parts(geos, ref.get(), sliver)) << c.name << ", " << op.name;
+                    EXPECT_EQ(out.list->count, geos.polygon_parts(ref.get(), sliver)) << c.name << ", " << op.name;
                 EXPECT_NEAR(out.area(), geos.area(ref.get()), arcs ? sliver : 1e-7 * geos.area(ga.get()))
                     << c.name << ", " << op.name << ", turned by " << angle;
             }
@@ -573,7 +558,7 @@ TEST_F(RegionPropertyTest, SymmetricDifferenceOfLobedRingsAgreesWithGeos)
         RegionPtr b{region_of(sb)};
         RegionList out{path_regions_xor(a.get(), b.get(), nullptr)};
         ASSERT_NE(out.list, nullptr) << what;
-        EXPECT_EQ(out.list->count, polygon_parts(geos, ref.get())) << what;
+        EXPECT_EQ(out.list->count, geos.polygon_parts(ref.get())) << what;
         // The inputs lose their edges shorter than 100 base tolerances.
         EXPECT_NEAR(out.area(), geos.area(ref.get()), 1e-7 * geos.area(ref.get())) << what;
         RegionPtr a1{region_of(sa)};
@@ -826,7 +811,7 @@ TEST_F(RegionPropertyTest, MergeOfRegionListsAgreesWithGeos)
         RegionList out{path_regions_merge_list(in.list, nullptr)};
         const double expected = geos.area(ref.get());
         EXPECT_EQ(in.list->count, 0) << c.name;
-        EXPECT_EQ(out.list->count, polygon_parts(geos, ref.get())) << c.name;
+        EXPECT_EQ(out.list->count, geos.polygon_parts(ref.get())) << c.name;
         // Arcs cut into 4,096 chords for GEOS: a few 1e-8 on each.
         EXPECT_NEAR(out.area(), expected, 1e-6 * std::max(1.0, expected)) << c.name;
     }
