@@ -113,7 +113,7 @@ bool CutAtSynchroPoints(CCurve& contour, std::vector<ContourPiece>& pieces)
 
 double PieceLength(ContourPiece& piece)
 {
-    return piece.curve ? GetMeasure(*(piece.curve)) : 0.0;
+    return piece.curve ? GetMeasure(*piece.curve) : 0.0;
 }
 
 void Divide(ContourPiece& piece, int n, CPointList& out)

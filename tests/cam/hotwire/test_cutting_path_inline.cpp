@@ -275,7 +275,7 @@ TEST(CuttingPathInline, LayoutsGiveContinuousPathsCuttingEveryPartOnce)
             for (int i = 0; i < p.GetSize(); ++i)
                 if (p.GetAt(i)->GetCutAttributes().role >= 0 && p.GetAt(i)->GetCutAttributes().bubble == b)
                     cut += GetMeasure(*p.GetAt(i));
-            EXPECT_NEAR(cut, GetMeasure(*(path.GetBubbles().GetAt(b)->m_contour)), 1e-6) << c.name << " bubble " << b;
+            EXPECT_NEAR(cut, GetMeasure(*path.GetBubbles().GetAt(b)->m_contour), 1e-6) << c.name << " bubble " << b;
         }
         EXPECT_TRUE(path.UncutBubbleNames().empty()) << c.name;
     }

@@ -204,7 +204,7 @@ TEST(CuttingPathModes, RandomLayoutsCutEveryPartOnceWithRoutesClearOfOtherParts)
         }
         EXPECT_EQ(ShapelyCrossings(path), 0) << name;
         for (std::size_t b = 0; b < cuts.size(); ++b)
-            EXPECT_NEAR(cuts[b], GetMeasure(*(path.GetBubbles().GetAt(static_cast<int>(b))->m_contour)), 1e-6)
+            EXPECT_NEAR(cuts[b], GetMeasure(*path.GetBubbles().GetAt(static_cast<int>(b))->m_contour), 1e-6)
                 << name << " bubble " << b;
     }
 }

@@ -42,14 +42,14 @@ TEST_F(EntityOverlaps, CoveredByAndTheCoveringLineStaysWhole)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const double rLength = GetMeasure(*(c.r));
+        const double rLength = GetMeasure(*c.r);
         const int16_t rKind = c.r->GetKind();
         EXPECT_EQ(IsCoveredBy(*c.s, *c.r, 0.01, CoverDirection::Same), c.same);
         EXPECT_EQ(IsCoveredBy(*c.s, *c.r, 0.01, CoverDirection::Opposite), c.opposite);
         EXPECT_EQ(IsCoveredBy(*c.s, *c.r, 0.01, CoverDirection::Any), c.any);
         // The covering entity is never rebuilt.
         EXPECT_EQ(c.r->GetKind(), rKind);
-        EXPECT_NEAR(GetMeasure(*(c.r)), rLength, 1e-12);
+        EXPECT_NEAR(GetMeasure(*c.r), rLength, 1e-12);
     }
 }
 
@@ -71,8 +71,8 @@ TEST_F(EntityOverlaps, PartlyOverlappingLinesAreCutToMeet)
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(TrimOverlap(*c.s, *c.r, 0.01), c.cut);
-        EXPECT_NEAR(GetMeasure(*(c.s)), c.sLength, 1e-9);
-        EXPECT_NEAR(GetMeasure(*(c.r)), c.rLength, 1e-9);
+        EXPECT_NEAR(GetMeasure(*c.s), c.sLength, 1e-9);
+        EXPECT_NEAR(GetMeasure(*c.r), c.rLength, 1e-9);
         if (c.cut) {
             // They share one point and nothing more.
             const CPoint2D ends[] = {EndPoint(*c.s, 0), EndPoint(*c.s, 1)};
