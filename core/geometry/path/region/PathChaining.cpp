@@ -9,6 +9,7 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -457,13 +458,20 @@ private:
         return true;
     }
 
-    bool others_in_group(int32_t g, int32_t id) const
+    // The entries with an end in group g, in list order; none for -1.
+    std::span<const int32_t> members(int32_t g) const
     {
         if (g < 0)
-            return false;
-        const int32_t stop = group_offsets_[static_cast<std::size_t>(g) + 1];
-        for (int32_t k = group_offsets_[static_cast<std::size_t>(g)]; k < stop; ++k) {
-            const int32_t other = group_ids_[static_cast<std::size_t>(k)];
+            return {};
+        const auto at = static_cast<std::size_t>(g);
+        return std::span<const int32_t>(group_ids_)
+            .subspan(static_cast<std::size_t>(group_offsets_[at]),
+                     static_cast<std::size_t>(group_offsets_[at + 1] - group_offsets_[at]));
+    }
+
+    bool others_in_group(int32_t g, int32_t id) const
+    {
+        for (const int32_t other : members(g)) {
             if (other != id && alive_[static_cast<std::size_t>(other)])
                 return true;
         }
@@ -605,11 +613,7 @@ private:
     // `best` (or best is -1); else best.
     int32_t first_in_group(int32_t g, int32_t best) const
     {
-        if (g < 0)
-            return best;
-        const int32_t stop = group_offsets_[static_cast<std::size_t>(g) + 1];
-        for (int32_t k = group_offsets_[static_cast<std::size_t>(g)]; k < stop; ++k) {
-            const int32_t id = group_ids_[static_cast<std::size_t>(k)];
+        for (const int32_t id : members(g)) {
             if (best >= 0 && id >= best)
                 return best;
             if (alive_[static_cast<std::size_t>(id)])
