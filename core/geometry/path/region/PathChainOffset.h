@@ -94,3 +94,7 @@ private:
 // the active scope's index when one covers the chain.
 bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, bool check_ends, EdgeMark* mark,
                                PathPoint* foot);
+// Whether some point of the chain (its ends counted) lies nearer than the
+// limit to the point: through the active scope's index when one covers the
+// chain, stopping at the first edge that does.
+bool path_offset_nearer_than(const PathChain* chain, const PathPoint& point, double limit);
