@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -803,7 +804,8 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
     return true;
 }
 
-bool path_offset_nearer_than(const PathChain* chain, const PathPoint& point, double limit)
+std::optional<bool> path_offset_nearer_than(const PathChain* chain, const PathPoint& point, double limit,
+                                            int32_t most_edges)
 {
     if (!(limit > 0.0))
         return false;
@@ -819,6 +821,7 @@ bool path_offset_nearer_than(const PathChain* chain, const PathPoint& point, dou
     std::vector<std::pair<double, int32_t>>& stack = index.stack;
     stack.clear();
     stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.tree[1], point), 1);
+    int32_t looked_at = 0;
     while (!stack.empty()) {
         const auto [d2, node] = stack.back();
         stack.pop_back();
@@ -826,6 +829,8 @@ bool path_offset_nearer_than(const PathChain* chain, const PathPoint& point, dou
             continue;
         if (node >= index.size) {
             const int32_t i = node - index.size;
+            if (looked_at++ >= most_edges)
+                return std::nullopt;
             PathEdgeProbe probe;
             if (i < index.count && path_edge_probe(index.edges[static_cast<std::size_t>(i)], point, true, &probe) &&
                 probe_distance(probe, point) < limit)

@@ -133,6 +133,10 @@ bool settle_single(PathChain* chain, PathChainAreas* areas)
 // to the input, in point tolerances, for the piece to be dropped before it
 // is cut: far more than the rounding of the winding count.
 constexpr double kSwallowedMargin = 4.0;
+// Most input edges the search for a nearer one looks at per piece: a tail
+// is found near its first few, while proving a kept piece no nearer than
+// the distance goes through every edge about its foot.
+constexpr int32_t kSwallowedSearchEdges = 32;
 
 // Drops the offset pieces of one straight edge that lie wholly nearer than
 // the distance to the input (the tails that a finely sampled outline makes
@@ -161,7 +165,9 @@ void drop_swallowed_pieces(const PathChain* chain, double distance, PathList* pi
             !path_edge_end_point(e, &q))
             return false;
         const PathPoint m{0.5 * (p.x + q.x), 0.5 * (p.y + q.y)};
-        return path_offset_nearer_than(chain, m, reach - 0.5 * std::hypot(q.x - p.x, q.y - p.y));
+        // Undecided within the search's budget: kept.
+        return path_offset_nearer_than(chain, m, reach - 0.5 * std::hypot(q.x - p.x, q.y - p.y), kSwallowedSearchEdges)
+            .value_or(false);
     };
     std::vector<PathNode*> doomed;
     for (PathNode* n = path_list_first(pieces); n; n = n->next) {

@@ -759,11 +759,17 @@ TEST_F(RegionOffsetTest, NearerThanAgreesWithTheNearestPoint)
             ASSERT_TRUE(path_chain_nearest_point(c.get(), p, true, nullptr, &foot));
             const double d = std::hypot(p.x - foot.x, p.y - foot.y);
             for (double limit : {0.5 * d, d - 1e-6, d + 1e-6, 2.0 * d + 0.1}) {
-                EXPECT_EQ(path_offset_nearer_than(c.get(), p, limit), d < limit)
+                EXPECT_EQ(path_offset_nearer_than(c.get(), p, limit), std::optional<bool>(d < limit))
                     << (indexed ? "indexed " : "plain ") << p.x << ", " << p.y << " limit " << limit;
             }
         }
-        EXPECT_FALSE(path_offset_nearer_than(c.get(), PathPoint{5.0, 0.0}, 0.0));
+        EXPECT_EQ(path_offset_nearer_than(c.get(), PathPoint{5.0, 0.0}, 0.0), std::optional<bool>(false));
+        // A search that may look at no edge tells nothing, one that needs
+        // to look at none tells.
+        if (indexed) {
+            EXPECT_EQ(path_offset_nearer_than(c.get(), PathPoint{0.0, 0.0}, 100.0, 0), std::nullopt);
+            EXPECT_EQ(path_offset_nearer_than(c.get(), PathPoint{50.0, 0.0}, 1.0, 0), std::optional<bool>(false));
+        }
     }
 }
 
