@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -801,6 +802,54 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
     if (foot)
         *foot = s.foot;
     return true;
+}
+
+std::optional<bool> path_offset_nearer_than(const PathChain* chain, const PathPoint& point, double limit,
+                                            int32_t most_edges)
+{
+    if (!(limit > 0.0))
+        return false;
+    if (!covers(g_nearest, chain)) {
+        PathPoint foot{};
+        return path_chain_nearest_point(chain, point, true, nullptr, &foot) &&
+               std::sqrt(path_point_dist2(foot, point)) < limit;
+    }
+    // Depth first over the tree, the nearer child first, into the boxes
+    // nearer than the limit only, until an edge is.
+    const PathOffsetNearestScope::Index& index = *g_nearest;
+    const double limit2 = limit * limit;
+    std::vector<std::pair<double, int32_t>>& stack = index.stack;
+    stack.clear();
+    stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.tree[1], point), 1);
+    int32_t looked_at = 0;
+    while (!stack.empty()) {
+        const auto [d2, node] = stack.back();
+        stack.pop_back();
+        if (!(d2 < limit2))
+            continue;
+        if (node >= index.size) {
+            const int32_t i = node - index.size;
+            if (looked_at++ >= most_edges)
+                return std::nullopt;
+            PathEdgeProbe probe;
+            if (i < index.count && path_edge_probe(index.edges[static_cast<std::size_t>(i)], point, true, &probe) &&
+                probe_distance(probe, point) < limit)
+                return true;
+            continue;
+        }
+        const double l2 =
+            PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(2 * node)], point);
+        const double r2 =
+            PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(2 * node + 1)], point);
+        if (l2 <= r2) {
+            stack.emplace_back(r2, 2 * node + 1);
+            stack.emplace_back(l2, 2 * node);
+        } else {
+            stack.emplace_back(l2, 2 * node);
+            stack.emplace_back(r2, 2 * node + 1);
+        }
+    }
+    return false;
 }
 
 namespace {

@@ -12,6 +12,10 @@
 // the offset are resolved afterwards (PathChainHits, PathRegionAssemble).
 #pragma once
 
+#include <optional>
+
+#include <limits>
+
 #include <cstdint>
 #include <memory>
 
@@ -94,3 +98,9 @@ private:
 // the active scope's index when one covers the chain.
 bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, bool check_ends, EdgeMark* mark,
                                PathPoint* foot);
+// Whether some point of the chain (its ends counted) lies nearer than the
+// limit to the point: through the active scope's index when one covers the
+// chain, stopping at the first edge that does; nothing when the index search
+// would look at more than `most_edges` edges to tell.
+std::optional<bool> path_offset_nearer_than(const PathChain* chain, const PathPoint& point, double limit,
+                                            int32_t most_edges = std::numeric_limits<int32_t>::max());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/region/PathChainHits.h"
@@ -126,6 +127,59 @@ bool settle_single(PathChain* chain, PathChainAreas* areas)
     }
     (*areas)[chain] = area;
     return true;
+}
+
+// How much nearer than the distance every point of an offset piece must lie
+// to the input, in point tolerances, for the piece to be dropped before it
+// is cut: far more than the rounding of the winding count.
+constexpr double kSwallowedMargin = 4.0;
+// Most input edges the search for a nearer one looks at per piece: a tail
+// is found near its first few, while proving a kept piece no nearer than
+// the distance goes through every edge about its foot.
+constexpr int32_t kSwallowedSearchEdges = 32;
+
+// Drops the offset pieces of one straight edge that lie wholly nearer than
+// the distance to the input (the tails that a finely sampled outline makes
+// by the thousand where it bends tighter than the distance, each crossing
+// many others): no part of them can be kept, and cutting them against every
+// piece they cross costs more than all the rest. Only for the winding count:
+// such a piece and its joins through the input corners bound a band over its
+// own input edge, all nearer than the distance, so the count is the same
+// without it wherever a part could be kept. The distance to the input moves
+// no faster than the point along the piece: a piece lies wholly nearer when
+// its middle lies nearer by more than half its length. At least one piece
+// is left.
+void drop_swallowed_pieces(const PathChain* chain, double distance, PathList* pieces)
+{
+    const double reach = distance - kSwallowedMargin * path_tol_point();
+    if (!(reach > 0.0) || !pieces || pieces->count < 2)
+        return;
+    PathOffsetNearestScope nearest(chain);
+    auto swallowed = [&](const PathChain* piece) {
+        if (!piece || !piece->edges || piece->edges->count != 1)
+            return false;
+        const auto* e = static_cast<const PathEdge*>(piece->edges->head->data);
+        PathPoint p{};
+        PathPoint q{};
+        if (!path_edge_usable(e) || e->path->kind != PATH_LINE || !path_edge_start_point(e, &p) ||
+            !path_edge_end_point(e, &q))
+            return false;
+        const PathPoint m{0.5 * (p.x + q.x), 0.5 * (p.y + q.y)};
+        // Undecided within the search's budget: kept.
+        return path_offset_nearer_than(chain, m, reach - 0.5 * std::hypot(q.x - p.x, q.y - p.y), kSwallowedSearchEdges)
+            .value_or(false);
+    };
+    std::vector<PathNode*> doomed;
+    for (PathNode* n = path_list_first(pieces); n; n = n->next) {
+        if (swallowed(static_cast<const PathChain*>(n->data)))
+            doomed.push_back(n);
+    }
+    if (doomed.empty() || doomed.size() >= static_cast<std::size_t>(pieces->count))
+        return;
+    for (PathNode* n : doomed) {
+        path_chain_free(static_cast<PathChain*>(n->data));
+        path_list_remove_node(pieces, n);
+    }
 }
 
 }  // namespace
@@ -279,6 +333,8 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
             n = n->next;
         }
     }
+    if (resolve == Resolve::Winding)
+        drop_swallowed_pieces(chain, d, offsets);
     PathNode* before = out->tail;
     if (resolve == Resolve::Winding && !path_offset_resolve_hits_by_winding(chain, d, offsets)) {
         path_list_free(offsets, path_chain_free_data);

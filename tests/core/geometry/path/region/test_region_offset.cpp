@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -732,6 +733,42 @@ TEST_F(RegionOffsetTest, IndexedNearestPointMatchesThePlainSearch)
             EXPECT_EQ(m1.param.t, m2.param.t);
             EXPECT_EQ(f1.x, f2.x);
             EXPECT_EQ(f1.y, f2.y);
+        }
+    }
+}
+
+TEST_F(RegionOffsetTest, NearerThanAgreesWithTheNearestPoint)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<PathPoint> pts;
+    for (int k = 0; k < 300; ++k) {
+        const double a = 2 * kPi * k / 300;
+        const double r = 5.0 + 0.8 * std::sin(7 * a) + 0.05 * u(rng);
+        pts.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    ChainPtr c = polygon(pts);
+    // Through the index and through the plain search.
+    for (bool indexed : {true, false}) {
+        std::optional<PathOffsetNearestScope> scope;
+        if (indexed)
+            scope.emplace(c.get());
+        for (int i = 0; i < 400; ++i) {
+            const PathPoint p{7.0 * u(rng), 7.0 * u(rng)};
+            PathPoint foot{};
+            ASSERT_TRUE(path_chain_nearest_point(c.get(), p, true, nullptr, &foot));
+            const double d = std::hypot(p.x - foot.x, p.y - foot.y);
+            for (double limit : {0.5 * d, d - 1e-6, d + 1e-6, 2.0 * d + 0.1}) {
+                EXPECT_EQ(path_offset_nearer_than(c.get(), p, limit), std::optional<bool>(d < limit))
+                    << (indexed ? "indexed " : "plain ") << p.x << ", " << p.y << " limit " << limit;
+            }
+        }
+        EXPECT_EQ(path_offset_nearer_than(c.get(), PathPoint{5.0, 0.0}, 0.0), std::optional<bool>(false));
+        // A search that may look at no edge tells nothing, one that needs
+        // to look at none tells.
+        if (indexed) {
+            EXPECT_EQ(path_offset_nearer_than(c.get(), PathPoint{0.0, 0.0}, 100.0, 0), std::nullopt);
+            EXPECT_EQ(path_offset_nearer_than(c.get(), PathPoint{50.0, 0.0}, 1.0, 0), std::optional<bool>(false));
         }
     }
 }
