@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 

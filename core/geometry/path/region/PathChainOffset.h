@@ -12,12 +12,10 @@
 // the offset are resolved afterwards (PathChainHits, PathRegionAssemble).
 #pragma once
 
-#include <optional>
-
-#include <limits>
-
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <optional>
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
