@@ -703,7 +703,8 @@ bool covers(const PathOffsetNearestScope::Index* index, const PathChain* chain)
 
 PathOffsetNearestScope::PathOffsetNearestScope(const PathChain* chain) : previous_(g_nearest)
 {
-    if (chain && chain->edges && chain->edges->count > 0)
+    // A scope already open on the same chain serves this one too.
+    if (chain && chain->edges && chain->edges->count > 0 && !covers(previous_, chain))
         index_ = std::make_unique<Index>(chain);
     g_nearest = index_ ? index_.get() : previous_;
 }

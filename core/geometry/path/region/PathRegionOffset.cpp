@@ -148,13 +148,12 @@ constexpr int32_t kSwallowedSearchEdges = 32;
 // without it wherever a part could be kept. The distance to the input moves
 // no faster than the point along the piece: a piece lies wholly nearer when
 // its middle lies nearer by more than half its length. At least one piece
-// is left.
+// is left. Under the caller's nearest-point scope of the chain.
 void drop_swallowed_pieces(const PathChain* chain, double distance, PathList* pieces)
 {
     const double reach = distance - kSwallowedMargin * path_tol_point();
     if (!(reach > 0.0) || !pieces || pieces->count < 2)
         return;
-    PathOffsetNearestScope nearest(chain);
     auto swallowed = [&](const PathChain* piece) {
         if (!piece || !piece->edges || piece->edges->count != 1)
             return false;
@@ -180,6 +179,15 @@ void drop_swallowed_pieces(const PathChain* chain, double distance, PathList* pi
         path_chain_free(static_cast<PathChain*>(n->data));
         path_list_remove_node(pieces, n);
     }
+}
+
+// The pieces resolved by the winding count, the swallowed ones dropped
+// first: one nearest-point index of the input serves both.
+bool resolve_by_winding(const PathChain* chain, double distance, PathList* pieces)
+{
+    PathOffsetNearestScope nearest(chain);
+    drop_swallowed_pieces(chain, distance, pieces);
+    return path_offset_resolve_hits_by_winding(chain, distance, pieces);
 }
 
 }  // namespace
@@ -333,10 +341,8 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
             n = n->next;
         }
     }
-    if (resolve == Resolve::Winding)
-        drop_swallowed_pieces(chain, d, offsets);
     PathNode* before = out->tail;
-    if (resolve == Resolve::Winding && !path_offset_resolve_hits_by_winding(chain, d, offsets)) {
+    if (resolve == Resolve::Winding && !resolve_by_winding(chain, d, offsets)) {
         path_list_free(offsets, path_chain_free_data);
         path_list_free(copy_overrides, free_distance_data);
         path_list_free(piece_overrides, free_distance_data);
