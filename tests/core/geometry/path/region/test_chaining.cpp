@@ -40,6 +40,190 @@ void add_square(Paths* paths, double x, double y, double side)
         paths->add(path_line_new(p[i], p[(i + 1) % 4]));
 }
 
+// Builds chains of the paths `fill` makes in one go (the ends of long lists
+// indexed) and one chain at a time with the plain list scan: the same chains
+// (edges, directions, start points), and the same paths left in the caller's
+// list in the same order, whether open chains are kept or given back.
+void expect_build_matches_scan(const std::function<void(Paths*)>& fill, bool dissolve_open)
+{
+    Paths a;
+    fill(&a);
+    ChainList built{path_chain_build_all(nullptr, a.list, nullptr, dissolve_open, 1e-7)};
+    // The reference: one chain at a time, closed ones first, the open
+    // ones then kept or given back in order.
+    Paths b;
+    fill(&b);
+    std::vector<ChainPtr> closed_chains;
+    std::vector<ChainPtr> open_chains;
+    while (b.list->count > 0) {
+        ChainPtr c(path_chain_build_one(nullptr, b.list, nullptr, 1e-7));
+        ASSERT_TRUE(c);
+        (c->closed ? closed_chains : open_chains).push_back(std::move(c));
+    }
+    std::vector<PathChain*> expected;
+    for (const ChainPtr& c : closed_chains)
+        expected.push_back(c.get());
+    for (ChainPtr& c : open_chains) {
+        if (dissolve_open)
+            path_chain_dissolve(c.release(), b.list);
+        else
+            expected.push_back(c.get());
+    }
+    ASSERT_EQ(built.list->count, static_cast<int32_t>(expected.size()));
+    std::size_t k = 0;
+    for (PathNode* n = built.list->head; n; n = n->next, ++k) {
+        const auto* c = static_cast<const PathChain*>(n->data);
+        ASSERT_EQ(c->edges->count, expected[k]->edges->count);
+        EXPECT_EQ(c->closed, expected[k]->closed);
+        for (int i = 0; i < c->edges->count; ++i) {
+            EXPECT_EQ(edge_at(c, i)->direction, edge_at(expected[k], i)->direction);
+            EXPECT_POINT_NEAR(start_of(edge_at(c, i)), start_of(edge_at(expected[k], i)), 0.0);
+        }
+    }
+    ASSERT_EQ(a.list->count, b.list->count);
+    for (PathNode *na = a.list->head, *nb = b.list->head; na && nb; na = na->next, nb = nb->next) {
+        PathPoint pa{};
+        PathPoint pb{};
+        ASSERT_TRUE(path_start_point(static_cast<const PathObj*>(na->data), &pa));
+        ASSERT_TRUE(path_start_point(static_cast<const PathObj*>(nb->data), &pb));
+        EXPECT_POINT_NEAR(pa, pb, 0.0);
+    }
+}
+
+// Outlines and strands of lines cut into runs, the paths of each run
+// listed one after the other: each path, and whether it runs against its
+// outline.
+enum class RunSense { Forward, FirstReversed, Random };
+struct RunCase {
+    const char* name;
+    int closed;             // closed outlines of 60 paths
+    int open;               // open strands of 40 paths
+    int run;                // paths per run; 0: 1 to 8 at random
+    bool scrambled;         // runs listed in random order, else along the outlines
+    bool backwards;         // every run listed from its last path to its first
+    RunSense sense;         // which paths run against their outline
+    bool dissolve_open;     // open chains given back
+    bool touching = false;  // every outline and strand passes the origin in the middle of a run
+    bool near = false;      // the joint in the middle of every outline and strand meets only nearly
+    bool dot = false;       // a line of zero length in the middle of every outline and strand
+    bool graze = false;     // a line of its own, listed first, ending just off a joint of every outline
+};
+const RunCase kRunCases[] = {
+    {"each outline one run", 3, 0, 1000, false, false, RunSense::Forward, false},
+    {"each outline one run, its first path reversed", 3, 0, 1000, false, false, RunSense::FirstReversed, false},
+    {"each outline one run, listed backwards", 3, 0, 1000, false, true, RunSense::Forward, false},
+    {"each outline one run, backwards, first path reversed", 3, 0, 1000, false, true, RunSense::FirstReversed, false},
+    {"runs of one path", 3, 0, 1, true, false, RunSense::Random, false},
+    {"runs of two paths, backwards", 3, 0, 2, true, true, RunSense::Random, false},
+    {"runs of any length, scrambled", 3, 2, 0, true, false, RunSense::Random, false},
+    {"runs of any length, scrambled, backwards", 3, 2, 0, true, true, RunSense::Random, true},
+    {"runs with the first path of each reversed", 2, 2, 5, true, false, RunSense::FirstReversed, false},
+    {"runs touching at a vertex", 3, 2, 0, true, false, RunSense::Random, true, true},
+    {"long runs touching at a vertex", 3, 0, 1000, false, false, RunSense::Forward, false, true},
+    {"runs with a joint that meets only nearly", 3, 2, 0, true, false, RunSense::Random, false, false, true},
+    {"long runs with a joint that meets only nearly", 3, 0, 1000, false, true, RunSense::FirstReversed, false, false,
+     true},
+    {"runs with a line of zero length", 3, 2, 0, true, false, RunSense::Random, true, false, false, true},
+    {"long runs grazed by a line", 3, 0, 1000, false, false, RunSense::Forward, false, false, false, false, true},
+    {"runs grazed by a line, scrambled", 3, 2, 0, true, true, RunSense::Random, true, false, false, false, true},
+};
+
+using RunSegment = std::pair<PathPoint, PathPoint>;
+
+std::vector<std::pair<RunSegment, bool>> run_paths(const RunCase& tc)
+{
+    std::mt19937 rng(7);
+    std::vector<std::vector<RunSegment>> runs;
+    for (int k = 0; k < tc.closed + tc.open; ++k) {
+        const bool closed = k < tc.closed;
+        const int n = closed ? 60 : 40;
+        const double r = 3.0 + 5.0 * k;
+        auto at = [&](int i) {
+            const double a = (closed ? 2.0 : 1.5) * kPi * (i - n / 2) / n;
+            const double rho = r + 0.3 * std::sin(7 * a);
+            if (tc.touching)  // on a circle through the origin, reached at i = n / 2
+                return PathPoint{rho - rho * std::cos(a), rho * std::sin(a)};
+            return PathPoint{rho * std::cos(a), rho * std::sin(a)};
+        };
+        std::vector<RunSegment> outline;
+        for (int i = 0; i < n; ++i) {
+            PathPoint to = closed && i == n - 1 ? outline.front().first : at(i + 1);
+            if (tc.near && i == n / 2)
+                to = PathPoint{to.x + 3e-8, to.y - 2e-8};
+            outline.push_back({at(i), to});
+            if (tc.dot && i == n / 2)
+                outline.push_back({to, to});
+        }
+        for (std::size_t i = 0; i < outline.size();) {
+            const auto len =
+                static_cast<std::size_t>(tc.run > 0 ? tc.run : std::uniform_int_distribution<int>(1, 8)(rng));
+            std::vector<RunSegment> run(outline.begin() + static_cast<std::ptrdiff_t>(i),
+                                        outline.begin() +
+                                            static_cast<std::ptrdiff_t>(std::min(i + len, outline.size())));
+            if (tc.backwards)
+                std::reverse(run.begin(), run.end());
+            runs.push_back(run);
+            i += len;
+        }
+        if (tc.graze && closed) {
+            const PathPoint j = at(n / 4);
+            runs.insert(runs.begin(), {{PathPoint{j.x + 0.5, j.y + 0.5}, PathPoint{j.x + 5e-8, j.y}}});
+        }
+    }
+    if (tc.scrambled)
+        std::shuffle(runs.begin(), runs.end(), rng);
+    std::vector<std::pair<RunSegment, bool>> listed;  // each path and whether it runs against its outline
+    for (const std::vector<RunSegment>& run : runs) {
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const bool against = tc.sense == RunSense::FirstReversed ? i == 0
+                                 : tc.sense == RunSense::Random      ? (rng() % 3 == 0)
+                                                                     : false;
+            listed.push_back({run[i], against});
+        }
+    }
+    return listed;
+}
+
+// Adds the paths (a line against its outline runs from its end to its start).
+void add_run_paths(Paths* paths, const std::vector<std::pair<RunSegment, bool>>& listed)
+{
+    for (const auto& [seg, against] : listed)
+        paths->add(against ? path_line_new(seg.second, seg.first) : path_line_new(seg.first, seg.second));
+}
+
+// Chains the paths into regions, listed as given and listed with a stray
+// line after every path (far off, an open chain of its own, so that no two
+// of the paths follow one another in the list): the same regions.
+void expect_regions_as_apart(const std::vector<std::pair<RunSegment, bool>>& listed)
+{
+    Paths runs;
+    add_run_paths(&runs, listed);
+    Paths apart;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        add_run_paths(&apart, {listed[i]});
+        const double x = 1.0e4 + 10.0 * static_cast<double>(i);
+        apart.add(path_line_new(PathPoint{x, 0.0}, PathPoint{x + 1.0, 1.0}));
+    }
+    RegionList got{path_list_chain(runs.list, nullptr, 1e-7, nullptr)};
+    RegionList want{path_list_chain(apart.list, nullptr, 1e-7, nullptr)};
+    ASSERT_TRUE(got.list && want.list);
+    ASSERT_EQ(got.list->count, want.list->count);
+    for (PathNode *ng = got.list->head, *nw = want.list->head; ng && nw; ng = ng->next, nw = nw->next) {
+        const auto* rg = static_cast<const PathRegion*>(ng->data);
+        const auto* rw = static_cast<const PathRegion*>(nw->data);
+        ASSERT_EQ(rg->chains->count, rw->chains->count);
+        for (PathNode *cg = rg->chains->head, *cw = rw->chains->head; cg && cw; cg = cg->next, cw = cw->next) {
+            const auto* a = static_cast<const PathChain*>(cg->data);
+            const auto* b = static_cast<const PathChain*>(cw->data);
+            ASSERT_EQ(a->edges->count, b->edges->count);
+            for (int i = 0; i < a->edges->count; ++i) {
+                EXPECT_EQ(edge_at(a, i)->direction, edge_at(b, i)->direction);
+                EXPECT_POINT_NEAR(start_of(edge_at(a, i)), start_of(edge_at(b, i)), 0.0);
+            }
+        }
+    }
+}
+
 class ChainingTest : public PathFixture {};
 
 TEST_F(ChainingTest, SquareFromScrambledLines)
@@ -489,49 +673,64 @@ TEST_F(ChainingTest, IndexedBuildLeavesWhatTheListScanLeaves)
                 paths->add(i % 3 ? path_line_new(segs[i].first, segs[i].second)
                                  : path_line_new(segs[i].second, segs[i].first));
         };
-        Paths a;
-        fill(&a);
-        ChainList built{path_chain_build_all(nullptr, a.list, nullptr, tc.dissolve_open, 1e-7)};
-        // The reference: one chain at a time, closed ones first, the open
-        // ones then kept or given back in order.
-        Paths b;
-        fill(&b);
-        std::vector<ChainPtr> closed_chains;
-        std::vector<ChainPtr> open_chains;
-        while (b.list->count > 0) {
-            ChainPtr c(path_chain_build_one(nullptr, b.list, nullptr, 1e-7));
-            ASSERT_TRUE(c);
-            (c->closed ? closed_chains : open_chains).push_back(std::move(c));
-        }
-        std::vector<PathChain*> expected;
-        for (const ChainPtr& c : closed_chains)
-            expected.push_back(c.get());
-        for (ChainPtr& c : open_chains) {
-            if (tc.dissolve_open)
-                path_chain_dissolve(c.release(), b.list);
-            else
-                expected.push_back(c.get());
-        }
-        ASSERT_EQ(built.list->count, static_cast<int32_t>(expected.size()));
-        std::size_t k = 0;
-        for (PathNode* n = built.list->head; n; n = n->next, ++k) {
-            const auto* c = static_cast<const PathChain*>(n->data);
-            ASSERT_EQ(c->edges->count, expected[k]->edges->count);
-            EXPECT_EQ(c->closed, expected[k]->closed);
-            for (int i = 0; i < c->edges->count; ++i) {
-                EXPECT_EQ(edge_at(c, i)->direction, edge_at(expected[k], i)->direction);
-                EXPECT_POINT_NEAR(start_of(edge_at(c, i)), start_of(edge_at(expected[k], i)), 0.0);
-            }
-        }
-        ASSERT_EQ(a.list->count, b.list->count);
-        for (PathNode *na = a.list->head, *nb = b.list->head; na && nb; na = na->next, nb = nb->next) {
-            PathPoint pa{};
-            PathPoint pb{};
-            ASSERT_TRUE(path_start_point(static_cast<const PathObj*>(na->data), &pa));
-            ASSERT_TRUE(path_start_point(static_cast<const PathObj*>(nb->data), &pb));
-            EXPECT_POINT_NEAR(pa, pb, 0.0);
-        }
+        expect_build_matches_scan(fill, tc.dissolve_open);
     }
+}
+
+TEST_F(ChainingTest, RunsOfFollowingPathsBuildAsTheListScanDoes)
+{
+    // The paths of a Boolean's result mostly come as runs: paths that follow
+    // one another along an outline, listed one after the other, the runs in
+    // any order. Whatever the runs, the indexed build must give what growing
+    // with the plain list scan gives: where a chain starts, which way it
+    // runs, where it closes and what is left over.
+    for (const RunCase& tc : kRunCases) {
+        SCOPED_TRACE(tc.name);
+        const auto listed = run_paths(tc);
+        expect_build_matches_scan([&](Paths* paths) { add_run_paths(paths, listed); }, tc.dissolve_open);
+    }
+}
+
+TEST_F(ChainingTest, RunsOfFollowingPathsMakeTheRegionsTheirPathsMakeApart)
+{
+    // The same runs chained into regions, where more than two ends meet
+    // paired by side: the regions must be those of the paths listed apart.
+    for (const RunCase& tc : kRunCases) {
+        SCOPED_TRACE(tc.name);
+        const auto listed = run_paths(tc);
+        expect_regions_as_apart(listed);
+    }
+}
+
+TEST_F(ChainingTest, RunClosingBesideAJointInsideAnotherRunMeetsItAsApart)
+{
+    // An outline listed as one run whose first path runs against it closes
+    // at a joint inside the run; a hole of it, listed as another run, has a
+    // joint of its own just off that point. The search there (the ends are
+    // looked up by cell: the outline listed first has no joint that meets
+    // exactly) must meet the hole's paths as it meets them listed apart.
+    auto ring = [](const PathPoint& c, double r, double from, int n, std::vector<std::pair<RunSegment, bool>>* out,
+                   bool first_against, PathPoint shift) {
+        auto at = [&](int i) {
+            const double a = from + 2.0 * kPi * i / n;
+            return PathPoint{c.x + r * std::cos(a), c.y + r * std::sin(a)};
+        };
+        for (int i = 0; i < n; ++i) {
+            PathPoint to = i == n - 1 ? at(0) : at(i + 1);
+            if (shift.x != 0.0 || shift.y != 0.0)
+                to = PathPoint{to.x + shift.x, to.y + shift.y};
+            out->push_back({{at(i), to}, first_against && i == 0});
+        }
+    };
+    const double t = 2.0 * kPi * 59.0 / 60.0;
+    const PathPoint u{std::cos(t), std::sin(t)};
+    std::vector<std::pair<RunSegment, bool>> listed;
+    ring(PathPoint{100.0, 0.0}, 3.0, 0.0, 60, &listed, false, PathPoint{3e-8, -2e-8});  // no joint meets exactly
+    ring(PathPoint{0.0, 0.0}, 3.0, 0.0, 60, &listed, true, PathPoint{0.0, 0.0});
+    // The hole's sides leave the point at other angles than the outline's.
+    const double inner = 3.0 - 1.0 - 5e-8;
+    ring(PathPoint{inner * u.x, inner * u.y}, 1.0, t + kPi, 40, &listed, false, PathPoint{0.0, 0.0});
+    expect_regions_as_apart(listed);
 }
 
 TEST_F(ChainingTest, RegionFromPathsKeepsChainsInsideTheOuter)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -218,6 +219,99 @@ TEST_F(RegionBooleanTest, ArcsAreKeptAsArcs)
     for (int i = 0; i < chain->edges->count; ++i)
         arcs += edge_at(chain, i)->path->kind == PATH_ARC;
     EXPECT_GE(arcs, 1);
+}
+
+// The corners of an axis-aligned rectangle, counter-clockwise from (x0, y0),
+// with every side cut into `per_side` equal lines.
+std::vector<PathPoint> cut_rectangle(double x0, double y0, double x1, double y1, int per_side)
+{
+    const PathPoint corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    std::vector<PathPoint> pts;
+    for (int side = 0; side < 4; ++side) {
+        const PathPoint& a = corners[side];
+        const PathPoint& b = corners[(side + 1) % 4];
+        for (int i = 0; i < per_side; ++i) {
+            const double f = static_cast<double>(i) / per_side;
+            pts.push_back(PathPoint{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f});
+        }
+    }
+    return pts;
+}
+
+// A circle as a closed chain of `count` arcs, counter-clockwise.
+ChainPtr arc_ring(const PathPoint& c, double r, int count)
+{
+    auto at = [&](double k) {
+        const double a = 2.0 * kPi * k / count;
+        return PathPoint{c.x + r * std::cos(a), c.y + r * std::sin(a)};
+    };
+    std::vector<Piece> pieces;
+    for (int i = 0; i < count; ++i)
+        pieces.push_back(Piece{path_arc_new_3pt(at(i), at(i + 0.5), i + 1 == count ? at(0) : at(i + 1)), 1});
+    return chain_of(pieces);
+}
+
+TEST_F(RegionBooleanTest, OperandsOfManyEdgesGiveTheAreasOfTheirShapes)
+{
+    // Operands of many edges, so that the pieces kept come to the chaining
+    // as long stretches of whole edges: apart, one inside the other, sharing
+    // a side either way, crossing, and with arcs. Each result has the area
+    // of its shape, and every chain is closed, outer boundaries turning
+    // counter-clockwise and holes clockwise.
+    const double disc = 9.0 * kPi;
+    struct Case {
+        const char* name;
+        std::function<ChainPtr()> a;
+        std::function<ChainPtr()> b;
+        double area[4];  // union, intersection, A minus B, symmetric difference
+    };
+    auto rect = [](double x0, double y0, double x1, double y1) {
+        return [=] { return polygon(cut_rectangle(x0, y0, x1, y1, 20)); };
+    };
+    const Case cases[] = {
+        {"apart", rect(0, 0, 10, 10), rect(20, 0, 30, 10), {200.0, 0.0, 100.0, 200.0}},
+        {"one inside the other", rect(0, 0, 10, 10), rect(2, 2, 8, 8), {100.0, 36.0, 64.0, 64.0}},
+        {"the other inside the one", rect(2, 2, 8, 8), rect(0, 0, 10, 10), {100.0, 36.0, 0.0, 64.0}},
+        {"a side shared, opposite senses", rect(0, 0, 10, 10), rect(10, 0, 20, 10), {200.0, 0.0, 100.0, 200.0}},
+        {"a side shared, one sense", rect(0, 0, 10, 10), rect(5, 0, 10, 10), {100.0, 50.0, 50.0, 50.0}},
+        {"crossing", rect(0, 0, 10, 10), rect(5, 5, 15, 15), {175.0, 25.0, 75.0, 150.0}},
+        {"arcs crossing lines",
+         rect(0, 0, 10, 10),
+         [] {
+             return arc_ring({10.0, 5.0}, 3.0, 40);
+         },
+         {100.0 + disc / 2.0, disc / 2.0, 100.0 - disc / 2.0, 100.0}},
+        {"arcs inside lines",
+         rect(0, 0, 10, 10),
+         [] {
+             return arc_ring({5.0, 5.0}, 3.0, 40);
+         },
+         {100.0, disc, 100.0 - disc, 100.0 - disc}},
+        {"lines inside arcs",
+         [] {
+             return arc_ring({5.0, 5.0}, 30.0, 40);
+         },
+         rect(0, 0, 10, 10),
+         {100.0 * disc, 100.0, 100.0 * disc - 100.0, 100.0 * disc - 100.0}},
+    };
+    const BoolOp ops[4] = {path_regions_union, path_regions_intersect, path_regions_subtract, path_regions_xor};
+    for (const Case& tc : cases) {
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(std::string(tc.name) + ", operation " + std::to_string(k));
+            RegionPtr a(path_region_of_chain(tc.a().release()));
+            RegionPtr b(path_region_of_chain(tc.b().release()));
+            RegionList out{ops[k](a.get(), b.get(), nullptr)};
+            EXPECT_NEAR(out.area(), tc.area[k], 1e-9 * std::max(1.0, tc.area[k]));
+            for (int r = 0; r < out.count(); ++r) {
+                int c = 0;
+                for (PathNode* n = path_list_first(out.at(r)->chains); n; n = n->next, ++c) {
+                    const auto* chain = static_cast<const PathChain*>(n->data);
+                    EXPECT_TRUE(chain->closed);
+                    EXPECT_EQ(path_chain_signed_area(chain) > 0.0, c == 0);
+                }
+            }
+        }
+    }
 }
 
 // The start point, range and box of every edge of the region, in order.
