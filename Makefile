@@ -34,9 +34,11 @@ TOOL ?=
 run-tools: build-release
 	./build/release/bin/TessaroTools $(TOOL)
 
+# The benchmarks are built here too (not run), so that they keep compiling
+# with the code they measure.
 build/test/build.ninja:
 	cmake -S . -B build/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(TEST_DEBUG)" \
-	  -DCMAKE_C_FLAGS_DEBUG="-O1 $(TEST_DEBUG)" -DOMBRIX_SANITIZE=ON
+	  -DCMAKE_C_FLAGS_DEBUG="-O1 $(TEST_DEBUG)" -DOMBRIX_SANITIZE=ON -DOMBRIX_BENCH=ON
 
 build-test: deps build/test/build.ninja
 	cmake --build build/test -j $(JOBS)

@@ -59,7 +59,7 @@ void BM_UntaperedSlicesOf1MTriangles(benchmark::State& state)
     for (int i = 0; i < part.slices.GetSize(); ++i) {
         CQVKCurves& outline = part.slices[i].Outlines().untaperedOutline;
         for (int k = 0; k < outline.GetSize(); ++k)
-            area += outline.GetAt(k)->GetArea();
+            area += GetArea(*outline.GetAt(k));
     }
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("ombrix-bench-sliced-" + std::to_string(::getpid()));

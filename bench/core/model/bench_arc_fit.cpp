@@ -32,7 +32,7 @@ std::unique_ptr<CCurve> TracedContour()
 {
     CCurve plate(1);
     plate.MakeRoundedRectangle(CPoint2D(0, 0), 400, 300, 60);
-    const double length = plate.GetMeasure();
+    const double length = GetMeasure(plate);
     auto traced = std::make_unique<CCurve>(2);
     for (int i = 0; i < kVertices; ++i) {
         const auto p = PointAtDistance(plate, length * i / kVertices);

@@ -38,7 +38,7 @@ std::unique_ptr<CCurve> MakeContour()
 {
     CCurve plate(1);
     plate.MakeRoundedRectangle(CPoint2D(0, 0), 400, 300, 60);
-    const double length = plate.GetMeasure();
+    const double length = GetMeasure(plate);
     auto contour = std::make_unique<CCurve>(2);
     for (int i = 0; i < kSegments; ++i) {
         const auto p = PointAtDistance(plate, length * i / kSegments);

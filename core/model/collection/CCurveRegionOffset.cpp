@@ -18,6 +18,7 @@
 #include "core/geometry/path/region/PathChaining.h"
 #include "core/geometry/path/region/PathRegion.h"
 #include "core/geometry/path/region/PathRegionOffset.h"
+#include "core/geometry/path/region/PathRegionOps.h"
 
 #include <cmath>
 #include <memory>
@@ -242,16 +243,19 @@ PathRegionListPtr CCurve::OffsetRegionLoops(double distance)
     RegionPtr source = SourceOf(*this);
     if (!source)
         return nullptr;
-    // The engine's precision is this thread's own while the attempts run:
-    // the nesting grows its parts' outlines on worker threads.
-    PathThreadTolerances own(kOffsetPointFactor, kRegionBaseTolerances[0]);
+    // Each attempt works on the source as it was made, at its own precision,
+    // on this thread alone (the nesting grows its parts' outlines on worker
+    // threads).
     PathRegionListPtr best;
     for (const double base : kRegionBaseTolerances) {
-        path_tol_set(base);
-        PathOffsetStatus status = PathOffsetStatus::Done;
-        PathRegionListPtr result(path_region_offset(source.get(), distance, nullptr, nullptr, &status));
+        path_ops::OffsetOptions options;
+        options.tolerances = path_ops::Tolerances{kOffsetPointFactor, base};
+        // The checks below measure the result at the attempt's precision.
+        PathThreadTolerances own(kOffsetPointFactor, base);
+        path_ops::OffsetResult offset = path_ops::offset(*source, distance, options);
+        PathRegionListPtr result(path_ops::to_list(std::move(offset.regions)));
         // A failed chain leaves a list that only looks like an offset.
-        if (status == PathOffsetStatus::Done && OffsetResultPlausible(source.get(), result.get(), distance))
+        if (offset.status == PathOffsetStatus::Done && OffsetResultPlausible(source.get(), result.get(), distance))
             return result;
         if (!best || ResultListPerimeter(result.get()) >= ResultListPerimeter(best.get()))
             best = std::move(result);

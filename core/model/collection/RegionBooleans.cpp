@@ -137,17 +137,13 @@ PathList* UniteRegionList(PathList* list, PathList* out)
         PathRegion* r = work.front();
         bool merged = false;
         for (std::size_t k = 1; k < work.size() && !merged; ++k) {
-            PathRegionListPtr u(path_regions_union(r, work[k], nullptr));
-            if (!u || u->count != 1)
-                continue;
-            PathRegion* joined = path_node_data_as<PathRegion>(path_list_first(u.get()));
-            PathRegion* copy = joined ? path_region_copy(joined) : nullptr;
-            if (!copy)
+            path_ops::Regions u = path_ops::unite(*r, *work[k], path_ops::Tolerances::current());
+            if (u.size() != 1 || !u.front())
                 continue;
             path_region_free(work[k]);
             path_region_free(r);
             work.erase(work.begin() + static_cast<std::ptrdiff_t>(k));
-            work.front() = copy;
+            work.front() = u.front().release();
             merged = true;
         }
         if (!merged) {
