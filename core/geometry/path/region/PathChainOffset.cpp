@@ -1130,11 +1130,11 @@ namespace {
 // corner cuts off before the corner is left to the winding count.
 constexpr double kTrimClearance = 4.0;
 
-// Most turning, in radians, along a run of pieces joined into one. A part of
-// the run that closed on itself where it crosses itself would turn by more
-// than half a turn (the corner at the crossing turns by less); the count
-// drops a part whose two ends lie at one place, so such a part must stay
-// cut at the corners it was joined at.
+// Most turning, in radians, along a run of pieces joined into one: a
+// quarter turn. A part of the run that closed on itself where it crosses
+// itself would turn by more than half a turn (the corner at the crossing
+// turns by less), and the count drops a part whose two ends lie at one
+// place: such a part must stay cut at the corners it would be joined at.
 constexpr double kMostRunTurn = 0.5 * 3.14159265358979323846;
 
 thread_local bool g_trim_joins = true;
@@ -1274,8 +1274,9 @@ bool trim_corner(PathChain* a, PathChain* b, double distance, TrimEdges* all, do
     // crossing onto q's left, the side of q's input edge, and q comes to it
     // from p's left. Near the crossing both overhangs thus lie nearer than
     // the distance to the other edge's input, where the raw offset winds
-    // more than about a bounding part; the parts before and after the
-    // crossing share the side to their right, and so one count.
+    // once more than to the right of the parts kept, and the parts before
+    // and after the crossing share the side to their right: one count
+    // decides both, as it decides the part they make when joined.
     PathPoint tp{};
     PathPoint tq{};
     if (!path_edge_end_tangent(p, &tp) || !path_edge_start_tangent(q, &tq) || !(tp.x * tq.y - tp.y * tq.x < 0.0) ||
