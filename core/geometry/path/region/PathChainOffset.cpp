@@ -1139,6 +1139,7 @@ constexpr double kMostRunTurn = 0.5 * 3.14159265358979323846;
 
 thread_local bool g_trim_joins = true;
 
+// The angle between two directions (of any length), in [0, pi].
 double angle_between(const PathPoint& t1, const PathPoint& t2)
 {
     return std::atan2(std::fabs(t1.x * t2.y - t1.y * t2.x), t1.x * t2.x + t1.y * t2.y);
@@ -1149,6 +1150,12 @@ double angle_between(const PathPoint& t1, const PathPoint& t2)
 double piece_turning(const PathChain* piece)
 {
     const double inf = std::numeric_limits<double>::infinity();
+    // A lone line turns nowhere.
+    if (piece->edges && piece->edges->count == 1) {
+        const auto* e = static_cast<const PathEdge*>(piece->edges->head->data);
+        if (path_edge_usable(e) && e->path->kind == PATH_LINE)
+            return 0.0;
+    }
     double turn = 0.0;
     PathPoint before{};
     bool have_before = false;
@@ -1160,10 +1167,16 @@ double piece_turning(const PathChain* piece)
             turn += 4.0 * std::atan(std::fabs(path_arc_body_of(e->path)->seg.bulge));
         else if (e->path->kind != PATH_LINE)
             return inf;
+        // The angles are read off tangents of any length; a line's are one.
         PathPoint ts{};
         PathPoint te{};
-        if (!path_edge_start_tangent(e, &ts) || !path_edge_end_tangent(e, &te) || !path_vec_unit(ts, &ts) ||
-            !path_vec_unit(te, &te))
+        if (!path_edge_start_tangent(e, &ts))
+            return inf;
+        if (e->path->kind == PATH_LINE)
+            te = ts;
+        else if (!path_edge_end_tangent(e, &te))
+            return inf;
+        if (!(ts.x != 0.0 || ts.y != 0.0) || !(te.x != 0.0 || te.y != 0.0))
             return inf;
         if (have_before)
             turn += angle_between(before, ts);
@@ -1178,17 +1191,21 @@ double cross_of(const PathPoint& o, const PathPoint& a, const PathPoint& b)
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
-double point_segment_distance(const PathPoint& p, const PathPoint& a, const PathPoint& b)
+// Squared distance from the point to the segment.
+double point_segment_distance2(const PathPoint& p, const PathPoint& a, const PathPoint& b)
 {
     const PathPoint d{b.x - a.x, b.y - a.y};
     const double dd = d.x * d.x + d.y * d.y;
     double t = dd > 0.0 ? ((p.x - a.x) * d.x + (p.y - a.y) * d.y) / dd : 0.0;
     t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * d.x), p.y - (a.y + t * d.y));
+    const double dx = p.x - (a.x + t * d.x);
+    const double dy = p.y - (a.y + t * d.y);
+    return dx * dx + dy * dy;
 }
 
-// Whether the segments cross or come within `gap` of each other.
-bool segments_near(const PathPoint& p, const PathPoint& q, const PathPoint& r, const PathPoint& s, double gap)
+// Whether the segments cross or come within the distance whose square is
+// `gap2` of each other.
+bool segments_near(const PathPoint& p, const PathPoint& q, const PathPoint& r, const PathPoint& s, double gap2)
 {
     const double d1 = cross_of(r, s, p);
     const double d2 = cross_of(r, s, q);
@@ -1196,13 +1213,21 @@ bool segments_near(const PathPoint& p, const PathPoint& q, const PathPoint& r, c
     const double d4 = cross_of(p, q, s);
     if (((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0)))
         return true;
-    return !(point_segment_distance(p, r, s) > gap) || !(point_segment_distance(q, r, s) > gap) ||
-           !(point_segment_distance(r, p, q) > gap) || !(point_segment_distance(s, p, q) > gap);
+    return !(point_segment_distance2(p, r, s) > gap2) || !(point_segment_distance2(q, r, s) > gap2) ||
+           !(point_segment_distance2(r, p, q) > gap2) || !(point_segment_distance2(s, p, q) > gap2);
 }
 
 // Whether the segment comes within `gap` of the triangle (inside or on it).
 bool segment_near_triangle(const PathPoint& p, const PathPoint& q, const PathPoint (&t)[3], double gap)
 {
+    // Apart when the boxes are, grown by the gap.
+    const double lo_x = std::min({t[0].x, t[1].x, t[2].x}) - gap;
+    const double hi_x = std::max({t[0].x, t[1].x, t[2].x}) + gap;
+    const double lo_y = std::min({t[0].y, t[1].y, t[2].y}) - gap;
+    const double hi_y = std::max({t[0].y, t[1].y, t[2].y}) + gap;
+    if (std::max(p.x, q.x) < lo_x || std::min(p.x, q.x) > hi_x || std::max(p.y, q.y) < lo_y ||
+        std::min(p.y, q.y) > hi_y)
+        return false;
     auto inside = [&t](const PathPoint& x) {
         const double c0 = cross_of(t[0], t[1], x);
         const double c1 = cross_of(t[1], t[2], x);
@@ -1212,7 +1237,7 @@ bool segment_near_triangle(const PathPoint& p, const PathPoint& q, const PathPoi
     if (inside(p) || inside(q))
         return true;
     for (int32_t i = 0; i < 3; ++i) {
-        if (segments_near(p, q, t[i], t[(i + 1) % 3], gap))
+        if (segments_near(p, q, t[i], t[(i + 1) % 3], gap * gap))
             return true;
     }
     return false;
@@ -1239,8 +1264,10 @@ struct TrimEdges {
 
 // Trims the last edge of `a` and the first of `b` to their crossing and
 // moves b's edges behind a's, when the corner they meet at is one the
-// winding count would resolve by dropping both overhangs.
-bool trim_corner(PathChain* a, PathChain* b, double distance, TrimEdges* all, double* run_turn)
+// winding count would resolve by dropping both overhangs. `run_turn` is how
+// far the run ending in `a` turns (brought up to date), `b_turn` how far b
+// does.
+bool trim_corner(PathChain* a, PathChain* b, double b_turn, double distance, TrimEdges* all, double* run_turn)
 {
     if (a->closed || b->closed || (a->hits && a->hits->count > 0) || (b->hits && b->hits->count > 0))
         return false;
@@ -1282,7 +1309,7 @@ bool trim_corner(PathChain* a, PathChain* b, double distance, TrimEdges* all, do
     if (!path_edge_end_tangent(p, &tp) || !path_edge_start_tangent(q, &tq) || !(tp.x * tq.y - tp.y * tq.x < 0.0) ||
         !path_vec_unit(tp, &tp) || !path_vec_unit(tq, &tq))
         return false;
-    const double turn = *run_turn + angle_between(tp, tq) + piece_turning(b);
+    const double turn = *run_turn + angle_between(tp, tq) + b_turn;
     if (!(turn <= kMostRunTurn))
         return false;
     PathPoint a_end{};
@@ -1383,7 +1410,8 @@ void path_offset_trim_concave_joins(PathList* pieces, double distance)
     while (n && n->next) {
         auto* a = static_cast<PathChain*>(n->data);
         auto* b = static_cast<PathChain*>(n->next->data);
-        if (trim_corner(a, b, distance, &all, &run_turn)) {
+        const double b_turn = piece_turning(b);
+        if (trim_corner(a, b, b_turn, distance, &all, &run_turn)) {
             path_list_remove_node(pieces, n->next);
             path_chain_free(b);
             joined = true;
@@ -1393,7 +1421,7 @@ void path_offset_trim_concave_joins(PathList* pieces, double distance)
             path_chain_update_box(a);
         joined = false;
         n = n->next;
-        run_turn = piece_turning(b);
+        run_turn = b_turn;
     }
     if (joined && n)
         path_chain_update_box(static_cast<PathChain*>(n->data));
