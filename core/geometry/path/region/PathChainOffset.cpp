@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -1135,7 +1136,7 @@ constexpr double kTrimClearance = 4.0;
 // itself would turn by more than half a turn (the corner at the crossing
 // turns by less), and the count drops a part whose two ends lie at one
 // place: such a part must stay cut at the corners it would be joined at.
-constexpr double kMostRunTurn = 0.5 * 3.14159265358979323846;
+constexpr double kMostRunTurn = 0.5 * std::numbers::pi;
 
 thread_local bool g_trim_joins = true;
 
