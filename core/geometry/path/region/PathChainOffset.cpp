@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/geometry/path/region/PathChainMeasure.h"
 #include "core/geometry/path/region/PathChainRepair.h"
 #include "core/geometry/path/region/PathCorner.h"
+#include "core/geometry/path/region/PathJoint.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/offset/PathOffset.h"
@@ -1117,4 +1119,311 @@ bool path_offset_distance_ok_right(const PathChain* chain, double distance, cons
                                    const PathPoint& point)
 {
     return distance_check(chain, distance, options, point, true);
+}
+
+// ---------------------------------------------------------------------------
+// Joining pieces at the crossings of concave corners
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// How near, in point tolerances, another edge may come to the loop a trimmed
+// corner cuts off before the corner is left to the winding count.
+constexpr double kTrimClearance = 4.0;
+
+// Most turning, in radians, along a run of pieces joined into one: a
+// quarter turn. A part of the run that closed on itself where it crosses
+// itself would turn by more than half a turn (the corner at the crossing
+// turns by less), and the count drops a part whose two ends lie at one
+// place: such a part must stay cut at the corners it would be joined at.
+constexpr double kMostRunTurn = 0.5 * std::numbers::pi;
+
+thread_local bool g_trim_joins = true;
+
+// The angle between two directions (of any length), in [0, pi].
+double angle_between(const PathPoint& t1, const PathPoint& t2)
+{
+    return std::atan2(std::fabs(t1.x * t2.y - t1.y * t2.x), t1.x * t2.x + t1.y * t2.y);
+}
+
+// How far a piece turns along its edges and at the joints between them, at
+// most: infinite for an edge that is neither a line nor an arc.
+double piece_turning(const PathChain* piece)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    // A lone line turns nowhere.
+    if (piece->edges && piece->edges->count == 1) {
+        const auto* e = static_cast<const PathEdge*>(piece->edges->head->data);
+        if (path_edge_usable(e) && e->path->kind == PATH_LINE)
+            return 0.0;
+    }
+    double turn = 0.0;
+    PathPoint before{};
+    bool have_before = false;
+    for (PathNode* n = path_list_first(piece->edges); n; n = n->next) {
+        const auto* e = static_cast<const PathEdge*>(n->data);
+        if (!path_edge_usable(e))
+            return inf;
+        if (e->path->kind == PATH_ARC)
+            turn += 4.0 * std::atan(std::fabs(path_arc_body_of(e->path)->seg.bulge));
+        else if (e->path->kind != PATH_LINE)
+            return inf;
+        // The angles are read off tangents of any length; a line's are one.
+        PathPoint ts{};
+        PathPoint te{};
+        if (!path_edge_start_tangent(e, &ts))
+            return inf;
+        if (e->path->kind == PATH_LINE)
+            te = ts;
+        else if (!path_edge_end_tangent(e, &te))
+            return inf;
+        if (!(ts.x != 0.0 || ts.y != 0.0) || !(te.x != 0.0 || te.y != 0.0))
+            return inf;
+        if (have_before)
+            turn += angle_between(before, ts);
+        before = te;
+        have_before = true;
+    }
+    return turn;
+}
+
+double cross_of(const PathPoint& o, const PathPoint& a, const PathPoint& b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// Squared distance from the point to the segment.
+double point_segment_distance2(const PathPoint& p, const PathPoint& a, const PathPoint& b)
+{
+    const PathPoint d{b.x - a.x, b.y - a.y};
+    const double dd = d.x * d.x + d.y * d.y;
+    double t = dd > 0.0 ? ((p.x - a.x) * d.x + (p.y - a.y) * d.y) / dd : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double dx = p.x - (a.x + t * d.x);
+    const double dy = p.y - (a.y + t * d.y);
+    return dx * dx + dy * dy;
+}
+
+// Whether the segments cross or come within the distance whose square is
+// `gap2` of each other.
+bool segments_near(const PathPoint& p, const PathPoint& q, const PathPoint& r, const PathPoint& s, double gap2)
+{
+    const double d1 = cross_of(r, s, p);
+    const double d2 = cross_of(r, s, q);
+    const double d3 = cross_of(p, q, r);
+    const double d4 = cross_of(p, q, s);
+    if (((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0)))
+        return true;
+    return !(point_segment_distance2(p, r, s) > gap2) || !(point_segment_distance2(q, r, s) > gap2) ||
+           !(point_segment_distance2(r, p, q) > gap2) || !(point_segment_distance2(s, p, q) > gap2);
+}
+
+// Whether the segment comes within `gap` of the triangle (inside or on it).
+bool segment_near_triangle(const PathPoint& p, const PathPoint& q, const PathPoint (&t)[3], double gap)
+{
+    // Apart when the boxes are, grown by the gap.
+    const double lo_x = std::min({t[0].x, t[1].x, t[2].x}) - gap;
+    const double hi_x = std::max({t[0].x, t[1].x, t[2].x}) + gap;
+    const double lo_y = std::min({t[0].y, t[1].y, t[2].y}) - gap;
+    const double hi_y = std::max({t[0].y, t[1].y, t[2].y}) + gap;
+    if (std::max(p.x, q.x) < lo_x || std::min(p.x, q.x) > hi_x || std::max(p.y, q.y) < lo_y ||
+        std::min(p.y, q.y) > hi_y)
+        return false;
+    auto inside = [&t](const PathPoint& x) {
+        const double c0 = cross_of(t[0], t[1], x);
+        const double c1 = cross_of(t[1], t[2], x);
+        const double c2 = cross_of(t[2], t[0], x);
+        return (c0 >= 0.0 && c1 >= 0.0 && c2 >= 0.0) || (c0 <= 0.0 && c1 <= 0.0 && c2 <= 0.0);
+    };
+    if (inside(p) || inside(q))
+        return true;
+    for (int32_t i = 0; i < 3; ++i) {
+        if (segments_near(p, q, t[i], t[(i + 1) % 3], gap * gap))
+            return true;
+    }
+    return false;
+}
+
+// The input corner a piece end was offset from: back along the end's normal
+// by the distance, as the winding count's raw offset goes there.
+bool corner_behind(const PathChain* piece, bool at_end, double distance, PathPoint* end, PathPoint* corner)
+{
+    PathPoint t{};
+    PathPoint u{};
+    const bool ok = at_end ? path_chain_end_eval(piece, end, &t) : path_chain_start_eval(piece, end, &t);
+    if (!ok || !path_vec_unit(t, &u))
+        return false;
+    *corner = PathPoint{end->x - distance * u.y, end->y + distance * u.x};
+    return true;
+}
+
+struct TrimEdges {
+    std::vector<PathEdge*> edges;
+    PathBoxIndex index;
+    std::vector<int32_t> candidates;
+};
+
+// Trims the last edge of `a` and the first of `b` to their crossing and
+// moves b's edges behind a's, when the corner they meet at is one the
+// winding count would resolve by dropping both overhangs. `run_turn` is how
+// far the run ending in `a` turns (brought up to date), `b_turn` how far b
+// does.
+bool trim_corner(PathChain* a, PathChain* b, double b_turn, double distance, TrimEdges* all, double* run_turn)
+{
+    if (a->closed || b->closed || (a->hits && a->hits->count > 0) || (b->hits && b->hits->count > 0))
+        return false;
+    PathEdge* p = path_chain_last_edge(a);
+    PathEdge* q = path_chain_first_edge(b);
+    if (!path_edge_usable(p) || !path_edge_usable(q) || p == q || p->path->kind != PATH_LINE ||
+        q->path->kind != PATH_LINE)
+        return false;
+    // The crossing as the hit search finds it for the last edge of a piece
+    // and the first of the next: the pair in that order, at a junction,
+    // concave when the corner was found so.
+    const PathObj* lp = p->path;
+    const PathObj* lq = q->path;
+    double t1[2] = {0.0, 0.0};
+    double t2[2] = {0.0, 0.0};
+    PathPoint points[2] = {};
+    int32_t kinds[2] = {0, 0};
+    const int32_t n =
+        path_line_pair_intersect(*path_line_body_of(lp), lp->start.t, lp->end.t, *path_line_body_of(lq), lq->start.t,
+                                 lq->end.t, true, p->convexity == PATH_CORNER_CONCAVE, t1, t2, points, kinds);
+    if (n != 1 || kinds[0] != 1)
+        return false;
+    // A proper crossing: both edges keep a part and lose one.
+    const double base = path_tol_base();
+    const double u = t1[0];
+    const double v = t2[0];
+    if (!(u > lp->start.t + base && u < lp->end.t - base && v > lq->start.t + base && v < lq->end.t - base))
+        return false;
+    const PathPoint x = points[0];
+    // At a concave corner the next piece turns right: p runs on past the
+    // crossing onto q's left, the side of q's input edge, and q comes to it
+    // from p's left. Near the crossing both overhangs thus lie nearer than
+    // the distance to the other edge's input, where the raw offset winds
+    // once more than to the right of the parts kept, and the parts before
+    // and after the crossing share the side to their right: one count
+    // decides both, as it decides the part they make when joined.
+    PathPoint tp{};
+    PathPoint tq{};
+    if (!path_edge_end_tangent(p, &tp) || !path_edge_start_tangent(q, &tq) || !(tp.x * tq.y - tp.y * tq.x < 0.0) ||
+        !path_vec_unit(tp, &tp) || !path_vec_unit(tq, &tq))
+        return false;
+    const double turn = *run_turn + angle_between(tp, tq) + b_turn;
+    if (!(turn <= kMostRunTurn))
+        return false;
+    PathPoint a_end{};
+    PathPoint a_corner{};
+    PathPoint b_start{};
+    PathPoint b_corner{};
+    if (!corner_behind(a, true, distance, &a_end, &a_corner) || !corner_behind(b, false, distance, &b_start, &b_corner))
+        return false;
+    // Both ends offset from one input corner.
+    const double pt = path_tol_point();
+    if (std::fabs(a_corner.x - b_corner.x) > pt || std::fabs(a_corner.y - b_corner.y) > pt)
+        return false;
+    // The loop cut off: the overhang of p, back to the corner, out to q's
+    // start and along q's overhang. Nothing else of the raw offset may come
+    // near it: a part inside it would change its count.
+    const PathPoint tris[3][3] = {{x, a_end, a_corner}, {x, a_corner, b_corner}, {x, b_corner, b_start}};
+    const double gap = kTrimClearance * pt;
+    PathBox box{x.x, x.y, x.x, x.y};
+    for (const PathPoint& c : {a_end, a_corner, b_corner, b_start}) {
+        box.xmin = std::min(box.xmin, c.x);
+        box.ymin = std::min(box.ymin, c.y);
+        box.xmax = std::max(box.xmax, c.x);
+        box.ymax = std::max(box.ymax, c.y);
+    }
+    box = PathBox{box.xmin - gap, box.ymin - gap, box.xmax + gap, box.ymax + gap};
+    if (!path_box_finite(box))
+        return false;
+    all->index.query(box, &all->candidates);
+    for (int32_t i : all->candidates) {
+        const PathEdge* e = all->edges[static_cast<std::size_t>(i)];
+        if (e == p || e == q)
+            continue;
+        if (!path_edge_usable(e))
+            return false;
+        PathPoint s{};
+        PathPoint f{};
+        if (e->path->kind != PATH_LINE || !path_edge_start_point(e, &s) || !path_edge_end_point(e, &f)) {
+            if (path_box_overlap(e->path->box, box))
+                return false;
+            continue;
+        }
+        for (const auto& t : tris) {
+            if (segment_near_triangle(s, f, t, gap))
+                return false;
+        }
+    }
+    // The ends the assembly would cut the kept parts at: the hit's
+    // parameters, set as a copy of the edge up to (from) the hit sets them.
+    const PathParam pu{u, 1};
+    const PathParam pv{v, 1};
+    if (!path_edge_set_range(p, nullptr, &pu) || !path_edge_set_range(q, &pv, nullptr))
+        return false;
+    while (b->edges && b->edges->head) {
+        PathNode* node = b->edges->head;
+        static_cast<PathEdge*>(node->data)->chain = a;
+        path_list_move_node(b->edges, node, a->edges);
+    }
+    *run_turn = turn;
+    return true;
+}
+
+}  // namespace
+
+PathOffsetUntrimmedScope::PathOffsetUntrimmedScope() : previous_(g_trim_joins)
+{
+    g_trim_joins = false;
+}
+
+PathOffsetUntrimmedScope::~PathOffsetUntrimmedScope()
+{
+    g_trim_joins = previous_;
+}
+
+void path_offset_trim_concave_joins(PathList* pieces, double distance)
+{
+    // Two pieces of a closed chain also meet at the closing corner, which
+    // the hit search treats apart.
+    if (!g_trim_joins || !pieces || pieces->count < 3 || !(distance > 0.0))
+        return;
+    TrimEdges all;
+    std::vector<PathBox> boxes;
+    for (PathNode* n = pieces->head; n; n = n->next) {
+        const auto* piece = static_cast<const PathChain*>(n->data);
+        if (!piece || !piece->edges || piece->edges->count == 0)
+            return;
+        for (PathNode* en = piece->edges->head; en; en = en->next) {
+            auto* e = static_cast<PathEdge*>(en->data);
+            if (!path_edge_usable(e) || !path_box_finite(e->path->box))
+                return;
+            all.edges.push_back(e);
+            boxes.push_back(e->path->box);
+        }
+    }
+    all.index.build(std::move(boxes), 0.0);
+    PathNode* n = pieces->head;
+    bool joined = false;  // the piece at n took others: its box is settled once it takes no more
+    double run_turn = n ? piece_turning(static_cast<const PathChain*>(n->data)) : 0.0;
+    while (n && n->next) {
+        auto* a = static_cast<PathChain*>(n->data);
+        auto* b = static_cast<PathChain*>(n->next->data);
+        const double b_turn = piece_turning(b);
+        if (trim_corner(a, b, b_turn, distance, &all, &run_turn)) {
+            path_list_remove_node(pieces, n->next);
+            path_chain_free(b);
+            joined = true;
+            continue;
+        }
+        if (joined)
+            path_chain_update_box(a);
+        joined = false;
+        n = n->next;
+        run_turn = b_turn;
+    }
+    if (joined && n)
+        path_chain_update_box(static_cast<PathChain*>(n->data));
 }

@@ -69,6 +69,31 @@ bool path_offset_distance_ok(const PathChain* chain, double distance, const Offs
 
 // --- engine internals ------------------------------------------------------------------
 
+// Joins consecutive offset pieces (in order, the last one not joined to the
+// first) at the crossing of their end edges where they meet at a concave
+// corner of a closed input, each trimmed to that crossing: the part of each
+// beyond it lies nearer than the distance to the other's input edge, so the
+// winding count of the raw offset would throw it away. Only line ends at a
+// proper crossing, found as the hit search finds it, with nothing else of
+// the raw offset in the corner's loop; every other corner is left as it is.
+// The kept parts' points do not move. For the pieces of a closed chain of
+// lines at one distance, before their crossings are resolved by winding.
+void path_offset_trim_concave_joins(PathList* pieces, double distance);
+
+// While alive, path_offset_trim_concave_joins on this thread leaves every
+// corner as it is, so that the winding count sees each such crossing (for
+// checking that both ways give one result).
+class PathOffsetUntrimmedScope {
+public:
+    PathOffsetUntrimmedScope();
+    ~PathOffsetUntrimmedScope();
+    PathOffsetUntrimmedScope(const PathOffsetUntrimmedScope&) = delete;
+    PathOffsetUntrimmedScope& operator=(const PathOffsetUntrimmedScope&) = delete;
+
+private:
+    bool previous_;
+};
+
 // The distance check as the offset stages use it: the chain is already
 // turned so that the offset lies on its right, and an override is read by
 // its magnitude.

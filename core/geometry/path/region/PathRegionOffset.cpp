@@ -182,11 +182,14 @@ void drop_swallowed_pieces(const PathChain* chain, double distance, PathList* pi
 }
 
 // The pieces resolved by the winding count, the swallowed ones dropped
-// first: one nearest-point index of the input serves both.
+// first: one nearest-point index of the input serves both. Pieces meeting at
+// a concave corner are joined at their crossing where the count's answer
+// there is sure, so that it counts only the crossings left.
 bool resolve_by_winding(const PathChain* chain, double distance, PathList* pieces)
 {
     PathOffsetNearestScope nearest(chain);
     drop_swallowed_pieces(chain, distance, pieces);
+    path_offset_trim_concave_joins(pieces, distance);
     return path_offset_resolve_hits_by_winding(chain, distance, pieces);
 }
 
