@@ -1187,11 +1187,6 @@ double piece_turning(const PathChain* piece)
     return turn;
 }
 
-double cross_of(const PathPoint& o, const PathPoint& a, const PathPoint& b)
-{
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
 // Squared distance from the point to the segment.
 double point_segment_distance2(const PathPoint& p, const PathPoint& a, const PathPoint& b)
 {
@@ -1208,10 +1203,10 @@ double point_segment_distance2(const PathPoint& p, const PathPoint& a, const Pat
 // `gap2` of each other.
 bool segments_near(const PathPoint& p, const PathPoint& q, const PathPoint& r, const PathPoint& s, double gap2)
 {
-    const double d1 = cross_of(r, s, p);
-    const double d2 = cross_of(r, s, q);
-    const double d3 = cross_of(p, q, r);
-    const double d4 = cross_of(p, q, s);
+    const double d1 = path_side(r, s, p);
+    const double d2 = path_side(r, s, q);
+    const double d3 = path_side(p, q, r);
+    const double d4 = path_side(p, q, s);
     if (((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0)))
         return true;
     return !(point_segment_distance2(p, r, s) > gap2) || !(point_segment_distance2(q, r, s) > gap2) ||
@@ -1230,9 +1225,9 @@ bool segment_near_triangle(const PathPoint& p, const PathPoint& q, const PathPoi
         std::min(p.y, q.y) > hi_y)
         return false;
     auto inside = [&t](const PathPoint& x) {
-        const double c0 = cross_of(t[0], t[1], x);
-        const double c1 = cross_of(t[1], t[2], x);
-        const double c2 = cross_of(t[2], t[0], x);
+        const double c0 = path_side(t[0], t[1], x);
+        const double c1 = path_side(t[1], t[2], x);
+        const double c2 = path_side(t[2], t[0], x);
         return (c0 >= 0.0 && c1 >= 0.0 && c2 >= 0.0) || (c0 <= 0.0 && c1 <= 0.0 && c2 <= 0.0);
     };
     if (inside(p) || inside(q))

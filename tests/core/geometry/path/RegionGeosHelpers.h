@@ -15,6 +15,7 @@
 #include "core/geometry/path/region/PathChainMeasure.h"
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/region/PathRegionBoolean.h"
 #include "core/geometry/path/curve/PathSegment.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
 
@@ -226,5 +227,21 @@ public:
 private:
     GEOSContextHandle_t ctx_;
 };
+
+// One Boolean of ours beside GEOS's, the operands swapped or not.
+struct BooleanPair {
+    const char* name;
+    PathList* (*ours)(PathRegion*, PathRegion*, PathList*);
+    GEOSGeometry* (*theirs)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*);
+    bool swapped;
+};
+
+// Every operation on a and b: union, intersection, both differences and the
+// symmetric difference.
+inline const BooleanPair kBooleanPairs[] = {{"union", path_regions_union, GEOSUnion_r, false},
+                                            {"intersection", path_regions_intersect, GEOSIntersection_r, false},
+                                            {"a minus b", path_regions_subtract, GEOSDifference_r, false},
+                                            {"b minus a", path_regions_subtract, GEOSDifference_r, true},
+                                            {"a xor b", path_regions_xor, GEOSSymDifference_r, false}};
 
 }  // namespace region_geos

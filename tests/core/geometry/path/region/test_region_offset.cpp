@@ -708,17 +708,25 @@ TEST_F(RegionOffsetTest, DistanceCheck)
         EXPECT_EQ(path_offset_distance_ok(sq.get(), 1.0, nullptr, c.p), c.ok) << c.name;
 }
 
+// A wavy ring of `count` vertices about the origin, radius 5 with `lobes`
+// waves of `wave`, each vertex moved by up to 0.05 at random.
+ChainPtr wavy_ring(std::mt19937& rng, int count, int lobes, double wave)
+{
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<PathPoint> pts;
+    for (int k = 0; k < count; ++k) {
+        const double a = 2 * kPi * k / count;
+        const double r = 5.0 + wave * std::sin(lobes * a) + 0.05 * u(rng);
+        pts.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return polygon(pts);
+}
+
 TEST_F(RegionOffsetTest, IndexedNearestPointMatchesThePlainSearch)
 {
     std::mt19937 rng(9);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<PathPoint> pts;
-    for (int k = 0; k < 400; ++k) {
-        const double a = 2 * kPi * k / 400;
-        const double r = 5.0 + 0.5 * std::sin(9 * a) + 0.05 * u(rng);
-        pts.push_back({r * std::cos(a), r * std::sin(a)});
-    }
-    ChainPtr c = polygon(pts);
+    ChainPtr c = wavy_ring(rng, 400, 9, 0.5);
     PathOffsetNearestScope scope(c.get());
     for (int i = 0; i < 500; ++i) {
         const PathPoint p{7.0 * u(rng), 7.0 * u(rng)};
@@ -741,13 +749,7 @@ TEST_F(RegionOffsetTest, NearerThanAgreesWithTheNearestPoint)
 {
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<PathPoint> pts;
-    for (int k = 0; k < 300; ++k) {
-        const double a = 2 * kPi * k / 300;
-        const double r = 5.0 + 0.8 * std::sin(7 * a) + 0.05 * u(rng);
-        pts.push_back({r * std::cos(a), r * std::sin(a)});
-    }
-    ChainPtr c = polygon(pts);
+    ChainPtr c = wavy_ring(rng, 300, 7, 0.8);
     // Through the index and through the plain search.
     for (bool indexed : {true, false}) {
         std::optional<PathOffsetNearestScope> scope;

@@ -376,20 +376,9 @@ TEST_F(RegionPropertyTest, UnionOfCrossingCombsAgreesWithGeos)
 TEST_F(RegionPropertyTest, SawtoothAcrossABarAgreesWithGeos)
 {
     Geos geos;
-    struct Op {
-        const char* name;
-        PathList* (*ours)(PathRegion*, PathRegion*, PathList*);
-        GEOSGeometry* (*theirs)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*);
-        bool bar_first;
-    };
-    // The bar minus the saw: where a tip stops on the bar's far edge, four
-    // piece ends meet at the tip (the edge on either side and the tooth's
-    // two flanks).
-    const Op ops[] = {{"union", path_regions_union, GEOSUnion_r, false},
-                      {"intersection", path_regions_intersect, GEOSIntersection_r, false},
-                      {"saw minus bar", path_regions_subtract, GEOSDifference_r, false},
-                      {"bar minus saw", path_regions_subtract, GEOSDifference_r, true},
-                      {"saw xor bar", path_regions_xor, GEOSSymDifference_r, false}};
+    // a is the saw, b the bar. The bar minus the saw: where a tip stops on
+    // the bar's far edge, four piece ends meet at the tip (the edge on
+    // either side and the tooth's two flanks).
     for (const int count : {12, 50}) {
         const double width = 2.0 * count;
         Shape bar;
@@ -407,12 +396,12 @@ TEST_F(RegionPropertyTest, SawtoothAcrossABarAgreesWithGeos)
         auto gs = geos.polygon(saw);
         auto gb = geos.polygon(bar);
         ASSERT_TRUE(geos.valid(gs.get()) && geos.valid(gb.get()));
-        for (const Op& op : ops) {
+        for (const BooleanPair& op : kBooleanPairs) {
             RegionPtr rs{region_of(saw)};
             RegionPtr rb{region_of(bar)};
-            RegionList out{op.bar_first ? op.ours(rb.get(), rs.get(), nullptr) : op.ours(rs.get(), rb.get(), nullptr)};
-            auto ref = geos.wrap(op.bar_first ? op.theirs(geos.ctx(), gb.get(), gs.get())
-                                              : op.theirs(geos.ctx(), gs.get(), gb.get()));
+            RegionList out{op.swapped ? op.ours(rb.get(), rs.get(), nullptr) : op.ours(rs.get(), rb.get(), nullptr)};
+            auto ref = geos.wrap(op.swapped ? op.theirs(geos.ctx(), gb.get(), gs.get())
+                                            : op.theirs(geos.ctx(), gs.get(), gb.get()));
             EXPECT_EQ(out.list->count, geos.polygon_parts(ref.get())) << op.name << ", " << count << " teeth";
             EXPECT_NEAR(out.area(), geos.area(ref.get()), 1e-7) << op.name << ", " << count << " teeth";
         }
@@ -460,17 +449,6 @@ TEST_F(RegionPropertyTest, VerticesOnTheOtherOutlineAgreeWithGeos)
         {"disc touching inside a disc", outline({{10, 0}, {-10, 0}}, {1.0, 1.0}),
          outline({{10, 0}, {0, 0}}, {1.0, 1.0})},
     };
-    struct Op {
-        const char* name;
-        PathList* (*ours)(PathRegion*, PathRegion*, PathList*);
-        GEOSGeometry* (*theirs)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*);
-        bool swapped;
-    };
-    const Op ops[] = {{"union", path_regions_union, GEOSUnion_r, false},
-                      {"intersection", path_regions_intersect, GEOSIntersection_r, false},
-                      {"a minus b", path_regions_subtract, GEOSDifference_r, false},
-                      {"b minus a", path_regions_subtract, GEOSDifference_r, true},
-                      {"a xor b", path_regions_xor, GEOSSymDifference_r, false}};
     // Turned about the origin, the vertices lie on the other outline only
     // as nearly as doubles allow: the areas still agree.
     auto turned = [](const Contour& c, double angle) {
@@ -489,7 +467,7 @@ TEST_F(RegionPropertyTest, VerticesOnTheOtherOutlineAgreeWithGeos)
             auto gb = geos.polygon(sb);
             ASSERT_TRUE(geos.valid(ga.get()) && geos.valid(gb.get())) << c.name;
             const bool arcs = std::any_of(c.a.bulges.begin(), c.a.bulges.end(), [](double v) { return v != 0.0; });
-            for (const Op& op : ops) {
+            for (const BooleanPair& op : kBooleanPairs) {
                 RegionPtr ra{region_of(op.swapped ? sb : sa)};
                 RegionPtr rb{region_of(op.swapped ? sa : sb)};
                 RegionList out{op.ours(ra.get(), rb.get(), nullptr)};

@@ -232,18 +232,12 @@ class RegionTouchingTest : public PathFixture {};
 TEST_F(RegionTouchingTest, BooleanAreasAgreeWithGeos)
 {
     Geos geos;
-    struct Op {
-        const char* name;
-        PathList* (*ours)(PathRegion*, PathRegion*, PathList*);
-        GEOSGeometry* (*theirs)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*);
-        bool swapped;
-    };
-    const Op ops[] = {{"union", path_regions_union, GEOSUnion_r, false},
-                      {"intersection", path_regions_intersect, GEOSIntersection_r, false},
-                      {"a minus b", path_regions_subtract, GEOSDifference_r, false},
-                      {"b minus a", path_regions_subtract, GEOSDifference_r, true},
-                      {"a xor b", path_regions_xor, GEOSSymDifference_r, false},
-                      {"b xor a", path_regions_xor, GEOSSymDifference_r, true}};
+    const BooleanPair ops[] = {{"union", path_regions_union, GEOSUnion_r, false},
+                               {"intersection", path_regions_intersect, GEOSIntersection_r, false},
+                               {"a minus b", path_regions_subtract, GEOSDifference_r, false},
+                               {"b minus a", path_regions_subtract, GEOSDifference_r, true},
+                               {"a xor b", path_regions_xor, GEOSSymDifference_r, false},
+                               {"b xor a", path_regions_xor, GEOSSymDifference_r, true}};
     for (const Case& c : kCases)
         for (const double angle : {0.0, 0.3})
             for (const int form : {-1, 0, 1}) {
@@ -257,7 +251,7 @@ TEST_F(RegionTouchingTest, BooleanAreasAgreeWithGeos)
                 auto gb = geos.polygon(second);
                 ASSERT_TRUE(geos.valid(ga.get())) << c.name;
                 ASSERT_TRUE(geos.valid(gb.get())) << c.name;
-                for (const Op& op : ops) {
+                for (const BooleanPair& op : ops) {
                     const Shape& sa = op.swapped ? second : first;
                     const Shape& sb = op.swapped ? first : second;
                     RegionPtr a{polylines ? PolylineRegionOf(sa, op.swapped ? from : 0) : region_of(sa)};
