@@ -26,9 +26,9 @@ double theta_minus_sin(double theta)
     return theta - std::sin(theta);
 }
 
-// Area swept from R along a bulge segment: the triangle to its chord plus the
-// circular segment between chord and arc.
-double segment_area_term(const PathSegment& seg, const PathPoint& r)
+}  // namespace
+
+double path_segment_area_term(const PathSegment& seg, const PathPoint& r)
 {
     const double tri = path_side(r, seg.p0, seg.p1) / 2.0;
     if (!(std::fabs(seg.bulge) > path_tol_base()))
@@ -39,6 +39,8 @@ double segment_area_term(const PathSegment& seg, const PathPoint& r)
     const double theta = 4.0 * std::atan(b);
     return tri + radius * radius * theta_minus_sin(theta) / 2.0;
 }
+
+namespace {
 
 // The arc body over [a, b] (b up to 2: the complementary arc beyond 1).
 double arc_area_term(const PathArcBody& body, double a, double b, const PathPoint& r)
@@ -52,14 +54,14 @@ double arc_area_term(const PathArcBody& body, double a, double b, const PathPoin
     if (a < stored_hi) {
         PathSegment part{};
         path_seg_sub(body.seg, std::max(a, 0.0), stored_hi, &part);
-        sum += segment_area_term(part, r);
+        sum += path_segment_area_term(part, r);
     }
     if (b > 1.0) {
         PathSegment comp{};
         if (path_seg_complement(body.seg, &comp)) {
             PathSegment part{};
             path_seg_sub(comp, std::max(a, 1.0) - 1.0, std::min(b, 2.0) - 1.0, &part);
-            sum += segment_area_term(part, r);
+            sum += path_segment_area_term(part, r);
         }
     }
     return sum;
@@ -71,8 +73,18 @@ double poly_area_term(const PathObj* path, const PathPoint& r)
     const double a = path->start.t;
     const double b = path->end.t;
     const int32_t segments = poly_body_vertex_count(body) - 1;
+    // Only segments first .. stop - 1 can meet [a, b] (a segment i meets it
+    // when i < b and i + 1 > a); the others add nothing, so the sum is the
+    // same over this stretch as over the whole body. A NaN end leaves the
+    // whole body, where no segment meets the range either.
+    int32_t first = 0;
+    int32_t stop = segments;
+    if (a > 0.0)
+        first = a < segments ? static_cast<int32_t>(std::floor(a)) : segments;
+    if (b < segments)
+        stop = b > 0.0 ? static_cast<int32_t>(std::ceil(b)) : 0;
     double sum = 0.0;
-    for (int32_t i = 0; i < segments; ++i) {
+    for (int32_t i = first; i < stop; ++i) {
         const double lo = std::max(a, static_cast<double>(i));
         const double hi = std::min(b, static_cast<double>(i + 1));
         if (!(hi > lo))
@@ -82,7 +94,7 @@ double poly_area_term(const PathObj* path, const PathPoint& r)
             break;
         PathSegment part{};
         path_seg_sub(seg, lo - i, hi - i, &part);
-        sum += segment_area_term(part, r);
+        sum += path_segment_area_term(part, r);
     }
     return sum;
 }

@@ -9,3 +9,8 @@
 // null) to the path's point as the parameter runs over the path's range;
 // summed over a closed counter-clockwise chain this gives its area.
 double path_area_term(const PathObj* path, const PathPoint* reference);
+
+// Area swept from the reference point along one bulge segment: the triangle
+// to its chord plus the circular segment between chord and arc. The term a
+// polyline adds per segment (of the part of it in the path's range).
+double path_segment_area_term(const PathSegment& seg, const PathPoint& r);

@@ -11,6 +11,7 @@
 #include "core/geometry/path/curve/PathPolyBlock.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/curve/PathRational.h"
+#include "core/geometry/path/curve/PathSegView.h"
 #include "core/geometry/path/curve/PathSegment.h"
 #include "core/geometry/path/curve/PathSplineInterp.h"
 #include "core/geometry/path/base/PathTolerance.h"
@@ -121,16 +122,22 @@ PathObj* path_spline_path(PathSplineBody* body, int32_t kind)
 // Lines, arcs, circles, corners
 // ---------------------------------------------------------------------------
 
-PathObj* path_line_new(const PathPoint& p0, const PathPoint& p1)
+void path_line_set(PathObj* path, const PathPoint& p0, const PathPoint& p1)
 {
-    PathObj* path = path_line_alloc();
-    if (!path)
-        return nullptr;
+    path->kind = PATH_LINE;
     *path_line_body_of(path) = PathLineBody{p0, p1};
     path->start = PathParam{0.0, 1};
     path->end = PathParam{1.0, 2};
     path_box_of_point(&path->box, p0);
     path_box_add_point(&path->box, p1);
+}
+
+PathObj* path_line_new(const PathPoint& p0, const PathPoint& p1)
+{
+    PathObj* path = path_line_alloc();
+    if (!path)
+        return nullptr;
+    path_line_set(path, p0, p1);
     return path;
 }
 
@@ -150,12 +157,23 @@ PathObj* path_arc_finish(PathObj* path, PathArcBody* body, double end_t)
         return nullptr;
     }
     path_free_body(path);
+    path_arc_set(path, body, end_t);
+    return path;
+}
+
+void path_arc_set(PathObj* path, PathArcBody* body, double end_t)
+{
     path->kind = PATH_ARC;
     path->body = body;
     path->start = PathParam{0.0, 0};
     path->end = PathParam{end_t, end_t > 1.0 + path_tol_base() ? 1 : 0};
     path_update_box(path);
-    return path;
+}
+
+void path_arc_body_set_bulge(PathArcBody* body, const PathPoint& p0, const PathPoint& p1, double bulge)
+{
+    path_seg_make(p0, p1, bulge, &body->seg);
+    body->degenerate = 0;
 }
 
 PathObj* path_arc_new(const PathPoint& centre, double r, double start_angle, double sweep, int32_t direction)
@@ -174,10 +192,8 @@ PathObj* path_arc_new_bulge(const PathPoint& p0, const PathPoint& p1, double bul
     if (!path)
         return nullptr;
     PathArcBody* body = arc_body_alloc();
-    if (body) {
-        path_seg_make(p0, p1, bulge, &body->seg);
-        body->degenerate = 0;
-    }
+    if (body)
+        path_arc_body_set_bulge(body, p0, p1, bulge);
     return path_arc_finish(path, body, 1.0);
 }
 
@@ -501,34 +517,10 @@ PathObj* path_poly_remove_last(PathObj* path)
 
 PathObj* path_poly_segment_path(const PathObj* path, int32_t i)
 {
-    if (!is_polyline(path) || i < 0)
+    PathSegView view;
+    if (!view.assign(path, i))
         return nullptr;
-    const int64_t j64 = static_cast<int64_t>(path->start.span) + i;
-    if (j64 > path->end.span || j64 < 0)
-        return nullptr;
-    const int32_t j = static_cast<int32_t>(j64);
-    PathPoint p0{}, p1{};
-    double bulge = 0.0;
-    if (!poly_body_segment_data(path_poly_body_of(path), j, &p0, &p1, &bulge))
-        return nullptr;
-    const bool line = !(std::fabs(bulge) > path_tol_base());
-    PathObj* piece = line ? path_line_new(p0, p1) : path_arc_new_bulge(p0, p1, bulge);
-    if (!piece)
-        return nullptr;
-    bool cut = false;
-    if (j == path->start.span) {
-        piece->start.t = path->start.t - j;
-        cut = true;
-    }
-    if (j == path->end.span) {
-        piece->end.t = path->end.t - j;
-        if (line && piece->end.t < 1.0 - path_tol_base())
-            piece->end.span = 1;
-        cut = true;
-    }
-    if (cut)
-        path_update_box(piece);
-    return piece;
+    return path_clone(view.path());
 }
 
 PathList* path_poly_explode(const PathObj* path, PathList* list)

@@ -25,6 +25,9 @@
 // --- lines, arcs, circles, corners ---------------------------------------------------------
 
 PathObj* path_line_new(const PathPoint& p0, const PathPoint& p1);
+// The part of path_line_new after the allocation: kind, the body's points,
+// parameters and box of a record whose body already points at a line body.
+void path_line_set(PathObj* path, const PathPoint& p0, const PathPoint& p1);
 PathObj* path_line_new_dir(const PathPoint& p0, const PathPoint& v);
 
 // Arc around the centre of radius r from the start angle over the swept angle
@@ -61,6 +64,11 @@ PathObj* path_corner_new(const PathPoint& point, const PathPoint& dir0, const Pa
 // path and answering null when it is null), sets start (0, 0) and end
 // (end_t, 1 when end_t exceeds 1 + base tolerance else 0) and the box.
 PathObj* path_arc_finish(PathObj* path, PathArcBody* body, double end_t);
+// The part of path_arc_finish after the checks: installs the body (the old
+// one is not released), sets kind, parameters and box.
+void path_arc_set(PathObj* path, PathArcBody* body, double end_t);
+// The body path_arc_new_bulge makes: the bulge segment, not degenerate.
+void path_arc_body_set_bulge(PathArcBody* body, const PathPoint& p0, const PathPoint& p1, double bulge);
 
 // Shared first step of the constructors around a ready body: a new path of
 // the kind holding it, with the given parameters and the box zeroed. Null
@@ -115,7 +123,7 @@ PathObj* path_poly_add_arc_tangent(PathObj* path, const PathPoint& end);
 PathObj* path_poly_add_arc_dir(PathObj* path, const PathPoint& end, const PathPoint& direction);
 PathObj* path_poly_remove_last(PathObj* path);
 // Line or arc path of segment start.span + i, cut to the path's range; null
-// past the end.
+// past the end. A new copy of what PathSegView shows for the segment.
 PathObj* path_poly_segment_path(const PathObj* path, int32_t i);
 // Appends the segment paths in order to the list (a new one when null); null
 // for other kinds or when memory runs out (the pieces made so far are freed

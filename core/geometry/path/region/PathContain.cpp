@@ -11,6 +11,7 @@
 #include "core/geometry/path/intersect/PathIntersect.h"
 #include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/curve/PathSegView.h"
 #include "core/geometry/path/curve/PathSegment.h"
 #include "core/geometry/path/intersect/PathSplineIntersect.h"
 #include "core/geometry/path/curve/PathSplineQuery.h"
@@ -284,13 +285,13 @@ int32_t ray_count_polyline(const PathObj* path, const PathPoint& p, bool on_boun
 {
     const int32_t segments = path_vertex_count(path) - 1;
     int32_t count = 0;
+    PathSegView view;
     for (int32_t i = 0; i < segments; ++i) {
-        PathObj* seg = path_poly_segment_path(path, i);
-        if (!seg)
+        if (!view.assign(path, i))
             break;
+        const PathObj* seg = view.path();
         const int32_t k =
             directional ? path_path_ray_count_dir(seg, p, c, s, on_boundary) : path_path_ray_count(seg, p, on_boundary);
-        path_free(seg);
         if (k < 0)
             return k;
         count += k;

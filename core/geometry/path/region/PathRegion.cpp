@@ -1,5 +1,6 @@
 #include "core/geometry/path/region/PathRegion.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/geometry/path/curve/PathEval.h"
@@ -582,6 +583,20 @@ bool path_edge_replace_path(PathEdge* edge, PathObj* path)
     }
     edge->path = path;
     return true;
+}
+
+int32_t path_edge_segment_count(const PathEdge* edge)
+{
+    if (!edge || !edge->path)
+        return 0;
+    const PathObj* path = edge->path;
+    if (path->kind != PATH_POLYLINE)
+        return 1;
+    if (!path->body || path->start.span < 0)
+        return 0;
+    // Bounded by the segments that exist, whatever the end span says.
+    const int64_t last = std::min<int64_t>(path->end.span, poly_body_vertex_count(path_poly_body_of(path)) - 2);
+    return last < path->start.span ? 0 : static_cast<int32_t>(last - path->start.span + 1);
 }
 
 PathNode* path_chain_edge_node(const PathChain* chain, const PathEdge* edge)

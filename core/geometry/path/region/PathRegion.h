@@ -22,6 +22,7 @@
 #include "core/geometry/path/base/PathObj.h"
 // The area terms of single paths, summed over edges and chains here.
 #include "core/geometry/path/curve/PathArea.h"
+#include "core/geometry/path/curve/PathSegView.h"
 
 struct PathChain;
 struct PathRegion;
@@ -248,6 +249,39 @@ PathEdge* path_edge_next(const PathEdge* edge);
 PathEdge* path_edge_prev(const PathEdge* edge);
 // The node of the edge in its chain's edge list, or null.
 PathNode* path_chain_edge_node(const PathChain* chain, const PathEdge* edge);
+
+// Segment by segment reading of edges, for callers that want one line or arc
+// per piece whatever the edge holds. An edge whose path is not a polyline is
+// one segment, its own path. A polyline edge is the segments of its range,
+// each shown as path_poly_segment_path would make it (a PathSegView, nothing
+// allocated), in the edge's direction: first to last for direction 1, last
+// to first for -1.
+//
+// Number of segments: 0 without an edge or path, 1 for a path of another
+// kind, the segments in the polyline's range otherwise (as many as
+// path_poly_explode makes).
+int32_t path_edge_segment_count(const PathEdge* edge);
+// Calls fn(const PathObj& segment, int32_t direction) for each segment, the
+// direction being the edge's. The segment lives for the call only (the view
+// is reused for the next one): fn copies what it keeps.
+template <typename Fn>
+void path_edge_for_each_segment(const PathEdge* edge, Fn&& fn)
+{
+    if (!edge || !edge->path)
+        return;
+    if (edge->path->kind != PATH_POLYLINE) {
+        fn(static_cast<const PathObj&>(*edge->path), edge->direction);
+        return;
+    }
+    const int32_t n = path_edge_segment_count(edge);
+    PathSegView view;
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t i = edge->direction < 0 ? n - 1 - k : k;
+        if (!view.assign(edge->path, i))
+            return;
+        fn(*view.path(), edge->direction);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Chain queries and edits

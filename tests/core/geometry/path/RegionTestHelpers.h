@@ -184,6 +184,40 @@ inline PathEdge* edge_at(const PathChain* chain, int index)
     return static_cast<PathEdge*>(path_node_data(n));
 }
 
+// One segment of a chain as the segment readers show it: its kind, the
+// direction it is read in, and its ends in that direction.
+struct SegmentRead {
+    int32_t kind;
+    int32_t direction;
+    PathPoint start;
+    PathPoint end;
+};
+
+inline int32_t segment_count(const PathChain* chain)
+{
+    int32_t n = 0;
+    for (PathNode* node = path_list_first(chain->edges); node; node = node->next)
+        n += path_edge_segment_count(static_cast<const PathEdge*>(node->data));
+    return n;
+}
+
+// The segments of every edge of the chain, in chain order.
+inline std::vector<SegmentRead> chain_segments(const PathChain* chain)
+{
+    std::vector<SegmentRead> out;
+    for (PathNode* node = path_list_first(chain->edges); node; node = node->next)
+        path_edge_for_each_segment(static_cast<const PathEdge*>(node->data),
+                                   [&out](const PathObj& segment, int32_t direction) {
+                                       PathPoint a{}, b{};
+                                       EXPECT_TRUE(path_start_point(&segment, &a));
+                                       EXPECT_TRUE(path_end_point(&segment, &b));
+                                       if (direction < 0)
+                                           std::swap(a, b);
+                                       out.push_back(SegmentRead{segment.kind, direction, a, b});
+                                   });
+    return out;
+}
+
 inline PathPoint start_of(const PathEdge* e)
 {
     PathPoint p{};

@@ -52,7 +52,9 @@ public:
         add(p.x);
         add(p.y);
     }
-    // Regions, chains and edges in order: kind, direction, start, middle and end of each edge.
+    // Regions, chains and edge segments in order: kind, direction, start,
+    // middle and end of each segment. Edges are read segment by segment, so
+    // that a polyline edge hashes as the line and arc edges it stands for.
     void add_regions(const PathList* regions)
     {
         add(static_cast<int64_t>(regions ? regions->count : -1));
@@ -63,28 +65,8 @@ public:
             add(static_cast<int64_t>(region->chains ? region->chains->count : -1));
             if (!region->chains)
                 continue;
-            for (PathNode* cn = path_list_first(region->chains); cn; cn = path_node_next(cn)) {
-                const auto* chain = static_cast<const PathChain*>(path_node_data(cn));
-                add(static_cast<int64_t>(chain->closed));
-                add(static_cast<int64_t>(chain->edges ? chain->edges->count : -1));
-                if (!chain->edges)
-                    continue;
-                for (PathNode* en = path_list_first(chain->edges); en; en = path_node_next(en)) {
-                    const auto* edge = static_cast<const PathEdge*>(path_node_data(en));
-                    add(static_cast<int64_t>(edge->direction));
-                    add(static_cast<int64_t>(edge->path ? edge->path->kind : -1));
-                    if (!edge->path)
-                        continue;
-                    PathPoint p{0.0, 0.0};
-                    PathParam mid{};
-                    if (path_start_point(edge->path, &p))
-                        add(p);
-                    if (path_mid_param(edge->path, &mid) && path_point_at_param(edge->path, mid, &p))
-                        add(p);
-                    if (path_end_point(edge->path, &p))
-                        add(p);
-                }
-            }
+            for (PathNode* cn = path_list_first(region->chains); cn; cn = path_node_next(cn))
+                add_chain(static_cast<const PathChain*>(path_node_data(cn)));
         }
     }
     std::string hex() const
@@ -95,6 +77,41 @@ public:
     }
 
 private:
+    // An edge without a path is one entry: its direction and kind -1.
+    static int64_t entries(const PathEdge* edge) { return edge->path ? path_edge_segment_count(edge) : 1; }
+    void add_chain(const PathChain* chain)
+    {
+        add(static_cast<int64_t>(chain->closed));
+        if (!chain->edges) {
+            add(int64_t{-1});
+            return;
+        }
+        int64_t count = 0;
+        for (PathNode* en = path_list_first(chain->edges); en; en = path_node_next(en))
+            count += entries(static_cast<const PathEdge*>(path_node_data(en)));
+        add(count);
+        for (PathNode* en = path_list_first(chain->edges); en; en = path_node_next(en)) {
+            const auto* edge = static_cast<const PathEdge*>(path_node_data(en));
+            if (!edge->path) {
+                add(static_cast<int64_t>(edge->direction));
+                add(int64_t{-1});
+                continue;
+            }
+            path_edge_for_each_segment(edge, [this](const PathObj& segment, int32_t direction) {
+                add(static_cast<int64_t>(direction));
+                add(static_cast<int64_t>(segment.kind));
+                PathPoint p{0.0, 0.0};
+                PathParam mid{};
+                if (path_start_point(&segment, &p))
+                    add(p);
+                if (path_mid_param(&segment, &mid) && path_point_at_param(&segment, mid, &p))
+                    add(p);
+                if (path_end_point(&segment, &p))
+                    add(p);
+            });
+        }
+    }
+
     uint64_t hash_ = 0xcbf29ce484222325ULL;
 };
 
