@@ -4,14 +4,17 @@
 // result on purpose records the new hash with the reason beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/region/PathRegion.h"
@@ -176,6 +179,43 @@ protected:
         EXPECT_EQ(f.hex(), expected) << what;
     }
 };
+
+// The reading the hashes rest on: a region whose boundaries are polyline
+// edges hashes as the same region with one line or arc edge per segment,
+// whichever way the edges run.
+TEST_F(RegionFingerprintTest, PolylineEdgesHashAsTheirSegments)
+{
+    const std::vector<PathVertex> outer = {{0, 0, 0},    {4, 0, 0.4}, {4, 3, 0}, {2, 3.5, -0.3},
+                                           {0, 3, 0.05}, {0, 1, 0},   {0, 0, 0}};
+    const std::vector<PathVertex> hole = {{1, 1, 0}, {1, 2, -0.5}, {2, 2, 0}, {2, 1, 0}, {1, 1, 0}};
+    // Each loop as one polyline edge and as its exploded pieces; the hole is
+    // read backward.
+    const auto region = [&](bool exploded) {
+        PathList* chains = path_list_new();
+        for (const auto& [vertices, direction] : {std::pair{outer, 1}, std::pair{hole, -1}}) {
+            PathObjPtr poly(path_test::multi_block_polyline({vertices}));
+            path_update_box(poly.get());
+            std::vector<region_test::Piece> pieces;
+            if (exploded) {
+                PathList* list = path_poly_explode(poly.get(), nullptr);
+                for (PathNode* n = path_list_first(list); n; n = n->next)
+                    pieces.push_back(region_test::Piece{static_cast<PathObj*>(n->data), direction});
+                path_list_delete(list);
+                if (direction < 0)
+                    std::reverse(pieces.begin(), pieces.end());
+            } else {
+                pieces.push_back(region_test::Piece{poly.release(), direction});
+            }
+            path_list_append(chains, region_test::chain_of(pieces).release());
+        }
+        RegionList list{path_list_new()};
+        list.add(path_region_new(chains));
+        Fingerprint f;
+        f.add_regions(list.list);
+        return f.hex();
+    };
+    EXPECT_EQ(region(false), region(true));
+}
 
 TEST_F(RegionFingerprintTest, LongContourBooleans)
 {
