@@ -122,16 +122,6 @@ PathObj* path_spline_path(PathSplineBody* body, int32_t kind)
 // Lines, arcs, circles, corners
 // ---------------------------------------------------------------------------
 
-void path_line_set(PathObj* path, const PathPoint& p0, const PathPoint& p1)
-{
-    path->kind = PATH_LINE;
-    *path_line_body_of(path) = PathLineBody{p0, p1};
-    path->start = PathParam{0.0, 1};
-    path->end = PathParam{1.0, 2};
-    path_box_of_point(&path->box, p0);
-    path_box_add_point(&path->box, p1);
-}
-
 PathObj* path_line_new(const PathPoint& p0, const PathPoint& p1)
 {
     PathObj* path = path_line_alloc();
@@ -159,21 +149,6 @@ PathObj* path_arc_finish(PathObj* path, PathArcBody* body, double end_t)
     path_free_body(path);
     path_arc_set(path, body, end_t);
     return path;
-}
-
-void path_arc_set(PathObj* path, PathArcBody* body, double end_t)
-{
-    path->kind = PATH_ARC;
-    path->body = body;
-    path->start = PathParam{0.0, 0};
-    path->end = PathParam{end_t, end_t > 1.0 + path_tol_base() ? 1 : 0};
-    path_update_box(path);
-}
-
-void path_arc_body_set_bulge(PathArcBody* body, const PathPoint& p0, const PathPoint& p1, double bulge)
-{
-    path_seg_make(p0, p1, bulge, &body->seg);
-    body->degenerate = 0;
 }
 
 PathObj* path_arc_new(const PathPoint& centre, double r, double start_angle, double sweep, int32_t direction)

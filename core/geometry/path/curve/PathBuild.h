@@ -25,9 +25,6 @@
 // --- lines, arcs, circles, corners ---------------------------------------------------------
 
 PathObj* path_line_new(const PathPoint& p0, const PathPoint& p1);
-// The part of path_line_new after the allocation: kind, the body's points,
-// parameters and box of a record whose body already points at a line body.
-void path_line_set(PathObj* path, const PathPoint& p0, const PathPoint& p1);
 PathObj* path_line_new_dir(const PathPoint& p0, const PathPoint& v);
 
 // Arc around the centre of radius r from the start angle over the swept angle
@@ -64,11 +61,6 @@ PathObj* path_corner_new(const PathPoint& point, const PathPoint& dir0, const Pa
 // path and answering null when it is null), sets start (0, 0) and end
 // (end_t, 1 when end_t exceeds 1 + base tolerance else 0) and the box.
 PathObj* path_arc_finish(PathObj* path, PathArcBody* body, double end_t);
-// The part of path_arc_finish after the checks: installs the body (the old
-// one is not released), sets kind, parameters and box.
-void path_arc_set(PathObj* path, PathArcBody* body, double end_t);
-// The body path_arc_new_bulge makes: the bulge segment, not degenerate.
-void path_arc_body_set_bulge(PathArcBody* body, const PathPoint& p0, const PathPoint& p1, double bulge);
 
 // Shared first step of the constructors around a ready body: a new path of
 // the kind holding it, with the given parameters and the box zeroed. Null

@@ -5,8 +5,34 @@
 #include <cstring>
 
 #include "core/geometry/path/base/PathTolerance.h"
-#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/base/PathVector.h"
 #include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathSegment.h"
+
+void path_line_set(PathObj* path, const PathPoint& p0, const PathPoint& p1)
+{
+    path->kind = PATH_LINE;
+    *path_line_body_of(path) = PathLineBody{p0, p1};
+    path->start = PathParam{0.0, 1};
+    path->end = PathParam{1.0, 2};
+    path_box_of_point(&path->box, p0);
+    path_box_add_point(&path->box, p1);
+}
+
+void path_arc_set(PathObj* path, PathArcBody* body, double end_t)
+{
+    path->kind = PATH_ARC;
+    path->body = body;
+    path->start = PathParam{0.0, 0};
+    path->end = PathParam{end_t, end_t > 1.0 + path_tol_base() ? 1 : 0};
+    path_update_box(path);
+}
+
+void path_arc_body_set_bulge(PathArcBody* body, const PathPoint& p0, const PathPoint& p1, double bulge)
+{
+    path_seg_make(p0, p1, bulge, &body->seg);
+    body->degenerate = 0;
+}
 
 bool PathSegView::assign(const PathObj* poly, int32_t i)
 {

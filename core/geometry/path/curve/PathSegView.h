@@ -22,6 +22,19 @@
 
 #include "core/geometry/path/base/PathObj.h"
 
+// The in-place steps of the line and arc constructors (PathBuild), shared
+// with the views so that both make their records by one code path.
+//
+// The part of path_line_new after the allocation: kind, the body's points,
+// parameters and box of a record whose body already points at a line body.
+void path_line_set(PathObj* path, const PathPoint& p0, const PathPoint& p1);
+// The part of path_arc_finish after its checks: installs the body (the old
+// one is not released), sets kind, start (0, 0), end (end_t, 1 when end_t
+// exceeds 1 + base tolerance else 0) and the box.
+void path_arc_set(PathObj* path, PathArcBody* body, double end_t);
+// The body path_arc_new_bulge makes: the bulge segment, not degenerate.
+void path_arc_body_set_bulge(PathArcBody* body, const PathPoint& p0, const PathPoint& p1, double bulge);
+
 class PathSegView {
 public:
     PathSegView() = default;
