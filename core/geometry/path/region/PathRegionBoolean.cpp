@@ -712,14 +712,16 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
         // A stretch takes its first edge's side: each edge after it
         // continues the one before and would take that side from it. Where
         // the first edge has none, it goes on alone and the rest is asked
-        // again as the next fragment.
+        // again as the next fragment. A stretch that cannot be split (no
+        // memory) stays unclassified, whole.
+        bool whole = false;
         if (f && f->count > 1 && r != PATH_INSIDE && r != PATH_OUTSIDE) {
-            path_bool_stretch_split(p, p->all, n, 1);
+            whole = !path_bool_stretch_split(p, p->all, n, 1);
             next = n->next;
         }
         if (f && f->count > 1)
             last_seq = f->seq + f->count - 1;
-        if (sampled) {
+        if (sampled && !whole) {
             last_side = r;
             if (r == PATH_INSIDE) {
                 path_list_move_node(p->all, n, p->inside);
