@@ -998,13 +998,16 @@ TEST_F(RegionBooleanTest, ClassifyMatchesThePlainRayCasting)
         {
             PathToleranceScope scope;
             path_tol_set(0.01 * scope.saved_base());
+            // Each edge of a stretch on its own: all must land with it.
             for (PathNode* n = p->all->head; n; n = n->next) {
                 auto* f = static_cast<BoolFragment*>(n->data);
-                PathParam t{f->path->start.t + (f->path->end.t - f->path->start.t) * 0.3275471, 0};
-                path_param_normalise_span(f->path, &t);
-                PathPoint m{};
-                path_point_at_param(f->path, t, &m);
-                expected.push_back({f, path_point_in_fragments(q, m)});
+                path_bool_fragment_for_each_edge(f, [&](const BoolFragmentEdge& e) {
+                    PathParam t{e.path->start.t + (e.path->end.t - e.path->start.t) * 0.3275471, 0};
+                    path_param_normalise_span(e.path, &t);
+                    PathPoint m{};
+                    path_point_at_param(e.path, t, &m);
+                    expected.push_back({f, path_point_in_fragments(q, m)});
+                });
             }
         }
         path_bool_classify(p, q);
@@ -1128,15 +1131,17 @@ TEST_F(RegionBooleanTest, RunsOfFragmentsShareTheirClass)
             path_tol_set(0.01 * scope.saved_base());
             for (PathNode* n = p->all->head; n; n = n->next) {
                 auto* f = static_cast<BoolFragment*>(n->data);
-                runs += f->continues ? 0 : 1;
-                PathParam t{f->path->start.t + (f->path->end.t - f->path->start.t) * 0.3275471, 0};
-                path_param_normalise_span(f->path, &t);
-                PathPoint m{};
-                path_point_at_param(f->path, t, &m);
-                expected.push_back({f, path_point_in_fragments(q, m)});
+                path_bool_fragment_for_each_edge(f, [&](const BoolFragmentEdge& e) {
+                    runs += e.continues ? 0 : 1;
+                    PathParam t{e.path->start.t + (e.path->end.t - e.path->start.t) * 0.3275471, 0};
+                    path_param_normalise_span(e.path, &t);
+                    PathPoint m{};
+                    path_point_at_param(e.path, t, &m);
+                    expected.push_back({f, path_point_in_fragments(q, m)});
+                });
             }
         }
-        // Far fewer runs than fragments, or nothing was shared.
+        // Far fewer runs than edges, or nothing was shared.
         EXPECT_LT(runs, static_cast<int>(expected.size()) / 2) << shift;
         path_bool_classify(p, q);
         int inside = 0;
