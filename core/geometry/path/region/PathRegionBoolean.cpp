@@ -68,15 +68,27 @@ std::array<PathList*, 5> lists_of(const BoolFragmentSets* sets)
     return {sets->all, sets->inside, sets->outside, sets->same, sets->opposite};
 }
 
-// The paths of all five lists, in list order.
+// The edges a list's fragments stand for (a stretch counts each).
+std::size_t edges_in(const PathList* list)
+{
+    std::size_t count = 0;
+    for (PathNode* n = path_list_first(list); n; n = n->next) {
+        const auto* f = static_cast<const BoolFragment*>(n->data);
+        count += f && f->count > 1 ? static_cast<std::size_t>(f->count) : 1;
+    }
+    return count;
+}
+
+// The paths of all five lists, in list order (each edge of a stretch).
 std::vector<const PathObj*> fragment_paths(const BoolFragmentSets* sets)
 {
     std::vector<const PathObj*> paths;
     for (PathList* l : lists_of(sets)) {
         for (PathNode* n = path_list_first(l); n; n = n->next) {
-            const auto* f = static_cast<const BoolFragment*>(n->data);
-            if (f && f->path)
-                paths.push_back(f->path);
+            path_bool_fragment_for_each_edge(static_cast<const BoolFragment*>(n->data), [&](const BoolFragmentEdge& e) {
+                if (e.path)
+                    paths.push_back(e.path);
+            });
         }
     }
     return paths;
@@ -94,18 +106,20 @@ public:
     {
         std::size_t count = 0;
         for (PathList* l : lists_of(sets))
-            count += l ? static_cast<std::size_t>(l->count) : 0;
+            count += edges_in(l);
         paths_.reserve(count);
         std::vector<PathBox> located;
         located.reserve(count);
         for (PathList* l : lists_of(sets)) {
             for (PathNode* n = path_list_first(l); n; n = n->next) {
                 const auto* f = static_cast<const BoolFragment*>(n->data);
-                if (!f || !f->path)
-                    continue;
-                paths_.push_back(f->path);
-                // The path of a record of the preparation has a body.
-                located.push_back(f->in_block || usable(f->path) ? f->path->box : PathBox{NAN, NAN, NAN, NAN});
+                path_bool_fragment_for_each_edge(f, [&](const BoolFragmentEdge& e) {
+                    if (!e.path)
+                        return;
+                    paths_.push_back(e.path);
+                    // The path of a record of the preparation has a body.
+                    located.push_back(f->in_block || usable(e.path) ? e.path->box : PathBox{NAN, NAN, NAN, NAN});
+                });
             }
         }
         // The rays read the boxes a run at a time from the first question.
@@ -268,11 +282,13 @@ private:
     PathBox extent_{0.0, 0.0, 0.0, 0.0};
 };
 
-// The coincident search over Q's unclassified fragments, in list order; the
-// candidates come from a box index over them.
+// The coincident search over the edges of Q's unclassified fragments, in
+// list order; the candidates come from a box index over them. A winner
+// inside a stretch is split off it (the edges around it keep their places
+// in the splitting order).
 class CoincidentFinder {
 public:
-    explicit CoincidentFinder(const BoolFragmentSets* q) : q_(q) {}
+    explicit CoincidentFinder(BoolFragmentSets* q) : q_(q) {}
 
     // The node of the coincident fragment in Q's unclassified list, taken
     // out of later searches; null when there is none.
@@ -283,8 +299,19 @@ public:
         int32_t winner = -1;
         if (!search(f, same_direction, &winner))
             return nullptr;
-        taken_[static_cast<std::size_t>(winner)] = 1;
-        return nodes_[static_cast<std::size_t>(winner)];
+        const auto w = static_cast<std::size_t>(winner);
+        PathNode* node = nodes_[w];
+        const auto* g = static_cast<const BoolFragment*>(node->data);
+        if (g->count > 1 && seqs_[w] != g->seq) {
+            node = split(node, seqs_[w] - g->seq, w);
+            if (!node)
+                return nullptr;
+            g = static_cast<const BoolFragment*>(node->data);
+        }
+        if (g->count > 1 && !split(node, 1, w + 1))
+            return nullptr;
+        taken_[w] = 1;
+        return node;
     }
 
 private:
@@ -295,13 +322,29 @@ private:
         built_ = true;
         std::vector<PathBox> boxes;
         for (PathNode* n = path_list_first(q_->all); n; n = n->next) {
-            auto* f = static_cast<BoolFragment*>(n->data);
-            nodes_.push_back(n);
-            boxes.push_back(f && f->path ? f->path->box : PathBox{NAN, NAN, NAN, NAN});
+            path_bool_fragment_for_each_edge(static_cast<const BoolFragment*>(n->data), [&](const BoolFragmentEdge& e) {
+                nodes_.push_back(n);
+                seqs_.push_back(e.seq);
+                edges_.push_back(e);
+                boxes.push_back(e.path ? e.path->box : PathBox{NAN, NAN, NAN, NAN});
+            });
         }
         taken_.assign(nodes_.size(), 0);
         // Wider than the search distance; the exact box test follows.
         index_.build(std::move(boxes), 400.0 * path_tol_base());
+    }
+
+    // Splits the stretch in `node` after `keep` edges; the edges from the
+    // entry `from` on (those of the new fragment) are found there from now.
+    PathNode* split(PathNode* node, int32_t keep, std::size_t from)
+    {
+        PathNode* rest = path_bool_stretch_split(q_, q_->all, node, keep);
+        if (!rest)
+            return nullptr;
+        const auto count = static_cast<std::size_t>(static_cast<const BoolFragment*>(rest->data)->count);
+        for (std::size_t i = from; i < from + count && i < nodes_.size(); ++i)
+            nodes_[i] = rest;
+        return rest;
     }
 
     bool search(const BoolFragment* f, bool* same_direction, int32_t* found)
@@ -312,18 +355,21 @@ private:
             return false;
         const double tol = 200.0 * path_tol_base();
         index_.query(PathBox{m.x - tol, m.y - tol, m.x + tol, m.y + tol}, &candidates_);
-        BoolFragment* winner = nullptr;
         double best = 1.0;
+        int32_t winner = -1;
         for (int32_t i : candidates_) {
             if (taken_[static_cast<std::size_t>(i)])
                 continue;
-            auto* g = static_cast<BoolFragment*>(nodes_[static_cast<std::size_t>(i)]->data);
-            BoolFragment* before = winner;
-            consider(g, m, tol, &best, &winner);
-            if (winner != before)
-                *found = i;
+            if (consider(edges_[static_cast<std::size_t>(i)].path, m, tol, &best))
+                winner = i;
         }
-        return finish(winner, m, t, tol, same_direction) != nullptr;
+        if (winner < 0)
+            return false;
+        const BoolFragmentEdge& w = edges_[static_cast<std::size_t>(winner)];
+        if (!finish(w.path, w.source, m, t, tol, same_direction))
+            return false;
+        *found = winner;
+        return true;
     }
 
 public:
@@ -339,44 +385,47 @@ public:
         return true;
     }
 
-    static void consider(BoolFragment* g, const PathPoint& m, double tol, double* best, BoolFragment** winner)
+    // Whether the path runs within `tol` of the point and nearer than
+    // `best` (then lowered to its distance).
+    static bool consider(const PathObj* path, const PathPoint& m, double tol, double* best)
     {
-        if (!g || !usable(g->path))
-            return;
-        const PathBox& b = g->path->box;
+        if (!usable(path))
+            return false;
+        const PathBox& b = path->box;
         if (m.x < b.xmin - tol || m.x > b.xmax + tol || m.y < b.ymin - tol || m.y > b.ymax + tol)
-            return;
+            return false;
         PathParam param{};
         double d = 0.0;
-        if (path_locate_point(g->path, m, tol, &param, &d) && d < *best) {
+        if (path_locate_point(path, m, tol, &param, &d) && d < *best) {
             *best = d;
-            *winner = g;
+            return true;
         }
+        return false;
     }
 
-    static BoolFragment* finish(BoolFragment* winner, const PathPoint& m, const PathPoint& t, double tol,
-                                bool* same_direction)
+    static bool finish(const PathObj* path, const PathEdge* source, const PathPoint& m, const PathPoint& t, double tol,
+                       bool* same_direction)
     {
-        if (!winner)
-            return nullptr;
         PathParam param{};
         double d = 0.0;
-        if (!path_locate_point(winner->path, m, tol, &param, &d))
-            return nullptr;
+        if (!path_locate_point(path, m, tol, &param, &d))
+            return false;
         PathPoint t2{};
-        if (!path_eval_tangent(winner->path, param, nullptr, &t2))
-            return nullptr;
-        if (winner->source && winner->source->direction == -1)
+        if (!path_eval_tangent(path, param, nullptr, &t2))
+            return false;
+        if (source && source->direction == -1)
             t2 = PathPoint{-t2.x, -t2.y};
         if (same_direction)
             *same_direction = t.x * t2.x + t.y * t2.y > 0.0;
-        return winner;
+        return true;
     }
 
 private:
-    const BoolFragmentSets* q_;
+    BoolFragmentSets* q_;
     bool built_ = false;
-    std::vector<PathNode*> nodes_;
+    std::vector<PathNode*> nodes_;  // of the fragment that holds each edge now
+    std::vector<int32_t> seqs_;
+    std::vector<BoolFragmentEdge> edges_;
     std::vector<uint8_t> taken_;
     PathBoxIndex index_;
     std::vector<int32_t> candidates_;
@@ -413,6 +462,29 @@ void chain_kept(PathList* kept, PathList* out)
             path_list_remove_node(kept, n);
             if (f)
                 loose.push_back(f);
+        } else if (f->count > 1 && f->first) {
+            // A stretch: a copy of each edge's path, in order, the first in
+            // the fragment's node and the others in nodes after it.
+            PathNode* at = nullptr;
+            path_bool_fragment_for_each_edge(f, [&](const BoolFragmentEdge& e) {
+                PathObj* own = path_clone(e.path);
+                if (!own)
+                    return;
+                if (!at) {
+                    n->data = own;
+                    at = n;
+                } else if (PathNode* made = path_list_insert_after(kept, at, own)) {
+                    at = made;
+                } else {
+                    path_free(own);
+                }
+            });
+            if (!at)
+                path_list_remove_node(kept, n);
+            f->path = nullptr;
+            f->borrowed = false;
+            if (!f->in_block)
+                loose.push_back(f);
         } else {
             PathObj* own = f->borrowed ? path_clone(f->path) : f->path;
             if (own) {
@@ -441,9 +513,10 @@ std::vector<PathBox> fragment_boxes(const PathList* fragments)
 {
     std::vector<PathBox> boxes;
     for (PathNode* n = path_list_first(fragments); n; n = n->next) {
-        const auto* f = static_cast<const BoolFragment*>(n->data);
-        if (f && usable(f->path))
-            boxes.push_back(f->path->box);
+        path_bool_fragment_for_each_edge(static_cast<const BoolFragment*>(n->data), [&](const BoolFragmentEdge& e) {
+            if (usable(e.path))
+                boxes.push_back(e.path->box);
+        });
     }
     return boxes;
 }
@@ -582,10 +655,20 @@ BoolFragment* path_bool_find_coincident(const BoolFragment* f, const BoolFragmen
         return nullptr;
     const double tol = 200.0 * path_tol_base();
     BoolFragment* winner = nullptr;
+    BoolFragmentEdge edge{};
     double best = 1.0;
-    for (PathNode* n = path_list_first(q->all); n; n = n->next)
-        CoincidentFinder::consider(static_cast<BoolFragment*>(n->data), m, tol, &best, &winner);
-    return CoincidentFinder::finish(winner, m, t, tol, same_direction);
+    for (PathNode* n = path_list_first(q->all); n; n = n->next) {
+        auto* g = static_cast<BoolFragment*>(n->data);
+        path_bool_fragment_for_each_edge(g, [&](const BoolFragmentEdge& e) {
+            if (CoincidentFinder::consider(e.path, m, tol, &best)) {
+                winner = g;
+                edge = e;
+            }
+        });
+    }
+    if (!winner || !CoincidentFinder::finish(edge.path, edge.source, m, t, tol, same_direction))
+        return nullptr;
+    return winner;
 }
 
 void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
@@ -616,14 +699,29 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
         if (!same_run)
             last_side = PATH_UNDECIDED;
         PathPoint point{};
-        if (same_run || fragment_sample(f, &point)) {
-            int32_t r = PATH_UNDECIDED;
+        const bool sampled = same_run || fragment_sample(f, &point);
+        int32_t r = PATH_UNDECIDED;
+        if (sampled) {
             if (same_run)
                 r = before;
             else if (across && !caster.near_boundary(point))
                 r = before == PATH_INSIDE ? PATH_OUTSIDE : PATH_INSIDE;
             else
                 r = caster.classify(point);
+        }
+        // A stretch takes its first edge's side: each edge after it
+        // continues the one before and would take that side from it. Where
+        // the first edge has none, it goes on alone and the rest is asked
+        // again as the next fragment. A stretch that cannot be split (no
+        // memory) stays unclassified, whole.
+        bool whole = false;
+        if (f && f->count > 1 && r != PATH_INSIDE && r != PATH_OUTSIDE) {
+            whole = !path_bool_stretch_split(p, p->all, n, 1);
+            next = n->next;
+        }
+        if (f && f->count > 1)
+            last_seq = f->seq + f->count - 1;
+        if (sampled && !whole) {
             last_side = r;
             if (r == PATH_INSIDE) {
                 path_list_move_node(p->all, n, p->inside);

@@ -52,8 +52,9 @@ int32_t path_point_in_fragments(const BoolFragmentSets* sets, const PathPoint& p
 // in Q; those without a partner stay unclassified.
 void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q);
 
-// The fragment of Q's unclassified list that runs along F, and whether it
-// runs the same way (null when none lies within 200 x the base tolerance).
+// The fragment of Q's unclassified list that runs along F (the stretch that
+// holds the edge running along it), and whether that edge runs the same way
+// (null when none lies within 200 x the base tolerance).
 BoolFragment* path_bool_find_coincident(const BoolFragment* f, const BoolFragmentSets* q, bool* same_direction);
 
 // Merges the regions of the list (consumed: it is left empty) into disjoint

@@ -527,8 +527,13 @@ BoolFragment* init_fragment(void* block, PathEdge* source, PathObj* path, bool i
     f->key = path;
     f->marker = PATH_BOOL_FRAGMENT_MARKER;
     f->in_block = in_block;
+    f->count = 1;
+    f->first = nullptr;
     return f;
 }
+
+// Whether the preparation on this thread gathers uncut edges into stretches.
+thread_local bool g_stretches = true;
 
 }  // namespace
 
@@ -945,12 +950,19 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
 
 // The fragment of a whole edge that no cut touches, made as cut_edge makes
 // it, where the edge lends its path (else cut_edge is asked): most edges of
-// an operation are such, and this way they skip the general cutting.
-int32_t whole_edge(PathEdge* edge, PathList* fragments, RunState* run, BoolFragmentBlocks* blocks)
+// an operation are such, and this way they skip the general cutting. With
+// `stretch` (the edge lies in the list node `node`), an edge that goes on
+// from the open stretch there joins it, and one that starts a fragment
+// opens a stretch; anything else closes it.
+int32_t whole_edge(PathEdge* edge, PathList* fragments, RunState* run, BoolFragmentBlocks* blocks,
+                   PathNode* node = nullptr, BoolFragment** stretch = nullptr)
 {
     const PathObj* path = edge->path;
-    if (!blocks || !may_borrow(path))
+    if (!blocks || !may_borrow(path)) {
+        if (stretch)
+            *stretch = nullptr;
         return cut_edge(edge, {}, fragments, run, {}, blocks);
+    }
     const double a = path->start.t;
     const double b = path->end.t;
     const bool forward = edge->direction != -1;
@@ -959,8 +971,21 @@ int32_t whole_edge(PathEdge* edge, PathList* fragments, RunState* run, BoolFragm
     // path_length_above answers a line whose span is above the limit at
     // once, by the same product.
     const double keep = 10.0 * path_tol_base();
-    if (!(path_line_span(path) > keep) && !path_length_above(path, keep))
+    if (!(path_line_span(path) > keep) && !path_length_above(path, keep)) {
+        if (stretch)
+            *stretch = nullptr;
         return 0;
+    }
+    // The fragment the edge would make takes the next place and continues
+    // the stretch's last edge: the stretch stands for it.
+    if (stretch && *stretch && continues) {
+        ++(*stretch)->count;
+        ++run->seq;
+        run->open = true;
+        return 1;
+    }
+    if (stretch)
+        *stretch = nullptr;
     BoolFragment* f = blocks->make(edge, const_cast<PathObj*>(path));
     if (!f)
         return 0;
@@ -973,6 +998,10 @@ int32_t whole_edge(PathEdge* edge, PathList* fragments, RunState* run, BoolFragm
     f->continues = continues;
     f->flips = false;
     run->open = b == path->end.t && (forward || a == path->start.t);
+    if (stretch && node) {
+        f->first = node;
+        *stretch = f;
+    }
     return 1;
 }
 
@@ -1098,9 +1127,13 @@ void split_region(PathRegion* region, const RegionEdges& other, const EdgeCandid
     PathHitCollector collector(hits.get());
     RunState run;
     std::size_t k = 0;
+    // The stretch the next untouched edge may join (null: none open).
+    BoolFragment* stretch = nullptr;
+    BoolFragment** stretches = g_stretches ? &stretch : nullptr;
     for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
         auto* chain = static_cast<PathChain*>(cn->data);
         run.open = false;
+        stretch = nullptr;
         bool boxed = false;
         PathBox box{};
         for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
@@ -1114,15 +1147,18 @@ void split_region(PathRegion* region, const RegionEdges& other, const EdgeCandid
             }
             if (!path_edge_usable(edge)) {
                 run.open = false;
+                stretch = nullptr;
                 continue;
             }
             // An edge whose list names nothing meets no edge of the other
-            // region: it is not cut.
+            // region: it is not cut, nor near anything that could be on the
+            // other boundary, and goes on the open stretch where it can.
             if (known.names_none(k, edge)) {
                 ++k;
-                whole_edge(edge, fragments, &run, blocks);
+                whole_edge(edge, fragments, &run, blocks, en, stretches);
                 continue;
             }
+            stretch = nullptr;
             const bool listed = known.of(k++, edge, &candidates);
             if (!listed)
                 other.index.query(edge->path->box, &candidates);
@@ -1241,6 +1277,46 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
 // ---------------------------------------------------------------------------
 // Records
 // ---------------------------------------------------------------------------
+
+PathBoolSingleFragmentsScope::PathBoolSingleFragmentsScope() : previous_(g_stretches)
+{
+    g_stretches = false;
+}
+
+PathBoolSingleFragmentsScope::~PathBoolSingleFragmentsScope()
+{
+    g_stretches = previous_;
+}
+
+PathNode* path_bool_stretch_split(BoolFragmentSets* sets, PathList* list, PathNode* node, int32_t keep)
+{
+    auto* f = node ? static_cast<BoolFragment*>(node->data) : nullptr;
+    if (!f || !f->first || keep <= 0 || keep >= f->count)
+        return nullptr;
+    PathNode* at = f->first;
+    for (int32_t i = 0; i < keep && at; ++i)
+        at = at->next;
+    if (!at)
+        return nullptr;
+    auto* edge = static_cast<PathEdge*>(at->data);
+    BoolFragment* rest =
+        sets && sets->blocks ? sets->blocks->make(edge, edge->path) : path_bool_fragment_new(edge, edge->path);
+    if (!rest)
+        return nullptr;
+    rest->borrowed = true;
+    rest->first = at;
+    rest->count = f->count - keep;
+    rest->seq = f->seq + keep;
+    rest->continues = true;
+    rest->flips = false;
+    PathNode* made = path_list_insert_after(list, node, rest);
+    if (!made) {
+        path_bool_fragment_free(rest);
+        return nullptr;
+    }
+    f->count = keep;
+    return made;
+}
 
 BoolFragment* path_bool_fragment_new(PathEdge* source, PathObj* path)
 {

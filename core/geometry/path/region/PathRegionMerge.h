@@ -42,6 +42,56 @@ struct BoolFragment {
     // box is the one a copy would be given): read only, never freed with
     // the record, and copied where it is handed on.
     bool borrowed;
+    // The whole edges the fragment stands for: 1 for a single piece. A
+    // stretch (more than one) stands for `count` whole edges that follow
+    // one another in their chain, from the edge in the chain's list node
+    // `first` (the source), each lending its path (the fragment's path is
+    // the first one's); they take the places seq, seq + 1, ... in the
+    // splitting order, each continuing the one before, and no cut flips a
+    // side among them. Each is read as the single piece it would be.
+    int32_t count;
+    PathNode* first;  // of a stretch; null for a single piece
+};
+
+// One edge of a fragment as the single piece it would be.
+struct BoolFragmentEdge {
+    PathEdge* source;
+    const PathObj* path;
+    int32_t seq;
+    bool continues;
+    bool flips;
+};
+
+// Calls fn(const BoolFragmentEdge&) for the edges of the fragment in order:
+// the fragment itself for a single piece, each edge of a stretch.
+template <typename Fn>
+void path_bool_fragment_for_each_edge(const BoolFragment* f, Fn&& fn)
+{
+    if (!f)
+        return;
+    if (f->count <= 1 || !f->first) {
+        fn(BoolFragmentEdge{f->source, f->path, f->seq, f->continues, f->flips});
+        return;
+    }
+    const PathNode* n = f->first;
+    for (int32_t i = 0; i < f->count && n; ++i, n = n->next) {
+        auto* e = static_cast<PathEdge*>(n->data);
+        fn(BoolFragmentEdge{e, e->path, f->seq + i, i > 0 || f->continues, i == 0 && f->flips});
+    }
+}
+
+// While alive, the preparation of Booleans on this thread makes a fragment
+// of every edge piece, stretches none (for checking that both ways give one
+// result).
+class PathBoolSingleFragmentsScope {
+public:
+    PathBoolSingleFragmentsScope();
+    ~PathBoolSingleFragmentsScope();
+    PathBoolSingleFragmentsScope(const PathBoolSingleFragmentsScope&) = delete;
+    PathBoolSingleFragmentsScope& operator=(const PathBoolSingleFragmentsScope&) = delete;
+
+private:
+    bool previous_;
 };
 
 // The blocks that hold the fragments the preparation cuts, shared by the two
@@ -73,6 +123,12 @@ BoolFragmentSets* path_bool_sets_new(PathRegion* region);
 // Frees every fragment of the five lists, the lists and the record, and the
 // fragment blocks when no other set shares them.
 void path_bool_sets_free(BoolFragmentSets* sets);
+
+// Splits the stretch in `node` of `list` (one of the sets' lists) after its
+// first `keep` edges (0 < keep < count): the rest becomes a fragment of its
+// own in a new node right after `node`, which is answered (null when it
+// cannot be made; the stretch then stays whole).
+PathNode* path_bool_stretch_split(BoolFragmentSets* sets, PathList* list, PathNode* node, int32_t keep);
 
 // Removes from every chain of the region the edges shorter than 100 x the
 // base tolerance, joining their neighbours.

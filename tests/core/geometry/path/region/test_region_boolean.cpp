@@ -998,13 +998,16 @@ TEST_F(RegionBooleanTest, ClassifyMatchesThePlainRayCasting)
         {
             PathToleranceScope scope;
             path_tol_set(0.01 * scope.saved_base());
+            // Each edge of a stretch on its own: all must land with it.
             for (PathNode* n = p->all->head; n; n = n->next) {
                 auto* f = static_cast<BoolFragment*>(n->data);
-                PathParam t{f->path->start.t + (f->path->end.t - f->path->start.t) * 0.3275471, 0};
-                path_param_normalise_span(f->path, &t);
-                PathPoint m{};
-                path_point_at_param(f->path, t, &m);
-                expected.push_back({f, path_point_in_fragments(q, m)});
+                path_bool_fragment_for_each_edge(f, [&](const BoolFragmentEdge& e) {
+                    PathParam t{e.path->start.t + (e.path->end.t - e.path->start.t) * 0.3275471, 0};
+                    path_param_normalise_span(e.path, &t);
+                    PathPoint m{};
+                    path_point_at_param(e.path, t, &m);
+                    expected.push_back({f, path_point_in_fragments(q, m)});
+                });
             }
         }
         path_bool_classify(p, q);
@@ -1128,15 +1131,17 @@ TEST_F(RegionBooleanTest, RunsOfFragmentsShareTheirClass)
             path_tol_set(0.01 * scope.saved_base());
             for (PathNode* n = p->all->head; n; n = n->next) {
                 auto* f = static_cast<BoolFragment*>(n->data);
-                runs += f->continues ? 0 : 1;
-                PathParam t{f->path->start.t + (f->path->end.t - f->path->start.t) * 0.3275471, 0};
-                path_param_normalise_span(f->path, &t);
-                PathPoint m{};
-                path_point_at_param(f->path, t, &m);
-                expected.push_back({f, path_point_in_fragments(q, m)});
+                path_bool_fragment_for_each_edge(f, [&](const BoolFragmentEdge& e) {
+                    runs += e.continues ? 0 : 1;
+                    PathParam t{e.path->start.t + (e.path->end.t - e.path->start.t) * 0.3275471, 0};
+                    path_param_normalise_span(e.path, &t);
+                    PathPoint m{};
+                    path_point_at_param(e.path, t, &m);
+                    expected.push_back({f, path_point_in_fragments(q, m)});
+                });
             }
         }
-        // Far fewer runs than fragments, or nothing was shared.
+        // Far fewer runs than edges, or nothing was shared.
         EXPECT_LT(runs, static_cast<int>(expected.size()) / 2) << shift;
         path_bool_classify(p, q);
         int inside = 0;
@@ -1230,7 +1235,9 @@ TEST_F(RegionBooleanTest, PreparationCutsEveryEdgeTheOtherRegionCrosses)
             int32_t got = 0;
             for (const BoolFragmentSets* sets : {p, q})
                 for (PathNode* n = sets->all->head; n; n = n->next)
-                    got += static_cast<const BoolFragment*>(n->data)->source == e ? 1 : 0;
+                    path_bool_fragment_for_each_edge(
+                        static_cast<const BoolFragment*>(n->data),
+                        [&](const BoolFragmentEdge& piece) { got += piece.source == e ? 1 : 0; });
             EXPECT_EQ(got, made) << c.name;
         }
         path_bool_sets_free(p);
@@ -1276,12 +1283,14 @@ TEST_F(RegionBooleanTest, WholeEdgesLendTheirPathOnlyWithTheBoxOfACopy)
         int found = 0;
         for (PathNode* n = p->all->head; n; n = n->next) {
             const auto* f = static_cast<const BoolFragment*>(n->data);
-            if (f->source != e)
-                continue;
-            ++found;
-            EXPECT_EQ(f->borrowed, c.borrowed) << c.name;
-            EXPECT_EQ(f->path == e->path, c.borrowed) << c.name;
-            EXPECT_EQ(std::memcmp(&f->path->box, &fresh->box, sizeof(PathBox)), 0) << c.name;
+            path_bool_fragment_for_each_edge(f, [&](const BoolFragmentEdge& piece) {
+                if (piece.source != e)
+                    return;
+                ++found;
+                EXPECT_EQ(f->borrowed, c.borrowed) << c.name;
+                EXPECT_EQ(piece.path == e->path, c.borrowed) << c.name;
+                EXPECT_EQ(std::memcmp(&piece.path->box, &fresh->box, sizeof(PathBox)), 0) << c.name;
+            });
         }
         EXPECT_EQ(found, 1) << c.name;
         path_bool_sets_free(p);
@@ -1289,12 +1298,13 @@ TEST_F(RegionBooleanTest, WholeEdgesLendTheirPathOnlyWithTheBoxOfACopy)
     }
 }
 
-TEST_F(RegionBooleanTest, UncutEdgesMakeOneFragmentEachInOneRun)
+TEST_F(RegionBooleanTest, UncutEdgesTakeOnePlaceEachInOneRun)
 {
     // A closed chain that nothing cuts, of a line, a line stored backward,
     // an arc and a polyline: the edges that may lend their path and those
     // that are copied (the polyline, a stale box) take turns, and every
-    // fragment must continue the one before it in one run, in chain order.
+    // edge (alone or in a stretch) must continue the one before it in one
+    // run, in chain order.
     struct Case {
         const char* name;
         int stale;  // edge whose box is grown, -1 none
@@ -1319,18 +1329,22 @@ TEST_F(RegionBooleanTest, UncutEdgesMakeOneFragmentEachInOneRun)
         BoolFragmentSets* p = path_bool_sets_new(a.get());
         BoolFragmentSets* q = path_bool_sets_new(b.get());
         path_regions_prepare_boolean(p, q);
-        ASSERT_EQ(p->all->count, 4) << c.name;
-        int i = 0;
-        for (PathNode* n = p->all->head; n; n = n->next, ++i) {
+        std::vector<std::pair<const BoolFragment*, BoolFragmentEdge>> made;
+        for (PathNode* n = p->all->head; n; n = n->next) {
             const auto* f = static_cast<const BoolFragment*>(n->data);
+            path_bool_fragment_for_each_edge(f, [&](const BoolFragmentEdge& e) { made.push_back({f, e}); });
+        }
+        ASSERT_EQ(made.size(), 4u) << c.name;
+        for (int i = 0; i < 4; ++i) {
             const std::size_t k = static_cast<std::size_t>(i);
-            EXPECT_EQ(f->source, edges[k]) << c.name << " " << i;
-            EXPECT_EQ(f->seq, i + 1) << c.name << " " << i;
-            EXPECT_EQ(f->continues, i > 0) << c.name << " " << i;
-            EXPECT_FALSE(f->flips) << c.name << " " << i;
+            const auto& [f, e] = made[k];
+            EXPECT_EQ(e.source, edges[k]) << c.name << " " << i;
+            EXPECT_EQ(e.seq, i + 1) << c.name << " " << i;
+            EXPECT_EQ(e.continues, i > 0) << c.name << " " << i;
+            EXPECT_FALSE(e.flips) << c.name << " " << i;
             EXPECT_EQ(f->borrowed, c.borrowed[k]) << c.name << " " << i;
-            EXPECT_EQ(f->path == edges[k]->path, c.borrowed[k]) << c.name << " " << i;
-            EXPECT_NEAR(path_length(f->path), path_length(edges[k]->path), 1e-12) << c.name << " " << i;
+            EXPECT_EQ(e.path == edges[k]->path, c.borrowed[k]) << c.name << " " << i;
+            EXPECT_NEAR(path_length(e.path), path_length(edges[k]->path), 1e-12) << c.name << " " << i;
         }
         path_bool_sets_free(p);
         path_bool_sets_free(q);
