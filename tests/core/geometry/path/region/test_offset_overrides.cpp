@@ -84,14 +84,15 @@ struct Outcome {
 };
 
 // The offset of the shape by `d`, the edges named in `overrides` at their
-// own distance; every point sampled on the result lies on the outline the
-// bands give, and the engine's own check agrees.
+// own distance; with round corners (mode 0) every point sampled on the
+// result lies on the outline the bands give, and the engine's own check
+// agrees.
 Outcome offset_checked(const Contour& contour, double d, const std::vector<std::pair<int, double>>& overrides,
-                       const std::string& what)
+                       const std::string& what, int32_t mode = 0)
 {
     RegionPtr r{region_geos::region_of(Shape{contour, {}})};
     PathChain* input = first_chain(r);
-    OffsetSpec* spec = path_offset_spec_set_mode(nullptr, 0);
+    OffsetSpec* spec = path_offset_spec_set_mode(nullptr, mode);
     spec->distances = path_list_new();
     std::vector<double> distances(static_cast<std::size_t>(input->edges->count), std::fabs(d));
     for (const auto& [side, distance] : overrides) {
@@ -116,6 +117,8 @@ Outcome offset_checked(const Contour& contour, double d, const std::vector<std::
                     PathParam t{s.t + (f.t - s.t) * k / (kSamples - 1), 0};
                     PathPoint p{};
                     EXPECT_TRUE(path_edge_point_at(e, t, &p)) << what;
+                    if (mode != 0)
+                        continue;
                     if (std::fabs(band_gap(input, distances, p)) > kOnOutline)
                         ++off;
                     if (!path_offset_distance_ok(input, d, spec, p))
@@ -131,10 +134,12 @@ Outcome offset_checked(const Contour& contour, double d, const std::vector<std::
 }
 
 // The area of the plain offset by d.
-double plain_area(const Contour& contour, double d)
+double plain_area(const Contour& contour, double d, int32_t mode)
 {
     RegionPtr r{region_geos::region_of(Shape{contour, {}})};
-    RegionList out{path_region_offset(r.get(), d, nullptr, nullptr)};
+    OffsetSpec* spec = path_offset_spec_set_mode(nullptr, mode);
+    RegionList out{path_region_offset(r.get(), d, spec, nullptr)};
+    path_offset_spec_free(spec);
     return out.area();
 }
 
@@ -197,14 +202,18 @@ TEST_F(OffsetOverridesTest, CornersBetweenDifferentDistances)
                 const std::string what = std::string(sunk ? "notch" : "plateau") + " turn " + std::to_string(c.turn) +
                                          " bulges " + std::to_string(c.floor_bulge) + " " +
                                          std::to_string(c.slope_bulge) + " floor " + std::to_string(floor);
-                const Outcome o = offset_checked(contour, signed_d, {{4, floor}}, what);
-                EXPECT_EQ(o.status, PathOffsetStatus::Done) << what;
-                EXPECT_EQ(o.regions, 1) << what;
-                // Between the offsets at the smaller and the larger distance.
-                const double a = plain_area(contour, (sunk ? 1.0 : -1.0) * std::min(d, floor));
-                const double b = plain_area(contour, (sunk ? 1.0 : -1.0) * std::max(d, floor));
-                EXPECT_GT(o.area, std::min(a, b)) << what;
-                EXPECT_LT(o.area, std::max(a, b)) << what;
+                // Round, sharp and bevelled corners.
+                for (int32_t mode : {0, 1, 2}) {
+                    const std::string how = what + " mode " + std::to_string(mode);
+                    const Outcome o = offset_checked(contour, signed_d, {{4, floor}}, how, mode);
+                    EXPECT_EQ(o.status, PathOffsetStatus::Done) << how;
+                    EXPECT_EQ(o.regions, 1) << how;
+                    // Between the offsets at the smaller and the larger distance.
+                    const double a = plain_area(contour, (sunk ? 1.0 : -1.0) * std::min(d, floor), mode);
+                    const double b = plain_area(contour, (sunk ? 1.0 : -1.0) * std::max(d, floor), mode);
+                    EXPECT_GT(o.area, std::min(a, b)) << how;
+                    EXPECT_LT(o.area, std::max(a, b)) << how;
+                }
             }
         }
     }
