@@ -303,8 +303,8 @@ bool cut_at_circle(PathChain* chain, const PathPoint& centre, double r, bool at_
 
 // Joins A's end to B's start, of different distances a and b, where the
 // offset is bounded by the band of each distance about its own edge: at a
-// concave corner (the turn to the right), and at a convex one of less than
-// a quarter turn. Where the end edges cross,
+// concave corner (the turn to the right), at a convex one of less than a
+// quarter turn, and at a step in the distance along a smooth run. Where the end edges cross,
 // both are cut at the crossing; where they do not (at a concave corner, a
 // turn too small for the step in the distance), the piece of the smaller
 // distance is cut where it meets the circle of the larger distance about
@@ -407,9 +407,13 @@ void join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetS
     const double v = t1.x * t2.y - t2.x * t1.y;
     const double w = t1.x * t2.x + t1.y * t2.y;
     if (!(std::fabs(v) > base)) {
-        // Parallel ends (a step in the distance along a straight run): no
-        // corner exists, a straight edge bridges the step.
-        add_line(a, q, s, true);
+        // Parallel ends. A step in the distance along a straight run: the
+        // band of the larger distance rounds its end over the step. Ends
+        // turned back on each other: a straight edge bridges them.
+        if (w > 0.0)
+            join_by_cap(a, b, std::fabs(da), std::fabs(db), q, t1, s, t2, options);
+        else
+            add_line(a, q, s, true);
         return;
     }
     // The corner is a circle of the smaller distance touching both offset

@@ -249,6 +249,26 @@ TEST_F(OffsetOverridesTest, SaggingTopWithOneSideApart)
     }
 }
 
+TEST_F(OffsetOverridesTest, StepAlongAStraightSide)
+{
+    // The bottom of a block in three parts on one line, the middle one at
+    // its own distance: the offset steps at both its ends. (At a convex
+    // corner of a quarter turn or more the step is rounded by the smaller
+    // distance instead, which the outline of the bands does not give: the
+    // block's corners keep one distance.)
+    Contour block;
+    block.points = {{-3.0, -2.0}, {-1.0, -2.0}, {1.0, -2.0}, {3.0, -2.0}, {3.0, 0.0}, {-3.0, 0.0}};
+    block.bulges.assign(block.points.size(), 0.0);
+    for (double d : {0.3, -0.3}) {
+        for (double own : {0.5, 0.1}) {
+            const std::string what = "d " + std::to_string(d) + " own " + std::to_string(own);
+            const Outcome o = offset_checked(block, d, {{1, own}}, what);
+            EXPECT_EQ(o.status, PathOffsetStatus::Done) << what;
+            EXPECT_EQ(o.regions, 1) << what;
+        }
+    }
+}
+
 TEST_F(OffsetOverridesTest, EverySideApartOfASquare)
 {
     // One side of a 10 x 10 square out by 0.5, the others by 1: the same
