@@ -84,11 +84,11 @@ struct Outcome {
 };
 
 // The offset of the shape by `d`, the edges named in `overrides` at their
-// own distance; with round corners (mode 0) every point sampled on the
-// result lies on the outline the bands give, and the engine's own check
-// agrees.
+// own distance; with round corners (mode 0) and `outline` set, every point
+// sampled on the result lies on the outline the bands give, and the
+// engine's own check agrees.
 Outcome offset_checked(const Contour& contour, double d, const std::vector<std::pair<int, double>>& overrides,
-                       const std::string& what, int32_t mode = 0)
+                       const std::string& what, int32_t mode = 0, bool outline = true)
 {
     RegionPtr r{region_geos::region_of(Shape{contour, {}})};
     PathChain* input = first_chain(r);
@@ -117,7 +117,7 @@ Outcome offset_checked(const Contour& contour, double d, const std::vector<std::
                     PathParam t{s.t + (f.t - s.t) * k / (kSamples - 1), 0};
                     PathPoint p{};
                     EXPECT_TRUE(path_edge_point_at(e, t, &p)) << what;
-                    if (mode != 0)
+                    if (mode != 0 || !outline)
                         continue;
                     if (std::fabs(band_gap(input, distances, p)) > kOnOutline)
                         ++off;
@@ -214,6 +214,33 @@ TEST_F(OffsetOverridesTest, CornersBetweenDifferentDistances)
                     EXPECT_GT(o.area, std::min(a, b)) << how;
                     EXPECT_LT(o.area, std::max(a, b)) << how;
                 }
+            }
+        }
+    }
+}
+
+TEST_F(OffsetOverridesTest, ConvexCornersBetweenDifferentDistances)
+{
+    // The floor corners the offset turns out of: outwards from a plateau,
+    // inwards from a notch. Under a quarter turn the band of the larger
+    // distance rounds the corner, on the outline of the bands; from a
+    // quarter turn on, a circle of the smaller distance touching both
+    // offsets does, inside the band of the larger one.
+    const double d = 0.3;
+    for (double turn : {0.1, 0.5, 1.2, 0.5 * kPi, 2.0, 2.6}) {
+        for (bool sunk : {true, false}) {
+            const Contour contour = floored(turn, sunk, 0.0, 0.0);
+            const double sign = sunk ? -1.0 : 1.0;
+            for (double floor : {0.31, 0.6, 0.2}) {
+                const std::string what = std::string(sunk ? "notch" : "plateau") + " turn " + std::to_string(turn) +
+                                         " floor " + std::to_string(floor);
+                const Outcome o = offset_checked(contour, sign * d, {{4, floor}}, what, 0, turn < 0.5 * kPi - 0.01);
+                EXPECT_EQ(o.status, PathOffsetStatus::Done) << what;
+                EXPECT_EQ(o.regions, 1) << what;
+                const double a = plain_area(contour, sign * std::min(d, floor), 0);
+                const double b = plain_area(contour, sign * std::max(d, floor), 0);
+                EXPECT_GT(o.area, std::min(a, b)) << what;
+                EXPECT_LT(o.area, std::max(a, b)) << what;
             }
         }
     }
