@@ -304,13 +304,13 @@ bool cut_at_circle(PathChain* chain, const PathPoint& centre, double r, bool at_
 // Joins A's end to B's start, of different distances a and b, where the
 // offset is bounded by the band of each distance about its own edge: at a
 // concave corner (the turn to the right), at a convex one of less than a
-// quarter turn, and at a step in the distance along a smooth run. Where the end edges cross,
-// both are cut at the crossing; where they do not (at a concave corner, a
-// turn too small for the step in the distance), the piece of the smaller
-// distance is cut where it meets the circle of the larger distance about
-// the corner, and an arc of that circle (or its corner points) bridges to
-// the other piece, tangent to it. Nothing changes where the pieces do not
-// share the corner or the cut is not found.
+// quarter turn, and at a step in the distance along a smooth run. Where the
+// end edges cross, both are cut at the crossing; where they do not (at a
+// concave corner, a turn too small for the step in the distance), the
+// piece of the smaller distance is cut where it meets the circle of the
+// larger distance about the corner, and an arc of that circle (or its
+// corner points) bridges to the other piece, tangent to it. Nothing changes
+// where the pieces do not share the corner or the cut is not found.
 void join_by_cap(PathChain* a, PathChain* b, double da, double db, const PathPoint& q, const PathPoint& t1,
                  const PathPoint& s, const PathPoint& t2, const OffsetSpec* options)
 {

@@ -198,7 +198,7 @@ TEST_F(OffsetOverridesTest, CornersBetweenDifferentDistances)
                         << c.turn << " " << corner;
                 }
             }
-            for (double floor : {0.31, 0.6, 0.2, 0.05}) {
+            for (double floor : {0.31, 0.6, 0.29, 0.2, 0.05}) {
                 const std::string what = std::string(sunk ? "notch" : "plateau") + " turn " + std::to_string(c.turn) +
                                          " bulges " + std::to_string(c.floor_bulge) + " " +
                                          std::to_string(c.slope_bulge) + " floor " + std::to_string(floor);
