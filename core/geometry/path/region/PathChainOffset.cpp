@@ -1096,6 +1096,96 @@ bool at_distance(const PathChain* chain, double distance, const OffsetSpec* opti
     return at_start && before && on_sharp_corner(before, mark.edge, signed_distance(before), d, mode, point);
 }
 
+// Whether the overrides give some key a distance other than the default's.
+bool distances_differ(const OffsetSpec* options, double distance)
+{
+    const double pt = path_tol_point();
+    for (PathNode* n = path_list_first(options ? options->distances : nullptr); n; n = n->next) {
+        const auto* e = static_cast<const EdgeDistance*>(n->data);
+        if (e && std::fabs(std::fabs(e->distance) - std::fabs(distance)) > pt)
+            return true;
+    }
+    return false;
+}
+
+// Calls `visit` with every edge of the chain that may lie within `reach` of
+// the point (through the active scope's index when it covers the chain,
+// else every edge) until it answers false.
+template <typename Visit>
+void edges_within(const PathChain* chain, const PathPoint& point, double reach, Visit visit)
+{
+    if (!covers(g_nearest, chain)) {
+        for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+            if (!visit(static_cast<const PathEdge*>(n->data)))
+                return;
+        }
+        return;
+    }
+    const PathOffsetNearestScope::Index& index = *g_nearest;
+    const double reach2 = reach * reach;
+    std::vector<std::pair<double, int32_t>> stack;
+    stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.tree[1], point), 1);
+    while (!stack.empty()) {
+        const auto [d2, node] = stack.back();
+        stack.pop_back();
+        if (!(d2 <= reach2))
+            continue;
+        if (node >= index.size) {
+            const int32_t i = node - index.size;
+            if (i < index.count && !visit(index.edges[static_cast<std::size_t>(i)]))
+                return;
+            continue;
+        }
+        for (int32_t c : {2 * node, 2 * node + 1})
+            stack.emplace_back(
+                PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(c)], point), c);
+    }
+}
+
+// Where the distances differ from edge to edge, the offset is bounded by
+// the band of each edge's own distance about it, and a point on its outline
+// need not lie at the distance of the edge nearest to it (at a step in the
+// distance, the round end of the larger band passes nearer to the other
+// edge than its own distance, though farther than that edge's). The point
+// bounds the offset when it lies at its own distance from some edge, on the
+// offset's side of it where its foot lies inside the edge, and no edge lies
+// nearer to it than that edge's own distance.
+bool on_band_outline(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point,
+                     bool right_side)
+{
+    const double pt = path_tol_point();
+    const double largest = std::fabs(path_offset_max_in_list(distance, options->distances));
+    bool inside = false;
+    bool on = false;
+    edges_within(chain, point, largest + 2.0 * pt, [&](const PathEdge* e) {
+        PathEdgeProbe probe;
+        if (!path_edge_usable(e) || !path_edge_probe(e, point, true, &probe))
+            return true;
+        double d = lookup(options->distances, e, distance);
+        if (right_side)
+            d = std::fabs(d);
+        const double reach = probe_distance(probe, point);
+        if (reach < std::fabs(d) - pt) {
+            inside = true;
+            return false;
+        }
+        if (on || std::fabs(reach - std::fabs(d)) > pt)
+            return true;
+        if (!probe.projected || std::fabs(std::sqrt(path_point_dist2(probe.foot, point)) - reach) > pt) {
+            on = true;
+            return true;
+        }
+        PathPoint f{};
+        PathPoint t{};
+        if (!path_edge_eval_at(e, probe.param, &f, &t) || !path_vec_unit(t, &t))
+            return true;
+        const PathPoint expected{f.x + d * t.y, f.y - d * t.x};
+        on = !(std::fabs(point.x - expected.x) > pt) && !(std::fabs(point.y - expected.y) > pt);
+        return true;
+    });
+    return on && !inside;
+}
+
 // At the distance from the chain, and with sharp or bevelled corners
 // outside every corner: where corners overlap (two tips pointing at each other across a
 // notch, or the tips of a hole that shrinks away), the parts inside another
@@ -1103,7 +1193,8 @@ bool at_distance(const PathChain* chain, double distance, const OffsetSpec* opti
 bool distance_check(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point,
                     bool right_side)
 {
-    if (!at_distance(chain, distance, options, point, right_side))
+    if (!at_distance(chain, distance, options, point, right_side) &&
+        !(distances_differ(options, distance) && on_band_outline(chain, distance, options, point, right_side)))
         return false;
     return !options || options->corner_mode == 0 || !inside_a_corner(chain, distance, options, right_side, point);
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/intersect/PathIntersect.h"
 #include "core/geometry/path/region/PathChainHits.h"
 #include "core/geometry/path/region/PathChainMeasure.h"
 #include "core/geometry/path/region/PathChainOffset.h"
@@ -193,6 +195,172 @@ bool resolve_by_winding(const PathChain* chain, double distance, PathList* piece
     return path_offset_resolve_hits_by_winding(chain, distance, pieces);
 }
 
+// The corner joining two pieces, an arc or (sharp and bevelled styles) the
+// straight edges of its corner points, appended to the chain; the arc is
+// taken over. A straight edge between the ends when there is no arc.
+void add_corner(PathChain* chain, PathObj* arc, const PathPoint& from, const PathPoint& to, const OffsetSpec* options)
+{
+    if (!arc) {
+        if (!same_point(from, to))
+            add_line(chain, from, to, true);
+        return;
+    }
+    const int32_t mode = options ? options->corner_mode : 0;
+    if (mode == 0) {
+        if (!path_chain_add_path(chain, arc, 1, PATH_CORNER_UNKNOWN, true))
+            path_free(arc);
+        return;
+    }
+    PathPoint pts[4];
+    const int32_t k = path_arc_corner_points(arc, mode == 1 ? 3 : 4, pts);
+    path_free(arc);
+    for (int32_t i = 0; i + 1 < k; ++i)
+        add_line(chain, pts[i], pts[i + 1], true);
+}
+
+// Where along the edge a parameter of its path lies (growing in the edge's
+// direction).
+double along(const PathEdge* e, const PathParam& p)
+{
+    return e->direction == -1 ? -p.t : p.t;
+}
+
+// The crossing of the edge with the circle about `centre` of radius `r`
+// that lies last along the edge (`last`) or first; none when they do not
+// cross within the edge.
+std::optional<PathParam> circle_crossing(const PathEdge* e, const PathPoint& centre, double r, bool last)
+{
+    if (!path_edge_usable(e))
+        return std::nullopt;
+    PathObj* circle = path_circle_new(centre, r);
+    if (!circle)
+        return std::nullopt;
+    PathHit rows[2];
+    const int32_t k = path_intersect_rows(e->path, circle, rows);
+    path_free(circle);
+    std::optional<PathParam> best;
+    for (int32_t i = 0; i < k; ++i) {
+        if (rows[i].order < 1)
+            continue;
+        if (!best || (last ? along(e, rows[i].p1) > along(e, *best) : along(e, rows[i].p1) < along(e, *best)))
+            best = rows[i].p1;
+    }
+    return best;
+}
+
+// Whether cutting the piece at the parameter of the edge at the node would
+// leave nothing of it.
+bool cut_empties(const PathChain* chain, const PathNode* node, const PathParam& p, bool at_end)
+{
+    const auto* e = static_cast<const PathEdge*>(node->data);
+    const PathParam keep = at_end ? path_edge_start_param_of(e) : path_edge_end_param_of(e);
+    return (at_end ? node == chain->edges->head : node == chain->edges->tail) &&
+           !(std::fabs(keep.t - p.t) > path_tol_base());
+}
+
+// The piece ends at the parameter of the edge at the node: the edges after
+// it are freed (before it, for the start).
+void cut_piece(PathChain* chain, PathNode* node, const PathParam& p, bool at_end)
+{
+    auto* e = static_cast<PathEdge*>(node->data);
+    PathNode* n = at_end ? node->next : node->prev;
+    while (n) {
+        PathNode* next = at_end ? n->next : n->prev;
+        path_edge_free(static_cast<PathEdge*>(n->data));
+        path_list_remove_node(chain->edges, n);
+        n = next;
+    }
+    const PathParam keep = at_end ? path_edge_start_param_of(e) : path_edge_end_param_of(e);
+    if (!(std::fabs(keep.t - p.t) > path_tol_base())) {
+        path_edge_free(e);
+        path_list_remove_node(chain->edges, node);
+    } else if (at_end) {
+        path_edge_set_range(e, nullptr, &p);
+    } else {
+        path_edge_set_range(e, &p, nullptr);
+    }
+    path_chain_update_box(chain);
+}
+
+// Cuts the piece where it leaves the circle about the corner of radius r
+// (its end lies inside): walking back from its end (`at_end`) or on from its
+// start to the first edge that crosses the circle. False (nothing changed)
+// when no edge does.
+bool cut_at_circle(PathChain* chain, const PathPoint& centre, double r, bool at_end, PathPoint* cut)
+{
+    for (PathNode* n = at_end ? chain->edges->tail : chain->edges->head; n; n = at_end ? n->prev : n->next) {
+        const auto* e = static_cast<const PathEdge*>(n->data);
+        const std::optional<PathParam> p = circle_crossing(e, centre, r, at_end);
+        if (!p)
+            continue;
+        if (cut_empties(chain, n, *p, at_end) || !path_edge_point_at(e, *p, cut))
+            return false;
+        cut_piece(chain, n, *p, at_end);
+        return true;
+    }
+    return false;
+}
+
+// Joins A's end to B's start, of different distances a and b, where the
+// offset is bounded by the band of each distance about its own edge: at a
+// concave corner (the turn to the right), at a convex one of less than a
+// quarter turn, and at a step in the distance along a smooth run. Where the
+// end edges cross, both are cut at the crossing; where they do not (at a
+// concave corner, a turn too small for the step in the distance), the
+// piece of the smaller distance is cut where it meets the circle of the
+// larger distance about the corner, and an arc of that circle (or its
+// corner points) bridges to the other piece, tangent to it. Nothing changes
+// where the pieces do not share the corner or the cut is not found.
+void join_by_cap(PathChain* a, PathChain* b, double da, double db, const PathPoint& q, const PathPoint& t1,
+                 const PathPoint& s, const PathPoint& t2, const OffsetSpec* options)
+{
+    const PathPoint corner{q.x - da * t1.y, q.y + da * t1.x};
+    const PathPoint other{s.x - db * t2.y, s.y + db * t2.x};
+    if (std::hypot(corner.x - other.x, corner.y - other.y) > path_gap_factor() * path_tol_point())
+        return;
+    auto* ea = static_cast<PathEdge*>(a->edges->tail->data);
+    auto* eb = static_cast<PathEdge*>(b->edges->head->data);
+    if (path_edge_usable(ea) && path_edge_usable(eb)) {
+        PathHit rows[2];
+        const int32_t k = path_intersect_rows(ea->path, eb->path, rows);
+        int32_t best = -1;
+        double nearest = 0.0;
+        for (int32_t i = 0; i < k; ++i) {
+            const double r = std::hypot(rows[i].point.x - corner.x, rows[i].point.y - corner.y);
+            if (rows[i].order >= 1 && (best < 0 || r < nearest)) {
+                best = i;
+                nearest = r;
+            }
+        }
+        if (best >= 0) {
+            if (cut_empties(a, a->edges->tail, rows[best].p1, true) ||
+                cut_empties(b, b->edges->head, rows[best].p2, false))
+                return;
+            cut_piece(a, a->edges->tail, rows[best].p1, true);
+            cut_piece(b, b->edges->head, rows[best].p2, false);
+            PathPoint e{};
+            PathPoint f{};
+            if (path_chain_end_point(a, &e) && path_chain_start_point(b, &f) && !same_point(e, f))
+                add_line(a, e, f, true);
+            return;
+        }
+    }
+    PathPoint cut{};
+    if (db > da) {
+        if (!cut_at_circle(a, corner, db, true, &cut))
+            return;
+        add_corner(a, path_arc_new_tangent_end(cut, s, t2), cut, s, options);
+        return;
+    }
+    if (!cut_at_circle(b, corner, da, false, &cut))
+        return;
+    add_corner(a, path_arc_new_tangent(q, t1, cut), q, cut, options);
+}
+
+// path_offset_join_pieces; with `all_to_a` every edge it makes goes to the
+// end of A, none before B.
+void join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetSpec* options, bool all_to_a);
+
 }  // namespace
 
 EdgeDistance* path_offset_distance_of(const OffsetSpec* options, const void* key, double distance, double* out)
@@ -211,6 +379,13 @@ EdgeDistance* path_offset_spec_add(const PathEdge* key, const PathPoint* point, 
 }
 
 void path_offset_join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetSpec* options)
+{
+    join_pieces(a, b, da, db, options, false);
+}
+
+namespace {
+
+void join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetSpec* options, bool all_to_a)
 {
     if (!a || !b || !a->edges || !b->edges || a->edges->count == 0 || b->edges->count == 0)
         return;
@@ -232,39 +407,39 @@ void path_offset_join_pieces(PathChain* a, PathChain* b, double da, double db, c
     const double v = t1.x * t2.y - t2.x * t1.y;
     const double w = t1.x * t2.x + t1.y * t2.y;
     if (!(std::fabs(v) > base)) {
-        // Parallel ends (a step in the distance along a straight run): no
-        // corner exists, a straight edge bridges the step.
-        add_line(a, q, s, true);
+        // Parallel ends. A step in the distance along a straight run: the
+        // band of the larger distance rounds its end over the step. Ends
+        // turned back on each other: a straight edge bridges them.
+        if (w > 0.0)
+            join_by_cap(a, b, std::fabs(da), std::fabs(db), q, t1, s, t2, options);
+        else
+            add_line(a, q, s, true);
         return;
     }
+    // The corner is a circle of the smaller distance touching both offset
+    // lines, its centre (a - m) from A's line and (b - m) from B's: P3 lies
+    // LA along A's direction from Q, P4 LB back against B's from S. Where
+    // either lies behind its piece's end (a concave corner, or a convex one
+    // of less than a quarter turn), the piece of the larger distance rounds
+    // its end instead.
     const double la = (db - m + w * (m - da)) / v;
-    const double lb = -(((m - db) * w + (m - da)) / v);
-    if (la < -base || lb < -base)
+    const double lb = ((da - m) - (db - m) * w) / v;
+    if (v < 0.0 || la < -base || lb < -base) {
+        join_by_cap(a, b, std::fabs(da), std::fabs(db), q, t1, s, t2, options);
         return;
+    }
     const PathPoint p3{q.x + la * t1.x, q.y + la * t1.y};
     const PathPoint p4{s.x - lb * t2.x, s.y - lb * t2.y};
     if (la > base)
         add_line(a, q, p3, true);
-    PathObj* arc =
-        std::fabs(db) > std::fabs(da) ? path_arc_new_tangent(p3, t1, p4) : path_arc_new_tangent_end(p3, p4, t2);
-    if (arc) {
-        const int32_t mode = options ? options->corner_mode : 0;
-        if (mode == 0) {
-            if (!path_chain_add_path(a, arc, 1, PATH_CORNER_UNKNOWN, true))
-                path_free(arc);
-        } else {
-            PathPoint pts[4];
-            const int32_t k = path_arc_corner_points(arc, mode == 1 ? 3 : 4, pts);
-            path_free(arc);
-            for (int32_t i = 0; i + 1 < k; ++i)
-                add_line(a, pts[i], pts[i + 1], true);
-        }
-    } else if (!same_point(p3, p4)) {
-        add_line(a, p3, p4, true);
-    }
+    add_corner(a,
+               std::fabs(db) > std::fabs(da) ? path_arc_new_tangent(p3, t1, p4) : path_arc_new_tangent_end(p3, p4, t2),
+               p3, p4, options);
     if (lb > base)
-        add_line(b, p4, s, false);
+        add_line(all_to_a ? a : b, p4, s, all_to_a);
 }
+
+}  // namespace
 
 namespace {
 
@@ -326,8 +501,11 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
         if (chain->closed && offsets->count > 1) {
             auto* pa = static_cast<PathChain*>(offsets->tail->data);
             auto* pb = static_cast<PathChain*>(offsets->head->data);
-            path_offset_join_pieces(pa, pb, piece_distance(piece_overrides, pa, d),
-                                    piece_distance(piece_overrides, pb, d), options);
+            // What the join would put before the first piece goes after the
+            // last one: the offset's ends are read at the first piece's
+            // start, which must stay on an offset edge, at its distance.
+            join_pieces(pa, pb, piece_distance(piece_overrides, pa, d), piece_distance(piece_overrides, pb, d), options,
+                        true);
         }
         PathNode* n = offsets->head;
         while (n && n->next) {

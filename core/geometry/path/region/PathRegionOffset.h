@@ -45,6 +45,13 @@ double path_offset_max_distance(double distance, const OffsetSpec* options);
 EdgeDistance* path_offset_spec_add(const PathEdge* key, const PathPoint* point, double distance, PathList* list);
 
 // Joins the end of piece A to the start of piece B when their distances a
-// and b differ: A is extended straight, a corner (arc, or straight edges for
-// the sharp and bevelled styles) bridges to B, and B is extended back.
+// and b differ. At a convex corner of a quarter turn or more, A is extended
+// straight, a corner (arc, or straight edges for the sharp and bevelled
+// styles) bridges to B, and B is extended back. At a concave corner, a
+// convex one of less than a quarter turn, or a step in the distance along a
+// smooth run, each piece ends where the band of the other's distance about
+// its edge begins: at the crossing of their end edges, or, where these do
+// not cross, the piece of the smaller distance is cut where it meets the
+// circle of the larger distance about the corner and an arc of that circle
+// (or its corner points) bridges to the other piece.
 void path_offset_join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetSpec* options);

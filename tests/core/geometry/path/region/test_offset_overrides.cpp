@@ -1,0 +1,324 @@
+// Offsets whose edges have distances of their own: where two edges of
+// different distances meet at a corner the offset turns into (a concave
+// corner of an outward offset, a convex one of an inward offset), the
+// offset is bounded by the band of each edge's own distance about it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/region/PathChainOffset.h"
+#include "core/geometry/path/region/PathCorner.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/region/PathRegionOffset.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
+#include "tests/core/geometry/path/RegionGeosHelpers.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+
+namespace {
+
+using path_test::kPi;
+using path_test::PathFixture;
+using region_geos::Contour;
+using region_geos::Shape;
+using region_test::edge_at;
+using region_test::first_chain;
+using region_test::RegionList;
+using region_test::RegionPtr;
+
+// How far a point of the offset may lie from where the bands put it.
+constexpr double kOnOutline = 1e-9;
+// Samples per result edge, its ends included.
+constexpr int kSamples = 9;
+
+// Distance from the point to an input edge, a line or an arc, read off the
+// edge's ends and its circle only.
+double distance_to_edge(const PathEdge* e, const PathPoint& p)
+{
+    PathPoint s{};
+    PathPoint f{};
+    path_edge_start_point(e, &s);
+    path_edge_end_point(e, &f);
+    const double ends = std::min(std::hypot(p.x - s.x, p.y - s.y), std::hypot(p.x - f.x, p.y - f.y));
+    PathPoint centre{};
+    double r = 0.0;
+    if (e->path->kind == PATH_ARC && path_arc_data(e->path, &centre, &r, nullptr, nullptr, nullptr)) {
+        // The point's foot on the circle lies on the arc when it lies on the
+        // same side of the chord as the arc's middle.
+        const double away = std::hypot(p.x - centre.x, p.y - centre.y);
+        if (!(away > 0.0))
+            return r;
+        const PathPoint foot{centre.x + (p.x - centre.x) * r / away, centre.y + (p.y - centre.y) * r / away};
+        PathPoint m{};
+        path_edge_mid_point(e, &m);
+        auto side = [&](const PathPoint& q) { return (f.x - s.x) * (q.y - s.y) - (f.y - s.y) * (q.x - s.x); };
+        return side(foot) * side(m) > 0.0 ? std::fabs(away - r) : ends;
+    }
+    const PathPoint u{f.x - s.x, f.y - s.y};
+    const double t = std::clamp(((p.x - s.x) * u.x + (p.y - s.y) * u.y) / (u.x * u.x + u.y * u.y), 0.0, 1.0);
+    return std::hypot(p.x - s.x - t * u.x, p.y - s.y - t * u.y);
+}
+
+// How far the point lies outside the nearest band: the least, over the
+// input edges, of its distance to the edge less that edge's own distance.
+// 0 on the outline of the offset, negative inside a band.
+double band_gap(const PathChain* input, const std::vector<double>& distances, const PathPoint& p)
+{
+    double gap = std::numeric_limits<double>::infinity();
+    int i = 0;
+    for (PathNode* n = path_list_first(input->edges); n; n = n->next, ++i)
+        gap = std::min(gap, distance_to_edge(static_cast<const PathEdge*>(n->data), p) - distances[i]);
+    return gap;
+}
+
+struct Outcome {
+    PathOffsetStatus status = PathOffsetStatus::Failed;
+    int32_t regions = 0;
+    double area = 0.0;
+};
+
+// The offset of the shape by `d`, the edges named in `overrides` at their
+// own distance; with round corners (mode 0) and `outline` set, every point
+// sampled on the result lies on the outline the bands give, and the
+// engine's own check agrees.
+Outcome offset_checked(const Contour& contour, double d, const std::vector<std::pair<int, double>>& overrides,
+                       const std::string& what, int32_t mode = 0, bool outline = true)
+{
+    RegionPtr r{region_geos::region_of(Shape{contour, {}})};
+    PathChain* input = first_chain(r);
+    OffsetSpec* spec = path_offset_spec_set_mode(nullptr, mode);
+    spec->distances = path_list_new();
+    std::vector<double> distances(static_cast<std::size_t>(input->edges->count), std::fabs(d));
+    for (const auto& [side, distance] : overrides) {
+        path_offset_spec_add(edge_at(input, side), nullptr, distance, spec->distances);
+        distances[static_cast<std::size_t>(side)] = distance;
+    }
+    Outcome o;
+    RegionList out{path_region_offset(r.get(), d, spec, nullptr, &o.status)};
+    o.regions = out.count();
+    o.area = out.area();
+    int32_t off = 0;
+    int32_t unchecked = 0;
+    for (PathNode* rn = path_list_first(out.list); rn; rn = rn->next) {
+        for (PathNode* cn = path_list_first(static_cast<PathRegion*>(rn->data)->chains); cn; cn = cn->next) {
+            const auto* chain = static_cast<const PathChain*>(cn->data);
+            EXPECT_TRUE(chain->closed) << what;
+            for (PathNode* en = path_list_first(chain->edges); en; en = en->next) {
+                const auto* e = static_cast<const PathEdge*>(en->data);
+                const PathParam s = path_edge_start_param_of(e);
+                const PathParam f = path_edge_end_param_of(e);
+                for (int k = 0; k < kSamples; ++k) {
+                    PathParam t{s.t + (f.t - s.t) * k / (kSamples - 1), 0};
+                    PathPoint p{};
+                    EXPECT_TRUE(path_edge_point_at(e, t, &p)) << what;
+                    if (mode != 0 || !outline)
+                        continue;
+                    if (std::fabs(band_gap(input, distances, p)) > kOnOutline)
+                        ++off;
+                    if (!path_offset_distance_ok(input, d, spec, p))
+                        ++unchecked;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(off, 0) << what << ": points off the outline of the bands";
+    EXPECT_EQ(unchecked, 0) << what << ": points the distance check refuses";
+    path_offset_spec_free(spec);
+    return o;
+}
+
+// The area of the plain offset by d.
+double plain_area(const Contour& contour, double d, int32_t mode)
+{
+    RegionPtr r{region_geos::region_of(Shape{contour, {}})};
+    OffsetSpec* spec = path_offset_spec_set_mode(nullptr, mode);
+    RegionList out{path_region_offset(r.get(), d, spec, nullptr)};
+    path_offset_spec_free(spec);
+    return out.area();
+}
+
+// A block whose top has a floor between two slopes, each slope of length 2
+// turning by `turn` into the floor: sunk below the top (a notch, its floor
+// corners concave) or raised above it (a plateau, its floor corners convex).
+// The slopes lean over the floor past a quarter turn. Sides: 0 bottom, 1
+// right, 2 top right, 3 right slope, 4 floor, 5 left slope, 6 top left, 7
+// left. `slope_bulge` bends both slopes, `floor_bulge` the floor.
+Contour floored(double turn, bool sunk, double floor_bulge, double slope_bulge)
+{
+    const double half = 3.0;
+    const double length = 2.0;
+    const double top = half + length * std::cos(turn);
+    const double depth = (sunk ? -1.0 : 1.0) * length * std::sin(turn);
+    Contour c;
+    c.points = {{-6.0, -6.0},  {6.0, -6.0},    {6.0, 0.0},  {top, 0.0},
+                {half, depth}, {-half, depth}, {-top, 0.0}, {-6.0, 0.0}};
+    c.bulges = {0.0, 0.0, 0.0, slope_bulge, floor_bulge, slope_bulge, 0.0, 0.0};
+    return c;
+}
+
+class OffsetOverridesTest : public PathFixture {};
+
+TEST_F(OffsetOverridesTest, CornersBetweenDifferentDistances)
+{
+    // The floor at its own distance, the rest at 0.3: a little or a lot
+    // larger (larger after the right corner, before the left one) or
+    // smaller (the other way round). Outwards from a notch and inwards from
+    // a plateau the offset turns into both floor corners.
+    struct Case {
+        double turn;
+        double floor_bulge;
+        double slope_bulge;
+    };
+    const Case cases[] = {
+        {0.01, 0.0, 0.0},      {0.1, 0.0, 0.0},   {0.5, 0.0, 0.0},  {1.0, 0.0, 0.0},
+        {0.5 * kPi, 0.0, 0.0}, {2.0, 0.0, 0.0},   {2.6, 0.0, 0.0},   // lines
+        {0.5, 0.1, 0.0},       {1.2, -0.1, 0.0},  {2.2, 0.15, 0.0},  // a line and an arc
+        {0.6, 0.1, 0.08},      {1.2, -0.1, -0.1}, {2.2, 0.1, 0.1},   // arcs
+    };
+    const double d = 0.3;
+    for (const Case& c : cases) {
+        for (bool sunk : {true, false}) {
+            const Contour contour = floored(c.turn, sunk, c.floor_bulge, c.slope_bulge);
+            // The offset turns into the floor corners: concave for an
+            // outward offset of the notch, convex for an inward one of the
+            // plateau.
+            const double signed_d = sunk ? d : -d;
+            {
+                RegionPtr r{region_geos::region_of(Shape{contour, {}})};
+                PathChain* chain = first_chain(r);
+                for (int corner : {3, 4}) {
+                    EXPECT_EQ(path_edge_convexity(edge_at(chain, corner), edge_at(chain, corner + 1), nullptr, nullptr),
+                              sunk ? PATH_CORNER_CONCAVE : PATH_CORNER_CONVEX)
+                        << c.turn << " " << corner;
+                }
+            }
+            for (double floor : {0.31, 0.6, 0.29, 0.2, 0.05}) {
+                const std::string what = std::string(sunk ? "notch" : "plateau") + " turn " + std::to_string(c.turn) +
+                                         " bulges " + std::to_string(c.floor_bulge) + " " +
+                                         std::to_string(c.slope_bulge) + " floor " + std::to_string(floor);
+                // Round, sharp and bevelled corners.
+                for (int32_t mode : {0, 1, 2}) {
+                    const std::string how = what + " mode " + std::to_string(mode);
+                    const Outcome o = offset_checked(contour, signed_d, {{4, floor}}, how, mode);
+                    EXPECT_EQ(o.status, PathOffsetStatus::Done) << how;
+                    EXPECT_EQ(o.regions, 1) << how;
+                    // Between the offsets at the smaller and the larger distance.
+                    const double a = plain_area(contour, (sunk ? 1.0 : -1.0) * std::min(d, floor), mode);
+                    const double b = plain_area(contour, (sunk ? 1.0 : -1.0) * std::max(d, floor), mode);
+                    EXPECT_GT(o.area, std::min(a, b)) << how;
+                    EXPECT_LT(o.area, std::max(a, b)) << how;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(OffsetOverridesTest, ConvexCornersBetweenDifferentDistances)
+{
+    // The floor corners the offset turns out of: outwards from a plateau,
+    // inwards from a notch. Under a quarter turn the band of the larger
+    // distance rounds the corner, on the outline of the bands; from a
+    // quarter turn on, a circle of the smaller distance touching both
+    // offsets does, inside the band of the larger one.
+    const double d = 0.3;
+    for (double turn : {0.1, 0.5, 1.2, 0.5 * kPi, 2.0, 2.6}) {
+        for (bool sunk : {true, false}) {
+            const Contour contour = floored(turn, sunk, 0.0, 0.0);
+            const double sign = sunk ? -1.0 : 1.0;
+            for (double floor : {0.31, 0.6, 0.2}) {
+                const std::string what = std::string(sunk ? "notch" : "plateau") + " turn " + std::to_string(turn) +
+                                         " floor " + std::to_string(floor);
+                const Outcome o = offset_checked(contour, sign * d, {{4, floor}}, what, 0, turn < 0.5 * kPi - 0.01);
+                EXPECT_EQ(o.status, PathOffsetStatus::Done) << what;
+                EXPECT_EQ(o.regions, 1) << what;
+                const double a = plain_area(contour, sign * std::min(d, floor), 0);
+                const double b = plain_area(contour, sign * std::max(d, floor), 0);
+                EXPECT_GT(o.area, std::min(a, b)) << what;
+                EXPECT_LT(o.area, std::max(a, b)) << what;
+            }
+        }
+    }
+}
+
+// A block whose top sags through six concave corners of a tenth of a radian.
+Contour sagging()
+{
+    Contour c;
+    std::vector<PathPoint> top{{0.0, 0.0}};
+    double heading = kPi + 0.3;
+    for (int j = 0; j <= 6; ++j, heading -= 0.1)
+        top.push_back(PathPoint{top.back().x + std::cos(heading), top.back().y + std::sin(heading)});
+    c.points = {{top.back().x, -2.0}, {0.0, -2.0}};
+    c.points.insert(c.points.end(), top.begin(), top.end());
+    c.bulges.assign(c.points.size(), 0.0);
+    return c;
+}
+
+TEST_F(OffsetOverridesTest, SaggingTopWithOneSideApart)
+{
+    // One side of the sag at its own distance, the rest at 0.3 out or in.
+    for (double d : {0.3, -0.3}) {
+        for (int side : {3, 4, 5, 7}) {
+            for (double own : {0.35, 0.6, 0.2}) {
+                const std::string what =
+                    "d " + std::to_string(d) + " side " + std::to_string(side) + " own " + std::to_string(own);
+                const Outcome o = offset_checked(sagging(), d, {{side, own}}, what);
+                EXPECT_EQ(o.status, PathOffsetStatus::Done) << what;
+                EXPECT_EQ(o.regions, 1) << what;
+            }
+        }
+    }
+}
+
+TEST_F(OffsetOverridesTest, StepAlongAStraightSide)
+{
+    // The bottom of a block in three parts on one line, the middle one at
+    // its own distance: the offset steps at both its ends. (At a convex
+    // corner of a quarter turn or more the step is rounded by the smaller
+    // distance instead, which the outline of the bands does not give: the
+    // block's corners keep one distance.)
+    Contour block;
+    block.points = {{-3.0, -2.0}, {-1.0, -2.0}, {1.0, -2.0}, {3.0, -2.0}, {3.0, 0.0}, {-3.0, 0.0}};
+    block.bulges.assign(block.points.size(), 0.0);
+    for (double d : {0.3, -0.3}) {
+        for (double own : {0.5, 0.1}) {
+            const std::string what = "d " + std::to_string(d) + " own " + std::to_string(own);
+            const Outcome o = offset_checked(block, d, {{1, own}}, what);
+            EXPECT_EQ(o.status, PathOffsetStatus::Done) << what;
+            EXPECT_EQ(o.regions, 1) << what;
+        }
+    }
+}
+
+TEST_F(OffsetOverridesTest, EverySideApartOfASquare)
+{
+    // One side of a 10 x 10 square out by 0.5, the others by 1: the same
+    // outline whichever side it is, the first included (the joint closing
+    // the outline then lies at its start).
+    struct Case {
+        int32_t mode;
+        double area;
+    };
+    for (const Case& c : {Case{0, 135.5 + 5.0 * kPi / 8.0}, Case{1, 138.0}}) {
+        for (int side = 0; side < 4; ++side) {
+            RegionPtr r = region_test::region_of(region_test::square_pts(10));
+            OffsetSpec* spec = path_offset_spec_set_mode(nullptr, c.mode);
+            spec->distances = path_list_new();
+            path_offset_spec_add(edge_at(first_chain(r), side), nullptr, 0.5, spec->distances);
+            PathOffsetStatus status = PathOffsetStatus::Failed;
+            RegionList out{path_region_offset(r.get(), 1.0, spec, nullptr, &status)};
+            path_offset_spec_free(spec);
+            EXPECT_EQ(status, PathOffsetStatus::Done) << c.mode << " " << side;
+            ASSERT_EQ(out.count(), 1) << c.mode << " " << side;
+            EXPECT_NEAR(out.area(), c.area, 1e-9) << c.mode << " " << side;
+        }
+    }
+}
+
+}  // namespace
