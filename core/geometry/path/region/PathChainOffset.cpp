@@ -598,7 +598,8 @@ struct PathOffsetNearestScope::Index {
     const PathChain* chain = nullptr;
     int32_t count = 0;
     std::vector<PathEdge*> edges;
-    int32_t size = 1;  // leaves, a power of two
+    int32_t head_direction = 0;  // of the first edge, as built
+    int32_t size = 1;            // leaves, a power of two
     std::vector<PathBox> tree;
     // Scratch of the searches.
     mutable std::vector<std::pair<double, int32_t>> stack;  // of the depth-first walk
@@ -641,6 +642,8 @@ struct PathOffsetNearestScope::Index {
         for (PathNode* n = path_list_first(c->edges); n; n = n->next)
             edges.push_back(static_cast<PathEdge*>(n->data));
         count = static_cast<int32_t>(edges.size());
+        if (count > 0 && edges.front())
+            head_direction = edges.front()->direction;
         while (size < count)
             size *= 2;
         tree.assign(static_cast<std::size_t>(2 * size), empty_box());
@@ -696,9 +699,16 @@ double probe_distance(const PathEdgeProbe& probe, const PathPoint& p)
     return best;
 }
 
+// The index serves the chain while its edges are the ones it was built over,
+// in the same order and sense: a chain reversed meanwhile (its first edge
+// another, or the same one turned) is searched afresh.
 bool covers(const PathOffsetNearestScope::Index* index, const PathChain* chain)
 {
-    return index && index->chain == chain && chain && chain->edges && chain->edges->count == index->count;
+    if (!index || index->chain != chain || !chain || !chain->edges || chain->edges->count != index->count ||
+        index->count == 0)
+        return false;
+    const auto* head = static_cast<const PathEdge*>(chain->edges->head->data);
+    return head == index->edges.front() && head && head->direction == index->head_direction;
 }
 
 }  // namespace

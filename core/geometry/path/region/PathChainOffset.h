@@ -102,7 +102,10 @@ bool path_offset_distance_ok_right(const PathChain* chain, double distance, cons
 
 // While alive, distance checks against the chain find its nearest point
 // through an index over its edges (same answers as the plain search). The
-// chain's edges must not change meanwhile.
+// chain's edges must not change meanwhile, but the chain may be reversed and
+// turned back: while it is reversed the searches pass the index by (a scope
+// opened then builds its own), and once turned back they use it again. A
+// scope opened on a chain an outer scope already covers shares its index.
 class PathOffsetNearestScope {
 public:
     explicit PathOffsetNearestScope(const PathChain* chain);

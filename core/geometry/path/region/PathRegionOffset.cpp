@@ -676,6 +676,13 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
         }
         return out;
     }
+    // One nearest-point index of the chain serves every attempt: their
+    // stages and the checks of their results search the chain as it is
+    // here. An offset to the left reverses the chain for its stages, which
+    // then index it their own way; its checks keep a scope of their own.
+    std::optional<PathOffsetNearestScope> nearest;
+    if (largest > 0.0)
+        nearest.emplace(chain);
     PathNode* before = out->tail;
     auto drop_appended = [&]() {
         PathNode* n = before ? before->next : out->head;

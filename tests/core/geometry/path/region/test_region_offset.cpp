@@ -745,6 +745,62 @@ TEST_F(RegionOffsetTest, IndexedNearestPointMatchesThePlainSearch)
     }
 }
 
+// A scope's index answers for the chain only in the order and sense it was
+// built in: reversed, the chain is searched afresh (or by the index of a
+// scope opened then); turned back, the first index serves again. A scope
+// opened on a chain an outer one covers shares its index.
+TEST_F(RegionOffsetTest, IndexedNearestPointFollowsTheChainsSense)
+{
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    ChainPtr c = wavy_ring(rng, 300, 8, 0.6);
+    struct Case {
+        const char* name;
+        int reversals;     // of the chain after the outer scope opened
+        bool inner_scope;  // a scope opened on the chain as it is then
+    };
+    const Case cases[] = {{"as built", 0, false},
+                          {"reversed", 1, false},
+                          {"reversed, with a scope of its own", 1, true},
+                          {"turned back", 2, false},
+                          {"turned back, inner scope sharing the index", 2, true}};
+    // Ring vertices and points near them: the nearest point of many lies
+    // on a joint, where the order of the search decides the edge.
+    std::vector<PathPoint> points;
+    for (PathNode* n = path_list_first(c->edges); n; n = n->next) {
+        PathPoint s{};
+        ASSERT_TRUE(path_edge_start_point(static_cast<const PathEdge*>(n->data), &s));
+        points.push_back({1.1 * s.x, 1.1 * s.y});
+    }
+    for (int i = 0; i < 200; ++i)
+        points.push_back({7.0 * u(rng), 7.0 * u(rng)});
+    for (const Case& k : cases) {
+        PathOffsetNearestScope outer(c.get());
+        for (int r = 0; r < k.reversals; ++r)
+            path_chain_reverse(c.get());
+        std::optional<PathOffsetNearestScope> inner;
+        if (k.inner_scope)
+            inner.emplace(c.get());
+        for (const PathPoint& p : points) {
+            for (bool ends : {false, true}) {
+                EdgeMark m1{};
+                EdgeMark m2{};
+                PathPoint f1{};
+                PathPoint f2{};
+                ASSERT_TRUE(path_chain_nearest_point(c.get(), p, ends, &m1, &f1)) << k.name;
+                ASSERT_TRUE(path_offset_nearest_point(c.get(), p, ends, &m2, &f2)) << k.name;
+                EXPECT_EQ(m1.edge, m2.edge) << k.name << " at " << p.x << ", " << p.y;
+                EXPECT_EQ(m1.param.t, m2.param.t) << k.name;
+                EXPECT_EQ(f1.x, f2.x) << k.name;
+                EXPECT_EQ(f1.y, f2.y) << k.name;
+            }
+        }
+        inner.reset();
+        if (k.reversals % 2 != 0)
+            path_chain_reverse(c.get());
+    }
+}
+
 TEST_F(RegionOffsetTest, NearerThanAgreesWithTheNearestPoint)
 {
     std::mt19937 rng(11);
