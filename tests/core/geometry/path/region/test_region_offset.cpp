@@ -801,6 +801,46 @@ TEST_F(RegionOffsetTest, IndexedNearestPointFollowsTheChainsSense)
     }
 }
 
+// The same for the distance check with sharp and bevelled corners, which
+// reads the edges before and after the nearest one: on the reversed chain
+// they are the other way round.
+TEST_F(RegionOffsetTest, DistanceCheckThroughAnIndexFollowsTheChainsSense)
+{
+    ChainPtr sq = polygon(square_pts(10));
+    auto turn = [&](int times) {
+        for (int r = 0; r < times; ++r)
+            path_chain_reverse(sq.get());
+    };
+    // Corner tips, and points beside the sides and the corners.
+    std::vector<PathPoint> points;
+    for (double a : {-1.0, 0.0, 1.0, 9.0, 10.0, 11.0}) {
+        for (double b : {-1.0, 0.0, 5.0, 10.0, 11.0}) {
+            points.push_back({a, b});
+            points.push_back({b, a});
+        }
+    }
+    for (int32_t mode : {1, 2}) {
+        SpecPtr options{path_offset_spec_set_mode(nullptr, mode)};
+        for (int reversals : {0, 1, 2}) {
+            for (double d : {1.0, -1.0}) {
+                for (const PathPoint& p : points) {
+                    // The plain search on the chain as it will be.
+                    turn(reversals);
+                    const bool plain = path_offset_distance_ok(sq.get(), d, options.options, p);
+                    turn(reversals);
+                    // The index of a scope opened before the reversals.
+                    PathOffsetNearestScope scope(sq.get());
+                    turn(reversals);
+                    EXPECT_EQ(path_offset_distance_ok(sq.get(), d, options.options, p), plain)
+                        << "mode " << mode << ", reversed " << reversals << " times, distance " << d << " at " << p.x
+                        << ", " << p.y;
+                    turn(reversals);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(RegionOffsetTest, NearerThanAgreesWithTheNearestPoint)
 {
     std::mt19937 rng(11);
