@@ -12,6 +12,7 @@
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/curve/PathSegView.h"
 #include "core/geometry/path/intersect/PathIntersect.h"
 #include "core/geometry/path/region/PathContain.h"
@@ -43,13 +44,7 @@ const std::vector<PathVertex> kLoop = {{0, 0, 0}, {4, 0, 0.4}, {4, 3, 0}, {2, 3.
 
 PathObj* polyline(const Blocks& blocks, const PathParam* start = nullptr, const PathParam* end = nullptr)
 {
-    PathObj* path = multi_block_polyline(blocks);
-    if (start)
-        path->start = *start;
-    if (end)
-        path->end = *end;
-    path_update_box(path);
-    return path;
+    return path_set_range(multi_block_polyline(blocks), start, end);
 }
 
 std::vector<int32_t> reversed(std::vector<int32_t> v)
