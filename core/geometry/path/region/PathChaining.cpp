@@ -1641,7 +1641,7 @@ ChainMeasure measure_chain(const PathChain* chain)
     double sum = 0.0;
     for (PathNode* n = chain->edges->head; n; n = n->next) {
         auto* edge = static_cast<PathEdge*>(n->data);
-        sum += path_edge_area_term(edge, centre);
+        path_edge_add_area_terms(edge, centre, &sum);
         if (!lines || !edge || !edge->path || !edge->path->body)
             continue;
         const PathObj* path = edge->path;
