@@ -164,29 +164,22 @@ bool is_run(const PathEdge* edge)
 
 // One segment of a run as a line edge of its own, writable.
 struct SegmentEdge {
-    PathObj record{};
-    PathLineBody line{};  // follows the record, as in a line block
-    PathEdge edge{};
+    PathSegmentEdge segment;
     int32_t index = -1;  // segment in the polyline's order, from its range start
 
     // Segment i of the run, as the run's own edge would show it; false for
     // anything but a line.
     bool load(const PathEdge* run, int32_t i)
     {
-        PathSegView view;
-        if (!view.assign(run->path, i) || view.path()->kind != PATH_LINE)
+        if (!segment.load(run, i, false) || segment.path()->kind != PATH_LINE)
             return false;
-        record = *view.path();
-        line = *path_line_body_of(view.path());
-        record.body = &line;
-        edge = *run;
-        edge.path = &record;
         index = i;
         return true;
     }
-    SegmentEdge() = default;
-    SegmentEdge(const SegmentEdge&) = delete;
-    SegmentEdge& operator=(const SegmentEdge&) = delete;
+    PathEdge* edge() { return segment.edge(); }
+    const PathEdge* edge() const { return segment.edge(); }
+    PathObj* record() { return segment.path(); }
+    const PathLineBody& line() { return *segment.line(); }
 };
 
 // The segment at edge position k (0 = the edge's first) in path order.
@@ -342,7 +335,7 @@ bool read_end_point(const PathEdge* edge, bool at_end, PathPoint* point)
     SegmentEdge segment;
     if (!segment.load(edge, path_order_index(edge, at_end ? n - 1 : 0, n)))
         return false;
-    return at_end ? path_edge_end_point(&segment.edge, point) : path_edge_start_point(&segment.edge, point);
+    return at_end ? path_edge_end_point(segment.edge(), point) : path_edge_start_point(segment.edge(), point);
 }
 
 // Whether the edges on either side of the node's edge still meet within the
@@ -448,16 +441,16 @@ bool runs_mergeable(const PathEdge* edge1, const PathEdge* edge2, double join_di
         const int32_t n = path_edge_segment_count(edge1);
         if (!first.load(edge1, path_order_index(edge1, n - 1, n)))
             return false;
-        a = &first.edge;
+        a = first.edge();
     }
     if (is_run(edge2)) {
         const int32_t n = path_edge_segment_count(edge2);
         if (!second.load(edge2, path_order_index(edge2, 0, n)))
             return false;
-        b = &second.edge;
+        b = second.edge();
     }
     auto above = [&](const PathObj* path) {
-        if (path == &first.record || path == &second.record)
+        if (path == first.record() || path == second.record())
             return path_length_above(path, join_distance);
         return lengths->above(path);
     };
@@ -669,7 +662,7 @@ public:
     // `add_first`. The closing joint leaves a run edge1 open for finish.
     void join(PathEdge* edge1, PathEdge* edge2, bool add_first, bool closing)
     {
-        PathEdge* a = open_ && open_ == edge1 ? &slots_[cur_].edge : edge1;
+        PathEdge* a = open_ && open_ == edge1 ? slots_[cur_].edge() : edge1;
         PathEdge* b = edge2;
         int other = -1;
         int32_t count = 0;
@@ -677,7 +670,7 @@ public:
             other = open_ ? 1 - cur_ : 0;
             count = path_edge_segment_count(edge2);
             if (slots_[other].load(edge2, path_order_index(edge2, 0, count)))
-                b = &slots_[other].edge;
+                b = slots_[other].edge();
             else
                 other = -1;
         }
@@ -695,7 +688,7 @@ public:
     bool end_point(const PathEdge* edge, PathPoint* point) const
     {
         if (open_ && open_ == edge)
-            return path_edge_end_point(&slots_[cur_].edge, point);
+            return path_edge_end_point(slots_[cur_].edge(), point);
         return read_end_point(edge, true, point);
     }
     // The largest gap; the tail edge (null: none) goes to the tail box.
@@ -723,23 +716,23 @@ private:
             const int next = 1 - cur_;
             if (!slots_[next].load(run, path_order_index(run, k, count)))
                 break;
-            walk_.join(&slots_[cur_].edge, &slots_[next].edge);
+            walk_.join(slots_[cur_].edge(), slots_[next].edge());
             put_back(slots_[cur_]);
             if (tail_)
-                tail_->add(&slots_[cur_].edge);
+                tail_->add(slots_[cur_].edge());
             cur_ = next;
         }
     }
     void put_back(SegmentEdge& segment)
     {
-        walk_.settle(&segment.record);
-        vertices_->put_segment(segment.index, segment.line);
+        walk_.settle(segment.record());
+        vertices_->put_segment(segment.index, segment.line());
     }
     void close_run(bool add)
     {
         put_back(slots_[cur_]);
         if (add && tail_)
-            tail_->add(&slots_[cur_].edge);
+            tail_->add(slots_[cur_].edge());
         path_update_box(open_->path);
         open_ = nullptr;
         vertices_.reset();

@@ -5,6 +5,7 @@
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/region/PathJoint.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/base/PathTolerance.h"
@@ -659,6 +660,35 @@ PathNode* path_edge_list_explode_run_at(PathList* edges, PathNode* node)
     path_list_remove_node(edges, node);
     path_edge_free(run);
     return first;
+}
+
+bool PathSegmentEdge::load(const PathEdge* run, int32_t i, bool joined)
+{
+    PathSegView view;
+    if (!run || !view.assign(run->path, i))
+        return false;
+    const PathObj* seg = view.path();
+    record_ = *seg;
+    if (seg->kind == PATH_LINE) {
+        line_ = *path_line_body_of(seg);
+        record_.body = &line_;
+        if (joined)
+            path_line_box(line_, record_.start.t, record_.end.t, &record_.box);
+    } else {
+        arc_ = *path_arc_body_of(seg);
+        record_.body = &arc_;
+    }
+    edge_ = *run;
+    edge_.path = &record_;
+    first_ = run->path->start.span;
+    index_ = i;
+    return true;
+}
+
+PathParam PathSegmentEdge::run_param(const PathParam& param) const
+{
+    const int32_t j = first_ + index_;
+    return PathParam{static_cast<double>(j) + param.t, j};
 }
 
 bool path_chain_explode_runs(PathChain* chain)

@@ -295,6 +295,53 @@ void path_edge_for_each_segment(const PathEdge* edge, Fn&& fn)
     }
 }
 
+// One segment of a polyline edge as the line or arc edge it stands for: a
+// writable copy of the segment view (PathSegView) in a record of its own,
+// with an edge record that carries the polyline edge's fields. Once the
+// chain's joints are made, a line's box is the box of its range, as the
+// joints leave the box of an exploded line (`joined`). Lives on the stack;
+// never freed, never kept.
+class PathSegmentEdge {
+public:
+    PathSegmentEdge() = default;
+    PathSegmentEdge(const PathSegmentEdge&) = delete;
+    PathSegmentEdge& operator=(const PathSegmentEdge&) = delete;
+
+    // Segment i of the polyline edge in the path's order, counted from the
+    // range start; false (nothing shown) for another kind or no such segment.
+    bool load(const PathEdge* run, int32_t i, bool joined);
+    PathEdge* edge() { return &edge_; }
+    const PathEdge* edge() const { return &edge_; }
+    PathObj* path() { return &record_; }
+    PathLineBody* line() { return &line_; }
+    // The segment's parameter read as one on the polyline (i + f, span i).
+    PathParam run_param(const PathParam& param) const;
+
+private:
+    PathObj record_{};
+    union {
+        PathLineBody line_;
+        PathArcBody arc_;
+    };
+    PathEdge edge_{};
+    int32_t first_ = 0;  // the polyline's segment of index 0
+    int32_t index_ = 0;
+};
+
+// Calls fn(PathSegmentEdge&) on each segment of a polyline edge in the
+// edge's order (the segment record is reused; fn answers false to stop).
+template <typename Fn>
+void path_run_for_each_segment(const PathEdge* run, bool joined, Fn&& fn)
+{
+    const int32_t n = path_edge_segment_count(run);
+    PathSegmentEdge segment;
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t i = run->direction < 0 ? n - 1 - k : k;
+        if (!segment.load(run, i, joined) || !fn(segment))
+            return;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Chain queries and edits
 // ---------------------------------------------------------------------------

@@ -429,3 +429,107 @@ TEST_F(ChainRunsTest, ExplodeGivesTheChainBuiltExploded)
 }
 
 }  // namespace
+
+namespace {
+
+// The exploded chain's edge index of each (run edge, segment in path order).
+struct ExplodedPlace {
+    const PathEdge* edge;
+    int32_t segment;  // path order, from the range start; 0 for a line or arc edge
+};
+
+std::vector<ExplodedPlace> exploded_places(const PathChain* runs)
+{
+    std::vector<ExplodedPlace> out;
+    for (PathNode* n = path_list_first(runs->edges); n; n = n->next) {
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        const int32_t count = path_edge_segment_count(edge);
+        for (int32_t k = 0; k < count; ++k)
+            out.push_back(
+                ExplodedPlace{edge, edge->path->kind == PATH_POLYLINE && edge->direction < 0 ? count - 1 - k : k});
+    }
+    return out;
+}
+
+int32_t edge_index(const PathChain* chain, const PathEdge* edge)
+{
+    int32_t i = 0;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next, ++i) {
+        if (n->data == edge)
+            return i;
+    }
+    return -1;
+}
+
+// Points round and on the loop: vertices, segment middles, points just
+// inside and outside them, and a grid over the box.
+std::vector<PathPoint> probe_points(const PathChain* chain)
+{
+    std::vector<PathPoint> out;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        path_edge_for_each_segment(static_cast<const PathEdge*>(n->data), [&](const PathObj& s, int32_t) {
+            PathPoint a{};
+            PathPoint m{};
+            path_start_point(&s, &a);
+            path_mid_point(&s, &m);
+            out.push_back(a);
+            out.push_back(m);
+            out.push_back(PathPoint{m.x * 0.999, m.y * 0.999});
+            out.push_back(PathPoint{m.x * 1.001, m.y * 1.001});
+        });
+        if (out.size() > 4000)
+            break;
+    }
+    const PathBox& b = chain->box;
+    for (int i = 0; i <= 20; ++i) {
+        for (int j = 0; j <= 20; ++j)
+            out.push_back(PathPoint{b.xmin + (b.xmax - b.xmin) * i / 20.0, b.ymin + (b.ymax - b.ymin) * j / 20.0});
+    }
+    return out;
+}
+
+TEST_F(ChainRunsTest, RightmostPointAndInsideAnswersAsOnTheExplodedChain)
+{
+    for (bool joined : {false, true}) {
+        for (const Case& c : cases()) {
+            SCOPED_TRACE(std::string(c.name) + (joined ? ", joints made" : ""));
+            BothForms both = build_both(c.spec);
+            if (joined) {
+                path_chain_measure_joints(both.runs.get(), kJoin);
+                path_chain_measure_joints(both.exploded.get(), kJoin);
+            }
+            EdgeMark run_mark{};
+            EdgeMark exploded_mark{};
+            const double xr = path_chain_rightmost_point(both.runs.get(), &run_mark);
+            const double xe = path_chain_rightmost_point(both.exploded.get(), &exploded_mark);
+            EXPECT_TRUE(same_bits(xr, xe)) << xr << " against " << xe;
+            // The exploded mark follows from the run's: the edge holding the
+            // segment, and the parameter i + f read back as f.
+            const std::vector<ExplodedPlace> places = exploded_places(both.runs.get());
+            const int32_t k = edge_index(both.exploded.get(), exploded_mark.edge);
+            ASSERT_GE(k, 0);
+            ASSERT_LT(static_cast<size_t>(k), places.size());
+            EXPECT_EQ(run_mark.edge, places[k].edge);
+            if (run_mark.edge && run_mark.edge->path->kind == PATH_POLYLINE) {
+                const int32_t j = run_mark.edge->path->start.span + places[k].segment;
+                EXPECT_EQ(run_mark.param.span, j);
+                EXPECT_TRUE(same_bits(run_mark.param.t, j + exploded_mark.param.t));
+            } else {
+                EXPECT_TRUE(same_bits(run_mark.param.t, exploded_mark.param.t));
+                EXPECT_EQ(run_mark.param.span, exploded_mark.param.span);
+            }
+            const std::vector<PathPoint> points = probe_points(both.exploded.get());
+            const std::vector<int32_t> in_runs = path_chain_points_inside_geometric(both.runs.get(), points);
+            const std::vector<int32_t> in_exploded = path_chain_points_inside_geometric(both.exploded.get(), points);
+            EXPECT_EQ(in_runs, in_exploded);
+            int32_t differ = 0;
+            for (size_t i = 0; i < points.size() && i < 200; ++i) {
+                differ += path_chain_point_inside_geometric(both.runs.get(), points[i]) !=
+                          path_chain_point_inside_geometric(both.exploded.get(), points[i]);
+            }
+            EXPECT_EQ(differ, 0);
+        }
+    }
+}
+
+}  // namespace
