@@ -40,6 +40,11 @@ struct PieceSpec {
     double cut_start = 0.0;  // fraction of the first segment cut off the range
     double cut_end = 0.0;    // fraction of the last segment cut off the range
     double gap = 0.0;        // the piece's first vertex moved along x by this much
+    // A one-segment piece made short (within the join distance) and in line
+    // with the segment after it (lead) or before it (trail), so that the
+    // merge takes it into its neighbour.
+    bool lead = false;
+    bool trail = false;
 };
 
 struct LoopSpec {
@@ -59,6 +64,8 @@ int32_t total_segments(const LoopSpec& spec)
     return n;
 }
 
+constexpr double kJoinForShortPieces = 1e-4;
+
 // Vertices of a wobbly ring round the origin with a bulge per segment.
 std::vector<PathVertex> ring(const LoopSpec& spec)
 {
@@ -73,6 +80,25 @@ std::vector<PathVertex> ring(const LoopSpec& spec)
         v[i] = PathVertex{r * std::cos(a) + 0.37, r * std::sin(a) - 0.21, spec.max_bulge > 0.0 ? bulge(rng) : 0.0};
     }
     v[n] = v[0];
+    const double short_length = 0.4 * kJoinForShortPieces;
+    int32_t place = 0;
+    for (const PieceSpec& p : spec.pieces) {
+        if (p.lead && place > 0 && place + 2 <= n) {
+            const PathVertex& a = v[place + 1];
+            const PathVertex& b = v[place + 2];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            v[place].x = a.x - (b.x - a.x) / len * short_length;
+            v[place].y = a.y - (b.y - a.y) / len * short_length;
+        }
+        if (p.trail && place > 0 && place + 1 < n) {
+            const PathVertex& a = v[place - 1];
+            const PathVertex& b = v[place];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            v[place + 1].x = b.x + (b.x - a.x) / len * short_length;
+            v[place + 1].y = b.y + (b.y - a.y) / len * short_length;
+        }
+        place += p.segments;
+    }
     if (spec.short_segment > 0.0) {
         // Inside each run, its second vertex pulled next to its first.
         int32_t at = 0;
@@ -283,7 +309,7 @@ int32_t polyline_edges(const PathChain* chain)
 // Cases
 // ---------------------------------------------------------------------------
 
-constexpr double kJoin = 1e-4;
+constexpr double kJoin = kJoinForShortPieces;
 
 struct Case {
     const char* name;
@@ -311,6 +337,18 @@ PieceSpec single(int32_t direction = 1)
 PieceSpec with_gap(PieceSpec p, double gap)
 {
     p.gap = gap;
+    return p;
+}
+
+PieceSpec leading(PieceSpec p)
+{
+    p.lead = true;
+    return p;
+}
+
+PieceSpec trailing(PieceSpec p)
+{
+    p.trail = true;
     return p;
 }
 
@@ -352,6 +390,12 @@ std::vector<Case> cases()
     add("bulges", {single(), run(30), single(), run(20, -1, 2)}, 25, false, 0.5);
     add("small bulges", {single(), run(30, 1, 2), run(20, -1)}, 26, false, 0.05);
     add("cut ranges", {single(), cut(run(30), 0.25, 0.4), single(), cut(run(20, -1, 2), 0.3, 0.1)}, 27, false);
+    // Merges across a run's ends: the run is exploded where the merge
+    // reaches it.
+    add("short line in line before a run",
+        {single(), leading(single()), run(30), single(), leading(single()), run(20, -1, 2)}, 29, false);
+    add("short line in line after a run",
+        {single(), run(30), trailing(single()), run(20, -1, 2), trailing(single(-1)), single()}, 30, false);
     add("short inner segments", {single(), run(30), single(), run(20, -1, 2)}, 28, false, 0.0, 0.5 * kJoin);
     return out;
 }
