@@ -1616,6 +1616,12 @@ PathList* path_chain_build_all(PathRegion* owner, PathList* paths, PathObj* firs
     return build_all(owner, paths, first, dissolve_open, chain_tolerance, false);
 }
 
+void path_chain_split_at_repeated_points(PathChain* chain, double tolerance, std::vector<PathChain*>* loops)
+{
+    if (chain && loops)
+        split_at_repeated_points(chain, tolerance, loops);
+}
+
 PathChain* path_chain_from_polyline(PathRegion* owner, const PathObj* polyline)
 {
     if (!polyline || polyline->kind != PATH_POLYLINE)

@@ -15,6 +15,7 @@
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/region/PathChainRepair.h"
+#include "core/geometry/path/region/PathChaining.h"
 #include "core/geometry/path/region/PathContain.h"
 #include "core/geometry/path/region/PathRegion.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
@@ -574,6 +575,90 @@ TEST_F(ChainRunsTest, RightmostPointAndInsideAnswersAsOnTheExplodedChain)
             EXPECT_EQ(differ, 0);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A closed walk through one point twice (two loops meeting at the origin),
+// cut into pieces of the given sizes (negative: a polyline read backward),
+// with polylines and exploded.
+BothForms figure_eight(const std::vector<int32_t>& sizes)
+{
+    const std::vector<PathPoint> walk = {{0, 0},  {2, -1},    {3, 0.5},     {1.5, 1.5}, {0, 0},
+                                         {-2, 1}, {-3, -0.5}, {-1.5, -1.5}, {0, 0}};
+    std::vector<Piece> with_runs;
+    std::vector<Piece> exploded;
+    int32_t at = 0;
+    for (int32_t size : sizes) {
+        const int32_t n = std::abs(size);
+        std::vector<PathPoint> pts(walk.begin() + at, walk.begin() + at + n + 1);
+        const int32_t direction = size < 0 ? -1 : 1;
+        if (direction == -1)
+            std::reverse(pts.begin(), pts.end());
+        auto lines = [&]() {
+            std::vector<Piece> out;
+            for (int32_t i = 0; i < n; ++i)
+                out.push_back(Piece{path_line_new(pts[i], pts[i + 1]), direction});
+            if (direction == -1)
+                std::reverse(out.begin(), out.end());
+            return out;
+        };
+        const std::vector<Piece> mine = lines();
+        exploded.insert(exploded.end(), mine.begin(), mine.end());
+        if (n == 1) {
+            with_runs.push_back(lines()[0]);
+        } else {
+            PathObj* poly = path_poly_from_points(pts.data(), n + 1);
+            path_update_box(poly);
+            with_runs.push_back(Piece{poly, direction});
+        }
+        at += n;
+    }
+    BothForms out{region_test::chain_of(with_runs), region_test::chain_of(exploded)};
+    for (PathChain* c : {out.runs.get(), out.exploded.get()}) {
+        path_chain_update_box(c);
+        path_chain_update_closed(c);
+    }
+    return out;
+}
+
+TEST_F(ChainRunsTest, RepeatedInnerVertexSplitsAsOnTheExplodedChain)
+{
+    const std::vector<std::vector<int32_t>> arrangements = {
+        {8}, {-8}, {3, 5}, {4, 4}, {5, -3}, {1, 6, 1}, {2, 1, -2, 3}, {1, 1, 1, 1, 1, 1, 1, 1},
+    };
+    for (const auto& sizes : arrangements) {
+        SCOPED_TRACE(::testing::PrintToString(sizes));
+        BothForms both = figure_eight(sizes);
+        std::vector<PathChain*> loops_runs;
+        std::vector<PathChain*> loops_exploded;
+        path_chain_split_at_repeated_points(both.runs.get(), 1e-6, &loops_runs);
+        path_chain_split_at_repeated_points(both.exploded.get(), 1e-6, &loops_exploded);
+        ASSERT_EQ(loops_runs.size(), loops_exploded.size());
+        EXPECT_EQ(loops_exploded.size(), 1u);
+        EXPECT_EQ(compare(both.runs.get(), both.exploded.get(), Boxes::Compare), "");
+        for (size_t i = 0; i < loops_runs.size(); ++i) {
+            EXPECT_EQ(compare(loops_runs[i], loops_exploded[i], Boxes::Compare), "");
+            EXPECT_EQ(loops_runs[i]->closed, loops_exploded[i]->closed);
+            path_chain_free(loops_runs[i]);
+            path_chain_free(loops_exploded[i]);
+        }
+    }
+}
+
+TEST_F(ChainRunsTest, RunsWithoutRepeatedPointsStayWhole)
+{
+    LoopSpec spec;
+    spec.pieces = {single(), run(40), run(30, -1, 2)};
+    spec.seed = 41;
+    BothForms both = build_both(spec);
+    path_chain_update_closed(both.runs.get());
+    std::vector<PathChain*> loops;
+    path_chain_split_at_repeated_points(both.runs.get(), 1e-6, &loops);
+    EXPECT_TRUE(loops.empty());
+    EXPECT_EQ(polyline_edges(both.runs.get()), 2);
 }
 
 }  // namespace
