@@ -214,22 +214,27 @@ private:
         PathVertexBlock* block;
         int32_t offset;
     };
+    int32_t last_of(size_t b) const { return blocks_[b].offset + blocks_[b].block->count - 1; }
     void put(int32_t v, const PathPoint& p)
     {
         if (blocks_.empty())
             return;
-        if (at_ >= blocks_.size() || v < blocks_[at_].offset)
+        if (at_ >= blocks_.size())
             at_ = 0;
-        for (size_t b = at_; b < blocks_.size(); ++b) {
-            const Block& k = blocks_[b];
-            if (v < k.offset)
-                break;
-            if (v - k.offset < k.block->count) {
-                PathVertex& vertex = k.block->vertices[v - k.offset];
-                vertex.x = p.x;
-                vertex.y = p.y;
+        // Back to the first block that may hold v (a walk backward along a
+        // reversed run), then on over every block that holds it.
+        while (at_ > 0 && v <= last_of(at_ - 1))
+            --at_;
+        bool found = false;
+        for (size_t b = at_; b < blocks_.size() && !(v < blocks_[b].offset); ++b) {
+            if (v > last_of(b))
+                continue;
+            PathVertex& vertex = blocks_[b].block->vertices[v - blocks_[b].offset];
+            vertex.x = p.x;
+            vertex.y = p.y;
+            if (!found)
                 at_ = b;
-            }
+            found = true;
         }
     }
     std::vector<Block> blocks_;

@@ -77,7 +77,9 @@ std::vector<PathVertex> ring(const LoopSpec& spec)
     std::vector<PathVertex> v(static_cast<size_t>(n) + 1);
     for (int32_t i = 0; i < n; ++i) {
         const double a = 2.0 * path_test::kPi * (i + 0.5 * std::uniform_real_distribution<double>(0, 1)(rng)) / n;
-        const double r = n > 400 ? 10.0 + 0.01 * radius(rng) : radius(rng);
+        // Long rings are smooth: their joints are nearly in line, and the
+        // joint moves nearly every vertex.
+        const double r = n > 400 ? 10.0 + 1e-6 * radius(rng) : radius(rng);
         v[i] = PathVertex{r * std::cos(a) + 0.37, r * std::sin(a) - 0.21, spec.max_bulge > 0.0 ? bulge(rng) : 0.0};
     }
     v[n] = v[0];
