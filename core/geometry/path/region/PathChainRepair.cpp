@@ -171,7 +171,13 @@ struct SegmentEdge {
     // anything but a line.
     bool load(const PathEdge* run, int32_t i)
     {
-        if (!segment.load(run, i, false) || segment.path()->kind != PATH_LINE)
+        PathSegReader reader(run ? run->path : nullptr);
+        return load(&reader, run, i);
+    }
+    // The same through a reader over the run's polyline.
+    bool load(PathSegReader* reader, const PathEdge* run, int32_t i)
+    {
+        if (!segment.load(reader, run, i, false) || segment.path()->kind != PATH_LINE)
             return false;
         index = i;
         return true;
@@ -257,16 +263,22 @@ bool run_walkable(const PathEdge* run, double join_distance)
     const int32_t n = path_edge_segment_count(run);
     if (n < 1)
         return false;
-    PathSegView view;
+    // Read from the vertices: each segment's view is a line over [0, 1]
+    // with these ends, whose span (path_line_span) is the larger chord
+    // component; only a span within the join distance needs the length.
+    const double tolerance = path_tol_base();
+    PathSegReader reader(path);
     for (int32_t i = 0; i < n; ++i) {
-        if (!view.assign(path, i) || view.path()->kind != PATH_LINE)
+        PathPoint p0{}, p1{};
+        double bulge = 0.0;
+        if (!reader.data(i, &p0, &p1, &bulge) || std::fabs(bulge) > tolerance)
             return false;
-        const PathLineBody& body = *path_line_body_of(view.path());
-        for (double v : {body.p0.x, body.p0.y, body.p1.x, body.p1.y}) {
+        for (double v : {p0.x, p0.y, p1.x, p1.y}) {
             if (!std::isfinite(v) || signed_zero(v))
                 return false;
         }
-        if (!path_length_above(view.path(), join_distance))
+        const double span = std::max(std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y));
+        if (!(span > join_distance) && !(reader.assign(i) && path_length_above(reader.path(), join_distance)))
             return false;
     }
     return true;
@@ -674,7 +686,8 @@ public:
         if (is_run(edge2) && edge2 != open_) {
             other = open_ ? 1 - cur_ : 0;
             count = path_edge_segment_count(edge2);
-            if (slots_[other].load(edge2, path_order_index(edge2, 0, count)))
+            reader_.emplace(edge2->path);
+            if (slots_[other].load(&*reader_, edge2, path_order_index(edge2, 0, count)))
                 b = slots_[other].edge();
             else
                 other = -1;
@@ -719,7 +732,7 @@ private:
         vertices_.emplace(run->path);
         for (int32_t k = 1; k < count; ++k) {
             const int next = 1 - cur_;
-            if (!slots_[next].load(run, path_order_index(run, k, count)))
+            if (!slots_[next].load(&*reader_, run, path_order_index(run, k, count)))
                 break;
             walk_.join(slots_[cur_].edge(), slots_[next].edge());
             put_back(slots_[cur_]);
@@ -749,6 +762,7 @@ private:
     int cur_ = 0;
     PathEdge* open_ = nullptr;  // run whose last segment waits for its joint with the next edge
     std::optional<RunVertices> vertices_;
+    std::optional<PathSegReader> reader_;  // over the last run opened
 };
 
 double measure_joints(PathList* edges, double join_distance, TailBox* tail_box)

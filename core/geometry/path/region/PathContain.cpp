@@ -285,9 +285,9 @@ int32_t ray_count_polyline(const PathObj* path, const PathPoint& p, bool on_boun
 {
     const int32_t segments = path_vertex_count(path) - 1;
     int32_t count = 0;
-    PathSegView view;
+    PathSegReader view(path);
     for (int32_t i = 0; i < segments; ++i) {
-        if (!view.assign(path, i))
+        if (!view.assign(i))
             break;
         const PathObj* seg = view.path();
         const int32_t k =

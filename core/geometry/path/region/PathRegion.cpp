@@ -664,10 +664,15 @@ PathNode* path_edge_list_explode_run_at(PathList* edges, PathNode* node)
 
 bool PathSegmentEdge::load(const PathEdge* run, int32_t i, bool joined)
 {
-    PathSegView view;
-    if (!run || !view.assign(run->path, i))
+    PathSegReader reader(run ? run->path : nullptr);
+    return load(&reader, run, i, joined);
+}
+
+bool PathSegmentEdge::load(PathSegReader* reader, const PathEdge* run, int32_t i, bool joined)
+{
+    if (!run || !reader || reader->polyline() != run->path || !reader->assign(i))
         return false;
-    const PathObj* seg = view.path();
+    const PathObj* seg = reader->path();
     record_ = *seg;
     if (seg->kind == PATH_LINE) {
         line_ = *path_line_body_of(seg);
@@ -856,10 +861,30 @@ void path_edge_add_area_terms(const PathEdge* edge, const PathPoint& reference, 
 {
     if (!path_edge_usable(edge))
         return;
-    path_edge_for_each_segment(edge, [&](const PathObj& segment, int32_t direction) {
-        const double term = path_area_term(&segment, &reference);
-        *sum += direction == -1 ? -term : term;
-    });
+    if (edge->path->kind != PATH_POLYLINE) {
+        const double term = path_area_term(edge->path, &reference);
+        *sum += edge->direction == -1 ? -term : term;
+        return;
+    }
+    // A line over its whole segment has the term path_area_term gives its
+    // view, (1 - 0) * side / 2, read straight from the vertices.
+    const int32_t n = path_edge_segment_count(edge);
+    const double tolerance = path_tol_base();
+    PathSegReader reader(edge->path);
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t i = edge->direction < 0 ? n - 1 - k : k;
+        PathPoint p0{}, p1{};
+        double bulge = 0.0;
+        double term = 0.0;
+        if (reader.inner(i) && reader.data(i, &p0, &p1, &bulge) && !(std::fabs(bulge) > tolerance)) {
+            term = path_side(reference, p0, p1) / 2.0;
+        } else {
+            if (!reader.assign(i))
+                return;
+            term = path_area_term(reader.path(), &reference);
+        }
+        *sum += edge->direction == -1 ? -term : term;
+    }
 }
 
 double path_chain_signed_area(const PathChain* chain)

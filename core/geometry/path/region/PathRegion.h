@@ -286,12 +286,12 @@ void path_edge_for_each_segment(const PathEdge* edge, Fn&& fn)
         return;
     }
     const int32_t n = path_edge_segment_count(edge);
-    PathSegView view;
+    PathSegReader reader(edge->path);
     for (int32_t k = 0; k < n; ++k) {
         const int32_t i = edge->direction < 0 ? n - 1 - k : k;
-        if (!view.assign(edge->path, i))
+        if (!reader.assign(i))
             return;
-        fn(*view.path(), edge->direction);
+        fn(*reader.path(), edge->direction);
     }
 }
 
@@ -310,6 +310,9 @@ public:
     // Segment i of the polyline edge in the path's order, counted from the
     // range start; false (nothing shown) for another kind or no such segment.
     bool load(const PathEdge* run, int32_t i, bool joined);
+    // The same, read through a reader over the run's polyline (consecutive
+    // segments are then found without a search).
+    bool load(PathSegReader* reader, const PathEdge* run, int32_t i, bool joined);
     PathEdge* edge() { return &edge_; }
     const PathEdge* edge() const { return &edge_; }
     PathObj* path() { return &record_; }
@@ -335,9 +338,10 @@ void path_run_for_each_segment(const PathEdge* run, bool joined, Fn&& fn)
 {
     const int32_t n = path_edge_segment_count(run);
     PathSegmentEdge segment;
+    PathSegReader reader(run ? run->path : nullptr);
     for (int32_t k = 0; k < n; ++k) {
         const int32_t i = run->direction < 0 ? n - 1 - k : k;
-        if (!segment.load(run, i, joined) || !fn(segment))
+        if (!segment.load(&reader, run, i, joined) || !fn(segment))
             return;
     }
 }
