@@ -16,7 +16,7 @@ void path_line_set(PathObj* path, const PathPoint& p0, const PathPoint& p1)
     *path_line_body_of(path) = PathLineBody{p0, p1};
     path->start = PathParam{0.0, 1};
     path->end = PathParam{1.0, 2};
-    path_box_of_point(&path->box, p0);
+    path->box = PathBox{p0.x, p0.y, p0.x, p0.y};  // path_box_of_point, without the call
     path_box_add_point(&path->box, p1);
 }
 
@@ -40,34 +40,41 @@ void PathSegView::clear()
     std::memset(static_cast<void*>(this), 0, sizeof *this);
 }
 
-void PathSegView::show(const PathObj* poly, int32_t j, const PathPoint& p0, const PathPoint& p1, double bulge)
+void path_seg_record_set(PathObj* record, PathLineBody* line_body, PathArcBody* arc_body, const PathObj* poly,
+                         int32_t j, const PathPoint& p0, const PathPoint& p1, double bulge)
 {
     const bool line = !(std::fabs(bulge) > path_tol_base());
+    record->tag = 0;
     if (line) {
-        // An arc shown before leaves bytes past the line body.
-        if (record_.body == &body_.arc)
-            std::memset(static_cast<void*>(&body_), 0, sizeof body_);
-        record_.body = &body_.line;
-        record_.line_room = 1;
-        path_line_set(&record_, p0, p1);
+        record->body = line_body;
+        record->line_room = 1;
+        path_line_set(record, p0, p1);
     } else {
-        record_.line_room = 0;
-        path_arc_body_set_bulge(&body_.arc, p0, p1, bulge);
-        path_arc_set(&record_, &body_.arc, 1.0);
+        record->line_room = 0;
+        path_arc_body_set_bulge(arc_body, p0, p1, bulge);
+        path_arc_set(record, arc_body, 1.0);
     }
     bool cut = false;
     if (j == poly->start.span) {
-        record_.start.t = poly->start.t - j;
+        record->start.t = poly->start.t - j;
         cut = true;
     }
     if (j == poly->end.span) {
-        record_.end.t = poly->end.t - j;
-        if (line && record_.end.t < 1.0 - path_tol_base())
-            record_.end.span = 1;
+        record->end.t = poly->end.t - j;
+        if (line && record->end.t < 1.0 - path_tol_base())
+            record->end.span = 1;
         cut = true;
     }
     if (cut)
-        path_update_box(&record_);
+        path_update_box(record);
+}
+
+void PathSegView::show(const PathObj* poly, int32_t j, const PathPoint& p0, const PathPoint& p1, double bulge)
+{
+    // An arc shown before leaves bytes past a line body.
+    if (record_.kind == PATH_ARC && record_.body && !(std::fabs(bulge) > path_tol_base()))
+        std::memset(static_cast<void*>(&body_), 0, sizeof body_);
+    path_seg_record_set(&record_, &body_.line, &body_.arc, poly, j, p0, p1, bulge);
 }
 
 bool PathSegView::assign(const PathObj* poly, int32_t i)
@@ -168,6 +175,16 @@ bool PathSegReader::assign(int32_t i)
         return false;
     }
     view_.show(poly_, poly_->start.span + i, PathPoint{v[0].x, v[0].y}, PathPoint{v[1].x, v[1].y}, v[0].bulge);
+    return true;
+}
+
+bool PathSegReader::assign_to(int32_t i, PathObj* record, PathLineBody* line, PathArcBody* arc)
+{
+    const PathVertex* v = locate(i);
+    if (!v)
+        return false;
+    path_seg_record_set(record, line, arc, poly_, poly_->start.span + i, PathPoint{v[0].x, v[0].y},
+                        PathPoint{v[1].x, v[1].y}, v[0].bulge);
     return true;
 }
 

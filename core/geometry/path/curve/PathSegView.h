@@ -36,6 +36,13 @@ void path_arc_set(PathObj* path, PathArcBody* body, double end_t);
 // The body path_arc_new_bulge makes: the bulge segment, not degenerate.
 void path_arc_body_set_bulge(PathArcBody* body, const PathPoint& p0, const PathPoint& p1, double bulge);
 
+// The record of segment j of a polyline (its points and bulge as the
+// vertices hold them) as a view shows it, written into `record` with the body
+// in `line` or `arc` (the other left as it is); every field of the record is
+// written.
+void path_seg_record_set(PathObj* record, PathLineBody* line, PathArcBody* arc, const PathObj* poly, int32_t j,
+                         const PathPoint& p0, const PathPoint& p1, double bulge);
+
 class PathSegReader;
 
 class PathSegView {
@@ -88,6 +95,10 @@ public:
     // As PathSegView::assign(poly, i) on the reader's polyline.
     bool assign(int32_t i);
 
+    // The record assign(i) would show written into `record`, its body into
+    // `line` or `arc` (path_seg_record_set); the view is left as it is.
+    // False, nothing written, where assign(i) would answer false.
+    bool assign_to(int32_t i, PathObj* record, PathLineBody* line, PathArcBody* arc);
     // The points and bulge of the segment assign(i) would show, as the
     // vertices hold them, without making the view (which is left as it
     // is); false where assign(i) would answer false.

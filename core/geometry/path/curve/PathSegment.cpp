@@ -411,6 +411,8 @@ PathBox* path_seg_box(const PathSegment& seg, double t0, double t1, PathBox* out
 
 PathBox* path_seg_box_extend(const PathSegment& seg, double t0, double t1, PathBox* box)
 {
+    if (t1 == 1.0 && path_seg_box_add_straight_end(seg, box))
+        return box;
     PathPoint p;
     if (straight_without_extremes(seg)) {
         // The end point alone, by the same arithmetic as below.

@@ -670,19 +670,10 @@ bool PathSegmentEdge::load(const PathEdge* run, int32_t i, bool joined)
 
 bool PathSegmentEdge::load(PathSegReader* reader, const PathEdge* run, int32_t i, bool joined)
 {
-    if (!run || !reader || reader->polyline() != run->path || !reader->assign(i))
+    if (!run || !reader || reader->polyline() != run->path || !reader->assign_to(i, &record_, &line_, &arc_))
         return false;
-    const PathObj* seg = reader->path();
-    record_ = *seg;
-    if (seg->kind == PATH_LINE) {
-        line_ = *path_line_body_of(seg);
-        record_.body = &line_;
-        if (joined)
-            path_line_box(line_, record_.start.t, record_.end.t, &record_.box);
-    } else {
-        arc_ = *path_arc_body_of(seg);
-        record_.body = &arc_;
-    }
+    if (record_.kind == PATH_LINE && joined)
+        path_line_box(line_, record_.start.t, record_.end.t, &record_.box);
     edge_ = *run;
     edge_.path = &record_;
     first_ = run->path->start.span;
