@@ -481,6 +481,10 @@ TEST_F(PathSegViewTest, ReaderShowsWhatAssignShowsInEveryOrder)
                 PathPoint p0{}, p1{};
                 double bulge = 0.0;
                 ASSERT_EQ(reader.data(i, &p0, &p1, &bulge), shown);
+                PathObj record{};
+                PathLineBody line{};
+                PathArcBody arc{};
+                ASSERT_EQ(reader.assign_to(i, &record, &line, &arc), shown);
                 ASSERT_EQ(reader.assign(i), shown);
                 EXPECT_EQ(reader.inner(i), shown && i > 0 && i < last);
                 if (!shown) {
@@ -488,6 +492,7 @@ TEST_F(PathSegViewTest, ReaderShowsWhatAssignShowsInEveryOrder)
                     continue;
                 }
                 EXPECT_TRUE(same_record(reader.path(), view.path()));
+                EXPECT_TRUE(same_record(&record, view.path()));
                 PathPoint q0{}, q1{};
                 double b = 0.0;
                 ASSERT_TRUE(poly_body_segment_data(path_poly_body_of(path.get()), path->start.span + i, &q0, &q1, &b));
