@@ -13,6 +13,7 @@
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathSegment.h"
 #include "core/geometry/path/region/PathContain.h"
+#include "tests/core/geometry/path/PolyAreaReference.h"
 
 namespace {
 
@@ -32,55 +33,36 @@ PathObjPtr ring(int32_t n)
     return p;
 }
 
-// The term summed the way it was before it was bounded to the range: every
-// segment of the body visited (the race's other runner).
-double whole_body_area_term(const PathObj* path, const PathPoint& r)
+// A piece of three and a half segments in the middle of a ring of n
+// segments.
+PathObjPtr middle_piece(int32_t n)
 {
-    const PathPolyBody* body = path_poly_body_of(path);
-    const double a = path->start.t;
-    const double b = path->end.t;
-    const int32_t segments = poly_body_vertex_count(body) - 1;
-    double sum = 0.0;
-    for (int32_t i = 0; i < segments; ++i) {
-        const double lo = std::max(a, static_cast<double>(i));
-        const double hi = std::min(b, static_cast<double>(i + 1));
-        if (!(hi > lo))
-            continue;
-        PathSegment seg{};
-        if (!poly_body_segment(body, i, &seg))
-            break;
-        PathSegment part{};
-        path_seg_sub(seg, lo - i, hi - i, &part);
-        sum += path_segment_area_term(part, r);
-    }
-    return sum;
+    PathObjPtr p = ring(n);
+    const double mid = n / 2;
+    p->start = PathParam{mid + 0.25, static_cast<int32_t>(mid)};
+    p->end = PathParam{mid + 3.75, static_cast<int32_t>(mid) + 3};
+    return p;
 }
 
 // Area term of a piece of three and a half segments in the middle of a body
 // of state.range(0) segments.
 void BM_PolylinePieceAreaTerm(benchmark::State& state)
 {
-    const int32_t n = static_cast<int32_t>(state.range(0));
-    PathObjPtr p = ring(n);
-    const double mid = n / 2;
-    p->start = PathParam{mid + 0.25, static_cast<int32_t>(mid)};
-    p->end = PathParam{mid + 3.75, static_cast<int32_t>(mid) + 3};
+    PathObjPtr p = middle_piece(static_cast<int32_t>(state.range(0)));
     const PathPoint r{1.0, 2.0};
     for (auto _ : state)
         benchmark::DoNotOptimize(path_area_term(p.get(), &r));
 }
 BENCHMARK(BM_PolylinePieceAreaTerm)->Arg(2000)->Arg(20000)->Arg(200000);
 
+// The same piece summed over the whole body, as before the bound (the
+// race's other runner).
 void BM_PolylinePieceAreaTermWholeBodyLoop(benchmark::State& state)
 {
-    const int32_t n = static_cast<int32_t>(state.range(0));
-    PathObjPtr p = ring(n);
-    const double mid = n / 2;
-    p->start = PathParam{mid + 0.25, static_cast<int32_t>(mid)};
-    p->end = PathParam{mid + 3.75, static_cast<int32_t>(mid) + 3};
+    PathObjPtr p = middle_piece(static_cast<int32_t>(state.range(0)));
     const PathPoint r{1.0, 2.0};
     for (auto _ : state)
-        benchmark::DoNotOptimize(whole_body_area_term(p.get(), r));
+        benchmark::DoNotOptimize(poly_area_reference::whole_body_area_term(p.get(), r));
 }
 BENCHMARK(BM_PolylinePieceAreaTermWholeBodyLoop)->Arg(2000)->Arg(20000)->Arg(200000);
 

@@ -18,6 +18,7 @@
 #include "core/geometry/path/curve/PathSegView.h"
 #include "core/geometry/path/curve/PathSegment.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
+#include "tests/core/geometry/path/PolyAreaReference.h"
 #include "tests/core/geometry/path/SegViewTestHelpers.h"
 
 using namespace path_test;
@@ -233,29 +234,7 @@ TEST_F(PathSegViewTest, ViewAnswersThePathQueriesAsTheOwnedCopy)
 
 namespace {
 
-// The polyline term as it was summed before it was bounded to the range:
-// every segment of the body visited, those outside [start, end] skipped.
-double whole_body_area_term(const PathObj* path, const PathPoint& r)
-{
-    const PathPolyBody* body = path_poly_body_of(path);
-    const double a = path->start.t;
-    const double b = path->end.t;
-    const int32_t segments = poly_body_vertex_count(body) - 1;
-    double sum = 0.0;
-    for (int32_t i = 0; i < segments; ++i) {
-        const double lo = std::max(a, static_cast<double>(i));
-        const double hi = std::min(b, static_cast<double>(i + 1));
-        if (!(hi > lo))
-            continue;
-        PathSegment seg{};
-        if (!poly_body_segment(body, i, &seg))
-            break;
-        PathSegment part{};
-        path_seg_sub(seg, lo - i, hi - i, &part);
-        sum += path_segment_area_term(part, r);
-    }
-    return sum;
-}
+using poly_area_reference::whole_body_area_term;
 
 // A wavy closed polyline of n segments, every third an arc, in blocks of at
 // most `block` vertices.
