@@ -30,8 +30,6 @@ namespace {
 // samples of fragments cut at symmetric places do not meet.
 constexpr double kSampleFraction = 0.3275471;
 
-enum class BoolOp { Union, Subtract, Intersect, Xor };
-
 // Rays tried where the horizontal one cannot decide: turned clockwise by
 // these angles (radians), small so that the index finds few paths along them,
 // and not multiples of one another.
@@ -441,13 +439,38 @@ bool fragment_sample(const BoolFragment* f, PathPoint* point)
     return path_point_at_param(path, param, point);
 }
 
+// The path a fragment hands on for a borrowed path of its source edge: the
+// path itself, taken from the edge, where the edge's region is given away;
+// else a copy.
+PathObj* handed_on(const BoolFragment* f, PathEdge* source, const PathObj* path)
+{
+    if (f->given && source && source->path == path) {
+        source->path = nullptr;
+        return const_cast<PathObj*>(path);
+    }
+    return path_clone(path);
+}
+
+// Marks the borrowed paths of the set's fragments as given away.
+void give_away(BoolFragmentSets* sets)
+{
+    for (PathList* l : lists_of(sets)) {
+        for (PathNode* n = path_list_first(l); n; n = n->next) {
+            auto* f = static_cast<BoolFragment*>(n->data);
+            if (f && f->borrowed)
+                f->given = true;
+        }
+    }
+}
+
 // Hands the paths of the kept fragments to the chaining, which appends the
 // regions it closes to `out`. The kept list's own nodes carry the paths, in
 // its order: each node's fragment gives up its path (fragments without one
-// leave the list; a borrowed path is copied). The records held in the sets'
-// blocks go with the blocks; the others are freed here. Each path carries
-// the caller's word of the edge it was cut from, and the chaining hands it
-// on to whatever it makes of the path.
+// leave the list; a borrowed path is copied, or moved where its region is
+// given away). The records held in the sets' blocks go with the blocks; the
+// others are freed here. Each path carries the caller's word of the edge it
+// was cut from, and the chaining hands it on to whatever it makes of the
+// path.
 void chain_kept(PathList* kept, PathList* out)
 {
     PathList* paths = path_list_new();
@@ -467,7 +490,7 @@ void chain_kept(PathList* kept, PathList* out)
             // the fragment's node and the others in nodes after it.
             PathNode* at = nullptr;
             path_bool_fragment_for_each_edge(f, [&](const BoolFragmentEdge& e) {
-                PathObj* own = path_clone(e.path);
+                PathObj* own = handed_on(f, e.source, e.path);
                 if (!own)
                     return;
                 if (!at) {
@@ -486,7 +509,7 @@ void chain_kept(PathList* kept, PathList* out)
             if (!f->in_block)
                 loose.push_back(f);
         } else {
-            PathObj* own = f->borrowed ? path_clone(f->path) : f->path;
+            PathObj* own = f->borrowed ? handed_on(f, f->source, f->path) : f->path;
             if (own) {
                 n->data = own;
                 f->path = nullptr;
@@ -577,7 +600,7 @@ void assemble_xor(BoolFragmentSets* p, BoolFragmentSets* q, PathList* out)
     }
 }
 
-PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
+PathList* run_operation(PathBooleanOp op, PathRegion* a, PathRegion* b, PathGiven given, PathList* out)
 {
     out = output_list(out);
     if (!out)
@@ -594,14 +617,22 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
     path_regions_prepare_boolean(p, q);
     path_bool_classify(p, q);
     path_bool_classify(q, p);
+    if (given != PathGiven::None)
+        give_away(p);
+    if (given == PathGiven::Both)
+        give_away(q);
 
     switch (op) {
-    case BoolOp::Union: chain_kept(path_list_concat(path_list_concat(p->outside, q->outside), p->same), out); break;
-    case BoolOp::Subtract:
+    case PathBooleanOp::Union:
+        chain_kept(path_list_concat(path_list_concat(p->outside, q->outside), p->same), out);
+        break;
+    case PathBooleanOp::Subtract:
         chain_kept(path_list_concat(path_list_concat(p->outside, q->inside), p->opposite), out);
         break;
-    case BoolOp::Intersect: chain_kept(path_list_concat(path_list_concat(p->inside, q->inside), p->same), out); break;
-    case BoolOp::Xor: assemble_xor(p, q, out); break;
+    case PathBooleanOp::Intersect:
+        chain_kept(path_list_concat(path_list_concat(p->inside, q->inside), p->same), out);
+        break;
+    case PathBooleanOp::Xor: assemble_xor(p, q, out); break;
     }
     path_bool_sets_free(p);
     path_bool_sets_free(q);
@@ -746,22 +777,27 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
 
 PathList* path_regions_union(PathRegion* a, PathRegion* b, PathList* out)
 {
-    return run_operation(BoolOp::Union, a, b, out);
+    return run_operation(PathBooleanOp::Union, a, b, PathGiven::None, out);
 }
 
 PathList* path_regions_subtract(PathRegion* a, PathRegion* b, PathList* out)
 {
-    return run_operation(BoolOp::Subtract, a, b, out);
+    return run_operation(PathBooleanOp::Subtract, a, b, PathGiven::None, out);
 }
 
 PathList* path_regions_intersect(PathRegion* a, PathRegion* b, PathList* out)
 {
-    return run_operation(BoolOp::Intersect, a, b, out);
+    return run_operation(PathBooleanOp::Intersect, a, b, PathGiven::None, out);
 }
 
 PathList* path_regions_xor(PathRegion* a, PathRegion* b, PathList* out)
 {
-    return run_operation(BoolOp::Xor, a, b, out);
+    return run_operation(PathBooleanOp::Xor, a, b, PathGiven::None, out);
+}
+
+PathList* path_regions_boolean(PathBooleanOp op, PathRegion* a, PathRegion* b, PathGiven given, PathList* out)
+{
+    return run_operation(op, a, b, given, out);
 }
 
 PathList* path_region_subtract_list(PathRegion* a, PathList* regions, PathList* out)
@@ -790,7 +826,7 @@ PathList* path_region_subtract_list(PathRegion* a, PathList* regions, PathList* 
         if (!next)
             break;
         for (PathNode* w = working->head; w; w = w->next)
-            path_regions_subtract(static_cast<PathRegion*>(w->data), r, next);
+            path_regions_boolean(PathBooleanOp::Subtract, static_cast<PathRegion*>(w->data), r, PathGiven::First, next);
         path_list_free(working, free_region_data);
         working = next;
     }
@@ -831,7 +867,8 @@ PathList* path_region_union_list(PathRegion* a, PathList* regions, PathList* out
         if (working->count == 0) {
             append_copy(next, r);
         } else {
-            path_regions_union(static_cast<PathRegion*>(working->head->data), r, next);
+            path_regions_boolean(PathBooleanOp::Union, static_cast<PathRegion*>(working->head->data), r,
+                                 PathGiven::First, next);
             for (PathNode* w = working->head->next; w; w = w->next)
                 append_copy(next, static_cast<const PathRegion*>(w->data));
         }

@@ -35,6 +35,18 @@ PathList* path_regions_intersect(PathRegion* a, PathRegion* b, PathList* out);
 // merged into one across it, and come last.
 PathList* path_regions_xor(PathRegion* a, PathRegion* b, PathList* out);
 
+enum class PathBooleanOp { Union, Subtract, Intersect, Xor };
+
+// Which operands of an operation the caller gives away: those are freed by
+// the caller right after the call and read by no one in between.
+enum class PathGiven { None, First, Both };
+
+// The operation named, as the four calls above make it. Where an operand is
+// given away, the paths of its whole edges that bound the result move into
+// the result instead of being copied: its edges may be left without paths,
+// fit only to be freed. The results are the same either way.
+PathList* path_regions_boolean(PathBooleanOp op, PathRegion* a, PathRegion* b, PathGiven given, PathList* out);
+
 // A minus every region of the list (merged first into disjoint regions).
 PathList* path_region_subtract_list(PathRegion* a, PathList* regions, PathList* out);
 // A intersected with each region of the list, results in list order.

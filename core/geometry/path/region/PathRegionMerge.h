@@ -42,6 +42,9 @@ struct BoolFragment {
     // box is the one a copy would be given): read only, never freed with
     // the record, and copied where it is handed on.
     bool borrowed;
+    // A borrowed path of a region the caller gives away: handed on, it
+    // moves out of its source edge instead of being copied.
+    bool given;
     // The whole edges the fragment stands for: 1 for a single piece. A
     // stretch (more than one) stands for `count` whole edges that follow
     // one another in their chain, from the edge in the chain's list node

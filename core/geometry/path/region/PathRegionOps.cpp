@@ -14,8 +14,6 @@ namespace {
 constexpr int32_t kSharpCorners = 1;
 constexpr int32_t kBevelledCorners = 2;
 
-using Engine = PathList* (*)(PathRegion*, PathRegion*, PathList*);
-
 // A list of results, or the engine's null, into values.
 Regions take(PathList* list)
 {
@@ -29,27 +27,20 @@ Regions take(PathList* list)
     return out;
 }
 
-// The engine on A and B, which it may change and which are freed after,
-// their results appended to `out`.
-bool run(Engine engine, Region a, Region b, PathList* out)
-{
-    return a && b && engine(a.get(), b.get(), out) != nullptr;
-}
-
 Region copy_of(const PathRegion& r)
 {
     return Region(path_region_copy(&r));
 }
 
-Engine engine_of(BooleanOp op)
+PathBooleanOp engine_op(BooleanOp op)
 {
     switch (op) {
-    case BooleanOp::Union: return path_regions_union;
-    case BooleanOp::Intersection: return path_regions_intersect;
-    case BooleanOp::Xor: return path_regions_xor;
+    case BooleanOp::Union: return PathBooleanOp::Union;
+    case BooleanOp::Intersection: return PathBooleanOp::Intersect;
+    case BooleanOp::Xor: return PathBooleanOp::Xor;
     case BooleanOp::Difference: break;
     }
-    return path_regions_subtract;
+    return PathBooleanOp::Subtract;
 }
 
 }  // namespace
@@ -85,7 +76,9 @@ Regions boolean_of(BooleanOp op, Region a, Region b)
     PathList* out = path_list_new();
     if (!out)
         return {};
-    run(engine_of(op), std::move(a), std::move(b), out);
+    // The engine may take the paths of both: they are freed here after.
+    if (a && b)
+        path_regions_boolean(engine_op(op), a.get(), b.get(), PathGiven::Both, out);
     return take(out);
 }
 

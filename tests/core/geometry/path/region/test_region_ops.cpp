@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -353,6 +355,74 @@ Shape Lobed(int n)
     }
     s.outer.bulges.assign(s.outer.points.size(), 0.0);
     return s;
+}
+
+// Every edge's start and end, and the caller's word of its path, region by
+// region and chain by chain, with the counts between.
+std::vector<double> EdgesAndTagsOf(const PathList* regions)
+{
+    std::vector<double> out;
+    for (PathNode* r = path_list_first(regions); r; r = r->next) {
+        const auto* region = static_cast<const PathRegion*>(r->data);
+        out.push_back(static_cast<double>(region->chains->count));
+        for (PathNode* c = path_list_first(region->chains); c; c = c->next) {
+            const auto* chain = static_cast<const PathChain*>(c->data);
+            out.push_back(static_cast<double>(chain->edges->count));
+            for (PathNode* e = path_list_first(chain->edges); e; e = e->next) {
+                const auto* edge = static_cast<const PathEdge*>(e->data);
+                const PathPoint p = region_test::start_of(edge);
+                const PathPoint q = region_test::end_of(edge);
+                out.insert(out.end(), {p.x, p.y, q.x, q.y, static_cast<double>(edge->path->tag)});
+            }
+        }
+    }
+    return out;
+}
+
+// A region of the shape whose edges carry their place as the caller's word,
+// from `first` on.
+PathRegion* TaggedRegionOf(const Shape& shape, uint32_t first)
+{
+    PathRegion* r = region_of(shape);
+    for (PathNode* c = path_list_first(r->chains); c; c = c->next) {
+        for (PathNode* e = path_list_first(static_cast<PathChain*>(c->data)->edges); e; e = e->next)
+            static_cast<PathEdge*>(e->data)->path->tag = first++;
+    }
+    return r;
+}
+
+// Operands given away to the engine lend it the paths of their whole edges
+// instead of copies: the results are those of kept operands edge for edge
+// and word for word, with the first operand given or both, on the pairs
+// above and on two finely sampled rings crossing, whose whole edges come in
+// long stretches. What is left of the operands given is freed as usual.
+TEST(RegionOps, EngineOperandsGivenAwayGiveWhatKeptOnesGive)
+{
+    std::vector<Pair> pairs(std::begin(kPairs), std::end(kPairs));
+    Shape moved = Lobed(2000);
+    for (PathPoint& p : moved.outer.points)
+        p = PathPoint{p.x + 11.0, p.y + 4.0};
+    pairs.push_back(Pair{"lobed rings crossing", Lobed(2000), moved});
+    const PathBooleanOp ops[] = {PathBooleanOp::Union, PathBooleanOp::Intersect, PathBooleanOp::Subtract,
+                                 PathBooleanOp::Xor};
+    const char* names[] = {"union", "intersection", "difference", "xor"};
+    PathToleranceScope scope(1000.0, 1e-8);
+    for (const Pair& p : pairs) {
+        for (std::size_t k = 0; k < std::size(ops); ++k) {
+            RegionPtr a{TaggedRegionOf(p.a, 1)};
+            RegionPtr b{TaggedRegionOf(p.b, 100000)};
+            const RegionList kept{path_regions_boolean(ops[k], a.get(), b.get(), PathGiven::None, nullptr)};
+            const std::vector<double> expected = EdgesAndTagsOf(kept.list);
+            for (const PathGiven given : {PathGiven::First, PathGiven::Both}) {
+                const std::string what = std::string(p.name) + ", " + names[k] +
+                                         (given == PathGiven::Both ? ", both given" : ", first given");
+                RegionPtr ga{TaggedRegionOf(p.a, 1)};
+                RegionPtr gb{TaggedRegionOf(p.b, 100000)};
+                const RegionList out{path_regions_boolean(ops[k], ga.get(), gb.get(), given, nullptr)};
+                EXPECT_EQ(EdgesAndTagsOf(out.list), expected) << what;
+            }
+        }
+    }
 }
 
 // Offsets and Booleans on four threads at once, each at its own base
