@@ -6,7 +6,8 @@
 //   GEOSIntersection_r, GEOSSymDifference_r), offsets by +1 and -1
 //   (GEOSBuffer_r, 8 segments a quarter circle); the same unions and
 //   offsets through the one-call forms, the copies of their inputs
-//   included, and through the forms taking inputs the caller gives away;
+//   included, and through the forms taking inputs the caller gives away
+//   (all four Booleans there);
 //   and the chaining of the union's kept paths alone, the step every
 //   Boolean ends with;
 // - the union of two combs of n axis-aligned teeth crossing at right angles,
@@ -258,6 +259,17 @@ GEOSGeometry* GeosBoolean(Op op, const GEOSGeometry* a, const GEOSGeometry* b)
     return GEOSSymDifference_r(Geos(), a, b);
 }
 
+path_ops::BooleanOp OpsOf(Op op)
+{
+    switch (op) {
+    case Op::Union: return path_ops::BooleanOp::Union;
+    case Op::Intersection: return path_ops::BooleanOp::Intersection;
+    case Op::Difference: return path_ops::BooleanOp::Difference;
+    case Op::Xor: break;
+    }
+    return path_ops::BooleanOp::Xor;
+}
+
 void BM_LobedBoolean(benchmark::State& state, Op op)
 {
     PathToleranceScope tolerances(1000.0, 1e-8);
@@ -365,7 +377,7 @@ void BM_OpsLobedBoolean(benchmark::State& state, Op op)
     const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
     PathRegion* a = RegionOf(sa);
     PathRegion* b = RegionOf(sb);
-    const path_ops::BooleanOp which = op == Op::Union ? path_ops::BooleanOp::Union : path_ops::BooleanOp::Difference;
+    const path_ops::BooleanOp which = OpsOf(op);
     for (auto _ : state) {
         path_ops::Regions out = path_ops::boolean(which, *a, *b);
         benchmark::DoNotOptimize(out);
@@ -397,7 +409,7 @@ void BM_OpsLobedOffset(benchmark::State& state)
 void BM_OpsLobedBooleanGiven(benchmark::State& state, Op op)
 {
     const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
-    const path_ops::BooleanOp which = op == Op::Union ? path_ops::BooleanOp::Union : path_ops::BooleanOp::Difference;
+    const path_ops::BooleanOp which = OpsOf(op);
     for (auto _ : state) {
         state.PauseTiming();
         path_ops::Region a(RegionOf(sa));
@@ -591,6 +603,11 @@ BENCHMARK(BM_LobedOffset)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(BM_OpsLobedBoolean, union, Op::Union)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpsLobedOffset)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpsLobedBooleanGiven, union, Op::Union)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpsLobedBooleanGiven, difference, Op::Difference)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpsLobedBooleanGiven, intersection, Op::Intersection)
+    ->Apply(LobedArgs)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpsLobedBooleanGiven, xor, Op::Xor)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpsLobedOffsetGiven)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosLobedBuffer)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToothedOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
