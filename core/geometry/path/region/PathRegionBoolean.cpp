@@ -607,6 +607,10 @@ PathList* run_operation(PathBooleanOp op, PathRegion* a, PathRegion* b, PathGive
         return nullptr;
     if (!a || !b)
         return out;
+    // A region given as both operands lends each edge to both halves of a
+    // symmetric difference: it is read as kept.
+    if (a == b)
+        given = PathGiven::None;
     BoolFragmentSets* p = path_bool_sets_new(a);
     BoolFragmentSets* q = path_bool_sets_new(b);
     if (!p || !q) {

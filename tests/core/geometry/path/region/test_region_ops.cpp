@@ -395,7 +395,8 @@ PathRegion* TaggedRegionOf(const Shape& shape, uint32_t first)
 // instead of copies: the results are those of kept operands edge for edge
 // and word for word, with the first operand given or both, on the pairs
 // above and on two finely sampled rings crossing, whose whole edges come in
-// long stretches. What is left of the operands given is freed as usual.
+// long stretches. What is left of the operands given is freed as usual. A
+// region given as both operands is read as kept.
 TEST(RegionOps, EngineOperandsGivenAwayGiveWhatKeptOnesGive)
 {
     std::vector<Pair> pairs(std::begin(kPairs), std::end(kPairs));
@@ -421,6 +422,13 @@ TEST(RegionOps, EngineOperandsGivenAwayGiveWhatKeptOnesGive)
                 const RegionList out{path_regions_boolean(ops[k], ga.get(), gb.get(), given, nullptr)};
                 EXPECT_EQ(EdgesAndTagsOf(out.list), expected) << what;
             }
+            // One region as both operands.
+            RegionPtr one{TaggedRegionOf(p.a, 1)};
+            RegionPtr same{TaggedRegionOf(p.a, 1)};
+            const RegionList self_kept{path_regions_boolean(ops[k], one.get(), one.get(), PathGiven::None, nullptr)};
+            const RegionList self_given{path_regions_boolean(ops[k], same.get(), same.get(), PathGiven::Both, nullptr)};
+            EXPECT_EQ(EdgesAndTagsOf(self_given.list), EdgesAndTagsOf(self_kept.list))
+                << p.name << ", " << names[k] << " with itself";
         }
     }
 }
