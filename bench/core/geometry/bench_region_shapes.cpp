@@ -235,7 +235,7 @@ using GeosPtr = std::unique_ptr<GEOSGeometry, GeosDeleter>;
 
 // --- lobed rings: Booleans ---------------------------------------------------------------
 
-enum class Op { Union, Intersection, Difference, Xor };
+using Op = path_ops::BooleanOp;
 
 PathList* EngineBoolean(Op op, PathRegion* a, PathRegion* b)
 {
@@ -257,17 +257,6 @@ GEOSGeometry* GeosBoolean(Op op, const GEOSGeometry* a, const GEOSGeometry* b)
     case Op::Xor: break;
     }
     return GEOSSymDifference_r(Geos(), a, b);
-}
-
-path_ops::BooleanOp OpsOf(Op op)
-{
-    switch (op) {
-    case Op::Union: return path_ops::BooleanOp::Union;
-    case Op::Intersection: return path_ops::BooleanOp::Intersection;
-    case Op::Difference: return path_ops::BooleanOp::Difference;
-    case Op::Xor: break;
-    }
-    return path_ops::BooleanOp::Xor;
 }
 
 void BM_LobedBoolean(benchmark::State& state, Op op)
@@ -377,9 +366,8 @@ void BM_OpsLobedBoolean(benchmark::State& state, Op op)
     const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
     PathRegion* a = RegionOf(sa);
     PathRegion* b = RegionOf(sb);
-    const path_ops::BooleanOp which = OpsOf(op);
     for (auto _ : state) {
-        path_ops::Regions out = path_ops::boolean(which, *a, *b);
+        path_ops::Regions out = path_ops::boolean(op, *a, *b);
         benchmark::DoNotOptimize(out);
         state.PauseTiming();
         out.clear();
@@ -409,13 +397,12 @@ void BM_OpsLobedOffset(benchmark::State& state)
 void BM_OpsLobedBooleanGiven(benchmark::State& state, Op op)
 {
     const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
-    const path_ops::BooleanOp which = OpsOf(op);
     for (auto _ : state) {
         state.PauseTiming();
         path_ops::Region a(RegionOf(sa));
         path_ops::Region b(RegionOf(sb));
         state.ResumeTiming();
-        path_ops::Regions out = path_ops::boolean(which, std::move(a), std::move(b));
+        path_ops::Regions out = path_ops::boolean(op, std::move(a), std::move(b));
         benchmark::DoNotOptimize(out);
         state.PauseTiming();
         out.clear();

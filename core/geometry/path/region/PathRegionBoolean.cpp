@@ -630,10 +630,10 @@ PathList* run_operation(PathBooleanOp op, PathRegion* a, PathRegion* b, PathGive
     case PathBooleanOp::Union:
         chain_kept(path_list_concat(path_list_concat(p->outside, q->outside), p->same), out);
         break;
-    case PathBooleanOp::Subtract:
+    case PathBooleanOp::Difference:
         chain_kept(path_list_concat(path_list_concat(p->outside, q->inside), p->opposite), out);
         break;
-    case PathBooleanOp::Intersect:
+    case PathBooleanOp::Intersection:
         chain_kept(path_list_concat(path_list_concat(p->inside, q->inside), p->same), out);
         break;
     case PathBooleanOp::Xor: assemble_xor(p, q, out); break;
@@ -786,12 +786,12 @@ PathList* path_regions_union(PathRegion* a, PathRegion* b, PathList* out)
 
 PathList* path_regions_subtract(PathRegion* a, PathRegion* b, PathList* out)
 {
-    return run_operation(PathBooleanOp::Subtract, a, b, PathGiven::None, out);
+    return run_operation(PathBooleanOp::Difference, a, b, PathGiven::None, out);
 }
 
 PathList* path_regions_intersect(PathRegion* a, PathRegion* b, PathList* out)
 {
-    return run_operation(PathBooleanOp::Intersect, a, b, PathGiven::None, out);
+    return run_operation(PathBooleanOp::Intersection, a, b, PathGiven::None, out);
 }
 
 PathList* path_regions_xor(PathRegion* a, PathRegion* b, PathList* out)
@@ -830,7 +830,8 @@ PathList* path_region_subtract_list(PathRegion* a, PathList* regions, PathList* 
         if (!next)
             break;
         for (PathNode* w = working->head; w; w = w->next)
-            path_regions_boolean(PathBooleanOp::Subtract, static_cast<PathRegion*>(w->data), r, PathGiven::First, next);
+            path_regions_boolean(PathBooleanOp::Difference, static_cast<PathRegion*>(w->data), r, PathGiven::First,
+                                 next);
         path_list_free(working, free_region_data);
         working = next;
     }

@@ -35,7 +35,8 @@ PathList* path_regions_intersect(PathRegion* a, PathRegion* b, PathList* out);
 // merged into one across it, and come last.
 PathList* path_regions_xor(PathRegion* a, PathRegion* b, PathList* out);
 
-enum class PathBooleanOp { Union, Subtract, Intersect, Xor };
+// Difference is A minus B.
+enum class PathBooleanOp { Union, Intersection, Difference, Xor };
 
 // Which operands of an operation the caller gives away: those are freed by
 // the caller right after the call and read by no one in between.

@@ -32,17 +32,6 @@ Region copy_of(const PathRegion& r)
     return Region(path_region_copy(&r));
 }
 
-PathBooleanOp engine_op(BooleanOp op)
-{
-    switch (op) {
-    case BooleanOp::Union: return PathBooleanOp::Union;
-    case BooleanOp::Intersection: return PathBooleanOp::Intersect;
-    case BooleanOp::Xor: return PathBooleanOp::Xor;
-    case BooleanOp::Difference: break;
-    }
-    return PathBooleanOp::Subtract;
-}
-
 }  // namespace
 
 Tolerances Tolerances::current()
@@ -78,7 +67,7 @@ Regions boolean_of(BooleanOp op, Region a, Region b)
         return {};
     // The engine may take the paths of both: they are freed here after.
     if (a && b)
-        path_regions_boolean(engine_op(op), a.get(), b.get(), PathGiven::Both, out);
+        path_regions_boolean(op, a.get(), b.get(), PathGiven::Both, out);
     return take(out);
 }
 

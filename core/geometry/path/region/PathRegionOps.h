@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/region/PathRegionBoolean.h"
 #include "core/geometry/path/region/PathRegionOffset.h"
 
 namespace path_ops {
@@ -41,7 +42,8 @@ struct Tolerances {
     static Tolerances current();
 };
 
-enum class BooleanOp { Union, Intersection, Difference, Xor };
+// The engine's operations: Union, Intersection, Difference (A minus B), Xor.
+using BooleanOp = PathBooleanOp;
 
 // How the offset meets the corners it goes round on their outer side.
 enum class OffsetJoin {

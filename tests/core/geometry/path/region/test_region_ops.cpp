@@ -404,7 +404,7 @@ TEST(RegionOps, EngineOperandsGivenAwayGiveWhatKeptOnesGive)
     for (PathPoint& p : moved.outer.points)
         p = PathPoint{p.x + 11.0, p.y + 4.0};
     pairs.push_back(Pair{"lobed rings crossing", Lobed(2000), moved});
-    const PathBooleanOp ops[] = {PathBooleanOp::Union, PathBooleanOp::Intersect, PathBooleanOp::Subtract,
+    const PathBooleanOp ops[] = {PathBooleanOp::Union, PathBooleanOp::Intersection, PathBooleanOp::Difference,
                                  PathBooleanOp::Xor};
     const char* names[] = {"union", "intersection", "difference", "xor"};
     PathToleranceScope scope(1000.0, 1e-8);
