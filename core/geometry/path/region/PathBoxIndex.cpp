@@ -1,7 +1,9 @@
 #include "core/geometry/path/region/PathBoxIndex.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -775,5 +777,56 @@ void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) cons
                     out->emplace_back(i, k);
             }
         }
+    }
+}
+
+void PathBoxTree::build(std::vector<PathBox> boxes)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    count_ = static_cast<int32_t>(boxes.size());
+    size_ = 1;
+    while (size_ < count_)
+        size_ *= 2;
+    tree_.assign(static_cast<std::size_t>(2 * size_), PathBox{inf, inf, -inf, -inf});
+    for (int32_t i = 0; i < count_; ++i) {
+        const PathBox& b = boxes[static_cast<std::size_t>(i)];
+        const bool nan = std::isnan(b.xmin) || std::isnan(b.ymin) || std::isnan(b.xmax) || std::isnan(b.ymax);
+        tree_[static_cast<std::size_t>(size_ + i)] = nan ? PathBox{-inf, -inf, inf, inf} : b;
+    }
+    for (std::size_t k = static_cast<std::size_t>(size_) - 1; k >= 1; --k) {
+        const PathBox& l = tree_[2 * k];
+        const PathBox& r = tree_[2 * k + 1];
+        tree_[k] = PathBox{std::min(l.xmin, r.xmin), std::min(l.ymin, r.ymin), std::max(l.xmax, r.xmax),
+                           std::max(l.ymax, r.ymax)};
+    }
+}
+
+void PathBoxTree::query(const PathBox& box, std::vector<int32_t>* out) const
+{
+    out->clear();
+    if (count_ == 0)
+        return;
+    if (!path_box_finite(box)) {
+        for (int32_t i = 0; i < count_; ++i)
+            out->push_back(i);
+        return;
+    }
+    // Depth first, the left child first; a node is met by the query when
+    // its union is (an empty one never is). Each step takes one node and
+    // puts back at most two, so the stack holds no more than the depth and
+    // one.
+    std::array<int32_t, 66> stack{};
+    std::size_t top = 0;
+    stack[top++] = 1;
+    while (top > 0) {
+        const int32_t k = stack[--top];
+        if (!PathBoxIndex::overlaps(tree_[static_cast<std::size_t>(k)], box))
+            continue;
+        if (k >= size_) {
+            out->push_back(k - size_);
+            continue;
+        }
+        stack[top++] = 2 * k + 1;
+        stack[top++] = 2 * k;
     }
 }

@@ -175,3 +175,37 @@ private:
     std::vector<Run> runs_;
     double margin_ = 0.0;
 };
+
+// Boxes of items that come in an order along which neighbours lie near one
+// another (the edges of a chain), under a binary tree of the unions of runs
+// of consecutive items. A query reads only the runs whose union meets its
+// box, left to right, so that it names the items in ascending order without
+// sorting; where a grid's cells would be many times smaller than the query
+// (a box about a corner of a finely sampled outline), it reads a few runs
+// instead of every cell.
+class PathBoxTree {
+public:
+    // Item i is boxes[i], read as it is (an infinite side reaches
+    // everything that way; a box inside out meets only queries that span
+    // it), except that a box with NaN is taken as the whole plane.
+    void build(std::vector<PathBox> boxes);
+
+    // Items whose box overlaps the query box (closed intervals), ascending,
+    // into `out` (cleared first): every item for a query box that is not
+    // finite. Over finite boxes, what PathBoxIndex::query answers with no
+    // margin.
+    void query(const PathBox& box, std::vector<int32_t>* out) const;
+
+    int32_t count() const { return count_; }
+    // The tree itself, for walks of their own: node 1 is the root, node k
+    // has the children 2k and 2k + 1, and item i is the leaf leaves() + i
+    // (leaves() a power of two; the leaves past the items hold an empty box,
+    // xmin > xmax).
+    int32_t leaves() const { return size_; }
+    const PathBox& node(int32_t k) const { return tree_[static_cast<std::size_t>(k)]; }
+
+private:
+    int32_t count_ = 0;
+    int32_t size_ = 1;
+    std::vector<PathBox> tree_;
+};

@@ -599,8 +599,9 @@ struct PathOffsetNearestScope::Index {
     int32_t count = 0;
     std::vector<PathEdge*> edges;
     int32_t head_direction = 0;  // of the first edge, as built
-    int32_t size = 1;            // leaves, a power of two
-    std::vector<PathBox> tree;
+    // The edges' boxes grown by the point tolerance, in chain order.
+    PathBoxTree boxes;
+    int32_t size = 1;  // its leaves, a power of two
     // Scratch of the searches.
     mutable std::vector<std::pair<double, int32_t>> stack;  // of the depth-first walk
     struct Leaf {
@@ -644,9 +645,7 @@ struct PathOffsetNearestScope::Index {
         count = static_cast<int32_t>(edges.size());
         if (count > 0 && edges.front())
             head_direction = edges.front()->direction;
-        while (size < count)
-            size *= 2;
-        tree.assign(static_cast<std::size_t>(2 * size), empty_box());
+        std::vector<PathBox> leaves(static_cast<std::size_t>(count), empty_box());
         for (int32_t i = 0; i < count; ++i) {
             const PathEdge* e = edges[static_cast<std::size_t>(i)];
             if (!path_edge_usable(e))
@@ -661,14 +660,10 @@ struct PathOffsetNearestScope::Index {
                 b.xmax += pt;
                 b.ymax += pt;
             }
-            tree[static_cast<std::size_t>(size + i)] = b;
+            leaves[static_cast<std::size_t>(i)] = b;
         }
-        for (int32_t i = size - 1; i >= 1; --i) {
-            const PathBox& l = tree[static_cast<std::size_t>(2 * i)];
-            const PathBox& r = tree[static_cast<std::size_t>(2 * i + 1)];
-            tree[static_cast<std::size_t>(i)] = PathBox{std::min(l.xmin, r.xmin), std::min(l.ymin, r.ymin),
-                                                        std::max(l.xmax, r.xmax), std::max(l.ymax, r.ymax)};
-        }
+        boxes.build(std::move(leaves));
+        size = boxes.leaves();
     }
 
     static double box_distance2(const PathBox& b, const PathPoint& p)
@@ -751,7 +746,7 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
         const double r = best + slack;
         return r * r;
     };
-    stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.tree[1], point), 1);
+    stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.boxes.node(1), point), 1);
     while (!stack.empty()) {
         const auto [d2, node] = stack.back();
         stack.pop_back();
@@ -772,10 +767,8 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
             }
             continue;
         }
-        const double l2 =
-            PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(2 * node)], point);
-        const double r2 =
-            PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(2 * node + 1)], point);
+        const double l2 = PathOffsetNearestScope::Index::box_distance2(index.boxes.node(2 * node), point);
+        const double r2 = PathOffsetNearestScope::Index::box_distance2(index.boxes.node(2 * node + 1), point);
         const double lim = limit2();
         // The nearer child goes on top.
         if (l2 <= r2) {
@@ -833,7 +826,7 @@ std::optional<bool> path_offset_nearer_than(const PathChain* chain, const PathPo
     const double limit2 = limit * limit;
     std::vector<std::pair<double, int32_t>>& stack = index.stack;
     stack.clear();
-    stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.tree[1], point), 1);
+    stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.boxes.node(1), point), 1);
     int32_t looked_at = 0;
     while (!stack.empty()) {
         const auto [d2, node] = stack.back();
@@ -850,10 +843,8 @@ std::optional<bool> path_offset_nearer_than(const PathChain* chain, const PathPo
                 return true;
             continue;
         }
-        const double l2 =
-            PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(2 * node)], point);
-        const double r2 =
-            PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(2 * node + 1)], point);
+        const double l2 = PathOffsetNearestScope::Index::box_distance2(index.boxes.node(2 * node), point);
+        const double r2 = PathOffsetNearestScope::Index::box_distance2(index.boxes.node(2 * node + 1), point);
         if (l2 <= r2) {
             stack.emplace_back(r2, 2 * node + 1);
             stack.emplace_back(l2, 2 * node);
@@ -1134,7 +1125,7 @@ void edges_within(const PathChain* chain, const PathPoint& point, double reach, 
     const PathOffsetNearestScope::Index& index = *g_nearest;
     const double reach2 = reach * reach;
     std::vector<std::pair<double, int32_t>> stack;
-    stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.tree[1], point), 1);
+    stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.boxes.node(1), point), 1);
     while (!stack.empty()) {
         const auto [d2, node] = stack.back();
         stack.pop_back();
@@ -1147,8 +1138,7 @@ void edges_within(const PathChain* chain, const PathPoint& point, double reach, 
             continue;
         }
         for (int32_t c : {2 * node, 2 * node + 1})
-            stack.emplace_back(
-                PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(c)], point), c);
+            stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.boxes.node(c), point), c);
     }
 }
 
@@ -1353,9 +1343,32 @@ bool corner_behind(const PathChain* piece, bool at_end, double distance, PathPoi
     return true;
 }
 
+// How far a piece turns (piece_turning), read when first needed: most
+// corners are told apart before the turn of their run matters. The piece is
+// not changed before then (a piece that takes others gets a value).
+class PieceTurn {
+public:
+    explicit PieceTurn(const PathChain* piece) : piece_(piece) {}
+    explicit PieceTurn(double value) : value_(value), known_(true) {}
+    double value()
+    {
+        if (!known_) {
+            value_ = piece_turning(piece_);
+            known_ = true;
+        }
+        return value_;
+    }
+
+private:
+    const PathChain* piece_ = nullptr;
+    double value_ = 0.0;
+    bool known_ = false;
+};
+
 struct TrimEdges {
     std::vector<PathEdge*> edges;
-    PathBoxIndex index;
+    // In chain order: a query about a corner reads the runs near it.
+    PathBoxTree index;
     std::vector<int32_t> candidates;
 };
 
@@ -1364,7 +1377,7 @@ struct TrimEdges {
 // winding count would resolve by dropping both overhangs. `run_turn` is how
 // far the run ending in `a` turns (brought up to date), `b_turn` how far b
 // does.
-bool trim_corner(PathChain* a, PathChain* b, double b_turn, double distance, TrimEdges* all, double* run_turn)
+bool trim_corner(PathChain* a, PathChain* b, PieceTurn* b_turn, double distance, TrimEdges* all, PieceTurn* run_turn)
 {
     if (a->closed || b->closed || (a->hits && a->hits->count > 0) || (b->hits && b->hits->count > 0))
         return false;
@@ -1406,7 +1419,8 @@ bool trim_corner(PathChain* a, PathChain* b, double b_turn, double distance, Tri
     if (!path_edge_end_tangent(p, &tp) || !path_edge_start_tangent(q, &tq) || !(tp.x * tq.y - tp.y * tq.x < 0.0) ||
         !path_vec_unit(tp, &tp) || !path_vec_unit(tq, &tq))
         return false;
-    const double turn = *run_turn + angle_between(tp, tq) + b_turn;
+    const double run = run_turn->value();
+    const double turn = run + angle_between(tp, tq) + b_turn->value();
     if (!(turn <= kMostRunTurn))
         return false;
     PathPoint a_end{};
@@ -1464,7 +1478,7 @@ bool trim_corner(PathChain* a, PathChain* b, double b_turn, double distance, Tri
         static_cast<PathEdge*>(node->data)->chain = a;
         path_list_move_node(b->edges, node, a->edges);
     }
-    *run_turn = turn;
+    *run_turn = PieceTurn(turn);
     return true;
 }
 
@@ -1500,15 +1514,15 @@ void path_offset_trim_concave_joins(PathList* pieces, double distance)
             boxes.push_back(e->path->box);
         }
     }
-    all.index.build(std::move(boxes), 0.0);
+    all.index.build(std::move(boxes));
     PathNode* n = pieces->head;
     bool joined = false;  // the piece at n took others: its box is settled once it takes no more
-    double run_turn = n ? piece_turning(static_cast<const PathChain*>(n->data)) : 0.0;
+    PieceTurn run_turn = n ? PieceTurn(static_cast<const PathChain*>(n->data)) : PieceTurn(0.0);
     while (n && n->next) {
         auto* a = static_cast<PathChain*>(n->data);
         auto* b = static_cast<PathChain*>(n->next->data);
-        const double b_turn = piece_turning(b);
-        if (trim_corner(a, b, b_turn, distance, &all, &run_turn)) {
+        PieceTurn b_turn(b);
+        if (trim_corner(a, b, &b_turn, distance, &all, &run_turn)) {
             path_list_remove_node(pieces, n->next);
             path_chain_free(b);
             joined = true;

@@ -168,6 +168,41 @@ TEST(PathBoxIndexTest, QueriesAnswerEveryMeetingBoxInOrder)
     }
 }
 
+// The tree over the same boxes (grown by the margin first) answers what the
+// index answers, in the same order; of boxes that are not finite, one with
+// NaN is met by every query and one with an infinite side by those it
+// reaches.
+TEST(PathBoxIndexTest, TreeOfRunsAnswersAsTheIndex)
+{
+    std::vector<int32_t> got;
+    for (const IndexCase& c : cases()) {
+        if (!std::all_of(c.boxes.begin(), c.boxes.end(), finite))
+            continue;
+        std::vector<PathBox> boxes;
+        for (const PathBox& b : c.boxes)
+            boxes.push_back(grown(b, c.margin));
+        PathBoxTree tree;
+        tree.build(boxes);
+        ASSERT_EQ(tree.count(), static_cast<int32_t>(boxes.size()));
+        for (const PathBox& q : queries(c.boxes)) {
+            tree.query(q, &got);
+            EXPECT_EQ(got, expected(c.boxes, c.margin, q)) << c.name;
+        }
+    }
+    std::vector<PathBox> boxes = outline(300, 50.0, {0, 0});
+    boxes[7] = PathBox{kNaN, 0.0, 1.0, 1.0};
+    boxes[200] = PathBox{0.0, 0.0, std::numeric_limits<double>::infinity(), 1.0};
+    PathBoxTree tree;
+    tree.build(boxes);
+    tree.query(PathBox{-60.0, -60.0, -55.0, -55.0}, &got);
+    EXPECT_EQ(got, std::vector<int32_t>{7});
+    tree.query(PathBox{1e300, 0.5, 1e300, 0.5}, &got);
+    EXPECT_EQ(got, (std::vector<int32_t>{7, 200}));
+    tree.build({});
+    tree.query(PathBox{0.0, 0.0, 1.0, 1.0}, &got);
+    EXPECT_TRUE(got.empty());
+}
+
 TEST(PathBoxIndexTest, RebuildingForgetsTheFormerCells)
 {
     // A fitted index built again as a plain one over other boxes, and back.
