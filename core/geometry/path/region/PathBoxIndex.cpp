@@ -780,19 +780,32 @@ void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) cons
     }
 }
 
-void PathBoxTree::build(std::vector<PathBox> boxes)
+void PathBoxTree::build(const std::vector<PathBox>& boxes)
+{
+    reset(static_cast<int32_t>(boxes.size()));
+    for (int32_t i = 0; i < count_; ++i)
+        set(i, boxes[static_cast<std::size_t>(i)]);
+    finish();
+}
+
+void PathBoxTree::reset(int32_t count)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
-    count_ = static_cast<int32_t>(boxes.size());
+    count_ = std::max(count, 0);
     size_ = 1;
     while (size_ < count_)
         size_ *= 2;
     tree_.assign(static_cast<std::size_t>(2 * size_), PathBox{inf, inf, -inf, -inf});
-    for (int32_t i = 0; i < count_; ++i) {
-        const PathBox& b = boxes[static_cast<std::size_t>(i)];
-        const bool nan = std::isnan(b.xmin) || std::isnan(b.ymin) || std::isnan(b.xmax) || std::isnan(b.ymax);
-        tree_[static_cast<std::size_t>(size_ + i)] = nan ? PathBox{-inf, -inf, inf, inf} : b;
-    }
+}
+
+PathBox PathBoxTree::whole_plane()
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    return PathBox{-inf, -inf, inf, inf};
+}
+
+void PathBoxTree::finish()
+{
     for (std::size_t k = static_cast<std::size_t>(size_) - 1; k >= 1; --k) {
         const PathBox& l = tree_[2 * k];
         const PathBox& r = tree_[2 * k + 1];

@@ -188,7 +188,17 @@ public:
     // Item i is boxes[i], read as it is (an infinite side reaches
     // everything that way; a box inside out meets only queries that span
     // it), except that a box with NaN is taken as the whole plane.
-    void build(std::vector<PathBox> boxes);
+    void build(const std::vector<PathBox>& boxes);
+    // The same in steps, for callers that make the boxes one by one: room
+    // for `count` items (each an empty box until set), then each item's box,
+    // then the unions.
+    void reset(int32_t count);
+    void set(int32_t item, const PathBox& box)
+    {
+        const bool nan = box.xmin != box.xmin || box.ymin != box.ymin || box.xmax != box.xmax || box.ymax != box.ymax;
+        tree_[static_cast<std::size_t>(size_ + item)] = nan ? whole_plane() : box;
+    }
+    void finish();
 
     // Items whose box overlaps the query box (closed intervals), ascending,
     // into `out` (cleared first): every item for a query box that is not
@@ -205,6 +215,8 @@ public:
     const PathBox& node(int32_t k) const { return tree_[static_cast<std::size_t>(k)]; }
 
 private:
+    static PathBox whole_plane();
+
     int32_t count_ = 0;
     int32_t size_ = 1;
     std::vector<PathBox> tree_;

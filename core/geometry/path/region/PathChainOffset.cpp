@@ -631,12 +631,6 @@ struct PathOffsetNearestScope::Index {
     mutable PathBoxIndex kite_index;
     mutable std::vector<int32_t> kite_candidates;
 
-    static PathBox empty_box()
-    {
-        const double inf = std::numeric_limits<double>::infinity();
-        return PathBox{inf, inf, -inf, -inf};
-    }
-
     explicit Index(const PathChain* c) : chain(c)
     {
         const double pt = path_tol_point();
@@ -645,7 +639,7 @@ struct PathOffsetNearestScope::Index {
         count = static_cast<int32_t>(edges.size());
         if (count > 0 && edges.front())
             head_direction = edges.front()->direction;
-        std::vector<PathBox> leaves(static_cast<std::size_t>(count), empty_box());
+        boxes.reset(count);
         for (int32_t i = 0; i < count; ++i) {
             const PathEdge* e = edges[static_cast<std::size_t>(i)];
             if (!path_edge_usable(e))
@@ -660,9 +654,9 @@ struct PathOffsetNearestScope::Index {
                 b.xmax += pt;
                 b.ymax += pt;
             }
-            leaves[static_cast<std::size_t>(i)] = b;
+            boxes.set(i, b);
         }
-        boxes.build(std::move(leaves));
+        boxes.finish();
         size = boxes.leaves();
     }
 
@@ -1514,7 +1508,7 @@ void path_offset_trim_concave_joins(PathList* pieces, double distance)
             boxes.push_back(e->path->box);
         }
     }
-    all.index.build(std::move(boxes));
+    all.index.build(boxes);
     PathNode* n = pieces->head;
     bool joined = false;  // the piece at n took others: its box is settled once it takes no more
     PieceTurn run_turn = n ? PieceTurn(static_cast<const PathChain*>(n->data)) : PieceTurn(0.0);
