@@ -806,12 +806,8 @@ PathBox PathBoxTree::whole_plane()
 
 void PathBoxTree::finish()
 {
-    for (std::size_t k = static_cast<std::size_t>(size_) - 1; k >= 1; --k) {
-        const PathBox& l = tree_[2 * k];
-        const PathBox& r = tree_[2 * k + 1];
-        tree_[k] = PathBox{std::min(l.xmin, r.xmin), std::min(l.ymin, r.ymin), std::max(l.xmax, r.xmax),
-                           std::max(l.ymax, r.ymax)};
-    }
+    for (std::size_t k = static_cast<std::size_t>(size_) - 1; k >= 1; --k)
+        path_box_union(tree_[2 * k], tree_[2 * k + 1], &tree_[k]);
 }
 
 void PathBoxTree::query(const PathBox& box, std::vector<int32_t>* out) const
