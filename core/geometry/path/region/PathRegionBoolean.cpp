@@ -463,19 +463,19 @@ void give_away(BoolFragmentSets* sets)
     }
 }
 
-// Hands the paths of the kept fragments to the chaining, which appends the
-// regions it closes to `out`. The kept list's own nodes carry the paths, in
-// its order: each node's fragment gives up its path (fragments without one
-// leave the list; a borrowed path is copied, or moved where its region is
-// given away). The records held in the sets' blocks go with the blocks; the
-// others are freed here. Each path carries the caller's word of the edge it
-// was cut from, and the chaining hands it on to whatever it makes of the
-// path.
-void chain_kept(PathList* kept, PathList* out)
+// Hands the paths of the kept fragments on, in the kept list's order, as a
+// list of paths for the chaining (null when no list could be made): the
+// kept list's own nodes carry them, and it is left empty. Each fragment
+// gives up its path (fragments without one leave the list; a borrowed path
+// is copied, or moved where its region is given away). The records held in
+// the sets' blocks go with the blocks; the others are freed here. Each path
+// carries the caller's word of the edge it was cut from, and the chaining
+// hands it on to whatever it makes of the path.
+PathList* hand_on_kept(PathList* kept)
 {
     PathList* paths = path_list_new();
     if (!paths)
-        return;
+        return nullptr;
     std::vector<BoolFragment*> loose;
     PathNode* n = path_list_first(kept);
     while (n) {
@@ -523,10 +523,32 @@ void chain_kept(PathList* kept, PathList* out)
         n = next;
     }
     path_list_concat(paths, kept);
-    path_list_chain(paths, nullptr, 10.0 * path_tol_base(), out);
-    path_list_free(paths, path_free);
     for (BoolFragment* f : loose)
         path_bool_fragment_free(f);
+    return paths;
+}
+
+// Chains handed-on paths (taken over, may be null); the regions it closes
+// are appended to `out`, what stays unchained is freed.
+void chain_paths(PathList* paths, PathList* out)
+{
+    if (!paths)
+        return;
+    path_list_chain(paths, nullptr, 10.0 * path_tol_base(), out);
+    path_list_free(paths, path_free);
+}
+
+// The chains of a region given away, freed once its paths are handed on:
+// what is left of them (edges whose paths moved on, the paths no result
+// keeps) is read by no one, and freeing it before the chaining lets the
+// result's records take its room. The region record stays the caller's.
+void release_chains(PathRegion* region)
+{
+    if (!region || !region->chains)
+        return;
+    PathList* chains = region->chains;
+    region->chains = nullptr;
+    path_list_free(chains, path_chain_free_data);
 }
 
 PathBox region_box(const PathRegion* region);
@@ -562,16 +584,25 @@ std::vector<PathBox> fragment_boxes(const PathList* fragments)
 // Where the boundaries run together in opposite senses, A minus B and B
 // minus A lie on either side of the shared stretch; each half keeps it to
 // close, and the regions that meet there are merged into one across it.
-void assemble_xor(BoolFragmentSets* p, BoolFragmentSets* q, PathList* out)
+// The boxes of the shared stretches where A's and B's boundaries run in
+// opposite senses (read before their paths are handed on).
+std::vector<PathBox> opposite_boxes(const BoolFragmentSets* p, const BoolFragmentSets* q)
 {
     std::vector<PathBox> shared = fragment_boxes(p->opposite);
     std::vector<PathBox> shared_q = fragment_boxes(q->opposite);
     shared.insert(shared.end(), shared_q.begin(), shared_q.end());
+    return shared;
+}
+
+// `first` and `second` are the paths of the two halves (taken over),
+// `shared` the boxes of the opposite stretches.
+void assemble_xor(PathList* first, PathList* second, std::vector<PathBox> shared, PathList* out)
+{
     PathList* pieces = shared.empty() ? out : path_list_new();
     if (!pieces)
         pieces = out;  // no list to merge from: the halves as they close
-    chain_kept(path_list_concat(path_list_concat(p->outside, q->inside), p->opposite), pieces);
-    chain_kept(path_list_concat(path_list_concat(q->outside, p->inside), q->opposite), pieces);
+    chain_paths(first, pieces);
+    chain_paths(second, pieces);
     if (pieces == out)
         return;
     // The regions that may hold a shared stretch, by their boxes (grown
@@ -626,20 +657,37 @@ PathList* run_operation(PathBooleanOp op, PathRegion* a, PathRegion* b, PathGive
     if (given == PathGiven::Both)
         give_away(q);
 
+    // The kept paths are handed on first; then the fragments, and the
+    // operands given away, are freed before the chaining builds the result.
+    std::vector<PathBox> shared;
+    PathList* first = nullptr;
+    PathList* second = nullptr;
     switch (op) {
     case PathBooleanOp::Union:
-        chain_kept(path_list_concat(path_list_concat(p->outside, q->outside), p->same), out);
+        first = hand_on_kept(path_list_concat(path_list_concat(p->outside, q->outside), p->same));
         break;
     case PathBooleanOp::Difference:
-        chain_kept(path_list_concat(path_list_concat(p->outside, q->inside), p->opposite), out);
+        first = hand_on_kept(path_list_concat(path_list_concat(p->outside, q->inside), p->opposite));
         break;
     case PathBooleanOp::Intersection:
-        chain_kept(path_list_concat(path_list_concat(p->inside, q->inside), p->same), out);
+        first = hand_on_kept(path_list_concat(path_list_concat(p->inside, q->inside), p->same));
         break;
-    case PathBooleanOp::Xor: assemble_xor(p, q, out); break;
+    case PathBooleanOp::Xor:
+        shared = opposite_boxes(p, q);
+        first = hand_on_kept(path_list_concat(path_list_concat(p->outside, q->inside), p->opposite));
+        second = hand_on_kept(path_list_concat(path_list_concat(q->outside, p->inside), q->opposite));
+        break;
     }
     path_bool_sets_free(p);
     path_bool_sets_free(q);
+    if (given != PathGiven::None)
+        release_chains(a);
+    if (given == PathGiven::Both)
+        release_chains(b);
+    if (op == PathBooleanOp::Xor)
+        assemble_xor(first, second, std::move(shared), out);
+    else
+        chain_paths(first, out);
     return out;
 }
 

@@ -44,9 +44,10 @@ enum class PathGiven { None, First, Both };
 
 // The operation named, as the four calls above make it. Where an operand is
 // given away, the paths of its whole edges that bound the result move into
-// the result instead of being copied: its edges may be left without paths,
-// fit only to be freed. The results are the same either way. One region
-// as both operands is kept whatever `given` says.
+// the result instead of being copied, and its chains are freed as soon as
+// that is done, before the result is built (the region record is left
+// without chains, fit only to be freed). The results are the same either
+// way. One region as both operands is kept whatever `given` says.
 PathList* path_regions_boolean(PathBooleanOp op, PathRegion* a, PathRegion* b, PathGiven given, PathList* out);
 
 // A minus every region of the list (merged first into disjoint regions).

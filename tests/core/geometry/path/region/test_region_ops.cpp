@@ -421,7 +421,16 @@ TEST(RegionOps, EngineOperandsGivenAwayGiveWhatKeptOnesGive)
                 RegionPtr gb{TaggedRegionOf(p.b, 100000)};
                 const RegionList out{path_regions_boolean(ops[k], ga.get(), gb.get(), given, nullptr)};
                 EXPECT_EQ(EdgesAndTagsOf(out.list), expected) << what;
+                // What is given away is freed before the result is built;
+                // what is kept stays whole.
+                EXPECT_EQ(ga->chains, nullptr) << what;
+                if (given == PathGiven::Both)
+                    EXPECT_EQ(gb->chains, nullptr) << what;
+                else
+                    EXPECT_NE(gb->chains, nullptr) << what;
             }
+            EXPECT_NE(a->chains, nullptr) << p.name;
+            EXPECT_NE(b->chains, nullptr) << p.name;
             // One region as both operands.
             RegionPtr one{TaggedRegionOf(p.a, 1)};
             RegionPtr same{TaggedRegionOf(p.a, 1)};
@@ -429,6 +438,7 @@ TEST(RegionOps, EngineOperandsGivenAwayGiveWhatKeptOnesGive)
             const RegionList self_given{path_regions_boolean(ops[k], same.get(), same.get(), PathGiven::Both, nullptr)};
             EXPECT_EQ(EdgesAndTagsOf(self_given.list), EdgesAndTagsOf(self_kept.list))
                 << p.name << ", " << names[k] << " with itself";
+            EXPECT_NE(same->chains, nullptr) << p.name << ", " << names[k] << " with itself";
         }
     }
 }
