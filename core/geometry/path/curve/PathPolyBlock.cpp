@@ -308,7 +308,9 @@ void box_range(const PathVertexBlock* block, double a, double b, bool start, Pat
     for (int32_t k = i + 1; k + 1 < block->count && k < b; ++k) {
         const double v0 = a - k > 0.0 ? a - k : 0.0;
         const double v1 = b - k < 1.0 ? b - k : 1.0;
-        path_seg_box_extend(segment(block, k), v0, v1, box);
+        const PathSegment seg = segment(block, k);
+        if (!(v1 == 1.0 && path_seg_box_add_straight_end(seg, box)))
+            path_seg_box_extend(seg, v0, v1, box);
     }
 }
 

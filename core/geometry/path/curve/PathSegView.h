@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
 
 // The in-place steps of the line and arc constructors (PathBuild), shared
@@ -34,6 +35,15 @@ void path_line_set(PathObj* path, const PathPoint& p0, const PathPoint& p1);
 void path_arc_set(PathObj* path, PathArcBody* body, double end_t);
 // The body path_arc_new_bulge makes: the bulge segment, not degenerate.
 void path_arc_body_set_bulge(PathArcBody* body, const PathPoint& p0, const PathPoint& p1, double bulge);
+
+// The record of segment j of a polyline (its points and bulge as the
+// vertices hold them) as a view shows it, written into `record` with the body
+// in `line` or `arc` (the other left as it is); every field of the record is
+// written.
+void path_seg_record_set(PathObj* record, PathLineBody* line, PathArcBody* arc, const PathObj* poly, int32_t j,
+                         const PathPoint& p0, const PathPoint& p1, double bulge);
+
+class PathSegReader;
 
 class PathSegView {
 public:
@@ -52,6 +62,14 @@ public:
     const PathObj* path() const { return empty() ? nullptr : &record_; }
 
 private:
+    friend class PathSegReader;
+    // Everything zero: the empty view.
+    void clear();
+    // Writes segment j of the polyline (points and bulge as its vertices hold
+    // them) over the view, every field that assign sets; the view is either
+    // empty or shows another segment, and nothing else in it is touched.
+    void show(const PathObj* poly, int32_t j, const PathPoint& p0, const PathPoint& p1, double bulge);
+
     // Laid out as the block of path_line_alloc (record, then the line body),
     // so that a line view answers path_line_room as an allocated line does.
     PathObj record_{};
@@ -59,4 +77,61 @@ private:
         PathLineBody line;
         PathArcBody arc;
     } body_{};
+};
+
+// Reads the segments of one polyline one after another into a view, as
+// PathSegView::assign(poly, i) would show each, bit for bit. The reader
+// keeps its place in the vertex blocks, so that the next or the previous
+// segment (or any near one) is found without walking the block list from the
+// start, and the view is not cleared between segments. Vertex values may
+// change between reads (each read takes them as they are then); the blocks
+// themselves and the polyline's range must not.
+class PathSegReader {
+public:
+    explicit PathSegReader(const PathObj* poly);
+    PathSegReader(const PathSegReader&) = delete;
+    PathSegReader& operator=(const PathSegReader&) = delete;
+
+    // As PathSegView::assign(poly, i) on the reader's polyline.
+    bool assign(int32_t i);
+
+    // The record assign(i) would show written into `record`, its body into
+    // `line` or `arc` (path_seg_record_set); the view is left as it is.
+    // False, nothing written, where assign(i) would answer false.
+    bool assign_to(int32_t i, PathObj* record, PathLineBody* line, PathArcBody* arc);
+    // The points and bulge of the segment assign(i) would show, as the
+    // vertices hold them, without making the view (which is left as it
+    // is); false where assign(i) would answer false.
+    bool data(int32_t i, PathPoint* p0, PathPoint* p1, double* bulge);
+    // Whether segment i lies inside the range, neither its first nor its
+    // last: its view is then the segment whole, from 0 to 1.
+    bool inner(int32_t i) const;
+
+    bool empty() const { return view_.empty(); }
+    const PathObj* path() const { return view_.path(); }
+    const PathObj* polyline() const { return poly_; }
+
+private:
+    // Moves the place to the block holding segment j (counted over all
+    // blocks); false when no block holds it.
+    bool find(int32_t j);
+    // The first vertex of segment i (the second follows it), or null: at
+    // once when the place holds it, else through find.
+    const PathVertex* locate(int32_t i)
+    {
+        if (block_ && i >= 0) {
+            const int64_t j = static_cast<int64_t>(poly_->start.span) + i;
+            if (j >= offset_ && j < offset_ + segments_ && j <= poly_->end.span)
+                return block_->vertices + (j - offset_);
+        }
+        return locate_far(i);
+    }
+    const PathVertex* locate_far(int32_t i);
+
+    const PathObj* poly_;
+    PathSegView view_;
+    const PathVertexBlock* block_ = nullptr;  // null: the main block
+    const PathNode* node_ = nullptr;          // block_'s node in the body's further blocks
+    int32_t offset_ = 0;                      // the place's first segment
+    int32_t segments_ = 0;                    // segments the place holds
 };

@@ -383,6 +383,24 @@ int32_t path_seg_extreme_params(const PathSegment& seg, int32_t coord, double* o
     return written;
 }
 
+namespace {
+
+// Whether path_seg_extreme_params finds nothing for either coordinate, known
+// without solving: a bulge of exactly zero makes the three Bernstein
+// coefficients of each coordinate the same number (the chord's component),
+// whose polynomial is constant, hence without roots, or all but zero, which
+// the root finder declines. The chord must be finite, and small enough that
+// the sum of the three magnitudes (the finder's scale) stays finite.
+bool straight_without_extremes(const PathSegment& seg)
+{
+    constexpr double kLargest = 1e300;
+    const double dx = seg.p1.x - seg.p0.x;
+    const double dy = seg.p1.y - seg.p0.y;
+    return seg.bulge == 0.0 && std::fabs(dx) <= kLargest && std::fabs(dy) <= kLargest;
+}
+
+}  // namespace
+
 PathBox* path_seg_box(const PathSegment& seg, double t0, double t1, PathBox* out)
 {
     PathPoint p;
@@ -393,9 +411,18 @@ PathBox* path_seg_box(const PathSegment& seg, double t0, double t1, PathBox* out
 
 PathBox* path_seg_box_extend(const PathSegment& seg, double t0, double t1, PathBox* box)
 {
+    if (t1 == 1.0 && path_seg_box_add_straight_end(seg, box))
+        return box;
+    PathPoint p;
+    if (straight_without_extremes(seg)) {
+        // The end point alone, by the same arithmetic as below.
+        if (!seg_end_point(seg, t1, &p))
+            seg_point(seg, seg_terms(seg), t1, &p);
+        path_box_add_point(box, p);
+        return box;
+    }
     const SegTerms k = seg_terms(seg);
     const PathSegment s = seg;
-    PathPoint p;
     seg_point(s, k, t1, &p);
     path_box_add_point(box, p);
     const double w = path_tol_base();

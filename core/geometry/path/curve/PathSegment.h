@@ -16,6 +16,7 @@
 
 #include "core/geometry/path/base/PathMatrix.h"
 #include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/base/PathVector.h"
 
 // --- evaluation and measures ---------------------------------------------------
 
@@ -98,6 +99,21 @@ PathBox* path_seg_box(const PathSegment& seg, double t0, double t1, PathBox* out
 // Grows the box by P(t1) and the extreme points inside [t0, t1]; P(t0) is not
 // added (the caller's box already holds it).
 PathBox* path_seg_box_extend(const PathSegment& seg, double t0, double t1, PathBox* box);
+// path_seg_box_extend(seg, t0, 1, box) where it adds the end point alone,
+// written for loops over many segments: a bulge of exactly zero has no
+// extremes inside, and the point at 1, (0 P0 + 0 H + 1 P1) / 1, is P1 itself
+// while the points are finite and moderate and P1 has no zero coordinate (a
+// zero might come out with the other sign). False, nothing done, otherwise.
+inline bool path_seg_box_add_straight_end(const PathSegment& seg, PathBox* box)
+{
+    constexpr double kFar = 1e300;
+    const auto moderate = [](double v) { return v <= kFar && v >= -kFar; };
+    if (seg.bulge != 0.0 || !moderate(seg.p0.x) || !moderate(seg.p0.y) || !moderate(seg.p1.x) || !moderate(seg.p1.y) ||
+        seg.p1.x == 0.0 || seg.p1.y == 0.0)
+        return false;
+    path_box_add_point(box, seg.p1);
+    return true;
+}
 
 // --- nearest point -------------------------------------------------------------------
 

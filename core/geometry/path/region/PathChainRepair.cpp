@@ -14,6 +14,8 @@
 #include "core/geometry/path/region/PathJoint.h"
 #include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/curve/PathPolyWalk.h"
+#include "core/geometry/path/curve/PathSegView.h"
 #include "core/geometry/path/curve/PathSegment.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/base/PathVector.h"
@@ -140,6 +142,219 @@ bool lines_within_tenfold(const PathObj* a, const PathObj* b)
     return ba >= kLow && bb >= kLow && ba <= kHigh && bb <= kHigh && ba <= 4.0 * bb && bb <= 4.0 * ba;
 }
 
+// ---------------------------------------------------------------------------
+// Polyline edges (runs) in the joint walk
+//
+// A chain may hold a polyline edge whose segments stand for line edges of
+// their own. The merge pass and the joints then read and move the segments
+// as they would read and move those edges, through segment records built on
+// the stack (as PathSegView builds them, hence as path_poly_segment_path
+// would), and the same joint code runs on them; the moved ends go back into
+// the polyline's vertices. A run is walked so only where the outcome is
+// plainly the exploded chain's: lines over whole segments, each longer than
+// the join distance (no merge or removal inside), coordinates without a
+// signed zero. Any other run, and a run where a merge with a neighbour
+// would fire, is exploded in place first.
+// ---------------------------------------------------------------------------
+
+bool is_run(const PathEdge* edge)
+{
+    return path_edge_usable(edge) && edge->path->kind == PATH_POLYLINE;
+}
+
+// One segment of a run as a line edge of its own, writable.
+struct SegmentEdge {
+    PathSegmentEdge segment;
+    int32_t index = -1;  // segment in the polyline's order, from its range start
+
+    // Segment i of the run, as the run's own edge would show it; false for
+    // anything but a line.
+    bool load(const PathEdge* run, int32_t i)
+    {
+        PathSegReader reader(run ? run->path : nullptr);
+        return load(&reader, run, i);
+    }
+    // The same through a reader over the run's polyline.
+    bool load(PathSegReader* reader, const PathEdge* run, int32_t i)
+    {
+        if (!segment.load(reader, run, i, false) || segment.path()->kind != PATH_LINE)
+            return false;
+        index = i;
+        return true;
+    }
+    PathEdge* edge() { return segment.edge(); }
+    const PathEdge* edge() const { return segment.edge(); }
+    PathObj* record() { return segment.path(); }
+    const PathLineBody& line() { return *segment.line(); }
+};
+
+// The segment at edge position k (0 = the edge's first) in path order.
+int32_t path_order_index(const PathEdge* run, int32_t k, int32_t count)
+{
+    return run->direction == -1 ? count - 1 - k : k;
+}
+
+// Writes polyline vertices (each copy, where a block begins with the last
+// vertex of the one before), walking the blocks forward from the last one
+// written.
+class RunVertices {
+public:
+    explicit RunVertices(PathObj* path)
+    {
+        auto* body = path_poly_body_of(path);
+        path_walk::blocks(body, [&](PathVertexBlock* block, int32_t offset) {
+            blocks_.push_back(Block{block, offset});
+            return true;
+        });
+        first_ = path->start.span;
+    }
+    // The segment's line ends as its two vertices.
+    void put_segment(int32_t index, const PathLineBody& body)
+    {
+        put(first_ + index, body.p0);
+        put(first_ + index + 1, body.p1);
+    }
+
+private:
+    struct Block {
+        PathVertexBlock* block;
+        int32_t offset;
+    };
+    int32_t last_of(size_t b) const { return blocks_[b].offset + blocks_[b].block->count - 1; }
+    void put(int32_t v, const PathPoint& p)
+    {
+        if (blocks_.empty())
+            return;
+        if (at_ >= blocks_.size())
+            at_ = 0;
+        // Back to the first block that may hold v (a walk backward along a
+        // reversed run), then on over every block that holds it.
+        while (at_ > 0 && v <= last_of(at_ - 1))
+            --at_;
+        bool found = false;
+        for (size_t b = at_; b < blocks_.size() && !(v < blocks_[b].offset); ++b) {
+            if (v > last_of(b))
+                continue;
+            PathVertex& vertex = blocks_[b].block->vertices[v - blocks_[b].offset];
+            vertex.x = p.x;
+            vertex.y = p.y;
+            if (!found)
+                at_ = b;
+            found = true;
+        }
+    }
+    std::vector<Block> blocks_;
+    size_t at_ = 0;
+    int32_t first_ = 0;
+};
+
+bool signed_zero(double v)
+{
+    return v == 0.0 && std::signbit(v);
+}
+
+// Whether the joint walk may take the run as it is (see above).
+bool run_walkable(const PathEdge* run, double join_distance)
+{
+    const PathObj* path = run->path;
+    if (path->start.t != static_cast<double>(path->start.span) ||
+        path->end.t != static_cast<double>(path->end.span) + 1.0)
+        return false;
+    const int32_t n = path_edge_segment_count(run);
+    if (n < 1)
+        return false;
+    // Read from the vertices: each segment's view is a line over [0, 1]
+    // with these ends, whose span (path_line_span) is the larger chord
+    // component; only a span within the join distance needs the length.
+    const double tolerance = path_tol_base();
+    PathSegReader reader(path);
+    for (int32_t i = 0; i < n; ++i) {
+        PathPoint p0{}, p1{};
+        double bulge = 0.0;
+        if (!reader.data(i, &p0, &p1, &bulge) || std::fabs(bulge) > tolerance)
+            return false;
+        for (double v : {p0.x, p0.y, p1.x, p1.y}) {
+            if (!std::isfinite(v) || signed_zero(v))
+                return false;
+        }
+        const double span = std::max(std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y));
+        if (!(span > join_distance) && !(reader.assign(i) && path_length_above(reader.path(), join_distance)))
+            return false;
+    }
+    return true;
+}
+
+// The run's first segment (in the edge's order) taken off as a line edge of
+// its own before the run; a run of one segment becomes that edge. Null when
+// memory runs out (nothing changed).
+PathNode* peel_first_segment(PathList* edges, PathNode* node)
+{
+    auto* run = static_cast<PathEdge*>(node->data);
+    const int32_t n = path_edge_segment_count(run);
+    if (n <= 1)
+        return path_edge_list_explode_run_at(edges, node);
+    PathObj* piece = path_poly_segment_path(run->path, path_order_index(run, 0, n));
+    if (!piece)
+        return nullptr;
+    path_copy_tag(run->path, piece);
+    PathEdge* edge = path_edge_new(run->chain, piece, run->direction);
+    PathNode* at = edge ? path_list_insert_before(edges, node, edge) : nullptr;
+    if (!at) {
+        if (edge)
+            path_edge_free(edge);
+        else
+            path_free(piece);
+        return nullptr;
+    }
+    edge->flags = run->flags;
+    edge->source = run->source;
+    PathObj* path = run->path;
+    if (run->direction == -1)
+        path->end = PathParam{path->end.t - 1.0, path->end.span - 1};
+    else
+        path->start = PathParam{path->start.t + 1.0, path->start.span + 1};
+    path_update_box(path);
+    return at;
+}
+
+// The runs of the list made ready for the walk: the unwalkable ones
+// exploded, and the head, when a run, begun by its first segment as an edge
+// of its own (the closing joint moves the head's start after its other
+// joints, which a run's shared vertices cannot follow). False when memory
+// ran out.
+bool prepare_runs(PathList* edges, double join_distance)
+{
+    bool any = false;
+    for (PathNode* n = edges->head; n && !any; n = n->next)
+        any = is_run(static_cast<PathEdge*>(n->data));
+    if (!any)
+        return true;
+    for (PathNode* n = edges->head; n;) {
+        PathNode* next = n->next;
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        if (is_run(edge) && !run_walkable(edge, join_distance) && !path_edge_list_explode_run_at(edges, n))
+            return false;
+        n = next;
+    }
+    PathNode* head = edges->head;
+    if (head && is_run(static_cast<PathEdge*>(head->data)) && !peel_first_segment(edges, head))
+        return false;
+    return true;
+}
+
+// An end point of an edge as the exploded edge would answer it: a run's
+// from its first or last segment as its vertices hold it.
+bool read_end_point(const PathEdge* edge, bool at_end, PathPoint* point)
+{
+    if (!is_run(edge))
+        return at_end ? path_edge_end_point(edge, point) : path_edge_start_point(edge, point);
+    const int32_t n = path_edge_segment_count(edge);
+    SegmentEdge segment;
+    if (!segment.load(edge, path_order_index(edge, at_end ? n - 1 : 0, n)))
+        return false;
+    return at_end ? path_edge_end_point(segment.edge(), point) : path_edge_start_point(segment.edge(), point);
+}
+
 // Whether the edges on either side of the node's edge still meet within the
 // join distance once it is gone. A run of short edges round a tight bend (a
 // finely sampled outline has thousands of them, each shorter than the join
@@ -156,7 +371,7 @@ bool gap_stays_within(const PathList* edges, const PathNode* node, double join_d
     PathPoint e{};
     PathPoint s{};
     PathPoint f{};
-    if (!path_edge_end_point(prev, &e) || !path_edge_start_point(cur, &s) || !path_edge_start_point(following, &f))
+    if (!read_end_point(prev, true, &e) || !read_end_point(cur, false, &s) || !read_end_point(following, false, &f))
         return true;
     // The last edge of an open list does not lead into the first.
     if (!node->prev && path_point_dist(e, s) > join_distance)
@@ -230,6 +445,35 @@ private:
     int next_ = 0;
 };
 
+// mergeable_by on a pair of which either may be a run, read as the exploded
+// pair: the run's segment at the joint. The lengths of segments are not
+// remembered (a segment record lives on the stack).
+bool runs_mergeable(const PathEdge* edge1, const PathEdge* edge2, double join_distance, LengthMemo* lengths)
+{
+    SegmentEdge first;
+    SegmentEdge second;
+    const PathEdge* a = edge1;
+    const PathEdge* b = edge2;
+    if (is_run(edge1)) {
+        const int32_t n = path_edge_segment_count(edge1);
+        if (!first.load(edge1, path_order_index(edge1, n - 1, n)))
+            return false;
+        a = first.edge();
+    }
+    if (is_run(edge2)) {
+        const int32_t n = path_edge_segment_count(edge2);
+        if (!second.load(edge2, path_order_index(edge2, 0, n)))
+            return false;
+        b = second.edge();
+    }
+    auto above = [&](const PathObj* path) {
+        if (path == first.record() || path == second.record())
+            return path_length_above(path, join_distance);
+        return lengths->above(path);
+    };
+    return mergeable_by(a, b, join_distance, above);
+}
+
 // The merge pass. After each node is dealt with, `settled` is given the
 // first node that later steps may still read or change (the edges before it
 // are final; null: none yet).
@@ -243,8 +487,37 @@ void merge_edges(PathList* edges, double join_distance, Settled settled)
     PathNode* node = edges->head;
     while (node) {
         auto* cur = static_cast<PathEdge*>(node->data);
+        if (is_run(cur)) {
+            // Inside, no pair merges and no segment is tiny (each is longer
+            // than the join distance): only the last segment may merge with
+            // the next edge. Where it would, the run goes back to today's
+            // pass over its segments.
+            if (node->next && runs_mergeable(cur, static_cast<PathEdge*>(node->next->data), join_distance, &lengths)) {
+                PathNode* first = path_edge_list_explode_run_at(edges, node);
+                lengths.clear();
+                if (first && first != node) {
+                    node = first;
+                    continue;
+                }
+            }
+            node = node->next;
+            if (node && node->prev)
+                settled(node->prev);
+            continue;
+        }
         while (node->next) {
             auto* next = static_cast<PathEdge*>(node->next->data);
+            if (is_run(next)) {
+                // A run's first segment merging with this edge: the run is
+                // exploded, and the merge goes on with the segment.
+                if (!runs_mergeable(cur, next, join_distance, &lengths))
+                    break;
+                PathNode* first = path_edge_list_explode_run_at(edges, node->next);
+                lengths.clear();
+                if (!first || first->data == next)
+                    break;
+                continue;
+            }
             if (!mergeable_by(cur, next, join_distance, above) || !path_edge_pair_merge(cur, next))
                 break;
             lengths.clear();
@@ -327,6 +600,12 @@ public:
         flush();
         return largest_;
     }
+    // The line's box brought up to date now if the walk left it behind.
+    void settle(PathObj* path)
+    {
+        if (stale_ == path)
+            flush();
+    }
 
 private:
     void flush()
@@ -384,25 +663,150 @@ private:
     PathBox box_{0.0, 0.0, 0.0, 0.0};
 };
 
-double measure_joints(PathList* edges, double join_distance, TailBox* tail_box)
+// The joint walk over edges of which some may be runs (prepared by
+// prepare_runs: the head is no run). A run's joints are made where the
+// exploded chain makes its segments' joints, in the same order: the joint
+// with the edge before, then the inner joints, then (at the next pair) the
+// joint with the edge after. Each segment is a SegmentEdge while its joints
+// are made, and its ends go back into the polyline once its last joint is
+// made; the segments go to the tail box as the exploded edges would.
+class RunJointWalk {
+public:
+    explicit RunJointWalk(TailBox* tail_box) : tail_(tail_box) {}
+
+    // The joint of edge1 and edge2 and, for a run edge2, the joints inside
+    // it; edge1 (its last segment for a run) then goes to the tail box when
+    // `add_first`. The closing joint leaves a run edge1 open for finish.
+    void join(PathEdge* edge1, PathEdge* edge2, bool add_first, bool closing)
+    {
+        PathEdge* a = open_ && open_ == edge1 ? slots_[cur_].edge() : edge1;
+        PathEdge* b = edge2;
+        int other = -1;
+        int32_t count = 0;
+        if (is_run(edge2) && edge2 != open_) {
+            other = open_ ? 1 - cur_ : 0;
+            count = path_edge_segment_count(edge2);
+            reader_.emplace(edge2->path);
+            if (slots_[other].load(&*reader_, edge2, path_order_index(edge2, 0, count)))
+                b = slots_[other].edge();
+            else
+                other = -1;
+        }
+        walk_.join(a, b);
+        if (open_ && open_ == edge1) {
+            if (!closing)
+                close_run(add_first);
+        } else if (add_first && tail_) {
+            tail_->add(edge1);
+        }
+        if (other >= 0)
+            open_run(edge2, other, count);
+    }
+    // An edge's end point as the walk has left it.
+    bool end_point(const PathEdge* edge, PathPoint* point) const
+    {
+        if (open_ && open_ == edge)
+            return path_edge_end_point(slots_[cur_].edge(), point);
+        return read_end_point(edge, true, point);
+    }
+    // The largest gap; the tail edge (null: none) goes to the tail box.
+    double finish(const PathEdge* tail)
+    {
+        const double gap = walk_.finish();
+        if (open_ && open_ == tail) {
+            close_run(tail_ != nullptr);
+            return gap;
+        }
+        if (open_)
+            close_run(false);
+        if (tail && tail_)
+            tail_->add(tail);
+        return gap;
+    }
+
+private:
+    void open_run(PathEdge* run, int slot, int32_t count)
+    {
+        open_ = run;
+        cur_ = slot;
+        vertices_.emplace(run->path);
+        for (int32_t k = 1; k < count; ++k) {
+            const int next = 1 - cur_;
+            if (!slots_[next].load(&*reader_, run, path_order_index(run, k, count)))
+                break;
+            walk_.join(slots_[cur_].edge(), slots_[next].edge());
+            put_back(slots_[cur_]);
+            if (tail_)
+                tail_->add(slots_[cur_].edge());
+            cur_ = next;
+        }
+    }
+    void put_back(SegmentEdge& segment)
+    {
+        walk_.settle(segment.record());
+        vertices_->put_segment(segment.index, segment.line());
+    }
+    void close_run(bool add)
+    {
+        put_back(slots_[cur_]);
+        if (add && tail_)
+            tail_->add(slots_[cur_].edge());
+        path_update_box(open_->path);
+        open_ = nullptr;
+        vertices_.reset();
+    }
+
+    JointWalk walk_;
+    TailBox* tail_;
+    SegmentEdge slots_[2];
+    int cur_ = 0;
+    PathEdge* open_ = nullptr;  // run whose last segment waits for its joint with the next edge
+    std::optional<RunVertices> vertices_;
+    std::optional<PathSegReader> reader_;  // over the last run opened
+};
+
+// The joint walk over edges none of which is a run: RunJointWalk's answers
+// without its look for runs at every joint.
+class PlainJointWalk {
+public:
+    explicit PlainJointWalk(TailBox* tail_box) : tail_(tail_box) {}
+
+    void join(PathEdge* edge1, PathEdge* edge2, bool add_first, bool /*closing*/)
+    {
+        walk_.join(edge1, edge2);
+        if (add_first && tail_)
+            tail_->add(edge1);
+    }
+    bool end_point(const PathEdge* edge, PathPoint* point) const { return path_edge_end_point(edge, point); }
+    double finish(const PathEdge* tail)
+    {
+        const double gap = walk_.finish();
+        if (tail && tail_)
+            tail_->add(tail);
+        return gap;
+    }
+
+private:
+    JointWalk walk_;
+    TailBox* tail_;
+};
+
+template <typename Walk>
+double measure_joints_with(PathList* edges, double join_distance, TailBox* tail_box)
 {
-    if (!edges)
-        return 0.0;
     // The joints follow the merge pass closely, each once the merge is done
     // with both its edges, while they are still at hand: the same joints in
     // the same order as a pass of their own after the merge. Only an edge
     // the merge has gone past is removed before its joints are made, so the
     // head stays the head once the first joint is made.
-    JointWalk walk;
+    Walk walk(tail_box);
     PathNode* pending = nullptr;  // first edge whose joint with the next is not made
     auto join_before = [&](const PathNode* limit) {
         if (!pending)
             pending = edges->head;
         for (; pending && pending != limit && pending->next && pending->next != limit; pending = pending->next) {
             auto* edge = static_cast<PathEdge*>(pending->data);
-            walk.join(edge, static_cast<PathEdge*>(pending->next->data));
-            if (tail_box && pending != edges->head)
-                tail_box->add(edge);
+            walk.join(edge, static_cast<PathEdge*>(pending->next->data), tail_box && pending != edges->head, false);
         }
     };
     merge_edges(edges, join_distance, join_before);
@@ -412,14 +816,23 @@ double measure_joints(PathList* edges, double join_distance, TailBox* tail_box)
         auto* first = static_cast<PathEdge*>(edges->head->data);
         PathPoint e{};
         PathPoint s{};
-        if (path_edge_end_point(last, &e) && path_edge_start_point(first, &s) &&
-            !(path_point_dist(e, s) > join_distance))
-            walk.join(last, first);
+        if (walk.end_point(last, &e) && path_edge_start_point(first, &s) && !(path_point_dist(e, s) > join_distance))
+            walk.join(last, first, false, true);
     }
-    const double gap = walk.finish();
-    if (tail_box && edges->count > 1)
-        tail_box->add(static_cast<const PathEdge*>(edges->tail->data));
-    return gap;
+    return walk.finish(edges->count > 1 ? static_cast<const PathEdge*>(edges->tail->data) : nullptr);
+}
+
+double measure_joints(PathList* edges, double join_distance, TailBox* tail_box)
+{
+    if (!edges)
+        return 0.0;
+    bool runs = false;
+    for (PathNode* n = edges->head; n && !runs; n = n->next)
+        runs = is_run(static_cast<PathEdge*>(n->data));
+    if (!runs)
+        return measure_joints_with<PlainJointWalk>(edges, join_distance, tail_box);
+    prepare_runs(edges, join_distance);
+    return measure_joints_with<RunJointWalk>(edges, join_distance, tail_box);
 }
 
 }  // namespace

@@ -1218,12 +1218,35 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
 // that pass it once: the loop between the two passes goes into `loops`.
 void split_at_repeated_points(PathChain* chain, double tol, std::vector<PathChain*>* loops)
 {
-    while (chain->closed && chain->edges && chain->edges->count > 2) {
+    // Polyline edges show their inner vertices too (each segment's start, as
+    // the exploded edges would); once two joints repeat, they are exploded
+    // and the search begins again over edges alone.
+    auto segments = [](const PathChain* c) {
+        int64_t n = 0;
+        for (PathNode* e = c->edges->head; e; e = e->next)
+            n += std::max<int32_t>(1, path_edge_segment_count(static_cast<const PathEdge*>(e->data)));
+        return n;
+    };
+    while (chain->closed && chain->edges && segments(chain) > 2) {
+        const bool joined = (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
+        bool runs = false;
         std::vector<PathNode*> nodes;
         std::vector<PathPoint> joints;
         for (PathNode* n = chain->edges->head; n; n = n->next) {
+            const auto* edge = static_cast<const PathEdge*>(n->data);
+            if (edge && edge->path && edge->path->kind == PATH_POLYLINE && path_edge_segment_count(edge) > 0) {
+                runs = true;
+                path_run_for_each_segment(edge, joined, [&](PathSegmentEdge& segment) {
+                    PathPoint p{NAN, NAN};
+                    path_edge_start_point(segment.edge(), &p);
+                    nodes.push_back(n);
+                    joints.push_back(p);
+                    return true;
+                });
+                continue;
+            }
             PathPoint p{NAN, NAN};
-            path_edge_start_point(static_cast<const PathEdge*>(n->data), &p);
+            path_edge_start_point(edge, &p);
             nodes.push_back(n);
             joints.push_back(p);
         }
@@ -1244,6 +1267,11 @@ void split_at_repeated_points(PathChain* chain, double tol, std::vector<PathChai
         }
         if (to == 0)
             return;
+        if (runs) {
+            if (!path_chain_explode_runs(chain))
+                return;
+            continue;
+        }
         PathChain* loop = path_chain_new(chain->region, path_list_new());
         if (!loop || !loop->edges) {
             path_chain_free(loop);
@@ -1340,12 +1368,25 @@ constexpr int32_t kBoundaryProbes = 16;
 // running along it as far as looked answers on the boundary.
 int32_t side_past_start(const PathChain* outer, bool positive, const PathChain* chain)
 {
+    // A polyline edge offers its segments' middles, as its exploded edges
+    // would.
+    const bool joined = (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
     int32_t probes = 0;
-    for (PathNode* n = path_list_first(chain->edges); n && probes < kBoundaryProbes; n = n->next, ++probes) {
+    int32_t side = PATH_ON_BOUNDARY;
+    auto probe = [&](const PathEdge* edge) {
+        ++probes;
         PathPoint p{};
-        if (!path_edge_mid_point(static_cast<const PathEdge*>(n->data), &p))
-            continue;
-        const int32_t side = path_material_answer(path_chain_point_inside_geometric(outer, p), positive);
+        if (path_edge_mid_point(edge, &p))
+            side = path_material_answer(path_chain_point_inside_geometric(outer, p), positive);
+        return side == PATH_ON_BOUNDARY && probes < kBoundaryProbes;
+    };
+    for (PathNode* n = path_list_first(chain->edges); n && probes < kBoundaryProbes; n = n->next) {
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        if (edge && edge->path && edge->path->kind == PATH_POLYLINE) {
+            path_run_for_each_segment(edge, joined, [&](PathSegmentEdge& segment) { return probe(segment.edge()); });
+        } else {
+            probe(edge);
+        }
         if (side != PATH_ON_BOUNDARY)
             return side;
     }
@@ -1575,6 +1616,12 @@ PathList* path_chain_build_all(PathRegion* owner, PathList* paths, PathObj* firs
     return build_all(owner, paths, first, dissolve_open, chain_tolerance, false);
 }
 
+void path_chain_split_at_repeated_points(PathChain* chain, double tolerance, std::vector<PathChain*>* loops)
+{
+    if (chain && loops)
+        split_at_repeated_points(chain, tolerance, loops);
+}
+
 PathChain* path_chain_from_polyline(PathRegion* owner, const PathObj* polyline)
 {
     if (!polyline || polyline->kind != PATH_POLYLINE)
@@ -1641,7 +1688,7 @@ ChainMeasure measure_chain(const PathChain* chain)
     double sum = 0.0;
     for (PathNode* n = chain->edges->head; n; n = n->next) {
         auto* edge = static_cast<PathEdge*>(n->data);
-        sum += path_edge_area_term(edge, centre);
+        path_edge_add_area_terms(edge, centre, &sum);
         if (!lines || !edge || !edge->path || !edge->path->body)
             continue;
         const PathObj* path = edge->path;

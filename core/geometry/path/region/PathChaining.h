@@ -37,6 +37,13 @@ PathRegion* path_region_from_paths(PathList* paths, PathObj* first, double chain
 PathList* path_chain_build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dissolve_open,
                                double chain_tolerance);
 
+// Splits a closed chain where it passes a point twice (two joints within
+// `tolerance`, a polyline edge's inner vertices included): the edges between
+// the two go into a new closed chain, appended to `loops`, and each part is
+// split again. A chain whose polyline edges hold such a point has them
+// exploded first (path_chain_explode_runs).
+void path_chain_split_at_repeated_points(PathChain* chain, double tolerance, std::vector<PathChain*>* loops);
+
 // One chain grown from `first` (or the head of the list), joints made exact;
 // null when no edge was attached.
 PathChain* path_chain_build_one(PathRegion* owner, PathList* paths, PathObj* first, double chain_tolerance);

@@ -285,9 +285,9 @@ int32_t ray_count_polyline(const PathObj* path, const PathPoint& p, bool on_boun
 {
     const int32_t segments = path_vertex_count(path) - 1;
     int32_t count = 0;
-    PathSegView view;
+    PathSegReader view(path);
     for (int32_t i = 0; i < segments; ++i) {
-        if (!view.assign(path, i))
+        if (!view.assign(i))
             break;
         const PathObj* seg = view.path();
         const int32_t k =
@@ -359,28 +359,6 @@ Rightmost arc_rightmost(const PathObj* path)
             if (!best.found || r.x > best.x)
                 best = r;
         }
-    }
-    return best;
-}
-
-Rightmost poly_rightmost(const PathObj* path)
-{
-    const PathPolyBody* body = path_poly_body_of(path);
-    const double a = path->start.t;
-    const double b = path->end.t;
-    const int32_t segments = poly_body_vertex_count(body) - 1;
-    Rightmost best{0.0, PathParam{0.0, 0}, false};
-    for (int32_t i = 0; i < segments; ++i) {
-        const double lo = std::max(a, static_cast<double>(i));
-        const double hi = std::min(b, static_cast<double>(i + 1));
-        if (hi < lo)
-            continue;
-        PathSegment seg{};
-        if (!poly_body_segment(body, i, &seg))
-            break;
-        const Rightmost r = segment_rightmost(seg, lo - i, hi - i, i, i);
-        if (!best.found || r.x > best.x)
-            best = r;
     }
     return best;
 }
@@ -623,6 +601,33 @@ auto chain_paths(const PathChain* chain)
     };
 }
 
+// The chain's paths segment by segment: a polyline edge's segments each as
+// the line or arc edge it stands for (a record reused from one to the next;
+// nothing may keep the pointer).
+auto chain_segments(const PathChain* chain)
+{
+    return [chain](auto&& fn) {
+        const bool joined = (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
+        for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+            const auto* edge = static_cast<const PathEdge*>(n->data);
+            if (!edge || !edge->path)
+                continue;
+            if (edge->path->kind != PATH_POLYLINE) {
+                if (!fn(static_cast<const PathObj*>(edge->path)))
+                    return;
+                continue;
+            }
+            bool go_on = true;
+            path_run_for_each_segment(edge, joined, [&](PathSegmentEdge& segment) {
+                go_on = fn(static_cast<const PathObj*>(segment.path()));
+                return go_on;
+            });
+            if (!go_on)
+                return;
+        }
+    };
+}
+
 }  // namespace
 
 int32_t path_point_in_paths(const PathList* paths, const PathPoint& point)
@@ -724,7 +729,7 @@ int32_t path_chain_point_inside_geometric(const PathChain* chain, const PathPoin
 {
     if (!chain)
         return PATH_UNDECIDED;
-    return point_in_paths(chain_paths(chain), point);
+    return point_in_paths(chain_segments(chain), point);
 }
 
 std::vector<int32_t> path_chain_points_inside_geometric(const PathChain* chain, const std::vector<PathPoint>& points)
@@ -759,7 +764,7 @@ std::vector<int32_t> path_chain_points_inside_geometric(const PathChain* chain, 
     std::vector<uint8_t> seen(points.size(), 0);
     for (std::size_t i : order)
         seen[i] = 1;
-    chain_paths(chain)([&](const PathObj* c) {
+    chain_segments(chain)([&](const PathObj* c) {
         if (!usable(c))
             return true;
         const double lo = c->box.ymin - margin(c->box.ymin);
@@ -954,19 +959,28 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe)
         *probe = EdgeMark{nullptr, PathParam{0.0, 0}};
     if (!first)
         return 0.0;
+    const bool joined = (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
+    // The start as the first exploded edge gives it.
+    PathSegmentEdge head;
+    const PathEdge* start_edge = first;
+    if (first->path && first->path->kind == PATH_POLYLINE) {
+        const int32_t count = path_edge_segment_count(first);
+        if (head.load(first, first->direction < 0 ? count - 1 : 0, joined))
+            start_edge = head.edge();
+    }
     PathPoint start{0.0, 0.0};
-    path_edge_start_point(first, &start);
+    path_edge_start_point(start_edge, &start);
     double x = start.x;
     EdgeMark mark{first, PathParam{0.0, 0}};
-    path_edge_start_param(first, &mark.param);
+    path_edge_start_param(start_edge, &mark.param);
+    if (start_edge != first)
+        mark.param = head.run_param(mark.param);
     const double pt = path_tol_point();
-    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
-        auto* edge = static_cast<PathEdge*>(n->data);
-        if (!edge || !usable(edge->path))
-            continue;
+    // One edge's step; a polyline edge steps segment by segment (below).
+    auto step = [&](PathEdge* edge) {
         const PathObj* path = edge->path;
         if (path->box.xmax < x)
-            continue;
+            return;
         switch (path->kind) {
         case PATH_LINE: path_line_edge_rightmost_step(edge, &x, &mark); break;
         case PATH_ARC: {
@@ -985,14 +999,6 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe)
             }
             break;
         }
-        case PATH_POLYLINE: {
-            const Rightmost r = poly_rightmost(path);
-            if (r.found && r.x > x) {
-                x = r.x;
-                mark = EdgeMark{edge, r.param};
-            }
-            break;
-        }
         default: {
             const Rightmost r = spline_rightmost(path);
             if (r.found && r.x > x) {
@@ -1002,6 +1008,23 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe)
             break;
         }
         }
+    };
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        auto* edge = static_cast<PathEdge*>(n->data);
+        if (!edge || !usable(edge->path))
+            continue;
+        if (edge->path->kind != PATH_POLYLINE) {
+            step(edge);
+            continue;
+        }
+        // As the exploded edges would step; a mark on a segment names the
+        // polyline edge and the parameter i + f on it.
+        path_run_for_each_segment(edge, joined, [&](PathSegmentEdge& segment) {
+            step(segment.edge());
+            if (mark.edge == segment.edge())
+                mark = EdgeMark{edge, segment.run_param(mark.param)};
+            return true;
+        });
     }
     if (probe)
         *probe = mark;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/region/PathJoint.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/base/PathTolerance.h"
@@ -599,6 +601,105 @@ int32_t path_edge_segment_count(const PathEdge* edge)
     return last < path->start.span ? 0 : static_cast<int32_t>(last - path->start.span + 1);
 }
 
+PathNode* path_edge_list_explode_run_at(PathList* edges, PathNode* node)
+{
+    if (!edges || !node || !node->data)
+        return nullptr;
+    auto* run = static_cast<PathEdge*>(node->data);
+    if (!path_edge_usable(run) || run->path->kind != PATH_POLYLINE)
+        return node;
+    PathList* pieces = path_poly_explode(run->path, nullptr);
+    if (!pieces)
+        return nullptr;
+    if (pieces->count == 0) {
+        path_list_delete(pieces);
+        return node;
+    }
+    if (run->direction == -1)
+        path_list_reverse(pieces);
+    PathChain* chain = run->chain;
+    const bool joined = chain && (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
+    PathNode* first = nullptr;
+    PathNode* made_before = node->prev;
+    bool ok = true;
+    for (PathNode* pn = pieces->head; pn; pn = pn->next) {
+        auto* piece = static_cast<PathObj*>(pn->data);
+        path_copy_tag(run->path, piece);
+        if (joined && piece->kind == PATH_LINE)
+            path_update_box(piece);
+        PathEdge* edge = path_edge_new(chain, piece, run->direction);
+        PathNode* at = edge ? path_list_insert_before(edges, node, edge) : nullptr;
+        if (!at) {
+            if (edge) {
+                edge->path = nullptr;  // still in the piece list
+                path_edge_free(edge);
+            }
+            ok = false;
+            break;
+        }
+        pn->data = nullptr;  // owned by the edge now
+        edge->flags = run->flags;
+        edge->source = run->source;
+        edge->convexity = pn->next ? PATH_CORNER_UNKNOWN : run->convexity;
+        if (!first)
+            first = at;
+    }
+    if (!ok) {
+        // Take the new edges back out; the polyline edge stays.
+        PathNode* n = made_before ? made_before->next : edges->head;
+        while (n && n != node) {
+            PathNode* next = n->next;
+            path_edge_free(static_cast<PathEdge*>(n->data));
+            path_list_remove_node(edges, n);
+            n = next;
+        }
+        path_list_free(pieces, path_free);
+        return nullptr;
+    }
+    path_list_delete(pieces);
+    path_list_remove_node(edges, node);
+    path_edge_free(run);
+    return first;
+}
+
+bool PathSegmentEdge::load(const PathEdge* run, int32_t i, bool joined)
+{
+    PathSegReader reader(run ? run->path : nullptr);
+    return load(&reader, run, i, joined);
+}
+
+bool PathSegmentEdge::load(PathSegReader* reader, const PathEdge* run, int32_t i, bool joined)
+{
+    if (!run || !reader || reader->polyline() != run->path || !reader->assign_to(i, &record_, &line_, &arc_))
+        return false;
+    if (record_.kind == PATH_LINE && joined)
+        path_line_box(line_, record_.start.t, record_.end.t, &record_.box);
+    edge_ = *run;
+    edge_.path = &record_;
+    first_ = run->path->start.span;
+    index_ = i;
+    return true;
+}
+
+PathParam PathSegmentEdge::run_param(const PathParam& param) const
+{
+    const int32_t j = first_ + index_;
+    return PathParam{static_cast<double>(j) + param.t, j};
+}
+
+bool path_chain_explode_runs(PathChain* chain)
+{
+    if (!chain || !chain->edges)
+        return true;
+    for (PathNode* n = chain->edges->head; n;) {
+        PathNode* next = n->next;  // stays: the new edges go in before n
+        if (!path_edge_list_explode_run_at(chain->edges, n))
+            return false;
+        n = next;
+    }
+    return true;
+}
+
 PathNode* path_chain_edge_node(const PathChain* chain, const PathEdge* edge)
 {
     if (!chain || !edge)
@@ -738,8 +839,43 @@ double path_edge_area_term(const PathEdge* edge, const PathPoint& reference)
 {
     if (!path_edge_usable(edge))
         return 0.0;
+    if (edge->path->kind == PATH_POLYLINE) {
+        double sum = 0.0;
+        path_edge_add_area_terms(edge, reference, &sum);
+        return sum;
+    }
     const double term = path_area_term(edge->path, &reference);
     return edge->direction == -1 ? -term : term;
+}
+
+void path_edge_add_area_terms(const PathEdge* edge, const PathPoint& reference, double* sum)
+{
+    if (!path_edge_usable(edge))
+        return;
+    if (edge->path->kind != PATH_POLYLINE) {
+        const double term = path_area_term(edge->path, &reference);
+        *sum += edge->direction == -1 ? -term : term;
+        return;
+    }
+    // A line over its whole segment has the term path_area_term gives its
+    // view, (1 - 0) * side / 2, read straight from the vertices.
+    const int32_t n = path_edge_segment_count(edge);
+    const double tolerance = path_tol_base();
+    PathSegReader reader(edge->path);
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t i = edge->direction < 0 ? n - 1 - k : k;
+        PathPoint p0{}, p1{};
+        double bulge = 0.0;
+        double term = 0.0;
+        if (reader.inner(i) && reader.data(i, &p0, &p1, &bulge) && !(std::fabs(bulge) > tolerance)) {
+            term = path_side(reference, p0, p1) / 2.0;
+        } else {
+            if (!reader.assign(i))
+                return;
+            term = path_area_term(reader.path(), &reference);
+        }
+        *sum += edge->direction == -1 ? -term : term;
+    }
 }
 
 double path_chain_signed_area(const PathChain* chain)
@@ -752,7 +888,7 @@ double path_chain_signed_area(const PathChain* chain)
     path_box_centre(chain->box, &centre);
     double sum = 0.0;
     for (PathNode* n = chain->edges->head; n; n = n->next)
-        sum += path_edge_area_term(static_cast<const PathEdge*>(n->data), centre);
+        path_edge_add_area_terms(static_cast<const PathEdge*>(n->data), centre, &sum);
     return sum;
 }
 

@@ -261,6 +261,18 @@ PathNode* path_chain_edge_node(const PathChain* chain, const PathEdge* edge);
 // kind, the segments in the polyline's range otherwise (as many as
 // path_poly_explode makes).
 int32_t path_edge_segment_count(const PathEdge* edge);
+// Replaces the polyline edge of the node by one line or arc edge per segment
+// in the edge's order, in place: each new path made by path_poly_explode,
+// carrying the polyline's tag; each edge with the polyline edge's chain,
+// direction, flags and source; the last one its convexity (the inner corners
+// unknown). Once the chain's joints are made, the new lines get the boxes of
+// their ranges, as the joints leave them. Answers the node of the first new
+// edge (the node itself for another kind or a polyline without segments),
+// or null with nothing changed when memory runs out.
+PathNode* path_edge_list_explode_run_at(PathList* edges, PathNode* node);
+// Every polyline edge of the chain exploded in place (above). False when
+// memory ran out (the edges not yet done stay polylines).
+bool path_chain_explode_runs(PathChain* chain);
 // Calls fn(const PathObj& segment, int32_t direction) for each segment, the
 // direction being the edge's. The segment lives for the call only (the view
 // is reused for the next one): fn copies what it keeps.
@@ -274,12 +286,63 @@ void path_edge_for_each_segment(const PathEdge* edge, Fn&& fn)
         return;
     }
     const int32_t n = path_edge_segment_count(edge);
-    PathSegView view;
+    PathSegReader reader(edge->path);
     for (int32_t k = 0; k < n; ++k) {
         const int32_t i = edge->direction < 0 ? n - 1 - k : k;
-        if (!view.assign(edge->path, i))
+        if (!reader.assign(i))
             return;
-        fn(*view.path(), edge->direction);
+        fn(*reader.path(), edge->direction);
+    }
+}
+
+// One segment of a polyline edge as the line or arc edge it stands for: a
+// writable copy of the segment view (PathSegView) in a record of its own,
+// with an edge record that carries the polyline edge's fields. Once the
+// chain's joints are made, a line's box is the box of its range, as the
+// joints leave the box of an exploded line (`joined`). Lives on the stack;
+// never freed, never kept.
+class PathSegmentEdge {
+public:
+    PathSegmentEdge() = default;
+    PathSegmentEdge(const PathSegmentEdge&) = delete;
+    PathSegmentEdge& operator=(const PathSegmentEdge&) = delete;
+
+    // Segment i of the polyline edge in the path's order, counted from the
+    // range start; false (nothing shown) for another kind or no such segment.
+    bool load(const PathEdge* run, int32_t i, bool joined);
+    // The same, read through a reader over the run's polyline (consecutive
+    // segments are then found without a search).
+    bool load(PathSegReader* reader, const PathEdge* run, int32_t i, bool joined);
+    PathEdge* edge() { return &edge_; }
+    const PathEdge* edge() const { return &edge_; }
+    PathObj* path() { return &record_; }
+    PathLineBody* line() { return &line_; }
+    // The segment's parameter read as one on the polyline (i + f, span i).
+    PathParam run_param(const PathParam& param) const;
+
+private:
+    PathObj record_{};
+    union {
+        PathLineBody line_;
+        PathArcBody arc_;
+    };
+    PathEdge edge_{};
+    int32_t first_ = 0;  // the polyline's segment of index 0
+    int32_t index_ = 0;
+};
+
+// Calls fn(PathSegmentEdge&) on each segment of a polyline edge in the
+// edge's order (the segment record is reused; fn answers false to stop).
+template <typename Fn>
+void path_run_for_each_segment(const PathEdge* run, bool joined, Fn&& fn)
+{
+    const int32_t n = path_edge_segment_count(run);
+    PathSegmentEdge segment;
+    PathSegReader reader(run ? run->path : nullptr);
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t i = run->direction < 0 ? n - 1 - k : k;
+        if (!segment.load(&reader, run, i, joined) || !fn(segment))
+            return;
     }
 }
 
@@ -306,8 +369,14 @@ void path_chain_update_box(PathChain* chain);
 // evaluates, else the chain's start (probe: first edge, its start parameter).
 bool path_chain_probe_point(const PathChain* chain, PathPoint* point, EdgeMark* probe);
 // Signed area term of the edge's path about the reference point, negated for a
-// reversed edge.
+// reversed edge. A polyline edge answers the sum of its segments' terms
+// (path_edge_add_area_terms from 0).
 double path_edge_area_term(const PathEdge* edge, const PathPoint& reference);
+// Adds the edge's area terms into a running sum: one term for a line or arc
+// edge, one per segment in the edge's direction for a polyline edge, each
+// the term of the segment as its own line or arc. A chain sum then has the
+// same bits whether its polylines are whole edges or exploded into segments.
+void path_edge_add_area_terms(const PathEdge* edge, const PathPoint& reference, double* sum);
 // Sum of the edge terms about the centre of the chain's box: positive for a
 // counter-clockwise chain.
 double path_chain_signed_area(const PathChain* chain);
@@ -323,7 +392,9 @@ int32_t path_chain_orientation(const PathChain* chain);
 int32_t path_area_orientation(double area);
 // Reverses a closed chain whose (orientation == 0) differs from `positive`.
 void path_chain_orient(PathChain* chain, bool positive);
-// Reverses the edge list (below) and the order of the hit list.
+// Reverses the edge list (below) and the order of the hit list. A polyline
+// edge flips once (its direction), which reverses the order its segments
+// are read in as well.
 void path_chain_reverse(PathChain* chain);
 // Reverses an edge list in place: node order reversed, every direction
 // negated, each edge taking the convexity of its new successor (the new last

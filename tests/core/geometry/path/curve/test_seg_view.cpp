@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
 #include "core/geometry/path/curve/PathArea.h"
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -333,5 +334,241 @@ TEST_F(PathSegViewTest, AreaTermOfPiecesOfALongRunEqualsTheWholeBodyLoop)
         SCOPED_TRACE(::testing::Message() << "range " << a << " .. " << b);
         set_range(path.get(), std::min(a, b), std::max(a, b));
         EXPECT_EQ(bits(path_area_term(path.get(), &r)), bits(whole_body_area_term(path.get(), r)));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The sequential reader and the box of straight segments
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A coordinate now and then zero of either sign, else in (-50, 50).
+double random_coordinate(std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> coord(-50.0, 50.0);
+    std::uniform_int_distribution<int> pick(0, 19);
+    switch (pick(rng)) {
+    case 0: return 0.0;
+    case 1: return -0.0;
+    default: return coord(rng);
+    }
+}
+
+// Random vertex blocks, each further block beginning with the last vertex of
+// the one before; now and then a block of that vertex alone (no segment).
+// Bulges zero (of either sign) or, with arcs, often in (-1.5, 1.5).
+Blocks random_blocks(std::mt19937& rng, int32_t block_count, bool arcs)
+{
+    std::uniform_real_distribution<double> bulge(-1.5, 1.5);
+    std::uniform_int_distribution<int> size(0, 6);
+    std::bernoulli_distribution arc(0.4);
+    std::bernoulli_distribution negative_zero(0.2);
+    Blocks blocks;
+    PathVertex last{random_coordinate(rng), random_coordinate(rng), 0.0};
+    for (int32_t b = 0; b < block_count; ++b) {
+        std::vector<PathVertex> block{last};
+        const int extra = b == 0 ? 1 + size(rng) : size(rng);
+        for (int k = 0; k < extra; ++k) {
+            block.back().bulge = arcs && arc(rng) ? bulge(rng) : (negative_zero(rng) ? -0.0 : 0.0);
+            block.push_back(PathVertex{random_coordinate(rng), random_coordinate(rng), 0.0});
+        }
+        last = block.back();
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+int32_t segment_total(const Blocks& blocks)
+{
+    int32_t n = 0;
+    for (const auto& block : blocks)
+        n += static_cast<int32_t>(block.size()) - 1;
+    return n;
+}
+
+bool same_box(const PathBox& a, const PathBox& b)
+{
+    return bits(a.xmin) == bits(b.xmin) && bits(a.ymin) == bits(b.ymin) && bits(a.xmax) == bits(b.xmax) &&
+           bits(a.ymax) == bits(b.ymax);
+}
+
+// path_seg_box_extend as the general code does it for every segment: the
+// point at t1, then the point at each extreme parameter inside the range.
+PathBox general_box_extend(const PathSegment& seg, double t0, double t1, PathBox box)
+{
+    PathPoint p;
+    path_seg_eval(seg, t1, &p, nullptr);
+    path_box_add_point(&box, p);
+    const double w = path_tol_base();
+    for (int32_t coord = 0; coord < 2; ++coord) {
+        double r[2];
+        const int32_t n = path_seg_extreme_params(seg, coord, r);
+        for (int32_t i = 0; i < n; ++i) {
+            if (r[i] >= t0 - w && r[i] <= t1 + w) {
+                path_seg_eval(seg, r[i], &p, nullptr);
+                path_box_add_point(&box, p);
+            }
+        }
+    }
+    return box;
+}
+
+}  // namespace
+
+TEST_F(PathSegViewTest, ReaderShowsWhatAssignShowsInEveryOrder)
+{
+    std::mt19937 rng(8117);
+    enum class Order { Forward, Backward, Jumps };
+    for (int trial = 0; trial < 60; ++trial) {
+        const bool arcs = trial % 2 == 1;
+        const Blocks blocks = random_blocks(rng, 1 + trial % 5, arcs);
+        const int32_t n = segment_total(blocks);
+        // Whole, then a range cut inside its end segments (or ending at the
+        // start of its end span).
+        std::optional<PathParam> start, end;
+        if (trial % 3 != 0) {
+            std::uniform_int_distribution<int32_t> span(0, n - 1);
+            std::uniform_real_distribution<double> fraction(0.0, 1.0);
+            int32_t s = span(rng), e = span(rng);
+            if (e < s)
+                std::swap(s, e);
+            const double f = 0.5 * fraction(rng);
+            double g = trial % 3 == 1 ? 0.0 : fraction(rng);
+            if (e == s)
+                g = f + (1.0 - f) * fraction(rng);  // after the start, in the one segment
+            start = PathParam{s + f, s};
+            end = PathParam{e + g, e};
+        }
+        const PathObjPtr path = polyline(blocks, start ? &*start : nullptr, end ? &*end : nullptr);
+        const int32_t last = path->end.span - path->start.span;
+        for (Order order : {Order::Forward, Order::Backward, Order::Jumps}) {
+            SCOPED_TRACE("trial " + std::to_string(trial) + " order " + std::to_string(static_cast<int>(order)));
+            std::vector<int32_t> indexes;
+            for (int32_t i = -1; i <= last + 2; ++i)
+                indexes.push_back(order == Order::Backward ? last + 1 - i : i);
+            if (order == Order::Jumps) {
+                std::uniform_int_distribution<int32_t> any(-2, last + 2);
+                for (int32_t& i : indexes)
+                    i = any(rng);
+            }
+            PathSegReader reader(path.get());
+            for (int32_t i : indexes) {
+                SCOPED_TRACE("segment " + std::to_string(i));
+                PathSegView view;
+                const bool shown = view.assign(path.get(), i);
+                PathPoint p0{}, p1{};
+                double bulge = 0.0;
+                ASSERT_EQ(reader.data(i, &p0, &p1, &bulge), shown);
+                PathObj record{};
+                PathLineBody line{};
+                PathArcBody arc{};
+                ASSERT_EQ(reader.assign_to(i, &record, &line, &arc), shown);
+                ASSERT_EQ(reader.assign(i), shown);
+                EXPECT_EQ(reader.inner(i), shown && i > 0 && i < last);
+                if (!shown) {
+                    EXPECT_TRUE(reader.empty());
+                    continue;
+                }
+                EXPECT_TRUE(same_record(reader.path(), view.path()));
+                EXPECT_TRUE(same_record(&record, view.path()));
+                PathPoint q0{}, q1{};
+                double b = 0.0;
+                ASSERT_TRUE(poly_body_segment_data(path_poly_body_of(path.get()), path->start.span + i, &q0, &q1, &b));
+                EXPECT_EQ(bits(p0.x), bits(q0.x));
+                EXPECT_EQ(bits(p0.y), bits(q0.y));
+                EXPECT_EQ(bits(p1.x), bits(q1.x));
+                EXPECT_EQ(bits(p1.y), bits(q1.y));
+                EXPECT_EQ(bits(bulge), bits(b));
+            }
+        }
+    }
+}
+
+TEST_F(PathSegViewTest, ReaderSeesVerticesWrittenBetweenReadsAndRefusesOtherPaths)
+{
+    const PathObjPtr path = polyline({{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{2, 0, 0}, {2, 2, 0.5}, {0, 2, 0}}});
+    PathSegReader reader(path.get());
+    ASSERT_TRUE(reader.assign(1));
+    path_poly_body_of(path.get())->vertices[2].x = 2.5;
+    ASSERT_TRUE(reader.assign(2));
+    PathSegView view;
+    ASSERT_TRUE(view.assign(path.get(), 2));
+    EXPECT_TRUE(same_record(reader.path(), view.path()));
+    const PathObjPtr line(path_line_new(PathPoint{0, 0}, PathPoint{1, 1}));
+    for (const PathObj* other : {static_cast<const PathObj*>(nullptr), static_cast<const PathObj*>(line.get())}) {
+        PathSegReader none(other);
+        PathPoint p0{}, p1{};
+        double bulge = 0.0;
+        EXPECT_FALSE(none.assign(0));
+        EXPECT_FALSE(none.data(0, &p0, &p1, &bulge));
+        EXPECT_FALSE(none.inner(1));
+        EXPECT_TRUE(none.empty());
+    }
+}
+
+TEST_F(PathSegViewTest, SegmentBoxesAsTheGeneralCodeMakesThem)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::string name;
+        PathSegment seg;
+    };
+    const std::vector<Case> cases = {
+        {"line", {{1, 2}, 0.0, {4, -3}}},
+        {"line, bulge negative zero", {{1, 2}, -0.0, {4, -3}}},
+        {"line ending at zeros", {{1, 2}, 0.0, {0.0, -0.0}}},
+        {"line from and to signed zeros", {{-0.0, -0.0}, 0.0, {-0.0, 5}}},
+        {"vertical line", {{3, -1}, 0.0, {3, 7}}},
+        {"point", {{3, 3}, 0.0, {3, 3}}},
+        {"tiny chord", {{3, 3}, 0.0, {3 + 1e-15, 3}}},
+        {"far points", {{1e300, -1e300}, 0.0, {-1e300, 1e300}}},
+        {"farther points", {{1.5e308, 1}, 0.0, {1.7e308, 2}}},
+        {"infinite end", {{0, 0}, 0.0, {inf, 1}}},
+        {"NaN end", {{0, 0}, 0.0, {nan, 1}}},
+        {"bulge within the base tolerance", {{1, 2}, 1e-13, {4, -3}}},
+        {"arc", {{1, 2}, 0.6, {4, -3}}},
+        {"half circle", {{0, 0}, -1.0, {2, 0}}},
+    };
+    const std::vector<std::pair<double, double>> ranges = {{0, 1}, {0.25, 1}, {0, 0.6}, {0.2, 0.7}, {1, 1}};
+    for (const Case& c : cases) {
+        for (const auto& [t0, t1] : ranges) {
+            SCOPED_TRACE(c.name + " over [" + std::to_string(t0) + ", " + std::to_string(t1) + "]");
+            for (const PathPoint& from : {PathPoint{0.5, 0.5}, PathPoint{-0.0, 0.0}, PathPoint{10, -10}}) {
+                PathBox box{};
+                path_box_of_point(&box, from);
+                const PathBox want = general_box_extend(c.seg, t0, t1, box);
+                EXPECT_TRUE(same_box(*path_seg_box_extend(c.seg, t0, t1, &box), want));
+            }
+        }
+    }
+}
+
+TEST_F(PathSegViewTest, PolylineBoxAsTheSegmentLoopMakesIt)
+{
+    std::mt19937 rng(4423);
+    for (int trial = 0; trial < 80; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const Blocks blocks = random_blocks(rng, 1 + trial % 4, trial % 2 == 1);
+        const PathObjPtr path = polyline(blocks);
+        // The whole range: each block from its first point (a block of one
+        // vertex that point alone), then segment after segment.
+        PathBox want{};
+        bool started = false;
+        for (const auto& block : blocks) {
+            PathPoint first{block[0].x, block[0].y};
+            if (block.size() > 1)
+                path_seg_eval(path_vertex_segment(block.data(), 0), 0.0, &first, nullptr);
+            if (!started)
+                path_box_of_point(&want, first);
+            else
+                path_box_add_point(&want, first);
+            started = true;
+            for (size_t k = 0; k + 1 < block.size(); ++k)
+                want = general_box_extend(path_vertex_segment(block.data(), static_cast<int32_t>(k)), 0.0, 1.0, want);
+        }
+        ASSERT_NE(path_update_box(path.get()), nullptr);
+        EXPECT_TRUE(same_box(path->box, want));
     }
 }

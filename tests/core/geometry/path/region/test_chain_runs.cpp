@@ -1,0 +1,666 @@
+// Chains holding polyline edges (runs) against the same chains with every
+// polyline exploded into its line and arc edges: joints, area, reversal and
+// the explode itself must come out bit for bit as on the exploded chain.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/region/PathChainRepair.h"
+#include "core/geometry/path/region/PathChaining.h"
+#include "core/geometry/path/region/PathContain.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+
+namespace {
+
+using path_test::PathFixture;
+using region_test::ChainPtr;
+using region_test::Piece;
+
+// ---------------------------------------------------------------------------
+// Building one chain both ways
+// ---------------------------------------------------------------------------
+
+// One piece of a closed loop: `segments` consecutive segments of the loop as
+// one line or arc edge (segments 1, run false) or as one polyline edge.
+struct PieceSpec {
+    int32_t segments = 1;
+    bool run = false;
+    int32_t direction = 1;   // -1: the polyline is stored backward and read with direction -1
+    int32_t blocks = 1;      // blocks of the polyline body
+    double cut_start = 0.0;  // fraction of the first segment cut off the range
+    double cut_end = 0.0;    // fraction of the last segment cut off the range
+    double gap = 0.0;        // the piece's first vertex moved along x by this much
+    // A one-segment piece made short (within the join distance) and in line
+    // with the segment after it (lead) or before it (trail), so that the
+    // merge takes it into its neighbour.
+    bool lead = false;
+    bool trail = false;
+};
+
+struct LoopSpec {
+    std::vector<PieceSpec> pieces;
+    uint32_t seed = 1;
+    double max_bulge = 0.0;
+    // Inner vertices of runs placed this close after the one before (a short
+    // segment); 0 for none.
+    double short_segment = 0.0;
+};
+
+int32_t total_segments(const LoopSpec& spec)
+{
+    int32_t n = 0;
+    for (const PieceSpec& p : spec.pieces)
+        n += p.segments;
+    return n;
+}
+
+constexpr double kJoinForShortPieces = 1e-4;
+
+// Vertices of a wobbly ring round the origin with a bulge per segment.
+std::vector<PathVertex> ring(const LoopSpec& spec)
+{
+    const int32_t n = total_segments(spec);
+    std::mt19937 rng(spec.seed);
+    std::uniform_real_distribution<double> radius(8.0, 12.0);
+    std::uniform_real_distribution<double> bulge(-spec.max_bulge, spec.max_bulge);
+    std::vector<PathVertex> v(static_cast<size_t>(n) + 1);
+    for (int32_t i = 0; i < n; ++i) {
+        const double a = 2.0 * path_test::kPi * (i + 0.5 * std::uniform_real_distribution<double>(0, 1)(rng)) / n;
+        // Long rings are smooth: their joints are nearly in line, and the
+        // joint moves nearly every vertex.
+        const double r = n > 400 ? 10.0 + 1e-6 * radius(rng) : radius(rng);
+        v[i] = PathVertex{r * std::cos(a) + 0.37, r * std::sin(a) - 0.21, spec.max_bulge > 0.0 ? bulge(rng) : 0.0};
+    }
+    v[n] = v[0];
+    const double short_length = 0.4 * kJoinForShortPieces;
+    int32_t place = 0;
+    for (const PieceSpec& p : spec.pieces) {
+        if (p.lead && place > 0 && place + 2 <= n) {
+            const PathVertex& a = v[place + 1];
+            const PathVertex& b = v[place + 2];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            v[place].x = a.x - (b.x - a.x) / len * short_length;
+            v[place].y = a.y - (b.y - a.y) / len * short_length;
+        }
+        if (p.trail && place > 0 && place + 1 < n) {
+            const PathVertex& a = v[place - 1];
+            const PathVertex& b = v[place];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            v[place + 1].x = b.x + (b.x - a.x) / len * short_length;
+            v[place + 1].y = b.y + (b.y - a.y) / len * short_length;
+        }
+        place += p.segments;
+    }
+    if (spec.short_segment > 0.0) {
+        // Inside each run, its second vertex pulled next to its first.
+        int32_t at = 0;
+        for (const PieceSpec& p : spec.pieces) {
+            if (p.run && p.segments >= 3) {
+                PathVertex& w = v[at + 1];
+                const PathVertex& u = v[at];
+                const double dx = w.x - u.x;
+                const double dy = w.y - u.y;
+                const double len = std::hypot(dx, dy);
+                w.x = u.x + dx / len * spec.short_segment;
+                w.y = u.y + dy / len * spec.short_segment;
+            }
+            at += p.segments;
+        }
+    }
+    return v;
+}
+
+// The polyline of vertices [from, from + count] (backward for direction -1),
+// its body split into blocks, its range cut as the piece says.
+PathObj* run_path(const std::vector<PathVertex>& ring_vertices, int32_t from, const PieceSpec& p)
+{
+    std::vector<PathVertex> v(ring_vertices.begin() + from, ring_vertices.begin() + from + p.segments + 1);
+    if (p.direction == -1) {
+        std::reverse(v.begin(), v.end());
+        // Segment i of the reversed run is segment n-1-i read backward.
+        for (size_t i = 0; i + 1 < v.size(); ++i)
+            v[i].bulge = -v[i + 1].bulge;
+        v.back().bulge = 0.0;
+    }
+    std::vector<std::vector<PathVertex>> blocks;
+    const int32_t per = std::max(1, p.segments / std::max(1, p.blocks));
+    int32_t at = 0;
+    while (at < p.segments) {
+        const int32_t take =
+            blocks.size() + 1 == static_cast<size_t>(p.blocks) ? p.segments - at : std::min(per, p.segments - at);
+        blocks.emplace_back(v.begin() + at, v.begin() + at + take + 1);
+        at += take;
+    }
+    PathObj* path = path_test::multi_block_polyline(blocks);
+    // A cut at the edge's start lies at the path's end for direction -1.
+    const double cut_path_start = p.direction == -1 ? p.cut_end : p.cut_start;
+    const double cut_path_end = p.direction == -1 ? p.cut_start : p.cut_end;
+    path->start.t += cut_path_start;
+    path->end.t -= cut_path_end;
+    path->tag = 0x5eed0000u + static_cast<uint32_t>(from);
+    path_update_box(path);
+    return path;
+}
+
+struct BothForms {
+    ChainPtr runs;
+    ChainPtr exploded;
+};
+
+// The loop as a chain with polyline edges and as the chain of their exploded
+// pieces (tags copied as the chaining copies them), with one box.
+BothForms build_both(const LoopSpec& spec)
+{
+    std::vector<PathVertex> v = ring(spec);
+    std::vector<Piece> with_runs;
+    std::vector<Piece> exploded;
+    int32_t at = 0;
+    for (const PieceSpec& p : spec.pieces) {
+        std::vector<PathVertex> local = v;
+        local[at].x += p.gap;
+        if (p.run) {
+            PathObj* path = run_path(local, at, p);
+            PathList* pieces = path_poly_explode(path, nullptr);
+            std::vector<Piece> mine;
+            for (PathNode* n = path_list_first(pieces); n; n = n->next) {
+                auto* piece = static_cast<PathObj*>(n->data);
+                path_copy_tag(path, piece);
+                mine.push_back(Piece{piece, p.direction});
+            }
+            path_list_delete(pieces);
+            if (p.direction == -1)
+                std::reverse(mine.begin(), mine.end());
+            exploded.insert(exploded.end(), mine.begin(), mine.end());
+            with_runs.push_back(Piece{path, p.direction});
+        } else {
+            const PathPoint a{local[at].x, local[at].y};
+            const PathPoint b{local[at + 1].x, local[at + 1].y};
+            const double bulge = local[at].bulge;
+            auto make = [&]() {
+                if (std::fabs(bulge) > 0.0)
+                    return p.direction == -1 ? path_arc_new_bulge(b, a, -bulge) : path_arc_new_bulge(a, b, bulge);
+                return p.direction == -1 ? path_line_new(b, a) : path_line_new(a, b);
+            };
+            with_runs.push_back(Piece{make(), p.direction});
+            exploded.push_back(Piece{make(), p.direction});
+        }
+        at += p.segments;
+    }
+    BothForms out{region_test::chain_of(with_runs), region_test::chain_of(exploded)};
+    path_chain_update_box(out.exploded.get());
+    out.runs->box = out.exploded->box;
+    out.runs->closed = out.exploded->closed;
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Bit records of chains, segment by segment
+// ---------------------------------------------------------------------------
+
+enum class Boxes { Compare, Skip };
+
+void put(std::vector<uint64_t>* out, double v)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    out->push_back(bits);
+}
+
+void put(std::vector<uint64_t>* out, const PathPoint& p)
+{
+    put(out, p.x);
+    put(out, p.y);
+}
+
+// Per segment: kind, direction, body, range and (optionally) box, exact bits.
+std::vector<std::vector<uint64_t>> records(const PathChain* chain, Boxes boxes)
+{
+    std::vector<std::vector<uint64_t>> out;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        path_edge_for_each_segment(edge, [&](const PathObj& s, int32_t direction) {
+            std::vector<uint64_t> r;
+            r.push_back(static_cast<uint64_t>(s.kind));
+            r.push_back(static_cast<uint64_t>(static_cast<int64_t>(direction)));
+            r.push_back(static_cast<uint64_t>(edge->flags));
+            // A segment stands with its edge's tag (the chaining copies a
+            // polyline's tag to its pieces).
+            r.push_back(edge->path->tag);
+            if (s.kind == PATH_LINE) {
+                put(&r, path_line_body_of(&s)->p0);
+                put(&r, path_line_body_of(&s)->p1);
+            } else if (s.kind == PATH_ARC) {
+                const PathArcBody& a = *path_arc_body_of(&s);
+                put(&r, a.seg.p0);
+                put(&r, a.seg.bulge);
+                put(&r, a.seg.p1);
+                r.push_back(a.degenerate);
+            }
+            put(&r, s.start.t);
+            r.push_back(static_cast<uint64_t>(s.start.span));
+            put(&r, s.end.t);
+            r.push_back(static_cast<uint64_t>(s.end.span));
+            if (boxes == Boxes::Compare) {
+                put(&r, s.box.xmin);
+                put(&r, s.box.ymin);
+                put(&r, s.box.xmax);
+                put(&r, s.box.ymax);
+            }
+            out.push_back(std::move(r));
+        });
+    }
+    return out;
+}
+
+std::vector<uint64_t> chain_box(const PathChain* chain)
+{
+    std::vector<uint64_t> r;
+    put(&r, chain->box.xmin);
+    put(&r, chain->box.ymin);
+    put(&r, chain->box.xmax);
+    put(&r, chain->box.ymax);
+    return r;
+}
+
+// Empty when equal; else where the first difference lies.
+std::string compare(const PathChain* a, const PathChain* b, Boxes boxes)
+{
+    const auto ra = records(a, boxes);
+    const auto rb = records(b, boxes);
+    if (ra.size() != rb.size())
+        return "segment counts " + std::to_string(ra.size()) + " and " + std::to_string(rb.size());
+    for (size_t i = 0; i < ra.size(); ++i) {
+        if (ra[i] != rb[i]) {
+            std::string words;
+            for (size_t w = 0; w < std::min(ra[i].size(), rb[i].size()); ++w) {
+                if (ra[i][w] != rb[i][w])
+                    words += " " + std::to_string(w);
+            }
+            return "segment " + std::to_string(i) + " of " + std::to_string(ra.size()) + " differs at words" + words;
+        }
+    }
+    if (chain_box(a) != chain_box(b))
+        return "chain boxes differ";
+    return {};
+}
+
+bool same_bits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+int32_t polyline_edges(const PathChain* chain)
+{
+    int32_t n = 0;
+    for (PathNode* e = path_list_first(chain->edges); e; e = e->next)
+        n += static_cast<const PathEdge*>(e->data)->path->kind == PATH_POLYLINE ? 1 : 0;
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// Cases
+// ---------------------------------------------------------------------------
+
+constexpr double kJoin = kJoinForShortPieces;
+
+struct Case {
+    const char* name;
+    LoopSpec spec;
+    bool runs_stay;  // the joints walk the runs without exploding them
+};
+
+PieceSpec run(int32_t segments, int32_t direction = 1, int32_t blocks = 1)
+{
+    PieceSpec p;
+    p.segments = segments;
+    p.run = true;
+    p.direction = direction;
+    p.blocks = blocks;
+    return p;
+}
+
+PieceSpec single(int32_t direction = 1)
+{
+    PieceSpec p;
+    p.direction = direction;
+    return p;
+}
+
+PieceSpec with_gap(PieceSpec p, double gap)
+{
+    p.gap = gap;
+    return p;
+}
+
+PieceSpec leading(PieceSpec p)
+{
+    p.lead = true;
+    return p;
+}
+
+PieceSpec trailing(PieceSpec p)
+{
+    p.trail = true;
+    return p;
+}
+
+PieceSpec cut(PieceSpec p, double start, double end)
+{
+    p.cut_start = start;
+    p.cut_end = end;
+    return p;
+}
+
+std::vector<Case> cases()
+{
+    std::vector<Case> out;
+    auto add = [&](const char* name, std::vector<PieceSpec> pieces, uint32_t seed, bool stay, double bulge = 0.0,
+                   double short_segment = 0.0) {
+        Case c{name, LoopSpec{}, stay};
+        c.spec.pieces = std::move(pieces);
+        c.spec.seed = seed;
+        c.spec.max_bulge = bulge;
+        c.spec.short_segment = short_segment;
+        out.push_back(std::move(c));
+    };
+    add("one segment runs", {single(), run(1), single(), run(1, -1), single()}, 11, true);
+    add("two segment runs", {single(), run(2), single(-1), run(2, -1), single()}, 12, true);
+    add("fifty segment runs", {single(), run(50), single(), run(50, -1, 3), single(-1), run(50, 1, 4)}, 13, true);
+    add("runs side by side", {run(30), run(20, -1), run(40, 1, 2), single()}, 14, true);
+    add("run at the head", {run(40), single(), run(9, -1)}, 15, true);
+    add("run at the tail", {single(), single(), run(40, -1, 2)}, 16, true);
+    add("run alone", {run(60, 1, 3)}, 17, true);
+    add("reversed run alone", {run(60, -1, 2)}, 18, true);
+    add("long run", {single(), run(20000, 1, 7), single()}, 19, true);
+    add("long reversed run", {run(20000, -1, 5), single(-1)}, 20, true);
+    add("exact gap 0", {single(), with_gap(run(30), 0.0), with_gap(single(), 0.0)}, 21, true);
+    add("gap 1e-12", {single(), with_gap(run(30), 1e-12), with_gap(single(), 1e-12)}, 22, true);
+    add("gap within join distance", {single(), with_gap(run(30), 0.5 * kJoin), with_gap(run(5, -1), 0.3 * kJoin)}, 23,
+        true);
+    add("gap beyond join distance", {single(), with_gap(run(30), 3.0 * kJoin), with_gap(single(), 5.0 * kJoin)}, 24,
+        true);
+    add("bulges", {single(), run(30), single(), run(20, -1, 2)}, 25, false, 0.5);
+    add("small bulges", {single(), run(30, 1, 2), run(20, -1)}, 26, false, 0.05);
+    add("cut ranges", {single(), cut(run(30), 0.25, 0.4), single(), cut(run(20, -1, 2), 0.3, 0.1)}, 27, false);
+    // Merges across a run's ends: the run is exploded where the merge
+    // reaches it.
+    add("short line in line before a run",
+        {single(), leading(single()), run(30), single(), leading(single()), run(20, -1, 2)}, 29, false);
+    add("short line in line after a run",
+        {single(), run(30), trailing(single()), run(20, -1, 2), trailing(single(-1)), single()}, 30, false);
+    add("short inner segments", {single(), run(30), single(), run(20, -1, 2)}, 28, false, 0.0, 0.5 * kJoin);
+    return out;
+}
+
+class ChainRunsTest : public PathFixture {};
+
+TEST_F(ChainRunsTest, JointsComeOutAsOnTheExplodedChain)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        BothForms both = build_both(c.spec);
+        const double gap_runs = path_chain_measure_joints(both.runs.get(), kJoin);
+        const double gap_exploded = path_chain_measure_joints(both.exploded.get(), kJoin);
+        EXPECT_TRUE(same_bits(gap_runs, gap_exploded)) << gap_runs << " against " << gap_exploded;
+        EXPECT_EQ(compare(both.runs.get(), both.exploded.get(), Boxes::Skip), "");
+        if (c.runs_stay) {
+            EXPECT_GT(polyline_edges(both.runs.get()), 0);
+        }
+        // Exploded afterwards, the edges are the exploded chain's, boxes
+        // included.
+        ASSERT_TRUE(path_chain_explode_runs(both.runs.get()));
+        EXPECT_EQ(polyline_edges(both.runs.get()), 0);
+        EXPECT_EQ(compare(both.runs.get(), both.exploded.get(), Boxes::Compare), "");
+        EXPECT_EQ(both.runs->edges->count, both.exploded->edges->count);
+    }
+}
+
+TEST_F(ChainRunsTest, AreaSumsAsOnTheExplodedChain)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        BothForms both = build_both(c.spec);
+        EXPECT_TRUE(same_bits(path_chain_signed_area(both.runs.get()), path_chain_signed_area(both.exploded.get())));
+        path_chain_measure_joints(both.runs.get(), kJoin);
+        path_chain_measure_joints(both.exploded.get(), kJoin);
+        EXPECT_TRUE(same_bits(path_chain_signed_area(both.runs.get()), path_chain_signed_area(both.exploded.get())));
+        path_chain_reverse(both.runs.get());
+        path_chain_reverse(both.exploded.get());
+        EXPECT_TRUE(same_bits(path_chain_signed_area(both.runs.get()), path_chain_signed_area(both.exploded.get())));
+    }
+}
+
+TEST_F(ChainRunsTest, ReversalFlipsARunOnce)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        BothForms both = build_both(c.spec);
+        const int32_t runs_before = polyline_edges(both.runs.get());
+        path_chain_reverse(both.runs.get());
+        path_chain_reverse(both.exploded.get());
+        EXPECT_EQ(polyline_edges(both.runs.get()), runs_before);
+        EXPECT_EQ(compare(both.runs.get(), both.exploded.get(), Boxes::Compare), "");
+        // And the joints of the reversed chains agree too.
+        path_chain_measure_joints(both.runs.get(), kJoin);
+        path_chain_measure_joints(both.exploded.get(), kJoin);
+        EXPECT_EQ(compare(both.runs.get(), both.exploded.get(), Boxes::Skip), "");
+    }
+}
+
+TEST_F(ChainRunsTest, ExplodeGivesTheChainBuiltExploded)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        BothForms both = build_both(c.spec);
+        ASSERT_TRUE(path_chain_explode_runs(both.runs.get()));
+        EXPECT_EQ(polyline_edges(both.runs.get()), 0);
+        EXPECT_EQ(both.runs->edges->count, both.exploded->edges->count);
+        EXPECT_EQ(compare(both.runs.get(), both.exploded.get(), Boxes::Compare), "");
+        // Each new edge keeps the run's chain and has its own path.
+        for (PathNode* n = path_list_first(both.runs->edges); n; n = n->next) {
+            const auto* edge = static_cast<const PathEdge*>(n->data);
+            EXPECT_EQ(edge->chain, both.runs.get());
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The exploded chain's edge index of each (run edge, segment in path order).
+struct ExplodedPlace {
+    const PathEdge* edge;
+    int32_t segment;  // path order, from the range start; 0 for a line or arc edge
+};
+
+std::vector<ExplodedPlace> exploded_places(const PathChain* runs)
+{
+    std::vector<ExplodedPlace> out;
+    for (PathNode* n = path_list_first(runs->edges); n; n = n->next) {
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        const int32_t count = path_edge_segment_count(edge);
+        for (int32_t k = 0; k < count; ++k)
+            out.push_back(
+                ExplodedPlace{edge, edge->path->kind == PATH_POLYLINE && edge->direction < 0 ? count - 1 - k : k});
+    }
+    return out;
+}
+
+int32_t edge_index(const PathChain* chain, const PathEdge* edge)
+{
+    int32_t i = 0;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next, ++i) {
+        if (n->data == edge)
+            return i;
+    }
+    return -1;
+}
+
+// Points round and on the loop: vertices, segment middles, points just
+// inside and outside them, and a grid over the box.
+std::vector<PathPoint> probe_points(const PathChain* chain)
+{
+    std::vector<PathPoint> out;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        path_edge_for_each_segment(static_cast<const PathEdge*>(n->data), [&](const PathObj& s, int32_t) {
+            PathPoint a{};
+            PathPoint m{};
+            path_start_point(&s, &a);
+            path_mid_point(&s, &m);
+            out.push_back(a);
+            out.push_back(m);
+            out.push_back(PathPoint{m.x * 0.999, m.y * 0.999});
+            out.push_back(PathPoint{m.x * 1.001, m.y * 1.001});
+        });
+        if (out.size() > 4000)
+            break;
+    }
+    const PathBox& b = chain->box;
+    for (int i = 0; i <= 20; ++i) {
+        for (int j = 0; j <= 20; ++j)
+            out.push_back(PathPoint{b.xmin + (b.xmax - b.xmin) * i / 20.0, b.ymin + (b.ymax - b.ymin) * j / 20.0});
+    }
+    return out;
+}
+
+TEST_F(ChainRunsTest, RightmostPointAndInsideAnswersAsOnTheExplodedChain)
+{
+    for (bool joined : {false, true}) {
+        for (const Case& c : cases()) {
+            SCOPED_TRACE(std::string(c.name) + (joined ? ", joints made" : ""));
+            BothForms both = build_both(c.spec);
+            if (joined) {
+                path_chain_measure_joints(both.runs.get(), kJoin);
+                path_chain_measure_joints(both.exploded.get(), kJoin);
+            }
+            EdgeMark run_mark{};
+            EdgeMark exploded_mark{};
+            const double xr = path_chain_rightmost_point(both.runs.get(), &run_mark);
+            const double xe = path_chain_rightmost_point(both.exploded.get(), &exploded_mark);
+            EXPECT_TRUE(same_bits(xr, xe)) << xr << " against " << xe;
+            // The exploded mark follows from the run's: the edge holding the
+            // segment, and the parameter i + f read back as f.
+            const std::vector<ExplodedPlace> places = exploded_places(both.runs.get());
+            const int32_t k = edge_index(both.exploded.get(), exploded_mark.edge);
+            ASSERT_GE(k, 0);
+            ASSERT_LT(static_cast<size_t>(k), places.size());
+            EXPECT_EQ(run_mark.edge, places[k].edge);
+            if (run_mark.edge && run_mark.edge->path->kind == PATH_POLYLINE) {
+                const int32_t j = run_mark.edge->path->start.span + places[k].segment;
+                EXPECT_EQ(run_mark.param.span, j);
+                EXPECT_TRUE(same_bits(run_mark.param.t, j + exploded_mark.param.t));
+            } else {
+                EXPECT_TRUE(same_bits(run_mark.param.t, exploded_mark.param.t));
+                EXPECT_EQ(run_mark.param.span, exploded_mark.param.span);
+            }
+            const std::vector<PathPoint> points = probe_points(both.exploded.get());
+            const std::vector<int32_t> in_runs = path_chain_points_inside_geometric(both.runs.get(), points);
+            const std::vector<int32_t> in_exploded = path_chain_points_inside_geometric(both.exploded.get(), points);
+            EXPECT_EQ(in_runs, in_exploded);
+            int32_t differ = 0;
+            for (size_t i = 0; i < points.size() && i < 200; ++i) {
+                differ += path_chain_point_inside_geometric(both.runs.get(), points[i]) !=
+                          path_chain_point_inside_geometric(both.exploded.get(), points[i]);
+            }
+            EXPECT_EQ(differ, 0);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A closed walk through one point twice (two loops meeting at the origin),
+// cut into pieces of the given sizes (negative: a polyline read backward),
+// with polylines and exploded.
+BothForms figure_eight(const std::vector<int32_t>& sizes)
+{
+    const std::vector<PathPoint> walk = {{0, 0},  {2, -1},    {3, 0.5},     {1.5, 1.5}, {0, 0},
+                                         {-2, 1}, {-3, -0.5}, {-1.5, -1.5}, {0, 0}};
+    std::vector<Piece> with_runs;
+    std::vector<Piece> exploded;
+    int32_t at = 0;
+    for (int32_t size : sizes) {
+        const int32_t n = std::abs(size);
+        std::vector<PathPoint> pts(walk.begin() + at, walk.begin() + at + n + 1);
+        const int32_t direction = size < 0 ? -1 : 1;
+        if (direction == -1)
+            std::reverse(pts.begin(), pts.end());
+        auto lines = [&]() {
+            std::vector<Piece> out;
+            for (int32_t i = 0; i < n; ++i)
+                out.push_back(Piece{path_line_new(pts[i], pts[i + 1]), direction});
+            if (direction == -1)
+                std::reverse(out.begin(), out.end());
+            return out;
+        };
+        const std::vector<Piece> mine = lines();
+        exploded.insert(exploded.end(), mine.begin(), mine.end());
+        if (n == 1) {
+            with_runs.push_back(lines()[0]);
+        } else {
+            PathObj* poly = path_poly_from_points(pts.data(), n + 1);
+            path_update_box(poly);
+            with_runs.push_back(Piece{poly, direction});
+        }
+        at += n;
+    }
+    BothForms out{region_test::chain_of(with_runs), region_test::chain_of(exploded)};
+    for (PathChain* c : {out.runs.get(), out.exploded.get()}) {
+        path_chain_update_box(c);
+        path_chain_update_closed(c);
+    }
+    return out;
+}
+
+TEST_F(ChainRunsTest, RepeatedInnerVertexSplitsAsOnTheExplodedChain)
+{
+    const std::vector<std::vector<int32_t>> arrangements = {
+        {8}, {-8}, {3, 5}, {4, 4}, {5, -3}, {1, 6, 1}, {2, 1, -2, 3}, {1, 1, 1, 1, 1, 1, 1, 1},
+    };
+    for (const auto& sizes : arrangements) {
+        SCOPED_TRACE(::testing::PrintToString(sizes));
+        BothForms both = figure_eight(sizes);
+        std::vector<PathChain*> loops_runs;
+        std::vector<PathChain*> loops_exploded;
+        path_chain_split_at_repeated_points(both.runs.get(), 1e-6, &loops_runs);
+        path_chain_split_at_repeated_points(both.exploded.get(), 1e-6, &loops_exploded);
+        ASSERT_EQ(loops_runs.size(), loops_exploded.size());
+        EXPECT_EQ(loops_exploded.size(), 1u);
+        EXPECT_EQ(compare(both.runs.get(), both.exploded.get(), Boxes::Compare), "");
+        for (size_t i = 0; i < loops_runs.size(); ++i) {
+            EXPECT_EQ(compare(loops_runs[i], loops_exploded[i], Boxes::Compare), "");
+            EXPECT_EQ(loops_runs[i]->closed, loops_exploded[i]->closed);
+            path_chain_free(loops_runs[i]);
+            path_chain_free(loops_exploded[i]);
+        }
+    }
+}
+
+TEST_F(ChainRunsTest, RunsWithoutRepeatedPointsStayWhole)
+{
+    LoopSpec spec;
+    spec.pieces = {single(), run(40), run(30, -1, 2)};
+    spec.seed = 41;
+    BothForms both = build_both(spec);
+    path_chain_update_closed(both.runs.get());
+    std::vector<PathChain*> loops;
+    path_chain_split_at_repeated_points(both.runs.get(), 1e-6, &loops);
+    EXPECT_TRUE(loops.empty());
+    EXPECT_EQ(polyline_edges(both.runs.get()), 2);
+}
+
+}  // namespace
