@@ -139,6 +139,25 @@ PathChain* ChainOf(const Ring& pts)
     return path_chain_new(nullptr, edges);
 }
 
+// The same ring as one polyline edge: its vertices in one flat run.
+PathChain* RunChainOf(const Ring& pts)
+{
+    Ring closed = pts;
+    closed.push_back(pts.front());
+    PathList* edges = path_list_new();
+    path_list_append(
+        edges, path_edge_new(nullptr, path_poly_from_points(closed.data(), static_cast<int32_t>(closed.size())), 1));
+    return path_chain_new(nullptr, edges);
+}
+
+PathRegion* RunRegionOf(const Shape& shape)
+{
+    PathList* chains = path_list_new();
+    for (const Ring& r : shape)
+        path_list_append(chains, RunChainOf(r));
+    return path_region_new(chains);
+}
+
 PathRegion* RegionOf(const Shape& shape)
 {
     PathList* chains = path_list_new();
@@ -410,6 +429,23 @@ void BM_OpsLobedBooleanGiven(benchmark::State& state, Op op)
     }
 }
 
+// The same on rings held as polyline runs (one edge per ring), given away.
+void BM_OpsLobedRunsBoolean(benchmark::State& state, Op op)
+{
+    const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        path_ops::Region a(RunRegionOf(sa));
+        path_ops::Region b(RunRegionOf(sb));
+        state.ResumeTiming();
+        path_ops::Regions out = path_ops::boolean(op, std::move(a), std::move(b));
+        benchmark::DoNotOptimize(out);
+        state.PauseTiming();
+        out.clear();
+        state.ResumeTiming();
+    }
+}
+
 void BM_OpsLobedOffsetGiven(benchmark::State& state)
 {
     const Shape& s = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0).first;
@@ -595,6 +631,12 @@ BENCHMARK_CAPTURE(BM_OpsLobedBooleanGiven, intersection, Op::Intersection)
     ->Apply(LobedArgs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpsLobedBooleanGiven, xor, Op::Xor)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpsLobedRunsBoolean, union, Op::Union)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpsLobedRunsBoolean, difference, Op::Difference)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpsLobedRunsBoolean, intersection, Op::Intersection)
+    ->Apply(LobedArgs)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpsLobedRunsBoolean, xor, Op::Xor)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpsLobedOffsetGiven)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosLobedBuffer)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToothedOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
