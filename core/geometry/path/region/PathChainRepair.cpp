@@ -1138,7 +1138,72 @@ void path_chains_gap_repair(PathList* chains, double gap_tolerance)
         path_chain_update_box(chain);
 }
 
-bool path_list_split_for_chaining(PathList* paths)
+PathList* path_poly_runs_for_chaining(const PathObj* path)
+{
+    if (!path || !path->body || path->kind != PATH_POLYLINE)
+        return nullptr;
+    PathList* out = path_list_new();
+    if (!out)
+        return nullptr;
+    auto fail = [&]() -> PathList* {
+        path_list_free(out, path_free);
+        return nullptr;
+    };
+    auto append = [&](PathObj* piece) {
+        if (!piece)
+            return false;
+        path_copy_tag(path, piece);
+        if (!path_list_append(out, piece)) {
+            path_free(piece);
+            return false;
+        }
+        return true;
+    };
+    // The segments path_poly_explode makes: from the start span on, bounded
+    // by the end span and by the segments that exist.
+    const int64_t last = static_cast<int64_t>(poly_body_vertex_count(path_poly_body_of(path))) - 2;
+    const int64_t final_span = std::min<int64_t>(path->end.span, last);
+    const int32_t count = final_span < path->start.span ? 0 : static_cast<int32_t>(final_span - path->start.span + 1);
+    if (count == 0)
+        return out;
+    if (count == 1)
+        return append(path_poly_segment_path(path, 0)) ? out : fail();
+    const bool cut_first = path->start.t != static_cast<double>(path->start.span);
+    const bool cut_last = path->end.t != static_cast<double>(final_span) + 1.0;
+    const int32_t first_whole = cut_first ? 1 : 0;
+    const int32_t last_whole = cut_last ? count - 2 : count - 1;
+    if (cut_first && !append(path_poly_segment_path(path, 0)))
+        return fail();
+    const int32_t whole = last_whole - first_whole + 1;
+    if (whole == 1 && !append(path_poly_segment_path(path, first_whole)))
+        return fail();
+    if (whole > 1) {
+        PathPolyBody* body = path_poly_body_new(whole + 1, whole + 1);
+        if (!body)
+            return fail();
+        PathSegReader reader(path);
+        PathPoint p0{}, p1{};
+        double bulge = 0.0;
+        for (int32_t k = 0; k < whole; ++k) {
+            if (!reader.data(first_whole + k, &p0, &p1, &bulge)) {
+                poly_body_free(body);
+                return fail();
+            }
+            body->vertices[k] = PathVertex{p0.x, p0.y, bulge};
+        }
+        body->vertices[whole] = PathVertex{p1.x, p1.y, 0.0};
+        PathObj* run = path_wrap_body(body, PathParam{0.0, 0}, PathParam{static_cast<double>(whole), whole - 1});
+        if (run)
+            path_update_box(run);
+        if (!append(run))
+            return fail();
+    }
+    if (cut_last && !append(path_poly_segment_path(path, count - 1)))
+        return fail();
+    return out;
+}
+
+bool path_list_split_for_chaining(PathList* paths, PathRuns runs)
 {
     if (!paths)
         return false;
@@ -1160,7 +1225,8 @@ bool path_list_split_for_chaining(PathList* paths)
                 path_free(half);
             }
         } else if (path && path->body && path->kind == PATH_POLYLINE) {
-            PathList* pieces = path_poly_explode(path, nullptr);
+            PathList* pieces =
+                runs == PathRuns::Keep ? path_poly_runs_for_chaining(path) : path_poly_explode(path, nullptr);
             if (pieces) {
                 bool ok = true;
                 for (PathNode* pn = pieces->head; pn; pn = pn->next) {

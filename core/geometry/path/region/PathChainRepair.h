@@ -58,6 +58,22 @@ void path_chains_gap_repair(PathList* chains, double gap_tolerance);
 // Repair of one pair (edge1 followed by edge2); true when an edge was rebuilt.
 bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tolerance);
 
-// Cuts full circles into halves and explodes polylines into their segments,
-// in place. True when anything changed.
-bool path_list_split_for_chaining(PathList* paths);
+// What the chaining makes of a polyline path.
+enum class PathRuns {
+    Explode,  // one line or arc path per segment
+    // The polyline stays one path over its whole segments (a run); a first
+    // or last segment that the path's range cuts is taken off as the path
+    // path_poly_explode makes of it.
+    Keep,
+};
+
+// Cuts full circles into halves and splits polylines as `runs` says, in
+// place. True when anything changed.
+bool path_list_split_for_chaining(PathList* paths, PathRuns runs = PathRuns::Explode);
+// The pieces PathRuns::Keep makes of a polyline path, in its order: the
+// first segment cut by the range, a polyline over the whole segments (their
+// vertices as the path holds them, its range whole; a single whole segment
+// as its line or arc path), the last segment cut by the range; each piece
+// carries the path's word. A new list, or null for another kind or when
+// memory runs out.
+PathList* path_poly_runs_for_chaining(const PathObj* path);

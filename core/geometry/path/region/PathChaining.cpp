@@ -1529,7 +1529,7 @@ namespace {
 // where more than two ends meet the chains pair them by side (Junctions)
 // and come out passing each such point once.
 PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dissolve_open, double chain_tolerance,
-                    bool meeting_rule)
+                    bool meeting_rule, PathRuns runs = PathRuns::Explode)
 {
     PathList* result = path_list_new();
     if (!result)
@@ -1542,11 +1542,11 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
         // The seed is replaced by its pieces: seed with the first of them.
         PathNode* node = path_list_find(paths, first);
         PathNode* before = node->prev;
-        path_list_split_for_chaining(paths);
+        path_list_split_for_chaining(paths, runs);
         PathNode* after = before ? before->next : paths->head;
         first = static_cast<PathObj*>(path_node_data(after));
     } else {
-        path_list_split_for_chaining(paths);
+        path_list_split_for_chaining(paths, runs);
     }
     PathList* open = path_list_new();
     if (!open) {
@@ -1805,9 +1805,9 @@ void path_chain_sort_records(std::vector<ChainSortRecord>* records)
 // Regions
 // ---------------------------------------------------------------------------
 
-PathList* path_list_chain(PathList* paths, PathObj* first, double chain_tolerance, PathList* out)
+PathList* path_list_chain(PathList* paths, PathObj* first, double chain_tolerance, PathList* out, PathRuns runs)
 {
-    PathList* chains = build_all(nullptr, paths, first, false, chain_tolerance, true);
+    PathList* chains = build_all(nullptr, paths, first, false, chain_tolerance, true, runs);
     if (!chains)
         return nullptr;
     if (!out) {

@@ -16,6 +16,7 @@
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/region/PathChainRepair.h"
 #include "core/geometry/path/region/PathRegion.h"
 
 // End codes of a candidate join (path end meeting a chain end); -1 lets the
@@ -24,8 +25,10 @@ constexpr int32_t PATH_END_CODE_ANY = -1;
 
 // Every closed region that can be built from the paths (consumed: each path
 // used moves into an edge). Open chains are freed. The regions are appended
-// to `out` (created when null); null when no list could be made.
-PathList* path_list_chain(PathList* paths, PathObj* first, double chain_tolerance, PathList* out);
+// to `out` (created when null); null when no list could be made. Polyline
+// paths are exploded into their segments, or kept as runs (`runs`).
+PathList* path_list_chain(PathList* paths, PathObj* first, double chain_tolerance, PathList* out,
+                          PathRuns runs = PathRuns::Explode);
 
 // One region: the chain reaching furthest right is the outer boundary, the
 // chains whose sample point lies inside it its holes; the paths of the other

@@ -528,13 +528,16 @@ PathList* hand_on_kept(PathList* kept)
     return paths;
 }
 
+thread_local bool t_explode_runs = false;
+
 // Chains handed-on paths (taken over, may be null); the regions it closes
-// are appended to `out`, what stays unchained is freed.
+// are appended to `out`, what stays unchained is freed. Pieces of polyline
+// edges stay runs.
 void chain_paths(PathList* paths, PathList* out)
 {
     if (!paths)
         return;
-    path_list_chain(paths, nullptr, 10.0 * path_tol_base(), out);
+    path_list_chain(paths, nullptr, 10.0 * path_tol_base(), out, t_explode_runs ? PathRuns::Explode : PathRuns::Keep);
     path_list_free(paths, path_free);
 }
 
@@ -626,6 +629,12 @@ void assemble_xor(PathList* first, PathList* second, std::vector<PathBox> shared
     }
     path_list_delete(pieces);
     if (meeting) {
+        // The merge reads the shared stretches edge by edge, as the
+        // exploded pieces give them.
+        for (PathNode* m = path_list_first(meeting); m; m = m->next) {
+            for (PathNode* c = path_list_first(static_cast<PathRegion*>(m->data)->chains); c; c = c->next)
+                path_chain_explode_runs(static_cast<PathChain*>(c->data));
+        }
         path_regions_merge_list(meeting, out);
         path_list_free(meeting, free_region_data);
     }
@@ -845,6 +854,16 @@ PathList* path_regions_intersect(PathRegion* a, PathRegion* b, PathList* out)
 PathList* path_regions_xor(PathRegion* a, PathRegion* b, PathList* out)
 {
     return run_operation(PathBooleanOp::Xor, a, b, PathGiven::None, out);
+}
+
+PathBoolExplodeRunsScope::PathBoolExplodeRunsScope() : previous_(t_explode_runs)
+{
+    t_explode_runs = true;
+}
+
+PathBoolExplodeRunsScope::~PathBoolExplodeRunsScope()
+{
+    t_explode_runs = previous_;
 }
 
 PathList* path_regions_boolean(PathBooleanOp op, PathRegion* a, PathRegion* b, PathGiven given, PathList* out)

@@ -42,6 +42,20 @@ enum class PathBooleanOp { Union, Intersection, Difference, Xor };
 // the caller right after the call and read by no one in between.
 enum class PathGiven { None, First, Both };
 
+// While alive, the Booleans of this thread explode the pieces of polyline
+// edges into their segments before chaining them, instead of keeping them as
+// runs (for checking that both ways give one result, segment for segment).
+class PathBoolExplodeRunsScope {
+public:
+    PathBoolExplodeRunsScope();
+    ~PathBoolExplodeRunsScope();
+    PathBoolExplodeRunsScope(const PathBoolExplodeRunsScope&) = delete;
+    PathBoolExplodeRunsScope& operator=(const PathBoolExplodeRunsScope&) = delete;
+
+private:
+    bool previous_;
+};
+
 // The operation named, as the four calls above make it. Where an operand is
 // given away, the paths of its whole edges that bound the result move into
 // the result instead of being copied, and its chains are freed as soon as

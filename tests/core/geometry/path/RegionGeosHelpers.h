@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/region/PathChainMeasure.h"
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/region/PathRegion.h"
@@ -118,6 +120,31 @@ inline PathChain* chain_of(const Contour& c)
         path_list_append(edges, path_edge_new(nullptr, p, 1));
     }
     return path_chain_new(nullptr, edges);
+}
+
+// The contour as one closed polyline edge, bulges and all.
+inline PathChain* run_chain_of(const Contour& c)
+{
+    const auto n = static_cast<int32_t>(c.points.size());
+    PathPolyBody* body = path_poly_body_new(n + 1, n + 1);
+    for (int32_t i = 0; i <= n; ++i) {
+        const PathPoint& p = c.points[static_cast<std::size_t>(i % n)];
+        body->vertices[i] = PathVertex{p.x, p.y, i < n ? c.bulges[static_cast<std::size_t>(i)] : 0.0};
+    }
+    PathObj* path = path_wrap_body(body, PathParam{0.0, 0}, PathParam{static_cast<double>(n), n - 1});
+    path_update_box(path);
+    PathList* edges = path_list_new();
+    path_list_append(edges, path_edge_new(nullptr, path, 1));
+    return path_chain_new(nullptr, edges);
+}
+
+inline PathRegion* run_region_of(const Shape& s)
+{
+    PathList* chains = path_list_new();
+    path_list_append(chains, run_chain_of(s.outer));
+    for (const Contour& h : s.holes)
+        path_list_append(chains, run_chain_of(h));
+    return path_region_new(chains);
 }
 
 inline PathRegion* region_of(const Shape& s)

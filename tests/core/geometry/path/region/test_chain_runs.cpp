@@ -664,3 +664,66 @@ TEST_F(ChainRunsTest, RunsWithoutRepeatedPointsStayWhole)
 }
 
 }  // namespace
+
+// What the chaining keeps of a polyline path (its first and last segment
+// where the range cuts them, a run over the whole segments between) reads,
+// segment for segment and bit for bit, as the path's explode: whole or cut
+// ranges, within one segment or two, bulges, several blocks, either way.
+TEST_F(ChainRunsTest, RunsKeptForTheChainingReadAsThePathsExplode)
+{
+    struct RangeCase {
+        const char* name;
+        PieceSpec piece;
+        double bulge;
+    };
+    const RangeCase table[] = {
+        {"whole", run(40), 0.0},
+        {"whole, three blocks", run(40, 1, 3), 0.0},
+        {"first segment cut", cut(run(40), 0.3, 0.0), 0.0},
+        {"last segment cut", cut(run(40), 0.0, 0.6), 0.0},
+        {"both cut, several blocks", cut(run(40, 1, 4), 0.25, 0.4), 0.0},
+        {"both cut, stored backward", cut(run(40, -1, 2), 0.7, 0.2), 0.0},
+        {"two segments both cut", cut(run(2), 0.5, 0.5), 0.0},
+        {"three segments both cut", cut(run(3), 0.1, 0.9), 0.0},
+        {"one segment cut at both ends", cut(run(1), 0.2, 0.3), 0.0},
+        {"one segment cut at its end", cut(run(1), 0.0, 0.3), 0.0},
+        {"one whole segment", run(1), 0.0},
+        {"two whole segments", run(2), 0.0},
+        {"arcs, both cut", cut(run(30, 1, 2), 0.4, 0.3), 0.4},
+        {"long, both cut", cut(run(20000, 1, 5), 0.125, 0.875), 0.0},
+    };
+    for (const RangeCase& c : table) {
+        LoopSpec spec;
+        spec.pieces = {c.piece, single()};
+        spec.max_bulge = c.bulge;
+        spec.seed = 40;
+        const std::vector<PathVertex> v = ring(spec);
+        PathObj* path = run_path(v, 0, c.piece);
+        PathList* kept = path_poly_runs_for_chaining(path);
+        PathList* exploded = path_poly_explode(path, nullptr);
+        ASSERT_TRUE(kept && exploded) << c.name;
+        std::vector<Piece> kept_pieces;
+        std::vector<Piece> exploded_pieces;
+        for (PathNode* n = path_list_first(kept); n; n = n->next)
+            kept_pieces.push_back(Piece{static_cast<PathObj*>(n->data), 1});
+        for (PathNode* n = path_list_first(exploded); n; n = n->next) {
+            auto* piece = static_cast<PathObj*>(n->data);
+            path_copy_tag(path, piece);
+            exploded_pieces.push_back(Piece{piece, 1});
+        }
+        // At most one run, between the cut segments.
+        int32_t runs = 0;
+        for (const Piece& p : kept_pieces)
+            runs += p.path->kind == PATH_POLYLINE ? 1 : 0;
+        EXPECT_LE(runs, 1) << c.name;
+        EXPECT_LE(static_cast<int32_t>(kept_pieces.size()), 3) << c.name;
+        path_list_delete(kept);
+        path_list_delete(exploded);
+        ChainPtr a = region_test::chain_of(kept_pieces);
+        ChainPtr b = region_test::chain_of(exploded_pieces);
+        path_chain_update_box(a.get());
+        path_chain_update_box(b.get());
+        EXPECT_EQ(compare(a.get(), b.get(), Boxes::Compare), "") << c.name;
+        path_free(path);
+    }
+}

@@ -443,6 +443,125 @@ TEST(RegionOps, EngineOperandsGivenAwayGiveWhatKeptOnesGive)
     }
 }
 
+// Every segment of the results as the segment readers show it (kind,
+// direction, start, middle and end) with the caller's word of its edge,
+// region by region and chain by chain with the counts between: what a result
+// says, whether its edges are lines and arcs or polyline runs.
+std::vector<double> SegmentsOf(const PathList* regions)
+{
+    std::vector<double> out;
+    for (PathNode* r = path_list_first(regions); r; r = r->next) {
+        const auto* region = static_cast<const PathRegion*>(r->data);
+        out.push_back(static_cast<double>(region->chains->count));
+        for (PathNode* c = path_list_first(region->chains); c; c = c->next) {
+            const auto* chain = static_cast<const PathChain*>(c->data);
+            out.push_back(static_cast<double>(region_test::segment_count(chain)));
+            for (PathNode* e = path_list_first(chain->edges); e; e = e->next) {
+                const auto* edge = static_cast<const PathEdge*>(e->data);
+                path_edge_for_each_segment(edge, [&](const PathObj& segment, int32_t direction) {
+                    PathPoint a{}, m{}, b{};
+                    PathParam mid{};
+                    EXPECT_TRUE(path_start_point(&segment, &a) && path_end_point(&segment, &b) &&
+                                path_mid_param(&segment, &mid) && path_point_at_param(&segment, mid, &m));
+                    out.insert(out.end(), {static_cast<double>(segment.kind), static_cast<double>(direction), a.x, a.y,
+                                           m.x, m.y, b.x, b.y, static_cast<double>(edge->path->tag)});
+                });
+            }
+        }
+    }
+    return out;
+}
+
+// The shape with each outline as one polyline edge (a run), its word `tag`.
+PathRegion* RunRegionOf(const Shape& shape, uint32_t tag)
+{
+    PathRegion* r = run_region_of(shape);
+    for (PathNode* c = path_list_first(r->chains); c; c = c->next)
+        static_cast<PathEdge*>(static_cast<PathChain*>(c->data)->edges->head->data)->path->tag = tag++;
+    return r;
+}
+
+int32_t SegmentsOfAll(const PathList* regions)
+{
+    int32_t n = 0;
+    for (PathNode* r = path_list_first(regions); r; r = r->next)
+        for (PathNode* c = path_list_first(static_cast<const PathRegion*>(r->data)->chains); c; c = c->next)
+            n += region_test::segment_count(static_cast<const PathChain*>(c->data));
+    return n;
+}
+
+int32_t EdgesOfAll(const PathList* regions)
+{
+    int32_t n = 0;
+    for (PathNode* r = path_list_first(regions); r; r = r->next)
+        n += EdgesOf(*static_cast<const PathRegion*>(r->data));
+    return n;
+}
+
+// Outlines held as one polyline edge each: the Booleans keep the pieces of
+// the runs whole through the chaining and give, segment for segment and word
+// for word, what they give when those pieces are exploded first, on the
+// pairs above (arcs among them) and on finely sampled rings with holes,
+// whose results then hold runs; the areas agree with GEOS.
+TEST(RegionOps, BooleansOnRunsGiveWhatTheirExplodedPiecesGive)
+{
+    std::vector<Pair> pairs(std::begin(kPairs), std::end(kPairs));
+    const auto moved = [](Shape s, double dx, double dy) {
+        for (Contour* c : {&s.outer}) {
+            for (PathPoint& p : c->points)
+                p = PathPoint{p.x + dx, p.y + dy};
+        }
+        for (Contour& h : s.holes) {
+            for (PathPoint& p : h.points)
+                p = PathPoint{p.x + dx, p.y + dy};
+        }
+        return s;
+    };
+    const auto with_holes = [](Shape s) {
+        // Four small lobed holes, clockwise.
+        for (int k = 0; k < 4; ++k) {
+            Contour h = Lobed(500).outer;
+            const double a = path_test::kPi / 2.0 * k + 0.4;
+            for (PathPoint& p : h.points)
+                p = PathPoint{0.12 * p.x + 22.0 * std::cos(a), 0.12 * p.y + 22.0 * std::sin(a)};
+            s.holes.push_back(reversed(h));
+        }
+        return s;
+    };
+    pairs.push_back(Pair{"lobed rings crossing", Lobed(4000), moved(Lobed(4000), 11.0, 4.0)});
+    pairs.push_back(
+        Pair{"lobed rings with holes crossing", with_holes(Lobed(4000)), moved(with_holes(Lobed(3000)), 9.0, -5.0)});
+    Geos geos;
+    PathToleranceScope scope(1000.0, 1e-8);
+    const PathBooleanOp ops[] = {PathBooleanOp::Union, PathBooleanOp::Intersection, PathBooleanOp::Difference,
+                                 PathBooleanOp::Xor};
+    for (const Pair& p : pairs) {
+        auto ga = geos.polygon(p.a);
+        auto gb = geos.polygon(p.b);
+        for (const PathBooleanOp op : ops) {
+            const std::string what = std::string(p.name) + ", " + NameOf(op);
+            RegionPtr a{RunRegionOf(p.a, 1)};
+            RegionPtr b{RunRegionOf(p.b, 100)};
+            const RegionList runs{path_regions_boolean(op, a.get(), b.get(), PathGiven::None, nullptr)};
+            RegionList exploded{nullptr};
+            {
+                PathBoolExplodeRunsScope explode;
+                RegionPtr ea{RunRegionOf(p.a, 1)};
+                RegionPtr eb{RunRegionOf(p.b, 100)};
+                exploded.list = path_regions_boolean(op, ea.get(), eb.get(), PathGiven::Both, nullptr);
+            }
+            EXPECT_EQ(SegmentsOf(runs.list), SegmentsOf(exploded.list)) << what;
+            if (p.a.outer.points.size() > 1000) {
+                // The pieces of the runs are not exploded.
+                EXPECT_LT(4 * EdgesOfAll(runs.list), SegmentsOfAll(runs.list)) << what;
+            }
+            auto ref = geos.wrap(GeosOp(geos, op, ga.get(), gb.get()));
+            ASSERT_TRUE(ref) << what;
+            EXPECT_NEAR(runs.area(), geos.area(ref.get()), 1e-4 * geos.area(ga.get())) << what;
+        }
+    }
+}
+
 // Offsets and Booleans on four threads at once, each at its own base
 // tolerance, give what each gives alone; the process-wide tolerances are
 // left as they were.
