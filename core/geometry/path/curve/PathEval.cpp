@@ -272,10 +272,54 @@ double path_line_span(const PathObj* path)
     return m * w;
 }
 
+namespace {
+
+// Whether every vertex of the body is finite (its bulge too): then no segment
+// length is NaN.
+bool poly_body_finite(const PathPolyBody* body)
+{
+    bool finite = true;
+    path_walk::blocks(body, [&](const PathVertexBlock* block, int32_t) {
+        for (int32_t i = 0; i < block->count && finite; ++i) {
+            const PathVertex& v = block->vertices[i];
+            finite = std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.bulge);
+        }
+        return finite;
+    });
+    return finite;
+}
+
+// path_length(path) > limit for a polyline: its sum of segment lengths, in
+// the order path_length adds them, stops once it exceeds the limit, as the
+// whole sum then would (every term is at least 0; where a vertex is not
+// finite the whole sum decides).
+bool poly_length_above(const PathObj* path, double limit)
+{
+    const PathPolyBody* body = path_poly_body_of(path);
+    if (!poly_body_finite(body))
+        return path_length(path) > limit;
+    double t0 = path->start.t;
+    double t1 = path->end.t;
+    if (t1 < t0)
+        std::swap(t0, t1);
+    double len = 0.0;
+    bool exceeded = false;
+    path_walk::blocks(body, [&](const PathVertexBlock* block, int32_t offset) {
+        if (block->count > 1 && block->vertices)
+            len += path_poly_length_range_until(block, t0, t1, offset, len, limit, &exceeded);
+        return !exceeded;
+    });
+    return exceeded || len > limit;
+}
+
+}  // namespace
+
 bool path_length_above(const PathObj* path, double limit)
 {
     if (path_line_span(path) > limit)
         return true;
+    if (path_has_body(path) && path->kind == PATH_POLYLINE)
+        return poly_length_above(path, limit);
     return path_length(path) > limit;
 }
 

@@ -189,7 +189,12 @@ bool path_poly_last_vertex(const PathVertexBlock* block, PathPoint* out)
     return true;
 }
 
-double path_poly_length_range(const PathVertexBlock* block, double t0, double t1, int32_t offset)
+namespace {
+
+// The sum of path_poly_length_range, asking `done(sum)` after each term
+// whether to stop there (answering the sum so far).
+template <typename Done>
+double length_range(const PathVertexBlock* block, double t0, double t1, int32_t offset, Done&& done)
 {
     double a = 0.0, b = 0.0;
     if (!clamp_range(block, t0, t1, offset, &a, &b) || block->count < 2)
@@ -199,10 +204,30 @@ double path_poly_length_range(const PathVertexBlock* block, double t0, double t1
     if (i == j)
         return sub_length(segment(block, i), a - i, b - i);
     double len = sub_length(segment(block, i), a - i, 1.0);
-    for (int32_t k = i + 1; k < j; ++k)
+    for (int32_t k = i + 1; k < j; ++k) {
+        if (done(len))
+            return len;
         len += path_seg_length(segment(block, k));
-    if (b - j > path_tol_base())
+    }
+    if (b - j > path_tol_base() && !done(len))
         len += sub_length(segment(block, j), 0.0, b - j);
+    return len;
+}
+
+}  // namespace
+
+double path_poly_length_range(const PathVertexBlock* block, double t0, double t1, int32_t offset)
+{
+    return length_range(block, t0, t1, offset, [](double) { return false; });
+}
+
+double path_poly_length_range_until(const PathVertexBlock* block, double t0, double t1, int32_t offset, double before,
+                                    double limit, bool* exceeded)
+{
+    *exceeded = false;
+    const double len =
+        length_range(block, t0, t1, offset, [&](double sum) { return *exceeded = before + sum > limit; });
+    *exceeded = *exceeded || before + len > limit;
     return len;
 }
 

@@ -310,11 +310,49 @@ TEST_F(PathEvalTest, LengthAboveAgreesWithTheLength)
     PathParam a{0.25, 1}, b{0.6, 1};
     ASSERT_TRUE(path_set_range(part.get(), &a, &b));
     paths.push_back(std::move(part));
+    // Polylines, whose sum stops early: several blocks with arcs, their
+    // range cut inside the first and the last block, a long one, and
+    // vertices that are not finite (a NaN or infinite term then decides).
+    std::vector<PathVertex> wavy;
+    for (int i = 0; i <= 5000; ++i)
+        wavy.push_back(PathVertex{i * 0.01, std::sin(i * 0.37), i % 7 == 0 ? 0.2 : 0.0});
+    const std::vector<std::vector<PathVertex>> blocks = {
+        {{0, 0, 0}, {2, 0, 0.5}, {3, 1, 0}}, {{3, 1, 0}, {3, 4, -0.3}, {1, 5, 0}}, {{1, 5, 0}, {0, 3, 0}, {0, 0.5, 0}}};
+    paths.emplace_back(multi_block_polyline(blocks));
+    PathObjPtr cut(multi_block_polyline(blocks));
+    PathParam from{0.3, 0}, to{5.6, 5};
+    ASSERT_TRUE(path_set_range(cut.get(), &from, &to));
+    paths.push_back(std::move(cut));
+    paths.emplace_back(multi_block_polyline({std::vector<PathVertex>(wavy.begin(), wavy.begin() + 2001),
+                                             std::vector<PathVertex>(wavy.begin() + 2000, wavy.end())}));
+    for (const double bad : {std::nan(""), HUGE_VAL}) {
+        std::vector<PathVertex> v(wavy.begin(), wavy.begin() + 50);
+        v[40].y = bad;
+        paths.emplace_back(multi_block_polyline({v}));
+    }
     for (const PathObjPtr& p : paths) {
         ASSERT_NE(p, nullptr);
         const double len = path_length(p.get());
-        for (double limit : {-1.0, 0.0, len * (1 - 1e-15), len, len * (1 + 1e-15), std::nextafter(len, 0.0),
-                             std::nextafter(len, 1e300), 2 * len, std::nan("")})
+        std::vector<double> limits = {-1.0,
+                                      0.0,
+                                      len * (1 - 1e-15),
+                                      len,
+                                      len * (1 + 1e-15),
+                                      std::nextafter(len, 0.0),
+                                      std::nextafter(len, 1e300),
+                                      2 * len,
+                                      std::nan("")};
+        // The lengths up to a few of a polyline's vertices, where a sum that
+        // stops early turns.
+        if (p->kind == PATH_POLYLINE) {
+            for (double t : {p->start.t + 0.5, p->start.t + 1.0, 0.5 * (p->start.t + p->end.t), p->end.t - 1.0}) {
+                PathParam at{t, 0};
+                path_param_normalise_span(p.get(), &at);
+                const double head = path_length_between(p.get(), nullptr, &at);
+                limits.insert(limits.end(), {head, std::nextafter(head, 0.0), std::nextafter(head, 1e300)});
+            }
+        }
+        for (double limit : limits)
             EXPECT_EQ(path_length_above(p.get(), limit), len > limit) << len << " " << limit;
     }
 }
