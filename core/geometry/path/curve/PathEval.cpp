@@ -289,27 +289,29 @@ bool poly_body_finite(const PathPolyBody* body)
     return finite;
 }
 
-// path_length(path) > limit for a polyline: its sum of segment lengths, in
-// the order path_length adds them, stops once it exceeds the limit, as the
-// whole sum then would (every term is at least 0; where a vertex is not
-// finite the whole sum decides).
-bool poly_length_above(const PathObj* path, double limit)
+// path_length(path) > limit (Above) or !(path_length(path) < limit) (Reach)
+// for a polyline: its sum of segment lengths, in the order path_length adds
+// them, stops once it passes the limit, as the whole sum then would (every
+// term is at least 0; where a vertex is not finite the whole sum decides).
+bool poly_length_past(const PathObj* path, double limit, PathLengthLimit kind)
 {
     const PathPolyBody* body = path_poly_body_of(path);
-    if (!poly_body_finite(body))
-        return path_length(path) > limit;
+    if (!poly_body_finite(body)) {
+        const double whole = path_length(path);
+        return kind == PathLengthLimit::Above ? whole > limit : !(whole < limit);
+    }
     double t0 = path->start.t;
     double t1 = path->end.t;
     if (t1 < t0)
         std::swap(t0, t1);
     double len = 0.0;
-    bool exceeded = false;
+    bool reached = false;
     path_walk::blocks(body, [&](const PathVertexBlock* block, int32_t offset) {
         if (block->count > 1 && block->vertices)
-            len += path_poly_length_range_until(block, t0, t1, offset, len, limit, &exceeded);
-        return !exceeded;
+            len += path_poly_length_range_until(block, t0, t1, offset, len, limit, kind, &reached);
+        return !reached;
     });
-    return exceeded || len > limit;
+    return reached || (kind == PathLengthLimit::Above ? len > limit : !(len < limit));
 }
 
 }  // namespace
@@ -319,8 +321,15 @@ bool path_length_above(const PathObj* path, double limit)
     if (path_line_span(path) > limit)
         return true;
     if (path_has_body(path) && path->kind == PATH_POLYLINE)
-        return poly_length_above(path, limit);
+        return poly_length_past(path, limit, PathLengthLimit::Above);
     return path_length(path) > limit;
+}
+
+bool path_length_reaches(const PathObj* path, double limit)
+{
+    if (path_has_body(path) && path->kind == PATH_POLYLINE)
+        return poly_length_past(path, limit, PathLengthLimit::Reach);
+    return !(path_length(path) < limit);
 }
 
 double path_length_between(const PathObj* path, const PathParam* from, const PathParam* to)

@@ -57,8 +57,12 @@ double path_length(const PathObj* path);
 // Length between two parameters (absent ones: start, end), in either order.
 double path_length_between(const PathObj* path, const PathParam* from, const PathParam* to);
 // path_length(path) > limit; a line whose span already exceeds the limit is
-// answered without its length.
+// answered without its length, and a polyline's sum of segment lengths stops
+// once it exceeds the limit.
 bool path_length_above(const PathObj* path, double limit);
+// !(path_length(path) < limit): the length reaches the limit, or is not a
+// number; a polyline's sum stops early where path_length_above's does.
+bool path_length_reaches(const PathObj* path, double limit);
 // For a line with a body, the larger coordinate difference of its body
 // times its parameter width: its length is never below that (hypot is never
 // below the larger of |dx| and |dy|) and at most sqrt(2) times it. NaN for

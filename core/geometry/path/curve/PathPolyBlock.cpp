@@ -222,12 +222,14 @@ double path_poly_length_range(const PathVertexBlock* block, double t0, double t1
 }
 
 double path_poly_length_range_until(const PathVertexBlock* block, double t0, double t1, int32_t offset, double before,
-                                    double limit, bool* exceeded)
+                                    double limit, PathLengthLimit kind, bool* reached)
 {
-    *exceeded = false;
-    const double len =
-        length_range(block, t0, t1, offset, [&](double sum) { return *exceeded = before + sum > limit; });
-    *exceeded = *exceeded || before + len > limit;
+    const auto past = [&](double sum) {
+        return kind == PathLengthLimit::Above ? before + sum > limit : before + sum >= limit;
+    };
+    *reached = false;
+    const double len = length_range(block, t0, t1, offset, [&](double sum) { return *reached = past(sum); });
+    *reached = *reached || past(len);
     return len;
 }
 

@@ -49,11 +49,14 @@ bool path_poly_last_vertex(const PathVertexBlock* block, PathPoint* out);
 // Length of the part of polyline range [t0, t1] that lies in this block
 // (block starting at segment `offset`).
 double path_poly_length_range(const PathVertexBlock* block, double t0, double t1, int32_t offset);
-// The same sum, stopped as soon as `before` plus the sum so far exceeds
-// `limit` (*exceeded then true, the sum so far answered): with terms that
-// are never negative nor NaN, before + the whole sum would exceed it too.
+// Whether a length is to pass a limit (Above) or only to reach it.
+enum class PathLengthLimit { Above, Reach };
+// The same sum, stopped as soon as `before` plus the sum so far passes or
+// reaches `limit` as `kind` says (*reached then true, the sum so far
+// answered): with terms that are never negative nor NaN, before + the whole
+// sum would too.
 double path_poly_length_range_until(const PathVertexBlock* block, double t0, double t1, int32_t offset, double before,
-                                    double limit, bool* exceeded);
+                                    double limit, PathLengthLimit kind, bool* reached);
 // Per segment, the foot of Q within `limit` (|dx| + |dy|) inside the range.
 // Without `best`: the first such foot wins, *param = offset + i + u, true.
 // With `best` (in/out distance): the block's first foot is taken, later ones

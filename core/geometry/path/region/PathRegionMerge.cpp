@@ -574,7 +574,7 @@ bool not_shorter(const PathObj* path, double limit)
 {
     if (path_line_span(path) >= limit)
         return true;
-    return !(path_length(path) < limit);
+    return path_length_reaches(path, limit);
 }
 
 // The short-edge removal over the region's chains; `kept(place, node)` is

@@ -297,8 +297,8 @@ TEST_F(PathEvalTest, LengthBetweenIsSymmetricForEveryKind)
     }
 }
 
-// The shortcut for lines answers exactly as the length does, on both sides
-// of the length and with ranges that do not start at 0.
+// The shortcuts for lines and polylines answer exactly as the length does,
+// on both sides of the length and with ranges that do not start at 0.
 TEST_F(PathEvalTest, LengthAboveAgreesWithTheLength)
 {
     std::vector<PathObjPtr> paths;
@@ -352,8 +352,10 @@ TEST_F(PathEvalTest, LengthAboveAgreesWithTheLength)
                 limits.insert(limits.end(), {head, std::nextafter(head, 0.0), std::nextafter(head, 1e300)});
             }
         }
-        for (double limit : limits)
+        for (double limit : limits) {
             EXPECT_EQ(path_length_above(p.get(), limit), len > limit) << len << " " << limit;
+            EXPECT_EQ(path_length_reaches(p.get(), limit), !(len < limit)) << len << " " << limit;
+        }
     }
 }
 
