@@ -1159,11 +1159,9 @@ PathList* path_poly_runs_for_chaining(const PathObj* path)
         }
         return true;
     };
-    // The segments path_poly_explode makes: from the start span on, bounded
-    // by the end span and by the segments that exist.
-    const int64_t last = static_cast<int64_t>(poly_body_vertex_count(path_poly_body_of(path))) - 2;
-    const int64_t final_span = std::min<int64_t>(path->end.span, last);
-    const int32_t count = final_span < path->start.span ? 0 : static_cast<int32_t>(final_span - path->start.span + 1);
+    // The segments path_poly_explode makes: from the start span on.
+    const int32_t count = path_poly_range_segments(path);
+    const int64_t final_span = static_cast<int64_t>(path->start.span) + count - 1;
     if (count == 0)
         return out;
     if (count == 1)

@@ -971,6 +971,15 @@ private:
 
     static bool leaving(const PathObj* path, bool at_start, const PathPoint& x, Ray* r)
     {
+        // A run leaves the point along its end segment, the path its
+        // exploded pieces would offer there.
+        PathSegView end_segment;
+        if (path && path->body && path->kind == PATH_POLYLINE) {
+            const int32_t n = path_poly_range_segments(path);
+            if (n < 1 || !end_segment.assign(path, at_start ? 0 : n - 1))
+                return false;
+            path = end_segment.path();
+        }
         PathPoint at{};
         PathPoint d{};
         if (!(at_start ? path_start_tangent(path, &at, &d) : path_end_tangent(path, &at, &d)))

@@ -587,18 +587,20 @@ bool path_edge_replace_path(PathEdge* edge, PathObj* path)
     return true;
 }
 
-int32_t path_edge_segment_count(const PathEdge* edge)
+int32_t path_poly_range_segments(const PathObj* path)
 {
-    if (!edge || !edge->path)
-        return 0;
-    const PathObj* path = edge->path;
-    if (path->kind != PATH_POLYLINE)
-        return 1;
-    if (!path->body || path->start.span < 0)
+    if (!path || path->kind != PATH_POLYLINE || !path->body || path->start.span < 0)
         return 0;
     // Bounded by the segments that exist, whatever the end span says.
     const int64_t last = std::min<int64_t>(path->end.span, poly_body_vertex_count(path_poly_body_of(path)) - 2);
     return last < path->start.span ? 0 : static_cast<int32_t>(last - path->start.span + 1);
+}
+
+int32_t path_edge_segment_count(const PathEdge* edge)
+{
+    if (!edge || !edge->path)
+        return 0;
+    return edge->path->kind != PATH_POLYLINE ? 1 : path_poly_range_segments(edge->path);
 }
 
 PathNode* path_edge_list_explode_run_at(PathList* edges, PathNode* node)

@@ -261,6 +261,9 @@ PathNode* path_chain_edge_node(const PathChain* chain, const PathEdge* edge);
 // kind, the segments in the polyline's range otherwise (as many as
 // path_poly_explode makes).
 int32_t path_edge_segment_count(const PathEdge* edge);
+// The segments of a polyline path in its range, as many as path_poly_explode
+// makes (0 for another kind).
+int32_t path_poly_range_segments(const PathObj* path);
 // Replaces the polyline edge of the node by one line or arc edge per segment
 // in the edge's order, in place: each new path made by path_poly_explode,
 // carrying the polyline's tag; each edge with the polyline edge's chain,
