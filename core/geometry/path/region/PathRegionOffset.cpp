@@ -663,6 +663,10 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
         return nullptr;
     };
     const double pt = path_tol_point();
+    // The offset works edge by edge, its pieces breaking at every concave
+    // joint: a polyline edge is offset as the line and arc edges it holds.
+    if (!path_chain_explode_runs(chain))
+        return fail();
     path_chain_measure_joints(chain, path_gap_factor() * pt);
     path_chain_update_closed(chain);
     const double largest = path_offset_max_distance(distance, options);

@@ -447,7 +447,7 @@ TEST(RegionOps, EngineOperandsGivenAwayGiveWhatKeptOnesGive)
 // direction, start, middle and end) with the caller's word of its edge,
 // region by region and chain by chain with the counts between: what a result
 // says, whether its edges are lines and arcs or polyline runs.
-std::vector<double> SegmentsOf(const PathList* regions)
+std::vector<double> SegmentsOf(const PathList* regions, bool with_words = true)
 {
     std::vector<double> out;
     for (PathNode* r = path_list_first(regions); r; r = r->next) {
@@ -464,7 +464,9 @@ std::vector<double> SegmentsOf(const PathList* regions)
                     EXPECT_TRUE(path_start_point(&segment, &a) && path_end_point(&segment, &b) &&
                                 path_mid_param(&segment, &mid) && path_point_at_param(&segment, mid, &m));
                     out.insert(out.end(), {static_cast<double>(segment.kind), static_cast<double>(direction), a.x, a.y,
-                                           m.x, m.y, b.x, b.y, static_cast<double>(edge->path->tag)});
+                                           m.x, m.y, b.x, b.y});
+                    if (with_words)
+                        out.push_back(static_cast<double>(edge->path->tag));
                 });
             }
         }
@@ -560,6 +562,55 @@ TEST(RegionOps, BooleansOnRunsGiveWhatTheirExplodedPiecesGive)
             EXPECT_NEAR(runs.area(), geos.area(ref.get()), 1e-4 * geos.area(ga.get())) << what;
         }
     }
+}
+
+// Offsets of outlines held as one polyline edge each: the offset reads the
+// runs as the line and arc edges they hold, so it answers what the same
+// outlines as line and arc edges give, segment for segment, with every
+// corner join; results of Booleans on runs, which hold runs, offset alike.
+TEST(RegionOps, OffsetsOfRunsGiveWhatTheirEdgesGive)
+{
+    std::vector<Shape> shapes;
+    for (const Pair& p : kPairs)
+        shapes.insert(shapes.end(), {p.a, p.b});
+    shapes.push_back(Lobed(4000));
+    PathToleranceScope scope(1000.0, 1e-8);
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        for (const double d : {1.5, -0.75}) {
+            for (const path_ops::OffsetJoin join : {path_ops::OffsetJoin::Round, path_ops::OffsetJoin::Sharp}) {
+                const std::string what = "shape " + std::to_string(k) + ", distance " + std::to_string(d);
+                RegionPtr runs{RunRegionOf(shapes[k], 1)};
+                RegionPtr edges{region_of(shapes[k])};
+                const path_ops::OffsetOptions options{join, path_ops::Tolerances{}};
+                path_ops::OffsetResult a = path_ops::offset(*runs, d, options);
+                path_ops::OffsetResult b = path_ops::offset(*edges, d, options);
+                EXPECT_EQ(a.status, b.status) << what;
+                const RegionList la{path_ops::to_list(std::move(a.regions))};
+                const RegionList lb{path_ops::to_list(std::move(b.regions))};
+                // The words differ (a run carries one for its whole outline).
+                EXPECT_EQ(SegmentsOf(la.list, false), SegmentsOf(lb.list, false)) << what;
+            }
+        }
+    }
+    // A union of two rings held as runs holds runs; its offset is the offset
+    // of the same union with its runs exploded.
+    Shape moved = Lobed(4000);
+    for (PathPoint& p : moved.outer.points)
+        p = PathPoint{p.x + 11.0, p.y + 4.0};
+    RegionPtr a{RunRegionOf(Lobed(4000), 1)};
+    RegionPtr b{RunRegionOf(moved, 100)};
+    const RegionList united{path_regions_boolean(PathBooleanOp::Union, a.get(), b.get(), PathGiven::None, nullptr)};
+    ASSERT_EQ(united.count(), 1);
+    RegionPtr exploded{path_region_copy(united.at(0))};
+    for (PathNode* c = path_list_first(exploded->chains); c; c = c->next)
+        ASSERT_TRUE(path_chain_explode_runs(static_cast<PathChain*>(c->data)));
+    path_ops::OffsetResult ra = path_ops::offset(*united.at(0), 2.0);
+    path_ops::OffsetResult rb = path_ops::offset(*exploded, 2.0);
+    EXPECT_EQ(ra.status, PathOffsetStatus::Done);
+    EXPECT_EQ(rb.status, PathOffsetStatus::Done);
+    const RegionList la{path_ops::to_list(std::move(ra.regions))};
+    const RegionList lb{path_ops::to_list(std::move(rb.regions))};
+    EXPECT_EQ(SegmentsOf(la.list), SegmentsOf(lb.list));
 }
 
 // Offsets and Booleans on four threads at once, each at its own base
