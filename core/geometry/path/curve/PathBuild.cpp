@@ -1,5 +1,6 @@
 #include "core/geometry/path/curve/PathBuild.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/geometry/path/base/PathNumeric.h"
 #include "core/geometry/path/curve/PathPolyBlock.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/curve/PathPolyWalk.h"
 #include "core/geometry/path/curve/PathRational.h"
 #include "core/geometry/path/curve/PathSegView.h"
 #include "core/geometry/path/curve/PathSegment.h"
@@ -496,6 +498,42 @@ PathObj* path_poly_segment_path(const PathObj* path, int32_t i)
     if (!view.assign(path, i))
         return nullptr;
     return path_clone(view.path());
+}
+
+PathObj* path_poly_span_copy(const PathObj* path, int32_t first, int32_t last)
+{
+    if (!is_polyline(path) || first < 0 || last < first)
+        return nullptr;
+    const PathPolyBody* source = path_poly_body_of(path);
+    if (static_cast<int64_t>(last) + 2 > poly_body_vertex_count(source))
+        return nullptr;
+    const int32_t n = last - first + 2;
+    PathPolyBody* body = path_poly_body_new(n, n);
+    if (!body)
+        return nullptr;
+    int32_t written = 0;
+    path_walk::blocks(source, [&](const PathVertexBlock* block, int32_t offset) {
+        // A further block begins with the vertex the block before ends
+        // with, its bulge the one of the segment after: it is taken last.
+        for (int32_t i = 0; i < block->count; ++i) {
+            const int32_t j = offset + i;
+            if (j >= first && j <= last + 1) {
+                body->vertices[j - first] = block->vertices[i];
+                written = std::max(written, j - first + 1);
+            }
+        }
+        return offset + block->count <= last + 1;
+    });
+    if (written < n) {
+        poly_body_free(body);
+        return nullptr;
+    }
+    PathObj* copy = path_wrap_body(body, PathParam{0.0, 0}, PathParam{static_cast<double>(n - 1), n - 2});
+    if (!copy)
+        return nullptr;
+    path_copy_tag(path, copy);
+    path_update_box(copy);
+    return copy;
 }
 
 PathList* path_poly_explode(const PathObj* path, PathList* list)

@@ -902,9 +902,6 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
                 return;
             piece = const_cast<PathObj*>(path);
         } else {
-            piece = path_clone(path);
-            if (!piece)
-                return;
             PathParam pa = path->start;
             PathParam pb = path->end;
             if (a != path->start.t) {
@@ -915,6 +912,18 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
                 pb = PathParam{b, 0};
                 path_param_normalise_span(path, &pb);
             }
+            if (path->kind == PATH_POLYLINE && pa.span >= 0 && pb.span >= pa.span) {
+                // A piece of a run holds the vertices of its own segments
+                // only, its range moved by the segments before (exactly).
+                const int32_t first = pa.span;
+                piece = path_poly_span_copy(path, first, pb.span);
+                pa = PathParam{pa.t - first, 0};
+                pb = PathParam{pb.t - first, pb.span - first};
+            } else {
+                piece = path_clone(path);
+            }
+            if (!piece)
+                return;
             if (!path_set_range(piece, &pa, &pb) || !path_length_above(piece, keep)) {
                 path_free(piece);
                 return;

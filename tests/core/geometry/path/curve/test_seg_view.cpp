@@ -572,3 +572,63 @@ TEST_F(PathSegViewTest, PolylineBoxAsTheSegmentLoopMakesIt)
         EXPECT_TRUE(same_box(path->box, want));
     }
 }
+
+// A copy of a polyline's segments first .. last shows each of them as the
+// polyline does, bit for bit, and with its range moved by `first` it answers
+// points and box as the polyline over that range, bit for bit, and its
+// length to the rounding of its sum: over one block or several, from the
+// body's first segment or a block seam, with arcs.
+TEST_F(PathSegViewTest, SpanCopyShowsItsSegmentsAsThePolyline)
+{
+    const Blocks blocks = {kBulges, {{-3, 1, 0.3}, {-4, 3, 0}, {-2, 5, -0.7}, {1, 6, 0}}, {{1, 6, 0}, {5, 6, 0}}};
+    PathObjPtr path = polyline(blocks);
+    path->tag = 77;
+    const int32_t segments = 5 + 3 + 1;
+    struct Span {
+        int32_t first, last;
+        double from, to;  // fractions into the first and the last segment
+    };
+    const Span spans[] = {{0, segments - 1, 0.0, 1.0},
+                          {0, 0, 0.25, 0.75},
+                          {3, 6, 0.5, 0.125},
+                          {4, 5, 0.0, 1.0},
+                          {5, 8, 0.9, 0.1},
+                          {8, 8, 0.0, 0.5}};
+    for (const Span& s : spans) {
+        const std::string what = std::to_string(s.first) + ".." + std::to_string(s.last);
+        PathObjPtr copy(path_poly_span_copy(path.get(), s.first, s.last));
+        ASSERT_TRUE(copy) << what;
+        EXPECT_EQ(copy->tag, 77u) << what;
+        for (int32_t k = 0; k <= s.last - s.first; ++k) {
+            PathSegView a, b;
+            ASSERT_TRUE(a.assign(copy.get(), k) && b.assign(path.get(), s.first + k)) << what;
+            EXPECT_TRUE(same_record(a.path(), b.path())) << what << " segment " << k;
+        }
+        // The range of the polyline over those segments, and the same on the copy.
+        PathObjPtr ranged(path_clone(path.get()));
+        PathParam pa{s.first + s.from, s.first};
+        PathParam pb{s.last + s.to, s.last};
+        ASSERT_TRUE(path_set_range(ranged.get(), &pa, &pb));
+        PathParam qa{pa.t - s.first, 0};
+        PathParam qb{pb.t - s.first, pb.span - s.first};
+        ASSERT_TRUE(path_set_range(copy.get(), &qa, &qb));
+        EXPECT_EQ(bits(copy->box.xmin), bits(ranged->box.xmin)) << what;
+        EXPECT_EQ(bits(copy->box.ymax), bits(ranged->box.ymax)) << what;
+        // One block sums its lengths in one run, several block by block.
+        EXPECT_DOUBLE_EQ(path_length(copy.get()), path_length(ranged.get())) << what;
+        for (double f : {0.0, 0.3, 0.5, 0.99, 1.0}) {
+            PathParam t{pa.t + f * (pb.t - pa.t), 0};
+            path_param_normalise_span(ranged.get(), &t);
+            PathParam u{t.t - s.first, 0};
+            path_param_normalise_span(copy.get(), &u);
+            PathPoint p{}, q{};
+            ASSERT_TRUE(path_point_at_param(ranged.get(), t, &p) && path_point_at_param(copy.get(), u, &q)) << what;
+            EXPECT_EQ(bits(p.x), bits(q.x)) << what << " at " << f;
+            EXPECT_EQ(bits(p.y), bits(q.y)) << what << " at " << f;
+        }
+    }
+    EXPECT_EQ(path_poly_span_copy(path.get(), 3, segments), nullptr);
+    EXPECT_EQ(path_poly_span_copy(path.get(), 4, 3), nullptr);
+    PathObjPtr line(path_line_new(PathPoint{0, 0}, PathPoint{1, 1}));
+    EXPECT_EQ(path_poly_span_copy(line.get(), 0, 0), nullptr);
+}
