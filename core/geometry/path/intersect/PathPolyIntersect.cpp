@@ -210,54 +210,124 @@ std::vector<PathBox> segment_boxes(const std::vector<PathSegment>& segs)
     return boxes;
 }
 
-// The grown boxes of a block's segments, and of runs of kRunLength
-// consecutive segments the box around theirs. Neighbouring segments of a
-// polyline lie close together, so a run's box is small and a grid over the
-// runs of B answers for a run of A which runs of B it may meet; the segment
-// pairs are then looked for in those runs only. A segment box meeting
-// another lies in run boxes that meet each other and meets the other's run
-// box, so the pairs found are exactly those whose boxes meet, for each
-// segment of A in ascending order of B's segments (runs ascending, segments
-// ascending within a run): the pairs and the order of the grid over the
-// segment boxes, without its sort. Boxes that are not finite (a coordinate
-// beyond range or not a number) make no such promise; `finite` tells.
+// Runs of kRunLength consecutive segments of a block with a box holding the
+// grown boxes of their segments. Neighbouring segments of a polyline lie
+// close together, so a run's box is small and a grid over the runs of B
+// answers for a run of A which runs of B it may meet; the segment pairs are
+// then looked for in those runs only, by the segments' own grown boxes. A
+// segment box meeting another lies in run boxes that meet each other and
+// meets the other's run box, so the pairs found are exactly those whose
+// boxes meet, for each segment of A in ascending order of B's segments (runs
+// ascending, segments ascending within a run): the pairs and the order of a
+// grid over the segment boxes, without its sort.
+//
+// A run's box needs no segment box: for its straight segments with plain
+// coordinates (those of vertex_grown_box's shortcut) it is the box of their
+// end points grown by the margin of the longest chord (l1) and the largest
+// coordinate; the margin is a sum of products of non-negative terms, and
+// rounding keeps such sums and the box sides monotone, so each of those
+// segments' grown boxes lies inside. Other segments merge their grown boxes
+// in. The segments' boxes are made when a scan first asks for a run's.
+//
+// Boxes that are not finite (a coordinate beyond range or not a number) make
+// no such promise; `finite` tells.
 constexpr std::size_t kRunLength = 16;
-
-struct SegmentRuns {
-    std::vector<PathBox> boxes;
-    std::vector<PathBox> runs;
-    bool finite = true;
-
-    std::size_t run_end(std::size_t r) const { return std::min(boxes.size(), (r + 1) * kRunLength); }
-};
 
 bool finite_box(const PathBox& b)
 {
     return std::isfinite(b.xmin) && std::isfinite(b.xmax) && std::isfinite(b.ymin) && std::isfinite(b.ymax);
 }
 
-SegmentRuns segment_runs(const PathVertexBlock* block)
+bool plain_coordinate(double x)
 {
-    SegmentRuns out;
-    const std::size_t n = static_cast<std::size_t>(segment_count(block));
-    out.boxes.resize(n);
-    out.runs.resize((n + kRunLength - 1) / kRunLength);
-    bool finite = true;
-    for (std::size_t r = 0; r < out.runs.size(); ++r) {
-        PathBox run = vertex_grown_box(block->vertices, r * kRunLength);
-        out.boxes[r * kRunLength] = run;
-        finite = finite && finite_box(run);
-        for (std::size_t i = r * kRunLength + 1; i < out.run_end(r); ++i) {
-            const PathBox b = vertex_grown_box(block->vertices, i);
-            out.boxes[i] = b;
-            finite = finite && finite_box(b);
-            path_box_merge(&run, b);
-        }
-        out.runs[r] = run;
-    }
-    out.finite = finite;
-    return out;
+    constexpr double kFar = 1e300;
+    return x <= kFar && x >= -kFar && x != 0.0;
 }
+
+class SegmentRuns {
+public:
+    explicit SegmentRuns(const PathVertexBlock* block)
+        : vertices_(block->vertices), segments_(static_cast<std::size_t>(segment_count(block))),
+          runs_((segments_ + kRunLength - 1) / kRunLength), made_(runs_.size(), 0), boxes_(segments_)
+    {
+        const double pt = path_tol_point();
+        const double base = path_tol_base();
+        const PathVertex* v = vertices_;
+        for (std::size_t r = 0; r < runs_.size(); ++r) {
+            const std::size_t end = run_end(r);
+            PathBox ends{};
+            bool any_plain = false;
+            double chord = 0.0;
+            PathBox others{};
+            bool any_other = false;
+            bool plain_a = plain_coordinate(v[r * kRunLength].x) && plain_coordinate(v[r * kRunLength].y);
+            for (std::size_t i = r * kRunLength; i < end; ++i) {
+                const PathVertex& a = v[i];
+                const PathVertex& b = v[i + 1];
+                const bool plain_b = plain_coordinate(b.x) && plain_coordinate(b.y);
+                if (a.bulge == 0.0 && plain_a && plain_b) {
+                    if (!any_plain) {
+                        ends = PathBox{a.x, a.y, a.x, a.y};
+                        any_plain = true;
+                    }
+                    ends.xmin = std::min(ends.xmin, std::min(a.x, b.x));
+                    ends.ymin = std::min(ends.ymin, std::min(a.y, b.y));
+                    ends.xmax = std::max(ends.xmax, std::max(a.x, b.x));
+                    ends.ymax = std::max(ends.ymax, std::max(a.y, b.y));
+                    chord = std::max(chord, path_l1(PathPoint{b.x - a.x, b.y - a.y}));
+                } else {
+                    const PathBox g = vertex_grown_box(v, i);
+                    finite_ = finite_ && finite_box(g);
+                    if (any_other)
+                        path_box_merge(&others, g);
+                    else
+                        others = g;
+                    any_other = true;
+                }
+                plain_a = plain_b;
+            }
+            if (any_plain) {
+                const double size = larger(larger(std::fabs(ends.xmin), std::fabs(ends.xmax)),
+                                           larger(std::fabs(ends.ymin), std::fabs(ends.ymax)));
+                const double m = 2.0 * pt + 4.0 * base * chord + 1e-12 * size;
+                finite_ = finite_ && std::isfinite(m);
+                ends.xmin -= m;
+                ends.ymin -= m;
+                ends.xmax += m;
+                ends.ymax += m;
+                if (any_other)
+                    path_box_merge(&ends, others);
+                runs_[r] = ends;
+            } else {
+                runs_[r] = others;
+            }
+        }
+    }
+
+    bool finite() const { return finite_; }
+    const std::vector<PathBox>& runs() const { return runs_; }
+    const PathBox& run(std::size_t r) const { return runs_[r]; }
+    std::size_t run_begin(std::size_t r) const { return r * kRunLength; }
+    std::size_t run_end(std::size_t r) const { return std::min(segments_, (r + 1) * kRunLength); }
+    // The grown boxes of run r's segments (index by segment).
+    const PathBox* boxes_of(std::size_t r)
+    {
+        if (!made_[r]) {
+            for (std::size_t i = run_begin(r); i < run_end(r); ++i)
+                boxes_[i] = vertex_grown_box(vertices_, i);
+            made_[r] = 1;
+        }
+        return boxes_.data();
+    }
+
+private:
+    const PathVertex* vertices_;
+    std::size_t segments_;
+    std::vector<PathBox> runs_;
+    std::vector<uint8_t> made_;
+    std::vector<PathBox> boxes_;
+    bool finite_ = true;
+};
 
 // The block scans run segment by segment along the first block, so every
 // record's p1 lies within [offset + i - base, offset + i + 1 + base] for the
@@ -455,23 +525,30 @@ void grid_scan_self(const PathVertexBlock* block, int32_t o, RecentRecords* rec,
 
 // The pruned block pair scan over the runs (SegmentRuns): for each segment i
 // of A, the segments j of B whose boxes meet its box, ascending.
-void run_scan_blocks(const PathVertexBlock* a, int32_t oa, const SegmentRuns& ra, const PathVertexBlock* b, int32_t ob,
-                     const SegmentRuns& rb, RecentRecords* rec, PathList* list)
+void run_scan_blocks(const PathVertexBlock* a, int32_t oa, SegmentRuns* ra, const PathVertexBlock* b, int32_t ob,
+                     SegmentRuns* rb, RecentRecords* rec, PathList* list)
 {
-    BoxGrid grid(rb.runs);
+    BoxGrid grid(rb->runs());
     std::vector<int32_t> cand;
-    for (std::size_t r = 0; r < ra.runs.size(); ++r) {
-        grid.query(ra.runs[r], &cand);
-        for (std::size_t i = r * kRunLength; i < ra.run_end(r); ++i) {
+    for (std::size_t r = 0; r < ra->runs().size(); ++r) {
+        grid.query(ra->run(r), &cand);
+        if (cand.empty()) {
+            for (std::size_t i = ra->run_begin(r); i < ra->run_end(r); ++i)
+                rec->begin(i);
+            continue;
+        }
+        const PathBox* boxes_a = ra->boxes_of(r);
+        for (std::size_t i = ra->run_begin(r); i < ra->run_end(r); ++i) {
             rec->begin(i);
-            const PathBox& box = ra.boxes[i];
+            const PathBox& box = boxes_a[i];
             const PathSegment sa = path_vertex_segment(a->vertices, static_cast<int32_t>(i));
             for (int32_t c : cand) {
                 const std::size_t rc = static_cast<std::size_t>(c);
-                if (!boxes_meet(box, rb.runs[rc]))
+                if (!boxes_meet(box, rb->run(rc)))
                     continue;
-                for (std::size_t j = rc * kRunLength; j < rb.run_end(rc); ++j)
-                    if (boxes_meet(box, rb.boxes[j]))
+                const PathBox* boxes_b = rb->boxes_of(rc);
+                for (std::size_t j = rb->run_begin(rc); j < rb->run_end(rc); ++j)
+                    if (boxes_meet(box, boxes_b[j]))
                         block_pair(sa, i, oa + static_cast<int32_t>(i),
                                    path_vertex_segment(b->vertices, static_cast<int32_t>(j)),
                                    ob + static_cast<int32_t>(j), rec, list);
@@ -481,22 +558,24 @@ void run_scan_blocks(const PathVertexBlock* a, int32_t oa, const SegmentRuns& ra
 }
 
 // The same for the pairs j < k of one block.
-void run_scan_self(const PathVertexBlock* block, int32_t o, const SegmentRuns& runs, RecentRecords* rec, PathList* list)
+void run_scan_self(const PathVertexBlock* block, int32_t o, SegmentRuns* runs, RecentRecords* rec, PathList* list)
 {
-    BoxGrid grid(runs.runs);
+    BoxGrid grid(runs->runs());
     std::vector<int32_t> cand;
-    for (std::size_t r = 0; r < runs.runs.size(); ++r) {
-        grid.query(runs.runs[r], &cand);
-        for (std::size_t j = r * kRunLength; j < runs.run_end(r); ++j) {
+    for (std::size_t r = 0; r < runs->runs().size(); ++r) {
+        grid.query(runs->run(r), &cand);
+        const PathBox* boxes_r = runs->boxes_of(r);
+        for (std::size_t j = runs->run_begin(r); j < runs->run_end(r); ++j) {
             rec->begin(j);
-            const PathBox& box = runs.boxes[j];
+            const PathBox& box = boxes_r[j];
             const PathSegment sj = path_vertex_segment(block->vertices, static_cast<int32_t>(j));
             for (int32_t c : cand) {
                 const std::size_t rc = static_cast<std::size_t>(c);
-                if (rc < r || !boxes_meet(box, runs.runs[rc]))
+                if (rc < r || !boxes_meet(box, runs->run(rc)))
                     continue;
-                for (std::size_t k = std::max(j + 1, rc * kRunLength); k < runs.run_end(rc); ++k)
-                    if (boxes_meet(box, runs.boxes[k]))
+                const PathBox* boxes_c = runs->boxes_of(rc);
+                for (std::size_t k = std::max(j + 1, runs->run_begin(rc)); k < runs->run_end(rc); ++k)
+                    if (boxes_meet(box, boxes_c[k]))
                         self_pair(sj, j, o + static_cast<int32_t>(j),
                                   path_vertex_segment(block->vertices, static_cast<int32_t>(k)),
                                   o + static_cast<int32_t>(k), rec, list);
@@ -559,10 +638,10 @@ int32_t path_poly_intersect_blocks(const PathVertexBlock* a, int32_t* offset_a, 
         }
         return rec.added();
     }
-    const SegmentRuns ra = segment_runs(a);
-    const SegmentRuns rb = segment_runs(b);
-    if (ra.finite && rb.finite)
-        run_scan_blocks(a, oa, ra, b, ob, rb, &rec, list);
+    SegmentRuns ra(a);
+    SegmentRuns rb(b);
+    if (ra.finite() && rb.finite())
+        run_scan_blocks(a, oa, &ra, b, ob, &rb, &rec, list);
     else
         grid_scan_blocks(a, oa, b, ob, &rec, list);
     return rec.added();
@@ -585,9 +664,9 @@ int32_t path_poly_self_intersect_block(const PathVertexBlock* block, int32_t* of
         }
         return rec.added();
     }
-    const SegmentRuns runs = segment_runs(block);
-    if (runs.finite)
-        run_scan_self(block, o, runs, &rec, list);
+    SegmentRuns runs(block);
+    if (runs.finite())
+        run_scan_self(block, o, &runs, &rec, list);
     else
         grid_scan_self(block, o, &rec, list);
     return rec.added();
