@@ -67,6 +67,39 @@ bool boxes_meet(const PathBox& a, const PathBox& b)
     return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
 }
 
+double larger(double a, double b)
+{
+    return a > b ? a : b;
+}
+
+// The grown box of segment i of a vertex array. path_seg_box gives a
+// straight segment (bulge 0) whose coordinates are moderate and none of them
+// zero exactly the box of its two end points; its grown box is then that box
+// grown by the margin of grown_box, by the same arithmetic (fmax and the
+// plain comparison agree on finite values), without the segment copy or the
+// box routine. Every other segment takes grown_box itself.
+PathBox vertex_grown_box(const PathVertex* v, std::size_t i)
+{
+    const PathVertex& a = v[i];
+    const PathVertex& b = v[i + 1];
+    constexpr double kFar = 1e300;
+    const auto plain = [](double x) { return x <= kFar && x >= -kFar && x != 0.0; };
+    if (a.bulge != 0.0 || !plain(a.x) || !plain(a.y) || !plain(b.x) || !plain(b.y))
+        return grown_box(path_vertex_segment(v, static_cast<int32_t>(i)));
+    PathBox box{};
+    path_box_of_point(&box, PathPoint{a.x, a.y});
+    path_box_add_point(&box, PathPoint{b.x, b.y});
+    const PathPoint d{b.x - a.x, b.y - a.y};
+    const double size =
+        larger(larger(std::fabs(box.xmin), std::fabs(box.xmax)), larger(std::fabs(box.ymin), std::fabs(box.ymax)));
+    const double m = 2.0 * path_tol_point() + 4.0 * path_tol_base() * path_l1(d) + 1e-12 * size;
+    box.xmin -= m;
+    box.ymin -= m;
+    box.xmax += m;
+    box.ymax += m;
+    return box;
+}
+
 // Uniform grid over boxes: each box is listed in every cell it covers.
 class BoxGrid {
 public:
@@ -177,32 +210,160 @@ std::vector<PathBox> segment_boxes(const std::vector<PathSegment>& segs)
     return boxes;
 }
 
+// Runs of kRunLength consecutive segments of a block with a box holding the
+// grown boxes of their segments. Neighbouring segments of a polyline lie
+// close together, so a run's box is small and a grid over the runs of B
+// answers for a run of A which runs of B it may meet; the segment pairs are
+// then looked for in those runs only, by the segments' own grown boxes. A
+// segment box meeting another lies in run boxes that meet each other and
+// meets the other's run box, so the pairs found are exactly those whose
+// boxes meet, for each segment of A in ascending order of B's segments (runs
+// ascending, segments ascending within a run): the pairs and the order of a
+// grid over the segment boxes, without its sort.
+//
+// A run's box needs no segment box: for its straight segments with plain
+// coordinates (those of vertex_grown_box's shortcut) it is the box of their
+// end points grown by the margin of the longest chord (l1) and the largest
+// coordinate; the margin is a sum of products of non-negative terms, and
+// rounding keeps such sums and the box sides monotone, so each of those
+// segments' grown boxes lies inside. Other segments merge their grown boxes
+// in. The segments' boxes are made when a scan first asks for a run's.
+//
+// Boxes that are not finite (a coordinate beyond range or not a number) make
+// no such promise; `finite` tells.
+constexpr std::size_t kRunLength = 16;
+
+bool finite_box(const PathBox& b)
+{
+    return std::isfinite(b.xmin) && std::isfinite(b.xmax) && std::isfinite(b.ymin) && std::isfinite(b.ymax);
+}
+
+bool plain_coordinate(double x)
+{
+    constexpr double kFar = 1e300;
+    return x <= kFar && x >= -kFar && x != 0.0;
+}
+
+class SegmentRuns {
+public:
+    explicit SegmentRuns(const PathVertexBlock* block)
+        : vertices_(block->vertices), segments_(static_cast<std::size_t>(segment_count(block))),
+          runs_((segments_ + kRunLength - 1) / kRunLength), made_(runs_.size(), 0), boxes_(segments_)
+    {
+        const double pt = path_tol_point();
+        const double base = path_tol_base();
+        const PathVertex* v = vertices_;
+        for (std::size_t r = 0; r < runs_.size(); ++r) {
+            const std::size_t end = run_end(r);
+            PathBox ends{};
+            bool any_plain = false;
+            double chord = 0.0;
+            PathBox others{};
+            bool any_other = false;
+            bool plain_a = plain_coordinate(v[r * kRunLength].x) && plain_coordinate(v[r * kRunLength].y);
+            for (std::size_t i = r * kRunLength; i < end; ++i) {
+                const PathVertex& a = v[i];
+                const PathVertex& b = v[i + 1];
+                const bool plain_b = plain_coordinate(b.x) && plain_coordinate(b.y);
+                if (a.bulge == 0.0 && plain_a && plain_b) {
+                    if (!any_plain) {
+                        ends = PathBox{a.x, a.y, a.x, a.y};
+                        any_plain = true;
+                    }
+                    ends.xmin = std::min(ends.xmin, std::min(a.x, b.x));
+                    ends.ymin = std::min(ends.ymin, std::min(a.y, b.y));
+                    ends.xmax = std::max(ends.xmax, std::max(a.x, b.x));
+                    ends.ymax = std::max(ends.ymax, std::max(a.y, b.y));
+                    chord = std::max(chord, path_l1(PathPoint{b.x - a.x, b.y - a.y}));
+                } else {
+                    const PathBox g = vertex_grown_box(v, i);
+                    finite_ = finite_ && finite_box(g);
+                    if (any_other)
+                        path_box_merge(&others, g);
+                    else
+                        others = g;
+                    any_other = true;
+                }
+                plain_a = plain_b;
+            }
+            if (any_plain) {
+                const double size = larger(larger(std::fabs(ends.xmin), std::fabs(ends.xmax)),
+                                           larger(std::fabs(ends.ymin), std::fabs(ends.ymax)));
+                const double m = 2.0 * pt + 4.0 * base * chord + 1e-12 * size;
+                finite_ = finite_ && std::isfinite(m);
+                ends.xmin -= m;
+                ends.ymin -= m;
+                ends.xmax += m;
+                ends.ymax += m;
+                if (any_other)
+                    path_box_merge(&ends, others);
+                runs_[r] = ends;
+            } else {
+                runs_[r] = others;
+            }
+        }
+    }
+
+    bool finite() const { return finite_; }
+    const std::vector<PathBox>& runs() const { return runs_; }
+    const PathBox& run(std::size_t r) const { return runs_[r]; }
+    std::size_t run_begin(std::size_t r) const { return r * kRunLength; }
+    std::size_t run_end(std::size_t r) const { return std::min(segments_, (r + 1) * kRunLength); }
+    // The grown boxes of run r's segments (index by segment).
+    const PathBox* boxes_of(std::size_t r)
+    {
+        if (!made_[r]) {
+            for (std::size_t i = run_begin(r); i < run_end(r); ++i)
+                boxes_[i] = vertex_grown_box(vertices_, i);
+            made_[r] = 1;
+        }
+        return boxes_.data();
+    }
+
+private:
+    const PathVertex* vertices_;
+    std::size_t segments_;
+    std::vector<PathBox> runs_;
+    std::vector<uint8_t> made_;
+    std::vector<PathBox> boxes_;
+    bool finite_ = true;
+};
+
 // The block scans run segment by segment along the first block, so every
 // record's p1 lies within [offset + i - base, offset + i + 1 + base] for the
 // segment i that made it. A record repeats only one whose p1 is within the
 // point tolerance, that is one made by the last `reach` segments: the walk
 // back of path_poly_hit_add is given just those records, which keeps its
-// answers and makes the scans linear in the number of records.
+// answers and makes the scans linear in the number of records. Only the
+// counts at the starts of the last `reach` segments are needed, so they are
+// kept in a ring of at least reach + 1 entries (or one per segment when there
+// are fewer).
 class RecentRecords {
 public:
     explicit RecentRecords(std::size_t segments)
-        : start_(segments + 1, 0),
-          reach_(2 + static_cast<int32_t>(std::fmin(std::floor(path_tol_point() + 2.0 * path_tol_base()), 1e6)))
+        : reach_(2 + static_cast<int32_t>(std::fmin(std::floor(path_tol_point() + 2.0 * path_tol_base()), 1e6)))
     {
+        const std::size_t need = std::min(static_cast<std::size_t>(reach_), segments) + 1;
+        std::size_t size = 1;
+        while (size < need)
+            size *= 2;
+        start_.assign(size, 0);
+        mask_ = size - 1;
     }
-    // Called when segment i of the first block begins.
-    void begin(std::size_t i) { start_[i] = added_; }
+    // Called when segment i of the first block begins, for every i in order.
+    void begin(std::size_t i) { start_[i & mask_] = added_; }
     // Records the walk back must see for segment i.
     int32_t window(std::size_t i) const
     {
         const std::size_t from = i >= static_cast<std::size_t>(reach_) ? i - static_cast<std::size_t>(reach_) : 0;
-        return added_ - start_[from];
+        return added_ - start_[from & mask_];
     }
     void add() { ++added_; }
     int32_t added() const { return added_; }
 
 private:
     std::vector<int32_t> start_;
+    std::size_t mask_ = 0;
     int32_t reach_;
     int32_t added_ = 0;
 };
@@ -215,6 +376,86 @@ bool use_pruning(PathPairScan scan, std::size_t na, std::size_t nb)
         return true;
     return na > 4 && nb > 4 && na * nb > 4096;
 }
+
+// ---------------------------------------------------------------------------
+// Segments that cannot meet a line's carrier.
+//
+// path_seg_intersect_line finds the crossings of a segment with the carrier
+// as the roots of the Bernstein quadratic c0, c1, c2 (the carrier's cross
+// products with the segment's weighted control points, against the carrier's
+// l1-unit direction u) and keeps those within [-w, 1 + w], w the base
+// tolerance. When the three coefficients have one strict sign and the
+// smallest exceeds k times their sum s (and s exceeds the point tolerance, so
+// that they make no overlap), no root is kept:
+// - normalised by s they are g, l, o with g + l + o = 1, each above k, and on
+//   [-w, 1 + w] the quadratic is at least k - 2.1 w (past an end it loses at
+//   most 2 w (1 + w) of the end coefficient);
+// - its power form a t^2 + b t + c (c = g) sums to between 1/4 (its value at
+//   t = 1/2 is (1 + l) / 4) and 5 in absolute value, so after the root
+//   finder's normalisation it stays above (k - 2.1 w) / 5 there, and no
+//   branch falls to the linear one's "no equation" answer while the point
+//   tolerance is below 1/8;
+// - every root the finder answers leaves a residual of at most about
+//   1.1 w + 4e-16 / w: a linear root the dropped square term (|a| <= w), a
+//   double root the discriminant's tolerance and rounding over |a| > w, two
+//   roots the rounding of the discriminant over |a|, the pair +-r a term
+//   b r with |b| <= w.
+// With k = 32 w + 8e-15 / w the residual bound stays below the minimum by a
+// factor of more than four, so such a segment gives no record, whatever its
+// length or bulge. The coefficients are computed here as the segment routine
+// computes them; c0 and c2 are the vertices' cross products, each shared by
+// two segments.
+// ---------------------------------------------------------------------------
+
+class LineCarrier {
+public:
+    explicit LineCarrier(const PathLineBody& line) : p0_(line.p0)
+    {
+        const PathPoint d{line.p1.x - line.p0.x, line.p1.y - line.p0.y};
+        const double w = path_tol_base();
+        part_ = path_vec_l1_unit(d, &u_) && path_tol_point() < 0.125 && w < 1e-3;
+        k_ = 32.0 * w + 8e-15 / w;
+        point_ = path_tol_point();
+    }
+    // Whether apart() may be asked: the carrier has a direction and the
+    // tolerances are in the range the argument above covers.
+    bool can_part() const { return part_; }
+    // c of vertex v: the cross product the segment routine forms for it.
+    double side(const PathVertex& v) const
+    {
+        const PathPoint a{v.x - p0_.x, v.y - p0_.y};
+        return path_cross(a, u_);
+    }
+    // True when the segment from v to next (c0 and c2 from side()) can have
+    // no crossing the segment routine keeps.
+    bool apart(const PathVertex& v, const PathVertex& next, double c0, double c2) const
+    {
+        if (!((c0 > 0.0 && c2 > 0.0) || (c0 < 0.0 && c2 < 0.0)))
+            return false;
+        // s = sin(theta / 2), w = cos(theta / 2) of the bulge, as the segment
+        // routine forms them (0 and 1 for a straight segment).
+        double ss = 0.0, ws = 1.0;
+        if (v.bulge != 0.0) {
+            ss = 2.0 * v.bulge / (1.0 + v.bulge * v.bulge);
+            ws = 1.0 - ss * v.bulge;
+        }
+        const PathPoint ds{next.x - v.x, next.y - v.y};
+        const double c1 = (ss * path_dot(u_, ds) + ws * (c0 + c2)) / 2.0;
+        if (!((c0 > 0.0 && c1 > 0.0) || (c0 < 0.0 && c1 < 0.0)))
+            return false;
+        const double a0 = std::fabs(c0), a1 = std::fabs(c1), a2 = std::fabs(c2);
+        const double s = a0 + a1 + a2;
+        const double least = std::min(std::min(a0, a1), a2);
+        return s > point_ && least > k_ * s;
+    }
+
+private:
+    PathPoint p0_;
+    PathPoint u_{};
+    bool part_ = false;
+    double k_ = 0.0;
+    double point_ = 0.0;
+};
 
 // One segment pair (i of A, j of B) of a block pair scan.
 void block_pair(const PathSegment& sa, std::size_t i, int32_t ga, const PathSegment& sb, int32_t gb, RecentRecords* rec,
@@ -246,6 +487,100 @@ void self_pair(const PathSegment& sj, std::size_t j, int32_t gj, const PathSegme
             continue;
         if (path_poly_hit_add(u, gj, v, gk, pts[i], ord[i], rec->window(j), list))
             rec->add();
+    }
+}
+
+// The pruned scans by the grid over the segment boxes themselves, for blocks
+// whose boxes are not all finite (the run boxes promise nothing there).
+void grid_scan_blocks(const PathVertexBlock* a, int32_t oa, const PathVertexBlock* b, int32_t ob, RecentRecords* rec,
+                      PathList* list)
+{
+    const std::vector<PathSegment> sa = block_segments(a);
+    const std::vector<PathSegment> sb = block_segments(b);
+    const std::vector<PathBox> boxes_b = segment_boxes(sb);
+    BoxGrid grid(boxes_b);
+    std::vector<int32_t> cand;
+    for (std::size_t i = 0; i < sa.size(); ++i) {
+        rec->begin(i);
+        grid.query(grown_box(sa[i]), &cand);
+        for (int32_t j : cand)
+            block_pair(sa[i], i, oa + static_cast<int32_t>(i), sb[static_cast<std::size_t>(j)], ob + j, rec, list);
+    }
+}
+
+void grid_scan_self(const PathVertexBlock* block, int32_t o, RecentRecords* rec, PathList* list)
+{
+    const std::vector<PathSegment> segs = block_segments(block);
+    const std::vector<PathBox> boxes = segment_boxes(segs);
+    BoxGrid grid(boxes);
+    std::vector<int32_t> cand;
+    for (std::size_t j = 0; j < segs.size(); ++j) {
+        rec->begin(j);
+        grid.query(boxes[j], &cand);
+        for (int32_t k : cand)
+            if (static_cast<std::size_t>(k) > j)
+                self_pair(segs[j], j, o + static_cast<int32_t>(j), segs[static_cast<std::size_t>(k)], o + k, rec, list);
+    }
+}
+
+// The pruned block pair scan over the runs (SegmentRuns): for each segment i
+// of A, the segments j of B whose boxes meet its box, ascending.
+void run_scan_blocks(const PathVertexBlock* a, int32_t oa, SegmentRuns* ra, const PathVertexBlock* b, int32_t ob,
+                     SegmentRuns* rb, RecentRecords* rec, PathList* list)
+{
+    BoxGrid grid(rb->runs());
+    std::vector<int32_t> cand;
+    for (std::size_t r = 0; r < ra->runs().size(); ++r) {
+        grid.query(ra->run(r), &cand);
+        if (cand.empty()) {
+            for (std::size_t i = ra->run_begin(r); i < ra->run_end(r); ++i)
+                rec->begin(i);
+            continue;
+        }
+        const PathBox* boxes_a = ra->boxes_of(r);
+        for (std::size_t i = ra->run_begin(r); i < ra->run_end(r); ++i) {
+            rec->begin(i);
+            const PathBox& box = boxes_a[i];
+            const PathSegment sa = path_vertex_segment(a->vertices, static_cast<int32_t>(i));
+            for (int32_t c : cand) {
+                const std::size_t rc = static_cast<std::size_t>(c);
+                if (!boxes_meet(box, rb->run(rc)))
+                    continue;
+                const PathBox* boxes_b = rb->boxes_of(rc);
+                for (std::size_t j = rb->run_begin(rc); j < rb->run_end(rc); ++j)
+                    if (boxes_meet(box, boxes_b[j]))
+                        block_pair(sa, i, oa + static_cast<int32_t>(i),
+                                   path_vertex_segment(b->vertices, static_cast<int32_t>(j)),
+                                   ob + static_cast<int32_t>(j), rec, list);
+            }
+        }
+    }
+}
+
+// The same for the pairs j < k of one block.
+void run_scan_self(const PathVertexBlock* block, int32_t o, SegmentRuns* runs, RecentRecords* rec, PathList* list)
+{
+    BoxGrid grid(runs->runs());
+    std::vector<int32_t> cand;
+    for (std::size_t r = 0; r < runs->runs().size(); ++r) {
+        grid.query(runs->run(r), &cand);
+        const PathBox* boxes_r = runs->boxes_of(r);
+        for (std::size_t j = runs->run_begin(r); j < runs->run_end(r); ++j) {
+            rec->begin(j);
+            const PathBox& box = boxes_r[j];
+            const PathSegment sj = path_vertex_segment(block->vertices, static_cast<int32_t>(j));
+            for (int32_t c : cand) {
+                const std::size_t rc = static_cast<std::size_t>(c);
+                if (rc < r || !boxes_meet(box, runs->run(rc)))
+                    continue;
+                const PathBox* boxes_c = runs->boxes_of(rc);
+                for (std::size_t k = std::max(j + 1, runs->run_begin(rc)); k < runs->run_end(rc); ++k)
+                    if (boxes_meet(box, boxes_c[k]))
+                        self_pair(sj, j, o + static_cast<int32_t>(j),
+                                  path_vertex_segment(block->vertices, static_cast<int32_t>(k)),
+                                  o + static_cast<int32_t>(k), rec, list);
+            }
+        }
     }
 }
 
@@ -290,26 +625,25 @@ int32_t path_poly_intersect_blocks(const PathVertexBlock* a, int32_t* offset_a, 
     advance(offset_b, b);
     if (!list)
         return 0;
-    const std::vector<PathSegment> sa = block_segments(a);
-    const std::vector<PathSegment> sb = block_segments(b);
-    RecentRecords rec(sa.size());
-    if (!use_pruning(scan, sa.size(), sb.size())) {
-        for (std::size_t i = 0; i < sa.size(); ++i) {
+    const std::size_t na = static_cast<std::size_t>(segment_count(a));
+    const std::size_t nb = static_cast<std::size_t>(segment_count(b));
+    RecentRecords rec(na);
+    if (!use_pruning(scan, na, nb)) {
+        const std::vector<PathSegment> sa = block_segments(a);
+        const std::vector<PathSegment> sb = block_segments(b);
+        for (std::size_t i = 0; i < na; ++i) {
             rec.begin(i);
-            for (std::size_t j = 0; j < sb.size(); ++j)
+            for (std::size_t j = 0; j < nb; ++j)
                 block_pair(sa[i], i, oa + static_cast<int32_t>(i), sb[j], ob + static_cast<int32_t>(j), &rec, list);
         }
         return rec.added();
     }
-    const std::vector<PathBox> boxes_b = segment_boxes(sb);
-    BoxGrid grid(boxes_b);
-    std::vector<int32_t> cand;
-    for (std::size_t i = 0; i < sa.size(); ++i) {
-        rec.begin(i);
-        grid.query(grown_box(sa[i]), &cand);
-        for (int32_t j : cand)
-            block_pair(sa[i], i, oa + static_cast<int32_t>(i), sb[static_cast<std::size_t>(j)], ob + j, &rec, list);
-    }
+    SegmentRuns ra(a);
+    SegmentRuns rb(b);
+    if (ra.finite() && rb.finite())
+        run_scan_blocks(a, oa, &ra, b, ob, &rb, &rec, list);
+    else
+        grid_scan_blocks(a, oa, b, ob, &rec, list);
     return rec.added();
 }
 
@@ -319,10 +653,10 @@ int32_t path_poly_self_intersect_block(const PathVertexBlock* block, int32_t* of
     advance(offset, block);
     if (!list)
         return 0;
-    const std::vector<PathSegment> segs = block_segments(block);
-    const std::size_t n = segs.size();
+    const std::size_t n = static_cast<std::size_t>(segment_count(block));
     RecentRecords rec(n);
     if (!use_pruning(scan, n, n)) {
+        const std::vector<PathSegment> segs = block_segments(block);
         for (std::size_t j = 0; j < n; ++j) {
             rec.begin(j);
             for (std::size_t k = j + 1; k < n; ++k)
@@ -330,22 +664,16 @@ int32_t path_poly_self_intersect_block(const PathVertexBlock* block, int32_t* of
         }
         return rec.added();
     }
-    const std::vector<PathBox> boxes = segment_boxes(segs);
-    BoxGrid grid(boxes);
-    std::vector<int32_t> cand;
-    for (std::size_t j = 0; j < n; ++j) {
-        rec.begin(j);
-        grid.query(boxes[j], &cand);
-        for (int32_t k : cand)
-            if (static_cast<std::size_t>(k) > j)
-                self_pair(segs[j], j, o + static_cast<int32_t>(j), segs[static_cast<std::size_t>(k)], o + k, &rec,
-                          list);
-    }
+    SegmentRuns runs(block);
+    if (runs.finite())
+        run_scan_self(block, o, &runs, &rec, list);
+    else
+        grid_scan_self(block, o, &rec, list);
     return rec.added();
 }
 
 int32_t path_poly_intersect_line(const PathVertexBlock* block, int32_t* offset, const PathLineBody& line,
-                                 PathList* list)
+                                 PathList* list, PathPairScan scan)
 {
     const int32_t o = offset ? *offset : 0;
     advance(offset, block);
@@ -353,9 +681,18 @@ int32_t path_poly_intersect_line(const PathVertexBlock* block, int32_t* offset, 
         return 0;
     const int32_t n = segment_count(block);
     RecentRecords rec(static_cast<std::size_t>(n));
+    const LineCarrier carrier(line);
+    const bool prune = scan != PathPairScan::all && carrier.can_part();
+    double c_next = n > 0 && prune ? carrier.side(block->vertices[0]) : 0.0;
     for (int32_t i = 0; i < n; ++i) {
         const std::size_t si = static_cast<std::size_t>(i);
         rec.begin(si);
+        if (prune) {
+            const double c0 = c_next;
+            c_next = carrier.side(block->vertices[i + 1]);
+            if (carrier.apart(block->vertices[i], block->vertices[i + 1], c0, c_next))
+                continue;
+        }
         const PathSegment seg = path_vertex_segment(block->vertices, i);
         double ts[2], tl[2];
         PathPoint pts[2];

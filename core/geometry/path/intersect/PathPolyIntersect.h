@@ -31,7 +31,7 @@ bool path_poly_hit_add(double ta, int32_t span_a, double tb, int32_t span_b, con
 
 // How the block pair routines choose the segment pairs they examine. Both
 // give the same records in the same list order; the pruned scan skips pairs
-// whose boxes are apart.
+// whose boxes are apart (for a line, segments the carrier cannot meet).
 enum class PathPairScan : int32_t {
     automatic,  // pruned when the blocks are large enough for it to pay
     all,        // every pair, in segment order
@@ -46,9 +46,12 @@ int32_t path_poly_intersect_blocks(const PathVertexBlock* a, int32_t* offset_a, 
 // excepted. Records added; the offset advances.
 int32_t path_poly_self_intersect_block(const PathVertexBlock* block, int32_t* offset, PathList* list,
                                        PathPairScan scan = PathPairScan::automatic);
-// Each segment against the line body's carrier. Records added.
+// Each segment against the line body's carrier. Records added. The pruned
+// scan passes over segments whose every point is far to one side of the
+// carrier (scaled to their own distance from it); the records and their
+// order are those of the plain scan (`all`).
 int32_t path_poly_intersect_line(const PathVertexBlock* block, int32_t* offset, const PathLineBody& line,
-                                 PathList* list);
+                                 PathList* list, PathPairScan scan = PathPairScan::automatic);
 // Each segment against the arc's stored segment and, with `complement` (the
 // arc path runs past t = 1), against its complementary segment. Records added.
 int32_t path_poly_intersect_arc(const PathVertexBlock* block, int32_t* offset, const PathArcBody& arc, bool complement,

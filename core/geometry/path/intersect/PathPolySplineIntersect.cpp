@@ -100,7 +100,8 @@ int32_t path_poly_self_intersect(const PathPolyBody* body, PathList* list)
     return path_poly_intersect_poly(body, body, list);
 }
 
-int32_t path_poly_intersect_line_all(const PathPolyBody* body, const PathLineBody& line, PathList* list)
+int32_t path_poly_intersect_line_all(const PathPolyBody* body, const PathLineBody& line, PathList* list,
+                                     PathPairScan scan)
 {
     if (!body || !list)
         return 0;
@@ -108,7 +109,7 @@ int32_t path_poly_intersect_line_all(const PathPolyBody* body, const PathLineBod
     const std::vector<BlockRef> blocks = intersect_blocks_of(body);
     for (const BlockRef& r : blocks) {
         int32_t o = r.offset;
-        path_poly_intersect_line(r.block, &o, line, list);
+        path_poly_intersect_line(r.block, &o, line, list, scan);
     }
     PathNode* first = before ? before->next : list->head;
     if (blocks.size() > 1)

@@ -11,14 +11,17 @@
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/intersect/PathPolyIntersect.h"
 
 // Every block of A against every block of B (A == B: the self-intersections).
 int32_t path_poly_intersect_poly(const PathPolyBody* a, const PathPolyBody* b, PathList* list);
 // Pairs of segments of the body that cross, the vertex two neighbouring
 // segments share excepted.
 int32_t path_poly_self_intersect(const PathPolyBody* body, PathList* list);
-// The body against the line body's carrier: p1 on the polyline, p2 on the line.
-int32_t path_poly_intersect_line_all(const PathPolyBody* body, const PathLineBody& line, PathList* list);
+// The body against the line body's carrier: p1 on the polyline, p2 on the
+// line. `scan` as for the block routine (PathPolyIntersect.h).
+int32_t path_poly_intersect_line_all(const PathPolyBody* body, const PathLineBody& line, PathList* list,
+                                     PathPairScan scan = PathPairScan::automatic);
 // The body against the arc body (its complementary arc too with
 // `complement`): p1 on the polyline, p2 the arc parameter.
 int32_t path_poly_intersect_arc_all(const PathPolyBody* body, const PathArcBody& arc, bool complement, PathList* list);
