@@ -500,7 +500,8 @@ PathObj* path_poly_segment_path(const PathObj* path, int32_t i)
     return path_clone(view.path());
 }
 
-PathObj* path_poly_span_copy(const PathObj* path, int32_t first, int32_t last)
+PathObj* path_poly_span_copy(const PathObj* path, int32_t first, int32_t last, const PathParam* start,
+                             const PathParam* end)
 {
     if (!is_polyline(path) || first < 0 || last < first)
         return nullptr;
@@ -528,7 +529,8 @@ PathObj* path_poly_span_copy(const PathObj* path, int32_t first, int32_t last)
         poly_body_free(body);
         return nullptr;
     }
-    PathObj* copy = path_wrap_body(body, PathParam{0.0, 0}, PathParam{static_cast<double>(n - 1), n - 2});
+    PathObj* copy = path_wrap_body(body, start ? *start : PathParam{0.0, 0},
+                                   end ? *end : PathParam{static_cast<double>(n - 1), n - 2});
     if (!copy)
         return nullptr;
     path_copy_tag(path, copy);

@@ -120,10 +120,12 @@ PathObj* path_poly_segment_path(const PathObj* path, int32_t i);
 // A new polyline of one block holding the vertices of segments first ..
 // last of the path's body (counted over all its blocks), bulges and all: its
 // segment k is the path's segment first + k, and its range the whole of
-// them. A parameter t of the path in those segments is t - first on it,
-// which is exact, and there it evaluates as the path does. Null for another
-// kind, segments outside the body, or when memory runs out.
-PathObj* path_poly_span_copy(const PathObj* path, int32_t first, int32_t last);
+// them, or [start, end] of the copy where given (its box then made once).
+// A parameter t of the path in those segments is t - first on it, which is
+// exact, and there it evaluates as the path does. Null for another kind,
+// segments outside the body, or when memory runs out.
+PathObj* path_poly_span_copy(const PathObj* path, int32_t first, int32_t last, const PathParam* start = nullptr,
+                             const PathParam* end = nullptr);
 // Appends the segment paths in order to the list (a new one when null); null
 // for other kinds or when memory runs out (the pieces made so far are freed
 // and a list made here is deleted).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -1138,66 +1139,76 @@ void path_chains_gap_repair(PathList* chains, double gap_tolerance)
         path_chain_update_box(chain);
 }
 
-PathList* path_poly_runs_for_chaining(const PathObj* path)
+PathList* path_poly_runs_for_chaining(PathObj* path)
 {
     if (!path || !path->body || path->kind != PATH_POLYLINE)
         return nullptr;
     PathList* out = path_list_new();
     if (!out)
         return nullptr;
+    std::vector<PathObj*> made;
     auto fail = [&]() -> PathList* {
-        path_list_free(out, path_free);
+        path_list_delete(out);
+        for (PathObj* m : made)
+            path_free(m);
         return nullptr;
     };
-    auto append = [&](PathObj* piece) {
-        if (!piece)
-            return false;
-        path_copy_tag(path, piece);
-        if (!path_list_append(out, piece)) {
-            path_free(piece);
-            return false;
+    // A segment of the path as the path its explode makes of it.
+    auto segment = [&](int32_t i) {
+        PathObj* piece = path_poly_segment_path(path, i);
+        if (piece) {
+            path_copy_tag(path, piece);
+            made.push_back(piece);
         }
-        return true;
+        return piece;
     };
-    // The segments path_poly_explode makes: from the start span on.
     const int32_t count = path_poly_range_segments(path);
-    const int64_t final_span = static_cast<int64_t>(path->start.span) + count - 1;
     if (count == 0)
         return out;
-    if (count == 1)
-        return append(path_poly_segment_path(path, 0)) ? out : fail();
+    if (count == 1) {
+        PathObj* only = segment(0);
+        return only && path_list_append(out, only) ? out : fail();
+    }
+    const int64_t final_span = static_cast<int64_t>(path->start.span) + count - 1;
     const bool cut_first = path->start.t != static_cast<double>(path->start.span);
     const bool cut_last = path->end.t != static_cast<double>(final_span) + 1.0;
     const int32_t first_whole = cut_first ? 1 : 0;
     const int32_t last_whole = cut_last ? count - 2 : count - 1;
-    if (cut_first && !append(path_poly_segment_path(path, 0)))
-        return fail();
     const int32_t whole = last_whole - first_whole + 1;
-    if (whole == 1 && !append(path_poly_segment_path(path, first_whole)))
+    PathObj* head = cut_first ? segment(0) : nullptr;
+    PathObj* tail = cut_last ? segment(count - 1) : nullptr;
+    // The whole segments: one as its own path, more as the path itself.
+    PathObj* middle = whole == 1 ? segment(first_whole) : whole > 1 ? path : nullptr;
+    if ((cut_first && !head) || (cut_last && !tail) || (whole == 1 && !middle))
         return fail();
-    if (whole > 1) {
-        PathPolyBody* body = path_poly_body_new(whole + 1, whole + 1);
-        if (!body)
-            return fail();
-        PathSegReader reader(path);
-        PathPoint p0{}, p1{};
-        double bulge = 0.0;
-        for (int32_t k = 0; k < whole; ++k) {
-            if (!reader.data(first_whole + k, &p0, &p1, &bulge)) {
-                poly_body_free(body);
-                return fail();
-            }
-            body->vertices[k] = PathVertex{p0.x, p0.y, bulge};
-        }
-        body->vertices[whole] = PathVertex{p1.x, p1.y, 0.0};
-        PathObj* run = path_wrap_body(body, PathParam{0.0, 0}, PathParam{static_cast<double>(whole), whole - 1});
-        if (run)
-            path_update_box(run);
-        if (!append(run))
+    for (PathObj* piece : {head, middle, tail}) {
+        if (piece && !path_list_append(out, piece))
             return fail();
     }
-    if (cut_last && !append(path_poly_segment_path(path, count - 1)))
-        return fail();
+    if (middle == path) {
+        // The run keeps the vertices of its whole segments only, so that
+        // its range is its body, as readers of whole polylines expect.
+        const int32_t from = path->start.span + first_whole;
+        const int32_t to = path->start.span + last_whole;
+        PathPolyBody* body = path_poly_body_of(path);
+        const int32_t n = whole + 1;
+        if (!body->more || body->more->count == 0) {
+            if (from > 0)
+                std::memmove(body->vertices, body->vertices + from, sizeof(PathVertex) * static_cast<std::size_t>(n));
+            body->count = n;
+        } else {
+            PathObj* fit = path_poly_span_copy(path, from, to);
+            if (!fit)
+                return fail();
+            path_free_body(path);
+            path->body = fit->body;
+            fit->body = nullptr;
+            path_free(fit);
+        }
+        const PathParam start{0.0, 0};
+        const PathParam end{static_cast<double>(whole), whole - 1};
+        path_set_range(path, &start, &end);
+    }
     return out;
 }
 
@@ -1223,11 +1234,17 @@ bool path_list_split_for_chaining(PathList* paths, PathRuns runs)
                 path_free(half);
             }
         } else if (path && path->body && path->kind == PATH_POLYLINE) {
-            PathList* pieces =
-                runs == PathRuns::Keep ? path_poly_runs_for_chaining(path) : path_poly_explode(path, nullptr);
+            const bool keep = runs == PathRuns::Keep;
+            // Kept, the path may stay as the run among its pieces: then it
+            // goes into the list once more and its own node goes.
+            const PathParam start_before = path->start;
+            const PathParam end_before = path->end;
+            PathList* pieces = keep ? path_poly_runs_for_chaining(path) : path_poly_explode(path, nullptr);
             if (pieces) {
                 bool ok = true;
+                bool kept_whole = false;
                 for (PathNode* pn = pieces->head; pn; pn = pn->next) {
+                    kept_whole = kept_whole || pn->data == path;
                     // The pieces carry the caller's word of the whole.
                     path_copy_tag(path, static_cast<PathObj*>(pn->data));
                     if (!path_list_insert_before(paths, node, pn->data)) {
@@ -1238,8 +1255,20 @@ bool path_list_split_for_chaining(PathList* paths, PathRuns runs)
                 if (ok) {
                     path_list_delete(pieces);
                     path_list_remove_node(paths, node);
-                    path_free(path);
+                    if (!kept_whole)
+                        path_free(path);
                     changed = true;
+                } else if (keep) {
+                    // Take the inserted pieces back out; the polyline stays
+                    // as it was.
+                    for (PathNode* pn = pieces->head; pn; pn = pn->next)
+                        path_list_remove_data(paths, pn->data);
+                    for (PathNode* pn = pieces->head; pn; pn = pn->next) {
+                        if (pn->data != path)
+                            path_free(static_cast<PathObj*>(pn->data));
+                    }
+                    path_list_delete(pieces);
+                    path_set_range(path, &start_before, &end_before);
                 } else {
                     // Take the inserted pieces back out; the polyline stays.
                     for (PathNode* pn = pieces->head; pn; pn = pn->next)

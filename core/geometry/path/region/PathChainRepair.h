@@ -71,9 +71,11 @@ enum class PathRuns {
 // place. True when anything changed.
 bool path_list_split_for_chaining(PathList* paths, PathRuns runs = PathRuns::Explode);
 // The pieces PathRuns::Keep makes of a polyline path, in its order: the
-// first segment cut by the range, a polyline over the whole segments (their
-// vertices as the path holds them, its range whole; a single whole segment
-// as its line or arc path), the last segment cut by the range; each piece
-// carries the path's word. A new list, or null for another kind or when
-// memory runs out.
-PathList* path_poly_runs_for_chaining(const PathObj* path);
+// first segment where the range cuts it, the whole segments between (one as
+// its line or arc path; more as the path itself, its range narrowed to
+// them), the last segment where the range cuts it; each made piece carries
+// the path's word, and each reads as the path's explode does. A new list, or
+// null for another kind or when memory runs out (the path then as it was).
+// Where the path is among the pieces, the list holds it; else the path
+// stays the caller's, to be freed.
+PathList* path_poly_runs_for_chaining(PathObj* path);

@@ -912,19 +912,20 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
                 pb = PathParam{b, 0};
                 path_param_normalise_span(path, &pb);
             }
-            if (path->kind == PATH_POLYLINE && pa.span >= 0 && pb.span >= pa.span) {
+            const bool run = path->kind == PATH_POLYLINE && pa.span >= 0 && pb.span >= pa.span && pa.t <= pb.t;
+            if (run) {
                 // A piece of a run holds the vertices of its own segments
                 // only, its range moved by the segments before (exactly).
                 const int32_t first = pa.span;
-                piece = path_poly_span_copy(path, first, pb.span);
-                pa = PathParam{pa.t - first, 0};
-                pb = PathParam{pb.t - first, pb.span - first};
+                const PathParam qa{pa.t - first, 0};
+                const PathParam qb{pb.t - first, pb.span - first};
+                piece = path_poly_span_copy(path, first, pb.span, &qa, &qb);
             } else {
                 piece = path_clone(path);
             }
             if (!piece)
                 return;
-            if (!path_set_range(piece, &pa, &pb) || !path_length_above(piece, keep)) {
+            if ((!run && !path_set_range(piece, &pa, &pb)) || !path_length_above(piece, keep)) {
                 path_free(piece);
                 return;
             }

@@ -699,9 +699,10 @@ TEST_F(ChainRunsTest, RunsKeptForTheChainingReadAsThePathsExplode)
         spec.seed = 40;
         const std::vector<PathVertex> v = ring(spec);
         PathObj* path = run_path(v, 0, c.piece);
-        PathList* kept = path_poly_runs_for_chaining(path);
         PathList* exploded = path_poly_explode(path, nullptr);
+        PathList* kept = path_poly_runs_for_chaining(path);
         ASSERT_TRUE(kept && exploded) << c.name;
+        const bool path_kept = path_list_find(kept, path) != nullptr;
         std::vector<Piece> kept_pieces;
         std::vector<Piece> exploded_pieces;
         for (PathNode* n = path_list_first(kept); n; n = n->next)
@@ -711,10 +712,17 @@ TEST_F(ChainRunsTest, RunsKeptForTheChainingReadAsThePathsExplode)
             path_copy_tag(path, piece);
             exploded_pieces.push_back(Piece{piece, 1});
         }
-        // At most one run, between the cut segments.
+        // At most one run, between the cut segments, its range its whole
+        // body.
         int32_t runs = 0;
-        for (const Piece& p : kept_pieces)
-            runs += p.path->kind == PATH_POLYLINE ? 1 : 0;
+        for (const Piece& p : kept_pieces) {
+            if (p.path->kind != PATH_POLYLINE)
+                continue;
+            ++runs;
+            EXPECT_EQ(p.path->start.t, 0.0) << c.name;
+            EXPECT_EQ(p.path->end.t, static_cast<double>(poly_body_vertex_count(path_poly_body_of(p.path)) - 1))
+                << c.name;
+        }
         EXPECT_LE(runs, 1) << c.name;
         EXPECT_LE(static_cast<int32_t>(kept_pieces.size()), 3) << c.name;
         path_list_delete(kept);
@@ -724,6 +732,9 @@ TEST_F(ChainRunsTest, RunsKeptForTheChainingReadAsThePathsExplode)
         path_chain_update_box(a.get());
         path_chain_update_box(b.get());
         EXPECT_EQ(compare(a.get(), b.get(), Boxes::Compare), "") << c.name;
-        path_free(path);
+        // More than one whole segment: the path itself is the run.
+        EXPECT_EQ(path_kept, runs == 1) << c.name;
+        if (!path_kept)
+            path_free(path);
     }
 }
