@@ -412,14 +412,15 @@ void BM_OpsLobedOffset(benchmark::State& state)
 }
 
 // The same through the forms that take regions the caller gives away: the
-// regions are built outside the time, as for the engine called directly.
-void BM_OpsLobedBooleanGiven(benchmark::State& state, Op op)
+// regions, made by `make`, are built outside the time, as for the engine
+// called directly.
+void OpsLobedGiven(benchmark::State& state, Op op, PathRegion* (*make)(const Shape&))
 {
     const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
         state.PauseTiming();
-        path_ops::Region a(RegionOf(sa));
-        path_ops::Region b(RegionOf(sb));
+        path_ops::Region a(make(sa));
+        path_ops::Region b(make(sb));
         state.ResumeTiming();
         path_ops::Regions out = path_ops::boolean(op, std::move(a), std::move(b));
         benchmark::DoNotOptimize(out);
@@ -429,21 +430,15 @@ void BM_OpsLobedBooleanGiven(benchmark::State& state, Op op)
     }
 }
 
-// The same on rings held as polyline runs (one edge per ring), given away.
+void BM_OpsLobedBooleanGiven(benchmark::State& state, Op op)
+{
+    OpsLobedGiven(state, op, RegionOf);
+}
+
+// On rings held as polyline runs (one edge per ring).
 void BM_OpsLobedRunsBoolean(benchmark::State& state, Op op)
 {
-    const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        path_ops::Region a(RunRegionOf(sa));
-        path_ops::Region b(RunRegionOf(sb));
-        state.ResumeTiming();
-        path_ops::Regions out = path_ops::boolean(op, std::move(a), std::move(b));
-        benchmark::DoNotOptimize(out);
-        state.PauseTiming();
-        out.clear();
-        state.ResumeTiming();
-    }
+    OpsLobedGiven(state, op, RunRegionOf);
 }
 
 void BM_OpsLobedOffsetGiven(benchmark::State& state)

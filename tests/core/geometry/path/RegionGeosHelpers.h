@@ -138,22 +138,19 @@ inline PathChain* run_chain_of(const Contour& c)
     return path_chain_new(nullptr, edges);
 }
 
-inline PathRegion* run_region_of(const Shape& s)
+// The shape's outline, then its holes, each made a chain by `chain`.
+inline PathRegion* region_of(const Shape& s, PathChain* (*chain)(const Contour&) = chain_of)
 {
     PathList* chains = path_list_new();
-    path_list_append(chains, run_chain_of(s.outer));
+    path_list_append(chains, chain(s.outer));
     for (const Contour& h : s.holes)
-        path_list_append(chains, run_chain_of(h));
+        path_list_append(chains, chain(h));
     return path_region_new(chains);
 }
 
-inline PathRegion* region_of(const Shape& s)
+inline PathRegion* run_region_of(const Shape& s)
 {
-    PathList* chains = path_list_new();
-    path_list_append(chains, chain_of(s.outer));
-    for (const Contour& h : s.holes)
-        path_list_append(chains, chain_of(h));
-    return path_region_new(chains);
+    return region_of(s, run_chain_of);
 }
 
 // Points of the contour with each arc cut into `steps` chords.

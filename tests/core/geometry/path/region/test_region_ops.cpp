@@ -357,9 +357,11 @@ Shape Lobed(int n)
     return s;
 }
 
-// Every edge's start and end, and the caller's word of its path, region by
-// region and chain by chain, with the counts between.
-std::vector<double> EdgesAndTagsOf(const PathList* regions)
+// Region by region and chain by chain, with the counts between: the count
+// of each chain's entries (`count(chain)`), then each edge's entries
+// (`put(edge, out)`).
+template <typename Count, typename Put>
+std::vector<double> ReadRegions(const PathList* regions, Count&& count, Put&& put)
 {
     std::vector<double> out;
     for (PathNode* r = path_list_first(regions); r; r = r->next) {
@@ -367,16 +369,45 @@ std::vector<double> EdgesAndTagsOf(const PathList* regions)
         out.push_back(static_cast<double>(region->chains->count));
         for (PathNode* c = path_list_first(region->chains); c; c = c->next) {
             const auto* chain = static_cast<const PathChain*>(c->data);
-            out.push_back(static_cast<double>(chain->edges->count));
-            for (PathNode* e = path_list_first(chain->edges); e; e = e->next) {
-                const auto* edge = static_cast<const PathEdge*>(e->data);
-                const PathPoint p = region_test::start_of(edge);
-                const PathPoint q = region_test::end_of(edge);
-                out.insert(out.end(), {p.x, p.y, q.x, q.y, static_cast<double>(edge->path->tag)});
-            }
+            out.push_back(static_cast<double>(count(chain)));
+            for (PathNode* e = path_list_first(chain->edges); e; e = e->next)
+                put(static_cast<const PathEdge*>(e->data), &out);
         }
     }
     return out;
+}
+
+// Every edge's start and end, and the caller's word of its path.
+std::vector<double> EdgesAndTagsOf(const PathList* regions)
+{
+    return ReadRegions(
+        regions, [](const PathChain* chain) { return chain->edges->count; },
+        [](const PathEdge* edge, std::vector<double>* out) {
+            const PathPoint p = region_test::start_of(edge);
+            const PathPoint q = region_test::end_of(edge);
+            out->insert(out->end(), {p.x, p.y, q.x, q.y, static_cast<double>(edge->path->tag)});
+        });
+}
+
+// Every segment of the results as the segment readers show it (kind,
+// direction, start, middle and end) with the caller's word of its edge:
+// what a result says, whether its edges are lines and arcs or polyline runs.
+std::vector<double> SegmentsOf(const PathList* regions, bool with_words = true)
+{
+    return ReadRegions(
+        regions, [](const PathChain* chain) { return region_test::segment_count(chain); },
+        [&](const PathEdge* edge, std::vector<double>* out) {
+            path_edge_for_each_segment(edge, [&](const PathObj& segment, int32_t direction) {
+                PathPoint a{}, m{}, b{};
+                PathParam mid{};
+                EXPECT_TRUE(path_start_point(&segment, &a) && path_end_point(&segment, &b) &&
+                            path_mid_param(&segment, &mid) && path_point_at_param(&segment, mid, &m));
+                out->insert(out->end(), {static_cast<double>(segment.kind), static_cast<double>(direction), a.x, a.y,
+                                         m.x, m.y, b.x, b.y});
+                if (with_words)
+                    out->push_back(static_cast<double>(edge->path->tag));
+            });
+        });
 }
 
 // A region of the shape whose edges carry their place as the caller's word,
@@ -441,37 +472,6 @@ TEST(RegionOps, EngineOperandsGivenAwayGiveWhatKeptOnesGive)
             EXPECT_NE(same->chains, nullptr) << p.name << ", " << names[k] << " with itself";
         }
     }
-}
-
-// Every segment of the results as the segment readers show it (kind,
-// direction, start, middle and end) with the caller's word of its edge,
-// region by region and chain by chain with the counts between: what a result
-// says, whether its edges are lines and arcs or polyline runs.
-std::vector<double> SegmentsOf(const PathList* regions, bool with_words = true)
-{
-    std::vector<double> out;
-    for (PathNode* r = path_list_first(regions); r; r = r->next) {
-        const auto* region = static_cast<const PathRegion*>(r->data);
-        out.push_back(static_cast<double>(region->chains->count));
-        for (PathNode* c = path_list_first(region->chains); c; c = c->next) {
-            const auto* chain = static_cast<const PathChain*>(c->data);
-            out.push_back(static_cast<double>(region_test::segment_count(chain)));
-            for (PathNode* e = path_list_first(chain->edges); e; e = e->next) {
-                const auto* edge = static_cast<const PathEdge*>(e->data);
-                path_edge_for_each_segment(edge, [&](const PathObj& segment, int32_t direction) {
-                    PathPoint a{}, m{}, b{};
-                    PathParam mid{};
-                    EXPECT_TRUE(path_start_point(&segment, &a) && path_end_point(&segment, &b) &&
-                                path_mid_param(&segment, &mid) && path_point_at_param(&segment, mid, &m));
-                    out.insert(out.end(), {static_cast<double>(segment.kind), static_cast<double>(direction), a.x, a.y,
-                                           m.x, m.y, b.x, b.y});
-                    if (with_words)
-                        out.push_back(static_cast<double>(edge->path->tag));
-                });
-            }
-        }
-    }
-    return out;
 }
 
 // The shape with each outline as one polyline edge (a run), its word `tag`.
