@@ -823,12 +823,12 @@ double measure_joints_with(PathList* edges, double join_distance, TailBox* tail_
     return walk.finish(edges->count > 1 ? static_cast<const PathEdge*>(edges->tail->data) : nullptr);
 }
 
-double measure_joints(PathList* edges, double join_distance, TailBox* tail_box)
+double measure_joints(PathList* edges, double join_distance, TailBox* tail_box, PathRuns held = PathRuns::Keep)
 {
     if (!edges)
         return 0.0;
     bool runs = false;
-    for (PathNode* n = edges->head; n && !runs; n = n->next)
+    for (PathNode* n = held == PathRuns::Keep ? edges->head : nullptr; n && !runs; n = n->next)
         runs = is_run(static_cast<PathEdge*>(n->data));
     if (!runs)
         return measure_joints_with<PlainJointWalk>(edges, join_distance, tail_box);
@@ -840,10 +840,15 @@ double measure_joints(PathList* edges, double join_distance, TailBox* tail_box)
 
 double path_chain_measure_joints(PathChain* chain, double join_distance)
 {
+    return path_chain_measure_joints(chain, join_distance, PathRuns::Keep);
+}
+
+double path_chain_measure_joints(PathChain* chain, double join_distance, PathRuns held)
+{
     if (!chain || (chain->flags & PATH_CHAIN_JOINTS_DONE))
         return 0.0;
     TailBox tail_box;
-    const double gap = measure_joints(chain->edges, join_distance, &tail_box);
+    const double gap = measure_joints(chain->edges, join_distance, &tail_box, held);
     chain->flags |= PATH_CHAIN_JOINTS_DONE;
     if (chain->edges && chain->edges->count > 0 && !tail_box.chain_box(chain->edges, &chain->box))
         path_chain_update_box(chain);
@@ -1212,8 +1217,10 @@ PathList* path_poly_runs_for_chaining(PathObj* path)
     return out;
 }
 
-bool path_list_split_for_chaining(PathList* paths, PathRuns runs)
+bool path_list_split_for_chaining(PathList* paths, PathRuns runs, bool* kept_runs)
 {
+    if (kept_runs)
+        *kept_runs = false;
     if (!paths)
         return false;
     const double pt = path_tol_point();
@@ -1257,6 +1264,8 @@ bool path_list_split_for_chaining(PathList* paths, PathRuns runs)
                     path_list_remove_node(paths, node);
                     if (!kept_whole)
                         path_free(path);
+                    else if (kept_runs)
+                        *kept_runs = true;
                     changed = true;
                 } else if (keep) {
                     // Take the inserted pieces back out; the polyline stays
@@ -1269,6 +1278,8 @@ bool path_list_split_for_chaining(PathList* paths, PathRuns runs)
                     }
                     path_list_delete(pieces);
                     path_set_range(path, &start_before, &end_before);
+                    if (kept_runs)
+                        *kept_runs = true;
                 } else {
                     // Take the inserted pieces back out; the polyline stays.
                     for (PathNode* pn = pieces->head; pn; pn = pn->next)

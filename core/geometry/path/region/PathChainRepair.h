@@ -19,9 +19,22 @@ constexpr int32_t PATH_JOIN_END_AT_END = 11;     // edge end meets chain end: re
 constexpr int32_t PATH_JOIN_START_AT_START = 0;  // edge start meets chain start: reverse, prepend
 constexpr int32_t PATH_JOIN_END_AT_START = 1;    // edge end meets chain start: prepend as it is
 
+// What the chaining makes of a polyline path.
+enum class PathRuns {
+    Explode,  // one line or arc path per segment
+    // The polyline stays one path over its whole segments (a run); a first
+    // or last segment that the path's range cuts is taken off as the path
+    // path_poly_explode makes of it.
+    Keep,
+};
+
 // Largest joint gap of the chain after making its joints exact; 0 without
 // work for a chain already measured (PATH_CHAIN_JOINTS_DONE, set afterwards).
 double path_chain_measure_joints(PathChain* chain, double join_distance);
+// The same where the caller knows what the chain holds: PathRuns::Explode
+// for a chain of no polyline edge (its paths were exploded), which the walk
+// then takes edge by edge without looking for runs; Keep as above.
+double path_chain_measure_joints(PathChain* chain, double join_distance, PathRuns held);
 // The same on an edge list (merge pass first); the closing joint is joined
 // too when its gap is within the join distance.
 double path_edge_list_measure_joints(PathList* edges, double join_distance);
@@ -58,18 +71,10 @@ void path_chains_gap_repair(PathList* chains, double gap_tolerance);
 // Repair of one pair (edge1 followed by edge2); true when an edge was rebuilt.
 bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tolerance);
 
-// What the chaining makes of a polyline path.
-enum class PathRuns {
-    Explode,  // one line or arc path per segment
-    // The polyline stays one path over its whole segments (a run); a first
-    // or last segment that the path's range cuts is taken off as the path
-    // path_poly_explode makes of it.
-    Keep,
-};
-
 // Cuts full circles into halves and splits polylines as `runs` says, in
-// place. True when anything changed.
-bool path_list_split_for_chaining(PathList* paths, PathRuns runs = PathRuns::Explode);
+// place. True when anything changed; *kept_runs (optional) tells whether a
+// run stays among the paths.
+bool path_list_split_for_chaining(PathList* paths, PathRuns runs = PathRuns::Explode, bool* kept_runs = nullptr);
 // The pieces PathRuns::Keep makes of a polyline path, in its order: the
 // first segment where the range cuts it, the whole segments between (one as
 // its line or arc path; more as the path itself, its range narrowed to

@@ -1300,7 +1300,7 @@ void split_at_repeated_points(PathChain* chain, double tol, std::vector<PathChai
 }
 
 PathChain* build_one(PathRegion* owner, PathList* paths, PathObj* first, double tol, EndIndex* index,
-                     Junctions* junctions, std::vector<PathChain*>* loops)
+                     Junctions* junctions, std::vector<PathChain*>* loops, PathRuns held = PathRuns::Keep)
 {
     PathChain* chain = path_chain_new(owner, nullptr);
     if (!chain)
@@ -1312,7 +1312,7 @@ PathChain* build_one(PathRegion* owner, PathList* paths, PathObj* first, double 
     // is built, that waits till then (the chains are independent of one
     // another).
     if (!junctions || !junctions->prepared())
-        path_chain_measure_joints(chain, tol);
+        path_chain_measure_joints(chain, tol, held);
     if (junctions && loops && junctions->decisions() > decided)
         split_at_repeated_points(chain, junctions->tolerance(), loops);
     if (!chain->edges || chain->edges->count == 0) {
@@ -1547,16 +1547,19 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
         return result;
     if (first && !path_list_find(paths, first))
         first = nullptr;
+    bool kept_runs = false;
     if (first && needs_split(first)) {
         // The seed is replaced by its pieces: seed with the first of them.
         PathNode* node = path_list_find(paths, first);
         PathNode* before = node->prev;
-        path_list_split_for_chaining(paths, runs);
+        path_list_split_for_chaining(paths, runs, &kept_runs);
         PathNode* after = before ? before->next : paths->head;
         first = static_cast<PathObj*>(path_node_data(after));
     } else {
-        path_list_split_for_chaining(paths, runs);
+        path_list_split_for_chaining(paths, runs, &kept_runs);
     }
+    // The joints of chains with no run are made without looking for runs.
+    const PathRuns held = kept_runs ? PathRuns::Keep : PathRuns::Explode;
     PathList* open = path_list_new();
     if (!open) {
         path_list_delete(result);
@@ -1577,8 +1580,8 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
     while (paths->count > 0) {
         const int32_t before = paths->count;
         loops.clear();
-        PathChain* chain =
-            build_one(owner, paths, use_first ? first : nullptr, chain_tolerance, index.get(), junctions.get(), &loops);
+        PathChain* chain = build_one(owner, paths, use_first ? first : nullptr, chain_tolerance, index.get(),
+                                     junctions.get(), &loops, held);
         use_first = false;
         if (!chain)
             break;
@@ -1602,7 +1605,7 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
     if (junctions && junctions->prepared()) {
         for (PathList* built : {result, open}) {
             for (PathNode* n = path_list_first(built); n; n = n->next)
-                path_chain_measure_joints(static_cast<PathChain*>(n->data), chain_tolerance);
+                path_chain_measure_joints(static_cast<PathChain*>(n->data), chain_tolerance, held);
         }
         junctions.reset();
     }

@@ -850,15 +850,8 @@ double path_edge_area_term(const PathEdge* edge, const PathPoint& reference)
     return edge->direction == -1 ? -term : term;
 }
 
-void path_edge_add_area_terms(const PathEdge* edge, const PathPoint& reference, double* sum)
+void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& reference, double* sum)
 {
-    if (!path_edge_usable(edge))
-        return;
-    if (edge->path->kind != PATH_POLYLINE) {
-        const double term = path_area_term(edge->path, &reference);
-        *sum += edge->direction == -1 ? -term : term;
-        return;
-    }
     // A line over its whole segment has the term path_area_term gives its
     // view, (1 - 0) * side / 2, read straight from the vertices.
     const int32_t n = path_edge_segment_count(edge);

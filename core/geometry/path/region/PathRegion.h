@@ -379,7 +379,19 @@ double path_edge_area_term(const PathEdge* edge, const PathPoint& reference);
 // edge, one per segment in the edge's direction for a polyline edge, each
 // the term of the segment as its own line or arc. A chain sum then has the
 // same bits whether its polylines are whole edges or exploded into segments.
-void path_edge_add_area_terms(const PathEdge* edge, const PathPoint& reference, double* sum);
+// The polyline part of it: every segment's term of a usable polyline edge.
+void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& reference, double* sum);
+inline void path_edge_add_area_terms(const PathEdge* edge, const PathPoint& reference, double* sum)
+{
+    if (!path_edge_usable(edge))
+        return;
+    if (edge->path->kind == PATH_POLYLINE) {
+        path_edge_add_run_area_terms(edge, reference, sum);
+        return;
+    }
+    const double term = path_area_term(edge->path, &reference);
+    *sum += edge->direction == -1 ? -term : term;
+}
 // Sum of the edge terms about the centre of the chain's box: positive for a
 // counter-clockwise chain.
 double path_chain_signed_area(const PathChain* chain);
