@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include "core/geometry/path/region/PathChainMeasure.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/intersect/PathLineArcIntersect.h"
 #include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/curve/PathPolyWalk.h"
 #include "core/geometry/path/curve/PathSegView.h"
 #include "core/geometry/path/curve/PathSegment.h"
 #include "core/geometry/path/intersect/PathSplineIntersect.h"
@@ -642,6 +645,186 @@ int32_t path_point_in_paths(const PathList* paths, const PathPoint& point)
         point);
 }
 
+// ---------------------------------------------------------------------------
+// Rows of a long polyline's segments
+//
+// The ray casting meets a polyline through path_intersect_general, which
+// runs the carrier of the ray against every segment of the body (the part
+// outside the path's range too: a touch there still asks for a turned ray),
+// and the boundary band projects the point onto every segment in range. For
+// a segment to give either anything, the carrier's height must lie within
+// the segment's reach: its end points' heights widened by R = (their height
+// difference) + |chord|_1 + 4 x point + 40 x base tolerance + a rounding
+// margin. Beyond that reach the line meets nothing:
+// - the signed heights c0, c2 of the ends over the line are of one sign and
+//   at least R apart from it, and the middle coefficient of a segment of at
+//   most a half circle (|bulge| <= 1) adds at most |chord.x| / 2 of the
+//   other sign, so the normalised coefficients are all above 1/7 in size and
+//   the quadratic they make keeps one sign and stays above 1/26 in size over
+//   [-base, 1 + base]: path_roots_bernstein2 finds no root there (not even a
+//   double root of the near-tangency rule, whose value would be below half
+//   the base tolerance), and their sum is above the point tolerance, so the
+//   overlap of a segment along the line is never asked for;
+// - a foot on the segment lies within half the chord of its end points'
+//   heights, so none is within 10 x the base tolerance of the point.
+// Segments of more than a half circle, and those with a coordinate that is
+// not finite, are named for every height. So the records, read from the
+// segments the rows name in segment order and merged under the same rules,
+// are those of the whole walk, and so is every answer drawn from them.
+
+namespace {
+
+// Segments below which a polyline is read whole.
+constexpr int32_t kRowsMinSegments = 48;
+
+}  // namespace
+
+class PathPolyRows {
+public:
+    struct Block {
+        const PathVertexBlock* block;
+        int32_t offset;  // the first segment's number over all blocks
+    };
+
+    // False (no rows) for a polyline of few segments, or under tolerances
+    // too coarse for the reach above.
+    bool build(const PathObj* poly)
+    {
+        const double base = path_tol_base();
+        const double pt = path_tol_point();
+        if (!usable(poly) || poly->kind != PATH_POLYLINE || !(base <= 1e-4) || !(pt <= 1e-3))
+            return false;
+        const PathPolyBody* body = path_poly_body_of(poly);
+        int32_t segments = 0;
+        path_walk::blocks(body, [&](const PathVertexBlock* b, int32_t offset) {
+            blocks_.push_back(Block{b, offset});
+            if (b->count > 1)
+                segments = offset + b->count - 1;
+            return true;
+        });
+        if (segments < kRowsMinSegments)
+            return false;
+        lo_.assign(static_cast<std::size_t>(segments), -std::numeric_limits<double>::infinity());
+        hi_.assign(static_cast<std::size_t>(segments), std::numeric_limits<double>::infinity());
+        block_of_.assign(static_cast<std::size_t>(segments), 0);
+        std::vector<uint8_t> always(static_cast<std::size_t>(segments), 0);
+        double ymin = std::numeric_limits<double>::infinity();
+        double ymax = -std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < blocks_.size(); ++k) {
+            const PathVertexBlock* b = blocks_[k].block;
+            if (b->count < 2 || !b->vertices)
+                continue;
+            for (int32_t i = 0; i + 1 < b->count; ++i) {
+                const auto g = static_cast<std::size_t>(blocks_[k].offset + i);
+                block_of_[g] = static_cast<int32_t>(k);
+                const PathSegment seg = path_vertex_segment(b->vertices, i);
+                const double lo = std::min(seg.p0.y, seg.p1.y);
+                const double hi = std::max(seg.p0.y, seg.p1.y);
+                const double size = std::max(std::max(std::fabs(seg.p0.x), std::fabs(seg.p1.x)),
+                                             std::max(std::fabs(seg.p0.y), std::fabs(seg.p1.y)));
+                const double reach = (hi - lo) + std::fabs(seg.p1.x - seg.p0.x) + std::fabs(seg.p1.y - seg.p0.y) +
+                                     4.0 * pt + 40.0 * base + 1e-12 * size;
+                if (!(std::fabs(seg.bulge) <= 1.0) || !std::isfinite(reach) || !std::isfinite(size)) {
+                    always[g] = 1;
+                    continue;
+                }
+                lo_[g] = lo - reach;
+                hi_[g] = hi + reach;
+                ymin = std::min(ymin, lo_[g]);
+                ymax = std::max(ymax, hi_[g]);
+            }
+        }
+        // Bands of about four segments' reach.
+        nb_ = std::clamp(segments / 4, 1, 1 << 18);
+        y0_ = ymin;
+        y1_ = ymax;
+        const double span = ymax - ymin;
+        sb_ = span > 0.0 && std::isfinite(span) ? nb_ / span : 0.0;
+        if (!(ymin <= ymax))
+            nb_ = 0;
+        std::vector<int32_t> counts(static_cast<std::size_t>(nb_) + 1, 0);
+        constexpr int32_t kMaxBands = 64;
+        for (std::size_t g = 0; g < always.size(); ++g) {
+            if (always[g])
+                continue;
+            const int32_t b0 = band(lo_[g]);
+            const int32_t b1 = band(hi_[g]);
+            if (b1 - b0 >= kMaxBands) {
+                always[g] = 1;
+                continue;
+            }
+            for (int32_t b = b0; b <= b1; ++b)
+                ++counts[static_cast<std::size_t>(b) + 1];
+        }
+        for (std::size_t b = 1; b < counts.size(); ++b)
+            counts[b] += counts[b - 1];
+        band_start_ = counts;
+        band_items_.resize(static_cast<std::size_t>(counts.back()));
+        for (std::size_t g = 0; g < always.size(); ++g) {
+            if (always[g]) {
+                always_.push_back(static_cast<int32_t>(g));
+                continue;
+            }
+            for (int32_t b = band(lo_[g]), b1 = band(hi_[g]); b <= b1; ++b)
+                band_items_[static_cast<std::size_t>(counts[static_cast<std::size_t>(b)]++)] = static_cast<int32_t>(g);
+        }
+        return true;
+    }
+
+    // The segments (numbered over all blocks) whose reach holds the height,
+    // and every segment named for all heights, ascending.
+    void query(double y, std::vector<int32_t>* out) const
+    {
+        out->clear();
+        const int32_t* a = nullptr;
+        const int32_t* a_end = nullptr;
+        if (nb_ > 0 && y >= y0_ && y <= y1_) {
+            const auto b = static_cast<std::size_t>(band(y));
+            a = band_items_.data() + band_start_[b];
+            a_end = band_items_.data() + band_start_[b + 1];
+        }
+        auto c = always_.begin();
+        for (;;) {
+            while (a != a_end && !(lo_[static_cast<std::size_t>(*a)] <= y && y <= hi_[static_cast<std::size_t>(*a)]))
+                ++a;
+            const bool more_a = a != a_end;
+            const bool more_c = c != always_.end();
+            if (!more_a && !more_c)
+                return;
+            if (more_a && (!more_c || *a < *c))
+                out->push_back(*a++);
+            else
+                out->push_back(*c++);
+        }
+    }
+
+    const std::vector<Block>& blocks() const { return blocks_; }
+    int32_t block_of(int32_t segment) const { return block_of_[static_cast<std::size_t>(segment)]; }
+
+private:
+    int32_t band(double y) const
+    {
+        const double f = std::floor((y - y0_) * sb_);
+        if (!(f >= 0.0))
+            return 0;
+        if (f >= static_cast<double>(nb_ - 1))
+            return nb_ - 1;
+        return static_cast<int32_t>(f);
+    }
+
+    std::vector<Block> blocks_;  // every block of the walk, those without segments too
+    std::vector<double> lo_;     // reach of each segment (infinite for those named always)
+    std::vector<double> hi_;
+    std::vector<int32_t> block_of_;
+    int32_t nb_ = 0;
+    double y0_ = 0.0;  // heights the reaches cover
+    double y1_ = 0.0;
+    double sb_ = 0.0;  // bands per unit of height
+    std::vector<int32_t> band_start_;
+    std::vector<int32_t> band_items_;
+    std::vector<int32_t> always_;
+};
+
 namespace {
 
 std::vector<PathBox> located_boxes(const std::vector<const PathObj*>& paths)
@@ -654,6 +837,200 @@ std::vector<PathBox> located_boxes(const std::vector<const PathObj*>& paths)
 }
 
 }  // namespace
+
+// A hit of the ray's carrier with a polyline that path_intersect_general
+// keeps, with the block and the segment within it that made it.
+struct PathRowRecord {
+    PathHit hit;
+    std::size_t block;
+    int32_t segment;
+};
+
+namespace {
+
+// path_ray_cast_step on a polyline with rows, the ray's carrier horizontal:
+// the records of path_poly_intersect_line_all from the segments the rows name
+// (each block's merging of a record into those of the last segments, then
+// the merging of repeats across blocks), read in order by the same step.
+PathRayStep rows_ray_step(const PathObj* c, const PathPolyRows& rows, const PathObj* ray, const PathPoint& point,
+                          int32_t* count, std::vector<int32_t>* segs, std::vector<PathRowRecord>* recs)
+{
+    const double base = path_tol_base();
+    const double pt = path_tol_point();
+    const double t10 = 10.0 * base;
+    const double t100 = 100.0 * base;
+    if (point.x - t10 > c->box.xmax || point.y + t10 < c->box.ymin || point.y - t10 > c->box.ymax)
+        return PathRayStep::Next;
+    const PathLineBody& line = *path_line_body_of(ray);
+    if (line.p0.y != line.p1.y)
+        return path_ray_cast_step(c, ray, point, count);
+    rows.query(line.p0.y, segs);
+    // The merge window of path_poly_intersect_line: the records of the
+    // segment and of the `reach` ones before it in its block.
+    const int32_t reach =
+        2 + static_cast<int32_t>(std::fmin(std::floor(path_tol_point() + 2.0 * path_tol_base()), 1e6));
+    recs->clear();
+    for (int32_t g : *segs) {
+        const std::size_t k = static_cast<std::size_t>(rows.block_of(g));
+        const PathPolyRows::Block& b = rows.blocks()[k];
+        const int32_t o = b.offset;
+        const int32_t i = g - o;
+        const PathSegment seg = path_vertex_segment(b.block->vertices, i);
+        double ts[2], tl[2];
+        PathPoint pts[2];
+        int32_t ord[2];
+        const int32_t m = path_seg_intersect_line(seg, line, ts, tl, pts, ord);
+        const int32_t from = i >= reach ? i - reach : 0;
+        for (int32_t q = 0; q < m; ++q) {
+            const double ta = o + i + ts[q];
+            const double tb = tl[q];
+            bool repeat = false;
+            for (auto r = recs->rbegin(); r != recs->rend() && r->block == k && r->segment >= from; ++r) {
+                if (std::fabs(r->hit.p1.t - ta) <= pt && std::fabs(r->hit.p2.t - tb) <= pt) {
+                    if (ord[q] < 0)
+                        r->hit.order = ord[q];
+                    repeat = true;
+                    break;
+                }
+            }
+            if (!repeat)
+                recs->push_back(
+                    PathRowRecord{PathHit{pts[q], 0.0, PathParam{ta, o + i}, PathParam{tb, 1}, ord[q], 0}, k, i});
+        }
+    }
+    if (rows.blocks().size() > 1) {
+        // drop_block_repeats: a record repeating an earlier one is dropped.
+        std::size_t kept = 0;
+        for (std::size_t n = 0; n < recs->size(); ++n) {
+            const PathHit h = (*recs)[n].hit;
+            bool repeat = false;
+            for (std::size_t m = 0; m < kept; ++m) {
+                PathHit& g = (*recs)[m].hit;
+                if (std::fabs(g.p1.t - h.p1.t) <= pt && std::fabs(g.p2.t - h.p2.t) <= pt) {
+                    if (h.order < 0)
+                        g.order = h.order;
+                    repeat = true;
+                    break;
+                }
+            }
+            if (!repeat)
+                (*recs)[kept++] = (*recs)[n];
+        }
+        recs->resize(kept);
+    }
+    // The step of path_ray_cast_step over the listed hits.
+    for (const PathRowRecord& r : *recs) {
+        const PathHit& h = r.hit;
+        if (h.order % 2 == 0)
+            return PathRayStep::Retry;
+        const double t = h.p1.t;
+        if (t < c->start.t - t100 || t > c->end.t + t100 || h.point.x < point.x - t10)
+            continue;
+        const double dx = h.point.x - point.x;
+        const double dy = h.point.y - point.y;
+        if (std::fabs(dx) < t10 && std::fabs(dy) < t10 && std::hypot(dx, dy) < t10)
+            return PathRayStep::OnPath;
+        if ((t >= c->start.t - t100 && t < c->start.t + t100) || (t > c->end.t - t100 && t <= c->end.t + t100))
+            return PathRayStep::Retry;
+        ++*count;
+    }
+    return PathRayStep::Next;
+}
+
+// path_point_near_path on a polyline with rows: poly_body_locate over the
+// segments the rows name (the first block whose nearest accepted foot lies
+// within the band answers, with that foot's distance).
+bool rows_near_path(const PathObj* c, const PathPolyRows& rows, const PathPoint& point, std::vector<int32_t>* segs)
+{
+    const double t10 = 10.0 * path_tol_base();
+    if (point.x < c->box.xmin - t10 || point.x > c->box.xmax + t10 || point.y < c->box.ymin - t10 ||
+        point.y > c->box.ymax + t10)
+        return false;
+    rows.query(point.y, segs);
+    const double t0 = c->start.t;
+    const double t1 = c->end.t;
+    const double w = path_tol_base();
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < rows.blocks().size(); ++k) {
+        const PathPolyRows::Block& rb = rows.blocks()[k];
+        const PathVertexBlock* block = rb.block;
+        // The named segments of this block.
+        const std::size_t first = next;
+        while (next < segs->size() && static_cast<std::size_t>(rows.block_of((*segs)[next])) == k)
+            ++next;
+        if (block->count < 2 || !block->vertices)
+            continue;
+        // clamp_range of the block walk.
+        const double last = block->count - 1;
+        const double lo = t0 - rb.offset;
+        const double hi = t1 - rb.offset;
+        if (!(lo <= hi) || hi < 0.0 || lo > last)
+            continue;
+        const double a = lo < 0.0 ? 0.0 : lo;
+        const double b = hi > last ? last : hi;
+        bool taken = false;
+        double best = std::numeric_limits<double>::infinity();
+        for (std::size_t n = first; n < next; ++n) {
+            const int32_t i = (*segs)[n] - rb.offset;
+            if (i + 1 < a - w || i > b + w)
+                continue;
+            double u = 0.0, d = 0.0;
+            if (!path_seg_project_near(path_vertex_segment(block->vertices, i), point, t10, &u, &d))
+                continue;
+            const double bt = i + u;
+            if (bt < a - w || bt > b + w)
+                continue;
+            if (!taken || d < best) {
+                taken = true;
+                best = d;
+            }
+        }
+        if (best <= t10)
+            return best < t10;
+    }
+    return false;
+}
+
+}  // namespace
+
+PathPointLocator::~PathPointLocator() = default;
+
+PathPolyRows* PathPointLocator::rows_of(int32_t i)
+{
+    const auto k = static_cast<std::size_t>(i);
+    if (rows_state_.empty()) {
+        rows_state_.assign(paths_.size(), 0);
+        rows_.resize(paths_.size());
+    }
+    if (rows_state_[k] == 0) {
+        rows_state_[k] = 2;
+        const PathObj* path = paths_[k];
+        if (usable(path) && path->kind == PATH_POLYLINE) {
+            auto rows = std::make_unique<PathPolyRows>();
+            if (rows->build(path)) {
+                rows_[k] = std::move(rows);
+                rows_state_[k] = 1;
+            }
+        }
+    }
+    return rows_[k].get();
+}
+
+bool PathPointLocator::near_path(int32_t i, const PathPoint& point)
+{
+    const PathObj* path = paths_[static_cast<std::size_t>(i)];
+    if (PathPolyRows* rows = rows_of(i); rows && std::isfinite(point.x) && std::isfinite(point.y))
+        return rows_near_path(path, *rows, point, &row_segments_);
+    return path_point_near_path(path, point);
+}
+
+PathRayStep PathPointLocator::ray_step(int32_t i, const PathPoint& point, int32_t* count)
+{
+    const PathObj* path = paths_[static_cast<std::size_t>(i)];
+    if (PathPolyRows* rows = rows_of(i); rows && std::isfinite(point.x) && std::isfinite(point.y))
+        return rows_ray_step(path, *rows, ray_.get(), point, count, &row_segments_, &row_records_);
+    return path_ray_cast_step(path, ray_.get(), point, count);
+}
 
 PathPointLocator::PathPointLocator(std::vector<const PathObj*> paths) : paths_(std::move(paths))
 {
@@ -686,7 +1063,7 @@ bool PathPointLocator::band_holds(const PathPoint& point)
 {
     index_.query_ray(point.x, point.y, &candidates_);
     for (int32_t i : candidates_) {
-        if (path_point_near_path(paths_[static_cast<std::size_t>(i)], point))
+        if (near_path(i, point))
             return true;
     }
     return false;
@@ -716,7 +1093,7 @@ int32_t PathPointLocator::locate(const PathPoint& point, const std::function<int
     path_update_box(ray_.get());
     int32_t count = 0;
     for (int32_t i : candidates_) {
-        const PathRayStep step = path_ray_cast_step(paths_[static_cast<std::size_t>(i)], ray_.get(), point, &count);
+        const PathRayStep step = ray_step(i, point, &count);
         if (step == PathRayStep::OnPath)
             return PATH_ON_BOUNDARY;
         if (step == PathRayStep::Retry)
