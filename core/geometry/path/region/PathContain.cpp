@@ -676,27 +676,61 @@ namespace {
 
 // Segments below which a polyline is read whole.
 constexpr int32_t kRowsMinSegments = 48;
+// Segments of a run of the rows (a run never spans two blocks).
+constexpr int32_t kRowsRun = 32;
+
+// The reach of a segment of at most a half circle with finite coordinates
+// (the heights [lo, hi] it reaches), or false for one named for every
+// height.
+bool segment_reach(const PathSegment& seg, double pt, double base, double* lo, double* hi)
+{
+    const double ylo = std::min(seg.p0.y, seg.p1.y);
+    const double yhi = std::max(seg.p0.y, seg.p1.y);
+    const double size = std::max(std::max(std::fabs(seg.p0.x), std::fabs(seg.p1.x)),
+                                 std::max(std::fabs(seg.p0.y), std::fabs(seg.p1.y)));
+    const double reach = (yhi - ylo) + std::fabs(seg.p1.x - seg.p0.x) + std::fabs(seg.p1.y - seg.p0.y) + 4.0 * pt +
+                         40.0 * base + 1e-12 * size;
+    if (!(std::fabs(seg.bulge) <= 1.0) || !std::isfinite(reach) || !std::isfinite(size))
+        return false;
+    *lo = ylo - reach;
+    *hi = yhi + reach;
+    return true;
+}
 
 }  // namespace
 
+// A segment the rows name: its block (in PathPolyRows::blocks()) and its
+// number within the block.
+struct PathPolyRowsNamed {
+    int32_t block;
+    int32_t segment;
+};
+
+// The segments of a long polyline body by height, read in runs of
+// consecutive segments: a run's reach holds the reach of each of its
+// segments (its heights widened by twice their spread, the spread of its x
+// and the same tolerances: no smaller than any segment's terms, so the sums
+// are no smaller either), and bands of height name the runs. A question
+// reads the runs of its band and tests each segment of those against its own
+// reach. Making the rows reads every vertex once.
 class PathPolyRows {
 public:
     struct Block {
         const PathVertexBlock* block;
         int32_t offset;  // the first segment's number over all blocks
     };
+    using Named = PathPolyRowsNamed;
 
     // False (no rows) for a polyline of few segments, or under tolerances
     // too coarse for the reach above.
     bool build(const PathObj* poly)
     {
-        const double base = path_tol_base();
-        const double pt = path_tol_point();
-        if (!usable(poly) || poly->kind != PATH_POLYLINE || !(base <= 1e-4) || !(pt <= 1e-3))
+        base_ = path_tol_base();
+        pt_ = path_tol_point();
+        if (!usable(poly) || poly->kind != PATH_POLYLINE || !(base_ <= 1e-4) || !(pt_ <= 1e-3))
             return false;
-        const PathPolyBody* body = path_poly_body_of(poly);
         int32_t segments = 0;
-        path_walk::blocks(body, [&](const PathVertexBlock* b, int32_t offset) {
+        path_walk::blocks(path_poly_body_of(poly), [&](const PathVertexBlock* b, int32_t offset) {
             blocks_.push_back(Block{b, offset});
             if (b->count > 1)
                 segments = offset + b->count - 1;
@@ -704,76 +738,78 @@ public:
         });
         if (segments < kRowsMinSegments)
             return false;
-        lo_.assign(static_cast<std::size_t>(segments), -std::numeric_limits<double>::infinity());
-        hi_.assign(static_cast<std::size_t>(segments), std::numeric_limits<double>::infinity());
-        block_of_.assign(static_cast<std::size_t>(segments), 0);
-        std::vector<uint8_t> always(static_cast<std::size_t>(segments), 0);
         double ymin = std::numeric_limits<double>::infinity();
         double ymax = -std::numeric_limits<double>::infinity();
         for (std::size_t k = 0; k < blocks_.size(); ++k) {
             const PathVertexBlock* b = blocks_[k].block;
             if (b->count < 2 || !b->vertices)
                 continue;
-            for (int32_t i = 0; i + 1 < b->count; ++i) {
-                const auto g = static_cast<std::size_t>(blocks_[k].offset + i);
-                block_of_[g] = static_cast<int32_t>(k);
-                const PathSegment seg = path_vertex_segment(b->vertices, i);
-                const double lo = std::min(seg.p0.y, seg.p1.y);
-                const double hi = std::max(seg.p0.y, seg.p1.y);
-                const double size = std::max(std::max(std::fabs(seg.p0.x), std::fabs(seg.p1.x)),
-                                             std::max(std::fabs(seg.p0.y), std::fabs(seg.p1.y)));
-                const double reach = (hi - lo) + std::fabs(seg.p1.x - seg.p0.x) + std::fabs(seg.p1.y - seg.p0.y) +
-                                     4.0 * pt + 40.0 * base + 1e-12 * size;
-                if (!(std::fabs(seg.bulge) <= 1.0) || !std::isfinite(reach) || !std::isfinite(size)) {
-                    always[g] = 1;
-                    continue;
+            const int32_t n = b->count - 1;
+            for (int32_t first = 0; first < n; first += kRowsRun) {
+                const int32_t last = std::min(n, first + kRowsRun);
+                Run run{static_cast<int32_t>(k), first, last, 0.0, 0.0, false};
+                const PathVertex* v = b->vertices;
+                double x0 = v[first].x, x1 = v[first].x, y0 = v[first].y, y1 = v[first].y;
+                double bulge = 0.0;
+                for (int32_t i = first + 1; i <= last; ++i) {
+                    x0 = std::min(x0, v[i].x);
+                    x1 = std::max(x1, v[i].x);
+                    y0 = std::min(y0, v[i].y);
+                    y1 = std::max(y1, v[i].y);
+                    bulge = std::max(bulge, std::fabs(v[i - 1].bulge));
                 }
-                lo_[g] = lo - reach;
-                hi_[g] = hi + reach;
-                ymin = std::min(ymin, lo_[g]);
-                ymax = std::max(ymax, hi_[g]);
+                const double size =
+                    std::max(std::max(std::fabs(x0), std::fabs(x1)), std::max(std::fabs(y0), std::fabs(y1)));
+                const double reach = 2.0 * (y1 - y0) + (x1 - x0) + 4.0 * pt_ + 40.0 * base_ + 1e-12 * size;
+                // NaN bulges and coordinates, and arcs of more than a half
+                // circle, make the run one read for every height.
+                run.always = !(bulge <= 1.0) || !std::isfinite(reach) || !std::isfinite(size);
+                run.lo = y0 - reach;
+                run.hi = y1 + reach;
+                if (!run.always) {
+                    ymin = std::min(ymin, run.lo);
+                    ymax = std::max(ymax, run.hi);
+                }
+                runs_.push_back(run);
             }
         }
-        // Bands of about four segments' reach.
-        nb_ = std::clamp(segments / 4, 1, 1 << 18);
+        // Bands of about four runs' reach.
+        nb_ = std::clamp(static_cast<int32_t>(runs_.size() / 4), 1, 1 << 16);
         y0_ = ymin;
         y1_ = ymax;
         const double span = ymax - ymin;
         sb_ = span > 0.0 && std::isfinite(span) ? nb_ / span : 0.0;
         if (!(ymin <= ymax))
             nb_ = 0;
-        std::vector<int32_t> counts(static_cast<std::size_t>(nb_) + 1, 0);
         constexpr int32_t kMaxBands = 64;
-        for (std::size_t g = 0; g < always.size(); ++g) {
-            if (always[g])
+        std::vector<int32_t> counts(static_cast<std::size_t>(nb_) + 1, 0);
+        for (Run& r : runs_) {
+            if (!r.always && band(r.hi) - band(r.lo) >= kMaxBands)
+                r.always = true;
+            if (r.always)
                 continue;
-            const int32_t b0 = band(lo_[g]);
-            const int32_t b1 = band(hi_[g]);
-            if (b1 - b0 >= kMaxBands) {
-                always[g] = 1;
-                continue;
-            }
-            for (int32_t b = b0; b <= b1; ++b)
+            for (int32_t b = band(r.lo), b1 = band(r.hi); b <= b1; ++b)
                 ++counts[static_cast<std::size_t>(b) + 1];
         }
         for (std::size_t b = 1; b < counts.size(); ++b)
             counts[b] += counts[b - 1];
         band_start_ = counts;
         band_items_.resize(static_cast<std::size_t>(counts.back()));
-        for (std::size_t g = 0; g < always.size(); ++g) {
-            if (always[g]) {
-                always_.push_back(static_cast<int32_t>(g));
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            const Run& r = runs_[i];
+            if (r.always) {
+                always_.push_back(static_cast<int32_t>(i));
                 continue;
             }
-            for (int32_t b = band(lo_[g]), b1 = band(hi_[g]); b <= b1; ++b)
-                band_items_[static_cast<std::size_t>(counts[static_cast<std::size_t>(b)]++)] = static_cast<int32_t>(g);
+            for (int32_t b = band(r.lo), b1 = band(r.hi); b <= b1; ++b)
+                band_items_[static_cast<std::size_t>(counts[static_cast<std::size_t>(b)]++)] = static_cast<int32_t>(i);
         }
         return true;
     }
 
-    // The segments (numbered over all blocks) whose reach holds the height,
-    // and every segment named for all heights, ascending.
-    void query(double y, std::vector<int32_t>* out) const
+    // The segments whose reach holds the height, and every segment named for
+    // all heights, in segment order.
+    void query(double y, std::vector<Named>* out) const
     {
         out->clear();
         const int32_t* a = nullptr;
@@ -785,23 +821,38 @@ public:
         }
         auto c = always_.begin();
         for (;;) {
-            while (a != a_end && !(lo_[static_cast<std::size_t>(*a)] <= y && y <= hi_[static_cast<std::size_t>(*a)]))
+            while (a != a_end &&
+                   !(runs_[static_cast<std::size_t>(*a)].lo <= y && y <= runs_[static_cast<std::size_t>(*a)].hi))
                 ++a;
             const bool more_a = a != a_end;
             const bool more_c = c != always_.end();
             if (!more_a && !more_c)
                 return;
-            if (more_a && (!more_c || *a < *c))
-                out->push_back(*a++);
-            else
-                out->push_back(*c++);
+            const int32_t r = (more_a && (!more_c || *a < *c)) ? *a++ : *c++;
+            read_run(runs_[static_cast<std::size_t>(r)], y, out);
         }
     }
 
     const std::vector<Block>& blocks() const { return blocks_; }
-    int32_t block_of(int32_t segment) const { return block_of_[static_cast<std::size_t>(segment)]; }
 
 private:
+    struct Run {
+        int32_t block;
+        int32_t first, last;  // segments [first, last) of the block
+        double lo, hi;        // the heights the run reaches
+        bool always;          // read for every height
+    };
+
+    void read_run(const Run& r, double y, std::vector<Named>* out) const
+    {
+        const PathVertex* v = blocks_[static_cast<std::size_t>(r.block)].block->vertices;
+        for (int32_t i = r.first; i < r.last; ++i) {
+            double lo = 0.0, hi = 0.0;
+            if (!segment_reach(path_vertex_segment(v, i), pt_, base_, &lo, &hi) || (lo <= y && y <= hi))
+                out->push_back(Named{r.block, i});
+        }
+    }
+
     int32_t band(double y) const
     {
         const double f = std::floor((y - y0_) * sb_);
@@ -813,11 +864,11 @@ private:
     }
 
     std::vector<Block> blocks_;  // every block of the walk, those without segments too
-    std::vector<double> lo_;     // reach of each segment (infinite for those named always)
-    std::vector<double> hi_;
-    std::vector<int32_t> block_of_;
+    std::vector<Run> runs_;
+    double base_ = 0.0;  // the tolerances the rows were made under
+    double pt_ = 0.0;
     int32_t nb_ = 0;
-    double y0_ = 0.0;  // heights the reaches cover
+    double y0_ = 0.0;  // heights the runs reach
     double y1_ = 0.0;
     double sb_ = 0.0;  // bands per unit of height
     std::vector<int32_t> band_start_;
@@ -853,7 +904,7 @@ namespace {
 // (each block's merging of a record into those of the last segments, then
 // the merging of repeats across blocks), read in order by the same step.
 PathRayStep rows_ray_step(const PathObj* c, const PathPolyRows& rows, const PathObj* ray, const PathPoint& point,
-                          int32_t* count, std::vector<int32_t>* segs, std::vector<PathRowRecord>* recs)
+                          int32_t* count, std::vector<PathPolyRows::Named>* segs, std::vector<PathRowRecord>* recs)
 {
     const double base = path_tol_base();
     const double pt = path_tol_point();
@@ -870,11 +921,11 @@ PathRayStep rows_ray_step(const PathObj* c, const PathPolyRows& rows, const Path
     const int32_t reach =
         2 + static_cast<int32_t>(std::fmin(std::floor(path_tol_point() + 2.0 * path_tol_base()), 1e6));
     recs->clear();
-    for (int32_t g : *segs) {
-        const std::size_t k = static_cast<std::size_t>(rows.block_of(g));
+    for (const PathPolyRows::Named& named : *segs) {
+        const auto k = static_cast<std::size_t>(named.block);
         const PathPolyRows::Block& b = rows.blocks()[k];
         const int32_t o = b.offset;
-        const int32_t i = g - o;
+        const int32_t i = named.segment;
         const PathSegment seg = path_vertex_segment(b.block->vertices, i);
         double ts[2], tl[2];
         PathPoint pts[2];
@@ -940,7 +991,8 @@ PathRayStep rows_ray_step(const PathObj* c, const PathPolyRows& rows, const Path
 // path_point_near_path on a polyline with rows: poly_body_locate over the
 // segments the rows name (the first block whose nearest accepted foot lies
 // within the band answers, with that foot's distance).
-bool rows_near_path(const PathObj* c, const PathPolyRows& rows, const PathPoint& point, std::vector<int32_t>* segs)
+bool rows_near_path(const PathObj* c, const PathPolyRows& rows, const PathPoint& point,
+                    std::vector<PathPolyRows::Named>* segs)
 {
     const double t10 = 10.0 * path_tol_base();
     if (point.x < c->box.xmin - t10 || point.x > c->box.xmax + t10 || point.y < c->box.ymin - t10 ||
@@ -956,7 +1008,7 @@ bool rows_near_path(const PathObj* c, const PathPolyRows& rows, const PathPoint&
         const PathVertexBlock* block = rb.block;
         // The named segments of this block.
         const std::size_t first = next;
-        while (next < segs->size() && static_cast<std::size_t>(rows.block_of((*segs)[next])) == k)
+        while (next < segs->size() && static_cast<std::size_t>((*segs)[next].block) == k)
             ++next;
         if (block->count < 2 || !block->vertices)
             continue;
@@ -971,7 +1023,7 @@ bool rows_near_path(const PathObj* c, const PathPolyRows& rows, const PathPoint&
         bool taken = false;
         double best = std::numeric_limits<double>::infinity();
         for (std::size_t n = first; n < next; ++n) {
-            const int32_t i = (*segs)[n] - rb.offset;
+            const int32_t i = (*segs)[n].segment;
             if (i + 1 < a - w || i > b + w)
                 continue;
             double u = 0.0, d = 0.0;

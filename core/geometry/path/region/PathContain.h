@@ -39,6 +39,7 @@ int32_t path_point_in_paths(const PathList* paths, const PathPoint& point);
 // path_point_in_paths on the same list. The paths and the tolerances must
 // stay as they were when the locator was made.
 class PathPolyRows;
+struct PathPolyRowsNamed;
 struct PathRowRecord;
 
 class PathPointLocator {
@@ -80,7 +81,7 @@ private:
     // whole).
     std::vector<uint8_t> rows_state_;
     std::vector<std::unique_ptr<PathPolyRows>> rows_;
-    std::vector<int32_t> row_segments_;
+    std::vector<PathPolyRowsNamed> row_segments_;
     std::vector<PathRowRecord> row_records_;
 };
 

@@ -326,6 +326,20 @@ std::vector<Shape> user_shapes()
         for (std::size_t i = 0; i + 1 < wide.size(); ++i)
             wide[i].bulge = bulges[i % 9];
         shapes.push_back({"ring of wide arcs", {wide}, 11});
+        shapes.push_back({"ring of wide arcs, a block each", {wide}, 1});
+    }
+    // Repeated vertices and segments far shorter than the band.
+    {
+        Ring r = cut_ring(rect(0.0, 0.0, 4.0, 3.0), 8);
+        Ring dense;
+        for (std::size_t i = 0; i + 1 < r.size(); ++i) {
+            dense.push_back(r[i]);
+            dense.push_back(r[i]);
+            dense.push_back({r[i].x + 1e-9, r[i].y + 2e-9, 0.0});
+            dense.push_back({r[i].x + 3e-8, r[i].y - 1e-8, 0.0});
+        }
+        dense.push_back(dense.front());
+        shapes.push_back({"repeated vertices", {dense}});
     }
     return shapes;
 }
