@@ -659,12 +659,14 @@ int32_t path_point_in_paths(const PathList* paths, const PathPoint& point)
 // - the signed heights c0, c2 of the ends over the line are of one sign and
 //   at least R apart from it, and the middle coefficient of a segment of at
 //   most a half circle (|bulge| <= 1) adds at most |chord.x| / 2 of the
-//   other sign, so the normalised coefficients are all above 1/7 in size and
-//   the quadratic they make keeps one sign and stays above 1/26 in size over
-//   [-base, 1 + base]: path_roots_bernstein2 finds no root there (not even a
-//   double root of the near-tangency rule, whose value would be below half
-//   the base tolerance), and their sum is above the point tolerance, so the
-//   overlap of a segment along the line is never asked for;
+//   other sign, so the normalised end coefficients are above 1/7 in size
+//   and the quadratic they make keeps one sign and stays above 1/26 in size
+//   over [-base, 1 + base]: path_roots_bernstein2 finds no root there (not
+//   even a double root of the near-tangency rule, whose value would be below
+//   half the base tolerance), and the coefficients' sum is above the point
+//   tolerance, so the overlap of a segment along the line is never asked
+//   for (the rows are made only where the base tolerance is at most 1e-4
+//   and the point tolerance at most 1e-3, which these bounds need);
 // - a foot on the segment lies within half the chord of its end points'
 //   heights, so none is within 10 x the base tolerance of the point.
 // Segments of more than a half circle, and those with a coordinate that is
@@ -677,7 +679,7 @@ namespace {
 // Segments below which a polyline is read whole.
 constexpr int32_t kRowsMinSegments = 48;
 // Segments of a run of the rows (a run never spans two blocks).
-constexpr int32_t kRowsRun = 32;
+constexpr int32_t kRowsRun = 8;
 
 // The reach of a segment of at most a half circle with finite coordinates
 // (the heights [lo, hi] it reaches), or false for one named for every

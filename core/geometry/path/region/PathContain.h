@@ -34,10 +34,14 @@ int32_t path_point_in_paths(const PathList* paths, const PathPoint& point);
 // path_point_in_paths over a fixed list of paths asked about many points:
 // the boundary band and the first counting pass read only the paths whose
 // boxes reach the horizontal ray (through a box index), which is all the
-// plain casting would count; a ray that must be turned is cast again by the
-// plain casting over the whole list. The answers are those of
-// path_point_in_paths on the same list. The paths and the tolerances must
-// stay as they were when the locator was made.
+// plain casting would count; a long polyline among them is read through
+// rows of its segments by height (made on first use), so that only the
+// segments that can meet the ray's carrier or hold the point in their band
+// are read, in the order and under the merging rules of the whole walk. A
+// ray that must be turned is cast again by the plain casting over the whole
+// list. The answers are those of path_point_in_paths on the same list. The
+// paths (their vertices too) and the tolerances must stay as they were when
+// the locator was made.
 class PathPolyRows;
 struct PathPolyRowsNamed;
 struct PathRowRecord;
