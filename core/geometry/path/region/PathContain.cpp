@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -740,6 +741,10 @@ public:
         });
         if (segments < kRowsMinSegments)
             return false;
+        const PathPolyBody* body = path_poly_body_of(poly);
+        key_count_ = poly_body_vertex_count(body);
+        if (body->count > 0 && body->vertices)
+            key_first_ = body->vertices[0];
         double ymin = std::numeric_limits<double>::infinity();
         double ymax = -std::numeric_limits<double>::infinity();
         for (std::size_t k = 0; k < blocks_.size(); ++k) {
@@ -837,6 +842,35 @@ public:
 
     const std::vector<Block>& blocks() const { return blocks_; }
 
+    // Whether the polyline's body holds the same blocks, vertex for vertex
+    // bit for bit, as the one the rows were made of: then the rows are its
+    // rows as well (they hold nothing of a path's range), and reading the
+    // vertices through them reads the same values. A Boolean's fragments of
+    // one run are such copies of one body.
+    bool same_body(const PathObj* poly) const
+    {
+        std::size_t k = 0;
+        bool same = true;
+        path_walk::blocks(path_poly_body_of(poly), [&](const PathVertexBlock* b, int32_t) {
+            const PathVertexBlock* mine = k < blocks_.size() ? blocks_[k].block : nullptr;
+            ++k;
+            same = mine && mine->count == b->count && (mine->vertices != nullptr) == (b->vertices != nullptr) &&
+                   (b->count <= 0 || !b->vertices ||
+                    std::memcmp(mine->vertices, b->vertices, sizeof(PathVertex) * static_cast<std::size_t>(b->count)) ==
+                        0);
+            return same;
+        });
+        return same && k == blocks_.size();
+    }
+    // The first vertex and the number of vertices over all blocks, to
+    // look for a body like another before comparing them.
+    bool same_key(const PathObj* poly) const
+    {
+        const PathPolyBody* body = path_poly_body_of(poly);
+        return key_count_ == poly_body_vertex_count(body) && body->count > 0 && body->vertices &&
+               std::memcmp(&key_first_, body->vertices, sizeof(PathVertex)) == 0;
+    }
+
 private:
     struct Run {
         int32_t block;
@@ -866,6 +900,8 @@ private:
     }
 
     std::vector<Block> blocks_;  // every block of the walk, those without segments too
+    int32_t key_count_ = -1;
+    PathVertex key_first_{NAN, NAN, NAN};
     std::vector<Run> runs_;
     double base_ = 0.0;  // the tolerances the rows were made under
     double pt_ = 0.0;
@@ -1060,8 +1096,17 @@ PathPolyRows* PathPointLocator::rows_of(int32_t i)
         rows_state_[k] = 2;
         const PathObj* path = paths_[k];
         if (usable(path) && path->kind == PATH_POLYLINE) {
-            auto rows = std::make_unique<PathPolyRows>();
+            // The rows of a copy of a body already read.
+            for (const std::shared_ptr<PathPolyRows>& made : made_rows_) {
+                if (made->same_key(path) && made->same_body(path)) {
+                    rows_[k] = made;
+                    rows_state_[k] = 1;
+                    return rows_[k].get();
+                }
+            }
+            auto rows = std::make_shared<PathPolyRows>();
             if (rows->build(path)) {
+                made_rows_.push_back(rows);
                 rows_[k] = std::move(rows);
                 rows_state_[k] = 1;
             }

@@ -84,7 +84,9 @@ private:
     // Per path: 0 rows not asked for yet, 1 made, 2 none (the path is read
     // whole).
     std::vector<uint8_t> rows_state_;
-    std::vector<std::unique_ptr<PathPolyRows>> rows_;
+    std::vector<std::shared_ptr<PathPolyRows>> rows_;
+    // The rows made, one for each body that was not a copy of another.
+    std::vector<std::shared_ptr<PathPolyRows>> made_rows_;
     std::vector<PathPolyRowsNamed> row_segments_;
     std::vector<PathRowRecord> row_records_;
 };

@@ -435,3 +435,19 @@ TEST_F(RegionContainRuns, ShiftedFarFromTheOriginAnswersAsThePlainWalk)
     const Paths runs = runs_of(s);
     EXPECT_EQ(compare(runs.list(), probes(s.rings, 40, 1), "far comb"), 0);
 }
+
+TEST_F(RegionContainRuns, CopiesOfARunThatDifferInOneVertex)
+{
+    // Pieces of one run share what the locator makes of their body; a copy
+    // with one vertex moved (its first vertex and its size unchanged) is
+    // read through its own.
+    const Shape s{"comb", {cut_ring(comb(25), 1)}};
+    const Paths runs = runs_of(s);
+    Paths pieces = cut_runs(runs, {0.3, 0.6});
+    PathPolyBody* body = path_poly_body_of(pieces.owned[1].get());
+    const int32_t moved = body->count / 2;
+    body->vertices[moved].y += 0.25;
+    body->vertices[moved + 1].y += 0.25;
+    path_update_box(pieces.owned[1].get());
+    EXPECT_EQ(compare(pieces.list(), probes(s.rings, 48, 1), "moved piece"), 0);
+}
