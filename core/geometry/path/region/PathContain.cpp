@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -9,8 +11,10 @@
 #include "core/geometry/path/region/PathChainMeasure.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/intersect/PathLineArcIntersect.h"
 #include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/curve/PathPolyWalk.h"
 #include "core/geometry/path/curve/PathSegView.h"
 #include "core/geometry/path/curve/PathSegment.h"
 #include "core/geometry/path/intersect/PathSplineIntersect.h"
@@ -642,6 +646,274 @@ int32_t path_point_in_paths(const PathList* paths, const PathPoint& point)
         point);
 }
 
+// ---------------------------------------------------------------------------
+// Rows of a long polyline's segments
+//
+// The ray casting meets a polyline through path_intersect_general, which
+// runs the carrier of the ray against every segment of the body (the part
+// outside the path's range too: a touch there still asks for a turned ray),
+// and the boundary band projects the point onto every segment in range. For
+// a segment to give either anything, the carrier's height must lie within
+// the segment's reach: its end points' heights widened by R = (their height
+// difference) + |chord|_1 + 4 x point + 40 x base tolerance + a rounding
+// margin. Beyond that reach the line meets nothing:
+// - the signed heights c0, c2 of the ends over the line are of one sign and
+//   at least R apart from it, and the middle coefficient of a segment of at
+//   most a half circle (|bulge| <= 1) adds at most |chord.x| / 2 of the
+//   other sign, so the normalised end coefficients are above 1/7 in size
+//   and the quadratic they make keeps one sign and stays above 1/26 in size
+//   over [-base, 1 + base]: path_roots_bernstein2 finds no root there (not
+//   even a double root of the near-tangency rule, whose value would be below
+//   half the base tolerance), and the coefficients' sum is above the point
+//   tolerance, so the overlap of a segment along the line is never asked
+//   for (the rows are made only where the base tolerance is at most 1e-4
+//   and the point tolerance at most 1e-3, which these bounds need);
+// - a foot on the segment lies within half the chord of its end points'
+//   heights, so none is within 10 x the base tolerance of the point.
+// Segments of more than a half circle, and those with a coordinate that is
+// not finite, are named for every height. So the records, read from the
+// segments the rows name in segment order and merged under the same rules,
+// are those of the whole walk, and so is every answer drawn from them.
+
+namespace {
+
+// Segments below which a polyline is read whole.
+constexpr int32_t kRowsMinSegments = 48;
+// Segments of a run of the rows (a run never spans two blocks).
+constexpr int32_t kRowsRun = 8;
+
+// The reach of a segment of at most a half circle with finite coordinates
+// (the heights [lo, hi] it reaches), or false for one named for every
+// height.
+bool segment_reach(const PathSegment& seg, double pt, double base, double* lo, double* hi)
+{
+    const double ylo = std::min(seg.p0.y, seg.p1.y);
+    const double yhi = std::max(seg.p0.y, seg.p1.y);
+    const double size = std::max(std::max(std::fabs(seg.p0.x), std::fabs(seg.p1.x)),
+                                 std::max(std::fabs(seg.p0.y), std::fabs(seg.p1.y)));
+    const double reach = (yhi - ylo) + std::fabs(seg.p1.x - seg.p0.x) + std::fabs(seg.p1.y - seg.p0.y) + 4.0 * pt +
+                         40.0 * base + 1e-12 * size;
+    if (!(std::fabs(seg.bulge) <= 1.0) || !std::isfinite(reach) || !std::isfinite(size))
+        return false;
+    *lo = ylo - reach;
+    *hi = yhi + reach;
+    return true;
+}
+
+}  // namespace
+
+// A segment the rows name: its block (in PathPolyRows::blocks()) and its
+// number within the block.
+struct PathPolyRowsNamed {
+    int32_t block;
+    int32_t segment;
+};
+
+// The segments of a long polyline body by height, read in runs of
+// consecutive segments: a run's reach holds the reach of each of its
+// segments (its heights widened by twice their spread, the spread of its x
+// and the same tolerances: no smaller than any segment's terms, so the sums
+// are no smaller either), and bands of height name the runs. A question
+// reads the runs of its band and tests each segment of those against its own
+// reach. Making the rows reads every vertex once.
+class PathPolyRows {
+public:
+    struct Block {
+        const PathVertexBlock* block;
+        int32_t offset;  // the first segment's number over all blocks
+    };
+    using Named = PathPolyRowsNamed;
+
+    // False (no rows) for a polyline of few segments, or under tolerances
+    // too coarse for the reach above.
+    bool build(const PathObj* poly)
+    {
+        base_ = path_tol_base();
+        pt_ = path_tol_point();
+        if (!usable(poly) || poly->kind != PATH_POLYLINE || !(base_ <= 1e-4) || !(pt_ <= 1e-3))
+            return false;
+        int32_t segments = 0;
+        path_walk::blocks(path_poly_body_of(poly), [&](const PathVertexBlock* b, int32_t offset) {
+            blocks_.push_back(Block{b, offset});
+            if (b->count > 1)
+                segments = offset + b->count - 1;
+            return true;
+        });
+        if (segments < kRowsMinSegments)
+            return false;
+        const PathPolyBody* body = path_poly_body_of(poly);
+        key_count_ = poly_body_vertex_count(body);
+        if (body->count > 0 && body->vertices)
+            key_first_ = body->vertices[0];
+        double ymin = std::numeric_limits<double>::infinity();
+        double ymax = -std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < blocks_.size(); ++k) {
+            const PathVertexBlock* b = blocks_[k].block;
+            if (b->count < 2 || !b->vertices)
+                continue;
+            const int32_t n = b->count - 1;
+            for (int32_t first = 0; first < n; first += kRowsRun) {
+                const int32_t last = std::min(n, first + kRowsRun);
+                Run run{static_cast<int32_t>(k), first, last, 0.0, 0.0, false};
+                const PathVertex* v = b->vertices;
+                double x0 = v[first].x, x1 = v[first].x, y0 = v[first].y, y1 = v[first].y;
+                double bulge = 0.0;
+                for (int32_t i = first + 1; i <= last; ++i) {
+                    x0 = std::min(x0, v[i].x);
+                    x1 = std::max(x1, v[i].x);
+                    y0 = std::min(y0, v[i].y);
+                    y1 = std::max(y1, v[i].y);
+                    bulge = std::max(bulge, std::fabs(v[i - 1].bulge));
+                }
+                const double size =
+                    std::max(std::max(std::fabs(x0), std::fabs(x1)), std::max(std::fabs(y0), std::fabs(y1)));
+                const double reach = 2.0 * (y1 - y0) + (x1 - x0) + 4.0 * pt_ + 40.0 * base_ + 1e-12 * size;
+                // NaN bulges and coordinates, and arcs of more than a half
+                // circle, make the run one read for every height.
+                run.always = !(bulge <= 1.0) || !std::isfinite(reach) || !std::isfinite(size);
+                run.lo = y0 - reach;
+                run.hi = y1 + reach;
+                if (!run.always) {
+                    ymin = std::min(ymin, run.lo);
+                    ymax = std::max(ymax, run.hi);
+                }
+                runs_.push_back(run);
+            }
+        }
+        // Bands of about four runs' reach.
+        nb_ = std::clamp(static_cast<int32_t>(runs_.size() / 4), 1, 1 << 16);
+        y0_ = ymin;
+        y1_ = ymax;
+        const double span = ymax - ymin;
+        sb_ = span > 0.0 && std::isfinite(span) ? nb_ / span : 0.0;
+        if (!(ymin <= ymax))
+            nb_ = 0;
+        constexpr int32_t kMaxBands = 64;
+        std::vector<int32_t> counts(static_cast<std::size_t>(nb_) + 1, 0);
+        for (Run& r : runs_) {
+            if (!r.always && band(r.hi) - band(r.lo) >= kMaxBands)
+                r.always = true;
+            if (r.always)
+                continue;
+            for (int32_t b = band(r.lo), b1 = band(r.hi); b <= b1; ++b)
+                ++counts[static_cast<std::size_t>(b) + 1];
+        }
+        for (std::size_t b = 1; b < counts.size(); ++b)
+            counts[b] += counts[b - 1];
+        band_start_ = counts;
+        band_items_.resize(static_cast<std::size_t>(counts.back()));
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            const Run& r = runs_[i];
+            if (r.always) {
+                always_.push_back(static_cast<int32_t>(i));
+                continue;
+            }
+            for (int32_t b = band(r.lo), b1 = band(r.hi); b <= b1; ++b)
+                band_items_[static_cast<std::size_t>(counts[static_cast<std::size_t>(b)]++)] = static_cast<int32_t>(i);
+        }
+        return true;
+    }
+
+    // The segments whose reach holds the height, and every segment named for
+    // all heights, in segment order.
+    void query(double y, std::vector<Named>* out) const
+    {
+        out->clear();
+        const int32_t* a = nullptr;
+        const int32_t* a_end = nullptr;
+        if (nb_ > 0 && y >= y0_ && y <= y1_) {
+            const auto b = static_cast<std::size_t>(band(y));
+            a = band_items_.data() + band_start_[b];
+            a_end = band_items_.data() + band_start_[b + 1];
+        }
+        auto c = always_.begin();
+        for (;;) {
+            while (a != a_end &&
+                   !(runs_[static_cast<std::size_t>(*a)].lo <= y && y <= runs_[static_cast<std::size_t>(*a)].hi))
+                ++a;
+            const bool more_a = a != a_end;
+            const bool more_c = c != always_.end();
+            if (!more_a && !more_c)
+                return;
+            const int32_t r = (more_a && (!more_c || *a < *c)) ? *a++ : *c++;
+            read_run(runs_[static_cast<std::size_t>(r)], y, out);
+        }
+    }
+
+    const std::vector<Block>& blocks() const { return blocks_; }
+
+    // Whether the polyline's body holds the same blocks, vertex for vertex
+    // bit for bit, as the one the rows were made of: then the rows are its
+    // rows as well (they hold nothing of a path's range), and reading the
+    // vertices through them reads the same values. A Boolean's fragments of
+    // one run are such copies of one body.
+    bool same_body(const PathObj* poly) const
+    {
+        std::size_t k = 0;
+        bool same = true;
+        path_walk::blocks(path_poly_body_of(poly), [&](const PathVertexBlock* b, int32_t) {
+            const PathVertexBlock* mine = k < blocks_.size() ? blocks_[k].block : nullptr;
+            ++k;
+            same = mine && mine->count == b->count && (mine->vertices != nullptr) == (b->vertices != nullptr) &&
+                   (b->count <= 0 || !b->vertices ||
+                    std::memcmp(mine->vertices, b->vertices, sizeof(PathVertex) * static_cast<std::size_t>(b->count)) ==
+                        0);
+            return same;
+        });
+        return same && k == blocks_.size();
+    }
+    // The first vertex and the number of vertices over all blocks, to
+    // look for a body like another before comparing them.
+    bool same_key(const PathObj* poly) const
+    {
+        const PathPolyBody* body = path_poly_body_of(poly);
+        return key_count_ == poly_body_vertex_count(body) && body->count > 0 && body->vertices &&
+               std::memcmp(&key_first_, body->vertices, sizeof(PathVertex)) == 0;
+    }
+
+private:
+    struct Run {
+        int32_t block;
+        int32_t first, last;  // segments [first, last) of the block
+        double lo, hi;        // the heights the run reaches
+        bool always;          // read for every height
+    };
+
+    void read_run(const Run& r, double y, std::vector<Named>* out) const
+    {
+        const PathVertex* v = blocks_[static_cast<std::size_t>(r.block)].block->vertices;
+        for (int32_t i = r.first; i < r.last; ++i) {
+            double lo = 0.0, hi = 0.0;
+            if (!segment_reach(path_vertex_segment(v, i), pt_, base_, &lo, &hi) || (lo <= y && y <= hi))
+                out->push_back(Named{r.block, i});
+        }
+    }
+
+    int32_t band(double y) const
+    {
+        const double f = std::floor((y - y0_) * sb_);
+        if (!(f >= 0.0))
+            return 0;
+        if (f >= static_cast<double>(nb_ - 1))
+            return nb_ - 1;
+        return static_cast<int32_t>(f);
+    }
+
+    std::vector<Block> blocks_;  // every block of the walk, those without segments too
+    int32_t key_count_ = -1;
+    PathVertex key_first_{NAN, NAN, NAN};
+    std::vector<Run> runs_;
+    double base_ = 0.0;  // the tolerances the rows were made under
+    double pt_ = 0.0;
+    int32_t nb_ = 0;
+    double y0_ = 0.0;  // heights the runs reach
+    double y1_ = 0.0;
+    double sb_ = 0.0;  // bands per unit of height
+    std::vector<int32_t> band_start_;
+    std::vector<int32_t> band_items_;
+    std::vector<int32_t> always_;
+};
+
 namespace {
 
 std::vector<PathBox> located_boxes(const std::vector<const PathObj*>& paths)
@@ -654,6 +926,210 @@ std::vector<PathBox> located_boxes(const std::vector<const PathObj*>& paths)
 }
 
 }  // namespace
+
+// A hit of the ray's carrier with a polyline that path_intersect_general
+// keeps, with the block and the segment within it that made it.
+struct PathRowRecord {
+    PathHit hit;
+    std::size_t block;
+    int32_t segment;
+};
+
+namespace {
+
+// path_ray_cast_step on a polyline with rows, the ray's carrier horizontal:
+// the records of path_poly_intersect_line_all from the segments the rows name
+// (each block's merging of a record into those of the last segments, then
+// the merging of repeats across blocks), read in order by the same step.
+PathRayStep rows_ray_step(const PathObj* c, const PathPolyRows& rows, const PathObj* ray, const PathPoint& point,
+                          int32_t* count, std::vector<PathPolyRows::Named>* segs, std::vector<PathRowRecord>* recs)
+{
+    const double base = path_tol_base();
+    const double pt = path_tol_point();
+    const double t10 = 10.0 * base;
+    const double t100 = 100.0 * base;
+    if (point.x - t10 > c->box.xmax || point.y + t10 < c->box.ymin || point.y - t10 > c->box.ymax)
+        return PathRayStep::Next;
+    const PathLineBody& line = *path_line_body_of(ray);
+    if (line.p0.y != line.p1.y)
+        return path_ray_cast_step(c, ray, point, count);
+    rows.query(line.p0.y, segs);
+    // The merge window of path_poly_intersect_line: the records of the
+    // segment and of the `reach` ones before it in its block.
+    const int32_t reach =
+        2 + static_cast<int32_t>(std::fmin(std::floor(path_tol_point() + 2.0 * path_tol_base()), 1e6));
+    recs->clear();
+    for (const PathPolyRows::Named& named : *segs) {
+        const auto k = static_cast<std::size_t>(named.block);
+        const PathPolyRows::Block& b = rows.blocks()[k];
+        const int32_t o = b.offset;
+        const int32_t i = named.segment;
+        const PathSegment seg = path_vertex_segment(b.block->vertices, i);
+        double ts[2], tl[2];
+        PathPoint pts[2];
+        int32_t ord[2];
+        const int32_t m = path_seg_intersect_line(seg, line, ts, tl, pts, ord);
+        const int32_t from = i >= reach ? i - reach : 0;
+        for (int32_t q = 0; q < m; ++q) {
+            const double ta = o + i + ts[q];
+            const double tb = tl[q];
+            bool repeat = false;
+            for (auto r = recs->rbegin(); r != recs->rend() && r->block == k && r->segment >= from; ++r) {
+                if (std::fabs(r->hit.p1.t - ta) <= pt && std::fabs(r->hit.p2.t - tb) <= pt) {
+                    if (ord[q] < 0)
+                        r->hit.order = ord[q];
+                    repeat = true;
+                    break;
+                }
+            }
+            if (!repeat)
+                recs->push_back(
+                    PathRowRecord{PathHit{pts[q], 0.0, PathParam{ta, o + i}, PathParam{tb, 1}, ord[q], 0}, k, i});
+        }
+    }
+    if (rows.blocks().size() > 1) {
+        // drop_block_repeats: a record repeating an earlier one is dropped.
+        std::size_t kept = 0;
+        for (std::size_t n = 0; n < recs->size(); ++n) {
+            const PathHit h = (*recs)[n].hit;
+            bool repeat = false;
+            for (std::size_t m = 0; m < kept; ++m) {
+                PathHit& g = (*recs)[m].hit;
+                if (std::fabs(g.p1.t - h.p1.t) <= pt && std::fabs(g.p2.t - h.p2.t) <= pt) {
+                    if (h.order < 0)
+                        g.order = h.order;
+                    repeat = true;
+                    break;
+                }
+            }
+            if (!repeat)
+                (*recs)[kept++] = (*recs)[n];
+        }
+        recs->resize(kept);
+    }
+    // The step of path_ray_cast_step over the listed hits.
+    for (const PathRowRecord& r : *recs) {
+        const PathHit& h = r.hit;
+        if (h.order % 2 == 0)
+            return PathRayStep::Retry;
+        const double t = h.p1.t;
+        if (t < c->start.t - t100 || t > c->end.t + t100 || h.point.x < point.x - t10)
+            continue;
+        const double dx = h.point.x - point.x;
+        const double dy = h.point.y - point.y;
+        if (std::fabs(dx) < t10 && std::fabs(dy) < t10 && std::hypot(dx, dy) < t10)
+            return PathRayStep::OnPath;
+        if ((t >= c->start.t - t100 && t < c->start.t + t100) || (t > c->end.t - t100 && t <= c->end.t + t100))
+            return PathRayStep::Retry;
+        ++*count;
+    }
+    return PathRayStep::Next;
+}
+
+// path_point_near_path on a polyline with rows: poly_body_locate over the
+// segments the rows name (the first block whose nearest accepted foot lies
+// within the band answers, with that foot's distance).
+bool rows_near_path(const PathObj* c, const PathPolyRows& rows, const PathPoint& point,
+                    std::vector<PathPolyRows::Named>* segs)
+{
+    const double t10 = 10.0 * path_tol_base();
+    if (point.x < c->box.xmin - t10 || point.x > c->box.xmax + t10 || point.y < c->box.ymin - t10 ||
+        point.y > c->box.ymax + t10)
+        return false;
+    rows.query(point.y, segs);
+    const double t0 = c->start.t;
+    const double t1 = c->end.t;
+    const double w = path_tol_base();
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < rows.blocks().size(); ++k) {
+        const PathPolyRows::Block& rb = rows.blocks()[k];
+        const PathVertexBlock* block = rb.block;
+        // The named segments of this block.
+        const std::size_t first = next;
+        while (next < segs->size() && static_cast<std::size_t>((*segs)[next].block) == k)
+            ++next;
+        if (block->count < 2 || !block->vertices)
+            continue;
+        // clamp_range of the block walk.
+        const double last = block->count - 1;
+        const double lo = t0 - rb.offset;
+        const double hi = t1 - rb.offset;
+        if (!(lo <= hi) || hi < 0.0 || lo > last)
+            continue;
+        const double a = lo < 0.0 ? 0.0 : lo;
+        const double b = hi > last ? last : hi;
+        bool taken = false;
+        double best = std::numeric_limits<double>::infinity();
+        for (std::size_t n = first; n < next; ++n) {
+            const int32_t i = (*segs)[n].segment;
+            if (i + 1 < a - w || i > b + w)
+                continue;
+            double u = 0.0, d = 0.0;
+            if (!path_seg_project_near(path_vertex_segment(block->vertices, i), point, t10, &u, &d))
+                continue;
+            const double bt = i + u;
+            if (bt < a - w || bt > b + w)
+                continue;
+            if (!taken || d < best) {
+                taken = true;
+                best = d;
+            }
+        }
+        if (best <= t10)
+            return best < t10;
+    }
+    return false;
+}
+
+}  // namespace
+
+PathPointLocator::~PathPointLocator() = default;
+
+PathPolyRows* PathPointLocator::rows_of(int32_t i)
+{
+    const auto k = static_cast<std::size_t>(i);
+    if (rows_state_.empty()) {
+        rows_state_.assign(paths_.size(), 0);
+        rows_.resize(paths_.size());
+    }
+    if (rows_state_[k] == 0) {
+        rows_state_[k] = 2;
+        const PathObj* path = paths_[k];
+        if (usable(path) && path->kind == PATH_POLYLINE) {
+            // The rows of a copy of a body already read.
+            for (const std::shared_ptr<PathPolyRows>& made : made_rows_) {
+                if (made->same_key(path) && made->same_body(path)) {
+                    rows_[k] = made;
+                    rows_state_[k] = 1;
+                    return rows_[k].get();
+                }
+            }
+            auto rows = std::make_shared<PathPolyRows>();
+            if (rows->build(path)) {
+                made_rows_.push_back(rows);
+                rows_[k] = std::move(rows);
+                rows_state_[k] = 1;
+            }
+        }
+    }
+    return rows_[k].get();
+}
+
+bool PathPointLocator::near_path(int32_t i, const PathPoint& point)
+{
+    const PathObj* path = paths_[static_cast<std::size_t>(i)];
+    if (PathPolyRows* rows = rows_of(i); rows && std::isfinite(point.x) && std::isfinite(point.y))
+        return rows_near_path(path, *rows, point, &row_segments_);
+    return path_point_near_path(path, point);
+}
+
+PathRayStep PathPointLocator::ray_step(int32_t i, const PathPoint& point, int32_t* count)
+{
+    const PathObj* path = paths_[static_cast<std::size_t>(i)];
+    if (PathPolyRows* rows = rows_of(i); rows && std::isfinite(point.x) && std::isfinite(point.y))
+        return rows_ray_step(path, *rows, ray_.get(), point, count, &row_segments_, &row_records_);
+    return path_ray_cast_step(path, ray_.get(), point, count);
+}
 
 PathPointLocator::PathPointLocator(std::vector<const PathObj*> paths) : paths_(std::move(paths))
 {
@@ -686,7 +1162,7 @@ bool PathPointLocator::band_holds(const PathPoint& point)
 {
     index_.query_ray(point.x, point.y, &candidates_);
     for (int32_t i : candidates_) {
-        if (path_point_near_path(paths_[static_cast<std::size_t>(i)], point))
+        if (near_path(i, point))
             return true;
     }
     return false;
@@ -716,7 +1192,7 @@ int32_t PathPointLocator::locate(const PathPoint& point, const std::function<int
     path_update_box(ray_.get());
     int32_t count = 0;
     for (int32_t i : candidates_) {
-        const PathRayStep step = path_ray_cast_step(paths_[static_cast<std::size_t>(i)], ray_.get(), point, &count);
+        const PathRayStep step = ray_step(i, point, &count);
         if (step == PathRayStep::OnPath)
             return PATH_ON_BOUNDARY;
         if (step == PathRayStep::Retry)

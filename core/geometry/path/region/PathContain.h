@@ -17,6 +17,13 @@
 #include "core/geometry/path/region/PathBoxIndex.h"
 #include "core/geometry/path/region/PathRegion.h"
 
+// One path in a counting pass of the ray casting, the ray being the line
+// `ray` from the point 10 units along +x: Next after adding the path's
+// crossings to *count (nothing for a path the ray cannot reach), OnPath when
+// a hit lies within 10 x the base tolerance of the point, Retry when the ray
+// meets an end of the path, touches it or runs along it.
+enum class PathRayStep { Next, OnPath, Retry };
+
 // Ray casting over a list of paths (PathObj): 0 inside (odd crossings), 1
 // outside, 2 within 10 x the base tolerance of a path. A ray that meets a path
 // end, touches a path or runs along one is cast again with the paths turned
@@ -27,10 +34,18 @@ int32_t path_point_in_paths(const PathList* paths, const PathPoint& point);
 // path_point_in_paths over a fixed list of paths asked about many points:
 // the boundary band and the first counting pass read only the paths whose
 // boxes reach the horizontal ray (through a box index), which is all the
-// plain casting would count; a ray that must be turned is cast again by the
-// plain casting over the whole list. The answers are those of
-// path_point_in_paths on the same list. The paths and the tolerances must
-// stay as they were when the locator was made.
+// plain casting would count; a long polyline among them is read through
+// rows of its segments by height (made on first use), so that only the
+// segments that can meet the ray's carrier or hold the point in their band
+// are read, in the order and under the merging rules of the whole walk. A
+// ray that must be turned is cast again by the plain casting over the whole
+// list. The answers are those of path_point_in_paths on the same list. The
+// paths (their vertices too) and the tolerances must stay as they were when
+// the locator was made.
+class PathPolyRows;
+struct PathPolyRowsNamed;
+struct PathRowRecord;
+
 class PathPointLocator {
 public:
     explicit PathPointLocator(std::vector<const PathObj*> paths);
@@ -47,6 +62,7 @@ public:
     // of paths the index named.
     bool near_boundary(const PathPoint& point, std::size_t* read = nullptr);
 
+    ~PathPointLocator();
     PathPointLocator(const PathPointLocator&) = delete;
     PathPointLocator& operator=(const PathPointLocator&) = delete;
 
@@ -55,11 +71,24 @@ private:
     // candidates_ (a box grown by the index margin reaches every path whose
     // band holds the point), and whether the point lies in one's band.
     bool band_holds(const PathPoint& point);
+    // The rows of path i when it is a long polyline (made on first use),
+    // else null.
+    PathPolyRows* rows_of(int32_t i);
+    bool near_path(int32_t i, const PathPoint& point);
+    PathRayStep ray_step(int32_t i, const PathPoint& point, int32_t* count);
 
     std::vector<const PathObj*> paths_;
     PathBoxIndex index_;
     std::vector<int32_t> candidates_;
     PathObjPtr ray_;
+    // Per path: 0 rows not asked for yet, 1 made, 2 none (the path is read
+    // whole).
+    std::vector<uint8_t> rows_state_;
+    std::vector<std::shared_ptr<PathPolyRows>> rows_;
+    // The rows made, one for each body that was not a copy of another.
+    std::vector<std::shared_ptr<PathPolyRows>> made_rows_;
+    std::vector<PathPolyRowsNamed> row_segments_;
+    std::vector<PathRowRecord> row_records_;
 };
 
 // path_chain_point_inside for many points against one chain: the chain's
@@ -82,12 +111,6 @@ private:
     std::unique_ptr<PathPointLocator> locator_;
 };
 
-// One path in a counting pass of the ray casting, the ray being the line
-// `ray` from the point 10 units along +x: Next after adding the path's
-// crossings to *count (nothing for a path the ray cannot reach), OnPath when
-// a hit lies within 10 x the base tolerance of the point, Retry when the ray
-// meets an end of the path, touches it or runs along it.
-enum class PathRayStep { Next, OnPath, Retry };
 PathRayStep path_ray_cast_step(const PathObj* path, const PathObj* ray, const PathPoint& point, int32_t* count);
 // The boundary band of the ray casting: the point lies within 10 x the base
 // tolerance of the path.
