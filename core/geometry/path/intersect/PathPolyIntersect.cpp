@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geometry/path/intersect/PathHit.h"
@@ -490,6 +492,46 @@ void self_pair(const PathSegment& sj, std::size_t j, int32_t gj, const PathSegme
     }
 }
 
+// What the scans index of a block, kept by an open PathPolyScanScope: its
+// runs at the tolerances they were made at, and the grid over them.
+struct IndexedBlock {
+    int32_t count = 0;
+    double point = 0.0;
+    double base = 0.0;
+    std::unique_ptr<SegmentRuns> runs;
+    std::unique_ptr<BoxGrid> grid;
+};
+
+struct ScanCache {
+    std::unordered_map<const PathVertex*, IndexedBlock> blocks;
+};
+
+thread_local ScanCache* t_scan_cache = nullptr;
+
+// The index of the block: kept in the open scope's cache, or made into
+// `own` when none is open.
+IndexedBlock* indexed(const PathVertexBlock* block, IndexedBlock* own)
+{
+    const double pt = path_tol_point();
+    const double base = path_tol_base();
+    IndexedBlock* entry = t_scan_cache ? &t_scan_cache->blocks[block->vertices] : own;
+    if (!entry->runs || entry->count != block->count || entry->point != pt || entry->base != base) {
+        entry->count = block->count;
+        entry->point = pt;
+        entry->base = base;
+        entry->grid.reset();
+        entry->runs = std::make_unique<SegmentRuns>(block);
+    }
+    return entry;
+}
+
+BoxGrid& grid_of(IndexedBlock* entry)
+{
+    if (!entry->grid)
+        entry->grid = std::make_unique<BoxGrid>(entry->runs->runs());
+    return *entry->grid;
+}
+
 // The pruned scans by the grid over the segment boxes themselves, for blocks
 // whose boxes are not all finite (the run boxes promise nothing there).
 void grid_scan_blocks(const PathVertexBlock* a, int32_t oa, const PathVertexBlock* b, int32_t ob, RecentRecords* rec,
@@ -526,9 +568,8 @@ void grid_scan_self(const PathVertexBlock* block, int32_t o, RecentRecords* rec,
 // The pruned block pair scan over the runs (SegmentRuns): for each segment i
 // of A, the segments j of B whose boxes meet its box, ascending.
 void run_scan_blocks(const PathVertexBlock* a, int32_t oa, SegmentRuns* ra, const PathVertexBlock* b, int32_t ob,
-                     SegmentRuns* rb, RecentRecords* rec, PathList* list)
+                     SegmentRuns* rb, BoxGrid& grid, RecentRecords* rec, PathList* list)
 {
-    BoxGrid grid(rb->runs());
     std::vector<int32_t> cand;
     for (std::size_t r = 0; r < ra->runs().size(); ++r) {
         grid.query(ra->run(r), &cand);
@@ -558,9 +599,9 @@ void run_scan_blocks(const PathVertexBlock* a, int32_t oa, SegmentRuns* ra, cons
 }
 
 // The same for the pairs j < k of one block.
-void run_scan_self(const PathVertexBlock* block, int32_t o, SegmentRuns* runs, RecentRecords* rec, PathList* list)
+void run_scan_self(const PathVertexBlock* block, int32_t o, SegmentRuns* runs, BoxGrid& grid, RecentRecords* rec,
+                   PathList* list)
 {
-    BoxGrid grid(runs->runs());
     std::vector<int32_t> cand;
     for (std::size_t r = 0; r < runs->runs().size(); ++r) {
         grid.query(runs->run(r), &cand);
@@ -638,10 +679,11 @@ int32_t path_poly_intersect_blocks(const PathVertexBlock* a, int32_t* offset_a, 
         }
         return rec.added();
     }
-    SegmentRuns ra(a);
-    SegmentRuns rb(b);
-    if (ra.finite() && rb.finite())
-        run_scan_blocks(a, oa, &ra, b, ob, &rb, &rec, list);
+    IndexedBlock own_a, own_b;
+    IndexedBlock* ia = indexed(a, &own_a);
+    IndexedBlock* ib = indexed(b, &own_b);
+    if (ia->runs->finite() && ib->runs->finite())
+        run_scan_blocks(a, oa, ia->runs.get(), b, ob, ib->runs.get(), grid_of(ib), &rec, list);
     else
         grid_scan_blocks(a, oa, b, ob, &rec, list);
     return rec.added();
@@ -664,9 +706,10 @@ int32_t path_poly_self_intersect_block(const PathVertexBlock* block, int32_t* of
         }
         return rec.added();
     }
-    SegmentRuns runs(block);
-    if (runs.finite())
-        run_scan_self(block, o, &runs, &rec, list);
+    IndexedBlock own;
+    IndexedBlock* index = indexed(block, &own);
+    if (index->runs->finite())
+        run_scan_self(block, o, index->runs.get(), grid_of(index), &rec, list);
     else
         grid_scan_self(block, o, &rec, list);
     return rec.added();
@@ -751,4 +794,20 @@ int32_t path_poly_intersect_arc(const PathVertexBlock* block, int32_t* offset, c
         }
     }
     return rec.added();
+}
+
+PathPolyScanScope::PathPolyScanScope()
+{
+    if (!t_scan_cache) {
+        t_scan_cache = new ScanCache();
+        owner_ = true;
+    }
+}
+
+PathPolyScanScope::~PathPolyScanScope()
+{
+    if (owner_) {
+        delete t_scan_cache;
+        t_scan_cache = nullptr;
+    }
 }

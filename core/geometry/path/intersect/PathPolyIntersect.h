@@ -38,6 +38,22 @@ enum class PathPairScan : int32_t {
     pruned,     // only pairs whose grown segment boxes overlap
 };
 
+// While alive, the pruned block scans of this thread keep what they index of
+// each block (its runs of segments and their grid) and use it again for the
+// same block: for a caller that intersects the same polylines many times
+// over, as a Boolean's cutting does. The blocks' vertices must neither change
+// nor be freed while the scope lives. Scopes nest; the outermost keeps.
+class PathPolyScanScope {
+public:
+    PathPolyScanScope();
+    ~PathPolyScanScope();
+    PathPolyScanScope(const PathPolyScanScope&) = delete;
+    PathPolyScanScope& operator=(const PathPolyScanScope&) = delete;
+
+private:
+    bool owner_ = false;
+};
+
 // Every segment of A against every segment of B (the same block on both sides
 // is its self-intersection). Records added; both offsets advance.
 int32_t path_poly_intersect_blocks(const PathVertexBlock* a, int32_t* offset_a, const PathVertexBlock* b,

@@ -12,6 +12,7 @@
 #include "core/geometry/path/region/PathContain.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/intersect/PathPolyIntersect.h"
 #include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/region/PathJoint.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
@@ -1280,6 +1281,10 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
         }
     }
     BoolFragmentBlocks* blocks = a->blocks == b->blocks ? a->blocks : nullptr;
+    // Each cutting meets the same polylines again (both ways round, and a
+    // polyline edge against every edge near it): their indexes are kept
+    // while the edges stay as they are.
+    PathPolyScanScope scans;
     split_region(a->region, edges_b, a_near_b, a->all, all_closed(b->region), blocks);
     split_region(b->region, edges_a, b_near_a, b->all, all_closed(a->region), blocks);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/geometry/path/base/PathTolerance.h"
@@ -632,6 +633,37 @@ TEST_F(PolyScanIdentityTest, LongChordsWhereTheEndSlackCounts)
         }
         for (const PathLineBody& l : lines_for(big))
             check_line(big, l, s.name + " far", &records);
+    }
+    EXPECT_GT(records, 0);
+}
+
+// Inside a scan scope the scans use again what they indexed of a block: the
+// shapes against each other and themselves, each pair asked twice and both
+// ways round, and again at other tolerances in the same scope, give the
+// records the plain scan gives.
+TEST_F(PolyScanIdentityTest, KeptIndexesGiveThePlainRecords)
+{
+    const std::vector<Shape> shapes = drawn_shapes();
+    const std::vector<Copy> copies = near_copies();
+    std::vector<Vertices> near;
+    for (const Shape& s : shapes)
+        near.push_back(copies[1 % copies.size()].make(s.v));
+    PathPolyScanScope scope;
+    PathPolyScanScope nested;  // an inner scope keeps nothing of its own
+    int64_t records = 0;
+    // The program's precision, the offsets' coarser one, and back.
+    const std::pair<double, double> precisions[] = {{1000.0, 1e-8}, {1000.0, 1e-8}, {10.0, 1e-6}, {1000.0, 1e-8}};
+    for (const auto& [factor, base] : precisions) {
+        PathToleranceScope tol(factor, base);
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            for (std::size_t j = 0; j < shapes.size(); ++j) {
+                const std::string what = shapes[i].name + " / " + shapes[j].name + " at " + std::to_string(base);
+                check_blocks(shapes[i].v, shapes[j].v, what, &records);
+                check_blocks(shapes[j].v, shapes[i].v, what + ", turned round", &records);
+            }
+            check_blocks(shapes[i].v, near[i], shapes[i].name + " / its near copy", &records);
+            check_self(shapes[i].v, shapes[i].name, &records);
+        }
     }
     EXPECT_GT(records, 0);
 }
