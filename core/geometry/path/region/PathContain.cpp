@@ -466,11 +466,39 @@ bool path_point_near_path(const PathObj* c, const PathPoint& point)
     return path_locate_point(c, point, t10, &param, &d) && d < t10;
 }
 
-PathRayStep path_ray_cast_step(const PathObj* c, const PathObj* ray, const PathPoint& point, int32_t* count)
+namespace {
+
+// One hit of the ray from the point on path c in a counting pass: Next to go
+// on (a crossing counted into *count, or the hit left aside), OnPath where it
+// lies within 10 x the base tolerance of the point, Retry where the ray
+// touches the path or meets one of its ends.
+PathRayStep ray_hit_step(const PathObj* c, const PathHit& h, const PathPoint& point, int32_t* count)
 {
     const double base = path_tol_base();
     const double t10 = 10.0 * base;
     const double t100 = 100.0 * base;
+    if (h.order % 2 == 0)
+        return PathRayStep::Retry;
+    const double t = h.p1.t;
+    if (t < c->start.t - t100 || t > c->end.t + t100 || h.point.x < point.x - t10)
+        return PathRayStep::Next;
+    // hypot is never below the larger coordinate difference.
+    const double dx = h.point.x - point.x;
+    const double dy = h.point.y - point.y;
+    if (std::fabs(dx) < t10 && std::fabs(dy) < t10 && std::hypot(dx, dy) < t10)
+        return PathRayStep::OnPath;
+    if ((t >= c->start.t - t100 && t < c->start.t + t100) || (t > c->end.t - t100 && t <= c->end.t + t100))
+        return PathRayStep::Retry;
+    ++*count;
+    return PathRayStep::Next;
+}
+
+}  // namespace
+
+PathRayStep path_ray_cast_step(const PathObj* c, const PathObj* ray, const PathPoint& point, int32_t* count)
+{
+    const double base = path_tol_base();
+    const double t10 = 10.0 * base;
     if (!usable(c))
         return PathRayStep::Next;
     if (point.x - t10 > c->box.xmax || point.y + t10 < c->box.ymin || point.y - t10 > c->box.ymax)
@@ -479,23 +507,7 @@ PathRayStep path_ray_cast_step(const PathObj* c, const PathObj* ray, const PathP
         // A point has no inside; it only counts when P sits on it.
         return within_point_tol(path_corner_body_of(c)->point, point, t10) ? PathRayStep::OnPath : PathRayStep::Next;
     }
-    // One hit: Next to go on (a crossing counted or the hit left aside).
-    auto step = [&](const PathHit& h) {
-        if (h.order % 2 == 0)
-            return PathRayStep::Retry;
-        const double t = h.p1.t;
-        if (t < c->start.t - t100 || t > c->end.t + t100 || h.point.x < point.x - t10)
-            return PathRayStep::Next;
-        // hypot is never below the larger coordinate difference.
-        const double dx = h.point.x - point.x;
-        const double dy = h.point.y - point.y;
-        if (std::fabs(dx) < t10 && std::fabs(dy) < t10 && std::hypot(dx, dy) < t10)
-            return PathRayStep::OnPath;
-        if ((t >= c->start.t - t100 && t < c->start.t + t100) || (t > c->end.t - t100 && t <= c->end.t + t100))
-            return PathRayStep::Retry;
-        ++*count;
-        return PathRayStep::Next;
-    };
+    auto step = [&](const PathHit& h) { return ray_hit_step(c, h, point, count); };
     // Lines and arcs meet the ray without a record list.
     PathHit rows[2];
     const int32_t n = path_intersect_general_rows(c, ray, rows);
@@ -947,7 +959,6 @@ PathRayStep rows_ray_step(const PathObj* c, const PathPolyRows& rows, const Path
     const double base = path_tol_base();
     const double pt = path_tol_point();
     const double t10 = 10.0 * base;
-    const double t100 = 100.0 * base;
     if (point.x - t10 > c->box.xmax || point.y + t10 < c->box.ymin || point.y - t10 > c->box.ymax)
         return PathRayStep::Next;
     const PathLineBody& line = *path_line_body_of(ray);
@@ -1009,19 +1020,8 @@ PathRayStep rows_ray_step(const PathObj* c, const PathPolyRows& rows, const Path
     }
     // The step of path_ray_cast_step over the listed hits.
     for (const PathRowRecord& r : *recs) {
-        const PathHit& h = r.hit;
-        if (h.order % 2 == 0)
-            return PathRayStep::Retry;
-        const double t = h.p1.t;
-        if (t < c->start.t - t100 || t > c->end.t + t100 || h.point.x < point.x - t10)
-            continue;
-        const double dx = h.point.x - point.x;
-        const double dy = h.point.y - point.y;
-        if (std::fabs(dx) < t10 && std::fabs(dy) < t10 && std::hypot(dx, dy) < t10)
-            return PathRayStep::OnPath;
-        if ((t >= c->start.t - t100 && t < c->start.t + t100) || (t > c->end.t - t100 && t <= c->end.t + t100))
-            return PathRayStep::Retry;
-        ++*count;
+        if (const PathRayStep step = ray_hit_step(c, r.hit, point, count); step != PathRayStep::Next)
+            return step;
     }
     return PathRayStep::Next;
 }
