@@ -533,14 +533,16 @@ PathRayStep path_ray_cast_step(const PathObj* c, const PathObj* ray, const PathP
 namespace {
 
 // Ray casting over the paths that `each` hands over in order (each(fn) calls
-// fn for every path until fn answers false).
-template <typename Each>
-int32_t point_in_paths(Each each, const PathPoint& point)
+// fn for every path until fn answers false). `each_near` may leave out paths
+// that neither hold the point in their band nor reach the ray's row (the
+// turned rays read every path through `each`).
+template <typename EachNear, typename Each>
+int32_t point_in_paths(EachNear each_near, Each each, const PathPoint& point)
 {
     // A point beside a path that runs along the ray is never met by the
     // ray: find the boundary band first.
     bool near = false;
-    each([&](const PathObj* c) {
+    each_near([&](const PathObj* c) {
         near = path_point_near_path(c, point);
         return !near;
     });
@@ -562,7 +564,7 @@ int32_t point_in_paths(Each each, const PathPoint& point)
             for (PathNode* n = path_list_first(clone); n && visit(static_cast<const PathObj*>(n->data)); n = n->next) {
             }
         } else {
-            each(visit);
+            each_near(visit);
         }
         if (step == PathRayStep::OnPath) {
             result = PATH_ON_BOUNDARY;
@@ -644,18 +646,59 @@ auto chain_segments(const PathChain* chain)
     };
 }
 
+// chain_segments for the near and counting passes about one point: an
+// inner straight segment of a run (a line over its whole segment, whose box
+// is the box of its two vertices) that lies above or below the point's row
+// or left of it, by more than a margin wider than both passes' own, is left
+// out: it holds no point of the row in its band and its ray never reaches it.
+auto chain_segments_for_point(const PathChain* chain, const PathPoint& point)
+{
+    return [chain, point](auto&& fn) {
+        const bool joined = (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
+        const double base = path_tol_base();
+        const double margin = 40.0 * base + 1e-15 * std::fabs(point.y);
+        const double lo = point.y - margin;
+        const double hi = point.y + margin;
+        const double left = point.x - (40.0 * base + 1e-15 * std::fabs(point.x));
+        for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+            const auto* edge = static_cast<const PathEdge*>(n->data);
+            if (!edge || !edge->path)
+                continue;
+            if (edge->path->kind != PATH_POLYLINE) {
+                if (!fn(static_cast<const PathObj*>(edge->path)))
+                    return;
+                continue;
+            }
+            const int32_t count = path_edge_segment_count(edge);
+            PathSegReader reader(edge->path);
+            PathSegmentEdge segment;
+            for (int32_t k = 0; k < count; ++k) {
+                const int32_t i = edge->direction < 0 ? count - 1 - k : k;
+                PathPoint p0{}, p1{};
+                double bulge = 0.0;
+                if (reader.inner(i) && reader.data(i, &p0, &p1, &bulge) && !(std::fabs(bulge) > base) &&
+                    ((p0.y < lo && p1.y < lo) || (p0.y > hi && p1.y > hi) || (p0.x < left && p1.x < left)))
+                    continue;
+                if (!segment.load(&reader, edge, i, joined))
+                    break;
+                if (!fn(static_cast<const PathObj*>(segment.path())))
+                    return;
+            }
+        }
+    };
+}
+
 }  // namespace
 
 int32_t path_point_in_paths(const PathList* paths, const PathPoint& point)
 {
-    return point_in_paths(
-        [paths](auto&& fn) {
-            for (PathNode* n = path_list_first(paths); n; n = n->next) {
-                if (!fn(static_cast<const PathObj*>(n->data)))
-                    return;
-            }
-        },
-        point);
+    const auto each = [paths](auto&& fn) {
+        for (PathNode* n = path_list_first(paths); n; n = n->next) {
+            if (!fn(static_cast<const PathObj*>(n->data)))
+                return;
+        }
+    };
+    return point_in_paths(each, each, point);
 }
 
 // ---------------------------------------------------------------------------
@@ -1147,14 +1190,13 @@ PathPointLocator::PathPointLocator(std::vector<const PathObj*> paths, std::vecto
 int32_t PathPointLocator::locate(const PathPoint& point)
 {
     return locate(point, [this](const PathPoint& p) {
-        return point_in_paths(
-            [this](auto&& fn) {
-                for (const PathObj* path : paths_) {
-                    if (path && !fn(path))
-                        return;
-                }
-            },
-            p);
+        const auto each = [this](auto&& fn) {
+            for (const PathObj* path : paths_) {
+                if (path && !fn(path))
+                    return;
+            }
+        };
+        return point_in_paths(each, each, p);
     });
 }
 
@@ -1205,7 +1247,7 @@ int32_t path_chain_point_inside_geometric(const PathChain* chain, const PathPoin
 {
     if (!chain)
         return PATH_UNDECIDED;
-    return point_in_paths(chain_segments(chain), point);
+    return point_in_paths(chain_segments_for_point(chain, point), chain_segments(chain), point);
 }
 
 std::vector<int32_t> path_chain_points_inside_geometric(const PathChain* chain, const std::vector<PathPoint>& points)
