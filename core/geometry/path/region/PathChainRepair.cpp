@@ -183,6 +183,15 @@ struct SegmentEdge {
         index = i;
         return true;
     }
+    // The same for an inner segment of the run this slot showed last: only
+    // the line's ends, box and place change.
+    bool load_next(PathSegReader* reader, const PathEdge* run, int32_t i)
+    {
+        if (!segment.load_inner_line(reader, i))
+            return load(reader, run, i);
+        index = i;
+        return true;
+    }
     PathEdge* edge() { return segment.edge(); }
     const PathEdge* edge() const { return segment.edge(); }
     PathObj* record() { return segment.path(); }
@@ -733,7 +742,7 @@ private:
         vertices_.emplace(run->path);
         for (int32_t k = 1; k < count; ++k) {
             const int next = 1 - cur_;
-            if (!slots_[next].load(&*reader_, run, path_order_index(run, k, count)))
+            if (!slots_[next].load_next(&*reader_, run, path_order_index(run, k, count)))
                 break;
             walk_.join(slots_[cur_].edge(), slots_[next].edge());
             put_back(slots_[cur_]);

@@ -678,7 +678,25 @@ bool PathSegmentEdge::load(PathSegReader* reader, const PathEdge* run, int32_t i
         path_line_box(line_, record_.start.t, record_.end.t, &record_.box);
     edge_ = *run;
     edge_.path = &record_;
+    run_ = run->path;
     first_ = run->path->start.span;
+    index_ = i;
+    return true;
+}
+
+bool PathSegmentEdge::load_inner_line(PathSegReader* reader, int32_t i)
+{
+    PathPoint p0{}, p1{};
+    double bulge = 0.0;
+    if (record_.kind != PATH_LINE || record_.body != &line_ || !reader || reader->polyline() != run_ ||
+        !reader->inner(i) || !reader->data(i, &p0, &p1, &bulge) || std::fabs(bulge) > path_tol_base())
+        return false;
+    // What path_seg_record_set makes of an inner line (path_line_set).
+    line_ = PathLineBody{p0, p1};
+    record_.start = PathParam{0.0, 1};
+    record_.end = PathParam{1.0, 2};
+    record_.box = PathBox{p0.x, p0.y, p0.x, p0.y};
+    path_box_add_point(&record_.box, p1);
     index_ = i;
     return true;
 }

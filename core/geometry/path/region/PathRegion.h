@@ -316,6 +316,12 @@ public:
     // The same, read through a reader over the run's polyline (consecutive
     // segments are then found without a search).
     bool load(PathSegReader* reader, const PathEdge* run, int32_t i, bool joined);
+    // Segment i of the run this record last showed, as load(reader, run, i,
+    // false) would show it, for a segment inside the run's range (neither
+    // its first nor its last) whose bulge is within the base tolerance: a
+    // line over [0, 1] whose record differs from the last one only in its
+    // ends, box and place. False, nothing changed, for any other segment.
+    bool load_inner_line(PathSegReader* reader, int32_t i);
     PathEdge* edge() { return &edge_; }
     const PathEdge* edge() const { return &edge_; }
     PathObj* path() { return &record_; }
@@ -330,7 +336,8 @@ private:
         PathArcBody arc_;
     };
     PathEdge edge_{};
-    int32_t first_ = 0;  // the polyline's segment of index 0
+    const PathObj* run_ = nullptr;  // the polyline last shown from
+    int32_t first_ = 0;             // the polyline's segment of index 0
     int32_t index_ = 0;
 };
 
