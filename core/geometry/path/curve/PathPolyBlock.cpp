@@ -335,9 +335,15 @@ void box_range(const PathVertexBlock* block, double a, double b, bool start, Pat
     for (int32_t k = i + 1; k + 1 < block->count && k < b; ++k) {
         const double v0 = a - k > 0.0 ? a - k : 0.0;
         const double v1 = b - k < 1.0 ? b - k : 1.0;
-        const PathSegment seg = segment(block, k);
-        if (!(v1 == 1.0 && path_seg_box_add_straight_end(seg, box)))
-            path_seg_box_extend(seg, v0, v1, box);
+        // path_seg_box_add_straight_end read off the two vertices.
+        const PathVertex& va = block->vertices[k];
+        const PathVertex& vb = block->vertices[k + 1];
+        const PathPoint end{vb.x, vb.y};
+        if (v1 == 1.0 && path_seg_straight_end_is_p1(PathPoint{va.x, va.y}, va.bulge, end)) {
+            path_box_add_point(box, end);
+            continue;
+        }
+        path_seg_box_extend(segment(block, k), v0, v1, box);
     }
 }
 

@@ -104,12 +104,17 @@ PathBox* path_seg_box_extend(const PathSegment& seg, double t0, double t1, PathB
 // extremes inside, and the point at 1, (0 P0 + 0 H + 1 P1) / 1, is P1 itself
 // while the points are finite and moderate and P1 has no zero coordinate (a
 // zero might come out with the other sign). False, nothing done, otherwise.
-inline bool path_seg_box_add_straight_end(const PathSegment& seg, PathBox* box)
+// Its test on the segment's parts: whether the point at 1 is P1 itself.
+inline bool path_seg_straight_end_is_p1(const PathPoint& p0, double bulge, const PathPoint& p1)
 {
     constexpr double kFar = 1e300;
     const auto moderate = [](double v) { return v <= kFar && v >= -kFar; };
-    if (seg.bulge != 0.0 || !moderate(seg.p0.x) || !moderate(seg.p0.y) || !moderate(seg.p1.x) || !moderate(seg.p1.y) ||
-        seg.p1.x == 0.0 || seg.p1.y == 0.0)
+    return bulge == 0.0 && moderate(p0.x) && moderate(p0.y) && moderate(p1.x) && moderate(p1.y) && p1.x != 0.0 &&
+           p1.y != 0.0;
+}
+inline bool path_seg_box_add_straight_end(const PathSegment& seg, PathBox* box)
+{
+    if (!path_seg_straight_end_is_p1(seg.p0, seg.bulge, seg.p1))
         return false;
     path_box_add_point(box, seg.p1);
     return true;
