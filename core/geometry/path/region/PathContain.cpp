@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <optional>
 #include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
@@ -621,45 +622,23 @@ auto chain_paths(const PathChain* chain)
 
 // The chain's paths segment by segment: a polyline edge's segments each as
 // the line or arc edge it stands for (a record reused from one to the next;
-// nothing may keep the pointer).
-auto chain_segments(const PathChain* chain)
-{
-    return [chain](auto&& fn) {
-        const bool joined = (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
-        for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
-            const auto* edge = static_cast<const PathEdge*>(n->data);
-            if (!edge || !edge->path)
-                continue;
-            if (edge->path->kind != PATH_POLYLINE) {
-                if (!fn(static_cast<const PathObj*>(edge->path)))
-                    return;
-                continue;
-            }
-            bool go_on = true;
-            path_run_for_each_segment(edge, joined, [&](PathSegmentEdge& segment) {
-                go_on = fn(static_cast<const PathObj*>(segment.path()));
-                return go_on;
-            });
-            if (!go_on)
-                return;
-        }
-    };
-}
-
-// chain_segments for the near and counting passes about one point: an
-// inner straight segment of a run (a line over its whole segment, whose box
-// is the box of its two vertices) that lies above or below the point's row
-// or left of it, by more than a margin wider than both passes' own, is left
-// out: it holds no point of the row in its band and its ray never reaches it.
-auto chain_segments_for_point(const PathChain* chain, const PathPoint& point)
+// nothing may keep the pointer). With `point` (for the near and counting
+// passes about it), an inner straight segment of a run (a line over its
+// whole segment, whose box is the box of its two vertices) that lies above or
+// below the point's row or left of it, by more than a margin wider than both
+// passes' own, is left out: it holds no point of the row in its band and the
+// point's ray never reaches it.
+auto chain_segments(const PathChain* chain, std::optional<PathPoint> point = std::nullopt)
 {
     return [chain, point](auto&& fn) {
         const bool joined = (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
         const double base = path_tol_base();
-        const double margin = 40.0 * base + 1e-15 * std::fabs(point.y);
-        const double lo = point.y - margin;
-        const double hi = point.y + margin;
-        const double left = point.x - (40.0 * base + 1e-15 * std::fabs(point.x));
+        const double py = point ? point->y : 0.0;
+        const double px = point ? point->x : 0.0;
+        const double margin = 40.0 * base + 1e-15 * std::fabs(py);
+        const double lo = py - margin;
+        const double hi = py + margin;
+        const double left = px - (40.0 * base + 1e-15 * std::fabs(px));
         for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
             const auto* edge = static_cast<const PathEdge*>(n->data);
             if (!edge || !edge->path)
@@ -676,7 +655,7 @@ auto chain_segments_for_point(const PathChain* chain, const PathPoint& point)
                 const int32_t i = edge->direction < 0 ? count - 1 - k : k;
                 PathPoint p0{}, p1{};
                 double bulge = 0.0;
-                if (reader.inner(i) && reader.data(i, &p0, &p1, &bulge) && !(std::fabs(bulge) > base) &&
+                if (point && reader.inner(i) && reader.data(i, &p0, &p1, &bulge) && !(std::fabs(bulge) > base) &&
                     ((p0.y < lo && p1.y < lo) || (p0.y > hi && p1.y > hi) || (p0.x < left && p1.x < left)))
                     continue;
                 if (!segment.load(&reader, edge, i, joined))
@@ -1247,7 +1226,7 @@ int32_t path_chain_point_inside_geometric(const PathChain* chain, const PathPoin
 {
     if (!chain)
         return PATH_UNDECIDED;
-    return point_in_paths(chain_segments_for_point(chain, point), chain_segments(chain), point);
+    return point_in_paths(chain_segments(chain, point), chain_segments(chain), point);
 }
 
 std::vector<int32_t> path_chain_points_inside_geometric(const PathChain* chain, const std::vector<PathPoint>& points)
