@@ -50,7 +50,7 @@ PathRegionListPtr CQVKCurves::CollectRegionPaths()
         for (int i = 0; i < GetIslandCount(*c); ++i)
             if (CCurve* island = GetIsland(*c, i); island && island->GetPath(1))
                 path_list_append(paths, path_clone(island->GetPath(1)));
-        if (PathRegion* r = path_region_from_paths(paths, nullptr, kChainTolerance))
+        if (PathRegion* r = path_region_from_paths(paths, nullptr, kChainTolerance, PathRuns::Keep))
             path_list_append(out.get(), r);
         path_list_free(paths, path_free);
     }

@@ -2,6 +2,7 @@
 
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CRegion.h"
+#include "core/geometry/path/curve/PathEval.h"
 
 #include "EntityShapes.h"
 
@@ -138,3 +139,67 @@ TEST_F(RegionBooleanTest, IntersectEntitiesOfTouchingBoxesIsEmpty)
 }
 
 }  // namespace
+
+namespace {
+
+// A region entity over a lobed outline of n vertices about (cx, cy).
+CCurve* AddLobedRegion(CQVKCurves& c, int n, double cx, double cy)
+{
+    CCurve outline(-1);
+    for (int i = 0; i <= n; ++i) {
+        const double a = 2.0 * 3.14159265358979323846 * (i % n) / n;
+        const double r = 40.0 + 3.0 * std::sin(7.0 * a);
+        if (i == 0)
+            outline.BeginPolyline(cx + r * std::cos(a), cy + r * std::sin(a));
+        else
+            outline.AddPoint(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    CCurve* r = c.AddNewCurve(nullptr);
+    EXPECT_TRUE(MakeRegion(*r, outline, false, false, false));
+    return r;
+}
+
+}  // namespace
+
+// Finely sampled outlines reach the Booleans as one polyline each and come
+// back as the outlines of their union, difference and intersection: the three
+// areas add up as they must, each result is one outline, and its vertices are
+// the outlines' own plus the crossings (no segment lost on the way).
+TEST_F(RegionBooleanTest, FinelySampledOutlinesKeepTheirVertices)
+{
+    const int n = 20000;
+    CQVKCurves a, b;
+    AddLobedRegion(a, n, 0.0, 0.0);
+    AddLobedRegion(b, n, 11.0, 4.0);
+    const double area_a = std::fabs(OutlineArea(*a.GetAt(0)));
+    const double area_b = std::fabs(OutlineArea(*b.GetAt(0)));
+    CQVKCurves both;
+    AddLobedRegion(both, n, 0.0, 0.0);
+    AddLobedRegion(both, n, 11.0, 4.0);
+    CQVKCurves united;
+    ASSERT_TRUE(united.UniteRegions(both, true, false));
+    ASSERT_EQ(united.GetSize(), 1);
+    CQVKCurves difference, common;
+    ASSERT_TRUE(difference.SubtractRegions(a, b));
+    ASSERT_TRUE(common.IntersectRegions(a, b));
+    const auto area_of = [](CQVKCurves& c) {
+        double sum = 0.0;
+        for (int i = 0; i < c.GetSize(); ++i)
+            sum += std::fabs(OutlineArea(*c.GetAt(i)));
+        return sum;
+    };
+    const double area_union = area_of(united);
+    const double area_difference = area_of(difference);
+    const double area_common = area_of(common);
+    EXPECT_NEAR(area_union + area_common, area_a + area_b, 1e-6 * area_a);
+    EXPECT_NEAR(area_difference + area_common, area_a, 1e-6 * area_a);
+    EXPECT_GT(area_common, 0.5 * area_a);
+    // The results keep their outlines' vertices between the crossings.
+    for (CQVKCurves* r : {&united, &difference, &common}) {
+        int32_t vertices = 0;
+        for (int i = 0; i < r->GetSize(); ++i)
+            vertices += path_vertex_count(r->GetAt(i)->GetPath(1));
+        EXPECT_GT(vertices, n / 2);
+        EXPECT_LT(vertices, 2 * n);
+    }
+}

@@ -1962,9 +1962,9 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
     return out;
 }
 
-PathRegion* path_region_from_paths(PathList* paths, PathObj* first, double chain_tolerance)
+PathRegion* path_region_from_paths(PathList* paths, PathObj* first, double chain_tolerance, PathRuns runs)
 {
-    PathList* chains = path_chain_build_all(nullptr, paths, first, false, chain_tolerance);
+    PathList* chains = build_all(nullptr, paths, first, false, chain_tolerance, false, runs);
     if (!chains)
         return nullptr;
     if (chains->count == 0) {

@@ -33,7 +33,8 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
 // One region: the chain reaching furthest right is the outer boundary, the
 // chains whose sample point lies inside it its holes; the paths of the other
 // chains go back to `paths`. Null when no chain could be built.
-PathRegion* path_region_from_paths(PathList* paths, PathObj* first, double chain_tolerance);
+PathRegion* path_region_from_paths(PathList* paths, PathObj* first, double chain_tolerance,
+                                   PathRuns runs = PathRuns::Explode);
 
 // Chains built from the paths, closed ones first. With dissolve_open the
 // open chains go back into `paths`, else they follow the closed ones.
