@@ -327,18 +327,13 @@ PathNode* peel_first_segment(PathList* edges, PathNode* node)
     return at;
 }
 
-// The runs of the list made ready for the walk: the unwalkable ones
+// The runs of a list that holds some made ready for the walk: the unwalkable ones
 // exploded, and the head, when a run, begun by its first segment as an edge
 // of its own (the closing joint moves the head's start after its other
 // joints, which a run's shared vertices cannot follow). False when memory
 // ran out.
 bool prepare_runs(PathList* edges, double join_distance)
 {
-    bool any = false;
-    for (PathNode* n = edges->head; n && !any; n = n->next)
-        any = is_run(static_cast<PathEdge*>(n->data));
-    if (!any)
-        return true;
     for (PathNode* n = edges->head; n;) {
         PathNode* next = n->next;
         const auto* edge = static_cast<const PathEdge*>(n->data);
@@ -1153,6 +1148,100 @@ void path_chains_gap_repair(PathList* chains, double gap_tolerance)
         path_chain_update_box(chain);
 }
 
+namespace {
+
+// The pieces PathRuns::Keep makes of a polyline path, made but not taken:
+// the cut first and last segments, and the whole segments between, as their
+// own path (one) or as the path itself (more, `middle` is then the path,
+// untouched until narrow_to_whole_segments). A body of several blocks has
+// the whole segments' vertices copied ahead (`fit`), so that narrowing
+// allocates nothing and cannot fail.
+struct RunPieces {
+    bool made = false;  // false when memory ran out (nothing is left made)
+    PathObj* head = nullptr;
+    PathObj* middle = nullptr;
+    PathObj* tail = nullptr;
+    int32_t from = 0;  // the first whole segment, in the body
+    int32_t whole = 0;
+    PathPolyBody* fit = nullptr;
+};
+
+void free_run_pieces(RunPieces* p, const PathObj* path)
+{
+    for (PathObj* piece : {p->head, p->middle, p->tail}) {
+        if (piece != path)
+            path_free(piece);
+    }
+    if (p->fit)
+        poly_body_free(p->fit);
+    *p = RunPieces{};
+}
+
+RunPieces run_pieces(PathObj* path)
+{
+    RunPieces p;
+    // A segment of the path as the path its explode makes of it.
+    auto segment = [&](int32_t i) {
+        PathObj* piece = path_poly_segment_path(path, i);
+        if (piece)
+            path_copy_tag(path, piece);
+        return piece;
+    };
+    const int32_t count = path_poly_range_segments(path);
+    if (count <= 1) {
+        p.middle = count == 1 ? segment(0) : nullptr;
+        p.made = count == 0 || p.middle;
+        return p;
+    }
+    const int64_t final_span = static_cast<int64_t>(path->start.span) + count - 1;
+    const bool cut_first = path->start.t != static_cast<double>(path->start.span);
+    const bool cut_last = path->end.t != static_cast<double>(final_span) + 1.0;
+    const int32_t first_whole = cut_first ? 1 : 0;
+    const int32_t last_whole = cut_last ? count - 2 : count - 1;
+    p.whole = last_whole - first_whole + 1;
+    p.from = path->start.span + first_whole;
+    p.head = cut_first ? segment(0) : nullptr;
+    p.tail = cut_last ? segment(count - 1) : nullptr;
+    p.middle = p.whole == 1 ? segment(first_whole) : p.whole > 1 ? path : nullptr;
+    const PathPolyBody* body = path_poly_body_of(path);
+    if (p.middle == path && body->more && body->more->count > 0) {
+        PathObj* fit = path_poly_span_copy(path, p.from, p.from + p.whole - 1);
+        if (fit) {
+            p.fit = path_poly_body_of(fit);
+            fit->body = nullptr;
+            path_free(fit);
+        }
+    }
+    p.made = !((cut_first && !p.head) || (cut_last && !p.tail) || (p.whole == 1 && !p.middle) ||
+               (p.middle == path && body->more && body->more->count > 0 && !p.fit));
+    if (!p.made)
+        free_run_pieces(&p, path);
+    return p;
+}
+
+// The path kept as the run of its whole segments: its body holds their
+// vertices only, so that its range is its body, as readers of whole
+// polylines expect.
+void narrow_to_whole_segments(PathObj* path, RunPieces* p)
+{
+    PathPolyBody* body = path_poly_body_of(path);
+    if (p->fit) {
+        path_free_body(path);
+        path->body = p->fit;
+        p->fit = nullptr;
+    } else {
+        if (p->from > 0)
+            std::memmove(body->vertices, body->vertices + p->from,
+                         sizeof(PathVertex) * static_cast<std::size_t>(p->whole + 1));
+        body->count = p->whole + 1;
+    }
+    const PathParam start{0.0, 0};
+    const PathParam end{static_cast<double>(p->whole), p->whole - 1};
+    path_set_range(path, &start, &end);
+}
+
+}  // namespace
+
 PathList* path_poly_runs_for_chaining(PathObj* path)
 {
     if (!path || !path->body || path->kind != PATH_POLYLINE)
@@ -1160,69 +1249,20 @@ PathList* path_poly_runs_for_chaining(PathObj* path)
     PathList* out = path_list_new();
     if (!out)
         return nullptr;
-    std::vector<PathObj*> made;
-    auto fail = [&]() -> PathList* {
+    RunPieces p = run_pieces(path);
+    if (!p.made) {
         path_list_delete(out);
-        for (PathObj* m : made)
-            path_free(m);
         return nullptr;
-    };
-    // A segment of the path as the path its explode makes of it.
-    auto segment = [&](int32_t i) {
-        PathObj* piece = path_poly_segment_path(path, i);
-        if (piece) {
-            path_copy_tag(path, piece);
-            made.push_back(piece);
+    }
+    for (PathObj* piece : {p.head, p.middle, p.tail}) {
+        if (piece && !path_list_append(out, piece)) {
+            path_list_delete(out);
+            free_run_pieces(&p, path);
+            return nullptr;
         }
-        return piece;
-    };
-    const int32_t count = path_poly_range_segments(path);
-    if (count == 0)
-        return out;
-    if (count == 1) {
-        PathObj* only = segment(0);
-        return only && path_list_append(out, only) ? out : fail();
     }
-    const int64_t final_span = static_cast<int64_t>(path->start.span) + count - 1;
-    const bool cut_first = path->start.t != static_cast<double>(path->start.span);
-    const bool cut_last = path->end.t != static_cast<double>(final_span) + 1.0;
-    const int32_t first_whole = cut_first ? 1 : 0;
-    const int32_t last_whole = cut_last ? count - 2 : count - 1;
-    const int32_t whole = last_whole - first_whole + 1;
-    PathObj* head = cut_first ? segment(0) : nullptr;
-    PathObj* tail = cut_last ? segment(count - 1) : nullptr;
-    // The whole segments: one as its own path, more as the path itself.
-    PathObj* middle = whole == 1 ? segment(first_whole) : whole > 1 ? path : nullptr;
-    if ((cut_first && !head) || (cut_last && !tail) || (whole == 1 && !middle))
-        return fail();
-    for (PathObj* piece : {head, middle, tail}) {
-        if (piece && !path_list_append(out, piece))
-            return fail();
-    }
-    if (middle == path) {
-        // The run keeps the vertices of its whole segments only, so that
-        // its range is its body, as readers of whole polylines expect.
-        const int32_t from = path->start.span + first_whole;
-        const int32_t to = path->start.span + last_whole;
-        PathPolyBody* body = path_poly_body_of(path);
-        const int32_t n = whole + 1;
-        if (!body->more || body->more->count == 0) {
-            if (from > 0)
-                std::memmove(body->vertices, body->vertices + from, sizeof(PathVertex) * static_cast<std::size_t>(n));
-            body->count = n;
-        } else {
-            PathObj* fit = path_poly_span_copy(path, from, to);
-            if (!fit)
-                return fail();
-            path_free_body(path);
-            path->body = fit->body;
-            fit->body = nullptr;
-            path_free(fit);
-        }
-        const PathParam start{0.0, 0};
-        const PathParam end{static_cast<double>(whole), whole - 1};
-        path_set_range(path, &start, &end);
-    }
+    if (p.middle == path)
+        narrow_to_whole_segments(path, &p);
     return out;
 }
 
@@ -1249,18 +1289,59 @@ bool path_list_split_for_chaining(PathList* paths, PathRuns runs, bool* kept_run
             } else {
                 path_free(half);
             }
+        } else if (path && path->body && path->kind == PATH_POLYLINE && runs == PathRuns::Keep) {
+            RunPieces p = run_pieces(path);
+            // Whatever fails below leaves the polyline in the list, a run
+            // for the walk to read (or explode) as it is.
+            bool polyline_stays = true;
+            if (p.made && p.middle == path) {
+                // The path stays in its node as the run; the cut segments go
+                // in beside it before anything of it changes.
+                PathNode* before = p.head ? path_list_insert_before(paths, node, p.head) : nullptr;
+                PathNode* after = p.tail ? path_list_insert_after(paths, node, p.tail) : nullptr;
+                if ((p.head && !before) || (p.tail && !after)) {
+                    if (before)
+                        path_list_remove_node(paths, before);
+                    if (after)
+                        path_list_remove_node(paths, after);
+                    free_run_pieces(&p, path);
+                } else {
+                    narrow_to_whole_segments(path, &p);
+                    if (after)
+                        next = after->next;
+                    changed = true;
+                }
+            } else if (p.made) {
+                // No run: the pieces take the path's place, as an explode.
+                bool ok = true;
+                std::vector<PathNode*> inserted;
+                for (PathObj* piece : {p.head, p.middle, p.tail}) {
+                    PathNode* at = piece ? path_list_insert_before(paths, node, piece) : nullptr;
+                    if (piece && !at) {
+                        ok = false;
+                        break;
+                    }
+                    if (at)
+                        inserted.push_back(at);
+                }
+                if (ok) {
+                    path_list_remove_node(paths, node);
+                    path_free(path);
+                    polyline_stays = false;
+                    changed = true;
+                } else {
+                    for (PathNode* at : inserted)
+                        path_list_remove_node(paths, at);
+                    free_run_pieces(&p, path);
+                }
+            }
+            if (polyline_stays && kept_runs)
+                *kept_runs = true;
         } else if (path && path->body && path->kind == PATH_POLYLINE) {
-            const bool keep = runs == PathRuns::Keep;
-            // Kept, the path may stay as the run among its pieces: then it
-            // goes into the list once more and its own node goes.
-            const PathParam start_before = path->start;
-            const PathParam end_before = path->end;
-            PathList* pieces = keep ? path_poly_runs_for_chaining(path) : path_poly_explode(path, nullptr);
+            PathList* pieces = path_poly_explode(path, nullptr);
             if (pieces) {
                 bool ok = true;
-                bool kept_whole = false;
                 for (PathNode* pn = pieces->head; pn; pn = pn->next) {
-                    kept_whole = kept_whole || pn->data == path;
                     // The pieces carry the caller's word of the whole.
                     path_copy_tag(path, static_cast<PathObj*>(pn->data));
                     if (!path_list_insert_before(paths, node, pn->data)) {
@@ -1271,24 +1352,8 @@ bool path_list_split_for_chaining(PathList* paths, PathRuns runs, bool* kept_run
                 if (ok) {
                     path_list_delete(pieces);
                     path_list_remove_node(paths, node);
-                    if (!kept_whole)
-                        path_free(path);
-                    else if (kept_runs)
-                        *kept_runs = true;
+                    path_free(path);
                     changed = true;
-                } else if (keep) {
-                    // Take the inserted pieces back out; the polyline stays
-                    // as it was.
-                    for (PathNode* pn = pieces->head; pn; pn = pn->next)
-                        path_list_remove_data(paths, pn->data);
-                    for (PathNode* pn = pieces->head; pn; pn = pn->next) {
-                        if (pn->data != path)
-                            path_free(static_cast<PathObj*>(pn->data));
-                    }
-                    path_list_delete(pieces);
-                    path_set_range(path, &start_before, &end_before);
-                    if (kept_runs)
-                        *kept_runs = true;
                 } else {
                     // Take the inserted pieces back out; the polyline stays.
                     for (PathNode* pn = pieces->head; pn; pn = pn->next)
