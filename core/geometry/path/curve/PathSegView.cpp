@@ -187,22 +187,3 @@ bool PathSegReader::assign_to(int32_t i, PathObj* record, PathLineBody* line, Pa
                         PathPoint{v[1].x, v[1].y}, v[0].bulge);
     return true;
 }
-
-bool PathSegReader::data(int32_t i, PathPoint* p0, PathPoint* p1, double* bulge)
-{
-    const PathVertex* v = locate(i);
-    if (!v)
-        return false;
-    *p0 = PathPoint{v[0].x, v[0].y};
-    *p1 = PathPoint{v[1].x, v[1].y};
-    *bulge = v[0].bulge;
-    return true;
-}
-
-bool PathSegReader::inner(int32_t i) const
-{
-    if (!block_ || i <= 0)
-        return false;
-    const int64_t j = static_cast<int64_t>(poly_->start.span) + i;
-    return j < poly_->end.span;
-}

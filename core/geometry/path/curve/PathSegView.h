@@ -102,10 +102,25 @@ public:
     // The points and bulge of the segment assign(i) would show, as the
     // vertices hold them, without making the view (which is left as it
     // is); false where assign(i) would answer false.
-    bool data(int32_t i, PathPoint* p0, PathPoint* p1, double* bulge);
+    bool data(int32_t i, PathPoint* p0, PathPoint* p1, double* bulge)
+    {
+        const PathVertex* v = locate(i);
+        if (!v)
+            return false;
+        *p0 = PathPoint{v[0].x, v[0].y};
+        *p1 = PathPoint{v[1].x, v[1].y};
+        *bulge = v[0].bulge;
+        return true;
+    }
     // Whether segment i lies inside the range, neither its first nor its
     // last: its view is then the segment whole, from 0 to 1.
-    bool inner(int32_t i) const;
+    bool inner(int32_t i) const
+    {
+        if (!block_ || i <= 0)
+            return false;
+        const int64_t j = static_cast<int64_t>(poly_->start.span) + i;
+        return j < poly_->end.span;
+    }
 
     bool empty() const { return view_.empty(); }
     const PathObj* path() const { return view_.path(); }

@@ -620,6 +620,15 @@ auto chain_paths(const PathChain* chain)
     };
 }
 
+// Whether segment i of the reader's polyline is an inner straight one: a line
+// over its whole segment, whose box is the box of its two vertices (read into
+// p0 and p1).
+inline bool inner_straight(PathSegReader* reader, int32_t i, double base, PathPoint* p0, PathPoint* p1)
+{
+    double bulge = 0.0;
+    return reader->inner(i) && reader->data(i, p0, p1, &bulge) && !(std::fabs(bulge) > base);
+}
+
 // The chain's paths segment by segment: a polyline edge's segments each as
 // the line or arc edge it stands for (a record reused from one to the next;
 // nothing may keep the pointer). With `point` (for the near and counting
@@ -654,8 +663,7 @@ auto chain_segments(const PathChain* chain, std::optional<PathPoint> point = std
             for (int32_t k = 0; k < count; ++k) {
                 const int32_t i = edge->direction < 0 ? count - 1 - k : k;
                 PathPoint p0{}, p1{};
-                double bulge = 0.0;
-                if (point && reader.inner(i) && reader.data(i, &p0, &p1, &bulge) && !(std::fabs(bulge) > base) &&
+                if (point && inner_straight(&reader, i, base, &p0, &p1) &&
                     ((p0.y < lo && p1.y < lo) || (p0.y > hi && p1.y > hi) || (p0.x < left && p1.x < left)))
                     continue;
                 if (!segment.load(&reader, edge, i, joined))
@@ -1449,6 +1457,48 @@ void path_line_edge_rightmost_step(PathEdge* edge, double* x, EdgeMark* mark)
     }
 }
 
+namespace {
+
+// The largest vertex x of the inner straight segments of the chain's runs,
+// where the chain holds no arc (no arc edge, no bulged segment): there the
+// rightmost step keeps the first of the largest x it meets (an arc alone wins
+// only by the point tolerance, which makes the winner hang on the running
+// value). None where the chain holds an arc, no such segment or a largest x
+// that is not finite.
+std::optional<double> straight_runs_right(const PathChain* chain, double base)
+{
+    bool any = false;
+    double right = 0.0;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        if (!edge || !usable(edge->path))
+            continue;
+        if (edge->path->kind == PATH_ARC)
+            return std::nullopt;
+        if (edge->path->kind != PATH_POLYLINE)
+            continue;
+        const int32_t count = path_edge_segment_count(edge);
+        PathSegReader reader(edge->path);
+        for (int32_t i = 0; i < count; ++i) {
+            PathPoint p0{}, p1{};
+            double bulge = 0.0;
+            if (!reader.data(i, &p0, &p1, &bulge) || std::fabs(bulge) > base)
+                return std::nullopt;
+            if (!reader.inner(i))
+                continue;
+            const double x = std::max(p0.x, p1.x);
+            if (!any || x > right)
+                right = x;
+            any = true;
+        }
+    }
+    if (!any || !std::isfinite(right))
+        return std::nullopt;
+    return right;
+}
+
+}  // namespace
+
 double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe)
 {
     PathEdge* first = path_chain_first_edge(chain);
@@ -1473,6 +1523,10 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe)
     if (start_edge != first)
         mark.param = head.run_param(mark.param);
     const double pt = path_tol_point();
+    const double base = path_tol_base();
+    const std::optional<double> right = straight_runs_right(chain, base);
+    const double clear =
+        right ? *right - (40.0 * base + 4e-15 * std::fabs(*right)) : -std::numeric_limits<double>::infinity();
     // One edge's step; a polyline edge steps segment by segment (below).
     auto step = [&](PathEdge* edge) {
         const PathObj* path = edge->path;
@@ -1515,13 +1569,29 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe)
             continue;
         }
         // As the exploded edges would step; a mark on a segment names the
-        // polyline edge and the parameter i + f on it.
-        path_run_for_each_segment(edge, joined, [&](PathSegmentEdge& segment) {
+        // polyline edge and the parameter i + f on it. An inner straight
+        // segment is passed over without being read as an edge where both
+        // its vertices lie left, by more than a few ulps (its line's end
+        // points are its vertices to an ulp or two), of the rightmost point
+        // so far (the step would leave it at its box test) or, in a chain
+        // without arcs, of the largest vertex x of those segments (a segment
+        // reaching that lies to the right of it, and the first of the largest
+        // wins).
+        const int32_t count = path_edge_segment_count(edge);
+        PathSegReader reader(edge->path);
+        PathSegmentEdge segment;
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t i = edge->direction < 0 ? count - 1 - k : k;
+            PathPoint p0{}, p1{};
+            const double left = std::max(x - (40.0 * base + 1e-15 * std::fabs(x)), clear);
+            if (inner_straight(&reader, i, base, &p0, &p1) && p0.x < left && p1.x < left)
+                continue;
+            if (!segment.load(&reader, edge, i, joined))
+                break;
             step(segment.edge());
             if (mark.edge == segment.edge())
                 mark = EdgeMark{edge, segment.run_param(mark.param)};
-            return true;
-        });
+        }
     }
     if (probe)
         *probe = mark;
