@@ -579,6 +579,71 @@ TEST_F(ChainRunsTest, RightmostPointAndInsideAnswersAsOnTheExplodedChain)
     }
 }
 
+// An arc wins the rightmost point only by the point tolerance, so what wins
+// hangs on the running value: an inner straight segment short of the largest
+// x by half the tolerance (A), segments farther left, an arc reaching 0.4 of
+// the tolerance past that x (B), then the segment at the largest x (C). The
+// walk keeps C; passing over A would let B win. The arc inside the run, and
+// the arc as an edge of its own between two runs.
+TEST_F(ChainRunsTest, RightmostPointHeldByTheRunningValueBeforeAnArc)
+{
+    const double pt = path_tol_point();
+    const double a = 10.0 - 0.5 * pt;
+    // B: a chord of 2 at x = 9 with a sagitta of 1 + 0.4 pt (bulge = 2 s / chord).
+    const double bulge = 1.0 + 0.4 * pt;
+    // A vertex's bulge belongs to the segment it starts.
+    const std::vector<PathVertex> w = {{-1.0, -1.0, 0.0}, {0.0, 0.0, 0.0},  {a, 1.0, 0.0},   {0.0, 1.5, 0.0},
+                                       {9.0, 2.0, bulge}, {9.0, 4.0, 0.0},  {5.0, 4.5, 0.0}, {10.0, 5.0, 0.0},
+                                       {0.0, 6.0, 0.0},   {-1.0, -1.0, 0.0}};
+    PathObj* whole = path_test::multi_block_polyline({w});
+    PathList* pieces = path_poly_explode(whole, nullptr);
+    std::vector<PathObj*> segs;
+    for (PathNode* n = path_list_first(pieces); n; n = n->next)
+        segs.push_back(static_cast<PathObj*>(n->data));
+    path_list_delete(pieces);
+    ASSERT_EQ(segs.size(), 9u);
+    ASSERT_EQ(segs[4]->kind, PATH_ARC);
+    ASSERT_GT(segs[4]->box.xmax, 10.0 + 0.3 * pt);
+    ASSERT_LT(segs[4]->box.xmax, 10.0 + 0.5 * pt);
+
+    std::vector<Piece> exploded;
+    for (PathObj* s : segs)
+        exploded.push_back(Piece{path_clone(s), 1});
+    ChainPtr reference = region_test::chain_of(exploded);
+    EdgeMark want{};
+    const double want_x = path_chain_rightmost_point(reference.get(), &want);
+    PathNode* c = path_list_first(reference->edges);
+    for (int32_t k = 0; k < 6; ++k)
+        c = c->next;
+    ASSERT_EQ(want.edge, static_cast<PathEdge*>(c->data));
+
+    ChainPtr in_run = region_test::chain_of({Piece{whole, 1}});
+    std::vector<PathVertex> head(w.begin(), w.begin() + 5);
+    head.back().bulge = 0.0;
+    PathObj* before = path_test::multi_block_polyline({head});
+    PathObj* after = path_test::multi_block_polyline({std::vector<PathVertex>(w.begin() + 5, w.end())});
+    ChainPtr arc_edge = region_test::chain_of({Piece{before, 1}, Piece{path_clone(segs[4]), 1}, Piece{after, 1}});
+    for (PathObj* s : segs)
+        path_free(s);
+    struct Form {
+        const char* name;
+        const PathChain* chain;
+        int32_t edge;    // the edge holding C
+        double param_t;  // C's end on it
+    };
+    for (const Form& f : {Form{"arc in the run", in_run.get(), 0, 7.0}, Form{"arc edge", arc_edge.get(), 2, 2.0}}) {
+        SCOPED_TRACE(f.name);
+        EdgeMark mark{};
+        const double x = path_chain_rightmost_point(f.chain, &mark);
+        EXPECT_TRUE(same_bits(x, want_x)) << x << " against " << want_x;
+        PathNode* n = path_list_first(f.chain->edges);
+        for (int32_t k = 0; k < f.edge; ++k)
+            n = n->next;
+        EXPECT_EQ(mark.edge, static_cast<PathEdge*>(n->data));
+        EXPECT_TRUE(same_bits(mark.param.t, f.param_t)) << mark.param.t;
+    }
+}
+
 }  // namespace
 
 namespace {
