@@ -74,10 +74,12 @@ T* alloc_array(int64_t n)
 
 }  // namespace
 
-PathVertex* path_vertices_alloc(int32_t capacity)
+PathVertex* path_vertices_alloc(int32_t capacity, PathVertexFill fill)
 {
     if (capacity <= 0 || capacity > kMaxVertices)
         return nullptr;
+    if (fill == PathVertexFill::Unset)
+        return static_cast<PathVertex*>(std::malloc(static_cast<std::size_t>(capacity) * sizeof(PathVertex)));
     return static_cast<PathVertex*>(std::calloc(static_cast<std::size_t>(capacity), sizeof(PathVertex)));
 }
 

@@ -185,9 +185,14 @@ inline bool path_kind_is_spline(int32_t kind)
     return kind != PATH_LINE && kind != PATH_ARC && kind != PATH_POLYLINE && kind != PATH_CORNER;
 }
 
+// Whether fresh vertex records are zeroed, or left for a caller that writes
+// every one of them before anything reads them.
+enum class PathVertexFill { Zero, Unset };
+
 // Vertex arrays (polyline blocks). Room for `capacity` whole records; fresh
-// records are zeroed. Null for capacity <= 0, an absurd size or no memory.
-PathVertex* path_vertices_alloc(int32_t capacity);
+// records are zeroed unless `fill` says otherwise. Null for capacity <= 0, an
+// absurd size or no memory.
+PathVertex* path_vertices_alloc(int32_t capacity, PathVertexFill fill = PathVertexFill::Zero);
 // Grows or shrinks an array to `capacity` records keeping the first
 // min(old, new) of them; records added are zeroed. Null on failure, the old
 // array then stays valid and owned by the caller. A null array allocates.

@@ -509,20 +509,22 @@ PathObj* path_poly_span_copy(const PathObj* path, int32_t first, int32_t last, c
     if (static_cast<int64_t>(last) + 2 > poly_body_vertex_count(source))
         return nullptr;
     const int32_t n = last - first + 2;
-    PathPolyBody* body = path_poly_body_new(n, n);
+    // Every vertex is written below before anything reads it (a body short
+    // of any is freed).
+    PathPolyBody* body = path_poly_body_new(n, n, PathVertexFill::Unset);
     if (!body)
         return nullptr;
     int32_t written = 0;
     path_walk::blocks(source, [&](const PathVertexBlock* block, int32_t offset) {
         // A further block begins with the vertex the block before ends
         // with, its bulge the one of the segment after: it is taken last.
-        for (int32_t i = 0; i < block->count; ++i) {
-            const int32_t j = offset + i;
-            if (j >= first && j <= last + 1) {
-                body->vertices[j - first] = block->vertices[i];
-                written = std::max(written, j - first + 1);
-            }
-        }
+        // Only the vertices from `first` to `last + 1` are read.
+        const int32_t from = std::max(first - offset, 0);
+        const int32_t to = std::min(last + 1 - offset, block->count - 1);
+        for (int32_t i = from; i <= to; ++i)
+            body->vertices[offset + i - first] = block->vertices[i];
+        if (from <= to)
+            written = std::max(written, offset + to - first + 1);
         return offset + block->count <= last + 1;
     });
     if (written < n) {

@@ -372,7 +372,7 @@ bool path_poly_box_range_extend(const PathVertexBlock* block, double t0, double 
 // Storage
 // ---------------------------------------------------------------------------
 
-bool path_poly_init(PathVertexBlock* block, int32_t capacity, int32_t count)
+bool path_poly_init(PathVertexBlock* block, int32_t capacity, int32_t count, PathVertexFill fill)
 {
     if (!block)
         return false;
@@ -381,7 +381,7 @@ bool path_poly_init(PathVertexBlock* block, int32_t capacity, int32_t count)
     block->count = 0;
     if (capacity <= 0)
         return true;
-    block->vertices = path_vertices_alloc(capacity);
+    block->vertices = path_vertices_alloc(capacity, fill);
     if (!block->vertices)
         return false;
     block->capacity = capacity;

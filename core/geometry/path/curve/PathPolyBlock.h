@@ -79,8 +79,10 @@ bool path_poly_box_range_extend(const PathVertexBlock* block, double t0, double 
 
 // Fresh array for `capacity` vertices (none for capacity <= 0; the block is
 // then empty), count set within [0, capacity]. The old array is not freed.
-// False when the array cannot be had (the block is then empty).
-bool path_poly_init(PathVertexBlock* block, int32_t capacity, int32_t count);
+// False when the array cannot be had (the block is then empty). The vertices
+// are zeroed unless `fill` is Unset.
+bool path_poly_init(PathVertexBlock* block, int32_t capacity, int32_t count,
+                    PathVertexFill fill = PathVertexFill::Zero);
 // The block (a new record when null) with room for `capacity` vertices and
 // count 0; null when memory runs out.
 PathVertexBlock* path_poly_init_or_new(PathVertexBlock* block, int32_t capacity);

@@ -53,7 +53,7 @@ PathObj* on_building_block(PathObj* path, Op op)
 // Polyline bodies
 // ---------------------------------------------------------------------------
 
-PathPolyBody* path_poly_body_new(int32_t capacity, int32_t count)
+PathPolyBody* path_poly_body_new(int32_t capacity, int32_t count, PathVertexFill fill)
 {
     if (capacity < 1 || count < 0 || count > capacity)
         return nullptr;
@@ -64,7 +64,7 @@ PathPolyBody* path_poly_body_new(int32_t capacity, int32_t count)
     body->count = 0;
     body->capacity = 0;
     body->more = nullptr;
-    if (!path_poly_init(body, capacity, count)) {
+    if (!path_poly_init(body, capacity, count, fill)) {
         poly_body_free(body);
         return nullptr;
     }

@@ -21,9 +21,10 @@
 // --- polyline bodies ----------------------------------------------------------------
 
 // A new body of one block with room for `capacity` vertices and `count` of
-// them in use (zeroed), no further blocks; null when memory runs out or the
-// sizes are unusable (capacity < 1, count outside [0, capacity]).
-PathPolyBody* path_poly_body_new(int32_t capacity, int32_t count);
+// them in use (zeroed unless `fill` is Unset), no further blocks; null when
+// memory runs out or the sizes are unusable (capacity < 1, count outside
+// [0, capacity]).
+PathPolyBody* path_poly_body_new(int32_t capacity, int32_t count, PathVertexFill fill = PathVertexFill::Zero);
 // A new body of n vertices (capacity n) holding the points, bulges 0; null
 // for n < 1 or when memory runs out.
 PathPolyBody* path_poly_body_from_points(const PathPoint* points, int32_t n);
