@@ -278,12 +278,16 @@ namespace {
 // length is NaN.
 bool poly_body_finite(const PathPolyBody* body)
 {
+    // v - v is 0 for a finite value and NaN for an infinite one or NaN, and a
+    // NaN stays in the sum: one pass without a branch per vertex.
     bool finite = true;
     path_walk::blocks(body, [&](const PathVertexBlock* block, int32_t) {
-        for (int32_t i = 0; i < block->count && finite; ++i) {
+        double sum = 0.0;
+        for (int32_t i = 0; i < block->count; ++i) {
             const PathVertex& v = block->vertices[i];
-            finite = std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.bulge);
+            sum += (v.x - v.x) + (v.y - v.y) + (v.bulge - v.bulge);
         }
+        finite = sum == 0.0;
         return finite;
     });
     return finite;
