@@ -631,23 +631,16 @@ inline bool inner_straight(PathSegReader* reader, int32_t i, double base, PathPo
 
 // The chain's paths segment by segment: a polyline edge's segments each as
 // the line or arc edge it stands for (a record reused from one to the next;
-// nothing may keep the pointer). With `point` (for the near and counting
-// passes about it), an inner straight segment of a run (a line over its
-// whole segment, whose box is the box of its two vertices) that lies above or
-// below the point's row or left of it, by more than a margin wider than both
-// passes' own, is left out: it holds no point of the row in its band and the
-// point's ray never reaches it.
-auto chain_segments(const PathChain* chain, std::optional<PathPoint> point = std::nullopt)
+// nothing may keep the pointer). An inner straight segment of a run (a line
+// over its whole segment, whose box is the box of its two vertices) is left
+// out where `pass_over` (given its two vertices) says that the caller would
+// do nothing with it.
+template <typename PassOver>
+auto chain_segments_with(const PathChain* chain, PassOver pass_over)
 {
-    return [chain, point](auto&& fn) {
+    return [chain, pass_over](auto&& fn) {
         const bool joined = (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
         const double base = path_tol_base();
-        const double py = point ? point->y : 0.0;
-        const double px = point ? point->x : 0.0;
-        const double margin = 40.0 * base + 1e-15 * std::fabs(py);
-        const double lo = py - margin;
-        const double hi = py + margin;
-        const double left = px - (40.0 * base + 1e-15 * std::fabs(px));
         for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
             const auto* edge = static_cast<const PathEdge*>(n->data);
             if (!edge || !edge->path)
@@ -663,8 +656,7 @@ auto chain_segments(const PathChain* chain, std::optional<PathPoint> point = std
             for (int32_t k = 0; k < count; ++k) {
                 const int32_t i = edge->direction < 0 ? count - 1 - k : k;
                 PathPoint p0{}, p1{};
-                if (point && inner_straight(&reader, i, base, &p0, &p1) &&
-                    ((p0.y < lo && p1.y < lo) || (p0.y > hi && p1.y > hi) || (p0.x < left && p1.x < left)))
+                if (inner_straight(&reader, i, base, &p0, &p1) && pass_over(p0, p1))
                     continue;
                 if (!segment.load(&reader, edge, i, joined))
                     break;
@@ -673,6 +665,28 @@ auto chain_segments(const PathChain* chain, std::optional<PathPoint> point = std
             }
         }
     };
+}
+
+// Every segment of the chain, as chain_segments_with reads them.
+auto chain_segments(const PathChain* chain)
+{
+    return chain_segments_with(chain, [](const PathPoint&, const PathPoint&) { return false; });
+}
+
+// The segments that may answer for one point (the near and counting passes
+// about it): an inner straight segment above or below the point's row or
+// left of it, by more than a margin wider than both passes' own, holds no
+// point of the row in its band and the point's ray never reaches it.
+auto chain_segments(const PathChain* chain, const PathPoint& point)
+{
+    const double base = path_tol_base();
+    const double margin = 40.0 * base + 1e-15 * std::fabs(point.y);
+    const double lo = point.y - margin;
+    const double hi = point.y + margin;
+    const double left = point.x - (40.0 * base + 1e-15 * std::fabs(point.x));
+    return chain_segments_with(chain, [lo, hi, left](const PathPoint& p0, const PathPoint& p1) {
+        return (p0.y < lo && p1.y < lo) || (p0.y > hi && p1.y > hi) || (p0.x < left && p1.x < left);
+    });
 }
 
 }  // namespace
@@ -1269,7 +1283,21 @@ std::vector<int32_t> path_chain_points_inside_geometric(const PathChain* chain, 
     std::vector<uint8_t> seen(points.size(), 0);
     for (std::size_t i : order)
         seen[i] = 1;
-    chain_segments(chain)([&](const PathObj* c) {
+    // An inner straight segment's box is the box of its vertices: one whose
+    // band (below, widened twice over) holds no point's height is passed
+    // over unread (one with a height not finite is read: its band holds
+    // every point).
+    auto no_height_within = [&](const PathPoint& p0, const PathPoint& p1) {
+        if (!std::isfinite(p0.y) || !std::isfinite(p1.y))
+            return false;
+        const double ymin = std::min(p0.y, p1.y);
+        const double ymax = std::max(p0.y, p1.y);
+        const double lo = ymin - 2.0 * margin(ymin);
+        const double hi = ymax + 2.0 * margin(ymax);
+        const auto k = std::lower_bound(heights.begin(), heights.end(), lo);
+        return k == heights.end() || *k > hi;
+    };
+    chain_segments_with(chain, no_height_within)([&](const PathObj* c) {
         if (!usable(c))
             return true;
         const double lo = c->box.ymin - margin(c->box.ymin);
