@@ -220,13 +220,12 @@ void extract(const ChainPiece& piece, PathList* edges, const PieceEnds* keep)
         const bool at_b = e == b && !at_a;
         if (take_inner && !at_a && !at_b && e->source && e->path && e->path->end.t - e->path->start.t > base &&
             next != node && !is_piece_end(*keep, e)) {
-            // The copy would be this very edge: same path, same source.
-            if (path_list_append(edges, e)) {
-                path_list_remove_node(chain->edges, node);
-                e->chain = nullptr;
-                node = next;
-                continue;
-            }
+            // The copy would be this very edge: same path, same source. Its
+            // node moves along with it.
+            path_list_move_node(chain->edges, node, edges);
+            e->chain = nullptr;
+            node = next;
+            continue;
         }
         append_copy(e, at_a ? &ta : nullptr, at_b ? &tb : nullptr, edges);
         if (at_b)
