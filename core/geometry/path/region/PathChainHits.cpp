@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -786,6 +787,94 @@ private:
 // Hit records
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// While a search makes hits, the furthest place along each chain of the
+// edge order that a hit of its list lies at. path_hit_compare says a hit
+// precedes another only when it lies earlier by edge position or, on one
+// edge, by parameter; so a new hit at or past the furthest place precedes
+// none of the list, and path_chain_insert_hit puts it at the end without
+// comparing it with each. The search makes most hits in chain order.
+class HitTailScope;
+thread_local HitTailScope* g_tails = nullptr;
+
+class HitTailScope {
+public:
+    HitTailScope() : previous_(g_tails)
+    {
+        if (g_order)
+            tails_.assign(g_order->chains.size(), Tail{});
+        g_tails = this;
+    }
+    ~HitTailScope() { g_tails = previous_; }
+    HitTailScope(const HitTailScope&) = delete;
+    HitTailScope& operator=(const HitTailScope&) = delete;
+
+    // The hit appended to the chain's list (true; false when memory runs
+    // out) when it lies at or past every hit there; nothing when it must be
+    // compared with them.
+    std::optional<bool> append_after_all(PathChain* chain, EdgeHit* hit)
+    {
+        const EdgeOrder::Place* p = place_of(hit->edge);
+        if (!p || static_cast<std::size_t>(p->chain) >= tails_.size() ||
+            g_order->chains[static_cast<std::size_t>(p->chain)].chain != chain)
+            return std::nullopt;
+        Tail& tail = tails_[static_cast<std::size_t>(p->chain)];
+        if (tail.known && tail.count != chain->hits->count)
+            tail = furthest(chain->hits);
+        const double along = along_of(hit);
+        if (along != along)
+            tail.known = false;
+        if (!tail.known)
+            return std::nullopt;
+        if (tail.any && (p->index < tail.position || (p->index == tail.position && along < tail.along))) {
+            // Compared in turn; the furthest place stays.
+            tail.count = chain->hits->count + 1;
+            return std::nullopt;
+        }
+        if (!path_list_append(chain->hits, hit))
+            return false;
+        tail = Tail{p->index, along, chain->hits->count, true, true};
+        return true;
+    }
+
+private:
+    struct Tail {
+        int32_t position = 0;  // edge position of the furthest hit
+        double along = 0.0;    // its parameter, growing along the edge
+        int32_t count = -1;    // hits in the list it was found for; -1 not yet
+        bool any = false;      // false while the list is empty
+        bool known = true;     // false once a hit's place cannot be read
+    };
+
+    static double along_of(const EdgeHit* h) { return h->edge->direction == -1 ? -h->param.t : h->param.t; }
+
+    static Tail furthest(const PathList* hits)
+    {
+        Tail t{0, 0.0, hits->count, false, true};
+        for (PathNode* n = hits->head; n; n = n->next) {
+            const auto* h = static_cast<const EdgeHit*>(n->data);
+            const EdgeOrder::Place* p = h ? place_of(h->edge) : nullptr;
+            const double along = p ? along_of(h) : 0.0;
+            if (!p || along != along) {
+                t.known = false;
+                return t;
+            }
+            if (!t.any || p->index > t.position || (p->index == t.position && along > t.along)) {
+                t.position = p->index;
+                t.along = along;
+                t.any = true;
+            }
+        }
+        return t;
+    }
+
+    HitTailScope* previous_;
+    std::vector<Tail> tails_;
+};
+
+}  // namespace
+
 int32_t path_hit_compare(const EdgeHit* hit1, const EdgeHit* hit2)
 {
     if (!hit1 || !hit2 || !hit1->edge || !hit2->edge)
@@ -818,6 +907,10 @@ bool path_chain_insert_hit(PathChain* chain, EdgeHit* hit)
         chain->hits = path_list_new();
         if (!chain->hits)
             return false;
+    }
+    if (g_tails) {
+        if (std::optional<bool> appended = g_tails->append_after_all(chain, hit))
+            return *appended;
     }
     for (PathNode* n = chain->hits->head; n; n = n->next) {
         if (path_hit_compare(hit, static_cast<const EdgeHit*>(n->data)) == 1)
@@ -1054,6 +1147,7 @@ void find_hits(PathList* chains, bool include_self, bool input_closed, bool type
     if (n == 0)
         return;
     PathHitListPtr scratch = path_hit_list_new();
+    HitTailScope tails;
     // Chain pairs whose boxes can overlap, found through an index over the
     // chain boxes and visited in the order of the full double loop.
     std::vector<PathBox> boxes;
