@@ -378,6 +378,9 @@ void records_from_list(const PathList* hits, bool odd_only, std::vector<Record>*
 
 void clear_hits(PathList* list)
 {
+    // Most edge pairs leave the scratch list empty.
+    if (list && !list->head && !list->tail && list->count == 0)
+        return;
     for (PathNode* n = path_list_first(list); n; n = n->next)
         path_hit_free(static_cast<PathHit*>(n->data));
     path_list_clear(list);
@@ -1125,7 +1128,10 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
             admitted = admits(i, j);
             junction = admitted ? junction_of(i, j) : 0;
         }
-        if (admitted)
+        // Every edge is paired with itself, which only polylines and
+        // splines can cross (as pair_hits finds at once).
+        const PathEdge* p = edges[static_cast<std::size_t>(pe)];
+        if (admitted && (pe != qe || p->path->kind == PATH_POLYLINE || p->path->kind == PATH_SPLINE))
             pair_hits(edges[static_cast<std::size_t>(pe)], edges[static_cast<std::size_t>(qe)], junction, scratch,
                       typed, i == j && qe == pe + 1);
     }
