@@ -915,8 +915,52 @@ bool path_chain_insert_hit(PathChain* chain, EdgeHit* hit)
         if (std::optional<bool> appended = g_tails->append_after_all(chain, hit))
             return *appended;
     }
+    // path_hit_compare(hit, n) == 1 for each hit n of the list in turn,
+    // with what depends on the new hit alone read once, when first needed:
+    // on another edge, the hit precedes n only when its edge comes first,
+    // so the joint of the two edges is looked at only then.
+    const PathEdge* e1 = hit->edge;
+    if (!e1) {
+        for (PathNode* n = chain->hits->head; n; n = n->next) {
+            if (path_hit_compare(hit, static_cast<const EdgeHit*>(n->data)) == 1)
+                return path_list_insert_before(chain->hits, n, hit) != nullptr;
+        }
+        return path_list_append(chain->hits, hit) != nullptr;
+    }
+    const double base = path_tol_base();
+    const double pt = path_tol_point();
+    const double t1 = hit->param.t;
+    const bool backwards = e1->direction == -1;
+    bool placed = false;
+    int32_t i1 = 0;
+    bool at_end = false;
+    bool at_start = false;
+    const PathEdge* next = nullptr;
+    const PathEdge* prev = nullptr;
+    auto precedes = [&](const EdgeHit* h2) {
+        if (!h2 || !h2->edge)
+            return false;
+        const PathEdge* e2 = h2->edge;
+        if (e1 == e2) {
+            const double t2 = h2->param.t;
+            return std::fabs(t1 - t2) > base && (backwards ? t1 > t2 : t1 < t2);
+        }
+        if (!placed) {
+            placed = true;
+            i1 = edge_position(e1);
+            at_end = at_end_within(hit, pt);
+            at_start = at_start_within(hit, pt);
+            next = at_end ? next_edge(e1) : nullptr;
+            prev = at_start ? prev_edge(e1) : nullptr;
+        }
+        if (!(i1 < edge_position(e2)))
+            return false;
+        if (at_end && next == e2 && at_start_within(h2, pt))
+            return false;
+        return !(at_start && prev == e2 && at_end_within(h2, pt));
+    };
     for (PathNode* n = chain->hits->head; n; n = n->next) {
-        if (path_hit_compare(hit, static_cast<const EdgeHit*>(n->data)) == 1)
+        if (precedes(static_cast<const EdgeHit*>(n->data)))
             return path_list_insert_before(chain->hits, n, hit) != nullptr;
     }
     return path_list_append(chain->hits, hit) != nullptr;
