@@ -124,7 +124,7 @@ void PathOffsetWinding::add_line(const PathPoint& a, const PathPoint& b)
 {
     if (a.x == b.x && a.y == b.y)
         return;
-    segments_.push_back(Segment{a, b, PathPoint{0.0, 0.0}, 0.0, 0.0, nullptr, -1});
+    segments_.push_back(Segment{a, b, PathPoint{0.0, 0.0}, 0.0, 0.0, nullptr, -1, PathPoint{0.0, 0.0}, false, true});
 }
 
 bool PathOffsetWinding::add_edge(const PathEdge* edge, int64_t order)
@@ -144,7 +144,8 @@ bool PathOffsetWinding::add_edge(const PathEdge* edge, int64_t order)
         path_line_eval(body, reversed ? path->end.t : path->start.t, &a, nullptr);
         path_line_eval(body, reversed ? path->start.t : path->end.t, &b, nullptr);
         if (a.x != b.x || a.y != b.y)
-            segments_.push_back(Segment{a, b, PathPoint{0.0, 0.0}, 0.0, 0.0, edge, order});
+            segments_.push_back(
+                Segment{a, b, PathPoint{0.0, 0.0}, 0.0, 0.0, edge, order, PathPoint{0.0, 0.0}, false, true});
         return true;
     }
     if (!path_edge_start_point(edge, &a) || !path_edge_end_point(edge, &b))
@@ -165,15 +166,31 @@ bool PathOffsetWinding::add_edge(const PathEdge* edge, int64_t order)
     if (!path_edge_point_at(edge, mid, &m))
         return false;
     const bool ccw = (a.x - c.x) * t.y - (a.y - c.y) * t.x > 0.0;
-    const double sa = std::atan2(a.y - c.y, a.x - c.x);
-    const double sm = std::atan2(m.y - c.y, m.x - c.x);
-    const double sb = std::atan2(b.y - c.y, b.x - c.x);
-    double sweep = ccw ? ccw_angle(sa, sb) : ccw_angle(sb, sa);
-    const double to_mid = ccw ? ccw_angle(sa, sm) : ccw_angle(sm, sa);
-    if (sweep < to_mid)
-        sweep += kTwoPi;
-    segments_.push_back(Segment{a, b, c, r, ccw ? sweep : -sweep, edge, order});
+    // The swept angle is found when a ray first meets the arc: most arcs
+    // (the round corners of a fine outline) no ray meets.
+    segments_.push_back(Segment{a, b, c, r, 0.0, edge, order, m, ccw, false});
     return true;
+}
+
+double PathOffsetWinding::sweep_of(const Segment& s)
+{
+    if (!s.swept) {
+        const PathPoint& a = s.a;
+        const PathPoint& b = s.b;
+        const PathPoint& c = s.centre;
+        const PathPoint& m = s.mid;
+        const bool ccw = s.ccw;
+        const double sa = std::atan2(a.y - c.y, a.x - c.x);
+        const double sm = std::atan2(m.y - c.y, m.x - c.x);
+        const double sb = std::atan2(b.y - c.y, b.x - c.x);
+        double sweep = ccw ? ccw_angle(sa, sb) : ccw_angle(sb, sa);
+        const double to_mid = ccw ? ccw_angle(sa, sm) : ccw_angle(sm, sa);
+        if (sweep < to_mid)
+            sweep += kTwoPi;
+        s.sweep = ccw ? sweep : -sweep;
+        s.swept = true;
+    }
+    return s.sweep;
 }
 
 bool PathOffsetWinding::build(const PathList* pieces, double distance)
@@ -376,14 +393,15 @@ bool PathOffsetWinding::count_segment(const Segment& s, const Ray& r, int32_t* w
     const double h = std::sqrt(s.radius * s.radius - dv * dv);
     const PathPoint a = turn(r.k, s.a);
     const double start = std::atan2(a.y - c.y, a.x - c.x);
+    const double sweep = sweep_of(s);
     for (double sx : {h, -h}) {
         const double phi = std::atan2(dv, sx);
-        const double along = s.sweep > 0.0 ? ccw_angle(start, phi) : ccw_angle(phi, start);
-        if (along > std::fabs(s.sweep))
+        const double along = sweep > 0.0 ? ccw_angle(start, phi) : ccw_angle(phi, start);
+        if (along > std::fabs(sweep))
             continue;
         // Tangent at the crossing: (-dv, sx) counter-clockwise.
-        const double tdu = s.sweep > 0.0 ? -dv : dv;
-        const double tdv = s.sweep > 0.0 ? sx : -sx;
+        const double tdu = sweep > 0.0 ? -dv : dv;
+        const double tdv = sweep > 0.0 ? sx : -sx;
         if (tdv == 0.0)
             continue;
         if (!count_crossing(s, r, c.x + sx, tdv, tdu, w))
