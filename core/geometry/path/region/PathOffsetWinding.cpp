@@ -49,6 +49,10 @@ constexpr std::size_t kFewUnordered = 4;
 constexpr std::size_t kUnorderedShare = 8;
 // Most columns of the sweep's table of crossed stretches.
 constexpr double kMostColumns = 1048576.0;
+// The sweep passes over blocks of this many consecutive segments lying
+// between two rays when there are this many segments or more per ray.
+constexpr std::size_t kBlockSegments = 32;
+constexpr std::size_t kSparseRays = 16;
 
 // The frame in which the ray of direction k (0 +x, 1 +y, 2 -x, 3 -y) runs
 // along +u: a quarter turn or two, so orientation is kept.
@@ -200,6 +204,7 @@ bool PathOffsetWinding::build(const PathList* pieces, double distance)
     cast_line_.clear();
     built_ = {};
     cast_built_ = {};
+    blocks_.clear();
     struct Ends {
         PathPoint start, start_tangent, end, end_tangent;
     };
@@ -276,6 +281,25 @@ bool PathOffsetWinding::build(const PathList* pieces, double distance)
             cast_.push_back(static_cast<int32_t>(i));
     }
     return true;
+}
+
+void PathOffsetWinding::make_blocks()
+{
+    blocks_.clear();
+    blocks_.reserve(segments_.size() / kBlockSegments + 1);
+    for (std::size_t i = 0; i < segments_.size(); i += kBlockSegments) {
+        const std::size_t end = std::min(segments_.size(), i + kBlockSegments);
+        PathBox box{segments_[i].a.x, segments_[i].a.y, segments_[i].a.x, segments_[i].a.y};
+        for (std::size_t j = i; j < end; ++j) {
+            for (const PathPoint& p : {segments_[j].a, segments_[j].b}) {
+                box.xmin = std::min(box.xmin, p.x);
+                box.ymin = std::min(box.ymin, p.y);
+                box.xmax = std::max(box.xmax, p.x);
+                box.ymax = std::max(box.ymax, p.y);
+            }
+        }
+        blocks_.push_back(box);
+    }
 }
 
 PathBox PathOffsetWinding::box_of(const Segment& s)
@@ -499,7 +523,23 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
     spans.clear();
     std::size_t near_in = 0;
     std::size_t near_rank = 0;
+    // Where the rays are few, most blocks of consecutive segments lie
+    // between two rays as a whole, and so does each of their lines.
+    const bool by_blocks = q * kSparseRays <= segments_.size();
+    if (by_blocks && blocks_.empty())
+        make_blocks();
     for (std::size_t i = 0; i < segments_.size(); ++i) {
+        if (by_blocks && i % kBlockSegments == 0) {
+            const PathBox& box = blocks_[i / kBlockSegments];
+            // The block's v range, as turn() reads the ends.
+            const double lo = k == 0 ? box.ymin : k == 1 ? -box.xmax : k == 2 ? -box.ymax : box.xmin;
+            const double hi = k == 0 ? box.ymax : k == 1 ? -box.xmin : k == 2 ? -box.ymin : box.xmax;
+            near_in = lower_bound_near(vs, lo, near_in);
+            if (near_in == q || !(vs[near_in] < hi)) {
+                i += kBlockSegments - 1;
+                continue;
+            }
+        }
         const Segment& s = segments_[i];
         if (s.radius > 0.0)
             continue;

@@ -126,6 +126,10 @@ private:
     std::array<bool, 4> cast_built_{};
     double stretch_ = 0.0;  // longest line swept whole
     std::vector<int32_t> candidates_;
+    // The box of each block of consecutive segments, for the sweep's pass
+    // over blocks no ray crosses; made when first needed.
+    std::vector<PathBox> blocks_;
+    void make_blocks();
 
     // The sweep's tables, kept from one ray direction to the next.
     struct Stretch {
