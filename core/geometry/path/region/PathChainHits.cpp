@@ -1197,7 +1197,10 @@ void find_hits(PathList* chains, bool include_self, bool input_closed, bool type
     if (n == 0)
         return;
     PathHitListPtr scratch = path_hit_list_new();
-    HitTailScope tails;
+    // The caller's scope serves when it keeps the tails on after the search.
+    std::optional<HitTailScope> tails;
+    if (!g_tails)
+        tails.emplace();
     // Chain pairs whose boxes can overlap, found through an index over the
     // chain boxes and visited in the order of the full double loop.
     std::vector<PathBox> boxes;
@@ -1978,6 +1981,9 @@ bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance
     if (!raw.build(pieces, distance))
         return false;
     EdgeOrderScope order(pieces);
+    // The end marks below go in after the search's hits: the tails it
+    // leaves put most at the end at once.
+    HitTailScope tails;
     // The winding decides every part below: the crossings' senses are not
     // needed.
     find_hits(pieces, true, true, false, true);
