@@ -803,7 +803,7 @@ thread_local HitTailScope* g_tails = nullptr;
 
 class HitTailScope {
 public:
-    HitTailScope() : previous_(g_tails)
+    HitTailScope() : previous_(g_tails), order_(g_order)
     {
         if (g_order)
             tails_.assign(g_order->chains.size(), Tail{});
@@ -818,6 +818,8 @@ public:
     // compared with them.
     std::optional<bool> append_after_all(PathChain* chain, EdgeHit* hit)
     {
+        if (!serves_current_order())
+            return std::nullopt;
         const EdgeOrder::Place* p = place_of(hit->edge);
         if (!p || static_cast<std::size_t>(p->chain) >= tails_.size() ||
             g_order->chains[static_cast<std::size_t>(p->chain)].chain != chain)
@@ -840,6 +842,9 @@ public:
         tail = Tail{p->index, along, chain->hits->count, true, true};
         return true;
     }
+
+    // Whether the tails are those of the edge order in force.
+    bool serves_current_order() const { return order_ && order_ == g_order; }
 
 private:
     struct Tail {
@@ -873,6 +878,7 @@ private:
     }
 
     HitTailScope* previous_;
+    const EdgeOrder* order_;
     std::vector<Tail> tails_;
 };
 
@@ -1199,7 +1205,7 @@ void find_hits(PathList* chains, bool include_self, bool input_closed, bool type
     PathHitListPtr scratch = path_hit_list_new();
     // The caller's scope serves when it keeps the tails on after the search.
     std::optional<HitTailScope> tails;
-    if (!g_tails)
+    if (!g_tails || !g_tails->serves_current_order())
         tails.emplace();
     // Chain pairs whose boxes can overlap, found through an index over the
     // chain boxes and visited in the order of the full double loop.
