@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -377,6 +378,9 @@ void records_from_list(const PathList* hits, bool odd_only, std::vector<Record>*
 
 void clear_hits(PathList* list)
 {
+    // Most edge pairs leave the scratch list empty.
+    if (list && !list->head && !list->tail && list->count == 0)
+        return;
     for (PathNode* n = path_list_first(list); n; n = n->next)
         path_hit_free(static_cast<PathHit*>(n->data));
     path_list_clear(list);
@@ -786,6 +790,100 @@ private:
 // Hit records
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// While a search makes hits, the furthest place along each chain of the
+// edge order that a hit of its list lies at. path_hit_compare says a hit
+// precedes another only when it lies earlier by edge position or, on one
+// edge, by parameter; so a new hit at or past the furthest place precedes
+// none of the list, and path_chain_insert_hit puts it at the end without
+// comparing it with each. The search makes most hits in chain order.
+class HitTailScope;
+thread_local HitTailScope* g_tails = nullptr;
+
+class HitTailScope {
+public:
+    HitTailScope() : previous_(g_tails), order_(g_order)
+    {
+        if (g_order)
+            tails_.assign(g_order->chains.size(), Tail{});
+        g_tails = this;
+    }
+    ~HitTailScope() { g_tails = previous_; }
+    HitTailScope(const HitTailScope&) = delete;
+    HitTailScope& operator=(const HitTailScope&) = delete;
+
+    // The hit appended to the chain's list (true; false when memory runs
+    // out) when it lies at or past every hit there; nothing when it must be
+    // compared with them.
+    std::optional<bool> append_after_all(PathChain* chain, EdgeHit* hit)
+    {
+        if (!serves_current_order())
+            return std::nullopt;
+        const EdgeOrder::Place* p = place_of(hit->edge);
+        if (!p || static_cast<std::size_t>(p->chain) >= tails_.size() ||
+            g_order->chains[static_cast<std::size_t>(p->chain)].chain != chain)
+            return std::nullopt;
+        Tail& tail = tails_[static_cast<std::size_t>(p->chain)];
+        if (tail.known && tail.count != chain->hits->count)
+            tail = furthest(chain->hits);
+        const double along = along_of(hit);
+        if (along != along)
+            tail.known = false;
+        if (!tail.known)
+            return std::nullopt;
+        if (tail.any && (p->index < tail.position || (p->index == tail.position && along < tail.along))) {
+            // Compared in turn; the furthest place stays.
+            tail.count = chain->hits->count + 1;
+            return std::nullopt;
+        }
+        if (!path_list_append(chain->hits, hit))
+            return false;
+        tail = Tail{p->index, along, chain->hits->count, true, true};
+        return true;
+    }
+
+    // Whether the tails are those of the edge order in force.
+    bool serves_current_order() const { return order_ && order_ == g_order; }
+
+private:
+    struct Tail {
+        int32_t position = 0;  // edge position of the furthest hit
+        double along = 0.0;    // its parameter, growing along the edge
+        int32_t count = -1;    // hits in the list it was found for; -1 not yet
+        bool any = false;      // false while the list is empty
+        bool known = true;     // false once a hit's place cannot be read
+    };
+
+    static double along_of(const EdgeHit* h) { return h->edge->direction == -1 ? -h->param.t : h->param.t; }
+
+    static Tail furthest(const PathList* hits)
+    {
+        Tail t{0, 0.0, hits->count, false, true};
+        for (PathNode* n = hits->head; n; n = n->next) {
+            const auto* h = static_cast<const EdgeHit*>(n->data);
+            const EdgeOrder::Place* p = h ? place_of(h->edge) : nullptr;
+            const double along = p ? along_of(h) : 0.0;
+            if (!p || along != along) {
+                t.known = false;
+                return t;
+            }
+            if (!t.any || p->index > t.position || (p->index == t.position && along > t.along)) {
+                t.position = p->index;
+                t.along = along;
+                t.any = true;
+            }
+        }
+        return t;
+    }
+
+    HitTailScope* previous_;
+    const EdgeOrder* order_;
+    std::vector<Tail> tails_;
+};
+
+}  // namespace
+
 int32_t path_hit_compare(const EdgeHit* hit1, const EdgeHit* hit2)
 {
     if (!hit1 || !hit2 || !hit1->edge || !hit2->edge)
@@ -819,8 +917,56 @@ bool path_chain_insert_hit(PathChain* chain, EdgeHit* hit)
         if (!chain->hits)
             return false;
     }
+    if (g_tails) {
+        if (std::optional<bool> appended = g_tails->append_after_all(chain, hit))
+            return *appended;
+    }
+    // path_hit_compare(hit, n) == 1 for each hit n of the list in turn,
+    // with what depends on the new hit alone read once, when first needed:
+    // on another edge, the hit precedes n only when its edge comes first,
+    // so the joint of the two edges is looked at only then.
+    const PathEdge* e1 = hit->edge;
+    if (!e1) {
+        for (PathNode* n = chain->hits->head; n; n = n->next) {
+            if (path_hit_compare(hit, static_cast<const EdgeHit*>(n->data)) == 1)
+                return path_list_insert_before(chain->hits, n, hit) != nullptr;
+        }
+        return path_list_append(chain->hits, hit) != nullptr;
+    }
+    const double base = path_tol_base();
+    const double pt = path_tol_point();
+    const double t1 = hit->param.t;
+    const bool backwards = e1->direction == -1;
+    bool placed = false;
+    int32_t i1 = 0;
+    bool at_end = false;
+    bool at_start = false;
+    const PathEdge* next = nullptr;
+    const PathEdge* prev = nullptr;
+    auto precedes = [&](const EdgeHit* h2) {
+        if (!h2 || !h2->edge)
+            return false;
+        const PathEdge* e2 = h2->edge;
+        if (e1 == e2) {
+            const double t2 = h2->param.t;
+            return std::fabs(t1 - t2) > base && (backwards ? t1 > t2 : t1 < t2);
+        }
+        if (!placed) {
+            placed = true;
+            i1 = edge_position(e1);
+            at_end = at_end_within(hit, pt);
+            at_start = at_start_within(hit, pt);
+            next = at_end ? next_edge(e1) : nullptr;
+            prev = at_start ? prev_edge(e1) : nullptr;
+        }
+        if (!(i1 < edge_position(e2)))
+            return false;
+        if (at_end && next == e2 && at_start_within(h2, pt))
+            return false;
+        return !(at_start && prev == e2 && at_end_within(h2, pt));
+    };
     for (PathNode* n = chain->hits->head; n; n = n->next) {
-        if (path_hit_compare(hit, static_cast<const EdgeHit*>(n->data)) == 1)
+        if (precedes(static_cast<const EdgeHit*>(n->data)))
             return path_list_insert_before(chain->hits, n, hit) != nullptr;
     }
     return path_list_append(chain->hits, hit) != nullptr;
@@ -1032,7 +1178,10 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
             admitted = admits(i, j);
             junction = admitted ? junction_of(i, j) : 0;
         }
-        if (admitted)
+        // Every edge is paired with itself, which only polylines and
+        // splines can cross (as pair_hits finds at once).
+        const PathEdge* p = edges[static_cast<std::size_t>(pe)];
+        if (admitted && (pe != qe || p->path->kind == PATH_POLYLINE || p->path->kind == PATH_SPLINE))
             pair_hits(edges[static_cast<std::size_t>(pe)], edges[static_cast<std::size_t>(qe)], junction, scratch,
                       typed, i == j && qe == pe + 1);
     }
@@ -1054,6 +1203,10 @@ void find_hits(PathList* chains, bool include_self, bool input_closed, bool type
     if (n == 0)
         return;
     PathHitListPtr scratch = path_hit_list_new();
+    // The caller's scope serves when it keeps the tails on after the search.
+    std::optional<HitTailScope> tails;
+    if (!g_tails || !g_tails->serves_current_order())
+        tails.emplace();
     // Chain pairs whose boxes can overlap, found through an index over the
     // chain boxes and visited in the order of the full double loop.
     std::vector<PathBox> boxes;
@@ -1834,6 +1987,9 @@ bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance
     if (!raw.build(pieces, distance))
         return false;
     EdgeOrderScope order(pieces);
+    // The end marks below go in after the search's hits: the tails it
+    // leaves put most at the end at once.
+    HitTailScope tails;
     // The winding decides every part below: the crossings' senses are not
     // needed.
     find_hits(pieces, true, true, false, true);

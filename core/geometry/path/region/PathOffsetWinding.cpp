@@ -49,6 +49,10 @@ constexpr std::size_t kFewUnordered = 4;
 constexpr std::size_t kUnorderedShare = 8;
 // Most columns of the sweep's table of crossed stretches.
 constexpr double kMostColumns = 1048576.0;
+// The sweep passes over blocks of this many consecutive segments lying
+// between two rays when there are this many segments or more per ray.
+constexpr std::size_t kBlockSegments = 32;
+constexpr std::size_t kSparseRays = 16;
 
 // The frame in which the ray of direction k (0 +x, 1 +y, 2 -x, 3 -y) runs
 // along +u: a quarter turn or two, so orientation is kept.
@@ -124,7 +128,7 @@ void PathOffsetWinding::add_line(const PathPoint& a, const PathPoint& b)
 {
     if (a.x == b.x && a.y == b.y)
         return;
-    segments_.push_back(Segment{a, b, PathPoint{0.0, 0.0}, 0.0, 0.0, nullptr, -1});
+    segments_.push_back(Segment{a, b, PathPoint{0.0, 0.0}, 0.0, 0.0, nullptr, -1, PathPoint{0.0, 0.0}, false, true});
 }
 
 bool PathOffsetWinding::add_edge(const PathEdge* edge, int64_t order)
@@ -144,7 +148,8 @@ bool PathOffsetWinding::add_edge(const PathEdge* edge, int64_t order)
         path_line_eval(body, reversed ? path->end.t : path->start.t, &a, nullptr);
         path_line_eval(body, reversed ? path->start.t : path->end.t, &b, nullptr);
         if (a.x != b.x || a.y != b.y)
-            segments_.push_back(Segment{a, b, PathPoint{0.0, 0.0}, 0.0, 0.0, edge, order});
+            segments_.push_back(
+                Segment{a, b, PathPoint{0.0, 0.0}, 0.0, 0.0, edge, order, PathPoint{0.0, 0.0}, false, true});
         return true;
     }
     if (!path_edge_start_point(edge, &a) || !path_edge_end_point(edge, &b))
@@ -165,15 +170,31 @@ bool PathOffsetWinding::add_edge(const PathEdge* edge, int64_t order)
     if (!path_edge_point_at(edge, mid, &m))
         return false;
     const bool ccw = (a.x - c.x) * t.y - (a.y - c.y) * t.x > 0.0;
-    const double sa = std::atan2(a.y - c.y, a.x - c.x);
-    const double sm = std::atan2(m.y - c.y, m.x - c.x);
-    const double sb = std::atan2(b.y - c.y, b.x - c.x);
-    double sweep = ccw ? ccw_angle(sa, sb) : ccw_angle(sb, sa);
-    const double to_mid = ccw ? ccw_angle(sa, sm) : ccw_angle(sm, sa);
-    if (sweep < to_mid)
-        sweep += kTwoPi;
-    segments_.push_back(Segment{a, b, c, r, ccw ? sweep : -sweep, edge, order});
+    // The swept angle is found when a ray first meets the arc: most arcs
+    // (the round corners of a fine outline) no ray meets.
+    segments_.push_back(Segment{a, b, c, r, 0.0, edge, order, m, ccw, false});
     return true;
+}
+
+double PathOffsetWinding::sweep_of(const Segment& s)
+{
+    if (!s.swept) {
+        const PathPoint& a = s.a;
+        const PathPoint& b = s.b;
+        const PathPoint& c = s.centre;
+        const PathPoint& m = s.mid;
+        const bool ccw = s.ccw;
+        const double sa = std::atan2(a.y - c.y, a.x - c.x);
+        const double sm = std::atan2(m.y - c.y, m.x - c.x);
+        const double sb = std::atan2(b.y - c.y, b.x - c.x);
+        double sweep = ccw ? ccw_angle(sa, sb) : ccw_angle(sb, sa);
+        const double to_mid = ccw ? ccw_angle(sa, sm) : ccw_angle(sm, sa);
+        if (sweep < to_mid)
+            sweep += kTwoPi;
+        s.sweep = ccw ? sweep : -sweep;
+        s.swept = true;
+    }
+    return s.sweep;
 }
 
 bool PathOffsetWinding::build(const PathList* pieces, double distance)
@@ -183,6 +204,7 @@ bool PathOffsetWinding::build(const PathList* pieces, double distance)
     cast_line_.clear();
     built_ = {};
     cast_built_ = {};
+    blocks_.clear();
     struct Ends {
         PathPoint start, start_tangent, end, end_tangent;
     };
@@ -259,6 +281,25 @@ bool PathOffsetWinding::build(const PathList* pieces, double distance)
             cast_.push_back(static_cast<int32_t>(i));
     }
     return true;
+}
+
+void PathOffsetWinding::make_blocks()
+{
+    blocks_.clear();
+    blocks_.reserve(segments_.size() / kBlockSegments + 1);
+    for (std::size_t i = 0; i < segments_.size(); i += kBlockSegments) {
+        const std::size_t end = std::min(segments_.size(), i + kBlockSegments);
+        PathBox box{segments_[i].a.x, segments_[i].a.y, segments_[i].a.x, segments_[i].a.y};
+        for (std::size_t j = i; j < end; ++j) {
+            for (const PathPoint& p : {segments_[j].a, segments_[j].b}) {
+                box.xmin = std::min(box.xmin, p.x);
+                box.ymin = std::min(box.ymin, p.y);
+                box.xmax = std::max(box.xmax, p.x);
+                box.ymax = std::max(box.ymax, p.y);
+            }
+        }
+        blocks_.push_back(box);
+    }
 }
 
 PathBox PathOffsetWinding::box_of(const Segment& s)
@@ -376,14 +417,15 @@ bool PathOffsetWinding::count_segment(const Segment& s, const Ray& r, int32_t* w
     const double h = std::sqrt(s.radius * s.radius - dv * dv);
     const PathPoint a = turn(r.k, s.a);
     const double start = std::atan2(a.y - c.y, a.x - c.x);
+    const double sweep = sweep_of(s);
     for (double sx : {h, -h}) {
         const double phi = std::atan2(dv, sx);
-        const double along = s.sweep > 0.0 ? ccw_angle(start, phi) : ccw_angle(phi, start);
-        if (along > std::fabs(s.sweep))
+        const double along = sweep > 0.0 ? ccw_angle(start, phi) : ccw_angle(phi, start);
+        if (along > std::fabs(sweep))
             continue;
         // Tangent at the crossing: (-dv, sx) counter-clockwise.
-        const double tdu = s.sweep > 0.0 ? -dv : dv;
-        const double tdv = s.sweep > 0.0 ? sx : -sx;
+        const double tdu = sweep > 0.0 ? -dv : dv;
+        const double tdv = sweep > 0.0 ? sx : -sx;
         if (tdv == 0.0)
             continue;
         if (!count_crossing(s, r, c.x + sx, tdv, tdu, w))
@@ -481,7 +523,23 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
     spans.clear();
     std::size_t near_in = 0;
     std::size_t near_rank = 0;
+    // Where the rays are few, most blocks of consecutive segments lie
+    // between two rays as a whole, and so does each of their lines.
+    const bool by_blocks = q * kSparseRays <= segments_.size();
+    if (by_blocks && blocks_.empty())
+        make_blocks();
     for (std::size_t i = 0; i < segments_.size(); ++i) {
+        if (by_blocks && i % kBlockSegments == 0) {
+            const PathBox& box = blocks_[i / kBlockSegments];
+            // The block's v range, as turn() reads the ends.
+            const double lo = k == 0 ? box.ymin : k == 1 ? -box.xmax : k == 2 ? -box.ymax : box.xmin;
+            const double hi = k == 0 ? box.ymax : k == 1 ? -box.xmin : k == 2 ? -box.ymin : box.xmax;
+            near_in = lower_bound_near(vs, lo, near_in);
+            if (near_in == q || !(vs[near_in] < hi)) {
+                i += kBlockSegments - 1;
+                continue;
+            }
+        }
         const Segment& s = segments_[i];
         if (s.radius > 0.0)
             continue;

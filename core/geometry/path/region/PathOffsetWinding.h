@@ -72,10 +72,15 @@ private:
         PathPoint b;           // end
         PathPoint centre;      // arcs
         double radius;         // 0 for a line
-        double sweep;          // arcs: swept angle, positive counter-clockwise
+        mutable double sweep;  // arcs: swept angle, positive counter-clockwise (sweep_of)
         const PathEdge* edge;  // null on the joins through the input corners
         int64_t order;         // piece index and position in it
+        PathPoint mid;         // arcs: the middle point, which tells the sweep's sense and size
+        bool ccw;              // arcs: turning counter-clockwise at the start
+        mutable bool swept;    // the sweep is known
     };
+    // The swept angle of an arc, found when first asked.
+    static double sweep_of(const Segment& s);
     // A ray from a part, in the frame turned so that it runs along +u.
     struct Ray {
         int32_t k;            // direction: 0 +x, 1 +y, 2 -x, 3 -y
@@ -121,6 +126,10 @@ private:
     std::array<bool, 4> cast_built_{};
     double stretch_ = 0.0;  // longest line swept whole
     std::vector<int32_t> candidates_;
+    // The box of each block of consecutive segments, for the sweep's pass
+    // over blocks no ray crosses; made when first needed.
+    std::vector<PathBox> blocks_;
+    void make_blocks();
 
     // The sweep's tables, kept from one ray direction to the next.
     struct Stretch {
