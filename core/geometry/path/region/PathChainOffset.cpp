@@ -69,6 +69,31 @@ bool add_to_piece(PathChain* piece, PathEdge* edge)
     return piece && path_chain_push_edge(piece, edge, false);
 }
 
+// The box grown by the edge just put at the end of the piece, and the
+// edge's chain set, as path_chain_push_edge leaves them.
+void linked_to_piece(PathChain* piece, PathEdge* edge)
+{
+    if (edge->path) {
+        if (piece->edges->count == 1)
+            piece->box = edge->path->box;
+        else
+            path_box_merge(&piece->box, edge->path->box);
+    }
+    edge->chain = piece;
+}
+
+// add_to_piece for an edge in the copy list: its node moves over to the
+// piece, so that nothing is allocated for it and the copy list is left
+// without it.
+bool move_to_piece(PathChain* piece, PathList* copies, PathNode* node)
+{
+    if (!piece->edges && !(piece->edges = path_list_new()))
+        return false;
+    path_list_move_node(copies, node, piece->edges);
+    linked_to_piece(piece, static_cast<PathEdge*>(node->data));
+    return true;
+}
+
 // The closed flag of a piece built by add_to_piece, as updating it after
 // every edge would leave it: read at the last edge whose end evaluates.
 void settle_piece_closed(PathChain* piece)
@@ -105,21 +130,23 @@ bool point_near(const PathEdge* e, bool at_end, PathPoint* point)
 // curvature of the edges) say a hair less than half a turn to the right.
 // Judged concave, the offsets of such a spike would stop on either side of
 // it, twice the distance apart, and never close.
-bool turns_round_a_spike(const PathEdge* e1, const PathEdge* e2, PathPoint* t1, PathPoint* t2)
+//
+// The tangents are the corner's, as path_corner_classify judged it by
+// (path_edge_end_tangent of e1 and path_edge_start_tangent of e2, made
+// units).
+bool turns_round_a_spike(const PathEdge* e1, const PathEdge* e2, const PathCornerTangents& tangents)
 {
-    PathPoint d1{};
-    PathPoint d2{};
-    if (!path_edge_end_tangent(e1, &d1) || !path_edge_start_tangent(e2, &d2))
+    if (!tangents.units)
         return false;
-    if (!path_vec_unit(d1, t1) || !path_vec_unit(d2, t2))
-        return false;
-    if (!(t1->x * t2->x + t1->y * t2->y < -kSpikeCosine))
+    const PathPoint& t1 = tangents.t1;
+    const PathPoint& t2 = tangents.t2;
+    if (!(t1.x * t2.x + t1.y * t2.y < -kSpikeCosine))
         return false;
     PathPoint a{};
     PathPoint b{};
     if (!point_near(e1, true, &a) || !point_near(e2, false, &b))
         return false;
-    return t1->x * (b.y - a.y) - t1->y * (b.x - a.x) > 0.0;
+    return t1.x * (b.y - a.y) - t1.y * (b.x - a.x) > 0.0;
 }
 
 // The corner of a spike as two corner edges of a quarter turn and a bit
@@ -301,24 +328,30 @@ PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, doubl
         path_list_free(copies, path_edge_free_data);
         return fail();
     }
-    // Edges still in the copy list belong to it until added to a piece.
-    PathNode* node = copies->head;
-    auto* e1 = static_cast<PathEdge*>(node->data);
+    // The copies move over to the pieces node by node, so the next one is
+    // always the copy list's head; corner edges go straight to the end of
+    // their piece.
+    const bool closing = chain->closed && copies->count > 1;
+    auto* first = static_cast<PathEdge*>(copies->head->data);
+    auto* last = static_cast<PathEdge*>(copies->tail->data);
+    auto* e1 = first;
     double d1 = distance;
     if (path_offset_distance_in_list(copy_overrides, e1, distance, &d1))
         path_edge_distance_add(piece_overrides, piece, nullptr, d1);
-    bool ok = add_to_piece(piece, e1);
+    bool ok = move_to_piece(piece, copies, copies->head);
     PathCornerCarry carry;
-    for (node = node->next; node && ok; node = node->next) {
+    PathCornerTangents tangents;
+    while (ok && copies->head) {
+        PathNode* node = copies->head;
         auto* e2 = static_cast<PathEdge*>(node->data);
         const double d2 = lookup(copy_overrides, e2, distance);
         const bool same = !(std::fabs(d1 - d2) > pt);
         PathEdge* corner = nullptr;
-        const int32_t c = path_corner_classify(e1, e2, node, copies, same, &corner, &carry);
-        PathPoint t1{};
-        PathPoint t2{};
-        if (c == PATH_CORNER_CONCAVE && same && turns_round_a_spike(e1, e2, &t1, &t2)) {
-            if (!add_spike_corner(piece, e1, e2, t1, t2) || !add_to_piece(piece, e2)) {
+        const int32_t c = path_corner_classify(e1, e2, nullptr, piece->edges, same, &corner, &carry, &tangents);
+        if (corner)
+            linked_to_piece(piece, corner);
+        if (c == PATH_CORNER_CONCAVE && same && turns_round_a_spike(e1, e2, tangents)) {
+            if (!add_spike_corner(piece, e1, e2, tangents.t1, tangents.t2) || !move_to_piece(piece, copies, node)) {
                 ok = false;
                 break;
             }
@@ -337,43 +370,30 @@ PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, doubl
             if (std::fabs(distance - d2) > pt)
                 path_edge_distance_add(piece_overrides, piece, nullptr, d2);
         } else if (c == PATH_CORNER_CONVEX && corner) {
-            if (!add_to_piece(piece, corner)) {
-                ok = false;
-                break;
-            }
             e1->convexity = PATH_CORNER_TANGENT;
         }
-        if (!add_to_piece(piece, e2)) {
+        if (!move_to_piece(piece, copies, node)) {
             ok = false;
             break;
         }
         e1 = e2;
         d1 = d2;
     }
-    if (ok && chain->closed && copies->count > 1) {
-        auto* last = static_cast<PathEdge*>(copies->tail->data);
-        auto* first = static_cast<PathEdge*>(copies->head->data);
+    if (ok && closing) {
         const double dl = lookup(copy_overrides, last, distance);
         const double df = lookup(copy_overrides, first, distance);
         const bool same = !(std::fabs(dl - df) > pt);
         PathEdge* corner = nullptr;
-        const int32_t c = path_corner_classify(last, first, nullptr, copies, same, &corner);
-        PathPoint t1{};
-        PathPoint t2{};
-        if (c == PATH_CORNER_CONVEX && corner && !add_to_piece(piece, corner)) {
-            ok = false;
-        } else if (c == PATH_CORNER_CONCAVE && same && turns_round_a_spike(last, first, &t1, &t2)) {
-            ok = add_spike_corner(piece, last, first, t1, t2);
-        }
+        const int32_t c =
+            path_corner_classify(last, first, nullptr, piece->edges, same, &corner, nullptr, &tangents);
+        if (corner)
+            linked_to_piece(piece, corner);
+        else if (c == PATH_CORNER_CONCAVE && same && turns_round_a_spike(last, first, tangents))
+            ok = add_spike_corner(piece, last, first, tangents.t1, tangents.t2);
     }
     if (!ok) {
         // Edges already in a piece go with the pieces; free the others.
-        for (PathNode* n = copies->head; n; n = n->next) {
-            auto* e = static_cast<PathEdge*>(n->data);
-            if (!e->chain)
-                path_edge_free(e);
-        }
-        path_list_delete(copies);
+        path_list_free(copies, path_edge_free_data);
         return fail();
     }
     path_list_delete(copies);
