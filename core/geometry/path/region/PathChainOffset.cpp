@@ -463,16 +463,14 @@ int32_t path_offset_edge_path(const PathObj* path, double distance, const Offset
     return 1;
 }
 
-bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* options, PathList* out)
+namespace {
+
+// The edges of path_offset_edge from the paths of the edge's offset (taken
+// from `paths`, which is emptied), `count` as path_offset_edge_path answered.
+bool append_offset_edges(const PathEdge* edge, PathList* paths, int32_t count, PathList* out)
 {
-    if (!path_edge_usable(edge) || !out)
-        return false;
-    const double d = edge->direction == -1 ? -distance : distance;
-    // A list record on the stack: only its nodes are allocated.
-    PathList tmp{nullptr, nullptr, 0};
-    const int32_t n = path_offset_edge_path(edge->path, d, options, &tmp);
     PathEdge* made = nullptr;
-    for (PathNode* p = tmp.head; p; p = p->next) {
+    for (PathNode* p = paths->head; p; p = p->next) {
         auto* path = static_cast<PathObj*>(p->data);
         PathEdge* e = path_edge_new(nullptr, path, edge->direction);
         if (!e || !path_list_append(out, e)) {
@@ -486,12 +484,25 @@ bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* o
         e->source = edge->source ? edge->source : const_cast<PathEdge*>(edge);
         made = e;
     }
-    path_list_clear(&tmp);
-    if (n == 1 && made) {
+    path_list_clear(paths);
+    if (count == 1 && made) {
         made->convexity = edge->convexity;
         return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* options, PathList* out)
+{
+    if (!path_edge_usable(edge) || !out)
+        return false;
+    const double d = edge->direction == -1 ? -distance : distance;
+    // A list record on the stack: only its nodes are allocated.
+    PathList tmp{nullptr, nullptr, 0};
+    const int32_t n = path_offset_edge_path(edge->path, d, options, &tmp);
+    return append_offset_edges(edge, &tmp, n, out);
 }
 
 namespace {
@@ -521,6 +532,47 @@ bool offset_line_in_place(PathEdge* edge, double distance)
     return true;
 }
 
+// path_offset_edge for an edge of a piece that gives its edges up, the
+// edge at `node` in `edges`: where the offset is one path the edge record
+// takes it in place of its own and is the edge path_offset_edge would make
+// (the same path, flags, direction and convexity; the same source: the
+// edge's own, or the edge's address when it names none); else the edges
+// path_offset_edge makes go into the list before the node, and the edge is
+// freed with its node. False when path_offset_edge would be, the last edge
+// before the node then marked of unknown convexity.
+bool offset_edge_at(PathList* edges, PathNode* node, double distance, const OffsetSpec* options)
+{
+    auto* edge = static_cast<PathEdge*>(node->data);
+    PathList made{nullptr, nullptr, 0};
+    bool one = false;
+    if (path_edge_usable(edge)) {
+        const double d = edge->direction == -1 ? -distance : distance;
+        PathList paths{nullptr, nullptr, 0};
+        const int32_t n = path_offset_edge_path(edge->path, d, options, &paths);
+        if (n == 1 && paths.count == 1) {
+            path_free(edge->path);
+            edge->path = static_cast<PathObj*>(paths.head->data);
+            path_list_clear(&paths);
+            edge->chain = nullptr;
+            if (!edge->source)
+                edge->source = edge;
+            return true;
+        }
+        one = append_offset_edges(edge, &paths, n, &made);
+    }
+    while (made.head) {
+        PathNode* m = made.head;
+        if (!path_list_insert_before(edges, node, m->data))
+            path_edge_free(static_cast<PathEdge*>(m->data));
+        path_list_remove_node(&made, m);
+    }
+    if (!one && node->prev)
+        static_cast<PathEdge*>(node->prev->data)->convexity = PATH_CORNER_UNKNOWN;
+    path_edge_free(edge);
+    path_list_remove_node(edges, node);
+    return one;
+}
+
 }  // namespace
 
 PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec* options,
@@ -538,39 +590,30 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
         if (!piece)
             continue;
         const double d = std::fabs(lookup(piece_overrides, piece, distance));
-        PathList* fresh = path_list_new();
-        if (!fresh) {
-            path_chain_free(piece);
-            continue;
-        }
-        // Edges offset in place move over to the fresh list with their nodes.
-        for (PathNode* en = path_list_first(piece->edges); en;) {
+        // The offsets stay in the piece's list in place of their edges: a
+        // line's and most others' in the edge's own record and node.
+        PathList* edges = piece->edges;
+        for (PathNode* en = path_list_first(edges); en;) {
             PathNode* following = en->next;
             auto* edge = static_cast<PathEdge*>(en->data);
-            if (offset_line_in_place(edge, d)) {
-                path_list_move_node(piece->edges, en, fresh);
-            } else if (!path_offset_edge(edge, d, options, fresh)) {
+            if (!offset_line_in_place(edge, d) && !offset_edge_at(edges, en, d, options))
                 running = false;
-                if (fresh->tail)
-                    static_cast<PathEdge*>(fresh->tail->data)->convexity = PATH_CORNER_UNKNOWN;
-            }
             en = following;
         }
-        path_list_free(piece->edges, path_edge_free_data);
-        piece->edges = nullptr;
-        if (fresh->count == 0) {
-            path_list_delete(fresh);
+        if (!edges || edges->count == 0) {
             path_chain_free(piece);
             continue;
         }
         if (running) {
-            install_edges(piece, fresh);
+            install_edges(piece, edges);
             if (!path_list_append(result, piece))
                 path_chain_free(piece);
             continue;
         }
         // Rebuild the runs of this piece by proximity: the run that takes
         // the last edges reuses the piece record.
+        PathList* fresh = edges;
+        piece->edges = nullptr;
         bool reused = false;
         while (fresh->count > 0) {
             PathList* run = path_list_new();
