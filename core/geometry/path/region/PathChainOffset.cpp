@@ -44,13 +44,25 @@ double lookup(const PathList* list, const void* key, double def)
     return d;
 }
 
-// Attaches the edges of a list to a chain (chain pointers, box, closed).
+// Attaches the edges of a list to a chain (chain pointers, box, closed),
+// in one walk: the box is the one path_chain_update_box makes, merged in
+// the same order.
 void install_edges(PathChain* chain, PathList* edges)
 {
     chain->edges = edges;
-    for (PathNode* n = path_list_first(edges); n; n = n->next)
-        static_cast<PathEdge*>(n->data)->chain = chain;
-    path_chain_update_box(chain);
+    bool first = true;
+    for (PathNode* n = path_list_first(edges); n; n = n->next) {
+        auto* e = static_cast<PathEdge*>(n->data);
+        e->chain = chain;
+        if (!e->path)
+            continue;
+        if (first) {
+            chain->box = e->path->box;
+            first = false;
+        } else {
+            path_box_merge(&chain->box, e->path->box);
+        }
+    }
     if (!path_chain_update_closed(chain))
         chain->closed = 0;
 }
@@ -543,22 +555,36 @@ bool offset_line_in_place(PathEdge* edge, double distance)
 bool offset_edge_at(PathList* edges, PathNode* node, double distance, const OffsetSpec* options)
 {
     auto* edge = static_cast<PathEdge*>(node->data);
+    auto take = [edge](PathObj* path) {
+        path_free(edge->path);
+        edge->path = path;
+        edge->chain = nullptr;
+        if (!edge->source)
+            edge->source = edge;
+    };
     PathList made{nullptr, nullptr, 0};
     bool one = false;
     if (path_edge_usable(edge)) {
         const double d = edge->direction == -1 ? -distance : distance;
-        PathList paths{nullptr, nullptr, 0};
-        const int32_t n = path_offset_edge_path(edge->path, d, options, &paths);
-        if (n == 1 && paths.count == 1) {
-            path_free(edge->path);
-            edge->path = static_cast<PathObj*>(paths.head->data);
-            path_list_clear(&paths);
-            edge->chain = nullptr;
-            if (!edge->source)
-                edge->source = edge;
-            return true;
+        const int32_t kind = edge->path->kind;
+        if (kind == PATH_LINE || kind == PATH_ARC ||
+            (kind == PATH_CORNER && (!options || options->corner_mode == 0))) {
+            // path_offset_edge_path gives these their one offset path, or
+            // none, without a list.
+            if (PathObj* path = path_offset_one(edge->path, d)) {
+                take(path);
+                return true;
+            }
+        } else {
+            PathList paths{nullptr, nullptr, 0};
+            const int32_t n = path_offset_edge_path(edge->path, d, options, &paths);
+            if (n == 1 && paths.count == 1) {
+                take(static_cast<PathObj*>(paths.head->data));
+                path_list_clear(&paths);
+                return true;
+            }
+            one = append_offset_edges(edge, &paths, n, &made);
         }
-        one = append_offset_edges(edge, &paths, n, &made);
     }
     while (made.head) {
         PathNode* m = made.head;
