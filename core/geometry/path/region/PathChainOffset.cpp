@@ -537,7 +537,8 @@ bool offset_line_in_place(PathEdge* edge, double distance)
         !std::isfinite(body.p1.y) || !path_line_offset(body, d, &moved))
         return false;
     body = moved;
-    path_update_box(edge->path);
+    // path_update_box of a line with a body, without the dispatch.
+    path_line_box(body, edge->path->start.t, edge->path->end.t, &edge->path->box);
     edge->chain = nullptr;
     if (!edge->source)
         edge->source = edge;
