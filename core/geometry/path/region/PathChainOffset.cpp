@@ -545,6 +545,28 @@ bool offset_line_in_place(PathEdge* edge, double distance)
     return true;
 }
 
+// path_offset_one of a corner path, its round join arc, made in the corner's
+// own record (the same fields as the new record path_offset_one would make:
+// kind, body, box, range, tag; no line room in either), the corner's body
+// freed. False, with the path as it was, where path_offset_one gives null.
+bool corner_to_arc_in_place(PathObj* path, double d)
+{
+    const PathCornerBody* b = path_corner_body_of(path);
+    for (const double v : {b->point.x, b->point.y, b->dir0.x, b->dir0.y, b->dir1.x, b->dir1.y, d}) {
+        if (!std::isfinite(v))
+            return false;
+    }
+    // The corner as it was, its body still read through this copy while the
+    // record takes the arc.
+    PathObj corner = *path;
+    if (!path_offset_body(&corner, d, path)) {
+        *path = corner;
+        return false;
+    }
+    path_free_body(&corner);
+    return true;
+}
+
 // path_offset_edge for an edge of a piece that gives its edges up, the
 // edge at `node` in `edges`: where the offset is one path the edge record
 // takes it in place of its own and is the edge path_offset_edge would make
@@ -568,8 +590,15 @@ bool offset_edge_at(PathList* edges, PathNode* node, double distance, const Offs
     if (path_edge_usable(edge)) {
         const double d = edge->direction == -1 ? -distance : distance;
         const int32_t kind = edge->path->kind;
-        if (kind == PATH_LINE || kind == PATH_ARC ||
-            (kind == PATH_CORNER && (!options || options->corner_mode == 0))) {
+        const bool round = kind == PATH_CORNER && (!options || options->corner_mode == 0);
+        if (round && !edge->path->line_room) {
+            if (corner_to_arc_in_place(edge->path, d)) {
+                edge->chain = nullptr;
+                if (!edge->source)
+                    edge->source = edge;
+                return true;
+            }
+        } else if (kind == PATH_LINE || kind == PATH_ARC || round) {
             // path_offset_edge_path gives these their one offset path, or
             // none, without a list.
             if (PathObj* path = path_offset_one(edge->path, d)) {
