@@ -396,8 +396,7 @@ PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, doubl
         const double df = lookup(copy_overrides, first, distance);
         const bool same = !(std::fabs(dl - df) > pt);
         PathEdge* corner = nullptr;
-        const int32_t c =
-            path_corner_classify(last, first, nullptr, piece->edges, same, &corner, nullptr, &tangents);
+        const int32_t c = path_corner_classify(last, first, nullptr, piece->edges, same, &corner, nullptr, &tangents);
         if (corner)
             linked_to_piece(piece, corner);
         else if (c == PATH_CORNER_CONCAVE && same && turns_round_a_spike(last, first, tangents))
