@@ -442,10 +442,58 @@ int32_t path_arc_corner_points(const PathObj* path, int32_t count, PathPoint* po
     return 4;
 }
 
+namespace {
+
+// The corner polygon path_offset_edge_path makes of a corner path (kind
+// checked, body set) for a sharp or bevelled style: the lines between the
+// points of its round join arc, the arc read on the stack instead of made
+// (the same arc path_offset gives: the join arc of the corner, none where
+// the corner or the distance holds a number that is none or the arc is
+// degenerate). The number of paths made (0 or 1, a polygon counting as
+// one), or nothing when its lines cannot be made (nothing is appended then).
+std::optional<int32_t> corner_polygon(const PathObj* path, double distance, int32_t corner_mode, PathList* out)
+{
+    const PathCornerBody& b = *path_corner_body_of(path);
+    for (const double v : {distance, b.point.x, b.point.y, b.dir0.x, b.dir0.y, b.dir1.x, b.dir1.y}) {
+        if (!std::isfinite(v))
+            return 0;
+    }
+    PathArcBody body{{{0.0, 0.0}, 0.0, {0.0, 0.0}}, 0};
+    if (!path_corner_join_arc(b, distance, &body) || path_arc_is_degenerate(body))
+        return 0;
+    PathObj arc{};
+    arc.kind = PATH_ARC;
+    arc.body = &body;
+    PathPoint pts[4];
+    const int32_t k = path_arc_corner_points(&arc, corner_mode == 1 ? 3 : 4, pts);
+    PathObj* lines[3] = {nullptr, nullptr, nullptr};
+    for (int32_t i = 0; i + 1 < k; ++i) {
+        lines[i] = path_line_new(pts[i], pts[i + 1]);
+        if (!lines[i]) {
+            for (PathObj* l : lines)
+                path_free(l);
+            return std::nullopt;
+        }
+        // The offset arc would carry the corner's tag over to its lines.
+        path_copy_tag(path, lines[i]);
+    }
+    for (int32_t i = 0; i + 1 < k; ++i) {
+        if (!path_list_append(out, lines[i]))
+            path_free(lines[i]);
+    }
+    return 1;
+}
+
+}  // namespace
+
 int32_t path_offset_edge_path(const PathObj* path, double distance, const OffsetSpec* options, PathList* out)
 {
     if (!path || !out)
         return 0;
+    if (path->kind == PATH_CORNER && path->body && options && options->corner_mode != 0) {
+        if (const std::optional<int32_t> made = corner_polygon(path, distance, options->corner_mode, out))
+            return *made;
+    }
     const int32_t n = path_offset(path, distance, out);
     if (n < 1 || path->kind != PATH_CORNER || !options || options->corner_mode == 0 || !out->tail)
         return n;

@@ -8,11 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/offset/PathOffset.h"
 #include "core/geometry/path/region/PathChainOffset.h"
 #include "core/geometry/path/region/PathChainRepair.h"
 #include "core/geometry/path/region/PathRegion.h"
@@ -284,6 +286,58 @@ TEST_F(OffsetPiecesTest, PiecesOfADrawnOutline)
             ChainList got{path_offset_chains(pieces_of(), distance, &spec, nullptr)};
             expect_same_offsets(got.list, want.list, outline.get(), "comb");
         }
+}
+
+TEST_F(OffsetPiecesTest, CornerPolygonsAsFromTheirRoundArcs)
+{
+    // A sharp or bevelled corner is made from the points of its round join
+    // arc, read without making the arc: the lines must be those of the arc
+    // path_offset makes, to the bit, and none where it makes none.
+    struct Corner {
+        PathPoint at, from, to;
+    };
+    const Corner corners[] = {
+        {{4, 0}, {1, 0}, {0, 1}},                                         // a quarter turn
+        {{-3, 2}, {1, 1}, {-1, 3}},                                       // blunt, at an odd place
+        {{1e3, -7}, {1, 0}, {-1, 0.05}},                                  // almost back on itself
+        {{0, 0}, {0, 1}, {1, 0}},                                         // turning the other way
+        {{2, 2}, {0, 0}, {0, 0}},                                         // no directions: a degenerate arc
+        {{std::numeric_limits<double>::quiet_NaN(), 0}, {1, 0}, {0, 1}},  // no number
+    };
+    for (const Corner& c : corners)
+        for (const double d : {1.0, -0.5, 0.0, 250.0, std::numeric_limits<double>::infinity()})
+            for (const int32_t mode : {1, 2, 7}) {
+                PathObjPtr corner(path_corner_new(c.at, c.from, c.to));
+                corner->tag = 77;
+                PathObjPtr arc(path_offset_one(corner.get(), d));
+                std::vector<PathObj*> want;
+                PathPoint pts[4];
+                const int32_t k = arc ? path_arc_corner_points(arc.get(), mode == 1 ? 3 : 4, pts) : 0;
+                for (int32_t i = 0; i + 1 < k; ++i) {
+                    want.push_back(path_line_new(pts[i], pts[i + 1]));
+                    path_copy_tag(arc.get(), want.back());
+                }
+                OffsetSpec spec{nullptr, mode};
+                PathList got{nullptr, nullptr, 0};
+                const int32_t n = path_offset_edge_path(corner.get(), d, &spec, &got);
+                EXPECT_EQ(n, arc ? 1 : 0) << d << " " << mode;
+                ASSERT_EQ(got.count, static_cast<int32_t>(want.size())) << d << " " << mode;
+                int32_t i = 0;
+                for (PathNode* g = got.head; g; g = g->next, ++i) {
+                    const auto* x = static_cast<const PathObj*>(g->data);
+                    const PathObj* y = want[static_cast<std::size_t>(i)];
+                    ASSERT_EQ(x->kind, PATH_LINE);
+                    EXPECT_TRUE(same_bits(*path_line_body_of(x), *path_line_body_of(y))) << d << " " << mode;
+                    EXPECT_TRUE(same_bits(x->box, y->box)) << d << " " << mode;
+                    EXPECT_TRUE(same_bits(x->start.t, y->start.t) && same_bits(x->end.t, y->end.t));
+                    EXPECT_EQ(x->tag, y->tag);
+                }
+                for (PathNode* g = got.head; g; g = g->next)
+                    path_free(static_cast<PathObj*>(g->data));
+                path_list_clear(&got);
+                for (PathObj* w : want)
+                    path_free(w);
+            }
 }
 
 }  // namespace
