@@ -447,8 +447,8 @@ namespace {
 // The corner polygon path_offset_edge_path makes of a corner path (kind
 // checked, body set) for a sharp or bevelled style: the lines between the
 // points of its round join arc, the arc read on the stack instead of made
-// (the same arc path_offset gives: the join arc of the corner, none where
-// the corner or the distance holds a number that is none or the arc is
+// (the same arc path_offset gives: the join arc of the corner; none where a
+// coordinate or the distance is not a finite number, or where the arc is
 // degenerate). The number of paths made (0 or 1, a polygon counting as
 // one), or nothing when its lines cannot be made (nothing is appended then).
 std::optional<int32_t> corner_polygon(const PathObj* path, double distance, int32_t corner_mode, PathList* out)
@@ -625,12 +625,17 @@ bool corner_to_arc_in_place(PathObj* path, double d)
 bool offset_edge_at(PathList* edges, PathNode* node, double distance, const OffsetSpec* options)
 {
     auto* edge = static_cast<PathEdge*>(node->data);
-    auto take = [edge](PathObj* path) {
-        path_free(edge->path);
-        edge->path = path;
+    // The edge as path_offset_edge would make it of its offset path.
+    auto adopted = [edge]() {
         edge->chain = nullptr;
         if (!edge->source)
             edge->source = edge;
+        return true;
+    };
+    auto take = [&](PathObj* path) {
+        path_free(edge->path);
+        edge->path = path;
+        return adopted();
     };
     PathList made{nullptr, nullptr, 0};
     bool one = false;
@@ -639,26 +644,20 @@ bool offset_edge_at(PathList* edges, PathNode* node, double distance, const Offs
         const int32_t kind = edge->path->kind;
         const bool round = kind == PATH_CORNER && (!options || options->corner_mode == 0);
         if (round && !edge->path->line_room) {
-            if (corner_to_arc_in_place(edge->path, d)) {
-                edge->chain = nullptr;
-                if (!edge->source)
-                    edge->source = edge;
-                return true;
-            }
+            if (corner_to_arc_in_place(edge->path, d))
+                return adopted();
         } else if (kind == PATH_LINE || kind == PATH_ARC || round) {
             // path_offset_edge_path gives these their one offset path, or
             // none, without a list.
-            if (PathObj* path = path_offset_one(edge->path, d)) {
-                take(path);
-                return true;
-            }
+            if (PathObj* path = path_offset_one(edge->path, d))
+                return take(path);
         } else {
             PathList paths{nullptr, nullptr, 0};
             const int32_t n = path_offset_edge_path(edge->path, d, options, &paths);
             if (n == 1 && paths.count == 1) {
-                take(static_cast<PathObj*>(paths.head->data));
+                auto* path = static_cast<PathObj*>(paths.head->data);
                 path_list_clear(&paths);
-                return true;
+                return take(path);
             }
             one = append_offset_edges(edge, &paths, n, &made);
         }
