@@ -82,15 +82,19 @@ int32_t convexity(PathEdge* edge1, PathEdge* edge2, PathPoint* tangent1, PathPoi
     if (!is_corner_edge(edge1) && !is_corner_edge(edge2)) {
         // The unit is a function of the tangent alone: one read before to
         // the last bit has it already.
-        const PathPoint r1 = edge_tangent(edge1, true);
+        // A line's tangent is the same at both ends: the one read at the
+        // start of this corner's first edge, by the corner before, stands.
+        const bool same_line =
+            carry && carry->valid && carry->edge == edge1 && path_edge_usable(edge1) && edge1->path->kind == PATH_LINE;
+        const PathPoint r1 = same_line ? carry->tangent : edge_tangent(edge1, true);
         const PathPoint r2 = edge_tangent(edge2, false);
-        const bool carried = carry && carry->valid && same_bits(carry->tangent, r1);
+        const bool carried = same_line || (carry && carry->valid && same_bits(carry->tangent, r1));
         bool unit1 = carried && carry->is_unit;
         const PathPoint t1 = carried ? carry->unit : unit_or_same(r1, &unit1);
         bool unit2 = false;
         const PathPoint t2 = unit_or_same(r2, &unit2);
         if (carry)
-            *carry = PathCornerCarry{r2, t2, unit2, true};
+            *carry = PathCornerCarry{r2, t2, edge2, unit2, true};
         if (tangent1)
             *tangent1 = t1;
         if (tangent2)

@@ -40,7 +40,8 @@ int32_t path_corner_classify(PathEdge* edge1, PathEdge* edge2, PathNode* node, P
 struct PathCornerCarry {
     PathPoint tangent{};
     PathPoint unit{};
-    bool is_unit = false;  // false: the tangent was too short and `unit` is the tangent itself
+    const PathEdge* edge = nullptr;  // whose start the tangent was read at (unchanged since)
+    bool is_unit = false;            // false: the tangent was too short and `unit` is the tangent itself
     bool valid = false;
 };
 // The tangents a corner was judged by, at edge1's end and edge2's start, made
