@@ -44,13 +44,25 @@ double lookup(const PathList* list, const void* key, double def)
     return d;
 }
 
-// Attaches the edges of a list to a chain (chain pointers, box, closed).
+// Attaches the edges of a list to a chain (chain pointers, box, closed),
+// in one walk: the box is the one path_chain_update_box makes, merged in
+// the same order.
 void install_edges(PathChain* chain, PathList* edges)
 {
     chain->edges = edges;
-    for (PathNode* n = path_list_first(edges); n; n = n->next)
-        static_cast<PathEdge*>(n->data)->chain = chain;
-    path_chain_update_box(chain);
+    bool first = true;
+    for (PathNode* n = path_list_first(edges); n; n = n->next) {
+        auto* e = static_cast<PathEdge*>(n->data);
+        e->chain = chain;
+        if (!e->path)
+            continue;
+        if (first) {
+            chain->box = e->path->box;
+            first = false;
+        } else {
+            path_box_merge(&chain->box, e->path->box);
+        }
+    }
     if (!path_chain_update_closed(chain))
         chain->closed = 0;
 }
@@ -67,6 +79,31 @@ PathChain* new_piece(const PathChain* input)
 bool add_to_piece(PathChain* piece, PathEdge* edge)
 {
     return piece && path_chain_push_edge(piece, edge, false);
+}
+
+// The box grown by the edge just put at the end of the piece, and the
+// edge's chain set, as path_chain_push_edge leaves them.
+void linked_to_piece(PathChain* piece, PathEdge* edge)
+{
+    if (edge->path) {
+        if (piece->edges->count == 1)
+            piece->box = edge->path->box;
+        else
+            path_box_merge(&piece->box, edge->path->box);
+    }
+    edge->chain = piece;
+}
+
+// add_to_piece for an edge in the copy list: its node moves over to the
+// piece, so that nothing is allocated for it and the copy list is left
+// without it.
+bool move_to_piece(PathChain* piece, PathList* copies, PathNode* node)
+{
+    if (!piece->edges && !(piece->edges = path_list_new()))
+        return false;
+    path_list_move_node(copies, node, piece->edges);
+    linked_to_piece(piece, static_cast<PathEdge*>(node->data));
+    return true;
 }
 
 // The closed flag of a piece built by add_to_piece, as updating it after
@@ -105,21 +142,23 @@ bool point_near(const PathEdge* e, bool at_end, PathPoint* point)
 // curvature of the edges) say a hair less than half a turn to the right.
 // Judged concave, the offsets of such a spike would stop on either side of
 // it, twice the distance apart, and never close.
-bool turns_round_a_spike(const PathEdge* e1, const PathEdge* e2, PathPoint* t1, PathPoint* t2)
+//
+// The tangents are the corner's, as path_corner_classify judged it by
+// (path_edge_end_tangent of e1 and path_edge_start_tangent of e2, made
+// units).
+bool turns_round_a_spike(const PathEdge* e1, const PathEdge* e2, const PathCornerTangents& tangents)
 {
-    PathPoint d1{};
-    PathPoint d2{};
-    if (!path_edge_end_tangent(e1, &d1) || !path_edge_start_tangent(e2, &d2))
+    if (!tangents.units)
         return false;
-    if (!path_vec_unit(d1, t1) || !path_vec_unit(d2, t2))
-        return false;
-    if (!(t1->x * t2->x + t1->y * t2->y < -kSpikeCosine))
+    const PathPoint& t1 = tangents.t1;
+    const PathPoint& t2 = tangents.t2;
+    if (!(t1.x * t2.x + t1.y * t2.y < -kSpikeCosine))
         return false;
     PathPoint a{};
     PathPoint b{};
     if (!point_near(e1, true, &a) || !point_near(e2, false, &b))
         return false;
-    return t1->x * (b.y - a.y) - t1->y * (b.x - a.x) > 0.0;
+    return t1.x * (b.y - a.y) - t1.y * (b.x - a.x) > 0.0;
 }
 
 // The corner of a spike as two corner edges of a quarter turn and a bit
@@ -301,24 +340,30 @@ PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, doubl
         path_list_free(copies, path_edge_free_data);
         return fail();
     }
-    // Edges still in the copy list belong to it until added to a piece.
-    PathNode* node = copies->head;
-    auto* e1 = static_cast<PathEdge*>(node->data);
+    // The copies move over to the pieces node by node, so the next one is
+    // always the copy list's head; corner edges go straight to the end of
+    // their piece.
+    const bool closing = chain->closed && copies->count > 1;
+    auto* first = static_cast<PathEdge*>(copies->head->data);
+    auto* last = static_cast<PathEdge*>(copies->tail->data);
+    auto* e1 = first;
     double d1 = distance;
     if (path_offset_distance_in_list(copy_overrides, e1, distance, &d1))
         path_edge_distance_add(piece_overrides, piece, nullptr, d1);
-    bool ok = add_to_piece(piece, e1);
+    bool ok = move_to_piece(piece, copies, copies->head);
     PathCornerCarry carry;
-    for (node = node->next; node && ok; node = node->next) {
+    PathCornerTangents tangents;
+    while (ok && copies->head) {
+        PathNode* node = copies->head;
         auto* e2 = static_cast<PathEdge*>(node->data);
         const double d2 = lookup(copy_overrides, e2, distance);
         const bool same = !(std::fabs(d1 - d2) > pt);
         PathEdge* corner = nullptr;
-        const int32_t c = path_corner_classify(e1, e2, node, copies, same, &corner, &carry);
-        PathPoint t1{};
-        PathPoint t2{};
-        if (c == PATH_CORNER_CONCAVE && same && turns_round_a_spike(e1, e2, &t1, &t2)) {
-            if (!add_spike_corner(piece, e1, e2, t1, t2) || !add_to_piece(piece, e2)) {
+        const int32_t c = path_corner_classify(e1, e2, nullptr, piece->edges, same, &corner, &carry, &tangents);
+        if (corner)
+            linked_to_piece(piece, corner);
+        if (c == PATH_CORNER_CONCAVE && same && turns_round_a_spike(e1, e2, tangents)) {
+            if (!add_spike_corner(piece, e1, e2, tangents.t1, tangents.t2) || !move_to_piece(piece, copies, node)) {
                 ok = false;
                 break;
             }
@@ -337,43 +382,29 @@ PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, doubl
             if (std::fabs(distance - d2) > pt)
                 path_edge_distance_add(piece_overrides, piece, nullptr, d2);
         } else if (c == PATH_CORNER_CONVEX && corner) {
-            if (!add_to_piece(piece, corner)) {
-                ok = false;
-                break;
-            }
             e1->convexity = PATH_CORNER_TANGENT;
         }
-        if (!add_to_piece(piece, e2)) {
+        if (!move_to_piece(piece, copies, node)) {
             ok = false;
             break;
         }
         e1 = e2;
         d1 = d2;
     }
-    if (ok && chain->closed && copies->count > 1) {
-        auto* last = static_cast<PathEdge*>(copies->tail->data);
-        auto* first = static_cast<PathEdge*>(copies->head->data);
+    if (ok && closing) {
         const double dl = lookup(copy_overrides, last, distance);
         const double df = lookup(copy_overrides, first, distance);
         const bool same = !(std::fabs(dl - df) > pt);
         PathEdge* corner = nullptr;
-        const int32_t c = path_corner_classify(last, first, nullptr, copies, same, &corner);
-        PathPoint t1{};
-        PathPoint t2{};
-        if (c == PATH_CORNER_CONVEX && corner && !add_to_piece(piece, corner)) {
-            ok = false;
-        } else if (c == PATH_CORNER_CONCAVE && same && turns_round_a_spike(last, first, &t1, &t2)) {
-            ok = add_spike_corner(piece, last, first, t1, t2);
-        }
+        const int32_t c = path_corner_classify(last, first, nullptr, piece->edges, same, &corner, nullptr, &tangents);
+        if (corner)
+            linked_to_piece(piece, corner);
+        else if (c == PATH_CORNER_CONCAVE && same && turns_round_a_spike(last, first, tangents))
+            ok = add_spike_corner(piece, last, first, tangents.t1, tangents.t2);
     }
     if (!ok) {
         // Edges already in a piece go with the pieces; free the others.
-        for (PathNode* n = copies->head; n; n = n->next) {
-            auto* e = static_cast<PathEdge*>(n->data);
-            if (!e->chain)
-                path_edge_free(e);
-        }
-        path_list_delete(copies);
+        path_list_free(copies, path_edge_free_data);
         return fail();
     }
     path_list_delete(copies);
@@ -411,10 +442,58 @@ int32_t path_arc_corner_points(const PathObj* path, int32_t count, PathPoint* po
     return 4;
 }
 
+namespace {
+
+// The corner polygon path_offset_edge_path makes of a corner path (kind
+// checked, body set) for a sharp or bevelled style: the lines between the
+// points of its round join arc, the arc read on the stack instead of made
+// (the same arc path_offset gives: the join arc of the corner; none where a
+// coordinate or the distance is not a finite number, or where the arc is
+// degenerate). The number of paths made (0 or 1, a polygon counting as
+// one), or nothing when its lines cannot be made (nothing is appended then).
+std::optional<int32_t> corner_polygon(const PathObj* path, double distance, int32_t corner_mode, PathList* out)
+{
+    const PathCornerBody& b = *path_corner_body_of(path);
+    for (const double v : {distance, b.point.x, b.point.y, b.dir0.x, b.dir0.y, b.dir1.x, b.dir1.y}) {
+        if (!std::isfinite(v))
+            return 0;
+    }
+    PathArcBody body{{{0.0, 0.0}, 0.0, {0.0, 0.0}}, 0};
+    if (!path_corner_join_arc(b, distance, &body) || path_arc_is_degenerate(body))
+        return 0;
+    PathObj arc{};
+    arc.kind = PATH_ARC;
+    arc.body = &body;
+    PathPoint pts[4];
+    const int32_t k = path_arc_corner_points(&arc, corner_mode == 1 ? 3 : 4, pts);
+    PathObj* lines[3] = {nullptr, nullptr, nullptr};
+    for (int32_t i = 0; i + 1 < k; ++i) {
+        lines[i] = path_line_new(pts[i], pts[i + 1]);
+        if (!lines[i]) {
+            for (PathObj* l : lines)
+                path_free(l);
+            return std::nullopt;
+        }
+        // The offset arc would carry the corner's tag over to its lines.
+        path_copy_tag(path, lines[i]);
+    }
+    for (int32_t i = 0; i + 1 < k; ++i) {
+        if (!path_list_append(out, lines[i]))
+            path_free(lines[i]);
+    }
+    return 1;
+}
+
+}  // namespace
+
 int32_t path_offset_edge_path(const PathObj* path, double distance, const OffsetSpec* options, PathList* out)
 {
     if (!path || !out)
         return 0;
+    if (path->kind == PATH_CORNER && path->body && options && options->corner_mode != 0) {
+        if (const std::optional<int32_t> made = corner_polygon(path, distance, options->corner_mode, out))
+            return *made;
+    }
     const int32_t n = path_offset(path, distance, out);
     if (n < 1 || path->kind != PATH_CORNER || !options || options->corner_mode == 0 || !out->tail)
         return n;
@@ -443,16 +522,14 @@ int32_t path_offset_edge_path(const PathObj* path, double distance, const Offset
     return 1;
 }
 
-bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* options, PathList* out)
+namespace {
+
+// The edges of path_offset_edge from the paths of the edge's offset (taken
+// from `paths`, which is emptied), `count` as path_offset_edge_path answered.
+bool append_offset_edges(const PathEdge* edge, PathList* paths, int32_t count, PathList* out)
 {
-    if (!path_edge_usable(edge) || !out)
-        return false;
-    const double d = edge->direction == -1 ? -distance : distance;
-    // A list record on the stack: only its nodes are allocated.
-    PathList tmp{nullptr, nullptr, 0};
-    const int32_t n = path_offset_edge_path(edge->path, d, options, &tmp);
     PathEdge* made = nullptr;
-    for (PathNode* p = tmp.head; p; p = p->next) {
+    for (PathNode* p = paths->head; p; p = p->next) {
         auto* path = static_cast<PathObj*>(p->data);
         PathEdge* e = path_edge_new(nullptr, path, edge->direction);
         if (!e || !path_list_append(out, e)) {
@@ -466,12 +543,25 @@ bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* o
         e->source = edge->source ? edge->source : const_cast<PathEdge*>(edge);
         made = e;
     }
-    path_list_clear(&tmp);
-    if (n == 1 && made) {
+    path_list_clear(paths);
+    if (count == 1 && made) {
         made->convexity = edge->convexity;
         return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* options, PathList* out)
+{
+    if (!path_edge_usable(edge) || !out)
+        return false;
+    const double d = edge->direction == -1 ? -distance : distance;
+    // A list record on the stack: only its nodes are allocated.
+    PathList tmp{nullptr, nullptr, 0};
+    const int32_t n = path_offset_edge_path(edge->path, d, options, &tmp);
+    return append_offset_edges(edge, &tmp, n, out);
 }
 
 namespace {
@@ -494,11 +584,95 @@ bool offset_line_in_place(PathEdge* edge, double distance)
         !std::isfinite(body.p1.y) || !path_line_offset(body, d, &moved))
         return false;
     body = moved;
-    path_update_box(edge->path);
+    // path_update_box of a line with a body, without the dispatch.
+    path_line_box(body, edge->path->start.t, edge->path->end.t, &edge->path->box);
     edge->chain = nullptr;
     if (!edge->source)
         edge->source = edge;
     return true;
+}
+
+// path_offset_one of a corner path, its round join arc, made in the corner's
+// own record (the same fields as the new record path_offset_one would make:
+// kind, body, box, range, tag; no line room in either), the corner's body
+// freed. False, with the path as it was, where path_offset_one gives null.
+bool corner_to_arc_in_place(PathObj* path, double d)
+{
+    const PathCornerBody* b = path_corner_body_of(path);
+    for (const double v : {b->point.x, b->point.y, b->dir0.x, b->dir0.y, b->dir1.x, b->dir1.y, d}) {
+        if (!std::isfinite(v))
+            return false;
+    }
+    // The corner as it was, its body still read through this copy while the
+    // record takes the arc.
+    PathObj corner = *path;
+    if (!path_offset_body(&corner, d, path)) {
+        *path = corner;
+        return false;
+    }
+    path_free_body(&corner);
+    return true;
+}
+
+// path_offset_edge for an edge of a piece that gives its edges up, the
+// edge at `node` in `edges`: where the offset is one path the edge record
+// takes it in place of its own and is the edge path_offset_edge would make
+// (the same path, flags, direction and convexity; the same source: the
+// edge's own, or the edge's address when it names none); else the edges
+// path_offset_edge makes go into the list before the node, and the edge is
+// freed with its node. False when path_offset_edge would be, the last edge
+// before the node then marked of unknown convexity.
+bool offset_edge_at(PathList* edges, PathNode* node, double distance, const OffsetSpec* options)
+{
+    auto* edge = static_cast<PathEdge*>(node->data);
+    // The edge as path_offset_edge would make it of its offset path.
+    auto adopted = [edge]() {
+        edge->chain = nullptr;
+        if (!edge->source)
+            edge->source = edge;
+        return true;
+    };
+    auto take = [&](PathObj* path) {
+        path_free(edge->path);
+        edge->path = path;
+        return adopted();
+    };
+    PathList made{nullptr, nullptr, 0};
+    bool one = false;
+    if (path_edge_usable(edge)) {
+        const double d = edge->direction == -1 ? -distance : distance;
+        const int32_t kind = edge->path->kind;
+        const bool round = kind == PATH_CORNER && (!options || options->corner_mode == 0);
+        if (round && !edge->path->line_room) {
+            if (corner_to_arc_in_place(edge->path, d))
+                return adopted();
+        } else if (kind == PATH_LINE || kind == PATH_ARC || round) {
+            // path_offset_edge_path gives these their one offset path, or
+            // none, without a list.
+            if (PathObj* path = path_offset_one(edge->path, d))
+                return take(path);
+        } else {
+            PathList paths{nullptr, nullptr, 0};
+            const int32_t n = path_offset_edge_path(edge->path, d, options, &paths);
+            if (n == 1 && paths.count == 1) {
+                auto* path = static_cast<PathObj*>(paths.head->data);
+                path_list_clear(&paths);
+                return take(path);
+            }
+            one = append_offset_edges(edge, &paths, n, &made);
+        }
+    }
+    while (made.head) {
+        PathNode* m = made.head;
+        if (!path_list_insert_before(edges, node, m->data))
+            path_edge_free(static_cast<PathEdge*>(m->data));
+        path_list_remove_node(&made, m);
+    }
+    if (!one && node->prev)
+        static_cast<PathEdge*>(node->prev->data)->convexity = PATH_CORNER_UNKNOWN;
+    path_edge_free(edge);
+    path_list_remove_node(edges, node);
+    return one;
 }
 
 }  // namespace
@@ -518,39 +692,30 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
         if (!piece)
             continue;
         const double d = std::fabs(lookup(piece_overrides, piece, distance));
-        PathList* fresh = path_list_new();
-        if (!fresh) {
-            path_chain_free(piece);
-            continue;
-        }
-        // Edges offset in place move over to the fresh list with their nodes.
-        for (PathNode* en = path_list_first(piece->edges); en;) {
+        // The offsets stay in the piece's list in place of their edges: a
+        // line's and most others' in the edge's own record and node.
+        PathList* edges = piece->edges;
+        for (PathNode* en = path_list_first(edges); en;) {
             PathNode* following = en->next;
             auto* edge = static_cast<PathEdge*>(en->data);
-            if (offset_line_in_place(edge, d)) {
-                path_list_move_node(piece->edges, en, fresh);
-            } else if (!path_offset_edge(edge, d, options, fresh)) {
+            if (!offset_line_in_place(edge, d) && !offset_edge_at(edges, en, d, options))
                 running = false;
-                if (fresh->tail)
-                    static_cast<PathEdge*>(fresh->tail->data)->convexity = PATH_CORNER_UNKNOWN;
-            }
             en = following;
         }
-        path_list_free(piece->edges, path_edge_free_data);
-        piece->edges = nullptr;
-        if (fresh->count == 0) {
-            path_list_delete(fresh);
+        if (!edges || edges->count == 0) {
             path_chain_free(piece);
             continue;
         }
         if (running) {
-            install_edges(piece, fresh);
+            install_edges(piece, edges);
             if (!path_list_append(result, piece))
                 path_chain_free(piece);
             continue;
         }
         // Rebuild the runs of this piece by proximity: the run that takes
         // the last edges reuses the piece record.
+        PathList* fresh = edges;
+        piece->edges = nullptr;
         bool reused = false;
         while (fresh->count > 0) {
             PathList* run = path_list_new();

@@ -16,11 +16,12 @@ bool is_corner_edge(const PathEdge* edge)
     return edge && edge->path && edge->path->kind == PATH_CORNER;
 }
 
-// Unit vector, or the vector as it is when it is too short to normalise.
-PathPoint unit_or_same(const PathPoint& v)
+// Unit vector, or the vector as it is when it is too short to normalise
+// (`is_unit` false then).
+PathPoint unit_or_same(const PathPoint& v, bool* is_unit)
 {
     PathPoint u = v;
-    path_vec_unit(v, &u);
+    *is_unit = path_vec_unit(v, &u);
     return u;
 }
 
@@ -70,24 +71,36 @@ PathPoint edge_tangent(const PathEdge* edge, bool at_end)
     return t;
 }
 
-int32_t convexity(PathEdge* edge1, PathEdge* edge2, PathPoint* tangent1, PathPoint* tangent2, PathCornerCarry* carry)
+int32_t convexity(PathEdge* edge1, PathEdge* edge2, PathPoint* tangent1, PathPoint* tangent2, PathCornerCarry* carry,
+                  PathCornerTangents* tangents)
 {
+    if (tangents)
+        tangents->units = false;
     if (!edge1 || !edge2)
         return PATH_CORNER_UNKNOWN;
     int32_t result = PATH_CORNER_TANGENT;
     if (!is_corner_edge(edge1) && !is_corner_edge(edge2)) {
         // The unit is a function of the tangent alone: one read before to
         // the last bit has it already.
-        const PathPoint r1 = edge_tangent(edge1, true);
+        // A line's tangent is the same at both ends: the one read at the
+        // start of this corner's first edge, by the corner before, stands.
+        const bool same_line =
+            carry && carry->valid && carry->edge == edge1 && path_edge_usable(edge1) && edge1->path->kind == PATH_LINE;
+        const PathPoint r1 = same_line ? carry->tangent : edge_tangent(edge1, true);
         const PathPoint r2 = edge_tangent(edge2, false);
-        const PathPoint t1 = carry && carry->valid && same_bits(carry->tangent, r1) ? carry->unit : unit_or_same(r1);
-        const PathPoint t2 = unit_or_same(r2);
+        const bool carried = same_line || (carry && carry->valid && same_bits(carry->tangent, r1));
+        bool unit1 = carried && carry->is_unit;
+        const PathPoint t1 = carried ? carry->unit : unit_or_same(r1, &unit1);
+        bool unit2 = false;
+        const PathPoint t2 = unit_or_same(r2, &unit2);
         if (carry)
-            *carry = PathCornerCarry{r2, t2, true};
+            *carry = PathCornerCarry{r2, t2, edge2, unit2, true};
         if (tangent1)
             *tangent1 = t1;
         if (tangent2)
             *tangent2 = t2;
+        if (tangents)
+            *tangents = PathCornerTangents{t1, t2, unit1 && unit2};
         const double s = path_vec_cross(t1, t2);
         const double c = path_vec_dot(t1, t2);
         if (s > PATH_CORNER_ANGLE_TOL)
@@ -105,7 +118,7 @@ int32_t convexity(PathEdge* edge1, PathEdge* edge2, PathPoint* tangent1, PathPoi
 
 int32_t path_edge_convexity(PathEdge* edge1, PathEdge* edge2, PathPoint* tangent1, PathPoint* tangent2)
 {
-    return convexity(edge1, edge2, tangent1, tangent2, nullptr);
+    return convexity(edge1, edge2, tangent1, tangent2, nullptr, nullptr);
 }
 
 bool path_edge_curvature_sign(const PathEdge* edge, const PathParam& param, double* curvature, int32_t* sign)
@@ -161,13 +174,13 @@ int32_t path_corner_classify(PathEdge* edge1, PathEdge* edge2, PathNode* node, P
 }
 
 int32_t path_corner_classify(PathEdge* edge1, PathEdge* edge2, PathNode* node, PathList* edges, bool insert,
-                             PathEdge** inserted, PathCornerCarry* carry)
+                             PathEdge** inserted, PathCornerCarry* carry, PathCornerTangents* tangents)
 {
     if (inserted)
         *inserted = nullptr;
     PathPoint t1{0.0, 0.0};
     PathPoint t2{0.0, 0.0};
-    const int32_t result = convexity(edge1, edge2, &t1, &t2, carry);
+    const int32_t result = convexity(edge1, edge2, &t1, &t2, carry, tangents);
     if (result != PATH_CORNER_CONVEX || !insert || !edges)
         return result;
     PathEdge* corner = path_corner_edge_new(edge1, edge2, t1, t2);

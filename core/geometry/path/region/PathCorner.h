@@ -40,9 +40,21 @@ int32_t path_corner_classify(PathEdge* edge1, PathEdge* edge2, PathNode* node, P
 struct PathCornerCarry {
     PathPoint tangent{};
     PathPoint unit{};
+    const PathEdge* edge = nullptr;  // whose start the tangent was read at (unchanged since)
+    bool is_unit = false;            // false: the tangent was too short and `unit` is the tangent itself
     bool valid = false;
 };
+// The tangents a corner was judged by, at edge1's end and edge2's start, made
+// units; one too short for that is kept as it was read, and `units` is then
+// false (as it is when either edge is a corner edge, whose tangents are not
+// read).
+struct PathCornerTangents {
+    PathPoint t1{};
+    PathPoint t2{};
+    bool units = false;
+};
 // path_corner_classify for corners taken in order along a list, passing the
-// unit tangent of a line from one corner to the next through `carry`.
+// unit tangent of a line from one corner to the next through `carry`;
+// `tangents` (optional) receives the corner's tangents.
 int32_t path_corner_classify(PathEdge* edge1, PathEdge* edge2, PathNode* node, PathList* edges, bool insert,
-                             PathEdge** inserted, PathCornerCarry* carry);
+                             PathEdge** inserted, PathCornerCarry* carry, PathCornerTangents* tangents = nullptr);
