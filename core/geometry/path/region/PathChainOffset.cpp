@@ -44,29 +44,6 @@ double lookup(const PathList* list, const void* key, double def)
     return d;
 }
 
-// Attaches the edges of a list to a chain (chain pointers, box, closed),
-// in one walk: the box is the one path_chain_update_box makes, merged in
-// the same order.
-void install_edges(PathChain* chain, PathList* edges)
-{
-    chain->edges = edges;
-    bool first = true;
-    for (PathNode* n = path_list_first(edges); n; n = n->next) {
-        auto* e = static_cast<PathEdge*>(n->data);
-        e->chain = chain;
-        if (!e->path)
-            continue;
-        if (first) {
-            chain->box = e->path->box;
-            first = false;
-        } else {
-            path_box_merge(&chain->box, e->path->box);
-        }
-    }
-    if (!path_chain_update_closed(chain))
-        chain->closed = 0;
-}
-
 PathChain* new_piece(const PathChain* input)
 {
     PathChain* piece = path_chain_new(nullptr, nullptr);
@@ -81,19 +58,6 @@ bool add_to_piece(PathChain* piece, PathEdge* edge)
     return piece && path_chain_push_edge(piece, edge, false);
 }
 
-// The box grown by the edge just put at the end of the piece, and the
-// edge's chain set, as path_chain_push_edge leaves them.
-void linked_to_piece(PathChain* piece, PathEdge* edge)
-{
-    if (edge->path) {
-        if (piece->edges->count == 1)
-            piece->box = edge->path->box;
-        else
-            path_box_merge(&piece->box, edge->path->box);
-    }
-    edge->chain = piece;
-}
-
 // add_to_piece for an edge in the copy list: its node moves over to the
 // piece, so that nothing is allocated for it and the copy list is left
 // without it.
@@ -102,7 +66,7 @@ bool move_to_piece(PathChain* piece, PathList* copies, PathNode* node)
     if (!piece->edges && !(piece->edges = path_list_new()))
         return false;
     path_list_move_node(copies, node, piece->edges);
-    linked_to_piece(piece, static_cast<PathEdge*>(node->data));
+    path_chain_edge_linked(piece, static_cast<PathEdge*>(node->data));
     return true;
 }
 
@@ -361,7 +325,7 @@ PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, doubl
         PathEdge* corner = nullptr;
         const int32_t c = path_corner_classify(e1, e2, nullptr, piece->edges, same, &corner, &carry, &tangents);
         if (corner)
-            linked_to_piece(piece, corner);
+            path_chain_edge_linked(piece, corner);
         if (c == PATH_CORNER_CONCAVE && same && turns_round_a_spike(e1, e2, tangents)) {
             if (!add_spike_corner(piece, e1, e2, tangents.t1, tangents.t2) || !move_to_piece(piece, copies, node)) {
                 ok = false;
@@ -398,7 +362,7 @@ PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, doubl
         PathEdge* corner = nullptr;
         const int32_t c = path_corner_classify(last, first, nullptr, piece->edges, same, &corner, nullptr, &tangents);
         if (corner)
-            linked_to_piece(piece, corner);
+            path_chain_edge_linked(piece, corner);
         else if (c == PATH_CORNER_CONCAVE && same && turns_round_a_spike(last, first, tangents))
             ok = add_spike_corner(piece, last, first, tangents.t1, tangents.t2);
     }
@@ -707,7 +671,7 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
             continue;
         }
         if (running) {
-            install_edges(piece, edges);
+            path_chain_take_edges(piece, edges);
             if (!path_list_append(result, piece))
                 path_chain_free(piece);
             continue;
@@ -724,7 +688,7 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
             path_edges_chain_by_proximity(fresh, pt, run);
             PathChain* chain = nullptr;
             if (fresh->count == 0) {
-                install_edges(piece, run);
+                path_chain_take_edges(piece, run);
                 chain = piece;
                 reused = true;
             } else {

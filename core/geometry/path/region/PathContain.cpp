@@ -635,6 +635,30 @@ inline bool inner_straight(PathSegReader* reader, int32_t i, double base, PathPo
 // over its whole segment, whose box is the box of its two vertices) is left
 // out where `pass_over` (given its two vertices) says that the caller would
 // do nothing with it.
+// The segments of a polyline edge in the edge's direction, each loaded as
+// the edge it stands for and handed to `fn` (false from it: stop, and so
+// false from here), an inner straight one passed over where `pass_over`
+// (given its two vertices) says so. A segment that cannot be loaded ends the
+// edge's walk.
+template <typename PassOver, typename Fn>
+bool run_segments(const PathEdge* edge, bool joined, double base, PassOver&& pass_over, Fn&& fn)
+{
+    const int32_t count = path_edge_segment_count(edge);
+    PathSegReader reader(edge->path);
+    PathSegmentEdge segment;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t i = edge->direction < 0 ? count - 1 - k : k;
+        PathPoint p0{}, p1{};
+        if (inner_straight(&reader, i, base, &p0, &p1) && pass_over(p0, p1))
+            continue;
+        if (!segment.load(&reader, edge, i, joined))
+            return true;
+        if (!fn(segment))
+            return false;
+    }
+    return true;
+}
+
 template <typename PassOver>
 auto chain_segments_with(const PathChain* chain, PassOver pass_over)
 {
@@ -650,19 +674,10 @@ auto chain_segments_with(const PathChain* chain, PassOver pass_over)
                     return;
                 continue;
             }
-            const int32_t count = path_edge_segment_count(edge);
-            PathSegReader reader(edge->path);
-            PathSegmentEdge segment;
-            for (int32_t k = 0; k < count; ++k) {
-                const int32_t i = edge->direction < 0 ? count - 1 - k : k;
-                PathPoint p0{}, p1{};
-                if (inner_straight(&reader, i, base, &p0, &p1) && pass_over(p0, p1))
-                    continue;
-                if (!segment.load(&reader, edge, i, joined))
-                    break;
-                if (!fn(static_cast<const PathObj*>(segment.path())))
-                    return;
-            }
+            if (!run_segments(edge, joined, base, pass_over, [&](PathSegmentEdge& segment) {
+                    return fn(static_cast<const PathObj*>(segment.path()));
+                }))
+                return;
         }
     };
 }
@@ -1605,21 +1620,16 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe)
         // without arcs, of the largest vertex x of those segments (a segment
         // reaching that lies to the right of it, and the first of the largest
         // wins).
-        const int32_t count = path_edge_segment_count(edge);
-        PathSegReader reader(edge->path);
-        PathSegmentEdge segment;
-        for (int32_t k = 0; k < count; ++k) {
-            const int32_t i = edge->direction < 0 ? count - 1 - k : k;
-            PathPoint p0{}, p1{};
+        auto left_of_right = [&](const PathPoint& p0, const PathPoint& p1) {
             const double left = std::max(x - (40.0 * base + 1e-15 * std::fabs(x)), clear);
-            if (inner_straight(&reader, i, base, &p0, &p1) && p0.x < left && p1.x < left)
-                continue;
-            if (!segment.load(&reader, edge, i, joined))
-                break;
+            return p0.x < left && p1.x < left;
+        };
+        run_segments(edge, joined, base, left_of_right, [&](PathSegmentEdge& segment) {
             step(segment.edge());
             if (mark.edge == segment.edge())
                 mark = EdgeMark{edge, segment.run_param(mark.param)};
-        }
+            return true;
+        });
     }
     if (probe)
         *probe = mark;

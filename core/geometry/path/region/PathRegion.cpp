@@ -178,19 +178,34 @@ PathChain* path_chain_new(PathRegion* region, PathList* edges)
     chain->box = PathBox{0.0, 0.0, 0.0, 0.0};
     chain->closed = 0;
     chain->flags = 0;
-    for (PathNode* n = path_list_first(edges); n; n = n->next) {
-        if (auto* e = static_cast<PathEdge*>(n->data))
-            e->chain = chain;
-    }
-    chain_box_from_edges(chain);
-    path_chain_update_closed(chain);
+    path_chain_take_edges(chain, edges);
     return chain;
 }
 
-namespace {
+void path_chain_take_edges(PathChain* chain, PathList* edges)
+{
+    chain->edges = edges;
+    // The box as chain_box_from_edges makes it, in the same walk.
+    bool first = true;
+    for (PathNode* n = path_list_first(edges); n; n = n->next) {
+        auto* e = static_cast<PathEdge*>(n->data);
+        if (!e)
+            continue;
+        e->chain = chain;
+        if (!e->path)
+            continue;
+        if (first) {
+            chain->box = e->path->box;
+            first = false;
+        } else {
+            path_box_merge(&chain->box, e->path->box);
+        }
+    }
+    if (!path_chain_update_closed(chain))
+        chain->closed = 0;
+}
 
-// The box grown by the edge just linked in, the edge's chain set.
-void edge_linked(PathChain* chain, PathEdge* edge)
+void path_chain_edge_linked(PathChain* chain, PathEdge* edge)
 {
     if (edge->path) {
         if (chain->edges->count == 1)
@@ -200,6 +215,8 @@ void edge_linked(PathChain* chain, PathEdge* edge)
     }
     edge->chain = chain;
 }
+
+namespace {
 
 // The chain's edge list, made when it has none yet; false when it cannot be.
 bool has_edge_list(PathChain* chain)
@@ -214,7 +231,7 @@ bool push_edge(PathChain* chain, PathEdge* edge, bool at_front)
 {
     if (!has_edge_list(chain) || !path_list_push(chain->edges, edge, at_front))
         return false;
-    edge_linked(chain, edge);
+    path_chain_edge_linked(chain, edge);
     return true;
 }
 
@@ -273,7 +290,7 @@ PathEdge* path_chain_take_node(PathChain* chain, PathList* from, PathNode* node,
         return nullptr;
     path_list_move_node_to(from, node, chain->edges, !at_back);
     node->data = edge;
-    edge_linked(chain, edge);
+    path_chain_edge_linked(chain, edge);
     return edge;
 }
 

@@ -154,6 +154,10 @@ void path_edge_free(PathEdge* edge);
 // New chain over an edge list (taken over; may be null or empty): every edge's
 // chain is set, box from the edges, closed from the end points.
 PathChain* path_chain_new(PathRegion* region, PathList* edges);
+// The list (taken over) as the chain's edges: their chain set, the chain's
+// box from them (left as it was when no edge has a path) and closed from its
+// end points (0 where they cannot be read), in one walk.
+void path_chain_take_edges(PathChain* chain, PathList* edges);
 // Grows the box (sets it for the first edge), sets the edge's chain, inserts
 // the edge at the front or the back and recomputes closed. False when the
 // list cannot be grown (the edge then stays with the caller).
@@ -161,6 +165,10 @@ bool path_chain_add_edge(PathChain* chain, PathEdge* edge, bool at_front);
 // As path_chain_add_edge with the closed flag left as it was: for a caller
 // adding many edges in a row, which sets it once at the end.
 bool path_chain_push_edge(PathChain* chain, PathEdge* edge, bool at_front);
+// What path_chain_push_edge does once the edge is in the chain's list: the
+// box grown by it (set for the list's first edge) and the edge's chain set,
+// for callers that move list nodes in themselves.
+void path_chain_edge_linked(PathChain* chain, PathEdge* edge);
 // New edge over the path (taken over) with direction and convexity, added at
 // the back or the front. Null when memory runs out (the path stays with the
 // caller).
