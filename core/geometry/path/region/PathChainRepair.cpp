@@ -612,6 +612,22 @@ public:
             flush();
     }
 
+    // Joints of lines made beside the walk, as join would make them: the
+    // first line of the first joint is `first`, `last` (a line whose body
+    // the last joint rewrote, its box left behind) the second of the last.
+    void begin_beside(const PathObj* first)
+    {
+        if (stale_ != first)
+            flush();
+    }
+    double largest() const { return largest_; }
+    void note_gap(double gap)
+    {
+        if (gap > largest_)
+            largest_ = gap;
+    }
+    void end_beside(PathObj* last) { stale_ = last; }
+
 private:
     void flush()
     {
@@ -634,16 +650,25 @@ class TailBox {
 public:
     void add(const PathEdge* edge)
     {
+        if (!edge || !edge->path) {
+            usable_ = false;
+            return;
+        }
+        add_box(edge->path->box);
+    }
+    // The box of an edge's path, the path itself not at hand.
+    void add_box(const PathBox& box)
+    {
         if (!usable_)
             return;
-        if (!edge || !edge->path || has_nan(edge->path->box)) {
+        if (has_nan(box)) {
             usable_ = false;
             return;
         }
         if (any_)
-            path_box_merge(&box_, edge->path->box);
+            path_box_merge(&box_, box);
         else
-            box_ = edge->path->box;
+            box_ = box;
         any_ = true;
     }
     // The chain box of a list whose edges after the head were all added.
@@ -735,6 +760,8 @@ private:
         open_ = run;
         cur_ = slot;
         vertices_.emplace(run->path);
+        if (replay_inner_joints(run, count))
+            return;
         for (int32_t k = 1; k < count; ++k) {
             const int next = 1 - cur_;
             if (!slots_[next].load_next(&*reader_, run, path_order_index(run, k, count)))
@@ -745,6 +772,54 @@ private:
                 tail_->add(slots_[cur_].edge());
             cur_ = next;
         }
+    }
+    // The inner joints the loop in open_run makes, made on the run's vertex
+    // array without a segment record: each segment's line is read off its
+    // vertices, joined with the line before by the same construction, and
+    // written back once its last inner joint is made, its box going to the
+    // tail box as the loop's record would take it. The last segment ends in
+    // the other slot as the loop leaves it. Taken only where the loop's
+    // records are plainly lines over [0, 1] whose every joint rewrites both
+    // (a base tolerance below 1) and the vertices lie in one block; false,
+    // nothing done, elsewhere.
+    bool replay_inner_joints(PathEdge* run, int32_t count)
+    {
+        const PathObj* path = run->path;
+        const PathPolyBody* body = path_poly_body_of(path);
+        SegmentEdge& first = slots_[cur_];
+        const PathObj* record = first.record();
+        if (count < 2 || (body->more && body->more->count > 0) || !body->vertices || path->start.span < 0 ||
+            static_cast<int64_t>(path->start.span) + count >= body->count || !(path_tol_base() < 1.0) ||
+            record->kind != PATH_LINE || record->start.t != 0.0 || record->end.t != 1.0)
+            return false;
+        // The last segment's record as the loop loads it: its vertices are
+        // not written before its joint.
+        const int last = 1 - cur_;
+        if (!slots_[last].load(&*reader_, run, path_order_index(run, count - 1, count)))
+            return false;
+        PathVertex* v = body->vertices + path->start.span;
+        const int32_t direction = run->direction;
+        walk_.begin_beside(record);
+        PathLineBody line1 = first.line();
+        int32_t i1 = first.index;
+        for (int32_t k = 1; k < count; ++k) {
+            const int32_t i2 = path_order_index(run, k, count);
+            PathLineBody line2{{v[i2].x, v[i2].y}, {v[i2 + 1].x, v[i2 + 1].y}};
+            PathBox box{};
+            walk_.note_gap(path_unit_line_pair_join_in_walk(&line1, &line2, direction, walk_.largest(), &box));
+            v[i1].x = line1.p0.x;
+            v[i1].y = line1.p0.y;
+            v[i1 + 1].x = line1.p1.x;
+            v[i1 + 1].y = line1.p1.y;
+            if (tail_)
+                tail_->add_box(box);
+            line1 = line2;
+            i1 = i2;
+        }
+        *slots_[last].segment.line() = line1;
+        walk_.end_beside(slots_[last].record());
+        cur_ = last;
+        return true;
     }
     void put_back(SegmentEdge& segment)
     {

@@ -15,7 +15,10 @@ namespace {
 
 // One side of a joint: the edge's path read in the edge's direction.
 struct JointSide {
-    PathObj* path;
+    PathObj* path;       // null for a line held as a body alone
+    PathLineBody* line;  // a line's body, over [a, b]
+    double a;
+    double b;
     int32_t direction;
     bool first;         // the first edge of the pair (the joint is its end)
     PathPoint joint;    // point at the joint
@@ -34,20 +37,28 @@ bool unit_of(const PathPoint& v, PathPoint* out)
 // A line side for a joint with another line: the evaluation
 // path_eval_tangent would make, without its dispatch; the joint of two lines
 // reads their derivatives only (their units where it must, see join_lines).
-void read_line_side(PathObj* path, int32_t direction, bool first, JointSide* side)
+void read_line_body_side(PathLineBody* body, double a, double b, int32_t direction, bool first, JointSide* side)
 {
-    side->path = path;
+    side->path = nullptr;
+    side->line = body;
+    side->a = a;
+    side->b = b;
     side->direction = direction == -1 ? -1 : 1;
     side->first = first;
     // The first edge meets the joint at its end, the second at its start.
     const bool joint_at_path_end = first == (side->direction == 1);
-    const PathLineBody& body = *path_line_body_of(path);
     PathPoint d{};
-    path_line_eval(body, joint_at_path_end ? path->end.t : path->start.t, &side->joint, &d);
-    path_line_eval(body, joint_at_path_end ? path->start.t : path->end.t, &side->far, nullptr);
+    path_line_eval(*body, joint_at_path_end ? b : a, &side->joint, &d);
+    path_line_eval(*body, joint_at_path_end ? a : b, &side->far, nullptr);
     if (side->direction == -1)
         d = PathPoint{-d.x, -d.y};
     side->deriv = d;
+}
+
+void read_line_side(PathObj* path, int32_t direction, bool first, JointSide* side)
+{
+    read_line_body_side(path_line_body_of(path), path->start.t, path->end.t, direction, first, side);
+    side->path = path;
 }
 
 bool read_side(PathObj* path, int32_t direction, bool first, JointSide* side)
@@ -90,14 +101,11 @@ enum class LineBox { Update, Leave };
 
 // Line body whose parameter range [a, b] runs from U (at a) to V (at b). True
 // when the body was rewritten.
-bool set_line_ends(PathObj* path, const PathPoint& u, const PathPoint& v, LineBox box)
+bool set_line_ends(PathLineBody* body, double a, double b, const PathPoint& u, const PathPoint& v)
 {
-    const double a = path->start.t;
-    const double b = path->end.t;
     const double w = b - a;
     if (!(std::fabs(w) > path_tol_base()))
         return false;
-    PathLineBody* body = path_line_body_of(path);
     if (w == 1.0) {
         // The usual range [0, 1]: a division by 1 is exact, so left out.
         body->p0 = PathPoint{b * u.x - a * v.x, b * u.y - a * v.y};
@@ -106,20 +114,21 @@ bool set_line_ends(PathObj* path, const PathPoint& u, const PathPoint& v, LineBo
         body->p0 = PathPoint{(b * u.x - a * v.x) / w, (b * u.y - a * v.y) / w};
         body->p1 = PathPoint{((1.0 - a) * v.x - (1.0 - b) * u.x) / w, ((1.0 - a) * v.y - (1.0 - b) * u.y) / w};
     }
-    // path_update_box's line case, without its dispatch.
-    if (box == LineBox::Update)
-        path_line_box(*body, a, b, &path->box);
     return true;
 }
 
-// Rebuilds a line edge so that its joint end lies at J (far end kept).
+// Rebuilds a line edge so that its joint end lies at J (far end kept); the
+// box of a line with a record as `box` says.
 bool rebuild_line(const JointSide& side, const PathPoint& j, LineBox box = LineBox::Update)
 {
     // In the path's own order: the first edge runs far -> J, the second J -> far.
     const bool far_first = side.first == (side.direction == 1);
-    if (far_first)
-        return set_line_ends(side.path, side.far, j, box);
-    return set_line_ends(side.path, j, side.far, box);
+    const bool moved = far_first ? set_line_ends(side.line, side.a, side.b, side.far, j)
+                                 : set_line_ends(side.line, side.a, side.b, j, side.far);
+    // path_update_box's line case, without its dispatch.
+    if (moved && box == LineBox::Update && side.path)
+        path_line_box(*side.line, side.a, side.b, &side.path->box);
+    return moved;
 }
 
 // The arc segment (in the path's order) that keeps the far end and the far
@@ -240,9 +249,8 @@ std::optional<LineJoin> line_join_by_derivs(const PathPoint& d1, const PathPoint
     return against_in_line < 0 ? LineJoin::Weighted : LineJoin::Crossing;
 }
 
-// The joint of two lines; true when the second line's body was rewritten (its
-// box as second_box says).
-bool join_lines(const JointSide& s1, const JointSide& s2, LineBox second_box = LineBox::Update)
+// The point where two lines are joined.
+PathPoint line_joint(const JointSide& s1, const JointSide& s2)
 {
     const double base = path_tol_base();
     // The units serve the choice only, and are made only where it is close.
@@ -262,8 +270,7 @@ bool join_lines(const JointSide& s1, const JointSide& s2, LineBox second_box = L
     if (*choice == LineJoin::Middle) {
         path_point_mid(s1.joint, s2.joint, &j);
     } else if (*choice == LineJoin::Weighted ||
-               path_line_line_intersect(*path_line_body_of(s1.path), *path_line_body_of(s2.path), &p, &q, &crossing,
-                                        &order, nullptr) != 1) {
+               path_line_line_intersect(*s1.line, *s2.line, &p, &q, &crossing, &order, nullptr) != 1) {
         const double la = path_point_dist(s1.far, s1.joint);
         const double lb = path_point_dist(s2.joint, s2.far);
         const double k = la + lb > 0.0 ? la / (la + lb) : 0.5;
@@ -271,6 +278,14 @@ bool join_lines(const JointSide& s1, const JointSide& s2, LineBox second_box = L
     } else {
         j = crossing;
     }
+    return j;
+}
+
+// The joint of two lines; true when the second line's body was rewritten (its
+// box as second_box says).
+bool join_lines(const JointSide& s1, const JointSide& s2, LineBox second_box = LineBox::Update)
+{
+    const PathPoint j = line_joint(s1, s2);
     rebuild_line(s1, j);
     return rebuild_line(s2, j, second_box);
 }
@@ -291,8 +306,7 @@ bool join_line_arc(const JointSide& ln, const JointSide& ar)
         double q[2]{};
         PathPoint pts[2]{};
         int32_t orders[2]{};
-        const int32_t n = path_line_arc_intersect(*path_line_body_of(ln.path), *path_arc_body_of(ar.path), p, q, pts,
-                                                  orders, nullptr);
+        const int32_t n = path_line_arc_intersect(*ln.line, *path_arc_body_of(ar.path), p, q, pts, orders, nullptr);
         if (n == 2) {
             cand[0] = pts[0];
             cand[1] = pts[1];
@@ -467,6 +481,21 @@ PathLineJoint path_line_pair_join_in_walk(PathObj* line1, int32_t direction1, Pa
     out.gap = gap_above(s1.joint, s2.joint, largest);
     out.second_moved = join_lines(s1, s2, LineBox::Leave);
     return out;
+}
+
+double path_unit_line_pair_join_in_walk(PathLineBody* line1, PathLineBody* line2, int32_t direction, double largest,
+                                        PathBox* first_box)
+{
+    JointSide s1;
+    JointSide s2;
+    read_line_body_side(line1, 0.0, 1.0, direction, true, &s1);
+    read_line_body_side(line2, 0.0, 1.0, direction, false, &s2);
+    const double gap = gap_above(s1.joint, s2.joint, largest);
+    const PathPoint j = line_joint(s1, s2);
+    if (rebuild_line(s1, j))
+        path_line_box(*line1, 0.0, 1.0, first_box);
+    rebuild_line(s2, j);
+    return gap;
 }
 
 int32_t path_line_pair_intersect(const PathLineBody& line1, double a, double b, const PathLineBody& line2, double c,

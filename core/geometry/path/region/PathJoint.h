@@ -41,6 +41,14 @@ struct PathLineJoint {
 PathLineJoint path_line_pair_join_in_walk(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2,
                                           double largest);
 
+// The same on two lines over [0, 1] held as bodies alone, both read in one
+// direction (consecutive segments of a polyline run): the same gap and the
+// same bodies, and the box the first line's rebuild gives it in *first_box
+// (left as it was when the base tolerance keeps a range of 1 from being
+// rebuilt).
+double path_unit_line_pair_join_in_walk(PathLineBody* line1, PathLineBody* line2, int32_t direction, double largest,
+                                        PathBox* first_box);
+
 // Intersection of two line bodies over the ranges [a, b] and [c, d] (junction:
 // the two edges meet at a chain junction; only a concave junction changes the
 // answer, forcing a crossing even for nearly parallel lines). Writes
