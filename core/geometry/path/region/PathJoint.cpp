@@ -37,7 +37,7 @@ bool unit_of(const PathPoint& v, PathPoint* out)
 // A line side for a joint with another line: the evaluation
 // path_eval_tangent would make, without its dispatch; the joint of two lines
 // reads their derivatives only (their units where it must, see join_lines).
-void read_line_body_side(PathLineBody* body, double a, double b, int32_t direction, bool first, JointSide* side)
+inline void read_line_body_side(PathLineBody* body, double a, double b, int32_t direction, bool first, JointSide* side)
 {
     side->path = nullptr;
     side->line = body;
@@ -101,7 +101,7 @@ enum class LineBox { Update, Leave };
 
 // Line body whose parameter range [a, b] runs from U (at a) to V (at b). True
 // when the body was rewritten.
-bool set_line_ends(PathLineBody* body, double a, double b, const PathPoint& u, const PathPoint& v)
+inline bool set_line_ends(PathLineBody* body, double a, double b, const PathPoint& u, const PathPoint& v)
 {
     const double w = b - a;
     if (!(std::fabs(w) > path_tol_base()))
@@ -119,7 +119,7 @@ bool set_line_ends(PathLineBody* body, double a, double b, const PathPoint& u, c
 
 // Rebuilds a line edge so that its joint end lies at J (far end kept); the
 // box of a line with a record as `box` says.
-bool rebuild_line(const JointSide& side, const PathPoint& j, LineBox box = LineBox::Update)
+inline bool rebuild_line(const JointSide& side, const PathPoint& j, LineBox box = LineBox::Update)
 {
     // In the path's own order: the first edge runs far -> J, the second J -> far.
     const bool far_first = side.first == (side.direction == 1);
@@ -492,8 +492,15 @@ double path_unit_line_pair_join_in_walk(PathLineBody* line1, PathLineBody* line2
     read_line_body_side(line2, 0.0, 1.0, direction, false, &s2);
     const double gap = gap_above(s1.joint, s2.joint, largest);
     const PathPoint j = line_joint(s1, s2);
-    if (rebuild_line(s1, j))
-        path_line_box(*line1, 0.0, 1.0, first_box);
+    if (rebuild_line(s1, j)) {
+        // path_line_box over [0, 1], without the calls.
+        PathPoint p{};
+        PathPoint q{};
+        path_line_eval(*line1, 0.0, &p, nullptr);
+        path_line_eval(*line1, 1.0, &q, nullptr);
+        *first_box = PathBox{p.x, p.y, p.x, p.y};
+        path_box_add_point(first_box, q);
+    }
     rebuild_line(s2, j);
     return gap;
 }
