@@ -650,11 +650,13 @@ class TailBox {
 public:
     void add(const PathEdge* edge)
     {
-        if (!edge || !edge->path) {
+        if (!usable_)
+            return;
+        if (!edge || !edge->path || has_nan(edge->path->box)) {
             usable_ = false;
             return;
         }
-        add_box(edge->path->box);
+        merge(edge->path->box);
     }
     // The box of an edge's path, the path itself not at hand.
     void add_box(const PathBox& box)
@@ -665,11 +667,7 @@ public:
             usable_ = false;
             return;
         }
-        if (any_)
-            path_box_merge(&box_, box);
-        else
-            box_ = box;
-        any_ = true;
+        merge(box);
     }
     // The chain box of a list whose edges after the head were all added.
     bool chain_box(const PathList* edges, PathBox* out) const
@@ -684,6 +682,14 @@ public:
     }
 
 private:
+    void merge(const PathBox& box)
+    {
+        if (any_)
+            path_box_merge(&box_, box);
+        else
+            box_ = box;
+        any_ = true;
+    }
     static bool has_nan(const PathBox& b)
     {
         return std::isnan(b.xmin) || std::isnan(b.ymin) || std::isnan(b.xmax) || std::isnan(b.ymax);

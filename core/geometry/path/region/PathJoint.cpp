@@ -443,6 +443,36 @@ PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t d
     return made(join_arcs(s1, s2));
 }
 
+// path_line_pair_join_in_walk on two line bodies over [0, 1]; the first
+// line's box, as its rebuild makes it, in *first_box (left as it was when the
+// line is not rewritten).
+inline PathLineJoint unit_lines_join_in_walk(PathLineBody* line1, int32_t direction1, PathLineBody* line2,
+                                             int32_t direction2, double largest, PathBox* first_box)
+{
+    JointSide s1;
+    JointSide s2;
+    read_line_body_side(line1, 0.0, 1.0, direction1, true, &s1);
+    read_line_body_side(line2, 0.0, 1.0, direction2, false, &s2);
+    PathLineJoint out{};
+    out.gap = gap_above(s1.joint, s2.joint, largest);
+    const PathPoint j = line_joint(s1, s2);
+    // rebuild_line with the range written out: the first line runs far -> J
+    // in its path's order when read forward, the second J -> far.
+    const bool far_first1 = s1.direction == 1;
+    const bool far_first2 = s2.direction != 1;
+    if (set_line_ends(line1, 0.0, 1.0, far_first1 ? s1.far : j, far_first1 ? j : s1.far)) {
+        // path_line_box over [0, 1], without the calls.
+        PathPoint p{};
+        PathPoint q{};
+        path_line_eval(*line1, 0.0, &p, nullptr);
+        path_line_eval(*line1, 1.0, &q, nullptr);
+        *first_box = PathBox{p.x, p.y, p.x, p.y};
+        path_box_add_point(first_box, q);
+    }
+    out.second_moved = set_line_ends(line2, 0.0, 1.0, far_first2 ? s2.far : j, far_first2 ? j : s2.far);
+    return out;
+}
+
 }  // namespace
 
 bool path_edge_pair_join(PathObj* path1, int32_t direction1, PathObj* path2, int32_t direction2)
@@ -473,6 +503,11 @@ double path_line_pair_joint_gap(PathObj* line1, int32_t direction1, PathObj* lin
 PathLineJoint path_line_pair_join_in_walk(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2,
                                           double largest)
 {
+    // Lines over [0, 1], as path_line_new makes them, are the walk's usual
+    // pair: their ranges are known.
+    if (line1->start.t == 0.0 && line1->end.t == 1.0 && line2->start.t == 0.0 && line2->end.t == 1.0)
+        return unit_lines_join_in_walk(path_line_body_of(line1), direction1, path_line_body_of(line2), direction2,
+                                       largest, &line1->box);
     JointSide s1;
     JointSide s2;
     read_line_side(line1, direction1, true, &s1);
@@ -486,23 +521,7 @@ PathLineJoint path_line_pair_join_in_walk(PathObj* line1, int32_t direction1, Pa
 double path_unit_line_pair_join_in_walk(PathLineBody* line1, PathLineBody* line2, int32_t direction, double largest,
                                         PathBox* first_box)
 {
-    JointSide s1;
-    JointSide s2;
-    read_line_body_side(line1, 0.0, 1.0, direction, true, &s1);
-    read_line_body_side(line2, 0.0, 1.0, direction, false, &s2);
-    const double gap = gap_above(s1.joint, s2.joint, largest);
-    const PathPoint j = line_joint(s1, s2);
-    if (rebuild_line(s1, j)) {
-        // path_line_box over [0, 1], without the calls.
-        PathPoint p{};
-        PathPoint q{};
-        path_line_eval(*line1, 0.0, &p, nullptr);
-        path_line_eval(*line1, 1.0, &q, nullptr);
-        *first_box = PathBox{p.x, p.y, p.x, p.y};
-        path_box_add_point(first_box, q);
-    }
-    rebuild_line(s2, j);
-    return gap;
+    return unit_lines_join_in_walk(line1, direction, line2, direction, largest, first_box).gap;
 }
 
 int32_t path_line_pair_intersect(const PathLineBody& line1, double a, double b, const PathLineBody& line2, double c,
