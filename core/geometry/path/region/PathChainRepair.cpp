@@ -278,6 +278,27 @@ bool run_walkable(const PathEdge* run, double join_distance)
     // component; only a span within the join distance needs the length.
     const double tolerance = path_tol_base();
     PathSegReader reader(path);
+    auto long_enough = [&](int32_t i, const PathPoint& p0, const PathPoint& p1) {
+        const double span = std::max(std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y));
+        return span > join_distance || (reader.assign(i) && path_length_above(reader.path(), join_distance));
+    };
+    const PathPolyBody* body = path_poly_body_of(path);
+    if ((!body->more || body->more->count == 0) && body->vertices && path->start.span >= 0 &&
+        static_cast<int64_t>(path->start.span) + n < body->count) {
+        // One block: each vertex read once, though two segments share it.
+        const PathVertex* v = body->vertices + path->start.span;
+        auto plain = [](const PathVertex& p) {
+            return std::isfinite(p.x) && std::isfinite(p.y) && !signed_zero(p.x) && !signed_zero(p.y);
+        };
+        if (!plain(v[0]))
+            return false;
+        for (int32_t i = 0; i < n; ++i) {
+            if (std::fabs(v[i].bulge) > tolerance || !plain(v[i + 1]) ||
+                !long_enough(i, PathPoint{v[i].x, v[i].y}, PathPoint{v[i + 1].x, v[i + 1].y}))
+                return false;
+        }
+        return true;
+    }
     for (int32_t i = 0; i < n; ++i) {
         PathPoint p0{}, p1{};
         double bulge = 0.0;
@@ -287,8 +308,7 @@ bool run_walkable(const PathEdge* run, double join_distance)
             if (!std::isfinite(v) || signed_zero(v))
                 return false;
         }
-        const double span = std::max(std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y));
-        if (!(span > join_distance) && !(reader.assign(i) && path_length_above(reader.path(), join_distance)))
+        if (!long_enough(i, p0, p1))
             return false;
     }
     return true;
