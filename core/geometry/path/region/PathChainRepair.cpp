@@ -63,7 +63,7 @@ bool rebuild_edge(PathEdge* edge, const PathPoint& from, const PathPoint& to)
         *path_line_body_of(path) = PathLineBody{from, to};
         path->start = PathParam{0.0, 1};
         path->end = PathParam{1.0, 2};
-        path_box_of_point(&path->box, from);
+        path->box = PathBox{from.x, from.y, from.x, from.y};  // path_box_of_point, without the call
         path_box_add_point(&path->box, to);
         edge->direction = 1;
         return true;
