@@ -816,7 +816,8 @@ private:
         const PathObj* record = first.record();
         if (count < 2 || (body->more && body->more->count > 0) || !body->vertices || path->start.span < 0 ||
             static_cast<int64_t>(path->start.span) + count >= body->count || !(path_tol_base() < 1.0) ||
-            record->kind != PATH_LINE || record->start.t != 0.0 || record->end.t != 1.0)
+            record->kind != PATH_LINE || record->start.t != 0.0 || std::signbit(record->start.t) ||
+            record->end.t != 1.0)
             return false;
         // The last segment's record as the loop loads it: its vertices are
         // not written before its joint.

@@ -504,8 +504,11 @@ PathLineJoint path_line_pair_join_in_walk(PathObj* line1, int32_t direction1, Pa
                                           double largest)
 {
     // Lines over [0, 1], as path_line_new makes them, are the walk's usual
-    // pair: their ranges are known.
-    if (line1->start.t == 0.0 && line1->end.t == 1.0 && line2->start.t == 0.0 && line2->end.t == 1.0)
+    // pair: their ranges are known (a start of -0 reads otherwise).
+    auto unit = [](const PathObj* line) {
+        return line->start.t == 0.0 && !std::signbit(line->start.t) && line->end.t == 1.0;
+    };
+    if (unit(line1) && unit(line2))
         return unit_lines_join_in_walk(path_line_body_of(line1), direction1, path_line_body_of(line2), direction2,
                                        largest, &line1->box);
     JointSide s1;
