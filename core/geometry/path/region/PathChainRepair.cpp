@@ -54,7 +54,7 @@ PathObj* rebuilt_path(const PathPoint& a, const PathPoint* through, const PathPo
 
 // Rebuilds an edge between two points in its own direction (arcs through
 // their middle point); the new path runs forward.
-bool rebuild_edge(PathEdge* edge, const PathPoint& from, const PathPoint& to)
+inline bool rebuild_edge(PathEdge* edge, const PathPoint& from, const PathPoint& to)
 {
     if (edge->path->kind == PATH_LINE) {
         // The line path_line_new(from, to) would make, written over the old
@@ -117,7 +117,7 @@ bool gap_within(const PathPoint& p, const PathPoint& q, double floor, double lim
 
 // The start or end point of an edge as path_edge_start_point and
 // path_edge_end_point give it; a line's straight from its body.
-bool edge_end_point(const PathEdge* edge, bool at_end, PathPoint* point)
+inline bool edge_end_point(const PathEdge* edge, bool at_end, PathPoint* point)
 {
     if (path_edge_usable(edge) && edge->path->kind == PATH_LINE) {
         const PathObj* path = edge->path;
