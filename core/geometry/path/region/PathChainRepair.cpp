@@ -78,21 +78,30 @@ inline bool rebuild_edge(PathEdge* edge, const PathPoint& from, const PathPoint&
     return true;
 }
 
-// Swept parameter range of an arc as a bulge segment: chord and signed bulge.
-void arc_range_chord(const PathObj* path, double* chord, double* bulge)
+// An arc's range as a bulge segment: its end points and their chord, and
+// (arc_range_bulge) its signed bulge, made only where it is asked for.
+struct ArcRange {
+    PathPoint a;
+    PathPoint b;
+    double chord;
+};
+
+ArcRange arc_range_ends(const PathObj* path)
+{
+    ArcRange r{};
+    path_point_at_param(path, path->start, &r.a);
+    path_point_at_param(path, path->end, &r.b);
+    r.chord = path_point_dist(r.a, r.b);
+    return r;
+}
+
+double arc_range_bulge(const PathObj* path)
 {
     const PathArcBody& body = *path_arc_body_of(path);
-    PathPoint a{};
-    PathPoint b{};
-    path_point_at_param(path, path->start, &a);
-    path_point_at_param(path, path->end, &b);
-    *chord = path_point_dist(a, b);
-    if (path_arc_is_degenerate(body)) {
-        *bulge = 0.0;
-        return;
-    }
+    if (path_arc_is_degenerate(body))
+        return 0.0;
     const double sweep = path_arc_body_sweep(body, path->start.t, path->end.t);
-    *bulge = path_arc_body_direction(body) * std::tan(sweep / 4.0);
+    return path_arc_body_direction(body) * std::tan(sweep / 4.0);
 }
 
 // Whether the distance of the two points lies strictly between `floor` and
@@ -1017,22 +1026,19 @@ bool path_edge_is_tiny(PathEdge* edge, double join_distance)
         return !path_length_above(path, join_distance);
     if (path->kind != PATH_ARC)
         return false;
-    double c = 0.0;
-    double b = 0.0;
-    arc_range_chord(path, &c, &b);
+    const ArcRange range = arc_range_ends(path);
+    const double c = range.chord;
     if (c > join_distance)
         return false;
+    const double b = arc_range_bulge(path);
     if (c * b <= (1.0 - b * b) * pt)
         return true;
     if (c * b > 2.0 * pt)
         return false;
-    // Bulging less than the tolerance: the chord stands in for the arc.
-    PathPoint a{};
-    PathPoint z{};
-    path_point_at_param(path, path->start, &a);
-    path_point_at_param(path, path->end, &z);
+    // Bulging less than the tolerance: the chord stands in for the arc (its
+    // ends as read above, the arc unchanged since).
     PathArcBody* body = path_arc_body_of(path);
-    body->seg = PathSegment{a, 0.0, z};
+    body->seg = PathSegment{range.a, 0.0, range.b};
     body->degenerate = 0;
     path->start = PathParam{0.0, 0};
     path->end = PathParam{1.0, 0};
