@@ -603,10 +603,43 @@ double joint_gap(PathEdge* edge1, PathEdge* edge2, double largest)
     return path_point_dist(e, s);
 }
 
-// The joints of one list in order, and the largest gap. A line rebuilt as
-// the second of a line pair is the first of the next pair, which rebuilds it
-// again before anything reads its box: its box is brought up to date once,
-// then (or before any other joint, or when the walk ends).
+// joint_gap for a walk's pair of a line and an arc or two arcs: the second
+// path's box is left behind where the joint rewrites it (second_moved);
+// first_moved tells whether the first path was rewritten, box and all.
+struct WalkJoint {
+    double gap = 0.0;
+    bool first_moved = false;
+    bool second_moved = false;
+};
+
+WalkJoint walk_joint_gap(PathEdge* edge1, PathEdge* edge2, double largest)
+{
+    WalkJoint out{};
+    if (!path_edge_usable(edge1) || !path_edge_usable(edge2))
+        return out;
+    if (edge1->path->kind == PATH_LINE && edge2->path->kind == PATH_LINE && edge1->path != edge2->path) {
+        out.gap = path_line_pair_joint_gap(edge1->path, edge1->direction, edge2->path, edge2->direction);
+        return out;
+    }
+    if (const std::optional<PathEdgeJoint> j =
+            path_edge_pair_joint_gap_in_walk(edge1->path, edge1->direction, edge2->path, edge2->direction, largest)) {
+        out.gap = j->gap;
+        out.first_moved = j->first_moved;
+        out.second_moved = j->second_moved;
+        return out;
+    }
+    PathPoint e{};
+    PathPoint s{};
+    if (path_edge_end_point(edge1, &e) && path_edge_start_point(edge2, &s))
+        out.gap = path_point_dist(e, s);
+    return out;
+}
+
+// The joints of one list in order, and the largest gap. A line or arc
+// rebuilt as the second of a pair is the first of the next pair, which
+// rebuilds it again before anything reads its box: its box is brought up to
+// date once, then (or after a next joint that leaves it as it is, before any
+// other joint, or when the walk ends).
 class JointWalk {
 public:
     void join(PathEdge* edge1, PathEdge* edge2)
@@ -623,8 +656,18 @@ public:
             stale_ = j.second_moved ? edge2->path : nullptr;
             gap = j.gap;
         } else {
-            flush();
-            gap = joint_gap(edge1, edge2, largest_);
+            // An arc rewritten as the second of its pair is left behind in
+            // the same way; a first path left behind that this joint does not
+            // rewrite is brought up to date after it (nothing here reads
+            // boxes).
+            const bool first_stale = stale_ && path_edge_usable(edge1) && stale_ == edge1->path;
+            if (!first_stale)
+                flush();
+            const WalkJoint j = walk_joint_gap(edge1, edge2, largest_);
+            if (first_stale && !j.first_moved)
+                flush();
+            stale_ = j.second_moved ? edge2->path : nullptr;
+            gap = j.gap;
         }
         if (gap > largest_)
             largest_ = gap;

@@ -26,6 +26,11 @@ struct JointSide {
     PathPoint tangent;  // unit tangent at the joint, along the edge (not made when two lines meet)
     PathPoint far;      // point at the far end
     PathPoint far_tan;  // unit tangent at the far end, along the edge
+    // In a walk along a chain: set once the joint rewrites the path, and
+    // whether its box is then left behind (the second edge's, which the next
+    // joint rewrites again).
+    bool* rewritten = nullptr;
+    bool leave_box = false;
 };
 
 bool unit_of(const PathPoint& v, PathPoint* out)
@@ -125,8 +130,10 @@ inline bool rebuild_line(const JointSide& side, const PathPoint& j, LineBox box 
     const bool far_first = side.first == (side.direction == 1);
     const bool moved = far_first ? set_line_ends(side.line, side.a, side.b, side.far, j)
                                  : set_line_ends(side.line, side.a, side.b, j, side.far);
+    if (moved && side.rewritten)
+        *side.rewritten = true;
     // path_update_box's line case, without its dispatch.
-    if (moved && box == LineBox::Update && side.path)
+    if (moved && box == LineBox::Update && side.path && !side.leave_box)
         path_line_box(*side.line, side.a, side.b, &side.path->box);
     return moved;
 }
@@ -154,14 +161,18 @@ bool arc_segment_to(const JointSide& side, const PathPoint& j, PathSegment* out)
     return true;
 }
 
-void install_arc(PathObj* path, const PathSegment& seg)
+void install_arc(const JointSide& side, const PathSegment& seg)
 {
+    PathObj* path = side.path;
     PathArcBody* body = path_arc_body_of(path);
     body->seg = seg;
     body->degenerate = 0;
     path->start = PathParam{0.0, 0};
     path->end = PathParam{1.0, 0};
-    path_update_box(path);
+    if (side.rewritten)
+        *side.rewritten = true;
+    if (!side.leave_box)
+        path_update_box(path);
 }
 
 // Both arcs rebuilt to J, or neither.
@@ -171,8 +182,8 @@ bool rebuild_arcs(const JointSide& a, const JointSide& b, const PathPoint& j)
     PathSegment sb{};
     if (!arc_segment_to(a, j, &sa) || !arc_segment_to(b, j, &sb))
         return false;
-    install_arc(a.path, sa);
-    install_arc(b.path, sb);
+    install_arc(a, sa);
+    install_arc(b, sb);
     return true;
 }
 
@@ -321,7 +332,7 @@ bool join_line_arc(const JointSide& ln, const JointSide& ar)
             PathSegment seg{};
             if (!arc_segment_to(ar, ln.joint, &seg))
                 return false;
-            install_arc(ar.path, seg);
+            install_arc(ar, seg);
             return true;
         }
         const PathPoint w{qf.x - l0.x, qf.y - l0.y};
@@ -337,7 +348,7 @@ bool join_line_arc(const JointSide& ln, const JointSide& ar)
     if (!arc_segment_to(ar, x, &seg))
         return false;
     rebuild_line(ln, x);
-    install_arc(ar.path, seg);
+    install_arc(ar, seg);
     return true;
 }
 
@@ -396,11 +407,20 @@ double gap_above(const PathPoint& a, const PathPoint& b, double largest)
 
 enum class PairJoin { Declined, Failed, Made };
 
+// What a walk's joint rewrote: the first path (box and all), the second
+// (its box left behind).
+struct WalkMoves {
+    bool first = false;
+    bool second = false;
+};
+
 // path_edge_pair_join, each side read once. Unless the pair is declined
 // before it is read, `gap` (optional) receives the distance between the
 // first edge's end and the second's start as the sides read them (as
-// gap_above answers it against `largest`), before anything moves.
-PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t direction2, double* gap, double largest)
+// gap_above answers it against `largest`), before anything moves. With
+// `walk`, the second path's box is left behind and the rewrites are told.
+PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t direction2, double* gap, double largest,
+                   WalkMoves* walk = nullptr)
 {
     if (!path1 || !path2 || !path1->body || !path2->body || path1 == path2)
         return PairJoin::Declined;
@@ -413,11 +433,22 @@ PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t d
     JointSide s1{};
     JointSide s2{};
     auto made = [](bool ok) { return ok ? PairJoin::Made : PairJoin::Failed; };
+    // The sides as read (either may hold either path), marked for the walk.
+    auto mark = [&]() {
+        if (!walk)
+            return;
+        for (JointSide* side : {&s1, &s2}) {
+            const bool second = side->path == path2;
+            side->rewritten = second ? &walk->second : &walk->first;
+            side->leave_box = second;
+        }
+    };
     if (k1 == PATH_LINE && k2 == PATH_ARC) {
         if (!read_side(path1, direction1, true, &s1) || !read_side(path2, direction2, false, &s2))
             return PairJoin::Declined;
         if (gap)
             *gap = gap_above(s1.joint, s2.joint, largest);
+        mark();
         return made(join_line_arc(s1, s2));
     }
     if (k1 == PATH_ARC && k2 == PATH_LINE) {
@@ -426,6 +457,7 @@ PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t d
             return PairJoin::Declined;
         if (gap)
             *gap = gap_above(s2.joint, s1.joint, largest);
+        mark();
         return made(join_line_arc(s1, s2));
     }
     if (k1 == PATH_LINE) {
@@ -433,6 +465,7 @@ PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t d
         read_line_side(path2, direction2, false, &s2);
         if (gap)
             *gap = gap_above(s1.joint, s2.joint, largest);
+        mark();
         join_lines(s1, s2);
         return PairJoin::Made;
     }
@@ -440,6 +473,7 @@ PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t d
         return PairJoin::Declined;
     if (gap)
         *gap = gap_above(s1.joint, s2.joint, largest);
+    mark();
     return made(join_arcs(s1, s2));
 }
 
@@ -487,6 +521,18 @@ std::optional<double> path_edge_pair_joint_gap(PathObj* path1, int32_t direction
     if (join_pair(path1, direction1, path2, direction2, &gap, largest) == PairJoin::Declined)
         return std::nullopt;
     return gap;
+}
+
+std::optional<PathEdgeJoint> path_edge_pair_joint_gap_in_walk(PathObj* path1, int32_t direction1, PathObj* path2,
+                                                              int32_t direction2, double largest)
+{
+    PathEdgeJoint out{};
+    WalkMoves moves{};
+    if (join_pair(path1, direction1, path2, direction2, &out.gap, largest, &moves) == PairJoin::Declined)
+        return std::nullopt;
+    out.first_moved = moves.first;
+    out.second_moved = moves.second;
+    return out;
 }
 
 double path_line_pair_joint_gap(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2)

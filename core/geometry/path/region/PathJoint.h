@@ -25,6 +25,19 @@ bool path_edge_pair_join(PathObj* path1, int32_t direction1, PathObj* path2, int
 std::optional<double> path_edge_pair_joint_gap(PathObj* path1, int32_t direction1, PathObj* path2, int32_t direction2,
                                                double largest);
 
+// The same for a walk along a chain, where the second edge is the first of
+// the next joint, which rewrites it again: its box is left as it was where
+// its path is rewritten (second_moved), for the caller to bring up to date
+// once the path is final; first_moved tells whether the first edge's path
+// was rewritten (its box with it).
+struct PathEdgeJoint {
+    double gap = 0.0;
+    bool first_moved = false;
+    bool second_moved = false;
+};
+std::optional<PathEdgeJoint> path_edge_pair_joint_gap_in_walk(PathObj* path1, int32_t direction1, PathObj* path2,
+                                                              int32_t direction2, double largest);
+
 // Two distinct lines with bodies: the distance between the first's end and
 // the second's start (in their directions), then the joint made as
 // path_edge_pair_join makes it, each line read once.
