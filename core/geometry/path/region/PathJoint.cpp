@@ -26,11 +26,27 @@ struct JointSide {
     PathPoint tangent;  // unit tangent at the joint, along the edge (not made when two lines meet)
     PathPoint far;      // point at the far end
     PathPoint far_tan;  // unit tangent at the far end, along the edge
-    // In a walk along a chain: set once the joint rewrites the path, and
-    // whether its box is then left behind (the second edge's, which the next
-    // joint rewrites again).
-    bool* rewritten = nullptr;
-    bool leave_box = false;
+};
+
+// What a walk's joint rewrote: the first path (box and all), the second
+// (its box left behind, for the next joint rewrites it again).
+struct WalkMoves {
+    bool first = false;
+    bool second = false;
+};
+
+// A joint made in a walk along a chain: the pair's second path, and where
+// the rewrites are told.
+struct PairWalk {
+    const PathObj* second;
+    WalkMoves* moves;
+    // Whether the rewritten path's box is to be made (false: the second's).
+    bool box_made(const PathObj* path) const
+    {
+        const bool is_second = path == second;
+        (is_second ? moves->second : moves->first) = true;
+        return !is_second;
+    }
 };
 
 bool unit_of(const PathPoint& v, PathPoint* out)
@@ -123,19 +139,21 @@ inline bool set_line_ends(PathLineBody* body, double a, double b, const PathPoin
 }
 
 // Rebuilds a line edge so that its joint end lies at J (far end kept); the
-// box of a line with a record as `box` says.
-inline bool rebuild_line(const JointSide& side, const PathPoint& j, LineBox box = LineBox::Update)
+// box of a line with a record as `box` (and in a walk, `walk`) says.
+inline bool rebuild_line(const JointSide& side, const PathPoint& j, LineBox box = LineBox::Update,
+                         const PairWalk* walk = nullptr)
 {
     // In the path's own order: the first edge runs far -> J, the second J -> far.
     const bool far_first = side.first == (side.direction == 1);
     const bool moved = far_first ? set_line_ends(side.line, side.a, side.b, side.far, j)
                                  : set_line_ends(side.line, side.a, side.b, j, side.far);
-    if (moved && side.rewritten)
-        *side.rewritten = true;
+    if (!moved)
+        return false;
     // path_update_box's line case, without its dispatch.
-    if (moved && box == LineBox::Update && side.path && !side.leave_box)
+    const bool make_box = !walk || walk->box_made(side.path);
+    if (box == LineBox::Update && side.path && make_box)
         path_line_box(*side.line, side.a, side.b, &side.path->box);
-    return moved;
+    return true;
 }
 
 // The arc segment (in the path's order) that keeps the far end and the far
@@ -161,29 +179,26 @@ bool arc_segment_to(const JointSide& side, const PathPoint& j, PathSegment* out)
     return true;
 }
 
-void install_arc(const JointSide& side, const PathSegment& seg)
+void install_arc(PathObj* path, const PathSegment& seg, const PairWalk* walk)
 {
-    PathObj* path = side.path;
     PathArcBody* body = path_arc_body_of(path);
     body->seg = seg;
     body->degenerate = 0;
     path->start = PathParam{0.0, 0};
     path->end = PathParam{1.0, 0};
-    if (side.rewritten)
-        *side.rewritten = true;
-    if (!side.leave_box)
+    if (!walk || walk->box_made(path))
         path_update_box(path);
 }
 
 // Both arcs rebuilt to J, or neither.
-bool rebuild_arcs(const JointSide& a, const JointSide& b, const PathPoint& j)
+bool rebuild_arcs(const JointSide& a, const JointSide& b, const PathPoint& j, const PairWalk* walk)
 {
     PathSegment sa{};
     PathSegment sb{};
     if (!arc_segment_to(a, j, &sa) || !arc_segment_to(b, j, &sb))
         return false;
-    install_arc(a, sa);
-    install_arc(b, sb);
+    install_arc(a.path, sa, walk);
+    install_arc(b.path, sb, walk);
     return true;
 }
 
@@ -294,16 +309,17 @@ PathPoint line_joint(const JointSide& s1, const JointSide& s2)
 
 // The joint of two lines; true when the second line's body was rewritten (its
 // box as second_box says).
-bool join_lines(const JointSide& s1, const JointSide& s2, LineBox second_box = LineBox::Update)
+bool join_lines(const JointSide& s1, const JointSide& s2, LineBox second_box = LineBox::Update,
+                const PairWalk* walk = nullptr)
 {
     const PathPoint j = line_joint(s1, s2);
-    rebuild_line(s1, j);
-    return rebuild_line(s2, j, second_box);
+    rebuild_line(s1, j, LineBox::Update, walk);
+    return rebuild_line(s2, j, second_box, walk);
 }
 
 // Line edge `ln` followed by arc edge `ar` (the joint is the line's end and
 // the arc's start in the order given).
-bool join_line_arc(const JointSide& ln, const JointSide& ar)
+bool join_line_arc(const JointSide& ln, const JointSide& ar, const PairWalk* walk)
 {
     const double base = path_tol_base();
     const PathPoint s = ln.tangent;
@@ -332,7 +348,7 @@ bool join_line_arc(const JointSide& ln, const JointSide& ar)
             PathSegment seg{};
             if (!arc_segment_to(ar, ln.joint, &seg))
                 return false;
-            install_arc(ar, seg);
+            install_arc(ar.path, seg, walk);
             return true;
         }
         const PathPoint w{qf.x - l0.x, qf.y - l0.y};
@@ -347,12 +363,12 @@ bool join_line_arc(const JointSide& ln, const JointSide& ar)
     PathSegment seg{};
     if (!arc_segment_to(ar, x, &seg))
         return false;
-    rebuild_line(ln, x);
-    install_arc(ar, seg);
+    rebuild_line(ln, x, LineBox::Update, walk);
+    install_arc(ar.path, seg, walk);
     return true;
 }
 
-bool join_arcs(const JointSide& a, const JointSide& b)
+bool join_arcs(const JointSide& a, const JointSide& b, const PairWalk* walk)
 {
     const double base = path_tol_base();
     const PathArcBody& ab = *path_arc_body_of(a.path);
@@ -365,12 +381,12 @@ bool join_arcs(const JointSide& a, const JointSide& b)
     if (std::fabs(cross) > base) {
         const int32_t n = path_arc_arc_intersect(ab, bb, p, q, pts, orders, nullptr);
         if (n == 2)
-            return rebuild_arcs(a, b, pick(pts[0], pts[1], a.joint, b.joint));
+            return rebuild_arcs(a, b, pick(pts[0], pts[1], a.joint, b.joint), walk);
     }
     PathPoint mid{};
     path_point_mid(a.joint, b.joint, &mid);
     if (path_vec_dot(a.tangent, b.tangent) < 0.0)
-        return rebuild_arcs(a, b, mid);
+        return rebuild_arcs(a, b, mid, walk);
     // Smooth continuation: a point on both circles keeps both arcs on their
     // circles, hence their far ends and far tangents.
     const int32_t n = path_arc_arc_intersect(ab, bb, p, q, pts, orders, nullptr);
@@ -390,7 +406,7 @@ bool join_arcs(const JointSide& a, const JointSide& b)
         if (r > 0.0 && path_vec_unit(v, &uv))
             j = PathPoint{c.x + r * uv.x, c.y + r * uv.y};
     }
-    return rebuild_arcs(a, b, j);
+    return rebuild_arcs(a, b, j, walk);
 }
 
 // The distance from a to b where it may exceed `largest`, else 0: hypot
@@ -406,13 +422,6 @@ double gap_above(const PathPoint& a, const PathPoint& b, double largest)
 }
 
 enum class PairJoin { Declined, Failed, Made };
-
-// What a walk's joint rewrote: the first path (box and all), the second
-// (its box left behind).
-struct WalkMoves {
-    bool first = false;
-    bool second = false;
-};
 
 // path_edge_pair_join, each side read once. Unless the pair is declined
 // before it is read, `gap` (optional) receives the distance between the
@@ -433,23 +442,14 @@ PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t d
     JointSide s1{};
     JointSide s2{};
     auto made = [](bool ok) { return ok ? PairJoin::Made : PairJoin::Failed; };
-    // The sides as read (either may hold either path), marked for the walk.
-    auto mark = [&]() {
-        if (!walk)
-            return;
-        for (JointSide* side : {&s1, &s2}) {
-            const bool second = side->path == path2;
-            side->rewritten = second ? &walk->second : &walk->first;
-            side->leave_box = second;
-        }
-    };
+    const PairWalk pair_walk{path2, walk};
+    const PairWalk* in_walk = walk ? &pair_walk : nullptr;
     if (k1 == PATH_LINE && k2 == PATH_ARC) {
         if (!read_side(path1, direction1, true, &s1) || !read_side(path2, direction2, false, &s2))
             return PairJoin::Declined;
         if (gap)
             *gap = gap_above(s1.joint, s2.joint, largest);
-        mark();
-        return made(join_line_arc(s1, s2));
+        return made(join_line_arc(s1, s2, in_walk));
     }
     if (k1 == PATH_ARC && k2 == PATH_LINE) {
         // The same construction on the pair read backward: the line first.
@@ -457,24 +457,21 @@ PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t d
             return PairJoin::Declined;
         if (gap)
             *gap = gap_above(s2.joint, s1.joint, largest);
-        mark();
-        return made(join_line_arc(s1, s2));
+        return made(join_line_arc(s1, s2, in_walk));
     }
     if (k1 == PATH_LINE) {
         read_line_side(path1, direction1, true, &s1);
         read_line_side(path2, direction2, false, &s2);
         if (gap)
             *gap = gap_above(s1.joint, s2.joint, largest);
-        mark();
-        join_lines(s1, s2);
+        join_lines(s1, s2, LineBox::Update, in_walk);
         return PairJoin::Made;
     }
     if (!read_side(path1, direction1, true, &s1) || !read_side(path2, direction2, false, &s2))
         return PairJoin::Declined;
     if (gap)
         *gap = gap_above(s1.joint, s2.joint, largest);
-    mark();
-    return made(join_arcs(s1, s2));
+    return made(join_arcs(s1, s2, in_walk));
 }
 
 // path_line_pair_join_in_walk on two line bodies over [0, 1]; the first
