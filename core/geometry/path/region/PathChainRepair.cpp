@@ -54,7 +54,7 @@ PathObj* rebuilt_path(const PathPoint& a, const PathPoint* through, const PathPo
 
 // Rebuilds an edge between two points in its own direction (arcs through
 // their middle point); the new path runs forward.
-bool rebuild_edge(PathEdge* edge, const PathPoint& from, const PathPoint& to)
+inline bool rebuild_edge(PathEdge* edge, const PathPoint& from, const PathPoint& to)
 {
     if (edge->path->kind == PATH_LINE) {
         // The line path_line_new(from, to) would make, written over the old
@@ -63,7 +63,7 @@ bool rebuild_edge(PathEdge* edge, const PathPoint& from, const PathPoint& to)
         *path_line_body_of(path) = PathLineBody{from, to};
         path->start = PathParam{0.0, 1};
         path->end = PathParam{1.0, 2};
-        path_box_of_point(&path->box, from);
+        path->box = PathBox{from.x, from.y, from.x, from.y};  // path_box_of_point, without the call
         path_box_add_point(&path->box, to);
         edge->direction = 1;
         return true;
@@ -78,21 +78,30 @@ bool rebuild_edge(PathEdge* edge, const PathPoint& from, const PathPoint& to)
     return true;
 }
 
-// Swept parameter range of an arc as a bulge segment: chord and signed bulge.
-void arc_range_chord(const PathObj* path, double* chord, double* bulge)
+// An arc's range as a bulge segment: its end points and their chord, and
+// (arc_range_bulge) its signed bulge, made only where it is asked for.
+struct ArcRange {
+    PathPoint a;
+    PathPoint b;
+    double chord;
+};
+
+ArcRange arc_range_ends(const PathObj* path)
+{
+    ArcRange r{};
+    path_point_at_param(path, path->start, &r.a);
+    path_point_at_param(path, path->end, &r.b);
+    r.chord = path_point_dist(r.a, r.b);
+    return r;
+}
+
+double arc_range_bulge(const PathObj* path)
 {
     const PathArcBody& body = *path_arc_body_of(path);
-    PathPoint a{};
-    PathPoint b{};
-    path_point_at_param(path, path->start, &a);
-    path_point_at_param(path, path->end, &b);
-    *chord = path_point_dist(a, b);
-    if (path_arc_is_degenerate(body)) {
-        *bulge = 0.0;
-        return;
-    }
+    if (path_arc_is_degenerate(body))
+        return 0.0;
     const double sweep = path_arc_body_sweep(body, path->start.t, path->end.t);
-    *bulge = path_arc_body_direction(body) * std::tan(sweep / 4.0);
+    return path_arc_body_direction(body) * std::tan(sweep / 4.0);
 }
 
 // Whether the distance of the two points lies strictly between `floor` and
@@ -117,7 +126,7 @@ bool gap_within(const PathPoint& p, const PathPoint& q, double floor, double lim
 
 // The start or end point of an edge as path_edge_start_point and
 // path_edge_end_point give it; a line's straight from its body.
-bool edge_end_point(const PathEdge* edge, bool at_end, PathPoint* point)
+inline bool edge_end_point(const PathEdge* edge, bool at_end, PathPoint* point)
 {
     if (path_edge_usable(edge) && edge->path->kind == PATH_LINE) {
         const PathObj* path = edge->path;
@@ -278,6 +287,27 @@ bool run_walkable(const PathEdge* run, double join_distance)
     // component; only a span within the join distance needs the length.
     const double tolerance = path_tol_base();
     PathSegReader reader(path);
+    auto long_enough = [&](int32_t i, const PathPoint& p0, const PathPoint& p1) {
+        const double span = std::max(std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y));
+        return span > join_distance || (reader.assign(i) && path_length_above(reader.path(), join_distance));
+    };
+    const PathPolyBody* body = path_poly_body_of(path);
+    if ((!body->more || body->more->count == 0) && body->vertices && path->start.span >= 0 &&
+        static_cast<int64_t>(path->start.span) + n < body->count) {
+        // One block: each vertex read once, though two segments share it.
+        const PathVertex* v = body->vertices + path->start.span;
+        auto plain = [](const PathVertex& p) {
+            return std::isfinite(p.x) && std::isfinite(p.y) && !signed_zero(p.x) && !signed_zero(p.y);
+        };
+        if (!plain(v[0]))
+            return false;
+        for (int32_t i = 0; i < n; ++i) {
+            if (std::fabs(v[i].bulge) > tolerance || !plain(v[i + 1]) ||
+                !long_enough(i, PathPoint{v[i].x, v[i].y}, PathPoint{v[i + 1].x, v[i + 1].y}))
+                return false;
+        }
+        return true;
+    }
     for (int32_t i = 0; i < n; ++i) {
         PathPoint p0{}, p1{};
         double bulge = 0.0;
@@ -287,8 +317,7 @@ bool run_walkable(const PathEdge* run, double join_distance)
             if (!std::isfinite(v) || signed_zero(v))
                 return false;
         }
-        const double span = std::max(std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y));
-        if (!(span > join_distance) && !(reader.assign(i) && path_length_above(reader.path(), join_distance)))
+        if (!long_enough(i, p0, p1))
             return false;
     }
     return true;
@@ -574,10 +603,43 @@ double joint_gap(PathEdge* edge1, PathEdge* edge2, double largest)
     return path_point_dist(e, s);
 }
 
-// The joints of one list in order, and the largest gap. A line rebuilt as
-// the second of a line pair is the first of the next pair, which rebuilds it
-// again before anything reads its box: its box is brought up to date once,
-// then (or before any other joint, or when the walk ends).
+// joint_gap for a walk's pair of a line and an arc or two arcs: the second
+// path's box is left behind where the joint rewrites it (second_moved);
+// first_moved tells whether the first path was rewritten, box and all.
+struct WalkJoint {
+    double gap = 0.0;
+    bool first_moved = false;
+    bool second_moved = false;
+};
+
+WalkJoint walk_joint_gap(PathEdge* edge1, PathEdge* edge2, double largest)
+{
+    WalkJoint out{};
+    if (!path_edge_usable(edge1) || !path_edge_usable(edge2))
+        return out;
+    if (edge1->path->kind == PATH_LINE && edge2->path->kind == PATH_LINE && edge1->path != edge2->path) {
+        out.gap = path_line_pair_joint_gap(edge1->path, edge1->direction, edge2->path, edge2->direction);
+        return out;
+    }
+    if (const std::optional<PathEdgeJoint> j =
+            path_edge_pair_joint_gap_in_walk(edge1->path, edge1->direction, edge2->path, edge2->direction, largest)) {
+        out.gap = j->gap;
+        out.first_moved = j->first_moved;
+        out.second_moved = j->second_moved;
+        return out;
+    }
+    PathPoint e{};
+    PathPoint s{};
+    if (path_edge_end_point(edge1, &e) && path_edge_start_point(edge2, &s))
+        out.gap = path_point_dist(e, s);
+    return out;
+}
+
+// The joints of one list in order, and the largest gap. A line or arc
+// rebuilt as the second of a pair is the first of the next pair, which
+// rebuilds it again before anything reads its box: its box is brought up to
+// date once, then (or after a next joint that leaves it as it is, before any
+// other joint, or when the walk ends).
 class JointWalk {
 public:
     void join(PathEdge* edge1, PathEdge* edge2)
@@ -594,8 +656,18 @@ public:
             stale_ = j.second_moved ? edge2->path : nullptr;
             gap = j.gap;
         } else {
-            flush();
-            gap = joint_gap(edge1, edge2, largest_);
+            // An arc rewritten as the second of its pair is left behind in
+            // the same way; a first path left behind that this joint does not
+            // rewrite is brought up to date after it (nothing here reads
+            // boxes).
+            const bool first_stale = stale_ && path_edge_usable(edge1) && stale_ == edge1->path;
+            if (!first_stale)
+                flush();
+            const WalkJoint j = walk_joint_gap(edge1, edge2, largest_);
+            if (first_stale && !j.first_moved)
+                flush();
+            stale_ = j.second_moved ? edge2->path : nullptr;
+            gap = j.gap;
         }
         if (gap > largest_)
             largest_ = gap;
@@ -611,6 +683,22 @@ public:
         if (stale_ == path)
             flush();
     }
+
+    // Joints of lines made beside the walk, as join would make them: the
+    // first line of the first joint is `first`, `last` (a line whose body
+    // the last joint rewrote, its box left behind) the second of the last.
+    void begin_beside(const PathObj* first)
+    {
+        if (stale_ != first)
+            flush();
+    }
+    double largest() const { return largest_; }
+    void note_gap(double gap)
+    {
+        if (gap > largest_)
+            largest_ = gap;
+    }
+    void end_beside(PathObj* last) { stale_ = last; }
 
 private:
     void flush()
@@ -640,11 +728,18 @@ public:
             usable_ = false;
             return;
         }
-        if (any_)
-            path_box_merge(&box_, edge->path->box);
-        else
-            box_ = edge->path->box;
-        any_ = true;
+        merge(edge->path->box);
+    }
+    // The box of an edge's path, the path itself not at hand.
+    void add_box(const PathBox& box)
+    {
+        if (!usable_)
+            return;
+        if (has_nan(box)) {
+            usable_ = false;
+            return;
+        }
+        merge(box);
     }
     // The chain box of a list whose edges after the head were all added.
     bool chain_box(const PathList* edges, PathBox* out) const
@@ -659,6 +754,14 @@ public:
     }
 
 private:
+    void merge(const PathBox& box)
+    {
+        if (any_)
+            path_box_merge(&box_, box);
+        else
+            box_ = box;
+        any_ = true;
+    }
     static bool has_nan(const PathBox& b)
     {
         return std::isnan(b.xmin) || std::isnan(b.ymin) || std::isnan(b.xmax) || std::isnan(b.ymax);
@@ -735,6 +838,8 @@ private:
         open_ = run;
         cur_ = slot;
         vertices_.emplace(run->path);
+        if (replay_inner_joints(run, count))
+            return;
         for (int32_t k = 1; k < count; ++k) {
             const int next = 1 - cur_;
             if (!slots_[next].load_next(&*reader_, run, path_order_index(run, k, count)))
@@ -745,6 +850,55 @@ private:
                 tail_->add(slots_[cur_].edge());
             cur_ = next;
         }
+    }
+    // The inner joints the loop in open_run makes, made on the run's vertex
+    // array without a segment record: each segment's line is read off its
+    // vertices, joined with the line before by the same construction, and
+    // written back once its last inner joint is made, its box going to the
+    // tail box as the loop's record would take it. The last segment ends in
+    // the other slot as the loop leaves it. Taken only where the loop's
+    // records are plainly lines over [0, 1] whose every joint rewrites both
+    // (a base tolerance below 1) and the vertices lie in one block; false,
+    // nothing done, elsewhere.
+    bool replay_inner_joints(PathEdge* run, int32_t count)
+    {
+        const PathObj* path = run->path;
+        const PathPolyBody* body = path_poly_body_of(path);
+        SegmentEdge& first = slots_[cur_];
+        const PathObj* record = first.record();
+        if (count < 2 || (body->more && body->more->count > 0) || !body->vertices || path->start.span < 0 ||
+            static_cast<int64_t>(path->start.span) + count >= body->count || !(path_tol_base() < 1.0) ||
+            record->kind != PATH_LINE || record->start.t != 0.0 || std::signbit(record->start.t) ||
+            record->end.t != 1.0)
+            return false;
+        // The last segment's record as the loop loads it: its vertices are
+        // not written before its joint.
+        const int last = 1 - cur_;
+        if (!slots_[last].load(&*reader_, run, path_order_index(run, count - 1, count)))
+            return false;
+        PathVertex* v = body->vertices + path->start.span;
+        const int32_t direction = run->direction;
+        walk_.begin_beside(record);
+        PathLineBody line1 = first.line();
+        int32_t i1 = first.index;
+        for (int32_t k = 1; k < count; ++k) {
+            const int32_t i2 = path_order_index(run, k, count);
+            PathLineBody line2{{v[i2].x, v[i2].y}, {v[i2 + 1].x, v[i2 + 1].y}};
+            PathBox box{};
+            walk_.note_gap(path_unit_line_pair_join_in_walk(&line1, &line2, direction, walk_.largest(), &box));
+            v[i1].x = line1.p0.x;
+            v[i1].y = line1.p0.y;
+            v[i1 + 1].x = line1.p1.x;
+            v[i1 + 1].y = line1.p1.y;
+            if (tail_)
+                tail_->add_box(box);
+            line1 = line2;
+            i1 = i2;
+        }
+        *slots_[last].segment.line() = line1;
+        walk_.end_beside(slots_[last].record());
+        cur_ = last;
+        return true;
     }
     void put_back(SegmentEdge& segment)
     {
@@ -915,22 +1069,19 @@ bool path_edge_is_tiny(PathEdge* edge, double join_distance)
         return !path_length_above(path, join_distance);
     if (path->kind != PATH_ARC)
         return false;
-    double c = 0.0;
-    double b = 0.0;
-    arc_range_chord(path, &c, &b);
+    const ArcRange range = arc_range_ends(path);
+    const double c = range.chord;
     if (c > join_distance)
         return false;
+    const double b = arc_range_bulge(path);
     if (c * b <= (1.0 - b * b) * pt)
         return true;
     if (c * b > 2.0 * pt)
         return false;
-    // Bulging less than the tolerance: the chord stands in for the arc.
-    PathPoint a{};
-    PathPoint z{};
-    path_point_at_param(path, path->start, &a);
-    path_point_at_param(path, path->end, &z);
+    // Bulging less than the tolerance: the chord stands in for the arc (its
+    // ends as read above, the arc unchanged since).
     PathArcBody* body = path_arc_body_of(path);
-    body->seg = PathSegment{a, 0.0, z};
+    body->seg = PathSegment{range.a, 0.0, range.b};
     body->degenerate = 0;
     path->start = PathParam{0.0, 0};
     path->end = PathParam{1.0, 0};

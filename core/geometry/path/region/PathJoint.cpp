@@ -15,7 +15,10 @@ namespace {
 
 // One side of a joint: the edge's path read in the edge's direction.
 struct JointSide {
-    PathObj* path;
+    PathObj* path;       // null for a line held as a body alone
+    PathLineBody* line;  // a line's body, over [a, b]
+    double a;
+    double b;
     int32_t direction;
     bool first;         // the first edge of the pair (the joint is its end)
     PathPoint joint;    // point at the joint
@@ -23,6 +26,27 @@ struct JointSide {
     PathPoint tangent;  // unit tangent at the joint, along the edge (not made when two lines meet)
     PathPoint far;      // point at the far end
     PathPoint far_tan;  // unit tangent at the far end, along the edge
+};
+
+// What a walk's joint rewrote: the first path (box and all), the second
+// (its box left behind, for the next joint rewrites it again).
+struct WalkMoves {
+    bool first = false;
+    bool second = false;
+};
+
+// A joint made in a walk along a chain: the pair's second path, and where
+// the rewrites are told.
+struct PairWalk {
+    const PathObj* second;
+    WalkMoves* moves;
+    // Whether the rewritten path's box is to be made (false: the second's).
+    bool box_made(const PathObj* path) const
+    {
+        const bool is_second = path == second;
+        (is_second ? moves->second : moves->first) = true;
+        return !is_second;
+    }
 };
 
 bool unit_of(const PathPoint& v, PathPoint* out)
@@ -34,20 +58,28 @@ bool unit_of(const PathPoint& v, PathPoint* out)
 // A line side for a joint with another line: the evaluation
 // path_eval_tangent would make, without its dispatch; the joint of two lines
 // reads their derivatives only (their units where it must, see join_lines).
-void read_line_side(PathObj* path, int32_t direction, bool first, JointSide* side)
+inline void read_line_body_side(PathLineBody* body, double a, double b, int32_t direction, bool first, JointSide* side)
 {
-    side->path = path;
+    side->path = nullptr;
+    side->line = body;
+    side->a = a;
+    side->b = b;
     side->direction = direction == -1 ? -1 : 1;
     side->first = first;
     // The first edge meets the joint at its end, the second at its start.
     const bool joint_at_path_end = first == (side->direction == 1);
-    const PathLineBody& body = *path_line_body_of(path);
     PathPoint d{};
-    path_line_eval(body, joint_at_path_end ? path->end.t : path->start.t, &side->joint, &d);
-    path_line_eval(body, joint_at_path_end ? path->start.t : path->end.t, &side->far, nullptr);
+    path_line_eval(*body, joint_at_path_end ? b : a, &side->joint, &d);
+    path_line_eval(*body, joint_at_path_end ? a : b, &side->far, nullptr);
     if (side->direction == -1)
         d = PathPoint{-d.x, -d.y};
     side->deriv = d;
+}
+
+void read_line_side(PathObj* path, int32_t direction, bool first, JointSide* side)
+{
+    read_line_body_side(path_line_body_of(path), path->start.t, path->end.t, direction, first, side);
+    side->path = path;
 }
 
 bool read_side(PathObj* path, int32_t direction, bool first, JointSide* side)
@@ -90,14 +122,11 @@ enum class LineBox { Update, Leave };
 
 // Line body whose parameter range [a, b] runs from U (at a) to V (at b). True
 // when the body was rewritten.
-bool set_line_ends(PathObj* path, const PathPoint& u, const PathPoint& v, LineBox box)
+inline bool set_line_ends(PathLineBody* body, double a, double b, const PathPoint& u, const PathPoint& v)
 {
-    const double a = path->start.t;
-    const double b = path->end.t;
     const double w = b - a;
     if (!(std::fabs(w) > path_tol_base()))
         return false;
-    PathLineBody* body = path_line_body_of(path);
     if (w == 1.0) {
         // The usual range [0, 1]: a division by 1 is exact, so left out.
         body->p0 = PathPoint{b * u.x - a * v.x, b * u.y - a * v.y};
@@ -106,20 +135,25 @@ bool set_line_ends(PathObj* path, const PathPoint& u, const PathPoint& v, LineBo
         body->p0 = PathPoint{(b * u.x - a * v.x) / w, (b * u.y - a * v.y) / w};
         body->p1 = PathPoint{((1.0 - a) * v.x - (1.0 - b) * u.x) / w, ((1.0 - a) * v.y - (1.0 - b) * u.y) / w};
     }
-    // path_update_box's line case, without its dispatch.
-    if (box == LineBox::Update)
-        path_line_box(*body, a, b, &path->box);
     return true;
 }
 
-// Rebuilds a line edge so that its joint end lies at J (far end kept).
-bool rebuild_line(const JointSide& side, const PathPoint& j, LineBox box = LineBox::Update)
+// Rebuilds a line edge so that its joint end lies at J (far end kept); the
+// box of a line with a record as `box` (and in a walk, `walk`) says.
+inline bool rebuild_line(const JointSide& side, const PathPoint& j, LineBox box = LineBox::Update,
+                         const PairWalk* walk = nullptr)
 {
     // In the path's own order: the first edge runs far -> J, the second J -> far.
     const bool far_first = side.first == (side.direction == 1);
-    if (far_first)
-        return set_line_ends(side.path, side.far, j, box);
-    return set_line_ends(side.path, j, side.far, box);
+    const bool moved = far_first ? set_line_ends(side.line, side.a, side.b, side.far, j)
+                                 : set_line_ends(side.line, side.a, side.b, j, side.far);
+    if (!moved)
+        return false;
+    // path_update_box's line case, without its dispatch.
+    const bool make_box = !walk || walk->box_made(side.path);
+    if (box == LineBox::Update && side.path && make_box)
+        path_line_box(*side.line, side.a, side.b, &side.path->box);
+    return true;
 }
 
 // The arc segment (in the path's order) that keeps the far end and the far
@@ -145,25 +179,26 @@ bool arc_segment_to(const JointSide& side, const PathPoint& j, PathSegment* out)
     return true;
 }
 
-void install_arc(PathObj* path, const PathSegment& seg)
+void install_arc(PathObj* path, const PathSegment& seg, const PairWalk* walk)
 {
     PathArcBody* body = path_arc_body_of(path);
     body->seg = seg;
     body->degenerate = 0;
     path->start = PathParam{0.0, 0};
     path->end = PathParam{1.0, 0};
-    path_update_box(path);
+    if (!walk || walk->box_made(path))
+        path_update_box(path);
 }
 
 // Both arcs rebuilt to J, or neither.
-bool rebuild_arcs(const JointSide& a, const JointSide& b, const PathPoint& j)
+bool rebuild_arcs(const JointSide& a, const JointSide& b, const PathPoint& j, const PairWalk* walk)
 {
     PathSegment sa{};
     PathSegment sb{};
     if (!arc_segment_to(a, j, &sa) || !arc_segment_to(b, j, &sb))
         return false;
-    install_arc(a.path, sa);
-    install_arc(b.path, sb);
+    install_arc(a.path, sa, walk);
+    install_arc(b.path, sb, walk);
     return true;
 }
 
@@ -240,9 +275,8 @@ std::optional<LineJoin> line_join_by_derivs(const PathPoint& d1, const PathPoint
     return against_in_line < 0 ? LineJoin::Weighted : LineJoin::Crossing;
 }
 
-// The joint of two lines; true when the second line's body was rewritten (its
-// box as second_box says).
-bool join_lines(const JointSide& s1, const JointSide& s2, LineBox second_box = LineBox::Update)
+// The point where two lines are joined.
+PathPoint line_joint(const JointSide& s1, const JointSide& s2)
 {
     const double base = path_tol_base();
     // The units serve the choice only, and are made only where it is close.
@@ -262,8 +296,7 @@ bool join_lines(const JointSide& s1, const JointSide& s2, LineBox second_box = L
     if (*choice == LineJoin::Middle) {
         path_point_mid(s1.joint, s2.joint, &j);
     } else if (*choice == LineJoin::Weighted ||
-               path_line_line_intersect(*path_line_body_of(s1.path), *path_line_body_of(s2.path), &p, &q, &crossing,
-                                        &order, nullptr) != 1) {
+               path_line_line_intersect(*s1.line, *s2.line, &p, &q, &crossing, &order, nullptr) != 1) {
         const double la = path_point_dist(s1.far, s1.joint);
         const double lb = path_point_dist(s2.joint, s2.far);
         const double k = la + lb > 0.0 ? la / (la + lb) : 0.5;
@@ -271,13 +304,22 @@ bool join_lines(const JointSide& s1, const JointSide& s2, LineBox second_box = L
     } else {
         j = crossing;
     }
-    rebuild_line(s1, j);
-    return rebuild_line(s2, j, second_box);
+    return j;
+}
+
+// The joint of two lines; true when the second line's body was rewritten (its
+// box as second_box says).
+bool join_lines(const JointSide& s1, const JointSide& s2, LineBox second_box = LineBox::Update,
+                const PairWalk* walk = nullptr)
+{
+    const PathPoint j = line_joint(s1, s2);
+    rebuild_line(s1, j, LineBox::Update, walk);
+    return rebuild_line(s2, j, second_box, walk);
 }
 
 // Line edge `ln` followed by arc edge `ar` (the joint is the line's end and
 // the arc's start in the order given).
-bool join_line_arc(const JointSide& ln, const JointSide& ar)
+bool join_line_arc(const JointSide& ln, const JointSide& ar, const PairWalk* walk)
 {
     const double base = path_tol_base();
     const PathPoint s = ln.tangent;
@@ -291,8 +333,7 @@ bool join_line_arc(const JointSide& ln, const JointSide& ar)
         double q[2]{};
         PathPoint pts[2]{};
         int32_t orders[2]{};
-        const int32_t n = path_line_arc_intersect(*path_line_body_of(ln.path), *path_arc_body_of(ar.path), p, q, pts,
-                                                  orders, nullptr);
+        const int32_t n = path_line_arc_intersect(*ln.line, *path_arc_body_of(ar.path), p, q, pts, orders, nullptr);
         if (n == 2) {
             cand[0] = pts[0];
             cand[1] = pts[1];
@@ -307,7 +348,7 @@ bool join_line_arc(const JointSide& ln, const JointSide& ar)
             PathSegment seg{};
             if (!arc_segment_to(ar, ln.joint, &seg))
                 return false;
-            install_arc(ar.path, seg);
+            install_arc(ar.path, seg, walk);
             return true;
         }
         const PathPoint w{qf.x - l0.x, qf.y - l0.y};
@@ -322,12 +363,12 @@ bool join_line_arc(const JointSide& ln, const JointSide& ar)
     PathSegment seg{};
     if (!arc_segment_to(ar, x, &seg))
         return false;
-    rebuild_line(ln, x);
-    install_arc(ar.path, seg);
+    rebuild_line(ln, x, LineBox::Update, walk);
+    install_arc(ar.path, seg, walk);
     return true;
 }
 
-bool join_arcs(const JointSide& a, const JointSide& b)
+bool join_arcs(const JointSide& a, const JointSide& b, const PairWalk* walk)
 {
     const double base = path_tol_base();
     const PathArcBody& ab = *path_arc_body_of(a.path);
@@ -340,12 +381,12 @@ bool join_arcs(const JointSide& a, const JointSide& b)
     if (std::fabs(cross) > base) {
         const int32_t n = path_arc_arc_intersect(ab, bb, p, q, pts, orders, nullptr);
         if (n == 2)
-            return rebuild_arcs(a, b, pick(pts[0], pts[1], a.joint, b.joint));
+            return rebuild_arcs(a, b, pick(pts[0], pts[1], a.joint, b.joint), walk);
     }
     PathPoint mid{};
     path_point_mid(a.joint, b.joint, &mid);
     if (path_vec_dot(a.tangent, b.tangent) < 0.0)
-        return rebuild_arcs(a, b, mid);
+        return rebuild_arcs(a, b, mid, walk);
     // Smooth continuation: a point on both circles keeps both arcs on their
     // circles, hence their far ends and far tangents.
     const int32_t n = path_arc_arc_intersect(ab, bb, p, q, pts, orders, nullptr);
@@ -365,7 +406,7 @@ bool join_arcs(const JointSide& a, const JointSide& b)
         if (r > 0.0 && path_vec_unit(v, &uv))
             j = PathPoint{c.x + r * uv.x, c.y + r * uv.y};
     }
-    return rebuild_arcs(a, b, j);
+    return rebuild_arcs(a, b, j, walk);
 }
 
 // The distance from a to b where it may exceed `largest`, else 0: hypot
@@ -385,8 +426,10 @@ enum class PairJoin { Declined, Failed, Made };
 // path_edge_pair_join, each side read once. Unless the pair is declined
 // before it is read, `gap` (optional) receives the distance between the
 // first edge's end and the second's start as the sides read them (as
-// gap_above answers it against `largest`), before anything moves.
-PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t direction2, double* gap, double largest)
+// gap_above answers it against `largest`), before anything moves. With
+// `walk`, the second path's box is left behind and the rewrites are told.
+PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t direction2, double* gap, double largest,
+                   WalkMoves* walk = nullptr)
 {
     if (!path1 || !path2 || !path1->body || !path2->body || path1 == path2)
         return PairJoin::Declined;
@@ -399,12 +442,14 @@ PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t d
     JointSide s1{};
     JointSide s2{};
     auto made = [](bool ok) { return ok ? PairJoin::Made : PairJoin::Failed; };
+    const PairWalk pair_walk{path2, walk};
+    const PairWalk* in_walk = walk ? &pair_walk : nullptr;
     if (k1 == PATH_LINE && k2 == PATH_ARC) {
         if (!read_side(path1, direction1, true, &s1) || !read_side(path2, direction2, false, &s2))
             return PairJoin::Declined;
         if (gap)
             *gap = gap_above(s1.joint, s2.joint, largest);
-        return made(join_line_arc(s1, s2));
+        return made(join_line_arc(s1, s2, in_walk));
     }
     if (k1 == PATH_ARC && k2 == PATH_LINE) {
         // The same construction on the pair read backward: the line first.
@@ -412,21 +457,51 @@ PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t d
             return PairJoin::Declined;
         if (gap)
             *gap = gap_above(s2.joint, s1.joint, largest);
-        return made(join_line_arc(s1, s2));
+        return made(join_line_arc(s1, s2, in_walk));
     }
     if (k1 == PATH_LINE) {
         read_line_side(path1, direction1, true, &s1);
         read_line_side(path2, direction2, false, &s2);
         if (gap)
             *gap = gap_above(s1.joint, s2.joint, largest);
-        join_lines(s1, s2);
+        join_lines(s1, s2, LineBox::Update, in_walk);
         return PairJoin::Made;
     }
     if (!read_side(path1, direction1, true, &s1) || !read_side(path2, direction2, false, &s2))
         return PairJoin::Declined;
     if (gap)
         *gap = gap_above(s1.joint, s2.joint, largest);
-    return made(join_arcs(s1, s2));
+    return made(join_arcs(s1, s2, in_walk));
+}
+
+// path_line_pair_join_in_walk on two line bodies over [0, 1]; the first
+// line's box, as its rebuild makes it, in *first_box (left as it was when the
+// line is not rewritten).
+inline PathLineJoint unit_lines_join_in_walk(PathLineBody* line1, int32_t direction1, PathLineBody* line2,
+                                             int32_t direction2, double largest, PathBox* first_box)
+{
+    JointSide s1;
+    JointSide s2;
+    read_line_body_side(line1, 0.0, 1.0, direction1, true, &s1);
+    read_line_body_side(line2, 0.0, 1.0, direction2, false, &s2);
+    PathLineJoint out{};
+    out.gap = gap_above(s1.joint, s2.joint, largest);
+    const PathPoint j = line_joint(s1, s2);
+    // rebuild_line with the range written out: the first line runs far -> J
+    // in its path's order when read forward, the second J -> far.
+    const bool far_first1 = s1.direction == 1;
+    const bool far_first2 = s2.direction != 1;
+    if (set_line_ends(line1, 0.0, 1.0, far_first1 ? s1.far : j, far_first1 ? j : s1.far)) {
+        // path_line_box over [0, 1], without the calls.
+        PathPoint p{};
+        PathPoint q{};
+        path_line_eval(*line1, 0.0, &p, nullptr);
+        path_line_eval(*line1, 1.0, &q, nullptr);
+        *first_box = PathBox{p.x, p.y, p.x, p.y};
+        path_box_add_point(first_box, q);
+    }
+    out.second_moved = set_line_ends(line2, 0.0, 1.0, far_first2 ? s2.far : j, far_first2 ? j : s2.far);
+    return out;
 }
 
 }  // namespace
@@ -445,6 +520,18 @@ std::optional<double> path_edge_pair_joint_gap(PathObj* path1, int32_t direction
     return gap;
 }
 
+std::optional<PathEdgeJoint> path_edge_pair_joint_gap_in_walk(PathObj* path1, int32_t direction1, PathObj* path2,
+                                                              int32_t direction2, double largest)
+{
+    PathEdgeJoint out{};
+    WalkMoves moves{};
+    if (join_pair(path1, direction1, path2, direction2, &out.gap, largest, &moves) == PairJoin::Declined)
+        return std::nullopt;
+    out.first_moved = moves.first;
+    out.second_moved = moves.second;
+    return out;
+}
+
 double path_line_pair_joint_gap(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2)
 {
     JointSide s1;
@@ -459,6 +546,14 @@ double path_line_pair_joint_gap(PathObj* line1, int32_t direction1, PathObj* lin
 PathLineJoint path_line_pair_join_in_walk(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2,
                                           double largest)
 {
+    // Lines over [0, 1], as path_line_new makes them, are the walk's usual
+    // pair: their ranges are known (a start of -0 reads otherwise).
+    auto unit = [](const PathObj* line) {
+        return line->start.t == 0.0 && !std::signbit(line->start.t) && line->end.t == 1.0;
+    };
+    if (unit(line1) && unit(line2))
+        return unit_lines_join_in_walk(path_line_body_of(line1), direction1, path_line_body_of(line2), direction2,
+                                       largest, &line1->box);
     JointSide s1;
     JointSide s2;
     read_line_side(line1, direction1, true, &s1);
@@ -467,6 +562,12 @@ PathLineJoint path_line_pair_join_in_walk(PathObj* line1, int32_t direction1, Pa
     out.gap = gap_above(s1.joint, s2.joint, largest);
     out.second_moved = join_lines(s1, s2, LineBox::Leave);
     return out;
+}
+
+double path_unit_line_pair_join_in_walk(PathLineBody* line1, PathLineBody* line2, int32_t direction, double largest,
+                                        PathBox* first_box)
+{
+    return unit_lines_join_in_walk(line1, direction, line2, direction, largest, first_box).gap;
 }
 
 int32_t path_line_pair_intersect(const PathLineBody& line1, double a, double b, const PathLineBody& line2, double c,

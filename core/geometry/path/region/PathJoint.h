@@ -25,6 +25,19 @@ bool path_edge_pair_join(PathObj* path1, int32_t direction1, PathObj* path2, int
 std::optional<double> path_edge_pair_joint_gap(PathObj* path1, int32_t direction1, PathObj* path2, int32_t direction2,
                                                double largest);
 
+// The same for a walk along a chain, where the second edge is the first of
+// the next joint, which rewrites it again: its box is left as it was where
+// its path is rewritten (second_moved), for the caller to bring up to date
+// once the path is final; first_moved tells whether the first edge's path
+// was rewritten (its box with it).
+struct PathEdgeJoint {
+    double gap = 0.0;
+    bool first_moved = false;
+    bool second_moved = false;
+};
+std::optional<PathEdgeJoint> path_edge_pair_joint_gap_in_walk(PathObj* path1, int32_t direction1, PathObj* path2,
+                                                              int32_t direction2, double largest);
+
 // Two distinct lines with bodies: the distance between the first's end and
 // the second's start (in their directions), then the joint made as
 // path_edge_pair_join makes it, each line read once.
@@ -40,6 +53,14 @@ struct PathLineJoint {
 };
 PathLineJoint path_line_pair_join_in_walk(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2,
                                           double largest);
+
+// The same on two lines over [0, 1] held as bodies alone, both read in one
+// direction (consecutive segments of a polyline run): the same gap and the
+// same bodies, and the box the first line's rebuild gives it in *first_box
+// (left as it was when the base tolerance keeps a range of 1 from being
+// rebuilt).
+double path_unit_line_pair_join_in_walk(PathLineBody* line1, PathLineBody* line2, int32_t direction, double largest,
+                                        PathBox* first_box);
 
 // Intersection of two line bodies over the ranges [a, b] and [c, d] (junction:
 // the two edges meet at a chain junction; only a concave junction changes the
