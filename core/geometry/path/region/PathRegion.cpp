@@ -185,22 +185,11 @@ PathChain* path_chain_new(PathRegion* region, PathList* edges)
 void path_chain_take_edges(PathChain* chain, PathList* edges)
 {
     chain->edges = edges;
-    // The box as chain_box_from_edges makes it, in the same walk.
-    bool first = true;
     for (PathNode* n = path_list_first(edges); n; n = n->next) {
-        auto* e = static_cast<PathEdge*>(n->data);
-        if (!e)
-            continue;
-        e->chain = chain;
-        if (!e->path)
-            continue;
-        if (first) {
-            chain->box = e->path->box;
-            first = false;
-        } else {
-            path_box_merge(&chain->box, e->path->box);
-        }
+        if (auto* e = static_cast<PathEdge*>(n->data))
+            e->chain = chain;
     }
+    chain_box_from_edges(chain);
     if (!path_chain_update_closed(chain))
         chain->closed = 0;
 }

@@ -156,7 +156,7 @@ void path_edge_free(PathEdge* edge);
 PathChain* path_chain_new(PathRegion* region, PathList* edges);
 // The list (taken over) as the chain's edges: their chain set, the chain's
 // box from them (left as it was when no edge has a path) and closed from its
-// end points (0 where they cannot be read), in one walk.
+// end points (0 where they cannot be read).
 void path_chain_take_edges(PathChain* chain, PathList* edges);
 // Grows the box (sets it for the first edge), sets the edge's chain, inserts
 // the edge at the front or the back and recomputes closed. False when the

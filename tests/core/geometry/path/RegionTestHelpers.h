@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/region/PathChainRepair.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/region/PathRegion.h"
@@ -250,5 +253,43 @@ inline ::testing::AssertionResult point_near_fmt(const char* ea, const char* eb,
 }
 
 #define EXPECT_POINT_NEAR(a, b, tol) EXPECT_PRED_FORMAT3(region_test::point_near_fmt, a, b, tol)
+
+// Whether two values are the same to the bit (-0 is not 0, a NaN is itself).
+template <typename T>
+bool same_bits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The polyline edges (runs) of a chain.
+inline int32_t polyline_edges(const PathChain* chain)
+{
+    int32_t n = 0;
+    for (PathNode* e = path_list_first(chain->edges); e; e = e->next)
+        n += static_cast<const PathEdge*>(e->data)->path->kind == PATH_POLYLINE ? 1 : 0;
+    return n;
+}
+
+// What measuring the joints of a list makes, step by step: the merge pass,
+// then each joint in order, then the closing joint when its gap is within
+// the join distance. Answers the largest gap.
+inline double stepwise_joints(PathList* edges, double jd)
+{
+    path_edge_list_merge(edges, jd);
+    double largest = 0.0;
+    for (PathNode* n = edges->head; n && n->next; n = n->next)
+        largest = std::max(largest,
+                           path_edge_joint_gap(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data)));
+    if (edges->count > 1) {
+        auto* last = static_cast<PathEdge*>(edges->tail->data);
+        auto* first = static_cast<PathEdge*>(edges->head->data);
+        PathPoint e{};
+        PathPoint s{};
+        if (path_edge_end_point(last, &e) && path_edge_start_point(first, &s) &&
+            !(std::hypot(e.x - s.x, e.y - s.y) > jd))
+            largest = std::max(largest, path_edge_joint_gap(last, first));
+    }
+    return largest;
+}
 
 }  // namespace region_test

@@ -26,6 +26,8 @@ namespace {
 using path_test::PathFixture;
 using region_test::ChainPtr;
 using region_test::Piece;
+using region_test::polyline_edges;
+using region_test::same_bits;
 
 // ---------------------------------------------------------------------------
 // Building one chain both ways
@@ -293,19 +295,6 @@ std::string compare(const PathChain* a, const PathChain* b, Boxes boxes)
     if (chain_box(a) != chain_box(b))
         return "chain boxes differ";
     return {};
-}
-
-bool same_bits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-int32_t polyline_edges(const PathChain* chain)
-{
-    int32_t n = 0;
-    for (PathNode* e = path_list_first(chain->edges); e; e = e->next)
-        n += static_cast<const PathEdge*>(e->data)->path->kind == PATH_POLYLINE ? 1 : 0;
-    return n;
 }
 
 // ---------------------------------------------------------------------------

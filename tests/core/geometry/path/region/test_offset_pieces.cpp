@@ -28,12 +28,6 @@ using path_test::PathFixture;
 // The fraction of the distance up to which the offset bridges gaps.
 constexpr double kGapFraction = 0.000174532925199433;
 
-template <typename T>
-bool same_bits(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 // The pieces offset edge by edge: every edge through path_offset_edge into a
 // fresh chain per piece, the runs of a piece rebuilt by proximity once an
 // edge has failed, then the gap repair. Consumes the pieces.

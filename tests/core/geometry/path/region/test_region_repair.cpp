@@ -28,28 +28,6 @@ namespace {
 
 class RegionRepair : public path_test::PathFixture {};
 
-// What measuring the joints of a list makes, step by step: the merge pass,
-// then each joint in order, then the closing joint when its gap is within
-// the join distance. Answers the largest gap.
-double stepwise_joints(PathList* edges, double jd)
-{
-    path_edge_list_merge(edges, jd);
-    double largest = 0.0;
-    for (PathNode* n = edges->head; n && n->next; n = n->next)
-        largest = std::max(largest,
-                           path_edge_joint_gap(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data)));
-    if (edges->count > 1) {
-        auto* last = static_cast<PathEdge*>(edges->tail->data);
-        auto* first = static_cast<PathEdge*>(edges->head->data);
-        PathPoint e{};
-        PathPoint s{};
-        if (path_edge_end_point(last, &e) && path_edge_start_point(first, &s) &&
-            !(std::hypot(e.x - s.x, e.y - s.y) > jd))
-            largest = std::max(largest, path_edge_joint_gap(last, first));
-    }
-    return largest;
-}
-
 TEST_F(RegionRepair, MeasuringJointsClosesGapsOnce)
 {
     // A square whose corners miss by up to 3e-7.
@@ -123,13 +101,6 @@ TEST_F(RegionRepair, MeasuringJointsIsTheMergeThenEveryJoint)
         path_list_free(measured, path_edge_free);
         path_list_free(stepwise, path_edge_free);
     }
-}
-
-// The same bits: NaN coordinates compare too.
-template <typename T>
-bool same_bits(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // A line whose range [t0, t1] runs over the body from p0 (t = 0) to p1 (t = 1).

@@ -26,6 +26,8 @@ namespace {
 using path_test::PathFixture;
 using region_test::ChainPtr;
 using region_test::Piece;
+using region_test::polyline_edges;
+using region_test::same_bits;
 
 constexpr double kJoin = 1e-4;
 
@@ -237,19 +239,6 @@ std::vector<uint64_t> record(const PathChain* chain, bool boxes)
     for (double c : {chain->box.xmin, chain->box.ymin, chain->box.xmax, chain->box.ymax})
         put(&r, c);
     return r;
-}
-
-bool same_bits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-int32_t polyline_edges(const PathChain* chain)
-{
-    int32_t n = 0;
-    for (PathNode* e = path_list_first(chain->edges); e; e = e->next)
-        n += static_cast<const PathEdge*>(e->data)->path->kind == PATH_POLYLINE ? 1 : 0;
-    return n;
 }
 
 class RunVertexJointsTest : public PathFixture {};

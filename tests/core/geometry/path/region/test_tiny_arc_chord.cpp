@@ -16,13 +16,9 @@
 namespace {
 
 using path_test::PathFixture;
+using region_test::same_bits;
 
 constexpr double kJoin = 1e-3;
-
-bool same_bits(const PathPoint& p, const PathPoint& q)
-{
-    return std::memcmp(&p, &q, sizeof p) == 0;
-}
 
 class TinyArcChordTest : public PathFixture {};
 

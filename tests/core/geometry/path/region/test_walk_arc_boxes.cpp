@@ -26,33 +26,7 @@ using path_test::PathFixture;
 using region_test::chain_of;
 using region_test::ChainPtr;
 using region_test::Piece;
-
-template <typename T>
-bool same_bits(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-// The merge pass, each joint in order, the closing joint within the join
-// distance: the largest gap.
-double joints_one_by_one(PathList* edges, double jd)
-{
-    path_edge_list_merge(edges, jd);
-    double largest = 0.0;
-    for (PathNode* n = edges->head; n && n->next; n = n->next)
-        largest = std::max(largest,
-                           path_edge_joint_gap(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data)));
-    if (edges->count > 1) {
-        auto* last = static_cast<PathEdge*>(edges->tail->data);
-        auto* first = static_cast<PathEdge*>(edges->head->data);
-        PathPoint e{};
-        PathPoint s{};
-        if (path_edge_end_point(last, &e) && path_edge_start_point(first, &s) &&
-            !(std::hypot(e.x - s.x, e.y - s.y) > jd))
-            largest = std::max(largest, path_edge_joint_gap(last, first));
-    }
-    return largest;
-}
+using region_test::same_bits;
 
 class WalkArcBoxesTest : public PathFixture {};
 
@@ -99,7 +73,7 @@ TEST_F(WalkArcBoxesTest, BoxesLeftByAJointComeOutAsTheJointsOneByOneMakeThem)
         ChainPtr measured = chain_of(c.pieces());
         const double gap = path_chain_measure_joints(measured.get(), jd);
         ChainPtr stepwise = chain_of(c.pieces());
-        const double largest = joints_one_by_one(stepwise->edges, jd);
+        const double largest = region_test::stepwise_joints(stepwise->edges, jd);
         path_chain_update_box(stepwise.get());
         EXPECT_TRUE(same_bits(gap, largest)) << gap << " " << largest;
         ASSERT_EQ(measured->edges->count, stepwise->edges->count);
