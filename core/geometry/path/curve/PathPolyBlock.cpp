@@ -332,12 +332,26 @@ void box_range(const PathVertexBlock* block, double a, double b, bool start, Pat
         path_box_add_point(box, p);
         path_seg_box_extend(first, u0, u1, box);
     }
+    const PathVertex* v = block->vertices;
     for (int32_t k = i + 1; k + 1 < block->count && k < b; ++k) {
+        // Whole segments (b - k >= 1) in a row for which
+        // path_seg_box_add_straight_end holds add their end vertices, each
+        // vertex checked once: as the end of one segment it is the start of
+        // the next, and an end passes every test a start must.
+        if (b - k >= 1.0 && path_seg_moderate_point(PathPoint{v[k].x, v[k].y})) {
+            while (k + 1 < block->count && b - k >= 1.0 && v[k].bulge == 0.0 &&
+                   path_seg_straight_end_ok(PathPoint{v[k + 1].x, v[k + 1].y})) {
+                path_box_add_point(box, PathPoint{v[k + 1].x, v[k + 1].y});
+                ++k;
+            }
+            if (!(k + 1 < block->count && k < b))
+                break;
+        }
         const double v0 = a - k > 0.0 ? a - k : 0.0;
         const double v1 = b - k < 1.0 ? b - k : 1.0;
         // path_seg_box_add_straight_end read off the two vertices.
-        const PathVertex& va = block->vertices[k];
-        const PathVertex& vb = block->vertices[k + 1];
+        const PathVertex& va = v[k];
+        const PathVertex& vb = v[k + 1];
         const PathPoint end{vb.x, vb.y};
         if (v1 == 1.0 && path_seg_straight_end_is_p1(PathPoint{va.x, va.y}, va.bulge, end)) {
             path_box_add_point(box, end);

@@ -104,13 +104,21 @@ PathBox* path_seg_box_extend(const PathSegment& seg, double t0, double t1, PathB
 // extremes inside, and the point at 1, (0 P0 + 0 H + 1 P1) / 1, is P1 itself
 // while the points are finite and moderate and P1 has no zero coordinate (a
 // zero might come out with the other sign). False, nothing done, otherwise.
-// Its test on the segment's parts: whether the point at 1 is P1 itself.
-inline bool path_seg_straight_end_is_p1(const PathPoint& p0, double bulge, const PathPoint& p1)
+// Its test on the segment's parts, whether the point at 1 is P1 itself
+// (path_seg_straight_end_is_p1), is a zero bulge, a start point of moderate
+// size and an end point of moderate size off both axes.
+inline bool path_seg_moderate_point(const PathPoint& p)
 {
     constexpr double kFar = 1e300;
-    const auto moderate = [](double v) { return v <= kFar && v >= -kFar; };
-    return bulge == 0.0 && moderate(p0.x) && moderate(p0.y) && moderate(p1.x) && moderate(p1.y) && p1.x != 0.0 &&
-           p1.y != 0.0;
+    return p.x <= kFar && p.x >= -kFar && p.y <= kFar && p.y >= -kFar;
+}
+inline bool path_seg_straight_end_ok(const PathPoint& p1)
+{
+    return path_seg_moderate_point(p1) && p1.x != 0.0 && p1.y != 0.0;
+}
+inline bool path_seg_straight_end_is_p1(const PathPoint& p0, double bulge, const PathPoint& p1)
+{
+    return bulge == 0.0 && path_seg_moderate_point(p0) && path_seg_straight_end_ok(p1);
 }
 inline bool path_seg_box_add_straight_end(const PathSegment& seg, PathBox* box)
 {

@@ -548,9 +548,18 @@ TEST_F(PathSegViewTest, SegmentBoxesAsTheGeneralCodeMakesThem)
 TEST_F(PathSegViewTest, PolylineBoxAsTheSegmentLoopMakesIt)
 {
     std::mt19937 rng(4423);
-    for (int trial = 0; trial < 80; ++trial) {
+    // Besides the random ones: straight runs through a vertex too large, or
+    // not finite, for its segments' ends to be read off the vertices, after
+    // the first segment and further on, and through vertices on an axis.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const std::vector<Blocks> fixed = {
+        {{{1, 2, 0}, {3, 4, 0}, {2e300, 5, 0}, {6, 7, 0}, {8, 9, 0}}},
+        {{{1, 2, 0}, {3, 4, 0}, {5, 6, 0}, {7, -inf, 0}, {20, 30, 0}, {10, 11, 0}}},
+        {{{1, 2, 0}, {3, 4, 0}, {0, 5, 0}, {6, -0.0, 0}, {8, 9, 0.5}, {10, 11, 0}, {12, 13, 0}}},
+    };
+    for (int trial = 0; trial < 80 + static_cast<int>(fixed.size()); ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
-        const Blocks blocks = random_blocks(rng, 1 + trial % 4, trial % 2 == 1);
+        const Blocks blocks = trial < 80 ? random_blocks(rng, 1 + trial % 4, trial % 2 == 1) : fixed[trial - 80];
         const PathObjPtr path = polyline(blocks);
         // The whole range: each block from its first point (a block of one
         // vertex that point alone), then segment after segment.
