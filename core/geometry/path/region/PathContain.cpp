@@ -620,51 +620,17 @@ auto chain_paths(const PathChain* chain)
     };
 }
 
-// Whether segment i of the reader's polyline is an inner straight one: a line
-// over its whole segment, whose box is the box of its two vertices (read into
-// p0 and p1).
-inline bool inner_straight(PathSegReader* reader, int32_t i, double base, PathPoint* p0, PathPoint* p1)
-{
-    double bulge = 0.0;
-    return reader->inner(i) && reader->data(i, p0, p1, &bulge) && !(std::fabs(bulge) > base);
-}
-
 // The chain's paths segment by segment: a polyline edge's segments each as
 // the line or arc edge it stands for (a record reused from one to the next;
 // nothing may keep the pointer). An inner straight segment of a run (a line
 // over its whole segment, whose box is the box of its two vertices) is left
 // out where `pass_over` (given its two vertices) says that the caller would
 // do nothing with it.
-// The segments of a polyline edge in the edge's direction, each loaded as
-// the edge it stands for and handed to `fn` (false from it: stop, and so
-// false from here), an inner straight one passed over where `pass_over`
-// (given its two vertices) says so. A segment that cannot be loaded ends the
-// edge's walk.
-template <typename PassOver, typename Fn>
-bool run_segments(const PathEdge* edge, bool joined, double base, PassOver&& pass_over, Fn&& fn)
-{
-    const int32_t count = path_edge_segment_count(edge);
-    PathSegReader reader(edge->path);
-    PathSegmentEdge segment;
-    for (int32_t k = 0; k < count; ++k) {
-        const int32_t i = edge->direction < 0 ? count - 1 - k : k;
-        PathPoint p0{}, p1{};
-        if (inner_straight(&reader, i, base, &p0, &p1) && pass_over(p0, p1))
-            continue;
-        if (!segment.load(&reader, edge, i, joined))
-            return true;
-        if (!fn(segment))
-            return false;
-    }
-    return true;
-}
-
 template <typename PassOver>
 auto chain_segments_with(const PathChain* chain, PassOver pass_over)
 {
     return [chain, pass_over](auto&& fn) {
         const bool joined = (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
-        const double base = path_tol_base();
         for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
             const auto* edge = static_cast<const PathEdge*>(n->data);
             if (!edge || !edge->path)
@@ -674,7 +640,7 @@ auto chain_segments_with(const PathChain* chain, PassOver pass_over)
                     return;
                 continue;
             }
-            if (!run_segments(edge, joined, base, pass_over, [&](PathSegmentEdge& segment) {
+            if (!path_run_for_each_segment(edge, joined, pass_over, [&](PathSegmentEdge& segment) {
                     return fn(static_cast<const PathObj*>(segment.path()));
                 }))
                 return;
@@ -685,7 +651,7 @@ auto chain_segments_with(const PathChain* chain, PassOver pass_over)
 // Every segment of the chain, as chain_segments_with reads them.
 auto chain_segments(const PathChain* chain)
 {
-    return chain_segments_with(chain, [](const PathPoint&, const PathPoint&) { return false; });
+    return chain_segments_with(chain, PathRunPassNone{});
 }
 
 // The segments that may answer for one point (the near and counting passes
@@ -1567,9 +1533,17 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe)
         mark.param = head.run_param(mark.param);
     const double pt = path_tol_point();
     const double base = path_tol_base();
-    const std::optional<double> right = straight_runs_right(chain, base);
-    const double clear =
-        right ? *right - (40.0 * base + 4e-15 * std::fabs(*right)) : -std::numeric_limits<double>::infinity();
+    // Read when the walk meets its first run: a chain without runs is not
+    // walked for it.
+    std::optional<double> clear;
+    auto clear_of_runs = [&]() {
+        if (!clear) {
+            const std::optional<double> right = straight_runs_right(chain, base);
+            clear =
+                right ? *right - (40.0 * base + 4e-15 * std::fabs(*right)) : -std::numeric_limits<double>::infinity();
+        }
+        return *clear;
+    };
     // One edge's step; a polyline edge steps segment by segment (below).
     auto step = [&](PathEdge* edge) {
         const PathObj* path = edge->path;
@@ -1620,11 +1594,12 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe)
         // without arcs, of the largest vertex x of those segments (a segment
         // reaching that lies to the right of it, and the first of the largest
         // wins).
+        const double runs_clear = clear_of_runs();
         auto left_of_right = [&](const PathPoint& p0, const PathPoint& p1) {
-            const double left = std::max(x - (40.0 * base + 1e-15 * std::fabs(x)), clear);
+            const double left = std::max(x - (40.0 * base + 1e-15 * std::fabs(x)), runs_clear);
             return p0.x < left && p1.x < left;
         };
-        run_segments(edge, joined, base, left_of_right, [&](PathSegmentEdge& segment) {
+        path_run_for_each_segment(edge, joined, left_of_right, [&](PathSegmentEdge& segment) {
             step(segment.edge());
             if (mark.edge == segment.edge())
                 mark = EdgeMark{edge, segment.run_param(mark.param)};

@@ -15,11 +15,14 @@
 // functions here (path_edge_free, path_chain_free, path_region_free).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <unordered_map>
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/base/PathTolerance.h"
 // The area terms of single paths, summed over edges and chains here.
 #include "core/geometry/path/curve/PathArea.h"
 #include "core/geometry/path/curve/PathSegView.h"
@@ -349,19 +352,52 @@ private:
     int32_t index_ = 0;
 };
 
+// Whether segment i of the reader's polyline is an inner straight one: a line
+// over its whole segment, whose box is the box of its two vertices (read into
+// p0 and p1).
+inline bool path_run_inner_straight(PathSegReader* reader, int32_t i, double base, PathPoint* p0, PathPoint* p1)
+{
+    double bulge = 0.0;
+    return reader->inner(i) && reader->data(i, p0, p1, &bulge) && !(std::fabs(bulge) > base);
+}
+
+// The pass-over rule that reads no vertices and passes over nothing.
+struct PathRunPassNone {
+    bool operator()(const PathPoint&, const PathPoint&) const { return false; }
+};
+
 // Calls fn(PathSegmentEdge&) on each segment of a polyline edge in the
-// edge's order (the segment record is reused; fn answers false to stop).
-template <typename Fn>
-void path_run_for_each_segment(const PathEdge* run, bool joined, Fn&& fn)
+// edge's order (the segment record is reused; fn answers false to stop, and
+// so does this then), passing over unread an inner straight segment where
+// pass_over(p0, p1), given its two vertices, says so. A segment that cannot
+// be read ends the walk.
+template <typename PassOver, typename Fn>
+bool path_run_for_each_segment(const PathEdge* run, bool joined, PassOver&& pass_over, Fn&& fn)
 {
     const int32_t n = path_edge_segment_count(run);
+    [[maybe_unused]] const double base = path_tol_base();
     PathSegmentEdge segment;
     PathSegReader reader(run ? run->path : nullptr);
     for (int32_t k = 0; k < n; ++k) {
         const int32_t i = run->direction < 0 ? n - 1 - k : k;
-        if (!segment.load(&reader, run, i, joined) || !fn(segment))
-            return;
+        if constexpr (!std::is_same_v<std::decay_t<PassOver>, PathRunPassNone>) {
+            PathPoint p0{}, p1{};
+            if (path_run_inner_straight(&reader, i, base, &p0, &p1) && pass_over(p0, p1))
+                continue;
+        }
+        if (!segment.load(&reader, run, i, joined))
+            return true;
+        if (!fn(segment))
+            return false;
     }
+    return true;
+}
+
+// Every segment, none passed over.
+template <typename Fn>
+void path_run_for_each_segment(const PathEdge* run, bool joined, Fn&& fn)
+{
+    path_run_for_each_segment(run, joined, PathRunPassNone{}, fn);
 }
 
 // ---------------------------------------------------------------------------

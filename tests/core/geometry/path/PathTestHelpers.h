@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "core/geometry/path/intersect/PathIntersect.h"
@@ -59,6 +61,28 @@ struct HitListOwner {
 
 // Vertices in reverse order: each segment's bulge negated and moved to its
 // new start vertex.
+// A random walk of n vertices from `start`, straight or (with arcs) now and
+// then bulged steps, turned back where it leaves the square of half-side
+// `bound`, so that it folds over itself and crosses itself many times.
+inline std::vector<PathVertex> random_walk(std::mt19937& rng, int32_t n, double step, bool arcs, const PathPoint& start,
+                                           double bound)
+{
+    std::uniform_real_distribution<double> turn(-1.2, 1.2);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<PathVertex> v;
+    double x = start.x, y = start.y, angle = unit(rng) * 2 * kPi;
+    for (int32_t i = 0; i < n; ++i) {
+        const double bulge = arcs && unit(rng) < 0.3 ? turn(rng) : 0.0;
+        v.push_back(PathVertex{x, y, bulge});
+        angle += turn(rng);
+        x += step * std::cos(angle);
+        y += step * std::sin(angle);
+        if (std::fabs(x) > bound || std::fabs(y) > bound)
+            angle += kPi;
+    }
+    return v;
+}
+
 inline std::vector<PathVertex> reversed_vertices(const std::vector<PathVertex>& v)
 {
     const std::size_t n = v.size();

@@ -368,21 +368,7 @@ namespace {
 // and the other walk many times.
 std::vector<PathVertex> random_walk(std::mt19937& rng, int32_t n, double step, bool arcs)
 {
-    std::uniform_real_distribution<double> turn(-1.2, 1.2);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::vector<PathVertex> v;
-    double x = 0, y = 0, angle = unit(rng) * 2 * kPi;
-    for (int32_t i = 0; i < n; ++i) {
-        const double bulge = arcs && unit(rng) < 0.3 ? turn(rng) : 0.0;
-        v.push_back(PathVertex{x, y, bulge});
-        angle += turn(rng);
-        x += step * std::cos(angle);
-        y += step * std::sin(angle);
-        // Keep the walk in a box so that it folds over itself.
-        if (std::fabs(x) > 10 || std::fabs(y) > 10)
-            angle += kPi;
-    }
-    return v;
+    return path_test::random_walk(rng, n, step, arcs, PathPoint{0.0, 0.0}, 10.0);
 }
 
 // The block scans as plainly described: every pair in segment order, each

@@ -121,20 +121,7 @@ Vertices arcs_zigzag(int n, double x0, double y0)
 Vertices random_walk(uint32_t seed, int n, double step, bool arcs)
 {
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> turn(-1.2, 1.2);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    Vertices v;
-    double x = 0.5, y = 0.25, angle = unit(rng) * 2 * kPi;
-    for (int i = 0; i < n; ++i) {
-        const double bulge = arcs && unit(rng) < 0.3 ? turn(rng) : 0.0;
-        v.push_back({x, y, bulge});
-        angle += turn(rng);
-        x += step * std::cos(angle);
-        y += step * std::sin(angle);
-        if (std::fabs(x) > 8 || std::fabs(y) > 8)
-            angle += kPi;
-    }
-    return v;
+    return path_test::random_walk(rng, n, step, arcs, PathPoint{0.5, 0.25}, 8.0);
 }
 
 // --- near-copies -------------------------------------------------------------------------------

@@ -35,7 +35,7 @@ using region_test::same_bits;
 
 // One piece of a closed loop: `segments` consecutive segments of the loop as
 // one line or arc edge (segments 1, run false) or as one polyline edge.
-struct PieceSpec {
+struct PieceLayout {
     int32_t segments = 1;
     bool run = false;
     int32_t direction = 1;   // -1: the polyline is stored backward and read with direction -1
@@ -50,8 +50,8 @@ struct PieceSpec {
     bool trail = false;
 };
 
-struct LoopSpec {
-    std::vector<PieceSpec> pieces;
+struct LoopLayout {
+    std::vector<PieceLayout> pieces;
     uint32_t seed = 1;
     double max_bulge = 0.0;
     // Inner vertices of runs placed this close after the one before (a short
@@ -59,10 +59,10 @@ struct LoopSpec {
     double short_segment = 0.0;
 };
 
-int32_t total_segments(const LoopSpec& spec)
+int32_t total_segments(const LoopLayout& layout)
 {
     int32_t n = 0;
-    for (const PieceSpec& p : spec.pieces)
+    for (const PieceLayout& p : layout.pieces)
         n += p.segments;
     return n;
 }
@@ -70,24 +70,24 @@ int32_t total_segments(const LoopSpec& spec)
 constexpr double kJoinForShortPieces = 1e-4;
 
 // Vertices of a wobbly ring round the origin with a bulge per segment.
-std::vector<PathVertex> ring(const LoopSpec& spec)
+std::vector<PathVertex> ring(const LoopLayout& layout)
 {
-    const int32_t n = total_segments(spec);
-    std::mt19937 rng(spec.seed);
+    const int32_t n = total_segments(layout);
+    std::mt19937 rng(layout.seed);
     std::uniform_real_distribution<double> radius(8.0, 12.0);
-    std::uniform_real_distribution<double> bulge(-spec.max_bulge, spec.max_bulge);
+    std::uniform_real_distribution<double> bulge(-layout.max_bulge, layout.max_bulge);
     std::vector<PathVertex> v(static_cast<size_t>(n) + 1);
     for (int32_t i = 0; i < n; ++i) {
         const double a = 2.0 * path_test::kPi * (i + 0.5 * std::uniform_real_distribution<double>(0, 1)(rng)) / n;
         // Long rings are smooth: their joints are nearly in line, and the
         // joint moves nearly every vertex.
         const double r = n > 400 ? 10.0 + 1e-6 * radius(rng) : radius(rng);
-        v[i] = PathVertex{r * std::cos(a) + 0.37, r * std::sin(a) - 0.21, spec.max_bulge > 0.0 ? bulge(rng) : 0.0};
+        v[i] = PathVertex{r * std::cos(a) + 0.37, r * std::sin(a) - 0.21, layout.max_bulge > 0.0 ? bulge(rng) : 0.0};
     }
     v[n] = v[0];
     const double short_length = 0.4 * kJoinForShortPieces;
     int32_t place = 0;
-    for (const PieceSpec& p : spec.pieces) {
+    for (const PieceLayout& p : layout.pieces) {
         if (p.lead && place > 0 && place + 2 <= n) {
             const PathVertex& a = v[place + 1];
             const PathVertex& b = v[place + 2];
@@ -104,18 +104,18 @@ std::vector<PathVertex> ring(const LoopSpec& spec)
         }
         place += p.segments;
     }
-    if (spec.short_segment > 0.0) {
+    if (layout.short_segment > 0.0) {
         // Inside each run, its second vertex pulled next to its first.
         int32_t at = 0;
-        for (const PieceSpec& p : spec.pieces) {
+        for (const PieceLayout& p : layout.pieces) {
             if (p.run && p.segments >= 3) {
                 PathVertex& w = v[at + 1];
                 const PathVertex& u = v[at];
                 const double dx = w.x - u.x;
                 const double dy = w.y - u.y;
                 const double len = std::hypot(dx, dy);
-                w.x = u.x + dx / len * spec.short_segment;
-                w.y = u.y + dy / len * spec.short_segment;
+                w.x = u.x + dx / len * layout.short_segment;
+                w.y = u.y + dy / len * layout.short_segment;
             }
             at += p.segments;
         }
@@ -125,7 +125,7 @@ std::vector<PathVertex> ring(const LoopSpec& spec)
 
 // The polyline of vertices [from, from + count] (backward for direction -1),
 // its body split into blocks, its range cut as the piece says.
-PathObj* run_path(const std::vector<PathVertex>& ring_vertices, int32_t from, const PieceSpec& p)
+PathObj* run_path(const std::vector<PathVertex>& ring_vertices, int32_t from, const PieceLayout& p)
 {
     std::vector<PathVertex> v(ring_vertices.begin() + from, ring_vertices.begin() + from + p.segments + 1);
     if (p.direction == -1) {
@@ -162,13 +162,13 @@ struct BothForms {
 
 // The loop as a chain with polyline edges and as the chain of their exploded
 // pieces (tags copied as the chaining copies them), with one box.
-BothForms build_both(const LoopSpec& spec)
+BothForms build_both(const LoopLayout& layout)
 {
-    std::vector<PathVertex> v = ring(spec);
+    std::vector<PathVertex> v = ring(layout);
     std::vector<Piece> with_runs;
     std::vector<Piece> exploded;
     int32_t at = 0;
-    for (const PieceSpec& p : spec.pieces) {
+    for (const PieceLayout& p : layout.pieces) {
         std::vector<PathVertex> local = v;
         local[at].x += p.gap;
         if (p.run) {
@@ -305,13 +305,13 @@ constexpr double kJoin = kJoinForShortPieces;
 
 struct Case {
     const char* name;
-    LoopSpec spec;
+    LoopLayout layout;
     bool runs_stay;  // the joints walk the runs without exploding them
 };
 
-PieceSpec run(int32_t segments, int32_t direction = 1, int32_t blocks = 1)
+PieceLayout run(int32_t segments, int32_t direction = 1, int32_t blocks = 1)
 {
-    PieceSpec p;
+    PieceLayout p;
     p.segments = segments;
     p.run = true;
     p.direction = direction;
@@ -319,32 +319,32 @@ PieceSpec run(int32_t segments, int32_t direction = 1, int32_t blocks = 1)
     return p;
 }
 
-PieceSpec single(int32_t direction = 1)
+PieceLayout single(int32_t direction = 1)
 {
-    PieceSpec p;
+    PieceLayout p;
     p.direction = direction;
     return p;
 }
 
-PieceSpec with_gap(PieceSpec p, double gap)
+PieceLayout with_gap(PieceLayout p, double gap)
 {
     p.gap = gap;
     return p;
 }
 
-PieceSpec leading(PieceSpec p)
+PieceLayout leading(PieceLayout p)
 {
     p.lead = true;
     return p;
 }
 
-PieceSpec trailing(PieceSpec p)
+PieceLayout trailing(PieceLayout p)
 {
     p.trail = true;
     return p;
 }
 
-PieceSpec cut(PieceSpec p, double start, double end)
+PieceLayout cut(PieceLayout p, double start, double end)
 {
     p.cut_start = start;
     p.cut_end = end;
@@ -354,13 +354,13 @@ PieceSpec cut(PieceSpec p, double start, double end)
 std::vector<Case> cases()
 {
     std::vector<Case> out;
-    auto add = [&](const char* name, std::vector<PieceSpec> pieces, uint32_t seed, bool stay, double bulge = 0.0,
+    auto add = [&](const char* name, std::vector<PieceLayout> pieces, uint32_t seed, bool stay, double bulge = 0.0,
                    double short_segment = 0.0) {
-        Case c{name, LoopSpec{}, stay};
-        c.spec.pieces = std::move(pieces);
-        c.spec.seed = seed;
-        c.spec.max_bulge = bulge;
-        c.spec.short_segment = short_segment;
+        Case c{name, LoopLayout{}, stay};
+        c.layout.pieces = std::move(pieces);
+        c.layout.seed = seed;
+        c.layout.max_bulge = bulge;
+        c.layout.short_segment = short_segment;
         out.push_back(std::move(c));
     };
     add("one segment runs", {single(), run(1), single(), run(1, -1), single()}, 11, true);
@@ -398,7 +398,7 @@ TEST_F(ChainRunsTest, JointsComeOutAsOnTheExplodedChain)
 {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        BothForms both = build_both(c.spec);
+        BothForms both = build_both(c.layout);
         const double gap_runs = path_chain_measure_joints(both.runs.get(), kJoin);
         const double gap_exploded = path_chain_measure_joints(both.exploded.get(), kJoin);
         EXPECT_TRUE(same_bits(gap_runs, gap_exploded)) << gap_runs << " against " << gap_exploded;
@@ -419,7 +419,7 @@ TEST_F(ChainRunsTest, AreaSumsAsOnTheExplodedChain)
 {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        BothForms both = build_both(c.spec);
+        BothForms both = build_both(c.layout);
         EXPECT_TRUE(same_bits(path_chain_signed_area(both.runs.get()), path_chain_signed_area(both.exploded.get())));
         path_chain_measure_joints(both.runs.get(), kJoin);
         path_chain_measure_joints(both.exploded.get(), kJoin);
@@ -434,7 +434,7 @@ TEST_F(ChainRunsTest, ReversalFlipsARunOnce)
 {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        BothForms both = build_both(c.spec);
+        BothForms both = build_both(c.layout);
         const int32_t runs_before = polyline_edges(both.runs.get());
         path_chain_reverse(both.runs.get());
         path_chain_reverse(both.exploded.get());
@@ -451,7 +451,7 @@ TEST_F(ChainRunsTest, ExplodeGivesTheChainBuiltExploded)
 {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        BothForms both = build_both(c.spec);
+        BothForms both = build_both(c.layout);
         ASSERT_TRUE(path_chain_explode_runs(both.runs.get()));
         EXPECT_EQ(polyline_edges(both.runs.get()), 0);
         EXPECT_EQ(both.runs->edges->count, both.exploded->edges->count);
@@ -529,7 +529,7 @@ TEST_F(ChainRunsTest, RightmostPointAndInsideAnswersAsOnTheExplodedChain)
     for (bool joined : {false, true}) {
         for (const Case& c : cases()) {
             SCOPED_TRACE(std::string(c.name) + (joined ? ", joints made" : ""));
-            BothForms both = build_both(c.spec);
+            BothForms both = build_both(c.layout);
             if (joined) {
                 path_chain_measure_joints(both.runs.get(), kJoin);
                 path_chain_measure_joints(both.exploded.get(), kJoin);
@@ -706,10 +706,10 @@ TEST_F(ChainRunsTest, RepeatedInnerVertexSplitsAsOnTheExplodedChain)
 
 TEST_F(ChainRunsTest, RunsWithoutRepeatedPointsStayWhole)
 {
-    LoopSpec spec;
-    spec.pieces = {single(), run(40), run(30, -1, 2)};
-    spec.seed = 41;
-    BothForms both = build_both(spec);
+    LoopLayout layout;
+    layout.pieces = {single(), run(40), run(30, -1, 2)};
+    layout.seed = 41;
+    BothForms both = build_both(layout);
     path_chain_update_closed(both.runs.get());
     std::vector<PathChain*> loops;
     path_chain_split_at_repeated_points(both.runs.get(), 1e-6, &loops);
@@ -727,7 +727,7 @@ TEST_F(ChainRunsTest, RunsKeptForTheChainingReadAsThePathsExplode)
 {
     struct RangeCase {
         const char* name;
-        PieceSpec piece;
+        PieceLayout piece;
         double bulge;
     };
     const RangeCase table[] = {
@@ -747,11 +747,11 @@ TEST_F(ChainRunsTest, RunsKeptForTheChainingReadAsThePathsExplode)
         {"long, both cut", cut(run(20000, 1, 5), 0.125, 0.875), 0.0},
     };
     for (const RangeCase& c : table) {
-        LoopSpec spec;
-        spec.pieces = {c.piece, single()};
-        spec.max_bulge = c.bulge;
-        spec.seed = 40;
-        const std::vector<PathVertex> v = ring(spec);
+        LoopLayout layout;
+        layout.pieces = {c.piece, single()};
+        layout.max_bulge = c.bulge;
+        layout.seed = 40;
+        const std::vector<PathVertex> v = ring(layout);
         PathObj* path = run_path(v, 0, c.piece);
         PathList* exploded = path_poly_explode(path, nullptr);
         PathList* kept = path_poly_runs_for_chaining(path);
