@@ -441,13 +441,13 @@ void BM_OpsLobedRunsBoolean(benchmark::State& state, Op op)
     OpsLobedGiven(state, op, RunRegionOf);
 }
 
-void BM_OpsLobedOffsetGiven(benchmark::State& state)
+void OpsLobedOffsetGiven(benchmark::State& state, PathRegion* (*make)(const Shape&))
 {
     const Shape& s = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0).first;
     const double d = static_cast<double>(state.range(2)) / 10.0;
     for (auto _ : state) {
         state.PauseTiming();
-        path_ops::Region r(RegionOf(s));
+        path_ops::Region r(make(s));
         state.ResumeTiming();
         path_ops::OffsetResult out = path_ops::offset(std::move(r), d);
         benchmark::DoNotOptimize(out);
@@ -455,6 +455,17 @@ void BM_OpsLobedOffsetGiven(benchmark::State& state)
         out.regions.clear();
         state.ResumeTiming();
     }
+}
+
+void BM_OpsLobedOffsetGiven(benchmark::State& state)
+{
+    OpsLobedOffsetGiven(state, RegionOf);
+}
+
+// On rings held as polyline runs (one edge per ring).
+void BM_OpsLobedRunsOffset(benchmark::State& state)
+{
+    OpsLobedOffsetGiven(state, RunRegionOf);
 }
 
 // --- toothed outlines: offsets checked against GEOS --------------------------------------
@@ -633,6 +644,7 @@ BENCHMARK_CAPTURE(BM_OpsLobedRunsBoolean, intersection, Op::Intersection)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpsLobedRunsBoolean, xor, Op::Xor)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpsLobedOffsetGiven)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpsLobedRunsOffset)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosLobedBuffer)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToothedOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GeosToothedBuffer)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond);

@@ -665,9 +665,12 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
     const double pt = path_tol_point();
     // The offset works edge by edge, its pieces breaking at every concave
     // joint: a polyline edge is offset as the line and arc edges it holds.
+    // The joints are made first, on the runs' vertex arrays where the chain
+    // holds runs: the edges they explode into are those of the exploded
+    // chain with its joints made.
+    path_chain_measure_joints(chain, path_gap_factor() * pt);
     if (!path_chain_explode_runs(chain))
         return fail();
-    path_chain_measure_joints(chain, path_gap_factor() * pt);
     path_chain_update_closed(chain);
     const double largest = path_offset_max_distance(distance, options);
     if (!(std::fabs(largest) > pt)) {
