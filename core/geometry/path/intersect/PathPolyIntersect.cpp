@@ -250,7 +250,7 @@ class SegmentRuns {
 public:
     explicit SegmentRuns(const PathVertexBlock* block)
         : vertices_(block->vertices), segments_(static_cast<std::size_t>(segment_count(block))),
-          runs_((segments_ + kRunLength - 1) / kRunLength), made_(runs_.size(), 0), boxes_(segments_)
+          runs_((segments_ + kRunLength - 1) / kRunLength), boxes_(runs_.size())
     {
         const double pt = path_tol_point();
         const double base = path_tol_base();
@@ -311,23 +311,26 @@ public:
     const PathBox& run(std::size_t r) const { return runs_[r]; }
     std::size_t run_begin(std::size_t r) const { return r * kRunLength; }
     std::size_t run_end(std::size_t r) const { return std::min(segments_, (r + 1) * kRunLength); }
-    // The grown boxes of run r's segments (index by segment).
+    // The grown boxes of run r's segments, the first its first segment's.
+    // A scan of two outlines that cross here and there reaches few runs:
+    // each run's boxes are made, and take room, only once it is reached.
     const PathBox* boxes_of(std::size_t r)
     {
-        if (!made_[r]) {
-            for (std::size_t i = run_begin(r); i < run_end(r); ++i)
-                boxes_[i] = vertex_grown_box(vertices_, i);
-            made_[r] = 1;
+        std::unique_ptr<PathBox[]>& boxes = boxes_[r];
+        if (!boxes) {
+            const std::size_t begin = run_begin(r);
+            boxes = std::make_unique_for_overwrite<PathBox[]>(run_end(r) - begin);
+            for (std::size_t i = begin; i < run_end(r); ++i)
+                boxes[i - begin] = vertex_grown_box(vertices_, i);
         }
-        return boxes_.data();
+        return boxes.get();
     }
 
 private:
     const PathVertex* vertices_;
     std::size_t segments_;
     std::vector<PathBox> runs_;
-    std::vector<uint8_t> made_;
-    std::vector<PathBox> boxes_;
+    std::vector<std::unique_ptr<PathBox[]>> boxes_;  // by run, null until reached
     bool finite_ = true;
 };
 
@@ -581,15 +584,16 @@ void run_scan_blocks(const PathVertexBlock* a, int32_t oa, SegmentRuns* ra, cons
         const PathBox* boxes_a = ra->boxes_of(r);
         for (std::size_t i = ra->run_begin(r); i < ra->run_end(r); ++i) {
             rec->begin(i);
-            const PathBox& box = boxes_a[i];
+            const PathBox& box = boxes_a[i - ra->run_begin(r)];
             const PathSegment sa = path_vertex_segment(a->vertices, static_cast<int32_t>(i));
             for (int32_t c : cand) {
                 const std::size_t rc = static_cast<std::size_t>(c);
                 if (!boxes_meet(box, rb->run(rc)))
                     continue;
                 const PathBox* boxes_b = rb->boxes_of(rc);
-                for (std::size_t j = rb->run_begin(rc); j < rb->run_end(rc); ++j)
-                    if (boxes_meet(box, boxes_b[j]))
+                const std::size_t first_b = rb->run_begin(rc);
+                for (std::size_t j = first_b; j < rb->run_end(rc); ++j)
+                    if (boxes_meet(box, boxes_b[j - first_b]))
                         block_pair(sa, i, oa + static_cast<int32_t>(i),
                                    path_vertex_segment(b->vertices, static_cast<int32_t>(j)),
                                    ob + static_cast<int32_t>(j), rec, list);
@@ -608,15 +612,16 @@ void run_scan_self(const PathVertexBlock* block, int32_t o, SegmentRuns* runs, B
         const PathBox* boxes_r = runs->boxes_of(r);
         for (std::size_t j = runs->run_begin(r); j < runs->run_end(r); ++j) {
             rec->begin(j);
-            const PathBox& box = boxes_r[j];
+            const PathBox& box = boxes_r[j - runs->run_begin(r)];
             const PathSegment sj = path_vertex_segment(block->vertices, static_cast<int32_t>(j));
             for (int32_t c : cand) {
                 const std::size_t rc = static_cast<std::size_t>(c);
                 if (rc < r || !boxes_meet(box, runs->run(rc)))
                     continue;
                 const PathBox* boxes_c = runs->boxes_of(rc);
-                for (std::size_t k = std::max(j + 1, runs->run_begin(rc)); k < runs->run_end(rc); ++k)
-                    if (boxes_meet(box, boxes_c[k]))
+                const std::size_t first_c = runs->run_begin(rc);
+                for (std::size_t k = std::max(j + 1, first_c); k < runs->run_end(rc); ++k)
+                    if (boxes_meet(box, boxes_c[k - first_c]))
                         self_pair(sj, j, o + static_cast<int32_t>(j),
                                   path_vertex_segment(block->vertices, static_cast<int32_t>(k)),
                                   o + static_cast<int32_t>(k), rec, list);
