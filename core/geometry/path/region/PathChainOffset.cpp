@@ -641,8 +641,7 @@ bool offset_edge_at(PathList* edges, PathNode* node, double distance, const Offs
 
 }  // namespace
 
-PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec* options,
-                             const PathList* piece_overrides)
+PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec* options, PathList* piece_overrides)
 {
     if (!pieces)
         return nullptr;
@@ -677,7 +676,9 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
             continue;
         }
         // Rebuild the runs of this piece by proximity: the run that takes
-        // the last edges reuses the piece record.
+        // the last edges reuses the piece record, the others take over its
+        // distance entry.
+        const EdgeDistance* own = path_offset_distance_in_list(piece_overrides, piece, distance, nullptr);
         PathList* fresh = edges;
         piece->edges = nullptr;
         bool reused = false;
@@ -704,6 +705,8 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
                 if (chain == piece)
                     reused = false;
                 path_chain_free(chain);
+            } else if (own && chain != piece) {
+                path_edge_distance_add(piece_overrides, chain, nullptr, own->distance);
             }
         }
         path_list_free(fresh, path_edge_free_data);

@@ -49,9 +49,10 @@ bool path_offset_add_caps(double distance, const PathList* overrides, PathList* 
 // the distance changes; convex corners of equal distance get a corner edge.
 PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, double distance,
                                        const PathList* copy_overrides, PathList* piece_overrides);
-// Offsets every piece (consumed) and answers the list of offset chains.
-PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec* options,
-                             const PathList* piece_overrides);
+// Offsets every piece (consumed) and answers the list of offset chains. A
+// piece whose edges no longer meet end to end gives a chain per run; a run
+// made a chain of its own gets the piece's entry in `piece_overrides`.
+PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec* options, PathList* piece_overrides);
 // Appends the offset edges of one edge; true when it gave exactly one path
 // (a corner polygon counts as one).
 bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* options, PathList* out);

@@ -321,4 +321,52 @@ TEST_F(OffsetOverridesTest, EverySideApartOfASquare)
     }
 }
 
+// A 6 x 4 block with its corners rounded by quarter arcs of radius r. Sides:
+// 0 bottom, 1 lower right arc, 2 right, 3 upper right arc, 4 top, 5 upper
+// left arc, 6 left, 7 lower left arc.
+Contour rounded_block(double r)
+{
+    const double bulge = std::tan(kPi / 8.0);
+    Contour c;
+    c.points = {{-3.0 + r, -2.0}, {3.0 - r, -2.0}, {3.0, -2.0 + r}, {3.0, 2.0 - r},
+                {3.0 - r, 2.0},   {-3.0 + r, 2.0}, {-3.0, 2.0 - r}, {-3.0, -2.0 + r}};
+    c.bulges = {0.0, bulge, 0.0, bulge, 0.0, bulge, 0.0, bulge};
+    return c;
+}
+
+TEST_F(OffsetOverridesTest, CornerArcLostInsideAPieceApart)
+{
+    // Inwards, a run of sides at their own distance, larger than the
+    // corner radius, holds corner arcs that have no offset: the offsets of
+    // the sides between them no longer meet and go on as chains of their
+    // own. Each keeps the distance of the sides it came from, where it
+    // meets the rest of the offset (a step in the distance) as where it
+    // meets another of them (none).
+    struct Case {
+        std::vector<int> sides;  // at their own distance
+        double own;
+        double d;  // the other sides'
+    };
+    const Case cases[] = {
+        {{2, 3, 4}, 0.5, 0.1}, {{2, 3, 4}, 0.5, 0.15},      {{2, 3, 4}, 0.3, 0.05},
+        {{0, 1, 2}, 0.5, 0.1}, {{0, 1, 2, 3, 4}, 0.5, 0.1}, {{6, 7, 0, 1, 2}, 0.5, 0.1},
+    };
+    const double r = 0.2;
+    for (const Case& c : cases) {
+        std::vector<std::pair<int, double>> overrides;
+        std::string what = "own " + std::to_string(c.own) + " d " + std::to_string(c.d) + " sides";
+        for (int side : c.sides) {
+            overrides.emplace_back(side, c.own);
+            what += " " + std::to_string(side);
+        }
+        const Outcome o = offset_checked(rounded_block(r), -c.d, overrides, what);
+        EXPECT_EQ(o.status, PathOffsetStatus::Done) << what;
+        EXPECT_EQ(o.regions, 1) << what;
+        const double a = plain_area(rounded_block(r), -c.d, 0);
+        const double b = plain_area(rounded_block(r), -c.own, 0);
+        EXPECT_GT(o.area, std::min(a, b)) << what;
+        EXPECT_LT(o.area, std::max(a, b)) << what;
+    }
+}
+
 }  // namespace

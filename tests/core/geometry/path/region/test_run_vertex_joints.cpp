@@ -268,4 +268,40 @@ TEST_F(RunVertexJointsTest, RunsInOneBlockOrSeveralJoinAsTheExplodedChain)
     }
 }
 
+TEST_F(RunVertexJointsTest, SignedZeroFromTheJointAfterARun)
+{
+    // A line doubling back from the end of a run, their ends a few
+    // subnormals either side of x = 0: the middle of the ends has x = -0,
+    // which the run's last vertex takes (the line's start +0). The run's
+    // own vertices hold no signed zero, so it is walked as it is, and gives
+    // what its exploded segments give.
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const std::vector<PathVertex> run{{10.0, 3.0, 0.0}, {10.0, -5.0, 0.0}, {tiny, -5.0, 0.0}, {tiny, 0.0, 0.0}};
+    const PathPoint from{-2.0 * tiny, 0.0};
+    const PathPoint to{-2.0 * tiny, -4.0};
+    for (const int blocks : {1, 2}) {
+        SCOPED_TRACE(std::to_string(blocks) + " blocks");
+        std::vector<Piece> exploded;
+        for (std::size_t i = 0; i + 1 < run.size(); ++i)
+            exploded.push_back(Piece{segment_path(run[i], run[i + 1]), 1});
+        exploded.push_back(Piece{path_line_new(from, to), 1});
+        ChainPtr runs = region_test::chain_of(
+            {Piece{polyline(run, 0, run.size() - 1, blocks), 1}, Piece{path_line_new(from, to), 1}});
+        ChainPtr plain = region_test::chain_of(exploded);
+        const double gap_runs = path_chain_measure_joints(runs.get(), kJoin);
+        const double gap_exploded = path_chain_measure_joints(plain.get(), kJoin);
+        EXPECT_TRUE(same_bits(gap_runs, gap_exploded)) << gap_runs << " against " << gap_exploded;
+        ASSERT_EQ(polyline_edges(runs.get()), 1);
+        const PathLineBody& last =
+            *path_line_body_of(static_cast<const PathEdge*>(plain->edges->tail->prev->data)->path);
+        const PathLineBody& line = *path_line_body_of(static_cast<const PathEdge*>(plain->edges->tail->data)->path);
+        EXPECT_TRUE(last.p1.x == 0.0 && std::signbit(last.p1.x));
+        EXPECT_TRUE(line.p0.x == 0.0 && !std::signbit(line.p0.x));
+        EXPECT_EQ(record(runs.get(), false), record(plain.get(), false));
+        ASSERT_TRUE(path_chain_explode_runs(runs.get()));
+        path_chain_update_box(plain.get());
+        EXPECT_EQ(record(runs.get(), true), record(plain.get(), true));
+    }
+}
+
 }  // namespace
