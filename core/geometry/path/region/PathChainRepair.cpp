@@ -508,11 +508,18 @@ bool runs_mergeable(const PathEdge* edge1, const PathEdge* edge2, double join_di
     return mergeable_by(a, b, join_distance, above);
 }
 
+// What the merge pass does with a run that becomes the head when the edge
+// before it, the head, is removed.
+enum class HeadRun {
+    Keep,  // left as it is
+    Peel,  // begun by its first segment as an edge of its own, as prepare_runs leaves the head
+};
+
 // The merge pass. After each node is dealt with, `settled` is given the
 // first node that later steps may still read or change (the edges before it
 // are final; null: none yet).
 template <typename Settled>
-void merge_edges(PathList* edges, double join_distance, Settled settled)
+void merge_edges(PathList* edges, double join_distance, Settled settled, HeadRun head_run = HeadRun::Keep)
 {
     if (!edges || edges->count < 2)
         return;
@@ -571,9 +578,16 @@ void merge_edges(PathList* edges, double join_distance, Settled settled)
             }
         }
         if (tiny && gap_stays_within(edges, node, join_distance)) {
+            const bool head = node == edges->head;
             lengths.clear();
             path_edge_free(cur);
             path_list_remove_node(edges, node);
+            // The segment taken off is a line longer than the join distance:
+            // the pass goes on with it as with the exploded run's first edge.
+            if (head && head_run == HeadRun::Peel && following && is_run(static_cast<PathEdge*>(following->data))) {
+                if (PathNode* first = peel_first_segment(edges, following))
+                    following = first;
+            }
         }
         node = following;
         // The next step reads the edge before it (the gap test), never an
@@ -772,7 +786,8 @@ private:
 };
 
 // The joint walk over edges of which some may be runs (prepared by
-// prepare_runs: the head is no run). A run's joints are made where the
+// prepare_runs, and the merge pass peeling a run that it makes the head: the
+// head is no run). A run's joints are made where the
 // exploded chain makes its segments' joints, in the same order: the joint
 // with the edge before, then the inner joints, then (at the next pair) the
 // joint with the edge after. Each segment is a SegmentEdge while its joints
@@ -968,7 +983,7 @@ double measure_joints_with(PathList* edges, double join_distance, TailBox* tail_
             walk.join(edge, static_cast<PathEdge*>(pending->next->data), tail_box && pending != edges->head, false);
         }
     };
-    merge_edges(edges, join_distance, join_before);
+    merge_edges(edges, join_distance, join_before, HeadRun::Peel);
     join_before(nullptr);
     if (edges->count > 1) {
         auto* last = static_cast<PathEdge*>(edges->tail->data);

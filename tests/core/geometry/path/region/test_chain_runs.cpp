@@ -48,6 +48,10 @@ struct PieceLayout {
     // merge takes it into its neighbour.
     bool lead = false;
     bool trail = false;
+    // A one-segment piece whose end is pulled to this distance from its
+    // start (0: a line of length zero), the segment after it starting there;
+    // negative for none.
+    double shrink = -1.0;
 };
 
 struct LoopLayout {
@@ -101,6 +105,15 @@ std::vector<PathVertex> ring(const LoopLayout& layout)
             const double len = std::hypot(b.x - a.x, b.y - a.y);
             v[place + 1].x = b.x + (b.x - a.x) / len * short_length;
             v[place + 1].y = b.y + (b.y - a.y) / len * short_length;
+        }
+        if (p.shrink >= 0.0 && place + 1 < n) {
+            const PathVertex& a = v[place];
+            PathVertex& b = v[place + 1];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            const double dx = (b.x - a.x) / len * p.shrink;
+            const double dy = (b.y - a.y) / len * p.shrink;
+            b.x = a.x + dx;
+            b.y = a.y + dy;
         }
         place += p.segments;
     }
@@ -344,6 +357,12 @@ PieceLayout trailing(PieceLayout p)
     return p;
 }
 
+PieceLayout shrunk(PieceLayout p, double length)
+{
+    p.shrink = length;
+    return p;
+}
+
 PieceLayout cut(PieceLayout p, double start, double end)
 {
     p.cut_start = start;
@@ -389,6 +408,16 @@ std::vector<Case> cases()
     add("short line in line after a run",
         {single(), run(30), trailing(single()), run(20, -1, 2), trailing(single(-1)), single()}, 30, false);
     add("short inner segments", {single(), run(30), single(), run(20, -1, 2)}, 28, false, 0.0, 0.5 * kJoin);
+    // A head edge within the join distance goes: the run after it becomes
+    // the head.
+    add("tiny line before a run at the head", {shrunk(single(), 0.4 * kJoin), run(30), single(), run(20, -1, 2)}, 31,
+        true);
+    add("tiny backward line before a reversed run at the head",
+        {shrunk(single(-1), 0.4 * kJoin), run(30, -1, 2), with_gap(single(), 0.3 * kJoin)}, 32, true);
+    add("zero-length line before a reversed run at the head",
+        {shrunk(single(), 0.0), run(30, -1), with_gap(single(-1), 0.3 * kJoin)}, 33, true);
+    add("zero-length backward line before a run at the head",
+        {shrunk(single(-1), 0.0), run(30, 1, 3), with_gap(single(), 0.3 * kJoin)}, 34, true);
     return out;
 }
 

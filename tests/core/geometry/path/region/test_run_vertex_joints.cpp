@@ -161,7 +161,15 @@ enum class Layout {
     RunAlone,     // the whole outline one run
     LineThenRun,  // the first segment a line edge, the others one run
     Open,         // as LineThenRun, without the last segment: no closing joint
+    // A line within the join distance into the outline's start, then the
+    // outline but its last segment one run (open): the merge takes the line
+    // away, and the run becomes the head.
+    TinyLineThenRun,
+    PointThenRun,  // a line of length zero, then the whole outline one run
 };
+
+// The length of TinyLineThenRun's line.
+constexpr double kTinyLine = 0.03 * kJoin;
 
 // The outline as a chain holding a run (stored forward for direction 1,
 // backward for -1, and read in `direction`) and as the chain of its segments;
@@ -177,7 +185,7 @@ BothForms build(const std::vector<PathVertex>& outline, int32_t direction, int b
     // segments the chain holds are [lo, hi) in stored order.
     const std::vector<PathVertex> v = direction == 1 ? outline : backward(outline);
     const std::size_t n = v.size() - 1;
-    const bool open = layout == Layout::Open;
+    const bool open = layout == Layout::Open || layout == Layout::TinyLineThenRun;
     const std::size_t lo = open && direction == -1 ? 1 : 0;
     const std::size_t hi = open && direction == 1 ? n - 1 : n;
     std::vector<Piece> with_runs;
@@ -186,7 +194,16 @@ BothForms build(const std::vector<PathVertex>& outline, int32_t direction, int b
         exploded.push_back(Piece{segment_path(v[i], v[i + 1]), direction});
     if (direction == -1)
         std::reverse(exploded.begin(), exploded.end());
-    if (layout == Layout::RunAlone) {
+    if (layout == Layout::TinyLineThenRun || layout == Layout::PointThenRun) {
+        // Its end at the outline's start in the edge order.
+        const PathPoint q{v[direction == 1 ? lo : hi].x, v[direction == 1 ? lo : hi].y};
+        const double d = layout == Layout::TinyLineThenRun ? kTinyLine : 0.0;
+        const PathPoint p{q.x - 0.6 * d, q.y - 0.8 * d};
+        auto line = [&]() { return Piece{direction == 1 ? path_line_new(p, q) : path_line_new(q, p), direction}; };
+        exploded.insert(exploded.begin(), line());
+        with_runs.push_back(line());
+    }
+    if (layout == Layout::RunAlone || layout == Layout::TinyLineThenRun || layout == Layout::PointThenRun) {
         with_runs.push_back(Piece{polyline(v, lo, hi, blocks), direction});
     } else if (direction == 1) {
         with_runs.push_back(Piece{segment_path(v[lo], v[lo + 1]), 1});
@@ -248,10 +265,13 @@ TEST_F(RunVertexJointsTest, RunsInOneBlockOrSeveralJoinAsTheExplodedChain)
     for (const Outline& o : outlines()) {
         for (const int32_t direction : {1, -1}) {
             for (const int blocks : {1, 3}) {
-                for (const Layout layout : {Layout::RunAlone, Layout::LineThenRun, Layout::Open}) {
-                    const char* form = layout == Layout::RunAlone      ? ", run alone"
-                                       : layout == Layout::LineThenRun ? ", line then run"
-                                                                       : ", open";
+                for (const Layout layout : {Layout::RunAlone, Layout::LineThenRun, Layout::Open,
+                                            Layout::TinyLineThenRun, Layout::PointThenRun}) {
+                    const char* form = layout == Layout::RunAlone          ? ", run alone"
+                                       : layout == Layout::LineThenRun     ? ", line then run"
+                                       : layout == Layout::Open            ? ", open"
+                                       : layout == Layout::TinyLineThenRun ? ", tiny line then run"
+                                                                           : ", point then run";
                     SCOPED_TRACE(std::string(o.name) + (direction == 1 ? ", forward" : ", backward") + ", " +
                                  std::to_string(blocks) + " blocks" + form);
                     BothForms both = build(o.vertices, direction, blocks, layout);
