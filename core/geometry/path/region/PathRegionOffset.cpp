@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/intersect/PathIntersect.h"
 #include "core/geometry/path/region/PathChainHits.h"
 #include "core/geometry/path/region/PathChainMeasure.h"
@@ -282,23 +283,90 @@ void cut_piece(PathChain* chain, PathNode* node, const PathParam& p, bool at_end
     path_chain_update_box(chain);
 }
 
-// Cuts the piece where it leaves the circle about the corner of radius r
-// (its end lies inside): walking back from its end (`at_end`) or on from its
-// start to the first edge that crosses the circle. False (nothing changed)
-// when no edge does.
-bool cut_at_circle(PathChain* chain, const PathPoint& centre, double r, bool at_end, PathPoint* cut)
+// Where a piece leaves the circle about the corner (its end lies inside):
+// the edge, its parameter and the point.
+struct CircleCut {
+    PathNode* node = nullptr;
+    PathParam param{};
+    PathPoint point{};
+};
+
+// The cut where the piece leaves the circle about the corner of radius r:
+// walking back from its end (`at_end`) or on from its start to the first
+// edge that crosses the circle. None when no edge does or the cut would
+// leave nothing of the piece.
+std::optional<CircleCut> find_circle_cut(const PathChain* chain, const PathPoint& centre, double r, bool at_end)
 {
     for (PathNode* n = at_end ? chain->edges->tail : chain->edges->head; n; n = at_end ? n->prev : n->next) {
         const auto* e = static_cast<const PathEdge*>(n->data);
         const std::optional<PathParam> p = circle_crossing(e, centre, r, at_end);
         if (!p)
             continue;
-        if (cut_empties(chain, n, *p, at_end) || !path_edge_point_at(e, *p, cut))
-            return false;
-        cut_piece(chain, n, *p, at_end);
-        return true;
+        CircleCut cut{n, *p, {}};
+        if (cut_empties(chain, n, *p, at_end) || !path_edge_point_at(e, *p, &cut.point))
+            return std::nullopt;
+        return cut;
     }
-    return false;
+    return std::nullopt;
+}
+
+// Cuts the piece where it leaves the circle (find_circle_cut). False
+// (nothing changed) when there is no such cut.
+bool cut_at_circle(PathChain* chain, const PathPoint& centre, double r, bool at_end, PathPoint* cut)
+{
+    const std::optional<CircleCut> c = find_circle_cut(chain, centre, r, at_end);
+    if (!c)
+        return false;
+    cut_piece(chain, c->node, c->param, at_end);
+    *cut = c->point;
+    return true;
+}
+
+// What a join of two pieces of one offset knows beside the pieces.
+struct OffsetJoin {
+    // The chain offset, turned so that the offset lies on its right, and its
+    // distance; null where the pieces are joined on their own.
+    const PathChain* input = nullptr;
+    double distance = 0.0;
+};
+
+// Joins A's end to B's start where input edges between their corners have
+// no offset (an inward offset of an arc of a radius below the distance).
+// Where those edges came with the piece of the larger distance, their band
+// bounds the offset there, and its outline between the pieces is the
+// circle of that distance about their other end, the corner of the piece
+// of the smaller distance. Both pieces end inside it: each is cut where it
+// leaves the circle, and an arc of the circle (or its corner points)
+// bridges the cuts, taken only where its middle lies at the distance from
+// the input (else the edges came with the other piece). Nothing changes
+// where that does not hold, an end lies outside the circle or a cut is not
+// found.
+void join_across_lost_edges(PathChain* a, PathChain* b, double da, double db, const PathPoint& corner,
+                            const PathPoint& other, const PathPoint& q, const PathPoint& s, const OffsetSpec* options,
+                            const OffsetJoin& around)
+{
+    if (!around.input)
+        return;
+    const PathPoint centre = db > da ? corner : other;
+    const double r = std::max(da, db);
+    if (!(std::hypot(q.x - centre.x, q.y - centre.y) < r) || !(std::hypot(s.x - centre.x, s.y - centre.y) < r))
+        return;
+    const std::optional<CircleCut> ca = find_circle_cut(a, centre, r, true);
+    const std::optional<CircleCut> cb = ca ? find_circle_cut(b, centre, r, false) : std::nullopt;
+    if (!cb)
+        return;
+    // The input lies left of the offset: its band is passed round to the
+    // left, counter-clockwise.
+    PathObj* arc = path_arc_new_centre(PathArcCentre{centre, ca->point, cb->point, 1});
+    PathPoint middle{};
+    if (!arc || !path_mid_point(arc, &middle) ||
+        !path_offset_distance_ok_right(around.input, around.distance, options, middle)) {
+        path_free(arc);
+        return;
+    }
+    cut_piece(a, ca->node, ca->param, true);
+    cut_piece(b, cb->node, cb->param, false);
+    add_corner(a, arc, ca->point, cb->point, options);
 }
 
 // Joins A's end to B's start, of different distances a and b, where the
@@ -309,15 +377,18 @@ bool cut_at_circle(PathChain* chain, const PathPoint& centre, double r, bool at_
 // concave corner, a turn too small for the step in the distance), the
 // piece of the smaller distance is cut where it meets the circle of the
 // larger distance about the corner, and an arc of that circle (or its
-// corner points) bridges to the other piece, tangent to it. Nothing changes
-// where the pieces do not share the corner or the cut is not found.
+// corner points) bridges to the other piece, tangent to it. Pieces that do
+// not share the corner are left to join_across_lost_edges; nothing changes
+// where the cut is not found.
 void join_by_cap(PathChain* a, PathChain* b, double da, double db, const PathPoint& q, const PathPoint& t1,
-                 const PathPoint& s, const PathPoint& t2, const OffsetSpec* options)
+                 const PathPoint& s, const PathPoint& t2, const OffsetSpec* options, const OffsetJoin& around)
 {
     const PathPoint corner{q.x - da * t1.y, q.y + da * t1.x};
     const PathPoint other{s.x - db * t2.y, s.y + db * t2.x};
-    if (std::hypot(corner.x - other.x, corner.y - other.y) > path_gap_factor() * path_tol_point())
+    if (std::hypot(corner.x - other.x, corner.y - other.y) > path_gap_factor() * path_tol_point()) {
+        join_across_lost_edges(a, b, da, db, corner, other, q, s, options, around);
         return;
+    }
     auto* ea = static_cast<PathEdge*>(a->edges->tail->data);
     auto* eb = static_cast<PathEdge*>(b->edges->head->data);
     if (path_edge_usable(ea) && path_edge_usable(eb)) {
@@ -359,7 +430,8 @@ void join_by_cap(PathChain* a, PathChain* b, double da, double db, const PathPoi
 
 // path_offset_join_pieces; with `all_to_a` every edge it makes goes to the
 // end of A, none before B.
-void join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetSpec* options, bool all_to_a);
+void join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetSpec* options, bool all_to_a,
+                 const OffsetJoin& around = {});
 
 }  // namespace
 
@@ -385,7 +457,8 @@ void path_offset_join_pieces(PathChain* a, PathChain* b, double da, double db, c
 
 namespace {
 
-void join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetSpec* options, bool all_to_a)
+void join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetSpec* options, bool all_to_a,
+                 const OffsetJoin& around)
 {
     if (!a || !b || !a->edges || !b->edges || a->edges->count == 0 || b->edges->count == 0)
         return;
@@ -411,7 +484,7 @@ void join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetS
         // band of the larger distance rounds its end over the step. Ends
         // turned back on each other: a straight edge bridges them.
         if (w > 0.0)
-            join_by_cap(a, b, std::fabs(da), std::fabs(db), q, t1, s, t2, options);
+            join_by_cap(a, b, std::fabs(da), std::fabs(db), q, t1, s, t2, options, around);
         else
             add_line(a, q, s, true);
         return;
@@ -425,7 +498,7 @@ void join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetS
     const double la = (db - m + w * (m - da)) / v;
     const double lb = ((da - m) - (db - m) * w) / v;
     if (v < 0.0 || la < -base || lb < -base) {
-        join_by_cap(a, b, std::fabs(da), std::fabs(db), q, t1, s, t2, options);
+        join_by_cap(a, b, std::fabs(da), std::fabs(db), q, t1, s, t2, options, around);
         return;
     }
     const PathPoint p3{q.x + la * t1.x, q.y + la * t1.y};
@@ -492,11 +565,12 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
     }
     if (overrides && overrides->count > 0 && offsets->count > 0) {
         // Pieces of different distances meet through a bridging corner.
+        const OffsetJoin around{chain, d};
         for (PathNode* n = offsets->head; n && n->next; n = n->next) {
             auto* pa = static_cast<PathChain*>(n->data);
             auto* pb = static_cast<PathChain*>(n->next->data);
-            path_offset_join_pieces(pa, pb, piece_distance(piece_overrides, pa, d),
-                                    piece_distance(piece_overrides, pb, d), options);
+            join_pieces(pa, pb, piece_distance(piece_overrides, pa, d), piece_distance(piece_overrides, pb, d), options,
+                        false, around);
         }
         if (chain->closed && offsets->count > 1) {
             auto* pa = static_cast<PathChain*>(offsets->tail->data);
@@ -505,7 +579,7 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
             // last one: the offset's ends are read at the first piece's
             // start, which must stay on an offset edge, at its distance.
             join_pieces(pa, pb, piece_distance(piece_overrides, pa, d), piece_distance(piece_overrides, pb, d), options,
-                        true);
+                        true, around);
         }
         PathNode* n = offsets->head;
         while (n && n->next) {

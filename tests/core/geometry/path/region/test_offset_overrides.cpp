@@ -341,7 +341,9 @@ TEST_F(OffsetOverridesTest, CornerArcLostInsideAPieceApart)
     // the sides between them no longer meet and go on as chains of their
     // own. Each keeps the distance of the sides it came from, where it
     // meets the rest of the offset (a step in the distance) as where it
-    // meets another of them (none).
+    // meets another of them (none). A corner arc lost at the end or start
+    // of the sides apart leaves their offset and the next piece's ending at
+    // its two ends; at 0.3 the other sides lose their corner arcs too.
     struct Case {
         std::vector<int> sides;  // at their own distance
         double own;
@@ -350,6 +352,8 @@ TEST_F(OffsetOverridesTest, CornerArcLostInsideAPieceApart)
     const Case cases[] = {
         {{2, 3, 4}, 0.5, 0.1}, {{2, 3, 4}, 0.5, 0.15},      {{2, 3, 4}, 0.3, 0.05},
         {{0, 1, 2}, 0.5, 0.1}, {{0, 1, 2, 3, 4}, 0.5, 0.1}, {{6, 7, 0, 1, 2}, 0.5, 0.1},
+        {{1, 2}, 0.5, 0.1},    {{2, 3}, 0.5, 0.1},          {{2}, 0.5, 0.1},
+        {{2}, 0.5, 0.3},
     };
     const double r = 0.2;
     for (const Case& c : cases) {
