@@ -294,14 +294,17 @@ struct CircleCut {
 // The cut where the piece leaves the circle about the corner of radius r:
 // walking back from its end (`at_end`) or on from its start to the first
 // edge that crosses the circle. None when no edge does or the cut would
-// leave nothing of the piece.
-std::optional<CircleCut> find_circle_cut(const PathChain* chain, const PathPoint& centre, double r, bool at_end)
+// leave nothing of the piece; `crossed`, when given, tells which.
+std::optional<CircleCut> find_circle_cut(const PathChain* chain, const PathPoint& centre, double r, bool at_end,
+                                         bool* crossed = nullptr)
 {
     for (PathNode* n = at_end ? chain->edges->tail : chain->edges->head; n; n = at_end ? n->prev : n->next) {
         const auto* e = static_cast<const PathEdge*>(n->data);
         const std::optional<PathParam> p = circle_crossing(e, centre, r, at_end);
         if (!p)
             continue;
+        if (crossed)
+            *crossed = true;
         CircleCut cut{n, *p, {}};
         if (cut_empties(chain, n, *p, at_end) || !path_edge_point_at(e, *p, &cut.point))
             return std::nullopt;
@@ -310,14 +313,31 @@ std::optional<CircleCut> find_circle_cut(const PathChain* chain, const PathPoint
     return std::nullopt;
 }
 
-// Cuts the piece where it leaves the circle (find_circle_cut). False
-// (nothing changed) when there is no such cut.
-bool cut_at_circle(PathChain* chain, const PathPoint& centre, double r, bool at_end, PathPoint* cut)
+// Cuts the piece where it leaves the circle (find_circle_cut). A piece no
+// edge of which crosses the circle lies inside it: where `beyond` is given,
+// the piece it goes on from or into across the chain's start (before it
+// for `at_end`, else after it), the search goes on there, and the piece's
+// edges go, leaving it empty. False (nothing changed) when there is no
+// such cut.
+bool cut_at_circle(PathChain* chain, const PathPoint& centre, double r, bool at_end, PathPoint* cut,
+                   PathChain* beyond = nullptr)
 {
-    const std::optional<CircleCut> c = find_circle_cut(chain, centre, r, at_end);
+    bool crossed = false;
+    PathChain* at = chain;
+    std::optional<CircleCut> c = find_circle_cut(chain, centre, r, at_end, &crossed);
+    if (!c && !crossed && beyond && beyond != chain && beyond->edges && beyond->edges->count > 0) {
+        at = beyond;
+        c = find_circle_cut(beyond, centre, r, at_end);
+    }
     if (!c)
         return false;
-    cut_piece(chain, c->node, c->param, at_end);
+    if (at != chain) {
+        while (chain->edges->head) {
+            path_edge_free(static_cast<PathEdge*>(chain->edges->head->data));
+            path_list_remove_node(chain->edges, chain->edges->head);
+        }
+    }
+    cut_piece(at, c->node, c->param, at_end);
     *cut = c->point;
     return true;
 }
@@ -328,6 +348,11 @@ struct OffsetJoin {
     // distance; null where the pieces are joined on their own.
     const PathChain* input = nullptr;
     double distance = 0.0;
+    // Of a closed chain, the piece that goes on into A's start across the
+    // chain's start (at the same distance, the chain's start alone parting
+    // them), and the one B's end goes on into; null for none.
+    PathChain* before_a = nullptr;
+    PathChain* after_b = nullptr;
 };
 
 // Joins A's end to B's start where input edges between their corners have
@@ -416,16 +441,19 @@ void join_by_cap(PathChain* a, PathChain* b, double da, double db, const PathPoi
             return;
         }
     }
+    // A piece wholly inside the circle left empty takes the bridge, which
+    // then begins where the piece before it ends (or ends where the piece
+    // after it begins).
     PathPoint cut{};
     if (db > da) {
-        if (!cut_at_circle(a, corner, db, true, &cut))
+        if (!cut_at_circle(a, corner, db, true, &cut, around.before_a))
             return;
         add_corner(a, path_arc_new_tangent_end(cut, s, t2), cut, s, options);
         return;
     }
-    if (!cut_at_circle(b, corner, da, false, &cut))
+    if (!cut_at_circle(b, corner, da, false, &cut, around.after_b))
         return;
-    add_corner(a, path_arc_new_tangent(q, t1, cut), q, cut, options);
+    add_corner(b->edges->count == 0 ? b : a, path_arc_new_tangent(q, t1, cut), q, cut, options);
 }
 
 // path_offset_join_pieces; with `all_to_a` every edge it makes goes to the
@@ -566,11 +594,28 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
     if (overrides && overrides->count > 0 && offsets->count > 0) {
         // Pieces of different distances meet through a bridging corner.
         const OffsetJoin around{chain, d};
+        // The first and last pieces of a closed chain that its start alone
+        // parts: the joins at their other ends go on across it.
+        auto* head = static_cast<PathChain*>(offsets->head->data);
+        auto* tail = static_cast<PathChain*>(offsets->tail->data);
+        bool start_parts = false;
+        if (chain->closed && offsets->count > 2) {
+            PathPoint e{};
+            PathPoint s{};
+            start_parts =
+                path_chain_end_point(tail, &e) && path_chain_start_point(head, &s) && same_point(e, s) &&
+                !(std::fabs(piece_distance(piece_overrides, tail, d) - piece_distance(piece_overrides, head, d)) > pt);
+        }
         for (PathNode* n = offsets->head; n && n->next; n = n->next) {
             auto* pa = static_cast<PathChain*>(n->data);
             auto* pb = static_cast<PathChain*>(n->next->data);
+            OffsetJoin pair = around;
+            if (start_parts) {
+                pair.before_a = pa == head ? tail : nullptr;
+                pair.after_b = pb == tail ? head : nullptr;
+            }
             join_pieces(pa, pb, piece_distance(piece_overrides, pa, d), piece_distance(piece_overrides, pb, d), options,
-                        false, around);
+                        false, pair);
         }
         if (chain->closed && offsets->count > 1) {
             auto* pa = static_cast<PathChain*>(offsets->tail->data);
@@ -580,6 +625,17 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
             // start, which must stay on an offset edge, at its distance.
             join_pieces(pa, pb, piece_distance(piece_overrides, pa, d), piece_distance(piece_overrides, pb, d), options,
                         true, around);
+        }
+        // A piece the joins left empty (wholly inside a band, its bridge
+        // nothing) goes.
+        for (PathNode* e = offsets->head; e;) {
+            PathNode* following = e->next;
+            auto* piece = static_cast<PathChain*>(e->data);
+            if (piece && (!piece->edges || piece->edges->count == 0)) {
+                path_chain_free(piece);
+                path_list_remove_node(offsets, e);
+            }
+            e = following;
         }
         PathNode* n = offsets->head;
         while (n && n->next) {

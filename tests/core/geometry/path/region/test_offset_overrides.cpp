@@ -323,14 +323,16 @@ TEST_F(OffsetOverridesTest, EverySideApartOfASquare)
 
 // A 6 x 4 block with its corners rounded by quarter arcs of radius r. Sides:
 // 0 bottom, 1 lower right arc, 2 right, 3 upper right arc, 4 top, 5 upper
-// left arc, 6 left, 7 lower left arc.
-Contour rounded_block(double r)
+// left arc, 6 left, 7 lower left arc; the outline starts with side `first`.
+Contour rounded_block(double r, int first = 0)
 {
     const double bulge = std::tan(kPi / 8.0);
     Contour c;
     c.points = {{-3.0 + r, -2.0}, {3.0 - r, -2.0}, {3.0, -2.0 + r}, {3.0, 2.0 - r},
                 {3.0 - r, 2.0},   {-3.0 + r, 2.0}, {-3.0, 2.0 - r}, {-3.0, -2.0 + r}};
     c.bulges = {0.0, bulge, 0.0, bulge, 0.0, bulge, 0.0, bulge};
+    std::rotate(c.points.begin(), c.points.begin() + first, c.points.end());
+    std::rotate(c.bulges.begin(), c.bulges.begin() + first, c.bulges.end());
     return c;
 }
 
@@ -344,26 +346,40 @@ TEST_F(OffsetOverridesTest, CornerArcLostInsideAPieceApart)
     // meets another of them (none). A corner arc lost at the end or start
     // of the sides apart leaves their offset and the next piece's ending at
     // its two ends; at 0.3 the other sides lose their corner arcs too.
+    // Where the outline starts next to a lost arc, the offset of the arc
+    // beyond it, wholly inside the band of the sides apart, is a piece of
+    // its own, the rest of the offset going on across the start.
     struct Case {
         std::vector<int> sides;  // at their own distance
         double own;
-        double d;  // the other sides'
+        double d;       // the other sides'
+        int first = 0;  // the side the outline starts with
     };
     const Case cases[] = {
-        {{2, 3, 4}, 0.5, 0.1}, {{2, 3, 4}, 0.5, 0.15},      {{2, 3, 4}, 0.3, 0.05},
-        {{0, 1, 2}, 0.5, 0.1}, {{0, 1, 2, 3, 4}, 0.5, 0.1}, {{6, 7, 0, 1, 2}, 0.5, 0.1},
-        {{1, 2}, 0.5, 0.1},    {{2, 3}, 0.5, 0.1},          {{2}, 0.5, 0.1},
+        {{2, 3, 4}, 0.5, 0.1},
+        {{2, 3, 4}, 0.5, 0.15},
+        {{2, 3, 4}, 0.3, 0.05},
+        {{0, 1, 2}, 0.5, 0.1},
+        {{0, 1, 2, 3, 4}, 0.5, 0.1},
+        {{6, 7, 0, 1, 2}, 0.5, 0.1},
+        {{1, 2}, 0.5, 0.1},
+        {{2, 3}, 0.5, 0.1},
+        {{2}, 0.5, 0.1},
         {{2}, 0.5, 0.3},
+        {{6}, 0.5, 0.1},
+        {{2}, 0.5, 0.1, 1},
+        {{6}, 0.5, 0.1, 7},
     };
     const double r = 0.2;
     for (const Case& c : cases) {
         std::vector<std::pair<int, double>> overrides;
-        std::string what = "own " + std::to_string(c.own) + " d " + std::to_string(c.d) + " sides";
+        std::string what = "own " + std::to_string(c.own) + " d " + std::to_string(c.d) + " first " +
+                           std::to_string(c.first) + " sides";
         for (int side : c.sides) {
-            overrides.emplace_back(side, c.own);
+            overrides.emplace_back((side - c.first + 8) % 8, c.own);
             what += " " + std::to_string(side);
         }
-        const Outcome o = offset_checked(rounded_block(r), -c.d, overrides, what);
+        const Outcome o = offset_checked(rounded_block(r, c.first), -c.d, overrides, what);
         EXPECT_EQ(o.status, PathOffsetStatus::Done) << what;
         EXPECT_EQ(o.regions, 1) << what;
         const double a = plain_area(rounded_block(r), -c.d, 0);
