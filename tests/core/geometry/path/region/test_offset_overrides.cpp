@@ -369,6 +369,7 @@ TEST_F(OffsetOverridesTest, CornerArcLostInsideAPieceApart)
         {{6}, 0.5, 0.1},
         {{2}, 0.5, 0.1, 1},
         {{6}, 0.5, 0.1, 7},
+        {{1, 2}, 0.5, 0.3},
     };
     const double r = 0.2;
     for (const Case& c : cases) {
