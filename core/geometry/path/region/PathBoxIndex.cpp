@@ -662,7 +662,7 @@ PathBox grown_by(const PathBox& b, double margin)
 
 }  // namespace
 
-bool PathBoxRuns::build(const std::vector<PathBox>& boxes, double margin)
+bool PathBoxRuns::build(std::vector<PathBox> boxes, double margin)
 {
     boxes_.clear();
     grown_.clear();
@@ -710,10 +710,10 @@ bool PathBoxRuns::build(const std::vector<PathBox>& boxes, double margin)
         runs_.clear();
         return false;
     }
-    boxes_ = boxes;
     grown_.reserve(boxes.size());
     for (const PathBox& b : boxes)
         grown_.push_back(grown_by(b, margin));
+    boxes_ = std::move(boxes);
     return true;
 }
 

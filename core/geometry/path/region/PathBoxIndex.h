@@ -155,7 +155,7 @@ public:
     // Grows every box by `margin` as PathBoxIndex does. False (nothing to
     // ask) when a box is not finite, or when the runs are too short for the
     // search to gain over a PathBoxIndex.
-    bool build(const std::vector<PathBox>& boxes, double margin);
+    bool build(std::vector<PathBox> boxes, double margin);
 
     // Every pair (i, k), i <= k, whose grown box k overlaps box i (closed
     // intervals), ascending by i, then k: what a query of each box i on a

@@ -1129,6 +1129,12 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
     std::sort(seen.begin(), seen.end());
     if (std::adjacent_find(seen.begin(), seen.end()) != seen.end())
         return false;
+    std::size_t total = 0;
+    for (const PathChain* c : cs)
+        total += c->edges ? static_cast<std::size_t>(c->edges->count) : 0;
+    edges.reserve(total);
+    chain.reserve(total);
+    boxes.reserve(total);
     for (std::size_t ci = 0; ci < cs.size(); ++ci) {
         for (PathNode* en = path_list_first(cs[ci]->edges); en; en = en->next) {
             auto* e = static_cast<PathEdge*>(en->data);
@@ -1141,11 +1147,14 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
     }
     if (edges.size() <= static_cast<std::size_t>(kIndexedChainEdges))
         return false;
-    PathBoxRuns runs;
-    if (!runs.build(boxes, 2.0 * path_tol_point()))
-        return false;
+    // The runs go before the pairs are searched, which make the hits.
     std::vector<std::pair<int32_t, int32_t>> pairs;
-    runs.self_pairs(&pairs);
+    {
+        PathBoxRuns runs;
+        if (!runs.build(std::move(boxes), 2.0 * path_tol_point()))
+            return false;
+        runs.self_pairs(&pairs);
+    }
     // The pairs come by first edge, which keeps the first chain in order;
     // within each first chain they are put in order of the second chain.
     auto second_chain = [&chain](const std::pair<int32_t, int32_t>& p) {
