@@ -46,17 +46,17 @@ PathChain* chain_of(const EdgeHit* hit)
 // ---------------------------------------------------------------------------
 
 // Every edge of the chains with its chain and position, found by address
-// through an open-addressed table; the chains' edges in order in one array,
-// with their closed flags.
+// through an open-addressed table; the places are the chains' edges in
+// order, each chain's from its first, with their closed flags.
 struct EdgeOrder {
     struct Place {
-        const PathEdge* edge;
+        PathEdge* edge;
         int32_t chain;  // index into chains
         int32_t index;  // position in the chain
     };
     struct Chain {
         const PathChain* chain;
-        int32_t begin;  // first edge in edges
+        int32_t begin;  // first edge in places
         int32_t count;
         bool closed;
     };
@@ -64,7 +64,6 @@ struct EdgeOrder {
     std::vector<int32_t> slots;  // places by address: -1 free, probed onwards
     int32_t shift = 64;          // 64 less the bits of the slot count
     std::vector<Chain> chains;
-    std::vector<PathEdge*> edges;
     EdgeOrder* previous = nullptr;
 
     std::size_t slot_of(const PathEdge* e) const
@@ -115,7 +114,6 @@ public:
             if (chain && chain->edges)
                 total += static_cast<std::size_t>(chain->edges->count);
         }
-        order_.edges.reserve(total);
         order_.places.reserve(total);
         order_.chains.reserve(chains ? static_cast<std::size_t>(chains->count) : 0);
         for (PathNode* cn = path_list_first(chains); cn; cn = cn->next) {
@@ -124,12 +122,10 @@ public:
                 continue;
             path_chain_update_closed(chain);
             const auto ci = static_cast<int32_t>(order_.chains.size());
-            const auto begin = static_cast<int32_t>(order_.edges.size());
+            const auto begin = static_cast<int32_t>(order_.places.size());
             int32_t i = 0;
             for (PathNode* en = path_list_first(chain->edges); en; en = en->next, ++i) {
-                auto* e = static_cast<PathEdge*>(en->data);
-                order_.edges.push_back(e);
-                order_.places.push_back(EdgeOrder::Place{e, ci, i});
+                order_.places.push_back(EdgeOrder::Place{static_cast<PathEdge*>(en->data), ci, i});
             }
             order_.chains.push_back(EdgeOrder::Chain{chain, begin, i, chain->closed != 0});
         }
@@ -157,7 +153,7 @@ const EdgeOrder::Place* place_of(const PathEdge* e)
 
 PathEdge* order_edge(const EdgeOrder::Chain& c, int32_t i)
 {
-    return g_order->edges[static_cast<std::size_t>(c.begin + i)];
+    return g_order->places[static_cast<std::size_t>(c.begin + i)].edge;
 }
 
 PathEdge* next_edge(const PathEdge* e)
