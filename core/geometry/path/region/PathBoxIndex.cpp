@@ -629,21 +629,27 @@ namespace {
 // Runs shorter than this on average do not pay for their bisections.
 constexpr int32_t kMinMeanRunItems = 4;
 
-// The items of the run whose boxes overlap the fixed box (closed intervals):
-// [*lo, *hi). Along the run each side of the items' boxes moves one way, so
-// each of the four tests of PathBoxIndex::overlaps holds on a prefix or a
-// suffix of the run.
-void run_stretch(const std::vector<PathBox>& items, int32_t begin, int32_t end, bool x_up, bool y_up,
-                 const PathBox& fixed, int32_t* lo, int32_t* hi)
+PathBox grown_by(const PathBox& b, double margin)
+{
+    return PathBox{b.xmin - margin, b.ymin - margin, b.xmax + margin, b.ymax + margin};
+}
+
+// The items of the run whose boxes, grown by `margin` when `grow`, overlap
+// the fixed box (closed intervals): [*lo, *hi). Along the run each side of
+// the items' boxes moves one way, grown or not, so each of the four tests of
+// PathBoxIndex::overlaps holds on a prefix or a suffix of the run.
+void run_stretch(const std::vector<PathBox>& items, bool grow, double margin, int32_t begin, int32_t end, bool x_up,
+                 bool y_up, const PathBox& fixed, int32_t* lo, int32_t* hi)
 {
     const PathBox* first = items.data() + begin;
     const PathBox* last = items.data() + end;
     auto bound = [&](auto holds, bool on_suffix) {
+        auto test = [&](const PathBox& b) { return holds(grow ? grown_by(b, margin) : b); };
         if (on_suffix) {
-            const PathBox* p = std::partition_point(first, last, [&](const PathBox& b) { return !holds(b); });
+            const PathBox* p = std::partition_point(first, last, [&](const PathBox& b) { return !test(b); });
             *lo = std::max(*lo, static_cast<int32_t>(p - items.data()));
         } else {
-            const PathBox* p = std::partition_point(first, last, holds);
+            const PathBox* p = std::partition_point(first, last, test);
             *hi = std::min(*hi, static_cast<int32_t>(p - items.data()));
         }
     };
@@ -655,17 +661,11 @@ void run_stretch(const std::vector<PathBox>& items, int32_t begin, int32_t end, 
     bound([&](const PathBox& b) { return !(fixed.ymax < b.ymin); }, !y_up);
 }
 
-PathBox grown_by(const PathBox& b, double margin)
-{
-    return PathBox{b.xmin - margin, b.ymin - margin, b.xmax + margin, b.ymax + margin};
-}
-
 }  // namespace
 
 bool PathBoxRuns::build(std::vector<PathBox> boxes, double margin)
 {
     boxes_.clear();
-    grown_.clear();
     runs_.clear();
     margin_ = margin;
     const auto n = static_cast<int32_t>(boxes.size());
@@ -710,9 +710,6 @@ bool PathBoxRuns::build(std::vector<PathBox> boxes, double margin)
         runs_.clear();
         return false;
     }
-    grown_.reserve(boxes.size());
-    for (const PathBox& b : boxes)
-        grown_.push_back(grown_by(b, margin));
     boxes_ = std::move(boxes);
     return true;
 }
@@ -748,7 +745,7 @@ void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) cons
             const Run& s = runs_[static_cast<std::size_t>(si)];
             int32_t i0 = 0;
             int32_t i1 = 0;
-            run_stretch(boxes_, r.begin, r.end, r.x_up, r.y_up, grown_by(s.box, margin_), &i0, &i1);
+            run_stretch(boxes_, false, margin_, r.begin, r.end, r.x_up, r.y_up, grown_by(s.box, margin_), &i0, &i1);
             if (i0 < i1)
                 partners.push_back(Partner{&s, i0, i1});
         }
@@ -762,7 +759,8 @@ void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) cons
         for (int32_t i = r.begin; i < r.end; ++i) {
             const PathBox& b = boxes_[static_cast<std::size_t>(i)];
             // In its own run the items meeting box i are a stretch through i.
-            for (int32_t k = i; k < r.end && PathBoxIndex::overlaps(grown_[static_cast<std::size_t>(k)], b); ++k)
+            for (int32_t k = i;
+                 k < r.end && PathBoxIndex::overlaps(grown_by(boxes_[static_cast<std::size_t>(k)], margin_), b); ++k)
                 out->emplace_back(i, k);
             active.erase(std::remove_if(active.begin(), active.end(), [&](int32_t p) { return partners[p].i1 <= i; }),
                          active.end());
@@ -772,7 +770,7 @@ void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) cons
                 const Run& s = *partners[static_cast<std::size_t>(p)].run;
                 int32_t k0 = 0;
                 int32_t k1 = 0;
-                run_stretch(grown_, s.begin, s.end, s.x_up, s.y_up, b, &k0, &k1);
+                run_stretch(boxes_, true, margin_, s.begin, s.end, s.x_up, s.y_up, b, &k0, &k1);
                 for (int32_t k = k0; k < k1; ++k)
                     out->emplace_back(i, k);
             }

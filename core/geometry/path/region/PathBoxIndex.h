@@ -170,8 +170,7 @@ private:
         bool x_up, y_up;  // the sides grow along the run (else they shrink)
         PathBox box;      // union of the items' boxes
     };
-    std::vector<PathBox> boxes_;  // as given
-    std::vector<PathBox> grown_;
+    std::vector<PathBox> boxes_;  // as given, grown by margin_ where read so
     std::vector<Run> runs_;
     double margin_ = 0.0;
 };
