@@ -1988,16 +1988,17 @@ bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance
     const int32_t turn = path_chain_orientation(input);
     if (turn == 2)
         return false;
-    PathOffsetWinding raw;
-    if (!raw.build(pieces, distance))
-        return false;
     EdgeOrderScope order(pieces);
     // The end marks below go in after the search's hits: the tails it
     // leaves put most at the end at once.
     HitTailScope tails;
     // The winding decides every part below: the crossings' senses are not
-    // needed.
+    // needed. The raw offset is made once the search has let go of its
+    // tables: the hits leave the pieces' edges as they are.
     find_hits(pieces, true, true, false, true);
+    PathOffsetWinding raw;
+    if (!raw.build(pieces, distance))
+        return false;
     const double base = path_tol_base();
     // Offset to the right of a counter-clockwise chain, a bounding part has
     // nothing winding to its right; of a clockwise chain, the chain itself.
