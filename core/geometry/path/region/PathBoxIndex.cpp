@@ -788,12 +788,12 @@ void PathBoxTree::build(const std::vector<PathBox>& boxes)
 
 void PathBoxTree::reset(int32_t count)
 {
-    constexpr double inf = std::numeric_limits<double>::infinity();
     count_ = std::max(count, 0);
     size_ = 1;
     while (size_ < count_)
         size_ *= 2;
-    tree_.assign(static_cast<std::size_t>(2 * size_), PathBox{inf, inf, -inf, -inf});
+    kept_ = size_ + count_;
+    tree_.assign(static_cast<std::size_t>(kept_), kEmpty);
 }
 
 PathBox PathBoxTree::whole_plane()
@@ -804,7 +804,12 @@ PathBox PathBoxTree::whole_plane()
 
 void PathBoxTree::finish()
 {
-    for (std::size_t k = static_cast<std::size_t>(size_) - 1; k >= 1; --k)
+    // From `split` up a node has a child past the last item's leaf, read as
+    // empty; below it both children are kept.
+    const int32_t split = std::min(kept_ / 2, size_);
+    for (int32_t k = size_ - 1; k >= std::max(split, 1); --k)
+        path_box_union(node(2 * k), node(2 * k + 1), &tree_[static_cast<std::size_t>(k)]);
+    for (auto k = static_cast<std::size_t>(std::max(split, 1)) - 1; k >= 1; --k)
         path_box_union(tree_[2 * k], tree_[2 * k + 1], &tree_[k]);
 }
 
@@ -819,7 +824,8 @@ void PathBoxTree::query(const PathBox& box, std::vector<int32_t>* out) const
         return;
     }
     // Depth first, the left child first; a node is met by the query when
-    // its union is (an empty one never is). Each step takes one node and
+    // its union is (an empty one never is, nor a node past the last item's
+    // leaf, which is not put on the stack). Each step takes one node and
     // puts back at most two, so the stack holds no more than the depth and
     // one.
     std::array<int32_t, 66> stack{};
@@ -833,7 +839,8 @@ void PathBoxTree::query(const PathBox& box, std::vector<int32_t>* out) const
             out->push_back(k - size_);
             continue;
         }
-        stack[top++] = 2 * k + 1;
+        if (2 * k + 1 < kept_)
+            stack[top++] = 2 * k + 1;
         stack[top++] = 2 * k;
     }
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -209,14 +210,17 @@ public:
     // The tree itself, for walks of their own: node 1 is the root, node k
     // has the children 2k and 2k + 1, and item i is the leaf leaves() + i
     // (leaves() a power of two; the leaves past the items hold an empty box,
-    // xmin > xmax).
+    // xmin > xmax, and are not kept).
     int32_t leaves() const { return size_; }
-    const PathBox& node(int32_t k) const { return tree_[static_cast<std::size_t>(k)]; }
+    const PathBox& node(int32_t k) const { return k < kept_ ? tree_[static_cast<std::size_t>(k)] : kEmpty; }
 
 private:
     static PathBox whole_plane();
+    static constexpr PathBox kEmpty{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                                    -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
 
     int32_t count_ = 0;
     int32_t size_ = 1;
+    int32_t kept_ = 0;  // nodes kept: those up to the last item's leaf
     std::vector<PathBox> tree_;
 };
