@@ -1118,30 +1118,38 @@ template <typename Admits, typename JunctionOf>
 bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, JunctionOf junction_of, bool typed,
                        PathList* scratch)
 {
-    std::vector<PathEdge*> edges;
-    std::vector<int32_t> chain;  // of each edge
-    std::vector<PathBox> boxes;
     std::vector<const PathChain*> seen(cs.begin(), cs.end());
     std::sort(seen.begin(), seen.end());
     if (std::adjacent_find(seen.begin(), seen.end()) != seen.end())
         return false;
+    // The edges in chain order, each with its chain: the places of the edge
+    // order when it was made over these chains, as the callers' scopes are,
+    // else made here.
+    bool ordered = g_order && g_order->chains.size() == cs.size();
     std::size_t total = 0;
-    for (const PathChain* c : cs)
-        total += c->edges ? static_cast<std::size_t>(c->edges->count) : 0;
-    edges.reserve(total);
-    chain.reserve(total);
-    boxes.reserve(total);
     for (std::size_t ci = 0; ci < cs.size(); ++ci) {
-        for (PathNode* en = path_list_first(cs[ci]->edges); en; en = en->next) {
-            auto* e = static_cast<PathEdge*>(en->data);
-            if (!path_edge_usable(e))
-                return false;
-            edges.push_back(e);
-            chain.push_back(static_cast<int32_t>(ci));
-            boxes.push_back(e->path->box);
+        const int32_t count = cs[ci]->edges ? cs[ci]->edges->count : 0;
+        ordered = ordered && g_order->chains[ci].chain == cs[ci] && g_order->chains[ci].count == count;
+        total += static_cast<std::size_t>(count);
+    }
+    std::vector<EdgeOrder::Place> own;
+    if (!ordered) {
+        own.reserve(total);
+        for (std::size_t ci = 0; ci < cs.size(); ++ci) {
+            int32_t i = 0;
+            for (PathNode* en = path_list_first(cs[ci]->edges); en; en = en->next, ++i)
+                own.push_back(EdgeOrder::Place{static_cast<PathEdge*>(en->data), static_cast<int32_t>(ci), i});
         }
     }
-    if (edges.size() <= static_cast<std::size_t>(kIndexedChainEdges))
+    const std::vector<EdgeOrder::Place>& places = ordered ? g_order->places : own;
+    std::vector<PathBox> boxes;
+    boxes.reserve(places.size());
+    for (const EdgeOrder::Place& p : places) {
+        if (!path_edge_usable(p.edge))
+            return false;
+        boxes.push_back(p.edge->path->box);
+    }
+    if (places.size() <= static_cast<std::size_t>(kIndexedChainEdges))
         return false;
     // The runs go before the pairs are searched, which make the hits.
     std::vector<std::pair<int32_t, int32_t>> pairs;
@@ -1153,13 +1161,12 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
     }
     // The pairs come by first edge, which keeps the first chain in order;
     // within each first chain they are put in order of the second chain.
-    auto second_chain = [&chain](const std::pair<int32_t, int32_t>& p) {
-        return chain[static_cast<std::size_t>(p.second)];
-    };
+    auto chain = [&places](int32_t edge) { return places[static_cast<std::size_t>(edge)].chain; };
+    auto second_chain = [&chain](const std::pair<int32_t, int32_t>& p) { return chain(p.second); };
     for (std::size_t b = 0; b < pairs.size();) {
-        const int32_t ci = chain[static_cast<std::size_t>(pairs[b].first)];
+        const int32_t ci = chain(pairs[b].first);
         std::size_t e = b;
-        while (e < pairs.size() && chain[static_cast<std::size_t>(pairs[e].first)] == ci)
+        while (e < pairs.size() && chain(pairs[e].first) == ci)
             ++e;
         const auto first = pairs.begin() + static_cast<std::ptrdiff_t>(b);
         const auto last = pairs.begin() + static_cast<std::ptrdiff_t>(e);
@@ -1175,8 +1182,8 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
     bool admitted = false;
     int32_t junction = 0;
     for (const auto& [pe, qe] : pairs) {
-        const int32_t i = chain[static_cast<std::size_t>(pe)];
-        const int32_t j = chain[static_cast<std::size_t>(qe)];
+        const int32_t i = chain(pe);
+        const int32_t j = chain(qe);
         if (i != ci || j != cj) {
             ci = i;
             cj = j;
@@ -1185,10 +1192,9 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
         }
         // Every edge is paired with itself, which only polylines and
         // splines can cross (as pair_hits finds at once).
-        const PathEdge* p = edges[static_cast<std::size_t>(pe)];
+        PathEdge* p = places[static_cast<std::size_t>(pe)].edge;
         if (admitted && (pe != qe || p->path->kind == PATH_POLYLINE || p->path->kind == PATH_SPLINE))
-            pair_hits(edges[static_cast<std::size_t>(pe)], edges[static_cast<std::size_t>(qe)], junction, scratch,
-                      typed, i == j && qe == pe + 1);
+            pair_hits(p, places[static_cast<std::size_t>(qe)].edge, junction, scratch, typed, i == j && qe == pe + 1);
     }
     return true;
 }
