@@ -1994,57 +1994,61 @@ bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance
     const int32_t turn = path_chain_orientation(input);
     if (turn == 2)
         return false;
-    EdgeOrderScope order(pieces);
-    // The end marks below go in after the search's hits: the tails it
-    // leaves put most at the end at once.
-    HitTailScope tails;
-    // The winding decides every part below: the crossings' senses are not
-    // needed. The raw offset is made once the search has let go of its
-    // tables: the hits leave the pieces' edges as they are.
-    find_hits(pieces, true, true, false, true);
-    PathOffsetWinding raw;
-    if (!raw.build(pieces, distance))
-        return false;
     const double base = path_tol_base();
     // Offset to the right of a counter-clockwise chain, a bounding part has
     // nothing winding to its right; of a clockwise chain, the chain itself.
     const int32_t bounding = turn == 0 ? 0 : -1;
     std::vector<PathOffsetWinding::Query> queries;
     std::vector<std::pair<EdgeHit*, EdgeHit*>> parts;
-    int32_t ci = 0;
-    for (PathNode* n = pieces->head; n; n = n->next, ++ci) {
-        auto* piece = static_cast<PathChain*>(n->data);
-        // Every piece is cut at its ends as well.
-        PathEdge* first = path_chain_first_edge(piece);
-        PathEdge* last = path_chain_last_edge(piece);
-        if (!path_edge_usable(first) || !path_edge_usable(last))
-            continue;
-        const auto* h0 = static_cast<const EdgeHit*>(path_list_first_data(piece->hits));
-        const PathParam sp = path_edge_start_param_of(first);
-        if (!h0 || h0->edge != first || std::fabs(h0->param.t - sp.t) > base)
-            path_hit_pair_new(first, sp, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
-        const auto* hn =
-            piece->hits && piece->hits->tail ? static_cast<const EdgeHit*>(piece->hits->tail->data) : nullptr;
-        const PathParam ep = path_edge_end_param_of(last);
-        if (!hn || hn->edge != last || std::fabs(hn->param.t - ep.t) > base)
-            path_hit_pair_new(last, ep, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
-        for (PathNode* h = path_list_first(piece->hits); h; h = h->next)
-            static_cast<EdgeHit*>(h->data)->flags = 0;
-        for (PathNode* h = path_list_first(piece->hits); h && h->next; h = h->next) {
-            auto* h1 = static_cast<EdgeHit*>(h->data);
-            auto* h2 = static_cast<EdgeHit*>(h->next->data);
-            // Hits at one place (several pieces crossing there) bound no part.
-            if (near_pt(h1->point, h2->point) || path_hit_compare(h1, h2) == 0)
+    // The crossings and the parts between them, under the edge order, which
+    // goes with the search's tables before the raw offset is made: the hits
+    // leave the pieces' edges as they are.
+    {
+        EdgeOrderScope order(pieces);
+        // The end marks below go in after the search's hits: the tails it
+        // leaves put most at the end at once.
+        HitTailScope tails;
+        // The winding decides every part below: the crossings' senses are not
+        // needed.
+        find_hits(pieces, true, true, false, true);
+        int32_t ci = 0;
+        for (PathNode* n = pieces->head; n; n = n->next, ++ci) {
+            auto* piece = static_cast<PathChain*>(n->data);
+            // Every piece is cut at its ends as well.
+            PathEdge* first = path_chain_first_edge(piece);
+            PathEdge* last = path_chain_last_edge(piece);
+            if (!path_edge_usable(first) || !path_edge_usable(last))
                 continue;
-            EdgeMark at{nullptr, PathParam{0.0, 0}};
-            PathPoint probe{};
-            PathPoint t{};
-            if (!part_probe(h1, h2, &at, &probe) || !unit_tangent(at.edge, at.param, &t))
-                continue;
-            queries.push_back(PathOffsetWinding::Query{at.edge, ci, edge_position(at.edge), probe, t});
-            parts.emplace_back(h1, h2);
+            const auto* h0 = static_cast<const EdgeHit*>(path_list_first_data(piece->hits));
+            const PathParam sp = path_edge_start_param_of(first);
+            if (!h0 || h0->edge != first || std::fabs(h0->param.t - sp.t) > base)
+                path_hit_pair_new(first, sp, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
+            const auto* hn =
+                piece->hits && piece->hits->tail ? static_cast<const EdgeHit*>(piece->hits->tail->data) : nullptr;
+            const PathParam ep = path_edge_end_param_of(last);
+            if (!hn || hn->edge != last || std::fabs(hn->param.t - ep.t) > base)
+                path_hit_pair_new(last, ep, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
+            for (PathNode* h = path_list_first(piece->hits); h; h = h->next)
+                static_cast<EdgeHit*>(h->data)->flags = 0;
+            for (PathNode* h = path_list_first(piece->hits); h && h->next; h = h->next) {
+                auto* h1 = static_cast<EdgeHit*>(h->data);
+                auto* h2 = static_cast<EdgeHit*>(h->next->data);
+                // Hits at one place (several pieces crossing there) bound no part.
+                if (near_pt(h1->point, h2->point) || path_hit_compare(h1, h2) == 0)
+                    continue;
+                EdgeMark at{nullptr, PathParam{0.0, 0}};
+                PathPoint probe{};
+                PathPoint t{};
+                if (!part_probe(h1, h2, &at, &probe) || !unit_tangent(at.edge, at.param, &t))
+                    continue;
+                queries.push_back(PathOffsetWinding::Query{at.edge, ci, edge_position(at.edge), probe, t});
+                parts.emplace_back(h1, h2);
+            }
         }
     }
+    PathOffsetWinding raw;
+    if (!raw.build(pieces, distance))
+        return false;
     // The windings of all parts at once: each part's answer is its own, so
     // the order of the count does not matter.
     const std::vector<PathOffsetWinding::Answer> answers = raw.right_windings(queries);

@@ -94,9 +94,9 @@ void path_offset_resolve_hits_by_probes(const PathChain* input, double distance,
 // raw offset (PathOffsetWinding): every part of every piece between two
 // crossings is kept when the winding just to its right says it bounds the
 // offset. False when the input has no orientation (nothing done) or the
-// pieces cannot make that curve (the pieces may hold the crossings found,
-// unclassed: they serve no other stage); the hits are left classed for the
-// offset rule of the assembly otherwise.
+// pieces cannot make that curve (the pieces may hold their crossings and
+// end marks, unclassed: they serve no other stage); the hits are left
+// classed for the offset rule of the assembly otherwise.
 bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance, PathList* pieces);
 // The region stage over closed or open result chains.
 void path_region_resolve_hits(PathList* chains);
