@@ -628,6 +628,10 @@ namespace {
 
 // Runs shorter than this on average do not pay for their bisections.
 constexpr int32_t kMinMeanRunItems = 4;
+// Room for the self pairs: this many an item, and one more for each share
+// of items.
+constexpr std::size_t kPairsPerItem = 2;
+constexpr std::size_t kMorePairsShare = 4;
 
 PathBox grown_by(const PathBox& b, double margin)
 {
@@ -719,6 +723,10 @@ void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) cons
     out->clear();
     if (runs_.empty())
         return;
+    // Along a curve each item meets itself and its neighbour, and a few meet
+    // more: room for those at once, as a list grown step by step would hold
+    // its old room and a new one twice as large together.
+    out->reserve(kPairsPerItem * boxes_.size() + boxes_.size() / kMorePairsShare);
     // The runs whose items can pair: a run's grown box is the union of its
     // items' grown boxes (rounding keeps the order of the sides).
     std::vector<PathBox> run_boxes;
