@@ -21,8 +21,11 @@ constexpr double kRoundingNear = 64.0 * 2.220446049250313e-16;
 // the tolerances allow.
 constexpr double kRoundingSlack = 16.0 * 2.220446049250313e-16;
 constexpr double kTiny = 1e-300;
-// Below this many parts of one ray direction, each is cast by itself.
-constexpr std::size_t kFewRays = 64;
+// Below this many parts of one ray direction, each is cast by itself,
+// through an index of every segment made for that direction. From this many
+// on the sweep, which passes over the blocks of segments lying between two
+// rays, costs less and makes no such index.
+constexpr std::size_t kFewRays = 16;
 // Lines up to this many typical line lengths of the curve are swept whole;
 // longer ones are cut into stretches of kLongStretch times that, and lines
 // of more than kLongestSwept times that are cast against. Where the joins
