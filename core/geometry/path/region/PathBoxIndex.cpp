@@ -628,22 +628,32 @@ namespace {
 
 // Runs shorter than this on average do not pay for their bisections.
 constexpr int32_t kMinMeanRunItems = 4;
+// Room for the self pairs: this many an item, and one more for each share
+// of items.
+constexpr std::size_t kPairsPerItem = 2;
+constexpr std::size_t kMorePairsShare = 4;
 
-// The items of the run whose boxes overlap the fixed box (closed intervals):
-// [*lo, *hi). Along the run each side of the items' boxes moves one way, so
-// each of the four tests of PathBoxIndex::overlaps holds on a prefix or a
-// suffix of the run.
-void run_stretch(const std::vector<PathBox>& items, int32_t begin, int32_t end, bool x_up, bool y_up,
-                 const PathBox& fixed, int32_t* lo, int32_t* hi)
+PathBox grown_by(const PathBox& b, double margin)
+{
+    return PathBox{b.xmin - margin, b.ymin - margin, b.xmax + margin, b.ymax + margin};
+}
+
+// The items of the run whose boxes, grown by `margin` when `grow`, overlap
+// the fixed box (closed intervals): [*lo, *hi). Along the run each side of
+// the items' boxes moves one way, grown or not, so each of the four tests of
+// PathBoxIndex::overlaps holds on a prefix or a suffix of the run.
+void run_stretch(const std::vector<PathBox>& items, bool grow, double margin, int32_t begin, int32_t end, bool x_up,
+                 bool y_up, const PathBox& fixed, int32_t* lo, int32_t* hi)
 {
     const PathBox* first = items.data() + begin;
     const PathBox* last = items.data() + end;
     auto bound = [&](auto holds, bool on_suffix) {
+        auto test = [&](const PathBox& b) { return holds(grow ? grown_by(b, margin) : b); };
         if (on_suffix) {
-            const PathBox* p = std::partition_point(first, last, [&](const PathBox& b) { return !holds(b); });
+            const PathBox* p = std::partition_point(first, last, [&](const PathBox& b) { return !test(b); });
             *lo = std::max(*lo, static_cast<int32_t>(p - items.data()));
         } else {
-            const PathBox* p = std::partition_point(first, last, holds);
+            const PathBox* p = std::partition_point(first, last, test);
             *hi = std::min(*hi, static_cast<int32_t>(p - items.data()));
         }
     };
@@ -655,17 +665,11 @@ void run_stretch(const std::vector<PathBox>& items, int32_t begin, int32_t end, 
     bound([&](const PathBox& b) { return !(fixed.ymax < b.ymin); }, !y_up);
 }
 
-PathBox grown_by(const PathBox& b, double margin)
-{
-    return PathBox{b.xmin - margin, b.ymin - margin, b.xmax + margin, b.ymax + margin};
-}
-
 }  // namespace
 
-bool PathBoxRuns::build(const std::vector<PathBox>& boxes, double margin)
+bool PathBoxRuns::build(std::vector<PathBox> boxes, double margin)
 {
     boxes_.clear();
-    grown_.clear();
     runs_.clear();
     margin_ = margin;
     const auto n = static_cast<int32_t>(boxes.size());
@@ -710,10 +714,7 @@ bool PathBoxRuns::build(const std::vector<PathBox>& boxes, double margin)
         runs_.clear();
         return false;
     }
-    boxes_ = boxes;
-    grown_.reserve(boxes.size());
-    for (const PathBox& b : boxes)
-        grown_.push_back(grown_by(b, margin));
+    boxes_ = std::move(boxes);
     return true;
 }
 
@@ -722,6 +723,10 @@ void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) cons
     out->clear();
     if (runs_.empty())
         return;
+    // Along a curve each item meets itself and its neighbour, and a few meet
+    // more: room for those at once, as a list grown step by step would hold
+    // its old room and a new one twice as large together.
+    out->reserve(kPairsPerItem * boxes_.size() + boxes_.size() / kMorePairsShare);
     // The runs whose items can pair: a run's grown box is the union of its
     // items' grown boxes (rounding keeps the order of the sides).
     std::vector<PathBox> run_boxes;
@@ -748,7 +753,7 @@ void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) cons
             const Run& s = runs_[static_cast<std::size_t>(si)];
             int32_t i0 = 0;
             int32_t i1 = 0;
-            run_stretch(boxes_, r.begin, r.end, r.x_up, r.y_up, grown_by(s.box, margin_), &i0, &i1);
+            run_stretch(boxes_, false, margin_, r.begin, r.end, r.x_up, r.y_up, grown_by(s.box, margin_), &i0, &i1);
             if (i0 < i1)
                 partners.push_back(Partner{&s, i0, i1});
         }
@@ -762,7 +767,8 @@ void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) cons
         for (int32_t i = r.begin; i < r.end; ++i) {
             const PathBox& b = boxes_[static_cast<std::size_t>(i)];
             // In its own run the items meeting box i are a stretch through i.
-            for (int32_t k = i; k < r.end && PathBoxIndex::overlaps(grown_[static_cast<std::size_t>(k)], b); ++k)
+            for (int32_t k = i;
+                 k < r.end && PathBoxIndex::overlaps(grown_by(boxes_[static_cast<std::size_t>(k)], margin_), b); ++k)
                 out->emplace_back(i, k);
             active.erase(std::remove_if(active.begin(), active.end(), [&](int32_t p) { return partners[p].i1 <= i; }),
                          active.end());
@@ -772,7 +778,7 @@ void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) cons
                 const Run& s = *partners[static_cast<std::size_t>(p)].run;
                 int32_t k0 = 0;
                 int32_t k1 = 0;
-                run_stretch(grown_, s.begin, s.end, s.x_up, s.y_up, b, &k0, &k1);
+                run_stretch(boxes_, true, margin_, s.begin, s.end, s.x_up, s.y_up, b, &k0, &k1);
                 for (int32_t k = k0; k < k1; ++k)
                     out->emplace_back(i, k);
             }
@@ -790,12 +796,12 @@ void PathBoxTree::build(const std::vector<PathBox>& boxes)
 
 void PathBoxTree::reset(int32_t count)
 {
-    constexpr double inf = std::numeric_limits<double>::infinity();
     count_ = std::max(count, 0);
     size_ = 1;
     while (size_ < count_)
         size_ *= 2;
-    tree_.assign(static_cast<std::size_t>(2 * size_), PathBox{inf, inf, -inf, -inf});
+    kept_ = size_ + count_;
+    tree_.assign(static_cast<std::size_t>(kept_), kEmpty);
 }
 
 PathBox PathBoxTree::whole_plane()
@@ -806,7 +812,12 @@ PathBox PathBoxTree::whole_plane()
 
 void PathBoxTree::finish()
 {
-    for (std::size_t k = static_cast<std::size_t>(size_) - 1; k >= 1; --k)
+    // From `split` up a node has a child past the last item's leaf, read as
+    // empty; below it both children are kept.
+    const int32_t split = std::min(kept_ / 2, size_);
+    for (int32_t k = size_ - 1; k >= std::max(split, 1); --k)
+        path_box_union(node(2 * k), node(2 * k + 1), &tree_[static_cast<std::size_t>(k)]);
+    for (auto k = static_cast<std::size_t>(std::max(split, 1)) - 1; k >= 1; --k)
         path_box_union(tree_[2 * k], tree_[2 * k + 1], &tree_[k]);
 }
 
@@ -821,7 +832,8 @@ void PathBoxTree::query(const PathBox& box, std::vector<int32_t>* out) const
         return;
     }
     // Depth first, the left child first; a node is met by the query when
-    // its union is (an empty one never is). Each step takes one node and
+    // its union is (an empty one never is, nor a node past the last item's
+    // leaf, which is not put on the stack). Each step takes one node and
     // puts back at most two, so the stack holds no more than the depth and
     // one.
     std::array<int32_t, 66> stack{};
@@ -835,7 +847,8 @@ void PathBoxTree::query(const PathBox& box, std::vector<int32_t>* out) const
             out->push_back(k - size_);
             continue;
         }
-        stack[top++] = 2 * k + 1;
+        if (2 * k + 1 < kept_)
+            stack[top++] = 2 * k + 1;
         stack[top++] = 2 * k;
     }
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -155,7 +156,7 @@ public:
     // Grows every box by `margin` as PathBoxIndex does. False (nothing to
     // ask) when a box is not finite, or when the runs are too short for the
     // search to gain over a PathBoxIndex.
-    bool build(const std::vector<PathBox>& boxes, double margin);
+    bool build(std::vector<PathBox> boxes, double margin);
 
     // Every pair (i, k), i <= k, whose grown box k overlaps box i (closed
     // intervals), ascending by i, then k: what a query of each box i on a
@@ -170,8 +171,7 @@ private:
         bool x_up, y_up;  // the sides grow along the run (else they shrink)
         PathBox box;      // union of the items' boxes
     };
-    std::vector<PathBox> boxes_;  // as given
-    std::vector<PathBox> grown_;
+    std::vector<PathBox> boxes_;  // as given, grown by margin_ where read so
     std::vector<Run> runs_;
     double margin_ = 0.0;
 };
@@ -210,14 +210,17 @@ public:
     // The tree itself, for walks of their own: node 1 is the root, node k
     // has the children 2k and 2k + 1, and item i is the leaf leaves() + i
     // (leaves() a power of two; the leaves past the items hold an empty box,
-    // xmin > xmax).
+    // xmin > xmax, and are not kept).
     int32_t leaves() const { return size_; }
-    const PathBox& node(int32_t k) const { return tree_[static_cast<std::size_t>(k)]; }
+    const PathBox& node(int32_t k) const { return k < kept_ ? tree_[static_cast<std::size_t>(k)] : kEmpty; }
 
 private:
     static PathBox whole_plane();
+    static constexpr PathBox kEmpty{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                                    -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
 
     int32_t count_ = 0;
     int32_t size_ = 1;
+    int32_t kept_ = 0;  // nodes kept: those up to the last item's leaf
     std::vector<PathBox> tree_;
 };

@@ -46,17 +46,17 @@ PathChain* chain_of(const EdgeHit* hit)
 // ---------------------------------------------------------------------------
 
 // Every edge of the chains with its chain and position, found by address
-// through an open-addressed table; the chains' edges in order in one array,
-// with their closed flags.
+// through an open-addressed table; the places are the chains' edges in
+// order, each chain's from its first, with their closed flags.
 struct EdgeOrder {
     struct Place {
-        const PathEdge* edge;
+        PathEdge* edge;
         int32_t chain;  // index into chains
         int32_t index;  // position in the chain
     };
     struct Chain {
         const PathChain* chain;
-        int32_t begin;  // first edge in edges
+        int32_t begin;  // first edge in places
         int32_t count;
         bool closed;
     };
@@ -64,7 +64,6 @@ struct EdgeOrder {
     std::vector<int32_t> slots;  // places by address: -1 free, probed onwards
     int32_t shift = 64;          // 64 less the bits of the slot count
     std::vector<Chain> chains;
-    std::vector<PathEdge*> edges;
     EdgeOrder* previous = nullptr;
 
     std::size_t slot_of(const PathEdge* e) const
@@ -115,7 +114,6 @@ public:
             if (chain && chain->edges)
                 total += static_cast<std::size_t>(chain->edges->count);
         }
-        order_.edges.reserve(total);
         order_.places.reserve(total);
         order_.chains.reserve(chains ? static_cast<std::size_t>(chains->count) : 0);
         for (PathNode* cn = path_list_first(chains); cn; cn = cn->next) {
@@ -124,12 +122,10 @@ public:
                 continue;
             path_chain_update_closed(chain);
             const auto ci = static_cast<int32_t>(order_.chains.size());
-            const auto begin = static_cast<int32_t>(order_.edges.size());
+            const auto begin = static_cast<int32_t>(order_.places.size());
             int32_t i = 0;
             for (PathNode* en = path_list_first(chain->edges); en; en = en->next, ++i) {
-                auto* e = static_cast<PathEdge*>(en->data);
-                order_.edges.push_back(e);
-                order_.places.push_back(EdgeOrder::Place{e, ci, i});
+                order_.places.push_back(EdgeOrder::Place{static_cast<PathEdge*>(en->data), ci, i});
             }
             order_.chains.push_back(EdgeOrder::Chain{chain, begin, i, chain->closed != 0});
         }
@@ -157,7 +153,7 @@ const EdgeOrder::Place* place_of(const PathEdge* e)
 
 PathEdge* order_edge(const EdgeOrder::Chain& c, int32_t i)
 {
-    return g_order->edges[static_cast<std::size_t>(c.begin + i)];
+    return g_order->places[static_cast<std::size_t>(c.begin + i)].edge;
 }
 
 PathEdge* next_edge(const PathEdge* e)
@@ -1122,39 +1118,55 @@ template <typename Admits, typename JunctionOf>
 bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, JunctionOf junction_of, bool typed,
                        PathList* scratch)
 {
-    std::vector<PathEdge*> edges;
-    std::vector<int32_t> chain;  // of each edge
-    std::vector<PathBox> boxes;
     std::vector<const PathChain*> seen(cs.begin(), cs.end());
     std::sort(seen.begin(), seen.end());
     if (std::adjacent_find(seen.begin(), seen.end()) != seen.end())
         return false;
+    // The edges in chain order, each with its chain: the places of the edge
+    // order when it was made over these chains, as the callers' scopes are,
+    // else made here.
+    bool ordered = g_order && g_order->chains.size() == cs.size();
+    std::size_t total = 0;
     for (std::size_t ci = 0; ci < cs.size(); ++ci) {
-        for (PathNode* en = path_list_first(cs[ci]->edges); en; en = en->next) {
-            auto* e = static_cast<PathEdge*>(en->data);
-            if (!path_edge_usable(e))
-                return false;
-            edges.push_back(e);
-            chain.push_back(static_cast<int32_t>(ci));
-            boxes.push_back(e->path->box);
+        const int32_t count = cs[ci]->edges ? cs[ci]->edges->count : 0;
+        ordered = ordered && g_order->chains[ci].chain == cs[ci] && g_order->chains[ci].count == count;
+        total += static_cast<std::size_t>(count);
+    }
+    std::vector<EdgeOrder::Place> own;
+    if (!ordered) {
+        own.reserve(total);
+        for (std::size_t ci = 0; ci < cs.size(); ++ci) {
+            int32_t i = 0;
+            for (PathNode* en = path_list_first(cs[ci]->edges); en; en = en->next, ++i)
+                own.push_back(EdgeOrder::Place{static_cast<PathEdge*>(en->data), static_cast<int32_t>(ci), i});
         }
     }
-    if (edges.size() <= static_cast<std::size_t>(kIndexedChainEdges))
+    const std::vector<EdgeOrder::Place>& places = ordered ? g_order->places : own;
+    std::vector<PathBox> boxes;
+    boxes.reserve(places.size());
+    for (const EdgeOrder::Place& p : places) {
+        if (!path_edge_usable(p.edge))
+            return false;
+        boxes.push_back(p.edge->path->box);
+    }
+    if (places.size() <= static_cast<std::size_t>(kIndexedChainEdges))
         return false;
-    PathBoxRuns runs;
-    if (!runs.build(boxes, 2.0 * path_tol_point()))
-        return false;
+    // The runs go before the pairs are searched, which make the hits.
     std::vector<std::pair<int32_t, int32_t>> pairs;
-    runs.self_pairs(&pairs);
+    {
+        PathBoxRuns runs;
+        if (!runs.build(std::move(boxes), 2.0 * path_tol_point()))
+            return false;
+        runs.self_pairs(&pairs);
+    }
     // The pairs come by first edge, which keeps the first chain in order;
     // within each first chain they are put in order of the second chain.
-    auto second_chain = [&chain](const std::pair<int32_t, int32_t>& p) {
-        return chain[static_cast<std::size_t>(p.second)];
-    };
+    auto chain = [&places](int32_t edge) { return places[static_cast<std::size_t>(edge)].chain; };
+    auto second_chain = [&chain](const std::pair<int32_t, int32_t>& p) { return chain(p.second); };
     for (std::size_t b = 0; b < pairs.size();) {
-        const int32_t ci = chain[static_cast<std::size_t>(pairs[b].first)];
+        const int32_t ci = chain(pairs[b].first);
         std::size_t e = b;
-        while (e < pairs.size() && chain[static_cast<std::size_t>(pairs[e].first)] == ci)
+        while (e < pairs.size() && chain(pairs[e].first) == ci)
             ++e;
         const auto first = pairs.begin() + static_cast<std::ptrdiff_t>(b);
         const auto last = pairs.begin() + static_cast<std::ptrdiff_t>(e);
@@ -1170,8 +1182,8 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
     bool admitted = false;
     int32_t junction = 0;
     for (const auto& [pe, qe] : pairs) {
-        const int32_t i = chain[static_cast<std::size_t>(pe)];
-        const int32_t j = chain[static_cast<std::size_t>(qe)];
+        const int32_t i = chain(pe);
+        const int32_t j = chain(qe);
         if (i != ci || j != cj) {
             ci = i;
             cj = j;
@@ -1180,10 +1192,9 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
         }
         // Every edge is paired with itself, which only polylines and
         // splines can cross (as pair_hits finds at once).
-        const PathEdge* p = edges[static_cast<std::size_t>(pe)];
+        PathEdge* p = places[static_cast<std::size_t>(pe)].edge;
         if (admitted && (pe != qe || p->path->kind == PATH_POLYLINE || p->path->kind == PATH_SPLINE))
-            pair_hits(edges[static_cast<std::size_t>(pe)], edges[static_cast<std::size_t>(qe)], junction, scratch,
-                      typed, i == j && qe == pe + 1);
+            pair_hits(p, places[static_cast<std::size_t>(qe)].edge, junction, scratch, typed, i == j && qe == pe + 1);
     }
     return true;
 }
@@ -1983,56 +1994,61 @@ bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance
     const int32_t turn = path_chain_orientation(input);
     if (turn == 2)
         return false;
-    PathOffsetWinding raw;
-    if (!raw.build(pieces, distance))
-        return false;
-    EdgeOrderScope order(pieces);
-    // The end marks below go in after the search's hits: the tails it
-    // leaves put most at the end at once.
-    HitTailScope tails;
-    // The winding decides every part below: the crossings' senses are not
-    // needed.
-    find_hits(pieces, true, true, false, true);
     const double base = path_tol_base();
     // Offset to the right of a counter-clockwise chain, a bounding part has
     // nothing winding to its right; of a clockwise chain, the chain itself.
     const int32_t bounding = turn == 0 ? 0 : -1;
     std::vector<PathOffsetWinding::Query> queries;
     std::vector<std::pair<EdgeHit*, EdgeHit*>> parts;
-    int32_t ci = 0;
-    for (PathNode* n = pieces->head; n; n = n->next, ++ci) {
-        auto* piece = static_cast<PathChain*>(n->data);
-        // Every piece is cut at its ends as well.
-        PathEdge* first = path_chain_first_edge(piece);
-        PathEdge* last = path_chain_last_edge(piece);
-        if (!path_edge_usable(first) || !path_edge_usable(last))
-            continue;
-        const auto* h0 = static_cast<const EdgeHit*>(path_list_first_data(piece->hits));
-        const PathParam sp = path_edge_start_param_of(first);
-        if (!h0 || h0->edge != first || std::fabs(h0->param.t - sp.t) > base)
-            path_hit_pair_new(first, sp, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
-        const auto* hn =
-            piece->hits && piece->hits->tail ? static_cast<const EdgeHit*>(piece->hits->tail->data) : nullptr;
-        const PathParam ep = path_edge_end_param_of(last);
-        if (!hn || hn->edge != last || std::fabs(hn->param.t - ep.t) > base)
-            path_hit_pair_new(last, ep, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
-        for (PathNode* h = path_list_first(piece->hits); h; h = h->next)
-            static_cast<EdgeHit*>(h->data)->flags = 0;
-        for (PathNode* h = path_list_first(piece->hits); h && h->next; h = h->next) {
-            auto* h1 = static_cast<EdgeHit*>(h->data);
-            auto* h2 = static_cast<EdgeHit*>(h->next->data);
-            // Hits at one place (several pieces crossing there) bound no part.
-            if (near_pt(h1->point, h2->point) || path_hit_compare(h1, h2) == 0)
+    // The crossings and the parts between them, under the edge order, which
+    // goes with the search's tables before the raw offset is made: the hits
+    // leave the pieces' edges as they are.
+    {
+        EdgeOrderScope order(pieces);
+        // The end marks below go in after the search's hits: the tails it
+        // leaves put most at the end at once.
+        HitTailScope tails;
+        // The winding decides every part below: the crossings' senses are not
+        // needed.
+        find_hits(pieces, true, true, false, true);
+        int32_t ci = 0;
+        for (PathNode* n = pieces->head; n; n = n->next, ++ci) {
+            auto* piece = static_cast<PathChain*>(n->data);
+            // Every piece is cut at its ends as well.
+            PathEdge* first = path_chain_first_edge(piece);
+            PathEdge* last = path_chain_last_edge(piece);
+            if (!path_edge_usable(first) || !path_edge_usable(last))
                 continue;
-            EdgeMark at{nullptr, PathParam{0.0, 0}};
-            PathPoint probe{};
-            PathPoint t{};
-            if (!part_probe(h1, h2, &at, &probe) || !unit_tangent(at.edge, at.param, &t))
-                continue;
-            queries.push_back(PathOffsetWinding::Query{at.edge, ci, edge_position(at.edge), probe, t});
-            parts.emplace_back(h1, h2);
+            const auto* h0 = static_cast<const EdgeHit*>(path_list_first_data(piece->hits));
+            const PathParam sp = path_edge_start_param_of(first);
+            if (!h0 || h0->edge != first || std::fabs(h0->param.t - sp.t) > base)
+                path_hit_pair_new(first, sp, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
+            const auto* hn =
+                piece->hits && piece->hits->tail ? static_cast<const EdgeHit*>(piece->hits->tail->data) : nullptr;
+            const PathParam ep = path_edge_end_param_of(last);
+            if (!hn || hn->edge != last || std::fabs(hn->param.t - ep.t) > base)
+                path_hit_pair_new(last, ep, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
+            for (PathNode* h = path_list_first(piece->hits); h; h = h->next)
+                static_cast<EdgeHit*>(h->data)->flags = 0;
+            for (PathNode* h = path_list_first(piece->hits); h && h->next; h = h->next) {
+                auto* h1 = static_cast<EdgeHit*>(h->data);
+                auto* h2 = static_cast<EdgeHit*>(h->next->data);
+                // Hits at one place (several pieces crossing there) bound no part.
+                if (near_pt(h1->point, h2->point) || path_hit_compare(h1, h2) == 0)
+                    continue;
+                EdgeMark at{nullptr, PathParam{0.0, 0}};
+                PathPoint probe{};
+                PathPoint t{};
+                if (!part_probe(h1, h2, &at, &probe) || !unit_tangent(at.edge, at.param, &t))
+                    continue;
+                queries.push_back(PathOffsetWinding::Query{at.edge, ci, edge_position(at.edge), probe, t});
+                parts.emplace_back(h1, h2);
+            }
         }
     }
+    PathOffsetWinding raw;
+    if (!raw.build(pieces, distance))
+        return false;
     // The windings of all parts at once: each part's answer is its own, so
     // the order of the count does not matter.
     const std::vector<PathOffsetWinding::Answer> answers = raw.right_windings(queries);

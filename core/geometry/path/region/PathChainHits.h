@@ -93,9 +93,10 @@ void path_offset_resolve_hits_by_probes(const PathChain* input, double distance,
 // The offset stage of a closed input decided by the winding number of the
 // raw offset (PathOffsetWinding): every part of every piece between two
 // crossings is kept when the winding just to its right says it bounds the
-// offset. False (nothing done) when the pieces cannot make that curve or the
-// input has no orientation; the hits are left classed for the offset rule of
-// the assembly otherwise.
+// offset. False when the input has no orientation (nothing done) or the
+// pieces cannot make that curve (the pieces may hold their crossings and
+// end marks, unclassed: they serve no other stage); the hits are left
+// classed for the offset rule of the assembly otherwise.
 bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance, PathList* pieces);
 // The region stage over closed or open result chains.
 void path_region_resolve_hits(PathList* chains);

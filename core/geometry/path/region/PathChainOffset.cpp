@@ -766,6 +766,7 @@ struct PathOffsetNearestScope::Index {
     explicit Index(const PathChain* c) : chain(c)
     {
         const double pt = path_tol_point();
+        edges.reserve(c->edges ? static_cast<std::size_t>(c->edges->count) : 0);
         for (PathNode* n = path_list_first(c->edges); n; n = n->next)
             edges.push_back(static_cast<PathEdge*>(n->data));
         count = static_cast<int32_t>(edges.size());

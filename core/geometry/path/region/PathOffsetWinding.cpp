@@ -21,8 +21,11 @@ constexpr double kRoundingNear = 64.0 * 2.220446049250313e-16;
 // the tolerances allow.
 constexpr double kRoundingSlack = 16.0 * 2.220446049250313e-16;
 constexpr double kTiny = 1e-300;
-// Below this many parts of one ray direction, each is cast by itself.
-constexpr std::size_t kFewRays = 64;
+// Below this many parts of one ray direction, each is cast by itself,
+// through an index of every segment made for that direction. From this many
+// on the sweep, which passes over the blocks of segments lying between two
+// rays, costs less and makes no such index.
+constexpr std::size_t kFewRays = 16;
 // Lines up to this many typical line lengths of the curve are swept whole;
 // longer ones are cut into stretches of kLongStretch times that, and lines
 // of more than kLongestSwept times that are cast against. Where the joins
@@ -128,10 +131,10 @@ void PathOffsetWinding::add_line(const PathPoint& a, const PathPoint& b)
 {
     if (a.x == b.x && a.y == b.y)
         return;
-    segments_.push_back(Segment{a, b, PathPoint{0.0, 0.0}, 0.0, 0.0, nullptr, -1, PathPoint{0.0, 0.0}, false, true});
+    segments_.push_back(Segment{a, b, nullptr, -1, -1});
 }
 
-bool PathOffsetWinding::add_edge(const PathEdge* edge, int64_t order)
+bool PathOffsetWinding::add_edge(const PathEdge* edge, int32_t position)
 {
     if (!path_edge_usable(edge))
         return false;
@@ -148,8 +151,7 @@ bool PathOffsetWinding::add_edge(const PathEdge* edge, int64_t order)
         path_line_eval(body, reversed ? path->end.t : path->start.t, &a, nullptr);
         path_line_eval(body, reversed ? path->start.t : path->end.t, &b, nullptr);
         if (a.x != b.x || a.y != b.y)
-            segments_.push_back(
-                Segment{a, b, PathPoint{0.0, 0.0}, 0.0, 0.0, edge, order, PathPoint{0.0, 0.0}, false, true});
+            segments_.push_back(Segment{a, b, edge, position, -1});
         return true;
     }
     if (!path_edge_start_point(edge, &a) || !path_edge_end_point(edge, &b))
@@ -172,18 +174,19 @@ bool PathOffsetWinding::add_edge(const PathEdge* edge, int64_t order)
     const bool ccw = (a.x - c.x) * t.y - (a.y - c.y) * t.x > 0.0;
     // The swept angle is found when a ray first meets the arc: most arcs
     // (the round corners of a fine outline) no ray meets.
-    segments_.push_back(Segment{a, b, c, r, 0.0, edge, order, m, ccw, false});
+    arcs_.push_back(Arc{c, r, m, 0.0, ccw, false});
+    segments_.push_back(Segment{a, b, edge, position, static_cast<int32_t>(arcs_.size() - 1)});
     return true;
 }
 
-double PathOffsetWinding::sweep_of(const Segment& s)
+double PathOffsetWinding::sweep_of(const Segment& s, const Arc& arc)
 {
-    if (!s.swept) {
+    if (!arc.swept) {
         const PathPoint& a = s.a;
         const PathPoint& b = s.b;
-        const PathPoint& c = s.centre;
-        const PathPoint& m = s.mid;
-        const bool ccw = s.ccw;
+        const PathPoint& c = arc.centre;
+        const PathPoint& m = arc.mid;
+        const bool ccw = arc.ccw;
         const double sa = std::atan2(a.y - c.y, a.x - c.x);
         const double sm = std::atan2(m.y - c.y, m.x - c.x);
         const double sb = std::atan2(b.y - c.y, b.x - c.x);
@@ -191,15 +194,24 @@ double PathOffsetWinding::sweep_of(const Segment& s)
         const double to_mid = ccw ? ccw_angle(sa, sm) : ccw_angle(sm, sa);
         if (sweep < to_mid)
             sweep += kTwoPi;
-        s.sweep = ccw ? sweep : -sweep;
-        s.swept = true;
+        arc.sweep = ccw ? sweep : -sweep;
+        arc.swept = true;
     }
-    return s.sweep;
+    return arc.sweep;
+}
+
+int64_t PathOffsetWinding::order_of(std::size_t i) const
+{
+    const auto piece =
+        std::upper_bound(piece_start_.begin(), piece_start_.end(), static_cast<int32_t>(i)) - piece_start_.begin() - 1;
+    return (static_cast<int64_t>(piece) << 32) | segments_[i].position;
 }
 
 bool PathOffsetWinding::build(const PathList* pieces, double distance)
 {
     segments_.clear();
+    arcs_.clear();
+    piece_start_.clear();
     cast_.clear();
     cast_line_.clear();
     built_ = {};
@@ -217,8 +229,8 @@ bool PathOffsetWinding::build(const PathList* pieces, double distance)
     }
     segments_.reserve(most);
     ends.reserve(static_cast<std::size_t>(pieces ? pieces->count : 0));
-    int64_t ci = 0;
-    for (PathNode* n = path_list_first(pieces); n; n = n->next, ++ci) {
+    piece_start_.reserve(static_cast<std::size_t>(pieces ? pieces->count : 0));
+    for (PathNode* n = path_list_first(pieces); n; n = n->next) {
         const auto* piece = static_cast<const PathChain*>(n->data);
         if (!piece)
             return false;
@@ -228,9 +240,10 @@ bool PathOffsetWinding::build(const PathList* pieces, double distance)
             !path_vec_unit(e.end_tangent, &e.end_tangent))
             return false;
         ends.push_back(e);
-        int64_t pos = 0;
+        piece_start_.push_back(static_cast<int32_t>(segments_.size()));
+        int32_t pos = 0;
         for (PathNode* en = path_list_first(piece->edges); en; en = en->next, ++pos) {
-            if (!add_edge(static_cast<const PathEdge*>(en->data), (ci << 32) | pos))
+            if (!add_edge(static_cast<const PathEdge*>(en->data), pos))
                 return false;
         }
     }
@@ -260,7 +273,7 @@ bool PathOffsetWinding::build(const PathList* pieces, double distance)
     for (std::size_t i = 0; i < segments_.size(); ++i) {
         const Segment& s = segments_[i];
         chord[i] = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
-        if (s.radius == 0.0)
+        if (s.arc < 0)
             (s.edge ? lengths : join_lengths).push_back(chord[i]);
     }
     if (lengths.empty())
@@ -275,7 +288,7 @@ bool PathOffsetWinding::build(const PathList* pieces, double distance)
     for (std::size_t i = 0; i < segments_.size(); ++i) {
         const Segment& s = segments_[i];
         const double len = chord[i];
-        const bool cast = s.radius > 0.0 || !(len <= stretch_ * kLongestSwept);
+        const bool cast = s.arc >= 0 || !(len <= stretch_ * kLongestSwept);
         cast_line_.push_back(cast ? kCastLine : len <= stretch_ ? kShortLine : kLongLine);
         if (cast)
             cast_.push_back(static_cast<int32_t>(i));
@@ -304,7 +317,7 @@ void PathOffsetWinding::make_blocks()
 
 PathBox PathOffsetWinding::box_of(const Segment& s)
 {
-    if (s.radius > 0.0)
+    if (s.arc >= 0)
         return s.edge->path->box;
     return PathBox{std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y), std::max(s.a.x, s.b.x), std::max(s.a.y, s.b.y)};
 }
@@ -360,8 +373,8 @@ PathOffsetWinding::Ray PathOffsetWinding::ray_of(const Query& q)
     return r;
 }
 
-inline bool PathOffsetWinding::count_crossing(const Segment& s, const Ray& r, double u, double dv, double du,
-                                              int32_t* w)
+inline bool PathOffsetWinding::count_crossing(std::size_t i, const Ray& r, double u, double dv, double du,
+                                              int32_t* w) const
 {
     const double gap = u - r.p.x;
     if (gap < -r.near)
@@ -370,11 +383,12 @@ inline bool PathOffsetWinding::count_crossing(const Segment& s, const Ray& r, do
         *w += dv > 0.0 ? 1 : -1;
         return true;
     }
-    return count_at_part(s, r, gap, dv, du, w);
+    return count_at_part(i, r, gap, dv, du, w);
 }
 
-inline bool PathOffsetWinding::count_line(const Segment& s, const Ray& r, int32_t* w)
+inline bool PathOffsetWinding::count_line(std::size_t i, const Ray& r, int32_t* w) const
 {
+    const Segment& s = segments_[i];
     if (s.edge == r.own)
         return true;
     const PathPoint& p = r.p;
@@ -383,11 +397,12 @@ inline bool PathOffsetWinding::count_line(const Segment& s, const Ray& r, int32_
     if ((a.y > p.y) == (b.y > p.y))
         return true;
     const double u = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
-    return count_crossing(s, r, u, b.y - a.y, b.x - a.x, w);
+    return count_crossing(i, r, u, b.y - a.y, b.x - a.x, w);
 }
 
-bool PathOffsetWinding::count_at_part(const Segment& s, const Ray& r, double gap, double dv, double du, int32_t* w)
+bool PathOffsetWinding::count_at_part(std::size_t i, const Ray& r, double gap, double dv, double du, int32_t* w) const
 {
+    const Segment& s = segments_[i];
     if (s.edge == r.own)
         return true;
     // At the part itself: another piece running along it.
@@ -396,7 +411,7 @@ bool PathOffsetWinding::count_at_part(const Segment& s, const Ray& r, double gap
     if (s.edge && std::fabs(sine) < kAlongSine) {
         if (r.tu.x * du + r.tu.y * dv < 0.0)
             return false;
-        if (s.order < r.own_order)
+        if (order_of(i) < r.own_order)
             *w += dv > 0.0 ? 1 : -1;
         return true;
     }
@@ -405,19 +420,21 @@ bool PathOffsetWinding::count_at_part(const Segment& s, const Ray& r, double gap
     return true;
 }
 
-bool PathOffsetWinding::count_segment(const Segment& s, const Ray& r, int32_t* w)
+bool PathOffsetWinding::count_segment(std::size_t i, const Ray& r, int32_t* w) const
 {
-    if (s.radius == 0.0)
-        return count_line(s, r, w);
+    const Segment& s = segments_[i];
+    if (s.arc < 0)
+        return count_line(i, r, w);
+    const Arc& arc = arcs_[static_cast<std::size_t>(s.arc)];
     const PathPoint& p = r.p;
-    const PathPoint c = turn(r.k, s.centre);
+    const PathPoint c = turn(r.k, arc.centre);
     const double dv = p.y - c.y;
-    if (!(std::fabs(dv) < s.radius))
+    if (!(std::fabs(dv) < arc.radius))
         return true;
-    const double h = std::sqrt(s.radius * s.radius - dv * dv);
+    const double h = std::sqrt(arc.radius * arc.radius - dv * dv);
     const PathPoint a = turn(r.k, s.a);
     const double start = std::atan2(a.y - c.y, a.x - c.x);
-    const double sweep = sweep_of(s);
+    const double sweep = sweep_of(s, arc);
     for (double sx : {h, -h}) {
         const double phi = std::atan2(dv, sx);
         const double along = sweep > 0.0 ? ccw_angle(start, phi) : ccw_angle(phi, start);
@@ -428,7 +445,7 @@ bool PathOffsetWinding::count_segment(const Segment& s, const Ray& r, int32_t* w
         const double tdv = sweep > 0.0 ? sx : -sx;
         if (tdv == 0.0)
             continue;
-        if (!count_crossing(s, r, c.x + sx, tdv, tdu, w))
+        if (!count_crossing(i, r, c.x + sx, tdv, tdu, w))
             return false;
     }
     return true;
@@ -449,7 +466,7 @@ PathOffsetWinding::Answer PathOffsetWinding::cast(const Ray& r)
     index(r.k).query_ray(r.p.x, r.p.y, &candidates_);
     int32_t w = 0;
     for (int32_t i : candidates_) {
-        if (!count_segment(segments_[static_cast<std::size_t>(i)], r, &w))
+        if (!count_segment(static_cast<std::size_t>(i), r, &w))
             return Answer{Side::Opposite, 0};
     }
     return Answer{Side::Counted, w};
@@ -541,7 +558,7 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
             }
         }
         const Segment& s = segments_[i];
-        if (s.radius > 0.0)
+        if (s.arc >= 0)
             continue;
         const PathPoint a = turn(k, s.a);
         const PathPoint b = turn(k, s.b);
@@ -713,7 +730,7 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
                     kept_in_order = keep;
                 if (opposite || t.u0 > edge || t.u1 < behind || c != std::max(c0, t.column))
                     continue;  // summed above, behind the band, or read in another column
-                if (!count_line(segments_[static_cast<std::size_t>(t.segment)], r, &w))
+                if (!count_line(static_cast<std::size_t>(t.segment), r, &w))
                     opposite = true;
             }
             list.resize(keep);
@@ -723,7 +740,7 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
         if (!opposite) {
             cast.query_ray(r.p.x, r.p.y, &candidates_);
             for (int32_t i : candidates_) {
-                if (!count_segment(segments_[static_cast<std::size_t>(cast_[static_cast<std::size_t>(i)])], r, &w)) {
+                if (!count_segment(static_cast<std::size_t>(cast_[static_cast<std::size_t>(i)]), r, &w)) {
                     opposite = true;
                     break;
                 }

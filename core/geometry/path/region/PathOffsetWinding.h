@@ -67,20 +67,28 @@ public:
     std::vector<Answer> right_windings(const std::vector<Query>& queries);
 
 private:
+    // A segment is a line or an arc of the raw offset; what only arcs need
+    // is kept apart, so that the many lines of a fine outline stay small.
     struct Segment {
         PathPoint a;           // start
         PathPoint b;           // end
-        PathPoint centre;      // arcs
-        double radius;         // 0 for a line
-        mutable double sweep;  // arcs: swept angle, positive counter-clockwise (sweep_of)
         const PathEdge* edge;  // null on the joins through the input corners
-        int64_t order;         // piece index and position in it
-        PathPoint mid;         // arcs: the middle point, which tells the sweep's sense and size
-        bool ccw;              // arcs: turning counter-clockwise at the start
+        int32_t position;      // of the edge in its piece
+        int32_t arc;           // into arcs_, -1 for a line
+    };
+    struct Arc {
+        PathPoint centre;
+        double radius;
+        PathPoint mid;         // the middle point, which tells the sweep's sense and size
+        mutable double sweep;  // swept angle, positive counter-clockwise (sweep_of)
+        bool ccw;              // turning counter-clockwise at the start
         mutable bool swept;    // the sweep is known
     };
     // The swept angle of an arc, found when first asked.
-    static double sweep_of(const Segment& s);
+    static double sweep_of(const Segment& s, const Arc& arc);
+    // Piece index and position in it of segment i, an edge's: the segments
+    // of the pieces' edges come first, piece after piece.
+    int64_t order_of(std::size_t i) const;
     // A ray from a part, in the frame turned so that it runs along +u.
     struct Ray {
         int32_t k;            // direction: 0 +x, 1 +y, 2 -x, 3 -y
@@ -96,16 +104,16 @@ private:
     // Half width of the band about the point within which crossings are
     // looked at one by one.
     static double reach_of(const Ray& r);
-    // Adds the crossings of the segment with the ray to *w; false when the
+    // Adds the crossings of segment i with the ray to *w; false when the
     // segment runs back along the part (the part bounds nothing).
-    static bool count_segment(const Segment& s, const Ray& r, int32_t* w);
+    bool count_segment(std::size_t i, const Ray& r, int32_t* w) const;
     // The same for a line.
-    static bool count_line(const Segment& s, const Ray& r, int32_t* w);
+    bool count_line(std::size_t i, const Ray& r, int32_t* w) const;
     // A crossing of the ray at u, the segment running along (du, dv) there.
-    static bool count_crossing(const Segment& s, const Ray& r, double u, double dv, double du, int32_t* w);
+    bool count_crossing(std::size_t i, const Ray& r, double u, double dv, double du, int32_t* w) const;
     // A crossing within rounding of the part's point (`gap` past it).
-    static bool count_at_part(const Segment& s, const Ray& r, double gap, double dv, double du, int32_t* w);
-    bool add_edge(const PathEdge* edge, int64_t order);
+    bool count_at_part(std::size_t i, const Ray& r, double gap, double dv, double du, int32_t* w) const;
+    bool add_edge(const PathEdge* edge, int32_t position);
     void add_line(const PathPoint& a, const PathPoint& b);
     static PathBox box_of(const Segment& s);
     const PathBoxIndex& index(int32_t direction);
@@ -118,8 +126,10 @@ private:
     void settle_column(std::vector<ColumnEntry>* list, std::size_t* in_order);
 
     std::vector<Segment> segments_;
-    std::vector<int32_t> cast_;    // segments counted by casting: arcs and the longest lines
-    std::vector<char> cast_line_;  // per segment: swept whole, in stretches, or cast
+    std::vector<Arc> arcs_;
+    std::vector<int32_t> piece_start_;  // first segment of each piece
+    std::vector<int32_t> cast_;         // segments counted by casting: arcs and the longest lines
+    std::vector<char> cast_line_;       // per segment: swept whole, in stretches, or cast
     std::array<PathBoxIndex, 4> indices_;
     std::array<bool, 4> built_{};
     std::array<PathBoxIndex, 4> cast_indices_;

@@ -15,6 +15,7 @@
 
 #include "core/geometry/path/region/PathBoxIndex.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
 
 namespace {
 
@@ -201,6 +202,50 @@ TEST(PathBoxIndexTest, TreeOfRunsAnswersAsTheIndex)
     tree.build({});
     tree.query(PathBox{0.0, 0.0, 1.0, 1.0}, &got);
     EXPECT_TRUE(got.empty());
+}
+
+// The tree keeps no leaves past its items, yet reads as the full tree of a
+// power of two of leaves: each node the union of its two children, the
+// leaves past the items (and items never set) empty, a box with NaN the
+// whole plane. Counts at, just past and short of a power of two, one item
+// and none.
+TEST(PathBoxIndexTest, TreeReadsAsTheFullTreeOverItsLeaves)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const PathBox empty{inf, inf, -inf, -inf};
+    for (int32_t count : {0, 1, 2, 3, 5, 7, 8, 9, 300, 1025}) {
+        std::vector<PathBox> boxes = outline(std::max(count, 1), 50.0, {0, 0});
+        boxes.resize(static_cast<std::size_t>(count));
+        if (count > 2)
+            boxes[1] = PathBox{kNaN, 0.0, 1.0, 1.0};
+        if (count > 4)
+            boxes[4] = PathBox{3.0, 3.0, -3.0, -3.0};  // inside out
+        const int32_t unset = count > 6 ? count - 2 : -1;
+        PathBoxTree tree;
+        tree.reset(count);
+        for (int32_t i = 0; i < count; ++i) {
+            if (i != unset)
+                tree.set(i, boxes[static_cast<std::size_t>(i)]);
+        }
+        tree.finish();
+        int32_t leaves = 1;
+        while (leaves < count)
+            leaves *= 2;
+        ASSERT_EQ(tree.count(), count);
+        ASSERT_EQ(tree.leaves(), leaves);
+        std::vector<PathBox> full(static_cast<std::size_t>(2 * leaves), empty);
+        for (int32_t i = 0; i < count; ++i) {
+            const PathBox& b = boxes[static_cast<std::size_t>(i)];
+            if (i != unset)
+                full[static_cast<std::size_t>(leaves + i)] = std::isnan(b.xmin) ? PathBox{-inf, -inf, inf, inf} : b;
+        }
+        for (int32_t k = leaves - 1; k >= 1; --k)
+            path_box_union(full[static_cast<std::size_t>(2 * k)], full[static_cast<std::size_t>(2 * k + 1)],
+                           &full[static_cast<std::size_t>(k)]);
+        for (int32_t k = 1; k < 2 * leaves; ++k)
+            EXPECT_TRUE(region_test::same_bits(tree.node(k), full[static_cast<std::size_t>(k)]))
+                << count << " items, node " << k;
+    }
 }
 
 TEST(PathBoxIndexTest, RebuildingForgetsTheFormerCells)

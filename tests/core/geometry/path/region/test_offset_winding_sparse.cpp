@@ -43,6 +43,9 @@ TEST_F(OffsetWindingSparseTest, FewPartsOnAFineOutlineCountAsOneByOne)
         {"smooth outline inwards", outline(20000, 5.0, 0.0), -1.0, 41},
         {"toothed outline outwards", outline(24000, 2.0, 1.5), 0.8, 43},
         {"toothed outline inwards", outline(24000, 2.0, 1.5), -0.8, 29},
+        // A score or so of parts to a ray direction: swept, not cast.
+        {"smooth outline outwards, few parts", outline(20000, 5.0, 0.0), 1.0, 251},
+        {"toothed outline inwards, few parts", outline(24000, 2.0, 1.5), -0.8, 293},
     };
     for (const Case& c : cases) {
         // Every line moved along its right-hand normal, four to a piece.
