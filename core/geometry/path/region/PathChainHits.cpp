@@ -1882,6 +1882,47 @@ bool part_probe(const EdgeHit* h1, const EdgeHit* h2, EdgeMark* at, PathPoint* p
     return path_edge_point_at(edge, at->param, point);
 }
 
+// Hits at the piece's two ends where it has none within the base tolerance
+// of them; false, nothing done, when an end edge is unusable.
+bool cut_at_ends(PathChain* piece)
+{
+    const double base = path_tol_base();
+    PathEdge* first = path_chain_first_edge(piece);
+    PathEdge* last = path_chain_last_edge(piece);
+    if (!path_edge_usable(first) || !path_edge_usable(last))
+        return false;
+    const auto* h0 = static_cast<const EdgeHit*>(path_list_first_data(piece->hits));
+    const PathParam sp = path_edge_start_param_of(first);
+    if (!h0 || h0->edge != first || std::fabs(h0->param.t - sp.t) > base)
+        path_hit_pair_new(first, sp, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
+    const auto* hn = piece->hits && piece->hits->tail ? static_cast<const EdgeHit*>(piece->hits->tail->data) : nullptr;
+    const PathParam ep = path_edge_end_param_of(last);
+    if (!hn || hn->edge != last || std::fabs(hn->param.t - ep.t) > base)
+        path_hit_pair_new(last, ep, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
+    return true;
+}
+
+// The parts of a piece between its consecutive hits, each given to `fn` with
+// its bounding hits and a point inside it (part_probe), the hits' flags
+// cleared first. Hits at one place (several pieces crossing there, in any
+// order along the joint of two edges) bound no part.
+template <typename Fn>
+void for_each_part(PathChain* piece, Fn fn)
+{
+    for (PathNode* h = path_list_first(piece->hits); h; h = h->next)
+        static_cast<EdgeHit*>(h->data)->flags = 0;
+    for (PathNode* h = path_list_first(piece->hits); h && h->next; h = h->next) {
+        auto* h1 = static_cast<EdgeHit*>(h->data);
+        auto* h2 = static_cast<EdgeHit*>(h->next->data);
+        if (near_pt(h1->point, h2->point) || path_hit_compare(h1, h2) == 0)
+            continue;
+        EdgeMark at{nullptr, PathParam{0.0, 0}};
+        PathPoint probe{};
+        if (part_probe(h1, h2, &at, &probe))
+            fn(h1, h2, at, probe);
+    }
+}
+
 // The edges of all pieces, with their chains' order, for the search of
 // pieces running along each other.
 struct PieceEdges {
@@ -1931,26 +1972,14 @@ void path_offset_resolve_hits_by_probes(const PathChain* input, double distance,
         return;
     EdgeOrderScope order(pieces);
     find_hits(pieces, true, input && input->closed, true, true);
-    const double base = path_tol_base();
     PieceEdges all;
     std::vector<PathBox> boxes;
     int32_t ci = 0;
     for (PathNode* n = pieces->head; n; n = n->next, ++ci) {
         auto* piece = static_cast<PathChain*>(n->data);
         // Every piece is cut at its ends as well.
-        PathEdge* first = path_chain_first_edge(piece);
-        PathEdge* last = path_chain_last_edge(piece);
-        if (!path_edge_usable(first) || !path_edge_usable(last))
+        if (!cut_at_ends(piece))
             continue;
-        const auto* h0 = static_cast<const EdgeHit*>(path_list_first_data(piece->hits));
-        const PathParam sp = path_edge_start_param_of(first);
-        if (!h0 || h0->edge != first || std::fabs(h0->param.t - sp.t) > base)
-            path_hit_pair_new(first, sp, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
-        const auto* hn =
-            piece->hits && piece->hits->tail ? static_cast<const EdgeHit*>(piece->hits->tail->data) : nullptr;
-        const PathParam ep = path_edge_end_param_of(last);
-        if (!hn || hn->edge != last || std::fabs(hn->param.t - ep.t) > base)
-            path_hit_pair_new(last, ep, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
         int32_t pos = 0;
         for (PathNode* e = path_list_first(piece->edges); e; e = e->next, ++pos) {
             const auto* edge = static_cast<const PathEdge*>(e->data);
@@ -1964,26 +1993,14 @@ void path_offset_resolve_hits_by_probes(const PathChain* input, double distance,
     PathOffsetNearestScope nearest(input);
     ci = 0;
     for (PathNode* n = pieces->head; n; n = n->next, ++ci) {
-        auto* piece = static_cast<PathChain*>(n->data);
-        for (PathNode* h = path_list_first(piece->hits); h; h = h->next)
-            static_cast<EdgeHit*>(h->data)->flags = 0;
-        for (PathNode* h = path_list_first(piece->hits); h && h->next; h = h->next) {
-            auto* h1 = static_cast<EdgeHit*>(h->data);
-            auto* h2 = static_cast<EdgeHit*>(h->next->data);
-            // Hits at one place (several pieces crossing there, in any order
-            // along the joint of two edges) bound no part.
-            if (near_pt(h1->point, h2->point) || path_hit_compare(h1, h2) == 0)
-                continue;
-            EdgeMark at{nullptr, PathParam{0.0, 0}};
-            PathPoint probe{};
-            if (!part_probe(h1, h2, &at, &probe))
-                continue;
-            bool keep = path_offset_distance_ok_right(input, distance, options, probe);
-            if (keep)
-                keep = !shadowed(all, at, ci, edge_position(at.edge), probe);
-            h1->flags |= keep ? PATH_HIT_AFTER_1 : PATH_HIT_AFTER_0;
-            h2->flags |= keep ? PATH_HIT_BEFORE_1 : PATH_HIT_BEFORE_0;
-        }
+        for_each_part(static_cast<PathChain*>(n->data),
+                      [&](EdgeHit* h1, EdgeHit* h2, const EdgeMark& at, const PathPoint& probe) {
+                          bool keep = path_offset_distance_ok_right(input, distance, options, probe);
+                          if (keep)
+                              keep = !shadowed(all, at, ci, edge_position(at.edge), probe);
+                          h1->flags |= keep ? PATH_HIT_AFTER_1 : PATH_HIT_AFTER_0;
+                          h2->flags |= keep ? PATH_HIT_BEFORE_1 : PATH_HIT_BEFORE_0;
+                      });
     }
 }
 
@@ -1994,7 +2011,6 @@ bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance
     const int32_t turn = path_chain_orientation(input);
     if (turn == 2)
         return false;
-    const double base = path_tol_base();
     // Offset to the right of a counter-clockwise chain, a bounding part has
     // nothing winding to its right; of a clockwise chain, the chain itself.
     const int32_t bounding = turn == 0 ? 0 : -1;
@@ -2015,35 +2031,15 @@ bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance
         for (PathNode* n = pieces->head; n; n = n->next, ++ci) {
             auto* piece = static_cast<PathChain*>(n->data);
             // Every piece is cut at its ends as well.
-            PathEdge* first = path_chain_first_edge(piece);
-            PathEdge* last = path_chain_last_edge(piece);
-            if (!path_edge_usable(first) || !path_edge_usable(last))
+            if (!cut_at_ends(piece))
                 continue;
-            const auto* h0 = static_cast<const EdgeHit*>(path_list_first_data(piece->hits));
-            const PathParam sp = path_edge_start_param_of(first);
-            if (!h0 || h0->edge != first || std::fabs(h0->param.t - sp.t) > base)
-                path_hit_pair_new(first, sp, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
-            const auto* hn =
-                piece->hits && piece->hits->tail ? static_cast<const EdgeHit*>(piece->hits->tail->data) : nullptr;
-            const PathParam ep = path_edge_end_param_of(last);
-            if (!hn || hn->edge != last || std::fabs(hn->param.t - ep.t) > base)
-                path_hit_pair_new(last, ep, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
-            for (PathNode* h = path_list_first(piece->hits); h; h = h->next)
-                static_cast<EdgeHit*>(h->data)->flags = 0;
-            for (PathNode* h = path_list_first(piece->hits); h && h->next; h = h->next) {
-                auto* h1 = static_cast<EdgeHit*>(h->data);
-                auto* h2 = static_cast<EdgeHit*>(h->next->data);
-                // Hits at one place (several pieces crossing there) bound no part.
-                if (near_pt(h1->point, h2->point) || path_hit_compare(h1, h2) == 0)
-                    continue;
-                EdgeMark at{nullptr, PathParam{0.0, 0}};
-                PathPoint probe{};
+            for_each_part(piece, [&](EdgeHit* h1, EdgeHit* h2, const EdgeMark& at, const PathPoint& probe) {
                 PathPoint t{};
-                if (!part_probe(h1, h2, &at, &probe) || !unit_tangent(at.edge, at.param, &t))
-                    continue;
+                if (!unit_tangent(at.edge, at.param, &t))
+                    return;
                 queries.push_back(PathOffsetWinding::Query{at.edge, ci, edge_position(at.edge), probe, t});
                 parts.emplace_back(h1, h2);
-            }
+            });
         }
     }
     PathOffsetWinding raw;
