@@ -695,30 +695,37 @@ TEST_F(OffsetOverridesGeosTest, BandsOfOneDistanceAreThePlainOffset)
     }
 }
 
-TEST_F(OffsetOverridesGeosTest, ShortChordsOfASlotApart)
+TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
 {
-    // A slot's chords at 0.3 but for a few, at their own distance: chords
-    // wholly inside the bands of the ones beside them, one after another,
-    // and between two larger bands whose round ends cross beyond them.
+    // Sides at 0.3 but for a few, at their own distance. A slot's short
+    // chords wholly inside the bands of the ones beside them, one after
+    // another, and between two larger bands whose round ends cross beyond
+    // them; a comb's first tooth rounded at the smaller distance where its
+    // top meets both its sides, the outline starting at one of those
+    // corners.
     struct Case {
+        const char* name;
+        Contour contour;
         OffsetSide side;
         std::vector<std::pair<int, double>> own;
     };
+    const Contour a_slot = slot(6.0, 1.0, 24);
+    const Contour a_comb = comb(5, 0.9, 0.55, 2.0);
     const Case cases[] = {
-        {OffsetSide::Outward, {{46, 0.5}, {49, 0.5}}},
-        {OffsetSide::Inward, {{49, 0.5}}},
-        {OffsetSide::Inward, {{0, 0.5}, {25, 0.5}}},
+        {"slot", a_slot, OffsetSide::Outward, {{46, 0.5}, {49, 0.5}}},
+        {"slot", a_slot, OffsetSide::Inward, {{49, 0.5}}},
+        {"slot", a_slot, OffsetSide::Inward, {{0, 0.5}, {25, 0.5}}},
+        {"comb", a_comb, OffsetSide::Outward, {{17, 0.5}, {19, 0.5}}},
     };
     region_geos::Geos geos;
-    const Contour c = slot(6.0, 1.0, 24);
     for (const Case& k : cases) {
-        std::vector<double> d(c.points.size(), 0.3);
-        std::string what = k.side == OffsetSide::Outward ? "out" : "in";
+        std::vector<double> d(k.contour.points.size(), 0.3);
+        std::string what = std::string(k.name) + (k.side == OffsetSide::Outward ? " out" : " in");
         for (const auto& [edge, own] : k.own) {
             d[static_cast<std::size_t>(edge)] = own;
             what += " " + std::to_string(edge) + " at " + std::to_string(own);
         }
-        expect_like_bands(geos, c, d, k.side, what);
+        expect_like_bands(geos, k.contour, d, k.side, what);
     }
 }
 
