@@ -407,8 +407,9 @@ constexpr int kQuadrantSegments = 64;
 // How far the areas of the offset, the reference and their symmetric
 // difference may part, relative to the reference's area: the inscribed
 // chords of the circles lose (pi / (2 * kQuadrantSegments))^2 / 6 of their
-// area, about 1e-4, and circles are only a part of an offset.
-constexpr double kBandAreaTolerance = 1e-3;
+// area, about 1e-4, and circles are only a part of an offset (the cases
+// here part by 2e-5 at most).
+constexpr double kBandAreaTolerance = 1e-4;
 // A corner's turn whose cosine is no more than this is a quarter turn or
 // more.
 constexpr double kQuarterTurnCosine = 1e-9;
