@@ -692,7 +692,8 @@ TEST_F(OffsetOverridesGeosTest, BandsOfOneDistanceAreThePlainOffset)
         std::vector<double> d(4, 1.0);
         d[static_cast<std::size_t>(side)] = 0.5;
         const region_geos::Geos::GeomPtr ref = band_offset(geos, square, d, OffsetSide::Outward);
-        EXPECT_NEAR(geos.area(ref.get()), 135.5 + 5.0 * kPi / 8.0, 1e-3) << side;
+        const double expected = 135.5 + 5.0 * kPi / 8.0;
+        EXPECT_NEAR(geos.area(ref.get()), expected, kBandAreaTolerance * expected) << side;
     }
 }
 
