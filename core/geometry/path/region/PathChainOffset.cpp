@@ -1313,6 +1313,95 @@ bool on_band_outline(const PathChain* chain, double distance, const OffsetSpec* 
     return on && !inside;
 }
 
+// Whether the point lies on the corner that the join of two pieces makes
+// where straight input edges of different distances meet at a convex corner
+// (the turn away from the offset) of a quarter turn or more: the circle of
+// the smaller distance touching both offset lines and those lines on to it,
+// inside the band of the larger distance. No edge but those two may lie
+// nearer to the point than its own distance.
+bool on_smaller_corner(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point,
+                       bool right_side)
+{
+    const double pt = path_tol_point();
+    const double base = path_tol_base();
+    const double largest = std::fabs(path_offset_max_in_list(distance, options->distances));
+    auto own = [&](const PathEdge* e) {
+        const double d = lookup(options->distances, e, distance);
+        return right_side ? std::fabs(d) : d;
+    };
+    auto near_segment = [&](const PathPoint& a, const PathPoint& b) {
+        const PathPoint u{b.x - a.x, b.y - a.y};
+        const double l2 = u.x * u.x + u.y * u.y;
+        const double t = l2 > 0.0 ? std::clamp(((point.x - a.x) * u.x + (point.y - a.y) * u.y) / l2, 0.0, 1.0) : 0.0;
+        return !(std::hypot(point.x - a.x - t * u.x, point.y - a.y - t * u.y) > pt);
+    };
+    const PathEdge* corner_a = nullptr;
+    const PathEdge* corner_b = nullptr;
+    edges_within(chain, point, largest + 2.0 * pt, [&](const PathEdge* a) {
+        const PathEdge* before = nullptr;
+        const PathEdge* b = nullptr;
+        if (!path_edge_usable(a) || a->path->kind != PATH_LINE)
+            return true;
+        edge_neighbours(chain, a, &before, &b);
+        if (!path_edge_usable(b) || b->path->kind != PATH_LINE)
+            return true;
+        const double da = own(a);
+        const double db = own(b);
+        if (!(std::fabs(std::fabs(da) - std::fabs(db)) > pt) || !(da * db > 0.0))
+            return true;
+        PathPoint as{};
+        PathPoint v{};
+        PathPoint bf{};
+        if (!path_edge_start_point(a, &as) || !path_edge_end_point(a, &v) || !path_edge_end_point(b, &bf))
+            return true;
+        PathPoint ua{v.x - as.x, v.y - as.y};
+        PathPoint ub{bf.x - v.x, bf.y - v.y};
+        if (!path_vec_unit(ua, &ua) || !path_vec_unit(ub, &ub))
+            return true;
+        // As path_offset_join_pieces rounds it, the offset to the right.
+        const double sign = da > 0.0 ? 1.0 : -1.0;
+        const double turn = sign * (ua.x * ub.y - ua.y * ub.x);
+        const double w = ua.x * ub.x + ua.y * ub.y;
+        const double ra = std::fabs(da);
+        const double rb = std::fabs(db);
+        const double m = std::min(ra, rb);
+        if (!(turn > base))
+            return true;
+        const double la = (rb - m + w * (m - ra)) / turn;
+        const double lb = ((ra - m) - (rb - m) * w) / turn;
+        if (la < -base || lb < -base)
+            return true;
+        const PathPoint na{sign * ua.y, -sign * ua.x};
+        const PathPoint nb{sign * ub.y, -sign * ub.x};
+        const PathPoint q{v.x + ra * na.x, v.y + ra * na.y};
+        const PathPoint s{v.x + rb * nb.x, v.y + rb * nb.y};
+        const PathPoint p3{q.x + la * ua.x, q.y + la * ua.y};
+        const PathPoint p4{s.x - lb * ub.x, s.y - lb * ub.y};
+        const PathPoint centre{p3.x - m * na.x, p3.y - m * na.y};
+        const PathPoint r{point.x - centre.x, point.y - centre.y};
+        const double across = na.x * nb.y - na.y * nb.x;
+        const bool on_arc = !(std::fabs(std::hypot(r.x, r.y) - m) > pt) && (na.x * r.y - na.y * r.x) * across >= 0.0 &&
+                            (r.x * nb.y - r.y * nb.x) * across >= 0.0 &&
+                            r.x * (na.x + nb.x) + r.y * (na.y + nb.y) > 0.0;
+        if (!on_arc && !near_segment(q, p3) && !near_segment(p4, s))
+            return true;
+        corner_a = a;
+        corner_b = b;
+        return false;
+    });
+    if (!corner_a)
+        return false;
+    bool inside = false;
+    edges_within(chain, point, largest + 2.0 * pt, [&](const PathEdge* e) {
+        PathEdgeProbe probe;
+        if (e == corner_a || e == corner_b || !path_edge_usable(e) || !path_edge_probe(e, point, true, &probe))
+            return true;
+        inside = probe_distance(probe, point) < std::fabs(own(e)) - pt;
+        return !inside;
+    });
+    return !inside;
+}
+
 // At the distance from the chain, and with sharp or bevelled corners
 // outside every corner: where corners overlap (two tips pointing at each other across a
 // notch, or the tips of a hole that shrinks away), the parts inside another
@@ -1321,7 +1410,8 @@ bool distance_check(const PathChain* chain, double distance, const OffsetSpec* o
                     bool right_side)
 {
     if (!at_distance(chain, distance, options, point, right_side) &&
-        !(distances_differ(options, distance) && on_band_outline(chain, distance, options, point, right_side)))
+        !(distances_differ(options, distance) && (on_band_outline(chain, distance, options, point, right_side) ||
+                                                  on_smaller_corner(chain, distance, options, point, right_side))))
         return false;
     return !options || options->corner_mode == 0 || !inside_a_corner(chain, distance, options, right_side, point);
 }

@@ -315,26 +315,34 @@ std::optional<CircleCut> find_circle_cut(const PathChain* chain, const PathPoint
 
 // Cuts the piece where it leaves the circle (find_circle_cut). A piece no
 // edge of which crosses the circle lies inside it: where `beyond` is given,
-// the piece it goes on from or into across the chain's start (before it
-// for `at_end`, else after it), the search goes on there, and the piece's
-// edges go, leaving it empty. False (nothing changed) when there is no
-// such cut.
+// the node of the piece it goes on from or into (before it for `at_end`,
+// else after it), the search goes on there, and on past every further piece
+// wholly inside the circle, up to `other` (the other piece of the join);
+// the pieces passed lose their edges, left empty. False (nothing changed)
+// when there is no such cut.
 bool cut_at_circle(PathChain* chain, const PathPoint& centre, double r, bool at_end, PathPoint* cut,
-                   PathChain* beyond = nullptr)
+                   PathNode* beyond = nullptr, const PathChain* other = nullptr)
 {
     bool crossed = false;
     PathChain* at = chain;
     std::optional<CircleCut> c = find_circle_cut(chain, centre, r, at_end, &crossed);
-    if (!c && !crossed && beyond && beyond != chain && beyond->edges && beyond->edges->count > 0) {
-        at = beyond;
-        c = find_circle_cut(beyond, centre, r, at_end);
+    std::vector<PathChain*> passed;
+    for (PathNode* n = beyond; !c && !crossed && n; n = at_end ? n->prev : n->next) {
+        auto* piece = static_cast<PathChain*>(n->data);
+        if (!piece || piece == chain || piece == other)
+            break;
+        if (!piece->edges || piece->edges->count == 0)
+            continue;
+        passed.push_back(at);
+        at = piece;
+        c = find_circle_cut(piece, centre, r, at_end, &crossed);
     }
     if (!c)
         return false;
-    if (at != chain) {
-        while (chain->edges->head) {
-            path_edge_free(static_cast<PathEdge*>(chain->edges->head->data));
-            path_list_remove_node(chain->edges, chain->edges->head);
+    for (PathChain* p : passed) {
+        while (p->edges->head) {
+            path_edge_free(static_cast<PathEdge*>(p->edges->head->data));
+            path_list_remove_node(p->edges, p->edges->head);
         }
     }
     cut_piece(at, c->node, c->param, at_end);
@@ -348,11 +356,13 @@ struct OffsetJoin {
     // distance; null where the pieces are joined on their own.
     const PathChain* input = nullptr;
     double distance = 0.0;
-    // Of a closed chain, the piece that goes on into A's start across the
-    // chain's start (at the same distance, the chain's start alone parting
-    // them), and the one B's end goes on into; null for none.
-    PathChain* before_a = nullptr;
-    PathChain* after_b = nullptr;
+    // The nodes of the pieces before A and after B, the pieces they are
+    // listed in going on from there; of a closed chain, A's start goes on
+    // across the chain's start from the last piece where the start alone
+    // parts them (at the same distance), and B's end into the first one.
+    // Null for none.
+    PathNode* before_a = nullptr;
+    PathNode* after_b = nullptr;
 };
 
 // Joins A's end to B's start where input edges between their corners have
@@ -392,6 +402,73 @@ void join_across_lost_edges(PathChain* a, PathChain* b, double da, double db, co
     cut_piece(a, ca->node, ca->param, true);
     cut_piece(b, cb->node, cb->param, false);
     add_corner(a, arc, ca->point, cb->point, options);
+}
+
+// Joins A's end to B's start where A, of the smaller distance `da`, lies
+// wholly inside both the circle of B's distance about their corner (radius
+// db) and the circle that the join before A left the piece before it
+// ending on (of that piece's larger distance, about A's first corner): the
+// two circles cross beyond A, neither piece beside it crosses the other's
+// circle, and the offset's outline between them is the first circle up to
+// the crossing and the second one on. A gives way to the two arcs (or their
+// corner points), taken only where the middle of each lies at the distance
+// from the input. False (nothing changed) where that does not hold.
+bool join_by_two_circles(PathChain* a, const PathPoint& corner, double da, double db, const PathPoint& s,
+                         const OffsetSpec* options, const OffsetJoin& around)
+{
+    PathChain* before = around.before_a ? static_cast<PathChain*>(around.before_a->data) : nullptr;
+    if (!around.input || !before || before == a || !before->edges || before->edges->count == 0)
+        return false;
+    const double pt = path_tol_point();
+    PathPoint p{};
+    PathPoint u{};
+    PathPoint first{};
+    PathPoint ua{};
+    if (!path_chain_end_eval(before, &p, &u) || !path_chain_start_eval(a, &first, &ua) || !path_vec_unit(u, &u) ||
+        !path_vec_unit(ua, &ua))
+        return false;
+    // The corner at A's start, and the piece before ending on its circle,
+    // tangent to it, at a larger distance.
+    const PathPoint centre{first.x - da * ua.y, first.y + da * ua.x};
+    const double r = std::hypot(p.x - centre.x, p.y - centre.y);
+    if (!(r > da + pt) || std::hypot(p.x - r * u.y - centre.x, p.y + r * u.x - centre.y) > path_gap_factor() * pt)
+        return false;
+    bool crossed = false;
+    if (find_circle_cut(a, centre, r, false, &crossed) || crossed || find_circle_cut(a, corner, db, true, &crossed) ||
+        crossed || find_circle_cut(before, corner, db, true, &crossed) || crossed)
+        return false;
+    // The circles' crossing right of the line from the first centre to the
+    // second, on the offset's side.
+    const double dx = corner.x - centre.x;
+    const double dy = corner.y - centre.y;
+    const double apart = std::hypot(dx, dy);
+    if (!(apart > pt) || !(apart < r + db) || !(apart > std::fabs(r - db)))
+        return false;
+    const double along_line = (apart * apart + r * r - db * db) / (2.0 * apart);
+    const double off_line = std::sqrt(std::max(0.0, r * r - along_line * along_line));
+    const PathPoint x{centre.x + (along_line * dx + off_line * dy) / apart,
+                      centre.y + (along_line * dy - off_line * dx) / apart};
+    // The input lies left of the offset: both bands are passed round to the
+    // left, counter-clockwise.
+    PathObj* first_arc = path_arc_new_centre(PathArcCentre{centre, p, x, 1});
+    PathObj* second_arc = path_arc_new_centre(PathArcCentre{corner, x, s, 1});
+    PathPoint m1{};
+    PathPoint m2{};
+    if (!first_arc || !second_arc || !path_mid_point(first_arc, &m1) || !path_mid_point(second_arc, &m2) ||
+        !path_offset_distance_ok_right(around.input, around.distance, options, m1) ||
+        !path_offset_distance_ok_right(around.input, around.distance, options, m2)) {
+        path_free(first_arc);
+        path_free(second_arc);
+        return false;
+    }
+    while (a->edges->head) {
+        path_edge_free(static_cast<PathEdge*>(a->edges->head->data));
+        path_list_remove_node(a->edges, a->edges->head);
+    }
+    add_corner(a, first_arc, p, x, options);
+    add_corner(a, second_arc, x, s, options);
+    path_chain_update_box(a);
+    return true;
 }
 
 // Joins A's end to B's start, of different distances a and b, where the
@@ -446,12 +523,14 @@ void join_by_cap(PathChain* a, PathChain* b, double da, double db, const PathPoi
     // after it begins).
     PathPoint cut{};
     if (db > da) {
-        if (!cut_at_circle(a, corner, db, true, &cut, around.before_a))
+        if (!cut_at_circle(a, corner, db, true, &cut, around.before_a, b)) {
+            join_by_two_circles(a, corner, da, db, s, options, around);
             return;
+        }
         add_corner(a, path_arc_new_tangent_end(cut, s, t2), cut, s, options);
         return;
     }
-    if (!cut_at_circle(b, corner, da, false, &cut, around.after_b))
+    if (!cut_at_circle(b, corner, da, false, &cut, around.after_b, a))
         return;
     add_corner(b->edges->count == 0 ? b : a, path_arc_new_tangent(q, t1, cut), q, cut, options);
 }
@@ -610,9 +689,13 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
             auto* pa = static_cast<PathChain*>(n->data);
             auto* pb = static_cast<PathChain*>(n->next->data);
             OffsetJoin pair = around;
+            pair.before_a = n->prev;
+            pair.after_b = n->next->next;
             if (start_parts) {
-                pair.before_a = pa == head ? tail : nullptr;
-                pair.after_b = pb == tail ? head : nullptr;
+                if (pa == head)
+                    pair.before_a = offsets->tail;
+                if (pb == tail)
+                    pair.after_b = offsets->head;
             }
             join_pieces(pa, pb, piece_distance(piece_overrides, pa, d), piece_distance(piece_overrides, pb, d), options,
                         false, pair);
@@ -620,11 +703,16 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
         if (chain->closed && offsets->count > 1) {
             auto* pa = static_cast<PathChain*>(offsets->tail->data);
             auto* pb = static_cast<PathChain*>(offsets->head->data);
+            OffsetJoin pair = around;
+            if (offsets->count > 2) {
+                pair.before_a = offsets->tail->prev;
+                pair.after_b = offsets->head->next;
+            }
             // What the join would put before the first piece goes after the
             // last one: the offset's ends are read at the first piece's
             // start, which must stay on an offset edge, at its distance.
             join_pieces(pa, pb, piece_distance(piece_overrides, pa, d), piece_distance(piece_overrides, pb, d), options,
-                        true, around);
+                        true, pair);
         }
         // A piece the joins left empty (wholly inside a band, its bridge
         // nothing) goes.

@@ -223,6 +223,53 @@ public:
                                              static_cast<unsigned>(holes.size())));
     }
 
+    // A polygon of the points, closed back to the first.
+    GeomPtr polygon(const std::vector<PathPoint>& pts) const
+    {
+        return wrap(GEOSGeom_createPolygon_r(ctx_, ring(pts), nullptr, 0));
+    }
+
+    // The union of the geometries (taken over).
+    GeomPtr union_of(std::vector<GeomPtr> parts) const
+    {
+        std::vector<GEOSGeometry*> raw;
+        for (GeomPtr& g : parts)
+            raw.push_back(g.release());
+        GeomPtr all = wrap(
+            GEOSGeom_createCollection_r(ctx_, GEOS_GEOMETRYCOLLECTION, raw.data(), static_cast<unsigned>(raw.size())));
+        return wrap(GEOSUnaryUnion_r(ctx_, all.get()));
+    }
+
+    // Regions of ours (a list of PathRegion): every chain a ring, its curved
+    // edges cut into `steps` chords each, the rings combined by symmetric
+    // difference so that holes come out whichever way they turn.
+    GeomPtr regions(const PathList* list, int steps = 64) const
+    {
+        GeomPtr all = wrap(GEOSGeom_createEmptyPolygon_r(ctx_));
+        for (PathNode* rn = path_list_first(list); rn; rn = rn->next) {
+            for (PathNode* cn = path_list_first(static_cast<const PathRegion*>(rn->data)->chains); cn; cn = cn->next) {
+                std::vector<PathPoint> pts;
+                for (PathNode* en = path_list_first(static_cast<const PathChain*>(cn->data)->edges); en;
+                     en = en->next) {
+                    const auto* e = static_cast<const PathEdge*>(en->data);
+                    const PathParam s = path_edge_start_param_of(e);
+                    const PathParam f = path_edge_end_param_of(e);
+                    const int k = e->path->kind == PATH_LINE ? 1 : steps;
+                    for (int i = 0; i < k; ++i) {
+                        PathPoint p{};
+                        if (path_edge_point_at(e, PathParam{s.t + (f.t - s.t) * i / k, 0}, &p))
+                            pts.push_back(p);
+                    }
+                }
+                if (pts.size() < 3)
+                    continue;
+                GeomPtr ring_polygon = wrap(GEOSMakeValid_r(ctx_, polygon(pts).get()));
+                all = wrap(GEOSSymDifference_r(ctx_, all.get(), ring_polygon.get()));
+            }
+        }
+        return all;
+    }
+
     bool valid(const GEOSGeometry* g) const { return GEOSisValid_r(ctx_, g) == 1; }
 
     double area(const GEOSGeometry* g) const

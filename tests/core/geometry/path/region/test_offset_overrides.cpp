@@ -390,4 +390,361 @@ TEST_F(OffsetOverridesTest, CornerArcLostInsideAPieceApart)
     }
 }
 
+// Against GEOS: the offset of an outline of straight edges, each at its own
+// distance, beside the union of their bands built by GEOS. Each edge's band
+// is its rectangle at its distance, both sides; at a corner the offset turns
+// out of by a quarter turn or more between different distances, a circle of
+// the smaller distance touching both offset lines rounds it (the polygon of
+// the corner, the ends of both offset lines and that circle's arc), and at
+// every other corner the circle of the larger distance does (the two edges'
+// round caps). The offset is the outline and the bands outwards, the outline
+// less the bands inwards.
+
+enum class OffsetSide { Outward, Inward };
+
+// Chords per quarter of a circle of the reference, and per arc of ours.
+constexpr int kQuadrantSegments = 64;
+// How far the areas of the offset, the reference and their symmetric
+// difference may part, relative to the reference's area: the inscribed
+// chords of the circles lose (pi / (2 * kQuadrantSegments))^2 / 6 of their
+// area, about 1e-4, and circles are only a part of an offset (the cases
+// here part by 2e-5 at most).
+constexpr double kBandAreaTolerance = 1e-4;
+// A corner's turn whose cosine is no more than this is a quarter turn or
+// more.
+constexpr double kQuarterTurnCosine = 1e-9;
+
+PathPoint unit_step(const PathPoint& a, const PathPoint& b)
+{
+    const double l = std::hypot(b.x - a.x, b.y - a.y);
+    return PathPoint{(b.x - a.x) / l, (b.y - a.y) / l};
+}
+
+// Points of the circular arc about `centre` of radius r from the direction
+// `from` to `to` (unit vectors), the shorter way round, both ends included.
+void append_arc(std::vector<PathPoint>& pts, const PathPoint& centre, double r, const PathPoint& from,
+                const PathPoint& to)
+{
+    const double a0 = std::atan2(from.y, from.x);
+    const double sweep = std::atan2(from.x * to.y - from.y * to.x, from.x * to.x + from.y * to.y);
+    const int k = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (0.5 * kPi) * kQuadrantSegments)));
+    for (int i = 0; i <= k; ++i) {
+        const double a = a0 + sweep * i / k;
+        pts.push_back(PathPoint{centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+    }
+}
+
+// The offset of the outline (counter-clockwise) that the bands of its edges
+// at `distances` give.
+region_geos::Geos::GeomPtr band_offset(const region_geos::Geos& geos, const Contour& c,
+                                       const std::vector<double>& distances, OffsetSide side)
+{
+    const std::size_t n = c.points.size();
+    const double sign = side == OffsetSide::Outward ? 1.0 : -1.0;
+    // The normal towards the offset: right of the edge outwards, left inwards.
+    auto normal = [&](const PathPoint& u) { return PathPoint{sign * u.y, -sign * u.x}; };
+    std::vector<region_geos::Geos::GeomPtr> bands;
+    for (std::size_t i = 0; i < n; ++i) {
+        const PathPoint& a = c.points[i];
+        const PathPoint& b = c.points[(i + 1) % n];
+        const PathPoint u = unit_step(a, b);
+        const double d = distances[i];
+        const PathPoint v{-u.y * d, u.x * d};
+        bands.push_back(geos.polygon(
+            {{a.x - v.x, a.y - v.y}, {b.x - v.x, b.y - v.y}, {b.x + v.x, b.y + v.y}, {a.x + v.x, a.y + v.y}}));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const PathPoint& p = c.points[i];
+        const PathPoint ua = unit_step(c.points[(i + n - 1) % n], p);
+        const PathPoint ub = unit_step(p, c.points[(i + 1) % n]);
+        const double da = distances[(i + n - 1) % n];
+        const double db = distances[i];
+        const PathPoint na = normal(ua);
+        const PathPoint nb = normal(ub);
+        const double out_turn = sign * (ua.x * ub.y - ua.y * ub.x);
+        std::vector<PathPoint> pts;
+        if (out_turn > 0.0 && ua.x * ub.x + ua.y * ub.y <= kQuarterTurnCosine && da != db) {
+            // The circle of the smaller distance m touching both offset
+            // lines: its centre lies (da - m) from A's line, (db - m) from B's.
+            const double m = std::min(da, db);
+            const double det = na.x * nb.y - na.y * nb.x;
+            const PathPoint centre{p.x + ((da - m) * nb.y - (db - m) * na.y) / det,
+                                   p.y + (na.x * (db - m) - nb.x * (da - m)) / det};
+            pts = {p, {p.x + da * na.x, p.y + da * na.y}};
+            append_arc(pts, centre, m, na, nb);
+            pts.push_back(PathPoint{p.x + db * nb.x, p.y + db * nb.y});
+        } else {
+            const double r = std::max(da, db);
+            append_arc(pts, p, r, {1.0, 0.0}, {0.0, 1.0});
+            append_arc(pts, p, r, {0.0, 1.0}, {-1.0, 0.0});
+            append_arc(pts, p, r, {-1.0, 0.0}, {0.0, -1.0});
+            append_arc(pts, p, r, {0.0, -1.0}, {1.0, 0.0});
+        }
+        bands.push_back(geos.wrap(GEOSMakeValid_r(geos.ctx(), geos.polygon(pts).get())));
+    }
+    const region_geos::Geos::GeomPtr all = geos.union_of(std::move(bands));
+    const region_geos::Geos::GeomPtr outline = geos.wrap(GEOSMakeValid_r(geos.ctx(), geos.polygon(Shape{c, {}}).get()));
+    return geos.wrap(side == OffsetSide::Outward ? GEOSUnion_r(geos.ctx(), outline.get(), all.get())
+                                                 : GEOSDifference_r(geos.ctx(), outline.get(), all.get()));
+}
+
+// Our offset of the outline with every edge at its own distance.
+struct BandOffset {
+    PathOffsetStatus status = PathOffsetStatus::Failed;
+    RegionList regions;
+};
+
+void offset_by_edges(const Contour& c, const std::vector<double>& distances, OffsetSide side, BandOffset* o)
+{
+    RegionPtr r{region_geos::region_of(Shape{c, {}})};
+    PathChain* input = first_chain(r);
+    OffsetSpec* spec = path_offset_spec_set_mode(nullptr, 0);
+    spec->distances = path_list_new();
+    for (std::size_t i = 0; i < distances.size(); ++i)
+        path_offset_spec_add(edge_at(input, static_cast<int>(i)), nullptr, distances[i], spec->distances);
+    const double d = (side == OffsetSide::Outward ? 1.0 : -1.0) * distances[0];
+    o->regions.list = path_region_offset(r.get(), d, spec, nullptr, &o->status);
+    path_offset_spec_free(spec);
+}
+
+Contour polygon_contour(std::vector<PathPoint> pts)
+{
+    Contour c;
+    c.points = std::move(pts);
+    c.bulges.assign(c.points.size(), 0.0);
+    return c;
+}
+
+Contour rectangle(double w, double h, double angle)
+{
+    std::vector<PathPoint> pts;
+    for (const PathPoint& p : std::vector<PathPoint>{{0.0, 0.0}, {w, 0.0}, {w, h}, {0.0, h}})
+        pts.push_back(region_test::rotate_point(p, PathPoint{0.0, 0.0}, angle));
+    return polygon_contour(pts);
+}
+
+// A slot: two ends of radius r, centres `length` apart, each a half circle
+// of `n` chords.
+Contour slot(double length, double r, int n)
+{
+    std::vector<PathPoint> pts;
+    for (int end = 0; end < 2; ++end) {
+        const double cx = end == 0 ? 0.5 * length : -0.5 * length;
+        for (int i = 0; i <= n; ++i) {
+            const double a = -0.5 * kPi + end * kPi + kPi * i / n;
+            pts.push_back(PathPoint{cx + r * std::cos(a), r * std::sin(a)});
+        }
+    }
+    return polygon_contour(pts);
+}
+
+// A bar of height 1 with `teeth` teeth of width `tooth` and height `height`
+// on its top, `gap` apart.
+Contour comb(int teeth, double tooth, double gap, double height)
+{
+    const double length = teeth * tooth + (teeth - 1) * gap;
+    std::vector<PathPoint> pts{{0.0, 0.0}, {length, 0.0}};
+    for (int i = teeth - 1; i >= 0; --i) {
+        const double x = i * (tooth + gap);
+        pts.push_back(PathPoint{x + tooth, 1.0 + height});
+        pts.push_back(PathPoint{x, 1.0 + height});
+        if (i > 0) {
+            pts.push_back(PathPoint{x, 1.0});
+            pts.push_back(PathPoint{x - gap, 1.0});
+        }
+    }
+    return polygon_contour(pts);
+}
+
+// A finely sampled outline: r(a) = radius (1 + wave cos(lobes a)), of n
+// chords, stretched along x by `stretch`.
+Contour smooth(int n, double radius, double wave, int lobes, double stretch)
+{
+    std::vector<PathPoint> pts;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * kPi * i / n;
+        const double r = radius * (1.0 + wave * std::cos(lobes * a));
+        pts.push_back(PathPoint{stretch * r * std::cos(a), r * std::sin(a)});
+    }
+    return polygon_contour(pts);
+}
+
+// How the distances are drawn: one for every edge, or one for every stretch
+// of edges (a drawn feature: a side, an end of a slot).
+enum class Spread { PerEdge, PerStretch };
+
+struct BandShape {
+    const char* name;
+    Contour contour;
+    double feature;  // the distances are parts of it
+    Spread spread;
+    std::vector<int> stretches;  // the first edge of each, for PerStretch
+    int seeds;
+    std::vector<OffsetSide> sides;  // offset at random distances
+};
+
+const std::vector<OffsetSide> kBothSides{OffsetSide::Outward, OffsetSide::Inward};
+
+// The stretches of a slot of n chords per end: an end, a side, an end, a side.
+std::vector<int> slot_stretches(int n)
+{
+    return {0, n, n + 1, 2 * n + 1};
+}
+
+// `count` stretches of an outline of n edges, as long as one another.
+std::vector<int> even_stretches(int n, int count)
+{
+    std::vector<int> first;
+    for (int i = 0; i < count; ++i)
+        first.push_back(i * n / count);
+    return first;
+}
+
+std::vector<BandShape> band_shapes()
+{
+    const Contour l = polygon_contour({{0.0, 0.0}, {5.0, 0.0}, {5.0, 1.3}, {1.3, 1.3}, {1.3, 4.0}, {0.0, 4.0}});
+    const Contour u = polygon_contour(
+        {{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {2.7, 4.0}, {2.7, 1.2}, {1.3, 1.2}, {1.3, 4.0}, {0.0, 4.0}});
+    const Contour touching = polygon_contour(
+        {{0.0, 0.0}, {2.0, 0.0}, {2.0, 2.0}, {4.0, 2.0}, {4.0, 4.0}, {2.0, 4.0}, {2.0, 2.0}, {0.0, 2.0}});
+    return {
+        {"rectangle", rectangle(6.0, 4.0, 0.0), 2.0, Spread::PerEdge, {}, 24, kBothSides},
+        {"turned rectangle", rectangle(5.0, 1.5, 0.4), 1.0, Spread::PerEdge, {}, 24, kBothSides},
+        {"L", l, 1.0, Spread::PerEdge, {}, 24, kBothSides},
+        {"U", u, 1.0, Spread::PerEdge, {}, 24, kBothSides},
+        {"slot", slot(6.0, 1.0, 24), 1.0, Spread::PerStretch, slot_stretches(24), 24, kBothSides},
+        {"narrow slot", slot(3.0, 0.35, 40), 0.5, Spread::PerStretch, slot_stretches(40), 24, kBothSides},
+        {"comb", comb(5, 0.9, 0.55, 2.0), 1.0, Spread::PerEdge, {}, 16, {}},
+        {"corners touching", touching, 1.0, Spread::PerEdge, {}, 16, {OffsetSide::Inward}},
+        {"lobed outline", smooth(2000, 4.0, 0.15, 5, 1.0), 1.0, Spread::PerStretch, even_stretches(2000, 6), 2,
+         kBothSides},
+        {"ellipse", smooth(2400, 3.0, 0.0, 0, 2.0), 1.0, Spread::PerStretch, even_stretches(2400, 6), 2, kBothSides},
+    };
+}
+
+// The distances of the shape's edges, parts of its feature drawn from a few.
+std::vector<double> random_distances(std::mt19937& rng, const BandShape& s, std::string* what)
+{
+    const double parts[] = {0.1, 0.3, 0.5};
+    std::uniform_int_distribution<int> pick(0, 2);
+    const std::size_t n = s.contour.points.size();
+    std::vector<double> d(n, 0.0);
+    *what += " distances (of the feature)";
+    const std::size_t draws = s.spread == Spread::PerEdge ? n : s.stretches.size();
+    for (std::size_t k = 0; k < draws; ++k) {
+        const int part = pick(rng);
+        *what += " " + std::to_string(parts[part]).substr(0, 3);
+        const std::size_t first = s.spread == Spread::PerEdge ? k : static_cast<std::size_t>(s.stretches[k]);
+        const std::size_t last = s.spread == Spread::PerEdge ? k + 1
+                                 : k + 1 < draws             ? static_cast<std::size_t>(s.stretches[k + 1])
+                                                             : n;
+        for (std::size_t i = first; i < last; ++i)
+            d[i] = parts[part] * s.feature;
+    }
+    return d;
+}
+
+// Our offset beside the bands' one: done, the same area, little apart.
+void expect_like_bands(const region_geos::Geos& geos, const Contour& c, const std::vector<double>& distances,
+                       OffsetSide side, const std::string& what)
+{
+    BandOffset ours;
+    offset_by_edges(c, distances, side, &ours);
+    EXPECT_EQ(ours.status, PathOffsetStatus::Done) << what;
+    const region_geos::Geos::GeomPtr ref = band_offset(geos, c, distances, side);
+    ASSERT_TRUE(ref) << what;
+    const region_geos::Geos::GeomPtr got = geos.regions(ours.regions.list, 4 * kQuadrantSegments);
+    ASSERT_TRUE(got) << what;
+    const double expected = geos.area(ref.get());
+    const double tolerance = kBandAreaTolerance * expected;
+    EXPECT_NEAR(ours.regions.area(), expected, tolerance) << what;
+    const region_geos::Geos::GeomPtr apart = geos.wrap(GEOSSymDifference_r(geos.ctx(), ref.get(), got.get()));
+    ASSERT_TRUE(apart) << what;
+    EXPECT_LT(geos.area(apart.get()), tolerance) << what;
+}
+
+class OffsetOverridesGeosTest : public PathFixture {};
+
+TEST_F(OffsetOverridesGeosTest, BandsOfOneDistanceAreThePlainOffset)
+{
+    // The reference itself: at one distance the bands give GEOS's buffer of
+    // the outline and our plain offset.
+    region_geos::Geos geos;
+    for (const BandShape& s : band_shapes()) {
+        for (OffsetSide side : {OffsetSide::Outward, OffsetSide::Inward}) {
+            const double d = 0.3 * s.feature;
+            const double signed_d = side == OffsetSide::Outward ? d : -d;
+            const std::string what = std::string(s.name) + (side == OffsetSide::Outward ? " out" : " in");
+            const region_geos::Geos::GeomPtr ref =
+                band_offset(geos, s.contour, std::vector<double>(s.contour.points.size(), d), side);
+            const region_geos::Geos::GeomPtr outline =
+                geos.wrap(GEOSMakeValid_r(geos.ctx(), geos.polygon(Shape{s.contour, {}}).get()));
+            const region_geos::Geos::GeomPtr buffer =
+                geos.wrap(GEOSBuffer_r(geos.ctx(), outline.get(), signed_d, kQuadrantSegments));
+            const double expected = geos.area(ref.get());
+            EXPECT_NEAR(geos.area(buffer.get()), expected, kBandAreaTolerance * expected) << what;
+            EXPECT_NEAR(plain_area(s.contour, signed_d, 0), expected, kBandAreaTolerance * expected) << what;
+        }
+    }
+    // One side apart: the square of EverySideApartOfASquare.
+    const Contour square = rectangle(10.0, 10.0, 0.0);
+    for (int side = 0; side < 4; ++side) {
+        std::vector<double> d(4, 1.0);
+        d[static_cast<std::size_t>(side)] = 0.5;
+        const region_geos::Geos::GeomPtr ref = band_offset(geos, square, d, OffsetSide::Outward);
+        const double expected = 135.5 + 5.0 * kPi / 8.0;
+        EXPECT_NEAR(geos.area(ref.get()), expected, kBandAreaTolerance * expected) << side;
+    }
+}
+
+TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
+{
+    // Sides at 0.3 but for a few, at their own distance. A slot's short
+    // chords wholly inside the bands of the ones beside them, one after
+    // another, and between two larger bands whose round ends cross beyond
+    // them; a comb's first tooth rounded at the smaller distance where its
+    // top meets both its sides, the outline starting at one of those
+    // corners.
+    struct Case {
+        const char* name;
+        Contour contour;
+        OffsetSide side;
+        std::vector<std::pair<int, double>> own;
+    };
+    const Contour a_slot = slot(6.0, 1.0, 24);
+    const Contour a_comb = comb(5, 0.9, 0.55, 2.0);
+    const Case cases[] = {
+        {"slot", a_slot, OffsetSide::Outward, {{46, 0.5}, {49, 0.5}}},
+        {"slot", a_slot, OffsetSide::Inward, {{49, 0.5}}},
+        {"slot", a_slot, OffsetSide::Inward, {{0, 0.5}, {25, 0.5}}},
+        {"comb", a_comb, OffsetSide::Outward, {{17, 0.5}, {19, 0.5}}},
+    };
+    region_geos::Geos geos;
+    for (const Case& k : cases) {
+        std::vector<double> d(k.contour.points.size(), 0.3);
+        std::string what = std::string(k.name) + (k.side == OffsetSide::Outward ? " out" : " in");
+        for (const auto& [edge, own] : k.own) {
+            d[static_cast<std::size_t>(edge)] = own;
+            what += " " + std::to_string(edge) + " at " + std::to_string(own);
+        }
+        expect_like_bands(geos, k.contour, d, k.side, what);
+    }
+}
+
+TEST_F(OffsetOverridesGeosTest, RandomDistancesPerEdgeAgreeWithBands)
+{
+    region_geos::Geos geos;
+    for (const BandShape& s : band_shapes()) {
+        for (int seed = 1; seed <= s.seeds; ++seed) {
+            for (OffsetSide side : s.sides) {
+                std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
+                std::string what = std::string(s.name) + " seed " + std::to_string(seed) +
+                                   (side == OffsetSide::Outward ? " out" : " in");
+                const std::vector<double> d = random_distances(rng, s, &what);
+                expect_like_bands(geos, s.contour, d, side, what);
+            }
+        }
+    }
+}
+
 }  // namespace
