@@ -246,7 +246,9 @@ bool unit_tangent(const PathEdge* e, const PathParam& p, PathPoint* t)
 
 // Whether the point lies nearer to the input chain than the distance of its
 // nearest edge, by more than the point tolerance (the chain turned so that
-// the offset lies on its right).
+// the offset lies on its right). A point on a corner that the join rounds by
+// the smaller distance lies on the offset, though inside the band of the
+// larger one.
 bool nearer_than_offset(const PathChain* input, double distance, const OffsetSpec* options, const PathPoint& point)
 {
     EdgeMark mark{nullptr, PathParam{0.0, 0}};
@@ -255,7 +257,8 @@ bool nearer_than_offset(const PathChain* input, double distance, const OffsetSpe
         return false;
     double d = distance;
     path_offset_distance_in_list(options ? options->distances : nullptr, mark.edge, distance, &d);
-    return std::hypot(point.x - foot.x, point.y - foot.y) < std::fabs(d) - path_tol_point();
+    return std::hypot(point.x - foot.x, point.y - foot.y) < std::fabs(d) - path_tol_point() &&
+           !path_offset_on_smaller_corner_right(input, distance, options, point);
 }
 
 // Whether a chain of lines and arcs meets itself nowhere but at the joints

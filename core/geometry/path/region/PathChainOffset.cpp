@@ -1429,6 +1429,12 @@ bool path_offset_distance_ok_right(const PathChain* chain, double distance, cons
     return distance_check(chain, distance, options, point, true);
 }
 
+bool path_offset_on_smaller_corner_right(const PathChain* chain, double distance, const OffsetSpec* options,
+                                         const PathPoint& point)
+{
+    return distances_differ(options, distance) && on_smaller_corner(chain, distance, options, point, true);
+}
+
 // ---------------------------------------------------------------------------
 // Joining pieces at the crossings of concave corners
 // ---------------------------------------------------------------------------

@@ -100,6 +100,12 @@ private:
 // its magnitude.
 bool path_offset_distance_ok_right(const PathChain* chain, double distance, const OffsetSpec* options,
                                    const PathPoint& point);
+// Whether the point lies on the corner that the join of two pieces rounds by
+// the smaller distance, inside the band of the larger one (straight edges of
+// different distances at a convex corner of a quarter turn or more), the
+// chain turned as for path_offset_distance_ok_right.
+bool path_offset_on_smaller_corner_right(const PathChain* chain, double distance, const OffsetSpec* options,
+                                         const PathPoint& point);
 
 // While alive, distance checks against the chain find its nearest point
 // through an index over its edges (same answers as the plain search). The

@@ -704,7 +704,10 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
     // another, and between two larger bands whose round ends cross beyond
     // them; a comb's first tooth rounded at the smaller distance where its
     // top meets both its sides, the outline starting at one of those
-    // corners.
+    // corners; a tooth's top and right side at 0.1, its corner with its left
+    // side rounded at 0.1 and crossing the round end of the next tooth's
+    // band, the gap between them (its bottom at 0.1) filled by the bands of
+    // their sides.
     struct Case {
         const char* name;
         Contour contour;
@@ -718,6 +721,7 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
         {"slot", a_slot, OffsetSide::Inward, {{49, 0.5}}},
         {"slot", a_slot, OffsetSide::Inward, {{0, 0.5}, {25, 0.5}}},
         {"comb", a_comb, OffsetSide::Outward, {{17, 0.5}, {19, 0.5}}},
+        {"comb", a_comb, OffsetSide::Outward, {{5, 0.1}, {6, 0.1}, {8, 0.1}}},
     };
     region_geos::Geos geos;
     for (const Case& k : cases) {
