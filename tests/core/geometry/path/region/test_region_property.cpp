@@ -478,8 +478,9 @@ TEST_F(RegionPropertyTest, VerticesOnTheOtherOutlineAgreeWithGeos)
                 // tangent, the chords of one cross the other's and leave
                 // slivers.
                 const double sliver = arcs ? 1e-3 * geos.area(ga.get()) : 0.0;
-                if (angle == 0.0)
+                if (angle == 0.0) {
                     EXPECT_EQ(out.list->count, geos.polygon_parts(ref.get(), sliver)) << c.name << ", " << op.name;
+                }
                 EXPECT_NEAR(out.area(), geos.area(ref.get()), arcs ? sliver : 1e-7 * geos.area(ga.get()))
                     << c.name << ", " << op.name << ", turned by " << angle;
             }
