@@ -1323,7 +1323,6 @@ bool on_smaller_corner(const PathChain* chain, double distance, const OffsetSpec
                        bool right_side)
 {
     const double pt = path_tol_point();
-    const double base = path_tol_base();
     const double largest = std::fabs(path_offset_max_in_list(distance, options->distances));
     auto own = [&](const PathEdge* e) {
         const double d = lookup(options->distances, e, distance);
@@ -1358,25 +1357,26 @@ bool on_smaller_corner(const PathChain* chain, double distance, const OffsetSpec
         PathPoint ub{bf.x - v.x, bf.y - v.y};
         if (!path_vec_unit(ua, &ua) || !path_vec_unit(ub, &ub))
             return true;
-        // As path_offset_join_pieces rounds it, the offset to the right.
+        // As path_offset_join_pieces rounds it, the offset to the right: an
+        // offset to the left is the one to the right of the chain reversed,
+        // B's end before A's start.
         const double sign = da > 0.0 ? 1.0 : -1.0;
-        const double turn = sign * (ua.x * ub.y - ua.y * ub.x);
-        const double w = ua.x * ub.x + ua.y * ub.y;
         const double ra = std::fabs(da);
         const double rb = std::fabs(db);
         const double m = std::min(ra, rb);
-        if (!(turn > base))
-            return true;
-        const double la = (rb - m + w * (m - ra)) / turn;
-        const double lb = ((ra - m) - (rb - m) * w) / turn;
-        if (la < -base || lb < -base)
-            return true;
         const PathPoint na{sign * ua.y, -sign * ua.x};
         const PathPoint nb{sign * ub.y, -sign * ub.x};
         const PathPoint q{v.x + ra * na.x, v.y + ra * na.y};
         const PathPoint s{v.x + rb * nb.x, v.y + rb * nb.y};
-        const PathPoint p3{q.x + la * ua.x, q.y + la * ua.y};
-        const PathPoint p4{s.x - lb * ub.x, s.y - lb * ub.y};
+        std::optional<PathSmallerCorner> c =
+            sign > 0.0 ? path_offset_smaller_corner(q, ua, s, ub, ra, rb)
+                       : path_offset_smaller_corner(s, PathPoint{-ub.x, -ub.y}, q, PathPoint{-ua.x, -ua.y}, rb, ra);
+        if (!c)
+            return true;
+        if (sign < 0.0)
+            *c = PathSmallerCorner{c->lb, c->la, c->p4, c->p3};
+        const PathPoint p3 = c->p3;
+        const PathPoint p4 = c->p4;
         const PathPoint centre{p3.x - m * na.x, p3.y - m * na.y};
         const PathPoint r{point.x - centre.x, point.y - centre.y};
         const double across = na.x * nb.y - na.y * nb.x;
@@ -1433,6 +1433,24 @@ bool path_offset_on_smaller_corner_right(const PathChain* chain, double distance
                                          const PathPoint& point)
 {
     return distances_differ(options, distance) && on_smaller_corner(chain, distance, options, point, true);
+}
+
+std::optional<PathSmallerCorner> path_offset_smaller_corner(const PathPoint& q, const PathPoint& t1, const PathPoint& s,
+                                                            const PathPoint& t2, double da, double db)
+{
+    const double base = path_tol_base();
+    const double v = t1.x * t2.y - t2.x * t1.y;
+    if (!(std::fabs(v) > base))
+        return std::nullopt;
+    // The circle's centre lies (a - m) from A's line and (b - m) from B's.
+    const double m = std::min(da, db);
+    const double w = t1.x * t2.x + t1.y * t2.y;
+    const double la = (db - m + w * (m - da)) / v;
+    const double lb = ((da - m) - (db - m) * w) / v;
+    if (v < 0.0 || la < -base || lb < -base)
+        return std::nullopt;
+    return PathSmallerCorner{la, lb, PathPoint{q.x + la * t1.x, q.y + la * t1.y},
+                             PathPoint{s.x - lb * t2.x, s.y - lb * t2.y}};
 }
 
 // ---------------------------------------------------------------------------

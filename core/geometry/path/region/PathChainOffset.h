@@ -100,6 +100,22 @@ private:
 // its magnitude.
 bool path_offset_distance_ok_right(const PathChain* chain, double distance, const OffsetSpec* options,
                                    const PathPoint& point);
+// The corner by which the join of two offset ends of different distances
+// rounds them where the offset lies to the right: A ends at q running along
+// the unit t1, B starts at s running along the unit t2, at distances da and
+// db. The circle of the smaller distance touching both offset lines meets
+// A's line la on from q (at p3) and B's lb back from s (at p4). None where
+// the ends run parallel within the base tolerance, or where either point
+// lies behind its end (a concave corner, or a convex one of less than a
+// quarter turn): the piece of the larger distance rounds its end there.
+struct PathSmallerCorner {
+    double la;
+    double lb;
+    PathPoint p3;
+    PathPoint p4;
+};
+std::optional<PathSmallerCorner> path_offset_smaller_corner(const PathPoint& q, const PathPoint& t1, const PathPoint& s,
+                                                            const PathPoint& t2, double da, double db);
 // Whether the point lies on the corner that the join of two pieces rounds by
 // the smaller distance, inside the band of the larger one (straight edges of
 // different distances at a convex corner of a quarter turn or more), the

@@ -313,6 +313,15 @@ std::optional<CircleCut> find_circle_cut(const PathChain* chain, const PathPoint
     return std::nullopt;
 }
 
+// Frees the piece's edges, leaving it empty.
+void drop_edges(PathChain* piece)
+{
+    while (piece->edges->head) {
+        path_edge_free(static_cast<PathEdge*>(piece->edges->head->data));
+        path_list_remove_node(piece->edges, piece->edges->head);
+    }
+}
+
 // Cuts the piece where it leaves the circle (find_circle_cut). A piece no
 // edge of which crosses the circle lies inside it: where `beyond` is given,
 // the node of the piece it goes on from or into (before it for `at_end`,
@@ -339,12 +348,8 @@ bool cut_at_circle(PathChain* chain, const PathPoint& centre, double r, bool at_
     }
     if (!c)
         return false;
-    for (PathChain* p : passed) {
-        while (p->edges->head) {
-            path_edge_free(static_cast<PathEdge*>(p->edges->head->data));
-            path_list_remove_node(p->edges, p->edges->head);
-        }
-    }
+    for (PathChain* p : passed)
+        drop_edges(p);
     cut_piece(at, c->node, c->param, at_end);
     *cut = c->point;
     return true;
@@ -364,6 +369,22 @@ struct OffsetJoin {
     PathNode* before_a = nullptr;
     PathNode* after_b = nullptr;
 };
+
+// The arc about the centre from one point to the other, counter-clockwise
+// (the input lies left of the offset, its band passed round to the left),
+// where its middle lies at the distance from the input; else null.
+PathObj* bridge_arc(const PathPoint& centre, const PathPoint& from, const PathPoint& to, const OffsetSpec* options,
+                    const OffsetJoin& around)
+{
+    PathObj* arc = path_arc_new_centre(PathArcCentre{centre, from, to, 1});
+    PathPoint middle{};
+    if (!arc || !path_mid_point(arc, &middle) ||
+        !path_offset_distance_ok_right(around.input, around.distance, options, middle)) {
+        path_free(arc);
+        return nullptr;
+    }
+    return arc;
+}
 
 // Joins A's end to B's start where input edges between their corners have
 // no offset (an inward offset of an arc of a radius below the distance).
@@ -390,15 +411,9 @@ void join_across_lost_edges(PathChain* a, PathChain* b, double da, double db, co
     const std::optional<CircleCut> cb = ca ? find_circle_cut(b, centre, r, false) : std::nullopt;
     if (!cb)
         return;
-    // The input lies left of the offset: its band is passed round to the
-    // left, counter-clockwise.
-    PathObj* arc = path_arc_new_centre(PathArcCentre{centre, ca->point, cb->point, 1});
-    PathPoint middle{};
-    if (!arc || !path_mid_point(arc, &middle) ||
-        !path_offset_distance_ok_right(around.input, around.distance, options, middle)) {
-        path_free(arc);
+    PathObj* arc = bridge_arc(centre, ca->point, cb->point, options, around);
+    if (!arc)
         return;
-    }
     cut_piece(a, ca->node, ca->param, true);
     cut_piece(b, cb->node, cb->param, false);
     add_corner(a, arc, ca->point, cb->point, options);
@@ -448,23 +463,13 @@ bool join_by_two_circles(PathChain* a, const PathPoint& corner, double da, doubl
     const double off_line = std::sqrt(std::max(0.0, r * r - along_line * along_line));
     const PathPoint x{centre.x + (along_line * dx + off_line * dy) / apart,
                       centre.y + (along_line * dy - off_line * dx) / apart};
-    // The input lies left of the offset: both bands are passed round to the
-    // left, counter-clockwise.
-    PathObj* first_arc = path_arc_new_centre(PathArcCentre{centre, p, x, 1});
-    PathObj* second_arc = path_arc_new_centre(PathArcCentre{corner, x, s, 1});
-    PathPoint m1{};
-    PathPoint m2{};
-    if (!first_arc || !second_arc || !path_mid_point(first_arc, &m1) || !path_mid_point(second_arc, &m2) ||
-        !path_offset_distance_ok_right(around.input, around.distance, options, m1) ||
-        !path_offset_distance_ok_right(around.input, around.distance, options, m2)) {
+    PathObj* first_arc = bridge_arc(centre, p, x, options, around);
+    PathObj* second_arc = first_arc ? bridge_arc(corner, x, s, options, around) : nullptr;
+    if (!second_arc) {
         path_free(first_arc);
-        path_free(second_arc);
         return false;
     }
-    while (a->edges->head) {
-        path_edge_free(static_cast<PathEdge*>(a->edges->head->data));
-        path_list_remove_node(a->edges, a->edges->head);
-    }
+    drop_edges(a);
     add_corner(a, first_arc, p, x, options);
     add_corner(a, second_arc, x, s, options);
     path_chain_update_box(a);
@@ -583,40 +588,32 @@ void join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetS
         return;
     if (!path_vec_unit(t1, &t1) || !path_vec_unit(t2, &t2))
         return;
-    const double m = std::min(da, db);
-    const double v = t1.x * t2.y - t2.x * t1.y;
-    const double w = t1.x * t2.x + t1.y * t2.y;
-    if (!(std::fabs(v) > base)) {
+    if (!(std::fabs(t1.x * t2.y - t2.x * t1.y) > base)) {
         // Parallel ends. A step in the distance along a straight run: the
         // band of the larger distance rounds its end over the step. Ends
         // turned back on each other: a straight edge bridges them.
-        if (w > 0.0)
+        if (t1.x * t2.x + t1.y * t2.y > 0.0)
             join_by_cap(a, b, std::fabs(da), std::fabs(db), q, t1, s, t2, options, around);
         else
             add_line(a, q, s, true);
         return;
     }
     // The corner is a circle of the smaller distance touching both offset
-    // lines, its centre (a - m) from A's line and (b - m) from B's: P3 lies
-    // LA along A's direction from Q, P4 LB back against B's from S. Where
-    // either lies behind its piece's end (a concave corner, or a convex one
-    // of less than a quarter turn), the piece of the larger distance rounds
-    // its end instead.
-    const double la = (db - m + w * (m - da)) / v;
-    const double lb = ((da - m) - (db - m) * w) / v;
-    if (v < 0.0 || la < -base || lb < -base) {
+    // lines, from P3 on A's line to P4 on B's; where there is none, the
+    // piece of the larger distance rounds its end instead.
+    const std::optional<PathSmallerCorner> c = path_offset_smaller_corner(q, t1, s, t2, da, db);
+    if (!c) {
         join_by_cap(a, b, std::fabs(da), std::fabs(db), q, t1, s, t2, options, around);
         return;
     }
-    const PathPoint p3{q.x + la * t1.x, q.y + la * t1.y};
-    const PathPoint p4{s.x - lb * t2.x, s.y - lb * t2.y};
-    if (la > base)
-        add_line(a, q, p3, true);
+    if (c->la > base)
+        add_line(a, q, c->p3, true);
     add_corner(a,
-               std::fabs(db) > std::fabs(da) ? path_arc_new_tangent(p3, t1, p4) : path_arc_new_tangent_end(p3, p4, t2),
-               p3, p4, options);
-    if (lb > base)
-        add_line(all_to_a ? a : b, p4, s, all_to_a);
+               std::fabs(db) > std::fabs(da) ? path_arc_new_tangent(c->p3, t1, c->p4)
+                                             : path_arc_new_tangent_end(c->p3, c->p4, t2),
+               c->p3, c->p4, options);
+    if (c->lb > base)
+        add_line(all_to_a ? a : b, c->p4, s, all_to_a);
 }
 
 }  // namespace
