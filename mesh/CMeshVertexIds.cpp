@@ -159,9 +159,10 @@ bool CMeshVertexIds::BuildFromBits(std::span<const C3DTriangle> triangles)
     bool small[kBatchTriangles * 3];
     for (std::size_t first = 0; first < triangles.size(); first += kBatchTriangles) {
         const std::size_t count = std::min(kBatchTriangles, triangles.size() - first) * 3;
-        if ((m_positions.size() + count) * 2 > m_slots.size()) {
+        // A batch may bring more new positions than one doubling makes room
+        // for (a small mesh of separate triangles): the table never fills.
+        while ((m_positions.size() + count) * 2 > m_slots.size())
             Grow();
-        }
         for (std::size_t c = 0; c < count; ++c) {
             const C3DPoint& p = triangles[first + c / 3].vertices[c % 3];
             small[c] = false;

@@ -162,6 +162,27 @@ TEST(MeshVertexIds, TinyCoordinatesSharingAKeyAreNotExact)
     EXPECT_EQ(ids.Count(), 5u);
 }
 
+TEST(MeshVertexIds, SeparateTrianglesOfEverySmallCountAreNumbered)
+{
+    // Triangles sharing no corner (a soup of facets): a batch then brings
+    // three new positions a triangle, more than the first table holds.
+    for (int n = 1; n <= 70; ++n) {
+        SCOPED_TRACE(n);
+        C3DTriangleArray triangles;
+        for (int i = 0; i < n; ++i) {
+            const float x = static_cast<float>(3 * i);
+            AddTriangle(triangles, {x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0});
+        }
+        CMeshVertexIds ids;
+        ids.Build(triangles.Triangles(), 4);
+        mesh_test::TextNumbers numbers(4);
+        const std::vector<uint32_t> expected = mesh_test::CornerNumbers(triangles, numbers);
+        const auto id = ids.CornerIds();
+        ASSERT_EQ(std::vector<uint32_t>(id.begin(), id.end()), expected);
+        EXPECT_EQ(ids.Count(), static_cast<std::size_t>(3 * n));
+    }
+}
+
 TEST(MeshVertexIds, EdgeCountsEqualTheMapsOnFaultyMeshes)
 {
     struct Case {
