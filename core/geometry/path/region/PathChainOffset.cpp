@@ -19,6 +19,7 @@
 #include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/offset/PathOffset.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/curve/PathSegView.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/base/PathVector.h"
 
@@ -200,6 +201,46 @@ double path_offset_max_in_list(double def, const PathList* list)
 // Copies and caps
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The copies of a run's segments, in chain order: the copies of the edges
+// it explodes into (the same paths and words, flags, convexity and distance;
+// their source the run's own, or the run).
+bool copy_run(const PathEdge* run, double distance, const PathList* overrides, PathList* copy_overrides,
+              PathList* copies)
+{
+    const int32_t k = path_edge_segment_count(run);
+    const bool joined = run->chain && (run->chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
+    double d = distance;
+    const bool own = path_offset_distance_in_list(overrides, run, distance, &d) != nullptr;
+    PathSegReader reader(run->path);
+    PathSegmentEdge segment;
+    for (int32_t j = 0; j < k; ++j) {
+        if (!segment.load(&reader, run, run->direction == -1 ? k - 1 - j : j, joined))
+            return false;
+        PathObj* path = path_clone(segment.path());
+        // The run's word goes with each of its edges, as the explode gives it.
+        path_copy_tag(run->path, path);
+        PathEdge* copy = path ? path_edge_new(nullptr, path, run->direction) : nullptr;
+        if (!copy) {
+            path_free(path);
+            return false;
+        }
+        copy->source = run->source ? run->source : const_cast<PathEdge*>(run);
+        copy->flags = run->flags;
+        copy->convexity = j + 1 < k ? PATH_CORNER_UNKNOWN : run->convexity;
+        if (!path_list_append(copies, copy)) {
+            path_edge_free(copy);
+            return false;
+        }
+        if (own)
+            path_edge_distance_add(copy_overrides, copy, nullptr, d);
+    }
+    return true;
+}
+
+}  // namespace
+
 PathList* path_offset_copy_edges(PathChain* chain, double distance, const PathList* overrides, PathList* copy_overrides)
 {
     if (!chain)
@@ -209,6 +250,13 @@ PathList* path_offset_copy_edges(PathChain* chain, double distance, const PathLi
         return nullptr;
     for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
         const auto* edge = static_cast<const PathEdge*>(n->data);
+        if (path_edge_usable(edge) && edge->path->kind == PATH_POLYLINE) {
+            if (!copy_run(edge, distance, overrides, copy_overrides, copies)) {
+                path_list_free(copies, path_edge_free_data);
+                return nullptr;
+            }
+            continue;
+        }
         PathEdge* copy = path_edge_copy(edge);
         if (!copy || !path_list_append(copies, copy)) {
             path_edge_free(copy);
@@ -726,10 +774,27 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
 // the edges in order as the plain search does, jumping over every run of
 // edges whose boxes lie farther than the current best allows (such edges
 // could only be refused).
+//
+// A polyline edge (a run) stands for the line and arc edges it holds: each of
+// its segments has a place of its own, in chain order, and is shown as the
+// edge the run explodes into (PathSegmentEdge, the same record bit for bit)
+// when a search reads it. The edge of a mark the search answers with stays
+// shown until the next search through the index. The corner and band checks,
+// which walk the places as edges of the chain, read chains without runs only
+// (`covers_edges`).
 struct PathOffsetNearestScope::Index {
     const PathChain* chain = nullptr;
-    int32_t count = 0;
-    std::vector<PathEdge*> edges;
+    int32_t edge_count = 0;        // the chain's, as built
+    int32_t count = 0;             // places
+    std::vector<PathEdge*> edges;  // of each place: a run's own for its segments
+    // With runs: the segment of each place in its polyline's order (-1 for
+    // an edge of its own) and the reader of its run.
+    std::vector<int32_t> segments;
+    std::vector<int32_t> reader_of;
+    mutable std::vector<std::unique_ptr<PathSegReader>> readers;
+    bool joined = false;  // the chain's joints made, as the explode reads it
+    // The run segments the last nearest answer met, shown for its mark.
+    mutable std::vector<std::unique_ptr<PathSegmentEdge>> shown;
     int32_t head_direction = 0;  // of the first edge, as built
     // The edges' boxes grown by the point tolerance, in chain order.
     PathBoxTree boxes;
@@ -766,15 +831,48 @@ struct PathOffsetNearestScope::Index {
     explicit Index(const PathChain* c) : chain(c)
     {
         const double pt = path_tol_point();
-        edges.reserve(c->edges ? static_cast<std::size_t>(c->edges->count) : 0);
-        for (PathNode* n = path_list_first(c->edges); n; n = n->next)
-            edges.push_back(static_cast<PathEdge*>(n->data));
+        joined = (c->flags & PATH_CHAIN_JOINTS_DONE) != 0;
+        edge_count = c->edges ? c->edges->count : 0;
+        std::size_t places = 0;
+        bool runs = false;
+        for (PathNode* n = path_list_first(c->edges); n; n = n->next) {
+            const auto* e = static_cast<const PathEdge*>(n->data);
+            const bool run = path_edge_usable(e) && e->path->kind == PATH_POLYLINE;
+            runs = runs || run;
+            places += run ? static_cast<std::size_t>(path_edge_segment_count(e)) : 1;
+        }
+        edges.reserve(places);
+        if (runs) {
+            segments.reserve(places);
+            reader_of.reserve(places);
+        }
+        for (PathNode* n = path_list_first(c->edges); n; n = n->next) {
+            auto* e = static_cast<PathEdge*>(n->data);
+            if (!runs || !path_edge_usable(e) || e->path->kind != PATH_POLYLINE) {
+                edges.push_back(e);
+                if (runs) {
+                    segments.push_back(-1);
+                    reader_of.push_back(-1);
+                }
+                continue;
+            }
+            // In chain order: a reversed run from its last segment back.
+            const int32_t k = path_edge_segment_count(e);
+            const auto reader = static_cast<int32_t>(readers.size());
+            readers.push_back(std::make_unique<PathSegReader>(e->path));
+            for (int32_t j = 0; j < k; ++j) {
+                edges.push_back(e);
+                segments.push_back(e->direction == -1 ? k - 1 - j : j);
+                reader_of.push_back(reader);
+            }
+        }
         count = static_cast<int32_t>(edges.size());
         if (count > 0 && edges.front())
             head_direction = edges.front()->direction;
         boxes.reset(count);
+        PathSegmentEdge segment;
         for (int32_t i = 0; i < count; ++i) {
-            const PathEdge* e = edges[static_cast<std::size_t>(i)];
+            const PathEdge* e = edge_at(i, &segment);
             if (!path_edge_usable(e))
                 continue;
             PathBox b = e->path->box;
@@ -792,6 +890,20 @@ struct PathOffsetNearestScope::Index {
         boxes.finish();
         size = boxes.leaves();
     }
+
+    // The edge at a place: a run's segment shown in `slot`, null where it
+    // cannot be.
+    PathEdge* edge_at(int32_t i, PathSegmentEdge* slot) const
+    {
+        const auto at = static_cast<std::size_t>(i);
+        PathEdge* e = edges[at];
+        if (segments.empty() || segments[at] < 0)
+            return e;
+        return slot->load(readers[static_cast<std::size_t>(reader_of[at])].get(), e, segments[at], joined)
+                   ? slot->edge()
+                   : nullptr;
+    }
+    bool has_runs() const { return !segments.empty(); }
 
     static double box_distance2(const PathBox& b, const PathPoint& p)
     {
@@ -826,11 +938,17 @@ double probe_distance(const PathEdgeProbe& probe, const PathPoint& p)
 // another, or the same one turned) is searched afresh.
 bool covers(const PathOffsetNearestScope::Index* index, const PathChain* chain)
 {
-    if (!index || index->chain != chain || !chain || !chain->edges || chain->edges->count != index->count ||
+    if (!index || index->chain != chain || !chain || !chain->edges || chain->edges->count != index->edge_count ||
         index->count == 0)
         return false;
     const auto* head = static_cast<const PathEdge*>(chain->edges->head->data);
     return head == index->edges.front() && head && head->direction == index->head_direction;
+}
+
+// The index covers the chain and its places are the chain's edges.
+bool covers_edges(const PathOffsetNearestScope::Index* index, const PathChain* chain)
+{
+    return covers(index, chain) && !index->has_runs();
 }
 
 }  // namespace
@@ -861,8 +979,9 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
     const double slack = kNearestSlack * path_tol_point();
     double best = std::numeric_limits<double>::infinity();
     PathEdgeProbe probe;
+    PathSegmentEdge segment;
     if (index.last >= 0 && index.last < index.count &&
-        path_edge_probe(index.edges[static_cast<std::size_t>(index.last)], point, check_ends, &probe))
+        path_edge_probe(index.edge_at(index.last, &segment), point, check_ends, &probe))
         best = probe_distance(probe, point);
     using Entry = std::pair<double, int32_t>;
     std::vector<Entry>& stack = index.stack;
@@ -884,7 +1003,7 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
             if (i < index.count) {
                 leaves.push_back(PathOffsetNearestScope::Index::Leaf{d2, i, PathEdgeProbe{}});
                 PathEdgeProbe& leaf = leaves.back().probe;
-                const double d = path_edge_probe(index.edges[static_cast<std::size_t>(i)], point, check_ends, &leaf)
+                const double d = path_edge_probe(index.edge_at(i, &segment), point, check_ends, &leaf)
                                      ? probe_distance(leaf, point)
                                      : std::numeric_limits<double>::infinity();
                 if (d < best) {
@@ -924,9 +1043,17 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
         return leaves[static_cast<std::size_t>(x)].place < leaves[static_cast<std::size_t>(y)].place;
     });
     PathNearestState s;
+    std::size_t shown = 0;
     for (int32_t k : near) {
         const auto& leaf = leaves[static_cast<std::size_t>(k)];
-        path_nearest_consider_probe(&s, index.edges[static_cast<std::size_t>(leaf.place)], point, leaf.probe);
+        PathEdge* e = index.edges[static_cast<std::size_t>(leaf.place)];
+        if (index.has_runs() && index.segments[static_cast<std::size_t>(leaf.place)] >= 0) {
+            // Each segment met keeps a record of its own: the mark may name it.
+            if (shown == index.shown.size())
+                index.shown.push_back(std::make_unique<PathSegmentEdge>());
+            e = index.edge_at(leaf.place, index.shown[shown++].get());
+        }
+        path_nearest_consider_probe(&s, e, point, leaf.probe);
     }
     if (!s.found)
         return false;
@@ -955,6 +1082,7 @@ std::optional<bool> path_offset_nearer_than(const PathChain* chain, const PathPo
     stack.clear();
     stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.boxes.node(1), point), 1);
     int32_t looked_at = 0;
+    PathSegmentEdge segment;
     while (!stack.empty()) {
         const auto [d2, node] = stack.back();
         stack.pop_back();
@@ -965,7 +1093,7 @@ std::optional<bool> path_offset_nearer_than(const PathChain* chain, const PathPo
             if (looked_at++ >= most_edges)
                 return std::nullopt;
             PathEdgeProbe probe;
-            if (i < index.count && path_edge_probe(index.edges[static_cast<std::size_t>(i)], point, true, &probe) &&
+            if (i < index.count && path_edge_probe(index.edge_at(i, &segment), point, true, &probe) &&
                 probe_distance(probe, point) < limit)
                 return true;
             continue;
@@ -993,7 +1121,7 @@ void edge_neighbours(const PathChain* chain, const PathEdge* edge, const PathEdg
     *before = nullptr;
     *after = nullptr;
     const bool closed = chain->closed != 0;
-    if (covers(g_nearest, chain)) {
+    if (covers_edges(g_nearest, chain)) {
         const PathOffsetNearestScope::Index& index = *g_nearest;
         int32_t place = -1;
         for (const auto& leaf : index.leaves) {
@@ -1102,7 +1230,7 @@ bool inside_a_corner(const PathChain* chain, double distance, const OffsetSpec* 
         return right_side ? std::fabs(v) : v;
     };
     const bool closed = chain->closed != 0;
-    if (covers(g_nearest, chain)) {
+    if (covers_edges(g_nearest, chain)) {
         const PathOffsetNearestScope::Index& index = *g_nearest;
         if (!index.kites_built || index.kites_distance != distance || index.kites_overrides != overrides ||
             index.kites_right != right_side || index.kites_mode != options->corner_mode) {
@@ -1242,7 +1370,7 @@ bool distances_differ(const OffsetSpec* options, double distance)
 template <typename Visit>
 void edges_within(const PathChain* chain, const PathPoint& point, double reach, Visit visit)
 {
-    if (!covers(g_nearest, chain)) {
+    if (!covers_edges(g_nearest, chain)) {
         for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
             if (!visit(static_cast<const PathEdge*>(n->data)))
                 return;

@@ -7,6 +7,7 @@
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathSegView.h"
 #include "core/geometry/path/intersect/PathIntersect.h"
 #include "core/geometry/path/region/PathChainHits.h"
 #include "core/geometry/path/region/PathChainMeasure.h"
@@ -627,18 +628,50 @@ enum class Resolve {
     Winding,  // the winding number of the raw offset beside every part
 };
 
+// Whether every segment of the polyline edge is straight.
+bool straight_run(const PathEdge* run)
+{
+    const int32_t k = path_edge_segment_count(run);
+    const double base = path_tol_base();
+    PathSegReader reader(run->path);
+    for (int32_t i = 0; i < k; ++i) {
+        PathPoint p0{};
+        PathPoint p1{};
+        double bulge = 0.0;
+        if (!reader.data(i, &p0, &p1, &bulge) || std::fabs(bulge) > base)
+            return false;
+    }
+    return k > 0;
+}
+
 // Whether the raw offset's winding number can decide the chain's offset: a
-// closed chain of straight edges at one distance.
+// closed chain of straight edges (or runs of them) at one distance.
 bool winding_applies(const PathChain* chain, const OffsetSpec* options)
 {
     if (!chain->closed || (options && options->distances && options->distances->count > 0))
         return false;
     for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
         const auto* e = static_cast<const PathEdge*>(n->data);
-        if (!path_edge_usable(e) || e->path->kind != PATH_LINE)
+        if (!path_edge_usable(e) ||
+            (e->path->kind != PATH_LINE && !(e->path->kind == PATH_POLYLINE && straight_run(e))))
             return false;
     }
     return true;
+}
+
+// Whether the chain's runs can stay whole through the winding attempt: its
+// stages read them segment by segment as the edges they explode into, and
+// with round corners nothing there walks the chain's edges one by one.
+bool runs_stay_whole(const PathChain* chain, const OffsetSpec* options)
+{
+    if (options && options->corner_mode != 0)
+        return false;
+    bool runs = false;
+    for (PathNode* n = path_list_first(chain->edges); n && !runs; n = n->next) {
+        const auto* e = static_cast<const PathEdge*>(n->data);
+        runs = path_edge_usable(e) && e->path->kind == PATH_POLYLINE;
+    }
+    return runs && winding_applies(chain, options);
 }
 
 // One offset of the chain into `out` (the largest distance not within the
@@ -882,12 +915,19 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
     // joint: a polyline edge is offset as the line and arc edges it holds.
     // The joints are made first, on the runs' vertex arrays where the chain
     // holds runs: the edges they explode into are those of the exploded
-    // chain with its joints made.
+    // chain with its joints made. The winding attempt reads them in place;
+    // the others explode the runs first.
     path_chain_measure_joints(chain, path_gap_factor() * pt);
-    if (!path_chain_explode_runs(chain))
-        return fail();
     path_chain_update_closed(chain);
+    bool whole = runs_stay_whole(chain, options);
     const double largest = path_offset_max_distance(distance, options);
+    if (!(std::fabs(largest) > pt))
+        whole = false;
+    if (!whole) {
+        if (!path_chain_explode_runs(chain))
+            return fail();
+        path_chain_update_closed(chain);
+    }
     if (!(std::fabs(largest) > pt)) {
         PathChain* copy = path_chain_copy(chain, nullptr, nullptr);
         if (!copy)
@@ -924,6 +964,15 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
         if (offset_attempt(chain, distance, options, largest, out, Resolve::Winding) == PathOffsetStatus::Done)
             return out;
         drop_appended();
+    }
+    if (whole) {
+        // The other attempts read the chain's edges one by one.
+        nearest.reset();
+        if (!path_chain_explode_runs(chain))
+            return fail();
+        path_chain_update_closed(chain);
+        if (largest > 0.0)
+            nearest.emplace(chain);
     }
     PathOffsetStatus result = offset_attempt(chain, distance, options, largest, out, Resolve::Senses);
     if (result == PathOffsetStatus::Failed)

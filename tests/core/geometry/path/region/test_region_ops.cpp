@@ -613,6 +613,71 @@ TEST(RegionOps, OffsetsOfRunsGiveWhatTheirEdgesGive)
     EXPECT_EQ(SegmentsOf(la.list), SegmentsOf(lb.list));
 }
 
+// A comb of straight teeth whose tops are finely sampled, held as one run:
+// concave corners at every tooth's foot, inward offsets that part the teeth.
+Shape FineComb(int teeth, int samples)
+{
+    Shape s;
+    const double pitch = 2.0;
+    const double width = 1.2;
+    std::vector<PathPoint>& pts = s.outer.points;
+    pts.push_back(PathPoint{0.0, 0.0});
+    pts.push_back(PathPoint{pitch * teeth, 0.0});
+    for (int t = teeth - 1; t >= 0; --t) {
+        const double x0 = pitch * t;
+        pts.push_back(PathPoint{x0 + width, 2.0});
+        for (int k = 0; k <= samples; ++k) {
+            const double x = x0 + width - width * k / samples;
+            pts.push_back(PathPoint{x, 6.0 + 0.3 * std::sin(3.0 * x)});
+        }
+        pts.push_back(PathPoint{x0, 2.0});
+    }
+    s.outer.bulges.assign(pts.size(), 0.0);
+    return s;
+}
+
+// Outlines of straight edges held as runs keep them whole through the
+// offsets that the winding decides (round corners, one distance): the
+// results are those of the same outlines with their runs exploded first,
+// segment for segment and word for word, with the same outcome, and the
+// input still holds runs. Lobed rings, with small holes, and fine combs
+// offset both ways, some far enough to part teeth or close holes.
+TEST(RegionOps, OffsetsKeepingRunsWholeGiveWhatExplodedRunsGive)
+{
+    std::vector<Shape> shapes{Lobed(4000), FineComb(12, 40)};
+    Shape holed = Lobed(4000);
+    for (int h = 0; h < 3; ++h) {
+        Contour hole;
+        for (int i = 0; i < 300; ++i) {
+            const double a = 2.0 * path_test::kPi * i / 300;
+            hole.points.push_back(PathPoint{-15.0 + 15.0 * h + 4.0 * std::cos(a), 2.0 + 3.0 * std::sin(a)});
+        }
+        hole.bulges.assign(hole.points.size(), 0.0);
+        holed.holes.push_back(reversed(hole));
+    }
+    shapes.push_back(holed);
+    int kept = 0;
+    for (std::size_t k = 0; k < shapes.size(); ++k) {
+        for (const double d : {0.5, -0.5, 2.5, -2.5, 6.0}) {
+            const std::string what = "shape " + std::to_string(k) + ", distance " + std::to_string(d);
+            RegionPtr runs{RunRegionOf(shapes[k], 1)};
+            RegionPtr exploded{path_region_copy(runs.get())};
+            for (PathNode* c = path_list_first(exploded->chains); c; c = c->next)
+                ASSERT_TRUE(path_chain_explode_runs(static_cast<PathChain*>(c->data)));
+            PathOffsetStatus sa = PathOffsetStatus::Failed;
+            PathOffsetStatus sb = PathOffsetStatus::Failed;
+            const RegionList la{path_region_offset(runs.get(), d, nullptr, nullptr, &sa)};
+            const RegionList lb{path_region_offset(exploded.get(), d, nullptr, nullptr, &sb)};
+            EXPECT_EQ(sa, sb) << what;
+            EXPECT_EQ(SegmentsOf(la.list), SegmentsOf(lb.list)) << what;
+            kept += EdgesOf(*runs) < EdgesOf(*exploded) ? 1 : 0;
+        }
+    }
+    // The comb's shallow inward offset is decided by the crossing senses,
+    // which read the runs exploded.
+    EXPECT_EQ(kept, 14);
+}
+
 // Offsets and Booleans on four threads at once, each at its own base
 // tolerance, give what each gives alone; the process-wide tolerances are
 // left as they were.
