@@ -793,7 +793,9 @@ struct PathOffsetNearestScope::Index {
     std::vector<int32_t> reader_of;
     mutable std::vector<std::unique_ptr<PathSegReader>> readers;
     bool joined = false;  // the chain's joints made, as the explode reads it
-    // The run segments the last nearest answer met, shown for its mark.
+    // The run segment a search probes, and those the last nearest answer
+    // met, shown for its mark.
+    mutable PathSegmentEdge probed;
     mutable std::vector<std::unique_ptr<PathSegmentEdge>> shown;
     int32_t head_direction = 0;  // of the first edge, as built
     // The edges' boxes grown by the point tolerance, in chain order.
@@ -833,28 +835,21 @@ struct PathOffsetNearestScope::Index {
         const double pt = path_tol_point();
         joined = (c->flags & PATH_CHAIN_JOINTS_DONE) != 0;
         edge_count = c->edges ? c->edges->count : 0;
-        std::size_t places = 0;
-        bool runs = false;
-        for (PathNode* n = path_list_first(c->edges); n; n = n->next) {
-            const auto* e = static_cast<const PathEdge*>(n->data);
-            const bool run = path_edge_usable(e) && e->path->kind == PATH_POLYLINE;
-            runs = runs || run;
-            places += run ? static_cast<std::size_t>(path_edge_segment_count(e)) : 1;
-        }
-        edges.reserve(places);
-        if (runs) {
-            segments.reserve(places);
-            reader_of.reserve(places);
-        }
+        edges.reserve(static_cast<std::size_t>(edge_count));
         for (PathNode* n = path_list_first(c->edges); n; n = n->next) {
             auto* e = static_cast<PathEdge*>(n->data);
-            if (!runs || !path_edge_usable(e) || e->path->kind != PATH_POLYLINE) {
+            if (!path_edge_usable(e) || e->path->kind != PATH_POLYLINE) {
                 edges.push_back(e);
-                if (runs) {
+                if (!segments.empty()) {
                     segments.push_back(-1);
                     reader_of.push_back(-1);
                 }
                 continue;
+            }
+            if (segments.empty()) {
+                // The first run: the places before it are edges of their own.
+                segments.assign(edges.size(), -1);
+                reader_of.assign(edges.size(), -1);
             }
             // In chain order: a reversed run from its last segment back.
             const int32_t k = path_edge_segment_count(e);
@@ -870,9 +865,8 @@ struct PathOffsetNearestScope::Index {
         if (count > 0 && edges.front())
             head_direction = edges.front()->direction;
         boxes.reset(count);
-        PathSegmentEdge segment;
         for (int32_t i = 0; i < count; ++i) {
-            const PathEdge* e = edge_at(i, &segment);
+            const PathEdge* e = segments.empty() ? edges[static_cast<std::size_t>(i)] : edge_at(i, &probed);
             if (!path_edge_usable(e))
                 continue;
             PathBox b = e->path->box;
@@ -979,9 +973,8 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
     const double slack = kNearestSlack * path_tol_point();
     double best = std::numeric_limits<double>::infinity();
     PathEdgeProbe probe;
-    PathSegmentEdge segment;
     if (index.last >= 0 && index.last < index.count &&
-        path_edge_probe(index.edge_at(index.last, &segment), point, check_ends, &probe))
+        path_edge_probe(index.edge_at(index.last, &index.probed), point, check_ends, &probe))
         best = probe_distance(probe, point);
     using Entry = std::pair<double, int32_t>;
     std::vector<Entry>& stack = index.stack;
@@ -1003,7 +996,7 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
             if (i < index.count) {
                 leaves.push_back(PathOffsetNearestScope::Index::Leaf{d2, i, PathEdgeProbe{}});
                 PathEdgeProbe& leaf = leaves.back().probe;
-                const double d = path_edge_probe(index.edge_at(i, &segment), point, check_ends, &leaf)
+                const double d = path_edge_probe(index.edge_at(i, &index.probed), point, check_ends, &leaf)
                                      ? probe_distance(leaf, point)
                                      : std::numeric_limits<double>::infinity();
                 if (d < best) {
@@ -1082,7 +1075,6 @@ std::optional<bool> path_offset_nearer_than(const PathChain* chain, const PathPo
     stack.clear();
     stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.boxes.node(1), point), 1);
     int32_t looked_at = 0;
-    PathSegmentEdge segment;
     while (!stack.empty()) {
         const auto [d2, node] = stack.back();
         stack.pop_back();
@@ -1093,7 +1085,7 @@ std::optional<bool> path_offset_nearer_than(const PathChain* chain, const PathPo
             if (looked_at++ >= most_edges)
                 return std::nullopt;
             PathEdgeProbe probe;
-            if (i < index.count && path_edge_probe(index.edge_at(i, &segment), point, true, &probe) &&
+            if (i < index.count && path_edge_probe(index.edge_at(i, &index.probed), point, true, &probe) &&
                 probe_distance(probe, point) < limit)
                 return true;
             continue;

@@ -661,8 +661,9 @@ bool winding_applies(const PathChain* chain, const OffsetSpec* options)
 
 // Whether the chain's runs can stay whole through the winding attempt: its
 // stages read them segment by segment as the edges they explode into, and
-// with round corners nothing there walks the chain's edges one by one.
-bool runs_stay_whole(const PathChain* chain, const OffsetSpec* options)
+// with round corners nothing there walks the chain's edges one by one. The
+// closed flag is brought up to date where the chain holds runs.
+bool runs_stay_whole(PathChain* chain, const OffsetSpec* options)
 {
     if (options && options->corner_mode != 0)
         return false;
@@ -671,7 +672,10 @@ bool runs_stay_whole(const PathChain* chain, const OffsetSpec* options)
         const auto* e = static_cast<const PathEdge*>(n->data);
         runs = path_edge_usable(e) && e->path->kind == PATH_POLYLINE;
     }
-    return runs && winding_applies(chain, options);
+    if (!runs)
+        return false;
+    path_chain_update_closed(chain);
+    return winding_applies(chain, options);
 }
 
 // One offset of the chain into `out` (the largest distance not within the
@@ -918,11 +922,8 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
     // chain with its joints made. The winding attempt reads them in place;
     // the others explode the runs first.
     path_chain_measure_joints(chain, path_gap_factor() * pt);
-    path_chain_update_closed(chain);
-    bool whole = runs_stay_whole(chain, options);
     const double largest = path_offset_max_distance(distance, options);
-    if (!(std::fabs(largest) > pt))
-        whole = false;
+    const bool whole = std::fabs(largest) > pt && runs_stay_whole(chain, options);
     if (!whole) {
         if (!path_chain_explode_runs(chain))
             return fail();
