@@ -216,7 +216,10 @@ bool copy_run(const PathEdge* run, double distance, const PathList* overrides, P
     PathSegReader reader(run->path);
     PathSegmentEdge segment;
     for (int32_t j = 0; j < k; ++j) {
-        if (!segment.load(&reader, run, run->direction == -1 ? k - 1 - j : j, joined))
+        // An inner line after a line is shown by its ends alone (its box that
+        // of its two vertices, as the explode's joined lines have it).
+        const int32_t i = run->direction == -1 ? k - 1 - j : j;
+        if (!segment.load_inner_line(&reader, i) && !segment.load(&reader, run, i, joined))
             return false;
         PathObj* path = path_clone(segment.path());
         // The run's word goes with each of its edges, as the explode gives it.
@@ -865,11 +868,28 @@ struct PathOffsetNearestScope::Index {
         if (count > 0 && edges.front())
             head_direction = edges.front()->direction;
         boxes.reset(count);
+        const double base = path_tol_base();
         for (int32_t i = 0; i < count; ++i) {
-            const PathEdge* e = segments.empty() ? edges[static_cast<std::size_t>(i)] : edge_at(i, &probed);
-            if (!path_edge_usable(e))
-                continue;
-            PathBox b = e->path->box;
+            const auto at = static_cast<std::size_t>(i);
+            PathBox b{};
+            PathPoint p0{};
+            PathPoint p1{};
+            if (segments.empty() || segments[at] < 0) {
+                const PathEdge* e = edges[at];
+                if (!path_edge_usable(e))
+                    continue;
+                b = e->path->box;
+            } else if (path_run_inner_straight(readers[static_cast<std::size_t>(reader_of[at])].get(), segments[at],
+                                               base, &p0, &p1)) {
+                // The box of the line it explodes into: its two vertices'.
+                path_box_of_point(&b, p0);
+                path_box_add_point(&b, p1);
+            } else {
+                const PathEdge* e = edge_at(i, &probed);
+                if (!path_edge_usable(e))
+                    continue;
+                b = e->path->box;
+            }
             if (!path_box_finite(b)) {
                 const double inf = std::numeric_limits<double>::infinity();
                 b = PathBox{-inf, -inf, inf, inf};
