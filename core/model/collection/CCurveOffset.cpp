@@ -62,7 +62,8 @@ bool IsEmpty(const PathList* list)
 // The offset loops of a polyline path at the current tolerances.
 ChainListPtr OffsetLoops(const PathObj* p, double d)
 {
-    PathChain* chain = path_chain_from_polyline(nullptr, p);
+    // Held as runs: an offset the winding decides reads them in place.
+    PathChain* chain = path_chain_from_polyline(nullptr, p, PathRuns::Keep);
     if (!chain)
         return nullptr;
     ChainListPtr out(path_chain_offset(chain, d, nullptr, nullptr, nullptr));

@@ -91,7 +91,8 @@ RegionPtr SourceOf(CCurve& region)
     bool outline = true;
     for (const PathObj* b : boundaries) {
         PathObjPtr clean(b ? CleanBoundary(b) : nullptr);
-        PathChain* chain = clean ? path_chain_from_polyline(nullptr, clean.get()) : nullptr;
+        // Held as runs: an offset the winding decides reads them in place.
+        PathChain* chain = clean ? path_chain_from_polyline(nullptr, clean.get(), PathRuns::Keep) : nullptr;
         if (!chain) {
             if (outline)
                 break;

@@ -1634,10 +1634,31 @@ void path_chain_split_at_repeated_points(PathChain* chain, double tolerance, std
         split_at_repeated_points(chain, tolerance, loops);
 }
 
-PathChain* path_chain_from_polyline(PathRegion* owner, const PathObj* polyline)
+PathChain* path_chain_from_polyline(PathRegion* owner, const PathObj* polyline, PathRuns runs)
 {
     if (!polyline || polyline->kind != PATH_POLYLINE)
         return nullptr;
+    if (runs == PathRuns::Keep) {
+        // A copy chained as a run, with no word, as the segments below have
+        // none; where it does not give one chain, the segments.
+        PathList* one = path_list_new();
+        PathObj* copy = one ? path_clone(polyline) : nullptr;
+        if (copy)
+            copy->tag = 0;
+        if (copy && path_list_append(one, copy)) {
+            PathList* chains = build_all(owner, one, nullptr, false, 10.0 * path_tol_point(), false, runs);
+            path_list_free(one, path_free);
+            if (chains && chains->count == 1) {
+                auto* chain = static_cast<PathChain*>(chains->head->data);
+                path_list_delete(chains);
+                return chain;
+            }
+            path_list_free(chains, path_chain_free_data);
+        } else {
+            path_free(copy);
+            path_list_delete(one);
+        }
+    }
     PathList* segments = path_poly_explode(polyline, nullptr);
     if (!segments)
         return nullptr;

@@ -821,3 +821,57 @@ TEST_F(ChainRunsTest, RunsKeptForTheChainingReadAsThePathsExplode)
             path_free(path);
     }
 }
+
+// A drawn polyline chained as a run explodes into the chain of its segments:
+// closed rings of lines, with arcs, with a vertex doubled, with its last
+// vertex a hair off the first, in several vertex blocks, and an open line.
+TEST_F(ChainRunsTest, PolylineChainedAsARunExplodesIntoItsSegmentsChain)
+{
+    auto ring_of = [](int n, double bulge, double off) {
+        std::vector<PathVertex> v;
+        for (int i = 0; i <= n; ++i) {
+            const double a = 2.0 * path_test::kPi * (i % n) / n;
+            const double r = 10.0 + 0.7 * std::sin(5.0 * a);
+            v.push_back(PathVertex{r * std::cos(a), r * std::sin(a), i % 3 == 0 ? bulge : 0.0});
+        }
+        v.back().bulge = 0.0;
+        v.back().x += off;
+        return v;
+    };
+    struct Shape {
+        const char* name;
+        std::vector<std::vector<PathVertex>> blocks;
+        bool run;  // the chain keeps a run (arcs and doubled vertices split it up)
+    };
+    std::vector<PathVertex> doubled = ring_of(40, 0.0, 0.0);
+    doubled.insert(doubled.begin() + 7, doubled[7]);
+    std::vector<PathVertex> open = ring_of(30, 0.0, 0.0);
+    open.resize(20);
+    const std::vector<PathVertex> long_ring = ring_of(3000, 0.0, 0.0);
+    const Shape shapes[] = {
+        {"lines", {ring_of(200, 0.0, 0.0)}, true},
+        {"lines and arcs", {ring_of(60, 0.2, 0.0)}, false},
+        {"doubled vertex", {doubled}, false},
+        {"closing vertex off", {ring_of(50, 0.0, 1e-9)}, true},
+        {"blocks",
+         {std::vector<PathVertex>(long_ring.begin(), long_ring.begin() + 1001),
+          std::vector<PathVertex>(long_ring.begin() + 1000, long_ring.end())},
+         true},
+        {"open", {open}, true},
+    };
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        PathObj* path = path_test::multi_block_polyline(s.blocks);
+        ASSERT_TRUE(path);
+        path->tag = 77;
+        ChainPtr runs{path_chain_from_polyline(nullptr, path, PathRuns::Keep)};
+        ChainPtr exploded{path_chain_from_polyline(nullptr, path)};
+        path_free(path);
+        ASSERT_TRUE(runs);
+        ASSERT_TRUE(exploded);
+        EXPECT_EQ(polyline_edges(runs.get()) > 0, s.run);
+        EXPECT_EQ(runs->closed, exploded->closed);
+        ASSERT_TRUE(path_chain_explode_runs(runs.get()));
+        EXPECT_EQ(compare(runs.get(), exploded.get(), Boxes::Compare), "");
+    }
+}
