@@ -226,6 +226,11 @@ bool CStlSolid::ReadText(CStlTextStream& in, std::string* failure)
                 return fail(start, "a facet needs three \"vertex\" lines");
             if (ReadThreeNumbers(std::string_view(line).substr(7), v) < 3)
                 return fail(start, "a vertex needs three finite numbers");
+            // A binary file holds floats: a coordinate beyond them could be
+            // read but never written back.
+            for (const double c : v)
+                if (std::fabs(c) > std::numeric_limits<float>::max())
+                    return fail(start, "a vertex coordinate lies beyond the range of an STL file's numbers");
             corner = C3DPoint(v[0], v[1], v[2]);
         }
         if (!FindKeywordLine(in, line, "endloop") || !FindKeywordLine(in, line, "endfacet"))

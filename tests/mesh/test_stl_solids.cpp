@@ -506,6 +506,8 @@ TEST(StlReading, RefusedInputsAndTheirReasons)
     const std::string missingVertex = ReadBytes(Fixture("facet_missing_vertex.stl"));
     std::string textNan = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex nan 0 0\nvertex 0 1 0\n"
                           "endloop\nendfacet\nendsolid t\n";
+    std::string textHuge = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 4e38 0\n"
+                           "endloop\nendfacet\nendsolid t\n";
     struct Case {
         const char* name;
         std::string bytes;
@@ -519,6 +521,8 @@ TEST(StlReading, RefusedInputsAndTheirReasons)
         {"a facet missing a vertex", missingVertex,
          "as text, line 13: a facet needs three \"vertex\" lines; as binary"},
         {"a text NaN", textNan, "as text, line 5: a vertex needs three finite numbers"},
+        {"a text coordinate beyond floats", textHuge,
+         "as text, line 6: a vertex coordinate lies beyond the range of an STL file's numbers"},
         {"shorter than a header", std::string(50, ' '), "shorter than the 84 bytes"},
     };
     for (const auto& c : cases) {
