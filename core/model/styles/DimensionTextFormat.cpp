@@ -96,6 +96,10 @@ std::string IntText(const char* format, long value)
 // part is not carried.
 std::string FractionText(double f, int16_t precision)
 {
+    // A value too large for its whole part to be carried (TruncToLong) comes
+    // here whole: it has no fraction to show.
+    if (!(std::fabs(f) < 1.0))
+        return std::string();
     const int p = std::clamp<int>(precision, 0, kMaxFractionPrecision);
     long d = static_cast<long>(std::trunc(std::pow(2.0, p)));
     long n = static_cast<long>(std::trunc(f * static_cast<double>(d) + kFractionBias));

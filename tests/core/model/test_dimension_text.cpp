@@ -68,6 +68,17 @@ TEST(LinearNumberFormat, UnknownFormatLeavesTextUnchanged)
     EXPECT_EQ(out, "kept");
 }
 
+TEST(LinearNumberFormat, HugeValuesShowNoFraction)
+{
+    // Far beyond the whole parts the fractional formats carry.
+    for (const double value : {1e20, -1e20, 1.02768e249})
+        for (const int16_t format : {3, 4}) {
+            std::string out;
+            FormatLinearNumber(value, format, 4, '.', false, false, false, false, out);
+            EXPECT_EQ(out.find('/'), std::string::npos) << value << " " << format << ": " << out;
+        }
+}
+
 TEST(LinearNumberFormat, RoundToIncrement)
 {
     EXPECT_DOUBLE_EQ(RoundToIncrement(12.26, 0.25), 12.25);
