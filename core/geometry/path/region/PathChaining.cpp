@@ -1634,11 +1634,19 @@ void path_chain_split_at_repeated_points(PathChain* chain, double tolerance, std
         split_at_repeated_points(chain, tolerance, loops);
 }
 
+namespace {
+
+// A polyline of fewer segments is chained as its segments even where runs are
+// kept: the run would save little and its chaining costs more.
+constexpr int32_t kShortestKeptRun = 256;
+
+}  // namespace
+
 PathChain* path_chain_from_polyline(PathRegion* owner, const PathObj* polyline, PathRuns runs)
 {
     if (!polyline || polyline->kind != PATH_POLYLINE)
         return nullptr;
-    if (runs == PathRuns::Keep) {
+    if (runs == PathRuns::Keep && path_poly_range_segments(polyline) >= kShortestKeptRun) {
         // A copy chained as a run, with no word, as the segments below have
         // none; where it does not give one chain, the segments.
         PathList* one = path_list_new();

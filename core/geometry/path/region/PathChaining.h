@@ -70,7 +70,8 @@ PathEdge* path_chain_attach_path(PathChain* chain, PathObj* path, int32_t end_co
 
 // A chain of copies of the polyline's segments (null when the path is no
 // polyline or nothing could be chained); the polyline is not consumed. With
-// `runs` kept the chain holds them as runs, which explode into that chain.
+// `runs` kept the chain of a long polyline holds them as runs, which explode
+// into that chain.
 PathChain* path_chain_from_polyline(PathRegion* owner, const PathObj* polyline, PathRuns runs = PathRuns::Explode);
 
 // Moves the chain's paths, in edge order, to the end of the list and frees

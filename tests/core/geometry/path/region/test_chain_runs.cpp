@@ -824,7 +824,8 @@ TEST_F(ChainRunsTest, RunsKeptForTheChainingReadAsThePathsExplode)
 
 // A drawn polyline chained as a run explodes into the chain of its segments:
 // closed rings of lines, with arcs, with a vertex doubled, with its last
-// vertex a hair off the first, in several vertex blocks, and an open line.
+// vertex a hair off the first, in several vertex blocks, an open line, and a
+// ring too short to be kept as a run.
 TEST_F(ChainRunsTest, PolylineChainedAsARunExplodesIntoItsSegmentsChain)
 {
     auto ring_of = [](int n, double bulge, double off) {
@@ -843,21 +844,22 @@ TEST_F(ChainRunsTest, PolylineChainedAsARunExplodesIntoItsSegmentsChain)
         std::vector<std::vector<PathVertex>> blocks;
         bool run;  // the chain keeps a run (arcs and doubled vertices split it up)
     };
-    std::vector<PathVertex> doubled = ring_of(40, 0.0, 0.0);
+    std::vector<PathVertex> doubled = ring_of(400, 0.0, 0.0);
     doubled.insert(doubled.begin() + 7, doubled[7]);
-    std::vector<PathVertex> open = ring_of(30, 0.0, 0.0);
-    open.resize(20);
+    std::vector<PathVertex> open = ring_of(600, 0.0, 0.0);
+    open.resize(300);
     const std::vector<PathVertex> long_ring = ring_of(3000, 0.0, 0.0);
     const Shape shapes[] = {
-        {"lines", {ring_of(200, 0.0, 0.0)}, true},
-        {"lines and arcs", {ring_of(60, 0.2, 0.0)}, false},
+        {"lines", {ring_of(400, 0.0, 0.0)}, true},
+        {"lines and arcs", {ring_of(600, 0.2, 0.0)}, false},
         {"doubled vertex", {doubled}, false},
-        {"closing vertex off", {ring_of(50, 0.0, 1e-9)}, true},
+        {"closing vertex off", {ring_of(500, 0.0, 1e-9)}, true},
         {"blocks",
          {std::vector<PathVertex>(long_ring.begin(), long_ring.begin() + 1001),
           std::vector<PathVertex>(long_ring.begin() + 1000, long_ring.end())},
          true},
         {"open", {open}, true},
+        {"short", {ring_of(100, 0.0, 0.0)}, false},
     };
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.name);
