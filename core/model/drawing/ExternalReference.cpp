@@ -275,7 +275,11 @@ void ReloadXref(CCurve& c, const std::string& basePath)
         }
     }
     d->Curves().TransformAll(d->GetTransform());
-    UpdateXrefOutline(c);
+    // A drawing that did not load leaves the outline the reference had (read
+    // with it from the host's file): an empty one would be written, and the
+    // reference dropped as a failed one when the host is read again.
+    if (d->loaded || !c.GetPath(1))
+        UpdateXrefOutline(c);
 }
 
 void UnloadXref(CCurve& c)

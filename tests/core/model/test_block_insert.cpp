@@ -509,6 +509,37 @@ TEST_F(ExternalReferenceTest, TransformsReloadIntoPlaceAndOverlaysDrawOnlyAtTheT
     EXPECT_TRUE(device.Calls().empty());
 }
 
+TEST_F(ExternalReferenceTest, AReferenceWhoseFileIsMissingSurvivesSavingAndReopening)
+{
+    // The referenced file goes missing between sessions: the host opened
+    // without it (the prompt declined) and saved keeps the reference, its
+    // outline where it was, for the day the file is back.
+    const std::string part = Save("gone/part.vk1", [](CQVKCurves& c) { AddLine(c, {0, 0}, {4, 2}); });
+    const std::string host = Save("gone/host.vk1", [&](CQVKCurves& c) {
+        CCurve* ref = c.AddNewCurve(nullptr);
+        MakeXref(*ref, part, XrefPathType::Full, XrefType::Attachment, XrefPlacement{{10, 0}}, "");
+    });
+    std::filesystem::remove(part);
+    TestReporter().answer = false;
+    CRect2D outline;
+    for (int session = 0; session < 2; ++session) {
+        SCOPED_TRACE(session);
+        CCadDrawing d;
+        d.Attach("", nullptr);
+        ASSERT_NE(d.LoadFile(host, true, false), 0);
+        ASSERT_EQ(d.curves->GetSize(), 1);
+        CCurve* ref = d.curves->GetAt(0);
+        ASSERT_EQ(ref->kind, CurveKind::Xref);
+        EXPECT_EQ(GetXrefCurves(*ref)->GetSize(), 0);
+        EXPECT_EQ(GetXrefData(*ref)->path, part);
+        const CRect2D box = ref->GetExtents();
+        EXPECT_NEAR(box.left, 10.0, kEps);
+        EXPECT_NEAR(box.right, 14.0, kEps);
+        if (session == 0)
+            EXPECT_TRUE(d.SaveFile(host, false));
+    }
+}
+
 TEST_F(ExternalReferenceTest, SavedLayerStatesLieOverEveryReload)
 {
     const std::string part = Save("layers.vk1", [](CQVKCurves& c) {
