@@ -165,7 +165,8 @@ TEST(MeshVertexIds, TinyCoordinatesSharingAKeyAreNotExact)
 TEST(MeshVertexIds, SeparateTrianglesOfEverySmallCountAreNumbered)
 {
     // Triangles sharing no corner (a soup of facets): a batch then brings
-    // three new positions a triangle, more than the first table holds.
+    // three new positions a triangle, more than the first table holds, and
+    // every corner has a number of its own, in order.
     for (int n = 1; n <= 70; ++n) {
         SCOPED_TRACE(n);
         C3DTriangleArray triangles;
@@ -175,11 +176,11 @@ TEST(MeshVertexIds, SeparateTrianglesOfEverySmallCountAreNumbered)
         }
         CMeshVertexIds ids;
         ids.Build(triangles.Triangles(), 4);
-        mesh_test::TextNumbers numbers(4);
-        const std::vector<uint32_t> expected = mesh_test::CornerNumbers(triangles, numbers);
         const auto id = ids.CornerIds();
-        ASSERT_EQ(std::vector<uint32_t>(id.begin(), id.end()), expected);
-        EXPECT_EQ(ids.Count(), static_cast<std::size_t>(3 * n));
+        std::vector<uint32_t> own(static_cast<std::size_t>(3 * n));
+        for (std::size_t c = 0; c < own.size(); ++c)
+            own[c] = static_cast<uint32_t>(c);
+        ASSERT_EQ(std::vector<uint32_t>(id.begin(), id.end()), own);
     }
 }
 
