@@ -60,8 +60,25 @@ int ReadThreeNumbers(std::string_view text, double out[3])
         if (pos < text.size() && text[pos] == '+')
             ++pos;
         double v = 0.0;
-        const auto [end, ec] = std::from_chars(text.data() + pos, text.data() + text.size(), v);
-        if ((ec != std::errc() && ec != std::errc::result_out_of_range) || !std::isfinite(v))
+        auto [end, ec] = std::from_chars(text.data() + pos, text.data() + text.size(), v);
+        if (ec == std::errc::result_out_of_range) {
+            // Beyond a double: too small reads as zero, too large is no
+            // finite number (the parse leaves either as it found it).
+            long double wide = 0.0L;
+            const auto [wide_end, wide_ec] = std::from_chars(text.data() + pos, text.data() + text.size(), wide);
+            if (wide_ec != std::errc() && wide_ec != std::errc::result_out_of_range)
+                break;
+            v = wide_ec == std::errc() ? static_cast<double>(wide) : 0.0;
+            if (wide_ec == std::errc::result_out_of_range && wide_end > text.data() + pos) {
+                // Even a long double does not hold it: its digits decide.
+                const std::string_view token(text.data() + pos, static_cast<std::size_t>(wide_end - text.data() - pos));
+                const std::size_t e = token.find_first_of("eE");
+                const bool tiny = e != std::string_view::npos && e + 1 < token.size() && token[e + 1] == '-';
+                v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+            }
+            ec = std::errc();
+        }
+        if (ec != std::errc() || !std::isfinite(v))
             break;
         out[count++] = v;
         pos = static_cast<std::size_t>(end - text.data());

@@ -508,6 +508,8 @@ TEST(StlReading, RefusedInputsAndTheirReasons)
                           "endloop\nendfacet\nendsolid t\n";
     std::string textHuge = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 4e38 0\n"
                            "endloop\nendfacet\nendsolid t\n";
+    std::string textBeyondDoubles = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1e400 0 0\n"
+                                    "vertex 0 1 0\nendloop\nendfacet\nendsolid t\n";
     struct Case {
         const char* name;
         std::string bytes;
@@ -521,6 +523,7 @@ TEST(StlReading, RefusedInputsAndTheirReasons)
         {"a facet missing a vertex", missingVertex,
          "as text, line 13: a facet needs three \"vertex\" lines; as binary"},
         {"a text NaN", textNan, "as text, line 5: a vertex needs three finite numbers"},
+        {"a text coordinate beyond doubles", textBeyondDoubles, "as text, line 5: a vertex needs three finite numbers"},
         {"a text coordinate beyond floats", textHuge,
          "as text, line 6: a vertex coordinate lies beyond the range of an STL file's numbers"},
         {"shorter than a header", std::string(50, ' '), "shorter than the 84 bytes"},
@@ -543,6 +546,13 @@ TEST(StlReading, RefusedInputsAndTheirReasons)
     // A success clears the reason.
     EXPECT_TRUE(file.Read(Fixture("cube10.stl")));
     EXPECT_TRUE(file.ReadFailure().empty());
+    // A coordinate below the smallest double reads as zero.
+    CStlFile tiny;
+    ASSERT_TRUE(tiny.ReadBytes("solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 1e-400 0\n"
+                               "vertex 0 1 0\nendloop\nendfacet\nendsolid t\n",
+                               "tiny", "tiny.stl"));
+    ASSERT_EQ(tiny.solids.size(), 1u);
+    EXPECT_EQ(tiny.solids[0]->triangles[0]->vertices[1].y, 0.0);
 }
 
 TEST(StlReading, FirstPartOnlyAsksNothing)
