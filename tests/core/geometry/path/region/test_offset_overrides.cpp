@@ -707,7 +707,11 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
     // corners; a tooth's top and right side at 0.1, its corner with its left
     // side rounded at 0.1 and crossing the round end of the next tooth's
     // band, the gap between them (its bottom at 0.1) filled by the bands of
-    // their sides.
+    // their sides. Teeth whose tops or sides at 0.1 and 0.5 meet at corners
+    // rounded by the smaller distance, near another such corner across a
+    // gap: a crossing on one lies where the larger band of the other would
+    // reach with a round end, which the corner rounded by the smaller
+    // distance takes the place of.
     struct Case {
         const char* name;
         Contour contour;
@@ -722,6 +726,10 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
         {"slot", a_slot, OffsetSide::Inward, {{0, 0.5}, {25, 0.5}}},
         {"comb", a_comb, OffsetSide::Outward, {{17, 0.5}, {19, 0.5}}},
         {"comb", a_comb, OffsetSide::Outward, {{5, 0.1}, {6, 0.1}, {8, 0.1}}},
+        {"comb", a_comb, OffsetSide::Outward, {{7, 0.1}, {9, 0.5}}},
+        {"comb", a_comb, OffsetSide::Outward, {{15, 0.5}, {17, 0.1}}},
+        {"comb", a_comb, OffsetSide::Outward, {{6, 0.5}, {10, 0.1}, {12, 0.5}}},
+        {"comb", a_comb, OffsetSide::Inward, {{13, 0.5}, {14, 0.1}, {15, 0.5}}},
     };
     region_geos::Geos geos;
     for (const Case& k : cases) {
