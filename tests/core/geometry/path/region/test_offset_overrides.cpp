@@ -711,7 +711,10 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
     // rounded by the smaller distance, near another such corner across a
     // gap: a crossing on one lies where the larger band of the other would
     // reach with a round end, which the corner rounded by the smaller
-    // distance takes the place of.
+    // distance takes the place of. Inwards, the bar's bottom and a gap's
+    // bottom at 0.5 close the bar under the gap: their offsets run back along
+    // each other, and the corner rounding the gap's bottom into the tooth's
+    // side leaves that stretch touching the bottom's offset.
     struct Case {
         const char* name;
         Contour contour;
@@ -730,6 +733,8 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
         {"comb", a_comb, OffsetSide::Outward, {{15, 0.5}, {17, 0.1}}},
         {"comb", a_comb, OffsetSide::Outward, {{6, 0.5}, {10, 0.1}, {12, 0.5}}},
         {"comb", a_comb, OffsetSide::Inward, {{13, 0.5}, {14, 0.1}, {15, 0.5}}},
+        {"comb", a_comb, OffsetSide::Inward, {{0, 0.5}, {4, 0.5}}},
+        {"comb", a_comb, OffsetSide::Inward, {{0, 0.5}, {2, 0.1}, {8, 0.5}}},
     };
     region_geos::Geos geos;
     for (const Case& k : cases) {
