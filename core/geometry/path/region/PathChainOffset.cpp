@@ -1236,21 +1236,36 @@ bool distances_differ(const OffsetSpec* options, double distance)
     return false;
 }
 
+// An edge of the chain and those before and after it (null at an open
+// chain's ends).
+struct EdgeAt {
+    const PathEdge* edge;
+    const PathEdge* before;
+    const PathEdge* after;
+};
+
 // Calls `visit` with every edge of the chain that may lie within `reach` of
 // the point (through the active scope's index when it covers the chain,
 // else every edge) until it answers false.
 template <typename Visit>
 void edges_within(const PathChain* chain, const PathPoint& point, double reach, Visit visit)
 {
+    const bool closed = chain->closed != 0;
     if (!covers(g_nearest, chain)) {
         for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
-            if (!visit(static_cast<const PathEdge*>(n->data)))
+            const PathNode* p = n->prev ? n->prev : (closed ? chain->edges->tail : nullptr);
+            const PathNode* q = n->next ? n->next : (closed ? chain->edges->head : nullptr);
+            if (!visit(EdgeAt{static_cast<const PathEdge*>(n->data),
+                              p ? static_cast<const PathEdge*>(p->data) : nullptr,
+                              q ? static_cast<const PathEdge*>(q->data) : nullptr}))
                 return;
         }
         return;
     }
     const PathOffsetNearestScope::Index& index = *g_nearest;
     const double reach2 = reach * reach;
+    const int32_t count = index.count;
+    auto at = [&](int32_t i) { return index.edges[static_cast<std::size_t>((i + count) % count)]; };
     std::vector<std::pair<double, int32_t>> stack;
     stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.boxes.node(1), point), 1);
     while (!stack.empty()) {
@@ -1260,7 +1275,8 @@ void edges_within(const PathChain* chain, const PathPoint& point, double reach, 
             continue;
         if (node >= index.size) {
             const int32_t i = node - index.size;
-            if (i < index.count && !visit(index.edges[static_cast<std::size_t>(i)]))
+            if (i < count && !visit(EdgeAt{at(i), i > 0 || closed ? at(i - 1) : nullptr,
+                                           i + 1 < count || closed ? at(i + 1) : nullptr}))
                 return;
             continue;
         }
@@ -1359,9 +1375,10 @@ double own_distance(const OffsetSpec* options, const PathEdge* e, double distanc
 // joint that the join rounds by the smaller distance has no round cap: the
 // corner there bounds the band, and a point past that end and outside the
 // corner is out of this band (infinity).
-double band_gap(const PathChain* chain, const PathEdge* e, double distance, const OffsetSpec* options,
-                const PathPoint& point, bool right_side, const PathEdgeProbe& probe)
+double band_gap(const EdgeAt& at, double distance, const OffsetSpec* options, const PathPoint& point, bool right_side,
+                const PathEdgeProbe& probe)
 {
+    const PathEdge* e = at.edge;
     const double own = own_distance(options, e, distance, right_side);
     const double reach = probe_distance(probe, point);
     if (probe.projected || e->path->kind != PATH_LINE)
@@ -1371,10 +1388,7 @@ double band_gap(const PathChain* chain, const PathEdge* e, double distance, cons
     if (!path_edge_start_point(e, &a) || !path_edge_end_point(e, &b))
         return reach - std::fabs(own);
     const bool at_end = path_point_dist2(b, point) < path_point_dist2(a, point);
-    const PathEdge* before = nullptr;
-    const PathEdge* after = nullptr;
-    edge_neighbours(chain, e, &before, &after);
-    const PathEdge* other = at_end ? after : before;
+    const PathEdge* other = at_end ? at.after : at.before;
     if (!other)
         return reach - std::fabs(own);
     const double d_other = own_distance(options, other, distance, right_side);
@@ -1400,12 +1414,13 @@ bool on_band_outline(const PathChain* chain, double distance, const OffsetSpec* 
     const double largest = std::fabs(path_offset_max_in_list(distance, options->distances));
     bool inside = false;
     bool on = false;
-    edges_within(chain, point, largest + 2.0 * pt, [&](const PathEdge* e) {
+    edges_within(chain, point, largest + 2.0 * pt, [&](const EdgeAt& at) {
+        const PathEdge* e = at.edge;
         PathEdgeProbe probe;
         if (!path_edge_usable(e) || !path_edge_probe(e, point, true, &probe))
             return true;
         const double d = own_distance(options, e, distance, right_side);
-        const double gap = band_gap(chain, e, distance, options, point, right_side, probe);
+        const double gap = band_gap(at, distance, options, point, right_side, probe);
         if (gap < -pt) {
             inside = true;
             return false;
@@ -1446,12 +1461,9 @@ bool on_smaller_corner(const PathChain* chain, double distance, const OffsetSpec
     };
     const PathEdge* corner_a = nullptr;
     const PathEdge* corner_b = nullptr;
-    edges_within(chain, point, largest + 2.0 * pt, [&](const PathEdge* a) {
-        const PathEdge* before = nullptr;
-        const PathEdge* b = nullptr;
-        if (!path_edge_usable(a) || a->path->kind != PATH_LINE)
-            return true;
-        edge_neighbours(chain, a, &before, &b);
+    edges_within(chain, point, largest + 2.0 * pt, [&](const EdgeAt& at) {
+        const PathEdge* a = at.edge;
+        const PathEdge* b = at.after;
         const std::optional<SmallerCornerAt> c = smaller_corner_at(a, b, own_distance(options, a, distance, right_side),
                                                                    own_distance(options, b, distance, right_side));
         if (!c)
@@ -1471,11 +1483,12 @@ bool on_smaller_corner(const PathChain* chain, double distance, const OffsetSpec
     if (!corner_a)
         return false;
     bool inside = false;
-    edges_within(chain, point, largest + 2.0 * pt, [&](const PathEdge* e) {
+    edges_within(chain, point, largest + 2.0 * pt, [&](const EdgeAt& at) {
+        const PathEdge* e = at.edge;
         PathEdgeProbe probe;
         if (e == corner_a || e == corner_b || !path_edge_usable(e) || !path_edge_probe(e, point, true, &probe))
             return true;
-        inside = band_gap(chain, e, distance, options, point, right_side, probe) < -pt;
+        inside = band_gap(at, distance, options, point, right_side, probe) < -pt;
         return !inside;
     });
     return !inside;
