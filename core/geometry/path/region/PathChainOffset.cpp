@@ -1521,6 +1521,34 @@ bool path_offset_distance_ok_right(const PathChain* chain, double distance, cons
     return distance_check(chain, distance, options, point, true);
 }
 
+double path_offset_round_end_at_right(const PathChain* chain, double distance, const OffsetSpec* options,
+                                      const PathPoint& joint)
+{
+    const double pt = path_tol_point();
+    double largest = 0.0;
+    edges_within(chain, joint, pt, [&](const EdgeAt& at) {
+        PathPoint p{};
+        const PathEdge* e = at.edge;
+        if (!path_edge_usable(e))
+            return true;
+        // The pair whose joint this is: the edge and the one after it at its
+        // end, the one before it and the edge at its start.
+        for (const bool at_end : {false, true}) {
+            const PathEdge* other = at_end ? at.after : at.before;
+            if (!other || !(at_end ? path_edge_end_point(e, &p) : path_edge_start_point(e, &p)) ||
+                std::hypot(p.x - joint.x, p.y - joint.y) > pt)
+                continue;
+            const double de = own_distance(options, e, distance, true);
+            const double d_other = own_distance(options, other, distance, true);
+            if (at_end ? smaller_corner_at(e, other, de, d_other) : smaller_corner_at(other, e, d_other, de))
+                continue;
+            largest = std::max({largest, de, d_other});
+        }
+        return true;
+    });
+    return largest;
+}
+
 bool path_offset_on_smaller_corner_right(const PathChain* chain, double distance, const OffsetSpec* options,
                                          const PathPoint& point)
 {

@@ -116,6 +116,13 @@ struct PathSmallerCorner {
 };
 std::optional<PathSmallerCorner> path_offset_smaller_corner(const PathPoint& q, const PathPoint& t1, const PathPoint& s,
                                                             const PathPoint& t2, double da, double db);
+// The largest distance of the round ends that the bands of the chain's edges
+// have about the point, a joint of the chain: of every pair of edges meeting
+// there but those whose corner the join rounds by the smaller distance (see
+// path_offset_on_smaller_corner_right); 0 where no joint lies there. The
+// chain turned as for path_offset_distance_ok_right.
+double path_offset_round_end_at_right(const PathChain* chain, double distance, const OffsetSpec* options,
+                                      const PathPoint& joint);
 // Whether the point lies on the corner that the join of two pieces rounds by
 // the smaller distance, inside the band of the larger one (straight edges of
 // different distances at a convex corner of a quarter turn or more), the

@@ -419,6 +419,47 @@ void join_across_lost_edges(PathChain* a, PathChain* b, double da, double db, co
     add_corner(a, arc, ca->point, cb->point, options);
 }
 
+// Joins A's end to B's start at a concave corner of the offset (the turn to
+// the right) where the joint is shared with another corner of the input
+// whose edges' bands end there in a circle larger than both distances (two
+// outlines touching at a corner): that circle bounds the offset about the
+// joint, though neither piece makes a cap. Both pieces end inside it; each
+// is cut where it leaves the circle, and an arc of the circle (or its corner
+// points) bridges the cuts, taken only where its middle lies at the distance
+// from the input. False (nothing changed) where that does not hold.
+bool join_by_shared_circle(PathChain* a, PathChain* b, double da, double db, const OffsetSpec* options,
+                           const OffsetJoin& around)
+{
+    if (!around.input || !a || !b || !a->edges || !b->edges || a->edges->count == 0 || b->edges->count == 0)
+        return false;
+    PathPoint q{};
+    PathPoint s{};
+    PathPoint t1{};
+    PathPoint t2{};
+    if (!path_chain_end_eval(a, &q, &t1) || !path_chain_start_eval(b, &s, &t2) || !path_vec_unit(t1, &t1) ||
+        !path_vec_unit(t2, &t2) || !(t1.x * t2.y - t1.y * t2.x < -path_tol_base()))
+        return false;
+    const PathPoint corner{q.x - da * t1.y, q.y + da * t1.x};
+    const PathPoint other{s.x - db * t2.y, s.y + db * t2.x};
+    if (std::hypot(corner.x - other.x, corner.y - other.y) > path_gap_factor() * path_tol_point())
+        return false;
+    const double r = path_offset_round_end_at_right(around.input, around.distance, options, corner);
+    if (!(r > std::max(da, db) + path_tol_point()) || !(std::hypot(q.x - corner.x, q.y - corner.y) < r) ||
+        !(std::hypot(s.x - corner.x, s.y - corner.y) < r))
+        return false;
+    const std::optional<CircleCut> ca = find_circle_cut(a, corner, r, true);
+    const std::optional<CircleCut> cb = ca ? find_circle_cut(b, corner, r, false) : std::nullopt;
+    if (!cb)
+        return false;
+    PathObj* arc = bridge_arc(corner, ca->point, cb->point, options, around);
+    if (!arc)
+        return false;
+    cut_piece(a, ca->node, ca->param, true);
+    cut_piece(b, cb->node, cb->param, false);
+    add_corner(a, arc, ca->point, cb->point, options);
+    return true;
+}
+
 // Joins A's end to B's start where A, of the smaller distance `da`, lies
 // wholly inside both the circle of B's distance about their corner (radius
 // db) and the circle that the join before A left the piece before it
@@ -694,8 +735,10 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
                 if (pb == tail)
                     pair.after_b = offsets->head;
             }
-            join_pieces(pa, pb, piece_distance(piece_overrides, pa, d), piece_distance(piece_overrides, pb, d), options,
-                        false, pair);
+            const double da = piece_distance(piece_overrides, pa, d);
+            const double db = piece_distance(piece_overrides, pb, d);
+            if (!join_by_shared_circle(pa, pb, da, db, options, pair))
+                join_pieces(pa, pb, da, db, options, false, pair);
         }
         if (chain->closed && offsets->count > 1) {
             auto* pa = static_cast<PathChain*>(offsets->tail->data);
@@ -708,8 +751,10 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
             // What the join would put before the first piece goes after the
             // last one: the offset's ends are read at the first piece's
             // start, which must stay on an offset edge, at its distance.
-            join_pieces(pa, pb, piece_distance(piece_overrides, pa, d), piece_distance(piece_overrides, pb, d), options,
-                        true, pair);
+            const double da = piece_distance(piece_overrides, pa, d);
+            const double db = piece_distance(piece_overrides, pb, d);
+            if (!join_by_shared_circle(pa, pb, da, db, options, pair))
+                join_pieces(pa, pb, da, db, options, true, pair);
         }
         // A piece the joins left empty (wholly inside a band, its bridge
         // nothing) goes.

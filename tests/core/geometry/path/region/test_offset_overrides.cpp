@@ -600,13 +600,20 @@ std::vector<int> even_stretches(int n, int count)
     return first;
 }
 
+// Two squares of side 2, the second's corner on the first's: the outline
+// passes their shared corner twice (sides 1 and 2, then 5 and 6).
+Contour corners_touching()
+{
+    return polygon_contour(
+        {{0.0, 0.0}, {2.0, 0.0}, {2.0, 2.0}, {4.0, 2.0}, {4.0, 4.0}, {2.0, 4.0}, {2.0, 2.0}, {0.0, 2.0}});
+}
+
 std::vector<BandShape> band_shapes()
 {
     const Contour l = polygon_contour({{0.0, 0.0}, {5.0, 0.0}, {5.0, 1.3}, {1.3, 1.3}, {1.3, 4.0}, {0.0, 4.0}});
     const Contour u = polygon_contour(
         {{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {2.7, 4.0}, {2.7, 1.2}, {1.3, 1.2}, {1.3, 4.0}, {0.0, 4.0}});
-    const Contour touching = polygon_contour(
-        {{0.0, 0.0}, {2.0, 0.0}, {2.0, 2.0}, {4.0, 2.0}, {4.0, 4.0}, {2.0, 4.0}, {2.0, 2.0}, {0.0, 2.0}});
+    const Contour touching = corners_touching();
     return {
         {"rectangle", rectangle(6.0, 4.0, 0.0), 2.0, Spread::PerEdge, {}, 24, kBothSides},
         {"turned rectangle", rectangle(5.0, 1.5, 0.4), 1.0, Spread::PerEdge, {}, 24, kBothSides},
@@ -714,7 +721,10 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
     // distance takes the place of. Inwards, the bar's bottom and a gap's
     // bottom at 0.5 close the bar under the gap: their offsets run back along
     // each other, and the corner rounding the gap's bottom into the tooth's
-    // side leaves that stretch touching the bottom's offset.
+    // side leaves that stretch touching the bottom's offset. Outwards from
+    // two squares touching at a corner, the sides at 0.1 on one side of it
+    // and 0.3 or 0.5 on the other: the larger band's round end about the
+    // shared corner bounds the offset between the smaller ones.
     struct Case {
         const char* name;
         Contour contour;
@@ -723,6 +733,7 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
     };
     const Contour a_slot = slot(6.0, 1.0, 24);
     const Contour a_comb = comb(5, 0.9, 0.55, 2.0);
+    const Contour touching = corners_touching();
     const Case cases[] = {
         {"slot", a_slot, OffsetSide::Outward, {{46, 0.5}, {49, 0.5}}},
         {"slot", a_slot, OffsetSide::Inward, {{49, 0.5}}},
@@ -735,6 +746,8 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
         {"comb", a_comb, OffsetSide::Inward, {{13, 0.5}, {14, 0.1}, {15, 0.5}}},
         {"comb", a_comb, OffsetSide::Inward, {{0, 0.5}, {4, 0.5}}},
         {"comb", a_comb, OffsetSide::Inward, {{0, 0.5}, {2, 0.1}, {8, 0.5}}},
+        {"corners touching", touching, OffsetSide::Outward, {{5, 0.1}, {6, 0.1}}},
+        {"corners touching", touching, OffsetSide::Outward, {{1, 0.5}, {5, 0.1}}},
     };
     region_geos::Geos geos;
     for (const Case& k : cases) {
