@@ -622,7 +622,7 @@ std::vector<BandShape> band_shapes()
         {"slot", slot(6.0, 1.0, 24), 1.0, Spread::PerStretch, slot_stretches(24), 24, kBothSides},
         {"narrow slot", slot(3.0, 0.35, 40), 0.5, Spread::PerStretch, slot_stretches(40), 24, kBothSides},
         {"comb", comb(5, 0.9, 0.55, 2.0), 1.0, Spread::PerEdge, {}, 16, kBothSides},
-        {"corners touching", touching, 1.0, Spread::PerEdge, {}, 16, {OffsetSide::Inward}},
+        {"corners touching", touching, 1.0, Spread::PerEdge, {}, 16, kBothSides},
         {"lobed outline", smooth(2000, 4.0, 0.15, 5, 1.0), 1.0, Spread::PerStretch, even_stretches(2000, 6), 2,
          kBothSides},
         {"ellipse", smooth(2400, 3.0, 0.0, 0, 2.0), 1.0, Spread::PerStretch, even_stretches(2400, 6), 2, kBothSides},
