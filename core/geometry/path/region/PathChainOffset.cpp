@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -162,6 +163,20 @@ bool add_spike_corner(PathChain* piece, const PathEdge* e1, const PathEdge* e2, 
 // Distances
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The distance an entry (null for none) gives beside the default.
+double entry_distance(const EdgeDistance* found, double def)
+{
+    if (!found)
+        return def;
+    if (std::fabs(def) > path_tol_point())
+        return std::copysign(std::fabs(found->distance), def);
+    return found->distance;
+}
+
+}  // namespace
+
 EdgeDistance* path_offset_distance_in_list(const PathList* list, const void* key, double def, double* distance)
 {
     EdgeDistance* found = nullptr;
@@ -172,14 +187,8 @@ EdgeDistance* path_offset_distance_in_list(const PathList* list, const void* key
             break;
         }
     }
-    if (distance) {
-        if (!found)
-            *distance = def;
-        else if (std::fabs(def) > path_tol_point())
-            *distance = std::copysign(std::fabs(found->distance), def);
-        else
-            *distance = found->distance;
-    }
+    if (distance)
+        *distance = entry_distance(found, def);
     return found;
 }
 
@@ -761,6 +770,11 @@ struct PathOffsetNearestScope::Index {
     mutable const PathList* kites_overrides = nullptr;
     mutable std::vector<Kite> kites;
     mutable PathBoxIndex kite_index;
+    // The entry of each edge in the last list of distances asked (null for
+    // none), by place, built on first use.
+    mutable const PathList* entries_list = nullptr;
+    mutable int32_t entries_count = -1;
+    mutable std::vector<const EdgeDistance*> entries;
     mutable std::vector<int32_t> kite_candidates;
 
     explicit Index(const PathChain* c) : chain(c)
@@ -1237,11 +1251,12 @@ bool distances_differ(const OffsetSpec* options, double distance)
 }
 
 // An edge of the chain and those before and after it (null at an open
-// chain's ends).
+// chain's ends); its place in the active scope's index, -1 outside one.
 struct EdgeAt {
     const PathEdge* edge;
     const PathEdge* before;
     const PathEdge* after;
+    int32_t place = -1;
 };
 
 // Calls `visit` with every edge of the chain that may lie within `reach` of
@@ -1276,7 +1291,7 @@ void edges_within(const PathChain* chain, const PathPoint& point, double reach, 
         if (node >= index.size) {
             const int32_t i = node - index.size;
             if (i < count && !visit(EdgeAt{at(i), i > 0 || closed ? at(i - 1) : nullptr,
-                                           i + 1 < count || closed ? at(i + 1) : nullptr}))
+                                           i + 1 < count || closed ? at(i + 1) : nullptr, i}))
                 return;
             continue;
         }
@@ -1363,11 +1378,46 @@ std::optional<double> smaller_corner_gap(const SmallerCornerAt& c, const PathPoi
 }
 
 // The own distance of an edge, as the chain's distances are read: by
-// magnitude on the right side.
-double own_distance(const OffsetSpec* options, const PathEdge* e, double distance, bool right_side)
+// magnitude on the right side. An edge at a place of the active scope's
+// index (`place`, else -1) is read from the index's table of the entries.
+double own_distance(const OffsetSpec* options, const PathEdge* e, double distance, bool right_side, int32_t place = -1)
 {
-    const double d = lookup(options ? options->distances : nullptr, e, distance);
+    const PathList* list = options ? options->distances : nullptr;
+    double d = distance;
+    if (place >= 0 && g_nearest) {
+        const PathOffsetNearestScope::Index& index = *g_nearest;
+        const int32_t count = list ? list->count : 0;
+        if (index.entries_list != list || index.entries_count != count) {
+            std::unordered_map<const void*, const EdgeDistance*> first;
+            for (PathNode* n = path_list_first(list); n; n = n->next) {
+                const auto* entry = static_cast<const EdgeDistance*>(n->data);
+                if (entry)
+                    first.emplace(entry->key, entry);
+            }
+            index.entries.assign(index.edges.size(), nullptr);
+            for (std::size_t i = 0; i < index.edges.size(); ++i) {
+                const auto found = first.find(index.edges[i]);
+                if (found != first.end())
+                    index.entries[i] = found->second;
+            }
+            index.entries_list = list;
+            index.entries_count = count;
+        }
+        d = entry_distance(index.entries[static_cast<std::size_t>(place)], distance);
+    } else {
+        d = lookup(list, e, distance);
+    }
     return right_side ? std::fabs(d) : d;
+}
+
+// The place of the edge `step` on from the edge's in the active scope's
+// index, -1 outside one.
+int32_t place_on(const EdgeAt& at, int32_t step)
+{
+    if (at.place < 0 || !g_nearest || g_nearest->count == 0)
+        return -1;
+    const int32_t count = g_nearest->count;
+    return ((at.place + step) % count + count) % count;
 }
 
 // How far the point lies outside the band of the edge at its own distance,
@@ -1379,7 +1429,7 @@ double band_gap(const EdgeAt& at, double distance, const OffsetSpec* options, co
                 const PathEdgeProbe& probe)
 {
     const PathEdge* e = at.edge;
-    const double own = own_distance(options, e, distance, right_side);
+    const double own = own_distance(options, e, distance, right_side, at.place);
     const double reach = probe_distance(probe, point);
     if (probe.projected || e->path->kind != PATH_LINE)
         return reach - std::fabs(own);
@@ -1391,7 +1441,7 @@ double band_gap(const EdgeAt& at, double distance, const OffsetSpec* options, co
     const PathEdge* other = at_end ? at.after : at.before;
     if (!other)
         return reach - std::fabs(own);
-    const double d_other = own_distance(options, other, distance, right_side);
+    const double d_other = own_distance(options, other, distance, right_side, place_on(at, at_end ? 1 : -1));
     const std::optional<SmallerCornerAt> c =
         at_end ? smaller_corner_at(e, other, own, d_other) : smaller_corner_at(other, e, d_other, own);
     if (!c)
@@ -1419,7 +1469,7 @@ bool on_band_outline(const PathChain* chain, double distance, const OffsetSpec* 
         PathEdgeProbe probe;
         if (!path_edge_usable(e) || !path_edge_probe(e, point, true, &probe))
             return true;
-        const double d = own_distance(options, e, distance, right_side);
+        const double d = own_distance(options, e, distance, right_side, at.place);
         const double gap = band_gap(at, distance, options, point, right_side, probe);
         if (gap < -pt) {
             inside = true;
@@ -1464,8 +1514,9 @@ bool on_smaller_corner(const PathChain* chain, double distance, const OffsetSpec
     edges_within(chain, point, largest + 2.0 * pt, [&](const EdgeAt& at) {
         const PathEdge* a = at.edge;
         const PathEdge* b = at.after;
-        const std::optional<SmallerCornerAt> c = smaller_corner_at(a, b, own_distance(options, a, distance, right_side),
-                                                                   own_distance(options, b, distance, right_side));
+        const std::optional<SmallerCornerAt> c =
+            smaller_corner_at(a, b, own_distance(options, a, distance, right_side, at.place),
+                              own_distance(options, b, distance, right_side, place_on(at, 1)));
         if (!c)
             return true;
         const PathPoint r{point.x - c->centre.x, point.y - c->centre.y};
@@ -1494,6 +1545,33 @@ bool on_smaller_corner(const PathChain* chain, double distance, const OffsetSpec
     return !inside;
 }
 
+// Whether the band of some edge holds the point (band_gap) on the edge's
+// offset side, where its foot lies inside the edge.
+bool inside_a_band(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point,
+                   bool right_side)
+{
+    const double pt = path_tol_point();
+    const double largest = std::fabs(path_offset_max_in_list(distance, options ? options->distances : nullptr));
+    bool inside = false;
+    edges_within(chain, point, largest + 2.0 * pt, [&](const EdgeAt& at) {
+        PathEdgeProbe probe;
+        if (!path_edge_usable(at.edge) || !path_edge_probe(at.edge, point, true, &probe))
+            return true;
+        if (!(band_gap(at, distance, options, point, right_side, probe) < -pt))
+            return true;
+        PathPoint f{};
+        PathPoint t{};
+        if (probe.projected && path_edge_eval_at(at.edge, probe.param, &f, &t)) {
+            const double d = own_distance(options, at.edge, distance, right_side, at.place);
+            if (!(((point.x - f.x) * t.y - (point.y - f.y) * t.x) * d > 0.0))
+                return true;
+        }
+        inside = true;
+        return false;
+    });
+    return inside;
+}
+
 // At the distance from the chain, and with sharp or bevelled corners
 // outside every corner: where corners overlap (two tips pointing at each other across a
 // notch, or the tips of a hole that shrinks away), the parts inside another
@@ -1513,6 +1591,12 @@ bool distance_check(const PathChain* chain, double distance, const OffsetSpec* o
 bool path_offset_distance_ok(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point)
 {
     return distance_check(chain, distance, options, point, false);
+}
+
+bool path_offset_inside_bands(const PathChain* chain, double distance, const OffsetSpec* options,
+                              const PathPoint& point)
+{
+    return inside_a_band(chain, distance, options, point, false);
 }
 
 bool path_offset_distance_ok_right(const PathChain* chain, double distance, const OffsetSpec* options,
@@ -1538,8 +1622,8 @@ double path_offset_round_end_at_right(const PathChain* chain, double distance, c
             if (!other || !(at_end ? path_edge_end_point(e, &p) : path_edge_start_point(e, &p)) ||
                 std::hypot(p.x - joint.x, p.y - joint.y) > pt)
                 continue;
-            const double de = own_distance(options, e, distance, true);
-            const double d_other = own_distance(options, other, distance, true);
+            const double de = own_distance(options, e, distance, true, at.place);
+            const double d_other = own_distance(options, other, distance, true, place_on(at, at_end ? 1 : -1));
             if (at_end ? smaller_corner_at(e, other, de, d_other) : smaller_corner_at(other, e, d_other, de))
                 continue;
             largest = std::max({largest, de, d_other});

@@ -64,6 +64,11 @@ int32_t path_offset_edge_path(const PathObj* path, double distance, const Offset
 // `count`; 4 are given when a sharp corner is asked of an arc of half a turn
 // or more; 0 for other kinds.
 int32_t path_arc_corner_points(const PathObj* path, int32_t count, PathPoint* points);
+// Whether the point lies inside the band of some edge of the chain, nearer
+// to it than its own distance and, beside the edge, on its offset side (past
+// a joint that the join rounds by the smaller distance, inside that corner).
+bool path_offset_inside_bands(const PathChain* chain, double distance, const OffsetSpec* options,
+                              const PathPoint& point);
 // Whether the point lies at the offset distance from the chain.
 bool path_offset_distance_ok(const PathChain* chain, double distance, const OffsetSpec* options,
                              const PathPoint& point);

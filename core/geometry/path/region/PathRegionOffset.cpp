@@ -804,6 +804,7 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
         path_chain_reverse(chain);
 
     PathChain* origin = chain->origin ? chain->origin : chain;
+    const bool checks_every_edge = overrides && overrides->count > 0 && (!options || options->corner_mode == 0);
     int32_t dropped_open = 0;
     int32_t kept = 0;
     bool unassembled = false;
@@ -838,6 +839,18 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
                 keep = path_edge_mid_point(static_cast<const PathEdge*>(e->data), &p) &&
                        path_offset_distance_ok(chain, distance, options, p);
             }
+        }
+        if (keep && checks_every_edge) {
+            // With distances per edge, joins and crossings the pieces could
+            // not make right can close a loop through the inside of the
+            // offset: a result with the middle of an edge inside a band is
+            // no part of it, and the offset is not made.
+            for (PathNode* e = path_list_first(r->edges); e && keep; e = e->next) {
+                PathPoint p{};
+                keep = !path_edge_mid_point(static_cast<const PathEdge*>(e->data), &p) ||
+                       !path_offset_inside_bands(chain, distance, options, p);
+            }
+            unassembled = unassembled || !keep;
         }
         if (keep && shrinks) {
             const auto known = areas.find(r);

@@ -580,7 +580,7 @@ struct BandShape {
     Spread spread;
     std::vector<int> stretches;  // the first edge of each, for PerStretch
     int seeds;
-    std::vector<OffsetSide> sides;  // offset at random distances
+    std::vector<OffsetSide> sides;  // agreeing with the bands at random distances
 };
 
 const std::vector<OffsetSide> kBothSides{OffsetSide::Outward, OffsetSide::Inward};
@@ -623,6 +623,10 @@ std::vector<BandShape> band_shapes()
         {"narrow slot", slot(3.0, 0.35, 40), 0.5, Spread::PerStretch, slot_stretches(40), 24, kBothSides},
         {"comb", comb(5, 0.9, 0.55, 2.0), 1.0, Spread::PerEdge, {}, 16, kBothSides},
         {"corners touching", touching, 1.0, Spread::PerEdge, {}, 16, kBothSides},
+        // The outline follows the round ends of three or more pieces in a
+        // row, which the joins of two pieces do not make: both sides fail.
+        {"slot, a distance per chord", slot(6.0, 1.0, 24), 1.0, Spread::PerEdge, {}, 8, {}},
+        {"narrow slot, a distance per chord", slot(3.0, 0.35, 40), 0.5, Spread::PerEdge, {}, 8, {}},
         {"lobed outline", smooth(2000, 4.0, 0.15, 5, 1.0), 1.0, Spread::PerStretch, even_stretches(2000, 6), 2,
          kBothSides},
         {"ellipse", smooth(2400, 3.0, 0.0, 0, 2.0), 1.0, Spread::PerStretch, even_stretches(2400, 6), 2, kBothSides},
@@ -651,12 +655,15 @@ std::vector<double> random_distances(std::mt19937& rng, const BandShape& s, std:
     return d;
 }
 
-// Our offset beside the bands' one: done, the same area, little apart.
+// Our offset beside the bands' one: done, the same area, little apart. With
+// `may_fail`, an offset not done is no fault, as long as it says so.
 void expect_like_bands(const region_geos::Geos& geos, const Contour& c, const std::vector<double>& distances,
-                       OffsetSide side, const std::string& what)
+                       OffsetSide side, const std::string& what, bool may_fail = false)
 {
     BandOffset ours;
     offset_by_edges(c, distances, side, &ours);
+    if (may_fail && ours.status != PathOffsetStatus::Done)
+        return;
     EXPECT_EQ(ours.status, PathOffsetStatus::Done) << what;
     const region_geos::Geos::GeomPtr ref = band_offset(geos, c, distances, side);
     ASSERT_TRUE(ref) << what;
@@ -763,15 +770,18 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
 
 TEST_F(OffsetOverridesGeosTest, RandomDistancesPerEdgeAgreeWithBands)
 {
+    // The sides a shape's `sides` leave out may fail, but must say so: a
+    // result they give as done agrees with the bands all the same.
     region_geos::Geos geos;
     for (const BandShape& s : band_shapes()) {
         for (int seed = 1; seed <= s.seeds; ++seed) {
-            for (OffsetSide side : s.sides) {
+            for (OffsetSide side : kBothSides) {
                 std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
                 std::string what = std::string(s.name) + " seed " + std::to_string(seed) +
                                    (side == OffsetSide::Outward ? " out" : " in");
                 const std::vector<double> d = random_distances(rng, s, &what);
-                expect_like_bands(geos, s.contour, d, side, what);
+                const bool asserted = std::find(s.sides.begin(), s.sides.end(), side) != s.sides.end();
+                expect_like_bands(geos, s.contour, d, side, what, !asserted);
             }
         }
     }
