@@ -345,6 +345,10 @@ bool cut_at_circle(PathChain* chain, const PathPoint& centre, double r, bool at_
         passed.push_back(at);
         at = piece;
         c = find_circle_cut(piece, centre, r, at_end, &crossed);
+        // A piece wholly outside the circle ends the search.
+        PathPoint p{};
+        if (!c && !crossed && !(path_chain_start_point(piece, &p) && std::hypot(p.x - centre.x, p.y - centre.y) < r))
+            break;
     }
     if (!c)
         return false;
@@ -368,6 +372,8 @@ struct OffsetJoin {
     // Null for none.
     PathNode* before_a = nullptr;
     PathNode* after_b = nullptr;
+    // The pieces' own distances (by piece_distance).
+    const PathList* piece_overrides = nullptr;
 };
 
 // The arc about the centre from one point to the other, counter-clockwise
@@ -460,38 +466,61 @@ bool join_by_shared_circle(PathChain* a, PathChain* b, double da, double db, con
     return true;
 }
 
-// Joins A's end to B's start where A, of the smaller distance `da`, lies
-// wholly inside both the circle of B's distance about their corner (radius
-// db) and the circle that the join before A left the piece before it
-// ending on (of that piece's larger distance, about A's first corner): the
-// two circles cross beyond A, neither piece beside it crosses the other's
-// circle, and the offset's outline between them is the first circle up to
-// the crossing and the second one on. A gives way to the two arcs (or their
-// corner points), taken only where the middle of each lies at the distance
-// from the input. False (nothing changed) where that does not hold.
+// Joins A's end to B's start where A, of the smaller distance `da`, and the
+// pieces before it up to the first that does not lie wholly inside the
+// circle of B's distance about their corner (radius db) lie inside it, the
+// first of them inside the circle that the piece before them ends on (of
+// that piece's larger distance, about their first corner): the two circles
+// cross beyond them, the piece before does not cross the first one, and the
+// offset's outline between them is the first circle up to the crossing and
+// the second one on. The pieces give way to the two arcs (or their corner
+// points), taken only where the middle of each lies at the distance from the
+// input. False (nothing changed) where that does not hold.
 bool join_by_two_circles(PathChain* a, const PathPoint& corner, double da, double db, const PathPoint& s,
                          const OffsetSpec* options, const OffsetJoin& around)
 {
-    PathChain* before = around.before_a ? static_cast<PathChain*>(around.before_a->data) : nullptr;
-    if (!around.input || !before || before == a || !before->edges || before->edges->count == 0)
+    if (!around.input)
         return false;
+    // The pieces wholly inside the circle about the corner, back from A, and
+    // the first one not.
+    std::vector<PathChain*> inside{a};
+    PathChain* before = nullptr;
+    bool crossed = false;
+    for (PathNode* n = around.before_a; n; n = n->prev) {
+        auto* piece = static_cast<PathChain*>(n->data);
+        if (!piece || piece == a)
+            return false;
+        if (!piece->edges || piece->edges->count == 0)
+            continue;
+        PathPoint start{};
+        if (find_circle_cut(piece, corner, db, true, &crossed) || crossed || !path_chain_start_point(piece, &start) ||
+            !(std::hypot(start.x - corner.x, start.y - corner.y) < db)) {
+            before = piece;
+            break;
+        }
+        inside.push_back(piece);
+    }
+    if (!before || !before->edges || before->edges->count == 0)
+        return false;
+    PathChain* first_in = inside.back();
+    const double d_first = inside.size() == 1 ? da : piece_distance(around.piece_overrides, first_in, around.distance);
     const double pt = path_tol_point();
     PathPoint p{};
     PathPoint u{};
     PathPoint first{};
     PathPoint ua{};
-    if (!path_chain_end_eval(before, &p, &u) || !path_chain_start_eval(a, &first, &ua) || !path_vec_unit(u, &u) ||
-        !path_vec_unit(ua, &ua))
+    if (!path_chain_end_eval(before, &p, &u) || !path_chain_start_eval(first_in, &first, &ua) ||
+        !path_vec_unit(u, &u) || !path_vec_unit(ua, &ua))
         return false;
-    // The corner at A's start, and the piece before ending on its circle,
-    // tangent to it, at a larger distance.
-    const PathPoint centre{first.x - da * ua.y, first.y + da * ua.x};
+    // The corner at the first piece's start, and the piece before ending on
+    // its circle, tangent to it, at a larger distance.
+    const PathPoint centre{first.x - d_first * ua.y, first.y + d_first * ua.x};
     const double r = std::hypot(p.x - centre.x, p.y - centre.y);
-    if (!(r > da + pt) || std::hypot(p.x - r * u.y - centre.x, p.y + r * u.x - centre.y) > path_gap_factor() * pt)
+    if (!(r > d_first + pt) || std::hypot(p.x - r * u.y - centre.x, p.y + r * u.x - centre.y) > path_gap_factor() * pt)
         return false;
-    bool crossed = false;
-    if (find_circle_cut(a, centre, r, false, &crossed) || crossed || find_circle_cut(a, corner, db, true, &crossed) ||
-        crossed || find_circle_cut(before, corner, db, true, &crossed) || crossed)
+    if (find_circle_cut(first_in, centre, r, false, &crossed) || crossed ||
+        find_circle_cut(a, corner, db, true, &crossed) || crossed ||
+        find_circle_cut(before, corner, db, true, &crossed) || crossed)
         return false;
     // The circles' crossing right of the line from the first centre to the
     // second, on the offset's side.
@@ -510,7 +539,8 @@ bool join_by_two_circles(PathChain* a, const PathPoint& corner, double da, doubl
         path_free(first_arc);
         return false;
     }
-    drop_edges(a);
+    for (PathChain* piece : inside)
+        drop_edges(piece);
     add_corner(a, first_arc, p, x, options);
     add_corner(a, second_arc, x, s, options);
     path_chain_update_box(a);
@@ -710,7 +740,7 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
     }
     if (overrides && overrides->count > 0 && offsets->count > 0) {
         // Pieces of different distances meet through a bridging corner.
-        const OffsetJoin around{chain, d};
+        const OffsetJoin around{chain, d, nullptr, nullptr, piece_overrides};
         // The first and last pieces of a closed chain that its start alone
         // parts: the joins at their other ends go on across it.
         auto* head = static_cast<PathChain*>(offsets->head->data);

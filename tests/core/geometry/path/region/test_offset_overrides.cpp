@@ -731,7 +731,12 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
     // side leaves that stretch touching the bottom's offset. Outwards from
     // two squares touching at a corner, the sides at 0.1 on one side of it
     // and 0.3 or 0.5 on the other: the larger band's round end about the
-    // shared corner bounds the offset between the smaller ones.
+    // shared corner bounds the offset between the smaller ones. A slot's
+    // chord at 0.5 between two at 0.1, the piece of the one before lying
+    // wholly outside the circle about the corner after it; a chord at 0.1,
+    // two at 0.3 and one at 0.5: the round end of the first piece at 0.3 and
+    // the circle of the chord at 0.5 bound the offset over all three pieces
+    // between.
     struct Case {
         const char* name;
         Contour contour;
@@ -755,6 +760,8 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
         {"comb", a_comb, OffsetSide::Inward, {{0, 0.5}, {2, 0.1}, {8, 0.5}}},
         {"corners touching", touching, OffsetSide::Outward, {{5, 0.1}, {6, 0.1}}},
         {"corners touching", touching, OffsetSide::Outward, {{1, 0.5}, {5, 0.1}}},
+        {"slot", a_slot, OffsetSide::Outward, {{36, 0.1}, {37, 0.5}, {38, 0.1}}},
+        {"slot", a_slot, OffsetSide::Outward, {{18, 0.1}, {21, 0.5}}},
     };
     region_geos::Geos geos;
     for (const Case& k : cases) {
