@@ -466,85 +466,140 @@ bool join_by_shared_circle(PathChain* a, PathChain* b, double da, double db, con
     return true;
 }
 
-// Joins A's end to B's start where A, of the smaller distance `da`, and the
-// pieces before it up to the first that does not lie wholly inside the
-// circle of B's distance about their corner (radius db) lie inside it, the
-// first of them inside the circle that the piece before them ends on (of
-// that piece's larger distance, about their first corner): the two circles
-// cross beyond them, the piece before does not cross the first one, and the
-// offset's outline between them is the first circle up to the crossing and
-// the second one on. The pieces give way to the two arcs (or their corner
-// points), taken only where the middle of each lies at the distance from the
-// input. False (nothing changed) where that does not hold.
-bool join_by_two_circles(PathChain* a, const PathPoint& corner, double da, double db, const PathPoint& s,
-                         const OffsetSpec* options, const OffsetJoin& around)
+// The pieces of the run from `start` (its node, the run taking `first`
+// before it) going back (`back`) or on that lie wholly inside the circle,
+// and the first non-empty piece that does not; none where the run reaches
+// `stop` or the list's end.
+struct InsideRun {
+    std::vector<PathChain*> inside;
+    PathChain* beyond = nullptr;
+};
+std::optional<InsideRun> run_inside(PathChain* first, PathNode* start, const PathPoint& centre, double r, bool back,
+                                    const PathChain* stop)
 {
-    if (!around.input)
-        return false;
-    // The pieces wholly inside the circle about the corner, back from A, and
-    // the first one not.
-    std::vector<PathChain*> inside{a};
-    PathChain* before = nullptr;
-    bool crossed = false;
-    for (PathNode* n = around.before_a; n; n = n->prev) {
+    InsideRun run{{first}, nullptr};
+    for (PathNode* n = start; n; n = back ? n->prev : n->next) {
         auto* piece = static_cast<PathChain*>(n->data);
-        if (!piece || piece == a)
-            return false;
+        if (!piece || piece == first || piece == stop)
+            return std::nullopt;
         if (!piece->edges || piece->edges->count == 0)
             continue;
-        PathPoint start{};
-        if (find_circle_cut(piece, corner, db, true, &crossed) || crossed || !path_chain_start_point(piece, &start) ||
-            !(std::hypot(start.x - corner.x, start.y - corner.y) < db)) {
-            before = piece;
-            break;
+        bool crossed = false;
+        PathPoint p{};
+        if (find_circle_cut(piece, centre, r, true, &crossed) || crossed || !path_chain_start_point(piece, &p) ||
+            !(std::hypot(p.x - centre.x, p.y - centre.y) < r)) {
+            run.beyond = piece;
+            return run;
         }
-        inside.push_back(piece);
+        run.inside.push_back(piece);
     }
-    if (!before || !before->edges || before->edges->count == 0)
-        return false;
-    PathChain* first_in = inside.back();
-    const double d_first = inside.size() == 1 ? da : piece_distance(around.piece_overrides, first_in, around.distance);
-    const double pt = path_tol_point();
+    return std::nullopt;
+}
+
+// Whether the piece ends (`at_end`) or starts on the circle of its own
+// distance about its corner there, tangent to it: that circle, through the
+// point.
+struct EndCircle {
+    PathPoint centre;
+    double r;
+    PathPoint point;
+};
+std::optional<EndCircle> end_circle(const PathChain* piece, bool at_end, const PathPoint& corner)
+{
     PathPoint p{};
     PathPoint u{};
-    PathPoint first{};
-    PathPoint ua{};
-    if (!path_chain_end_eval(before, &p, &u) || !path_chain_start_eval(first_in, &first, &ua) ||
-        !path_vec_unit(u, &u) || !path_vec_unit(ua, &ua))
-        return false;
-    // The corner at the first piece's start, and the piece before ending on
-    // its circle, tangent to it, at a larger distance.
-    const PathPoint centre{first.x - d_first * ua.y, first.y + d_first * ua.x};
-    const double r = std::hypot(p.x - centre.x, p.y - centre.y);
-    if (!(r > d_first + pt) || std::hypot(p.x - r * u.y - centre.x, p.y + r * u.x - centre.y) > path_gap_factor() * pt)
-        return false;
-    if (find_circle_cut(first_in, centre, r, false, &crossed) || crossed ||
-        find_circle_cut(a, corner, db, true, &crossed) || crossed ||
-        find_circle_cut(before, corner, db, true, &crossed) || crossed)
-        return false;
-    // The circles' crossing right of the line from the first centre to the
-    // second, on the offset's side.
-    const double dx = corner.x - centre.x;
-    const double dy = corner.y - centre.y;
+    if (!(at_end ? path_chain_end_eval(piece, &p, &u) : path_chain_start_eval(piece, &p, &u)) || !path_vec_unit(u, &u))
+        return std::nullopt;
+    const double r = std::hypot(p.x - corner.x, p.y - corner.y);
+    if (std::hypot(p.x - r * u.y - corner.x, p.y + r * u.x - corner.y) > path_gap_factor() * path_tol_point())
+        return std::nullopt;
+    return EndCircle{corner, r, p};
+}
+
+// A's end gives way to two arcs, from `from` about the first centre to the
+// circles' crossing and on about the second to `to`, the pieces of `run`
+// emptied: the crossing right of the line from the first centre to the
+// second, on the offset's side; each arc taken only where its middle lies
+// at the distance from the input. False (nothing changed) where that does
+// not hold.
+bool bridge_two_circles(PathChain* a, const EndCircle& c1, const EndCircle& c2, const std::vector<PathChain*>& run,
+                        const OffsetSpec* options, const OffsetJoin& around)
+{
+    const double pt = path_tol_point();
+    const double dx = c2.centre.x - c1.centre.x;
+    const double dy = c2.centre.y - c1.centre.y;
     const double apart = std::hypot(dx, dy);
-    if (!(apart > pt) || !(apart < r + db) || !(apart > std::fabs(r - db)))
+    if (!(apart > pt) || !(apart < c1.r + c2.r) || !(apart > std::fabs(c1.r - c2.r)))
         return false;
-    const double along_line = (apart * apart + r * r - db * db) / (2.0 * apart);
-    const double off_line = std::sqrt(std::max(0.0, r * r - along_line * along_line));
-    const PathPoint x{centre.x + (along_line * dx + off_line * dy) / apart,
-                      centre.y + (along_line * dy - off_line * dx) / apart};
-    PathObj* first_arc = bridge_arc(centre, p, x, options, around);
-    PathObj* second_arc = first_arc ? bridge_arc(corner, x, s, options, around) : nullptr;
+    const double along_line = (apart * apart + c1.r * c1.r - c2.r * c2.r) / (2.0 * apart);
+    const double off_line = std::sqrt(std::max(0.0, c1.r * c1.r - along_line * along_line));
+    const PathPoint x{c1.centre.x + (along_line * dx + off_line * dy) / apart,
+                      c1.centre.y + (along_line * dy - off_line * dx) / apart};
+    PathObj* first_arc = bridge_arc(c1.centre, c1.point, x, options, around);
+    PathObj* second_arc = first_arc ? bridge_arc(c2.centre, x, c2.point, options, around) : nullptr;
     if (!second_arc) {
         path_free(first_arc);
         return false;
     }
-    for (PathChain* piece : inside)
+    for (PathChain* piece : run)
         drop_edges(piece);
-    add_corner(a, first_arc, p, x, options);
-    add_corner(a, second_arc, x, s, options);
+    add_corner(a, first_arc, c1.point, x, options);
+    add_corner(a, second_arc, x, c2.point, options);
     path_chain_update_box(a);
     return true;
+}
+
+// The corner of the piece at its start (`at_start`) or end, at its own
+// distance.
+std::optional<PathPoint> piece_corner(const PathChain* piece, bool at_start, double d)
+{
+    PathPoint p{};
+    PathPoint u{};
+    if (!(at_start ? path_chain_start_eval(piece, &p, &u) : path_chain_end_eval(piece, &p, &u)) ||
+        !path_vec_unit(u, &u))
+        return std::nullopt;
+    return PathPoint{p.x - d * u.y, p.y + d * u.x};
+}
+
+// Joins A's end to B's start where the piece of the smaller distance and
+// the pieces beyond it, up to the first that does not lie wholly inside the
+// circle of the larger distance about their corner, lie inside it: before
+// A where B's distance `db` is the larger, after B where A's is. The piece
+// beyond them ends (or starts) on the circle of its own distance about its
+// corner there, larger than the distance of the piece next to it, which
+// lies inside that circle: the two circles cross beyond the run, which
+// neither piece beside it crosses, and the offset's outline between them is
+// the one circle up to the crossing and the other on. The run gives way to
+// the two arcs (or their corner points), taken only where the middle of
+// each lies at the distance from the input. False (nothing changed) where
+// that does not hold.
+bool join_by_two_circles(PathChain* a, PathChain* b, const PathPoint& corner, double da, double db, const PathPoint& q,
+                         const PathPoint& s, const OffsetSpec* options, const OffsetJoin& around)
+{
+    if (!around.input)
+        return false;
+    const bool back = db > da;
+    const double big = std::max(da, db);
+    const std::optional<InsideRun> run = back ? run_inside(a, around.before_a, corner, big, true, b)
+                                              : run_inside(b, around.after_b, corner, big, false, a);
+    if (!run || !run->beyond)
+        return false;
+    // The piece of the run next to the one beyond it, its corner there, and
+    // the circle of the one beyond about it.
+    PathChain* next_in = run->inside.back();
+    const double d_next =
+        run->inside.size() == 1 ? std::min(da, db) : piece_distance(around.piece_overrides, next_in, around.distance);
+    const std::optional<PathPoint> far_corner = piece_corner(next_in, back, d_next);
+    const std::optional<EndCircle> far = far_corner ? end_circle(run->beyond, back, *far_corner) : std::nullopt;
+    bool crossed = false;
+    if (!far || !(far->r > d_next + path_tol_point()) ||
+        find_circle_cut(next_in, far->centre, far->r, false, &crossed) || crossed ||
+        find_circle_cut(back ? a : b, corner, big, true, &crossed) || crossed ||
+        find_circle_cut(run->beyond, corner, big, true, &crossed) || crossed)
+        return false;
+    const EndCircle near{corner, big, back ? s : q};
+    return back ? bridge_two_circles(a, *far, near, run->inside, options, around)
+                : bridge_two_circles(a, near, *far, run->inside, options, around);
 }
 
 // Joins A's end to B's start, of different distances a and b, where the
@@ -600,14 +655,16 @@ void join_by_cap(PathChain* a, PathChain* b, double da, double db, const PathPoi
     PathPoint cut{};
     if (db > da) {
         if (!cut_at_circle(a, corner, db, true, &cut, around.before_a, b)) {
-            join_by_two_circles(a, corner, da, db, s, options, around);
+            join_by_two_circles(a, b, corner, da, db, q, s, options, around);
             return;
         }
         add_corner(a, path_arc_new_tangent_end(cut, s, t2), cut, s, options);
         return;
     }
-    if (!cut_at_circle(b, corner, da, false, &cut, around.after_b, a))
+    if (!cut_at_circle(b, corner, da, false, &cut, around.after_b, a)) {
+        join_by_two_circles(a, b, corner, da, db, q, s, options, around);
         return;
+    }
     add_corner(b->edges->count == 0 ? b : a, path_arc_new_tangent(q, t1, cut), q, cut, options);
 }
 
