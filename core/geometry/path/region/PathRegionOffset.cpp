@@ -322,21 +322,31 @@ void drop_edges(PathChain* piece)
     }
 }
 
+// The node before (`back`) or after the node in its list, going on from the
+// list's end to its other end where `ring` (the list) is given.
+PathNode* step_over(const PathNode* n, bool back, const PathList* ring)
+{
+    PathNode* m = back ? n->prev : n->next;
+    if (!m && ring)
+        m = back ? ring->tail : ring->head;
+    return m;
+}
+
 // Cuts the piece where it leaves the circle (find_circle_cut). A piece no
 // edge of which crosses the circle lies inside it: where `beyond` is given,
 // the node of the piece it goes on from or into (before it for `at_end`,
 // else after it), the search goes on there, and on past every further piece
-// wholly inside the circle, up to `other` (the other piece of the join);
-// the pieces passed lose their edges, left empty. False (nothing changed)
-// when there is no such cut.
+// wholly inside the circle, up to `other` (the other piece of the join),
+// round the pieces of `ring` where given; the pieces passed lose their
+// edges, left empty. False (nothing changed) when there is no such cut.
 bool cut_at_circle(PathChain* chain, const PathPoint& centre, double r, bool at_end, PathPoint* cut,
-                   PathNode* beyond = nullptr, const PathChain* other = nullptr)
+                   PathNode* beyond = nullptr, const PathChain* other = nullptr, const PathList* ring = nullptr)
 {
     bool crossed = false;
     PathChain* at = chain;
     std::optional<CircleCut> c = find_circle_cut(chain, centre, r, at_end, &crossed);
     std::vector<PathChain*> passed;
-    for (PathNode* n = beyond; !c && !crossed && n; n = at_end ? n->prev : n->next) {
+    for (PathNode* n = beyond; !c && !crossed && n; n = step_over(n, at_end, ring)) {
         auto* piece = static_cast<PathChain*>(n->data);
         if (!piece || piece == chain || piece == other)
             break;
@@ -374,6 +384,9 @@ struct OffsetJoin {
     PathNode* after_b = nullptr;
     // The pieces' own distances (by piece_distance).
     const PathList* piece_overrides = nullptr;
+    // The list of the pieces of a closed chain, which the searches across
+    // pieces go round; null for an open one.
+    const PathList* ring = nullptr;
 };
 
 // The arc about the centre from one point to the other, counter-clockwise
@@ -475,10 +488,10 @@ struct InsideRun {
     PathChain* beyond = nullptr;
 };
 std::optional<InsideRun> run_inside(PathChain* first, PathNode* start, const PathPoint& centre, double r, bool back,
-                                    const PathChain* stop)
+                                    const PathChain* stop, const PathList* ring)
 {
     InsideRun run{{first}, nullptr};
-    for (PathNode* n = start; n; n = back ? n->prev : n->next) {
+    for (PathNode* n = start; n; n = step_over(n, back, ring)) {
         auto* piece = static_cast<PathChain*>(n->data);
         if (!piece || piece == first || piece == stop)
             return std::nullopt;
@@ -580,8 +593,8 @@ bool join_by_two_circles(PathChain* a, PathChain* b, const PathPoint& corner, do
         return false;
     const bool back = db > da;
     const double big = std::max(da, db);
-    const std::optional<InsideRun> run = back ? run_inside(a, around.before_a, corner, big, true, b)
-                                              : run_inside(b, around.after_b, corner, big, false, a);
+    const std::optional<InsideRun> run = back ? run_inside(a, around.before_a, corner, big, true, b, around.ring)
+                                              : run_inside(b, around.after_b, corner, big, false, a, around.ring);
     if (!run || !run->beyond)
         return false;
     // The piece of the run next to the one beyond it, its corner there, and
@@ -654,14 +667,16 @@ void join_by_cap(PathChain* a, PathChain* b, double da, double db, const PathPoi
     // after it begins).
     PathPoint cut{};
     if (db > da) {
-        if (!cut_at_circle(a, corner, db, true, &cut, around.before_a, b)) {
+        if (!cut_at_circle(a, corner, db, true, &cut, around.before_a, b, around.ring)) {
             join_by_two_circles(a, b, corner, da, db, q, s, options, around);
             return;
         }
         add_corner(a, path_arc_new_tangent_end(cut, s, t2), cut, s, options);
         return;
     }
-    if (!cut_at_circle(b, corner, da, false, &cut, around.after_b, a)) {
+    std::printf("cap b: corner %.4f,%.4f da %.3f db %.3f\n", corner.x, corner.y, da, db);
+    if (!cut_at_circle(b, corner, da, false, &cut, around.after_b, a, around.ring)) {
+        std::printf("  no cut\n");
         join_by_two_circles(a, b, corner, da, db, q, s, options, around);
         return;
     }
@@ -797,7 +812,7 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
     }
     if (overrides && overrides->count > 0 && offsets->count > 0) {
         // Pieces of different distances meet through a bridging corner.
-        const OffsetJoin around{chain, d, nullptr, nullptr, piece_overrides};
+        const OffsetJoin around{chain, d, nullptr, nullptr, piece_overrides, chain->closed ? offsets : nullptr};
         // The first and last pieces of a closed chain that its start alone
         // parts: the joins at their other ends go on across it.
         auto* head = static_cast<PathChain*>(offsets->head->data);
