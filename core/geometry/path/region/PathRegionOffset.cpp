@@ -479,6 +479,21 @@ bool join_by_shared_circle(PathChain* a, PathChain* b, double da, double db, con
     return true;
 }
 
+// Whether `ok` holds at points of the edge a quarter of its span apart, its
+// ends included (false where one does not evaluate).
+template <typename Ok>
+bool every_point_of(const PathEdge* e, Ok ok)
+{
+    const PathParam from = path_edge_start_param_of(e);
+    const PathParam to = path_edge_end_param_of(e);
+    for (const double k : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        PathPoint p{};
+        if (!path_edge_point_at(e, PathParam{from.t + k * (to.t - from.t), 0}, &p) || !ok(p))
+            return false;
+    }
+    return true;
+}
+
 // The pieces of the run from `start` (its node, the run taking `first`
 // before it) going back (`back`) or on that lie wholly inside the circle,
 // and the first non-empty piece that does not; none where the run reaches
@@ -579,13 +594,13 @@ std::optional<PathPoint> piece_corner(const PathChain* piece, bool at_start, dou
 // circle of the larger distance about their corner, lie inside it: before
 // A where B's distance `db` is the larger, after B where A's is. The piece
 // beyond them ends (or starts) on the circle of its own distance about its
-// corner there, larger than the distance of the piece next to it, which
-// lies inside that circle: the two circles cross beyond the run, which
-// neither piece beside it crosses, and the offset's outline between them is
-// the one circle up to the crossing and the other on. The run gives way to
-// the two arcs (or their corner points), taken only where the middle of
-// each lies at the distance from the input. False (nothing changed) where
-// that does not hold.
+// corner there, larger than the distance of the piece next to it: the two
+// circles cross beyond the run, which lies inside them and which the piece
+// beyond does not cross, and the offset's outline between them is the one
+// circle up to the crossing and the other on. The run gives way to the two
+// arcs (or their corner points), taken only where the middle of each lies
+// at the distance from the input. False (nothing changed) where that does
+// not hold.
 bool join_by_two_circles(PathChain* a, PathChain* b, const PathPoint& corner, double da, double db, const PathPoint& q,
                          const PathPoint& s, const OffsetSpec* options, const OffsetJoin& around)
 {
@@ -605,11 +620,20 @@ bool join_by_two_circles(PathChain* a, PathChain* b, const PathPoint& corner, do
     const std::optional<PathPoint> far_corner = piece_corner(next_in, back, d_next);
     const std::optional<EndCircle> far = far_corner ? end_circle(run->beyond, back, *far_corner) : std::nullopt;
     bool crossed = false;
-    if (!far || !(far->r > d_next + path_tol_point()) ||
-        find_circle_cut(next_in, far->centre, far->r, false, &crossed) || crossed ||
-        find_circle_cut(back ? a : b, corner, big, true, &crossed) || crossed ||
-        find_circle_cut(run->beyond, corner, big, true, &crossed) || crossed)
+    if (!far || !(far->r > d_next + path_tol_point()) || find_circle_cut(back ? a : b, corner, big, true, &crossed) ||
+        crossed || find_circle_cut(run->beyond, corner, big, true, &crossed) || crossed)
         return false;
+    // The run lies inside the two circles: their outline passes over it.
+    const double pt = path_tol_point();
+    for (const PathChain* piece : run->inside) {
+        for (PathNode* n = path_list_first(piece->edges); n; n = n->next) {
+            if (!every_point_of(static_cast<const PathEdge*>(n->data), [&](const PathPoint& p) {
+                    return std::hypot(p.x - corner.x, p.y - corner.y) < big + pt ||
+                           std::hypot(p.x - far->centre.x, p.y - far->centre.y) < far->r + pt;
+                }))
+                return false;
+        }
+    }
     const EndCircle near{corner, big, back ? s : q};
     return back ? bridge_two_circles(a, *far, near, run->inside, options, around)
                 : bridge_two_circles(a, near, *far, run->inside, options, around);

@@ -736,7 +736,8 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
     // wholly outside the circle about the corner after it; a chord at 0.1,
     // two at 0.3 and one at 0.5: the round end of the first piece at 0.3 and
     // the circle of the chord at 0.5 bound the offset over all three pieces
-    // between, and the same the other way round. Inwards, a chord at 0.5
+    // between, and the same the other way round, or over three chords at 0.1
+    // that reach out of the circle of the one beyond. Inwards, a chord at 0.5
     // near the outline's start, the circle about its corner holding the
     // pieces of the chords up to the start, and cutting the first one.
     struct Case {
@@ -765,6 +766,7 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
         {"slot", a_slot, OffsetSide::Outward, {{36, 0.1}, {37, 0.5}, {38, 0.1}}},
         {"slot", a_slot, OffsetSide::Outward, {{18, 0.1}, {21, 0.5}}},
         {"slot", a_slot, OffsetSide::Outward, {{7, 0.5}, {10, 0.1}}},
+        {"slot", a_slot, OffsetSide::Outward, {{7, 0.5}, {8, 0.1}, {9, 0.1}, {10, 0.1}}},
         {"slot", a_slot, OffsetSide::Inward, {{3, 0.5}}},
     };
     region_geos::Geos geos;
