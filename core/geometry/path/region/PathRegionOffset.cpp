@@ -698,9 +698,7 @@ void join_by_cap(PathChain* a, PathChain* b, double da, double db, const PathPoi
         add_corner(a, path_arc_new_tangent_end(cut, s, t2), cut, s, options);
         return;
     }
-    std::printf("cap b: corner %.4f,%.4f da %.3f db %.3f\n", corner.x, corner.y, da, db);
     if (!cut_at_circle(b, corner, da, false, &cut, around.after_b, a, around.ring)) {
-        std::printf("  no cut\n");
         join_by_two_circles(a, b, corner, da, db, q, s, options, around);
         return;
     }
