@@ -1443,12 +1443,16 @@ bool repeat_pass(PathChain* chain, Rule rule)
     return !any;
 }
 
+// The marks of a shared stretch's ends.
+constexpr int32_t kStretchMarks =
+    PATH_HIT_SAME_START | PATH_HIT_SAME_END | PATH_HIT_OPPOSITE_START | PATH_HIT_OPPOSITE_END;
+
 }  // namespace
 
-bool path_chain_clean_joint_hits(PathChain* chain)
+bool path_chain_clean_joint_hits(PathChain* chain, JointMarks marks)
 {
     const double near = 10.0 * path_tol_base();
-    return repeat_pass(chain, [near](EdgeHit* h1, EdgeHit* h2) {
+    return repeat_pass(chain, [near, marks](EdgeHit* h1, EdgeHit* h2) {
         if (h1->flags & PATH_HIT_DISCARD)
             return false;
         if (stretch_goes_on(h1, h2)) {
@@ -1472,7 +1476,9 @@ bool path_chain_clean_joint_hits(PathChain* chain)
                 PathPoint joint{};
                 const bool at_joint = path_edge_end_point(earlier, &joint) && path_point_dist(h1->point, joint) < near;
                 if (at_joint || smooth_joint(earlier, later)) {
-                    path_hit_discard(h1, true);
+                    const bool mark_first = marks == JointMarks::StretchFirst && (h1->flags & kStretchMarks) &&
+                                            !(h2->flags & kStretchMarks) && (h2->flags & PATH_HIT_CROSS);
+                    path_hit_discard(mark_first ? h2 : h1, true);
                     return true;
                 }
             }
@@ -1807,8 +1813,12 @@ void path_offset_resolve_hits(const PathChain* input, double distance, const Off
         return;
     EdgeOrderScope order(pieces);
     find_hits(pieces, true, input && input->closed, true, true);
+    // Pieces of different distances end shared stretches where a bridging
+    // corner leaves them, touching the other piece there.
+    const JointMarks marks =
+        options && options->distances && options->distances->count > 0 ? JointMarks::StretchFirst : JointMarks::Later;
     for (PathNode* n = pieces->head; n; n = n->next)
-        path_chain_clean_joint_hits(static_cast<PathChain*>(n->data));
+        path_chain_clean_joint_hits(static_cast<PathChain*>(n->data), marks);
     PathOffsetNearestScope nearest(input);
     int32_t simple = -1;  // whether the input crosses itself, found when first needed
     for (PathNode* n = pieces->head; n; n = n->next) {

@@ -65,9 +65,14 @@ void path_hit_discard(EdgeHit* hit, bool with_partner);
 // flagged hits are removed from their own chains too; without, a surviving
 // partner only loses its link.
 void path_chain_drop_discarded(PathChain* chain, bool with_partners);
+// Which of two hits at a joint of a chain's edges the clean-up keeps: the
+// later one along the chain, or the mark of a shared stretch over a plain
+// crossing (the edge after the stretch touching the other chain where it
+// leaves it), else the later one.
+enum class JointMarks { Later, StretchFirst };
 // Offset clean-up of hits at joints and of coincident hits, repeated until
 // nothing changes; true when nothing changed.
-bool path_chain_clean_joint_hits(PathChain* chain);
+bool path_chain_clean_joint_hits(PathChain* chain, JointMarks marks = JointMarks::Later);
 // Region clean-up of coincident hits, repeated until nothing changes.
 bool path_chain_clean_coincident_hits(PathChain* chain);
 // Region clean-up of a shared stretch ending where the next one begins.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -163,6 +164,20 @@ bool add_spike_corner(PathChain* piece, const PathEdge* e1, const PathEdge* e2, 
 // Distances
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The distance an entry (null for none) gives beside the default.
+double entry_distance(const EdgeDistance* found, double def)
+{
+    if (!found)
+        return def;
+    if (std::fabs(def) > path_tol_point())
+        return std::copysign(std::fabs(found->distance), def);
+    return found->distance;
+}
+
+}  // namespace
+
 EdgeDistance* path_offset_distance_in_list(const PathList* list, const void* key, double def, double* distance)
 {
     EdgeDistance* found = nullptr;
@@ -173,14 +188,8 @@ EdgeDistance* path_offset_distance_in_list(const PathList* list, const void* key
             break;
         }
     }
-    if (distance) {
-        if (!found)
-            *distance = def;
-        else if (std::fabs(def) > path_tol_point())
-            *distance = std::copysign(std::fabs(found->distance), def);
-        else
-            *distance = found->distance;
-    }
+    if (distance)
+        *distance = entry_distance(found, def);
     return found;
 }
 
@@ -831,6 +840,11 @@ struct PathOffsetNearestScope::Index {
     mutable const PathList* kites_overrides = nullptr;
     mutable std::vector<Kite> kites;
     mutable PathBoxIndex kite_index;
+    // The entry of each edge in the last list of distances asked (null for
+    // none), by place, built on first use.
+    mutable const PathList* entries_list = nullptr;
+    mutable int32_t entries_count = -1;
+    mutable std::vector<const EdgeDistance*> entries;
     mutable std::vector<int32_t> kite_candidates;
 
     explicit Index(const PathChain* c) : chain(c)
@@ -1376,21 +1390,37 @@ bool distances_differ(const OffsetSpec* options, double distance)
     return false;
 }
 
+// An edge of the chain and those before and after it (null at an open
+// chain's ends); its place in the active scope's index, -1 outside one.
+struct EdgeAt {
+    const PathEdge* edge;
+    const PathEdge* before;
+    const PathEdge* after;
+    int32_t place = -1;
+};
+
 // Calls `visit` with every edge of the chain that may lie within `reach` of
 // the point (through the active scope's index when it covers the chain,
 // else every edge) until it answers false.
 template <typename Visit>
 void edges_within(const PathChain* chain, const PathPoint& point, double reach, Visit visit)
 {
+    const bool closed = chain->closed != 0;
     if (!covers_edges(g_nearest, chain)) {
         for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
-            if (!visit(static_cast<const PathEdge*>(n->data)))
+            const PathNode* p = n->prev ? n->prev : (closed ? chain->edges->tail : nullptr);
+            const PathNode* q = n->next ? n->next : (closed ? chain->edges->head : nullptr);
+            if (!visit(EdgeAt{static_cast<const PathEdge*>(n->data),
+                              p ? static_cast<const PathEdge*>(p->data) : nullptr,
+                              q ? static_cast<const PathEdge*>(q->data) : nullptr}))
                 return;
         }
         return;
     }
     const PathOffsetNearestScope::Index& index = *g_nearest;
     const double reach2 = reach * reach;
+    const int32_t count = index.count;
+    auto at = [&](int32_t i) { return index.edges[static_cast<std::size_t>((i + count) % count)]; };
     std::vector<std::pair<double, int32_t>> stack;
     stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.boxes.node(1), point), 1);
     while (!stack.empty()) {
@@ -1400,7 +1430,8 @@ void edges_within(const PathChain* chain, const PathPoint& point, double reach, 
             continue;
         if (node >= index.size) {
             const int32_t i = node - index.size;
-            if (i < index.count && !visit(index.edges[static_cast<std::size_t>(i)]))
+            if (i < count && !visit(EdgeAt{at(i), i > 0 || closed ? at(i - 1) : nullptr,
+                                           i + 1 < count || closed ? at(i + 1) : nullptr, i}))
                 return;
             continue;
         }
@@ -1409,14 +1440,163 @@ void edges_within(const PathChain* chain, const PathPoint& point, double reach, 
     }
 }
 
+// The corner that the join of two pieces makes where straight input edges
+// a and b (b after a) of different distances meet at a convex corner (the
+// turn away from the offset) of a quarter turn or more: the circle of the
+// smaller distance touching both offset lines, and those lines on to it.
+// Distances as the chain's own: positive to the right, negative to the
+// left.
+struct SmallerCornerAt {
+    PathPoint v;   // the joint
+    PathPoint ua;  // the edges' unit directions
+    PathPoint ub;
+    PathPoint na;  // unit normals towards the offset
+    PathPoint nb;
+    double ra;  // the distances' magnitudes and the smaller one
+    double rb;
+    double m;
+    PathPoint q;  // the ends of the offset lines over the joint
+    PathPoint s;
+    PathPoint p3;  // where the circle touches them
+    PathPoint p4;
+    PathPoint centre;
+};
+
+std::optional<SmallerCornerAt> smaller_corner_at(const PathEdge* a, const PathEdge* b, double da, double db)
+{
+    const double pt = path_tol_point();
+    if (!path_edge_usable(a) || a->path->kind != PATH_LINE || !path_edge_usable(b) || b->path->kind != PATH_LINE ||
+        !(std::fabs(std::fabs(da) - std::fabs(db)) > pt) || !(da * db > 0.0))
+        return std::nullopt;
+    PathPoint as{};
+    PathPoint v{};
+    PathPoint bf{};
+    if (!path_edge_start_point(a, &as) || !path_edge_end_point(a, &v) || !path_edge_end_point(b, &bf))
+        return std::nullopt;
+    PathPoint ua{v.x - as.x, v.y - as.y};
+    PathPoint ub{bf.x - v.x, bf.y - v.y};
+    if (!path_vec_unit(ua, &ua) || !path_vec_unit(ub, &ub))
+        return std::nullopt;
+    // As path_offset_join_pieces rounds it, the offset to the right: an
+    // offset to the left is the one to the right of the chain reversed,
+    // B's end before A's start.
+    const double sign = da > 0.0 ? 1.0 : -1.0;
+    const double ra = std::fabs(da);
+    const double rb = std::fabs(db);
+    const double m = std::min(ra, rb);
+    const PathPoint na{sign * ua.y, -sign * ua.x};
+    const PathPoint nb{sign * ub.y, -sign * ub.x};
+    const PathPoint q{v.x + ra * na.x, v.y + ra * na.y};
+    const PathPoint s{v.x + rb * nb.x, v.y + rb * nb.y};
+    std::optional<PathSmallerCorner> c =
+        sign > 0.0 ? path_offset_smaller_corner(q, ua, s, ub, ra, rb)
+                   : path_offset_smaller_corner(s, PathPoint{-ub.x, -ub.y}, q, PathPoint{-ua.x, -ua.y}, rb, ra);
+    if (!c)
+        return std::nullopt;
+    if (sign < 0.0)
+        *c = PathSmallerCorner{c->lb, c->la, c->p4, c->p3};
+    const PathPoint centre{c->p3.x - m * na.x, c->p3.y - m * na.y};
+    return SmallerCornerAt{v, ua, ub, na, nb, ra, rb, m, q, s, c->p3, c->p4, centre};
+}
+
+// How far the point lies outside the corner, negative inside it, where it
+// lies past A's end and before B's start; none elsewhere. The corner is the
+// wedge of the two offset lines drawn in by the smaller distance, grown by
+// that distance.
+std::optional<double> smaller_corner_gap(const SmallerCornerAt& c, const PathPoint& point)
+{
+    const PathPoint w{point.x - c.v.x, point.y - c.v.y};
+    if (w.x * c.ua.x + w.y * c.ua.y < 0.0 || w.x * c.ub.x + w.y * c.ub.y > 0.0)
+        return std::nullopt;
+    const double ea = w.x * c.na.x + w.y * c.na.y - (c.ra - c.m);
+    const double eb = w.x * c.nb.x + w.y * c.nb.y - (c.rb - c.m);
+    // Beyond both drawn-in lines the nearest point of the wedge is its apex,
+    // the circle's centre (the wedge is a quarter turn or less).
+    const double depth =
+        ea > 0.0 && eb > 0.0 ? std::hypot(point.x - c.centre.x, point.y - c.centre.y) : std::max({0.0, ea, eb});
+    return depth - c.m;
+}
+
+// The own distance of an edge, as the chain's distances are read: by
+// magnitude on the right side. An edge at a place of the active scope's
+// index (`place`, else -1) is read from the index's table of the entries.
+double own_distance(const OffsetSpec* options, const PathEdge* e, double distance, bool right_side, int32_t place = -1)
+{
+    const PathList* list = options ? options->distances : nullptr;
+    double d = distance;
+    if (place >= 0 && g_nearest) {
+        const PathOffsetNearestScope::Index& index = *g_nearest;
+        const int32_t count = list ? list->count : 0;
+        if (index.entries_list != list || index.entries_count != count) {
+            std::unordered_map<const void*, const EdgeDistance*> first;
+            for (PathNode* n = path_list_first(list); n; n = n->next) {
+                const auto* entry = static_cast<const EdgeDistance*>(n->data);
+                if (entry)
+                    first.emplace(entry->key, entry);
+            }
+            index.entries.assign(index.edges.size(), nullptr);
+            for (std::size_t i = 0; i < index.edges.size(); ++i) {
+                const auto found = first.find(index.edges[i]);
+                if (found != first.end())
+                    index.entries[i] = found->second;
+            }
+            index.entries_list = list;
+            index.entries_count = count;
+        }
+        d = entry_distance(index.entries[static_cast<std::size_t>(place)], distance);
+    } else {
+        d = lookup(list, e, distance);
+    }
+    return right_side ? std::fabs(d) : d;
+}
+
+// The place of the edge `step` on from the edge's in the active scope's
+// index, -1 outside one.
+int32_t place_on(const EdgeAt& at, int32_t step)
+{
+    if (at.place < 0 || !g_nearest || g_nearest->count == 0)
+        return -1;
+    const int32_t count = g_nearest->count;
+    return ((at.place + step) % count + count) % count;
+}
+
+// How far the point lies outside the band of the edge at its own distance,
+// negative inside it, from the edge's probe of the point. A line's end at a
+// joint that the join rounds by the smaller distance has no round cap: the
+// corner there bounds the band, and a point past that end and outside the
+// corner is out of this band (infinity).
+double band_gap(const EdgeAt& at, double distance, const OffsetSpec* options, const PathPoint& point, bool right_side,
+                const PathEdgeProbe& probe)
+{
+    const PathEdge* e = at.edge;
+    const double own = own_distance(options, e, distance, right_side, at.place);
+    const double reach = probe_distance(probe, point);
+    if (probe.projected || e->path->kind != PATH_LINE)
+        return reach - std::fabs(own);
+    PathPoint a{};
+    PathPoint b{};
+    if (!path_edge_start_point(e, &a) || !path_edge_end_point(e, &b))
+        return reach - std::fabs(own);
+    const bool at_end = path_point_dist2(b, point) < path_point_dist2(a, point);
+    const PathEdge* other = at_end ? at.after : at.before;
+    if (!other)
+        return reach - std::fabs(own);
+    const double d_other = own_distance(options, other, distance, right_side, place_on(at, at_end ? 1 : -1));
+    const std::optional<SmallerCornerAt> c =
+        at_end ? smaller_corner_at(e, other, own, d_other) : smaller_corner_at(other, e, d_other, own);
+    if (!c)
+        return reach - std::fabs(own);
+    return smaller_corner_gap(*c, point).value_or(std::numeric_limits<double>::infinity());
+}
+
 // Where the distances differ from edge to edge, the offset is bounded by
 // the band of each edge's own distance about it, and a point on its outline
 // need not lie at the distance of the edge nearest to it (at a step in the
 // distance, the round end of the larger band passes nearer to the other
 // edge than its own distance, though farther than that edge's). The point
 // bounds the offset when it lies at its own distance from some edge, on the
-// offset's side of it where its foot lies inside the edge, and no edge lies
-// nearer to it than that edge's own distance.
+// offset's side of it where its foot lies inside the edge, and no edge's
+// band holds it.
 bool on_band_outline(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point,
                      bool right_side)
 {
@@ -1424,19 +1604,20 @@ bool on_band_outline(const PathChain* chain, double distance, const OffsetSpec* 
     const double largest = std::fabs(path_offset_max_in_list(distance, options->distances));
     bool inside = false;
     bool on = false;
-    edges_within(chain, point, largest + 2.0 * pt, [&](const PathEdge* e) {
+    edges_within(chain, point, largest + 2.0 * pt, [&](const EdgeAt& at) {
+        const PathEdge* e = at.edge;
         PathEdgeProbe probe;
         if (!path_edge_usable(e) || !path_edge_probe(e, point, true, &probe))
             return true;
-        double d = lookup(options->distances, e, distance);
-        if (right_side)
-            d = std::fabs(d);
-        const double reach = probe_distance(probe, point);
-        if (reach < std::fabs(d) - pt) {
+        const double d = own_distance(options, e, distance, right_side, at.place);
+        const double gap = band_gap(at, distance, options, point, right_side, probe);
+        if (gap < -pt) {
             inside = true;
             return false;
         }
-        if (on || std::fabs(reach - std::fabs(d)) > pt)
+        // The corners rounded by the smaller distance are on_smaller_corner's.
+        const double reach = probe_distance(probe, point);
+        if (on || std::fabs(gap) > pt || std::fabs(reach - std::fabs(d)) > pt)
             return true;
         if (!probe.projected || std::fabs(std::sqrt(path_point_dist2(probe.foot, point)) - reach) > pt) {
             on = true;
@@ -1455,19 +1636,13 @@ bool on_band_outline(const PathChain* chain, double distance, const OffsetSpec* 
 
 // Whether the point lies on the corner that the join of two pieces makes
 // where straight input edges of different distances meet at a convex corner
-// (the turn away from the offset) of a quarter turn or more: the circle of
-// the smaller distance touching both offset lines and those lines on to it,
-// inside the band of the larger distance. No edge but those two may lie
-// nearer to the point than its own distance.
+// of a quarter turn or more (smaller_corner_at), inside the band of the
+// larger distance. No band of another edge may hold the point.
 bool on_smaller_corner(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point,
                        bool right_side)
 {
     const double pt = path_tol_point();
     const double largest = std::fabs(path_offset_max_in_list(distance, options->distances));
-    auto own = [&](const PathEdge* e) {
-        const double d = lookup(options->distances, e, distance);
-        return right_side ? std::fabs(d) : d;
-    };
     auto near_segment = [&](const PathPoint& a, const PathPoint& b) {
         const PathPoint u{b.x - a.x, b.y - a.y};
         const double l2 = u.x * u.x + u.y * u.y;
@@ -1476,54 +1651,21 @@ bool on_smaller_corner(const PathChain* chain, double distance, const OffsetSpec
     };
     const PathEdge* corner_a = nullptr;
     const PathEdge* corner_b = nullptr;
-    edges_within(chain, point, largest + 2.0 * pt, [&](const PathEdge* a) {
-        const PathEdge* before = nullptr;
-        const PathEdge* b = nullptr;
-        if (!path_edge_usable(a) || a->path->kind != PATH_LINE)
-            return true;
-        edge_neighbours(chain, a, &before, &b);
-        if (!path_edge_usable(b) || b->path->kind != PATH_LINE)
-            return true;
-        const double da = own(a);
-        const double db = own(b);
-        if (!(std::fabs(std::fabs(da) - std::fabs(db)) > pt) || !(da * db > 0.0))
-            return true;
-        PathPoint as{};
-        PathPoint v{};
-        PathPoint bf{};
-        if (!path_edge_start_point(a, &as) || !path_edge_end_point(a, &v) || !path_edge_end_point(b, &bf))
-            return true;
-        PathPoint ua{v.x - as.x, v.y - as.y};
-        PathPoint ub{bf.x - v.x, bf.y - v.y};
-        if (!path_vec_unit(ua, &ua) || !path_vec_unit(ub, &ub))
-            return true;
-        // As path_offset_join_pieces rounds it, the offset to the right: an
-        // offset to the left is the one to the right of the chain reversed,
-        // B's end before A's start.
-        const double sign = da > 0.0 ? 1.0 : -1.0;
-        const double ra = std::fabs(da);
-        const double rb = std::fabs(db);
-        const double m = std::min(ra, rb);
-        const PathPoint na{sign * ua.y, -sign * ua.x};
-        const PathPoint nb{sign * ub.y, -sign * ub.x};
-        const PathPoint q{v.x + ra * na.x, v.y + ra * na.y};
-        const PathPoint s{v.x + rb * nb.x, v.y + rb * nb.y};
-        std::optional<PathSmallerCorner> c =
-            sign > 0.0 ? path_offset_smaller_corner(q, ua, s, ub, ra, rb)
-                       : path_offset_smaller_corner(s, PathPoint{-ub.x, -ub.y}, q, PathPoint{-ua.x, -ua.y}, rb, ra);
+    edges_within(chain, point, largest + 2.0 * pt, [&](const EdgeAt& at) {
+        const PathEdge* a = at.edge;
+        const PathEdge* b = at.after;
+        const std::optional<SmallerCornerAt> c =
+            smaller_corner_at(a, b, own_distance(options, a, distance, right_side, at.place),
+                              own_distance(options, b, distance, right_side, place_on(at, 1)));
         if (!c)
             return true;
-        if (sign < 0.0)
-            *c = PathSmallerCorner{c->lb, c->la, c->p4, c->p3};
-        const PathPoint p3 = c->p3;
-        const PathPoint p4 = c->p4;
-        const PathPoint centre{p3.x - m * na.x, p3.y - m * na.y};
-        const PathPoint r{point.x - centre.x, point.y - centre.y};
-        const double across = na.x * nb.y - na.y * nb.x;
-        const bool on_arc = !(std::fabs(std::hypot(r.x, r.y) - m) > pt) && (na.x * r.y - na.y * r.x) * across >= 0.0 &&
-                            (r.x * nb.y - r.y * nb.x) * across >= 0.0 &&
-                            r.x * (na.x + nb.x) + r.y * (na.y + nb.y) > 0.0;
-        if (!on_arc && !near_segment(q, p3) && !near_segment(p4, s))
+        const PathPoint r{point.x - c->centre.x, point.y - c->centre.y};
+        const double across = c->na.x * c->nb.y - c->na.y * c->nb.x;
+        const bool on_arc = !(std::fabs(std::hypot(r.x, r.y) - c->m) > pt) &&
+                            (c->na.x * r.y - c->na.y * r.x) * across >= 0.0 &&
+                            (r.x * c->nb.y - r.y * c->nb.x) * across >= 0.0 &&
+                            r.x * (c->na.x + c->nb.x) + r.y * (c->na.y + c->nb.y) > 0.0;
+        if (!on_arc && !near_segment(c->q, c->p3) && !near_segment(c->p4, c->s))
             return true;
         corner_a = a;
         corner_b = b;
@@ -1532,14 +1674,42 @@ bool on_smaller_corner(const PathChain* chain, double distance, const OffsetSpec
     if (!corner_a)
         return false;
     bool inside = false;
-    edges_within(chain, point, largest + 2.0 * pt, [&](const PathEdge* e) {
+    edges_within(chain, point, largest + 2.0 * pt, [&](const EdgeAt& at) {
+        const PathEdge* e = at.edge;
         PathEdgeProbe probe;
         if (e == corner_a || e == corner_b || !path_edge_usable(e) || !path_edge_probe(e, point, true, &probe))
             return true;
-        inside = probe_distance(probe, point) < std::fabs(own(e)) - pt;
+        inside = band_gap(at, distance, options, point, right_side, probe) < -pt;
         return !inside;
     });
     return !inside;
+}
+
+// Whether the band of some edge holds the point (band_gap) on the edge's
+// offset side, where its foot lies inside the edge.
+bool inside_a_band(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point,
+                   bool right_side)
+{
+    const double pt = path_tol_point();
+    const double largest = std::fabs(path_offset_max_in_list(distance, options ? options->distances : nullptr));
+    bool inside = false;
+    edges_within(chain, point, largest + 2.0 * pt, [&](const EdgeAt& at) {
+        PathEdgeProbe probe;
+        if (!path_edge_usable(at.edge) || !path_edge_probe(at.edge, point, true, &probe))
+            return true;
+        if (!(band_gap(at, distance, options, point, right_side, probe) < -pt))
+            return true;
+        PathPoint f{};
+        PathPoint t{};
+        if (probe.projected && path_edge_eval_at(at.edge, probe.param, &f, &t)) {
+            const double d = own_distance(options, at.edge, distance, right_side, at.place);
+            if (!(((point.x - f.x) * t.y - (point.y - f.y) * t.x) * d > 0.0))
+                return true;
+        }
+        inside = true;
+        return false;
+    });
+    return inside;
 }
 
 // At the distance from the chain, and with sharp or bevelled corners
@@ -1563,10 +1733,44 @@ bool path_offset_distance_ok(const PathChain* chain, double distance, const Offs
     return distance_check(chain, distance, options, point, false);
 }
 
+bool path_offset_inside_bands(const PathChain* chain, double distance, const OffsetSpec* options,
+                              const PathPoint& point)
+{
+    return inside_a_band(chain, distance, options, point, false);
+}
+
 bool path_offset_distance_ok_right(const PathChain* chain, double distance, const OffsetSpec* options,
                                    const PathPoint& point)
 {
     return distance_check(chain, distance, options, point, true);
+}
+
+double path_offset_round_end_at_right(const PathChain* chain, double distance, const OffsetSpec* options,
+                                      const PathPoint& joint)
+{
+    const double pt = path_tol_point();
+    double largest = 0.0;
+    edges_within(chain, joint, pt, [&](const EdgeAt& at) {
+        PathPoint p{};
+        const PathEdge* e = at.edge;
+        if (!path_edge_usable(e))
+            return true;
+        // The pair whose joint this is: the edge and the one after it at its
+        // end, the one before it and the edge at its start.
+        for (const bool at_end : {false, true}) {
+            const PathEdge* other = at_end ? at.after : at.before;
+            if (!other || !(at_end ? path_edge_end_point(e, &p) : path_edge_start_point(e, &p)) ||
+                std::hypot(p.x - joint.x, p.y - joint.y) > pt)
+                continue;
+            const double de = own_distance(options, e, distance, true, at.place);
+            const double d_other = own_distance(options, other, distance, true, place_on(at, at_end ? 1 : -1));
+            if (at_end ? smaller_corner_at(e, other, de, d_other) : smaller_corner_at(other, e, d_other, de))
+                continue;
+            largest = std::max({largest, de, d_other});
+        }
+        return true;
+    });
+    return largest;
 }
 
 bool path_offset_on_smaller_corner_right(const PathChain* chain, double distance, const OffsetSpec* options,

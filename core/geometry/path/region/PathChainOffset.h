@@ -64,6 +64,11 @@ int32_t path_offset_edge_path(const PathObj* path, double distance, const Offset
 // `count`; 4 are given when a sharp corner is asked of an arc of half a turn
 // or more; 0 for other kinds.
 int32_t path_arc_corner_points(const PathObj* path, int32_t count, PathPoint* points);
+// Whether the point lies inside the band of some edge of the chain, nearer
+// to it than its own distance and, beside the edge, on its offset side (past
+// a joint that the join rounds by the smaller distance, inside that corner).
+bool path_offset_inside_bands(const PathChain* chain, double distance, const OffsetSpec* options,
+                              const PathPoint& point);
 // Whether the point lies at the offset distance from the chain.
 bool path_offset_distance_ok(const PathChain* chain, double distance, const OffsetSpec* options,
                              const PathPoint& point);
@@ -116,6 +121,13 @@ struct PathSmallerCorner {
 };
 std::optional<PathSmallerCorner> path_offset_smaller_corner(const PathPoint& q, const PathPoint& t1, const PathPoint& s,
                                                             const PathPoint& t2, double da, double db);
+// The largest distance of the round ends that the bands of the chain's edges
+// have about the point, a joint of the chain: of every pair of edges meeting
+// there but those whose corner the join rounds by the smaller distance (see
+// path_offset_on_smaller_corner_right); 0 where no joint lies there. The
+// chain turned as for path_offset_distance_ok_right.
+double path_offset_round_end_at_right(const PathChain* chain, double distance, const OffsetSpec* options,
+                                      const PathPoint& joint);
 // Whether the point lies on the corner that the join of two pieces rounds by
 // the smaller distance, inside the band of the larger one (straight edges of
 // different distances at a convex corner of a quarter turn or more), the

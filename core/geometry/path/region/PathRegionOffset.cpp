@@ -323,21 +323,31 @@ void drop_edges(PathChain* piece)
     }
 }
 
+// The node before (`back`) or after the node in its list, going on from the
+// list's end to its other end where `ring` (the list) is given.
+PathNode* step_over(const PathNode* n, bool back, const PathList* ring)
+{
+    PathNode* m = back ? n->prev : n->next;
+    if (!m && ring)
+        m = back ? ring->tail : ring->head;
+    return m;
+}
+
 // Cuts the piece where it leaves the circle (find_circle_cut). A piece no
 // edge of which crosses the circle lies inside it: where `beyond` is given,
 // the node of the piece it goes on from or into (before it for `at_end`,
 // else after it), the search goes on there, and on past every further piece
-// wholly inside the circle, up to `other` (the other piece of the join);
-// the pieces passed lose their edges, left empty. False (nothing changed)
-// when there is no such cut.
+// wholly inside the circle, up to `other` (the other piece of the join),
+// round the pieces of `ring` where given; the pieces passed lose their
+// edges, left empty. False (nothing changed) when there is no such cut.
 bool cut_at_circle(PathChain* chain, const PathPoint& centre, double r, bool at_end, PathPoint* cut,
-                   PathNode* beyond = nullptr, const PathChain* other = nullptr)
+                   PathNode* beyond = nullptr, const PathChain* other = nullptr, const PathList* ring = nullptr)
 {
     bool crossed = false;
     PathChain* at = chain;
     std::optional<CircleCut> c = find_circle_cut(chain, centre, r, at_end, &crossed);
     std::vector<PathChain*> passed;
-    for (PathNode* n = beyond; !c && !crossed && n; n = at_end ? n->prev : n->next) {
+    for (PathNode* n = beyond; !c && !crossed && n; n = step_over(n, at_end, ring)) {
         auto* piece = static_cast<PathChain*>(n->data);
         if (!piece || piece == chain || piece == other)
             break;
@@ -346,6 +356,10 @@ bool cut_at_circle(PathChain* chain, const PathPoint& centre, double r, bool at_
         passed.push_back(at);
         at = piece;
         c = find_circle_cut(piece, centre, r, at_end, &crossed);
+        // A piece wholly outside the circle ends the search.
+        PathPoint p{};
+        if (!c && !crossed && !(path_chain_start_point(piece, &p) && std::hypot(p.x - centre.x, p.y - centre.y) < r))
+            break;
     }
     if (!c)
         return false;
@@ -369,6 +383,11 @@ struct OffsetJoin {
     // Null for none.
     PathNode* before_a = nullptr;
     PathNode* after_b = nullptr;
+    // The pieces' own distances (by piece_distance).
+    const PathList* piece_overrides = nullptr;
+    // The list of the pieces of a closed chain, which the searches across
+    // pieces go round; null for an open one.
+    const PathList* ring = nullptr;
 };
 
 // The arc about the centre from one point to the other, counter-clockwise
@@ -420,61 +439,205 @@ void join_across_lost_edges(PathChain* a, PathChain* b, double da, double db, co
     add_corner(a, arc, ca->point, cb->point, options);
 }
 
-// Joins A's end to B's start where A, of the smaller distance `da`, lies
-// wholly inside both the circle of B's distance about their corner (radius
-// db) and the circle that the join before A left the piece before it
-// ending on (of that piece's larger distance, about A's first corner): the
-// two circles cross beyond A, neither piece beside it crosses the other's
-// circle, and the offset's outline between them is the first circle up to
-// the crossing and the second one on. A gives way to the two arcs (or their
-// corner points), taken only where the middle of each lies at the distance
+// Joins A's end to B's start at a concave corner of the offset (the turn to
+// the right) where the joint is shared with another corner of the input
+// whose edges' bands end there in a circle larger than both distances (two
+// outlines touching at a corner): that circle bounds the offset about the
+// joint, though neither piece makes a cap. Both pieces end inside it; each
+// is cut where it leaves the circle, and an arc of the circle (or its corner
+// points) bridges the cuts, taken only where its middle lies at the distance
 // from the input. False (nothing changed) where that does not hold.
-bool join_by_two_circles(PathChain* a, const PathPoint& corner, double da, double db, const PathPoint& s,
-                         const OffsetSpec* options, const OffsetJoin& around)
+bool join_by_shared_circle(PathChain* a, PathChain* b, double da, double db, const OffsetSpec* options,
+                           const OffsetJoin& around)
 {
-    PathChain* before = around.before_a ? static_cast<PathChain*>(around.before_a->data) : nullptr;
-    if (!around.input || !before || before == a || !before->edges || before->edges->count == 0)
+    if (!around.input || !a || !b || !a->edges || !b->edges || a->edges->count == 0 || b->edges->count == 0)
         return false;
-    const double pt = path_tol_point();
+    PathPoint q{};
+    PathPoint s{};
+    PathPoint t1{};
+    PathPoint t2{};
+    if (!path_chain_end_eval(a, &q, &t1) || !path_chain_start_eval(b, &s, &t2) || !path_vec_unit(t1, &t1) ||
+        !path_vec_unit(t2, &t2) || !(t1.x * t2.y - t1.y * t2.x < -path_tol_base()))
+        return false;
+    const PathPoint corner{q.x - da * t1.y, q.y + da * t1.x};
+    const PathPoint other{s.x - db * t2.y, s.y + db * t2.x};
+    if (std::hypot(corner.x - other.x, corner.y - other.y) > path_gap_factor() * path_tol_point())
+        return false;
+    const double r = path_offset_round_end_at_right(around.input, around.distance, options, corner);
+    if (!(r > std::max(da, db) + path_tol_point()) || !(std::hypot(q.x - corner.x, q.y - corner.y) < r) ||
+        !(std::hypot(s.x - corner.x, s.y - corner.y) < r))
+        return false;
+    const std::optional<CircleCut> ca = find_circle_cut(a, corner, r, true);
+    const std::optional<CircleCut> cb = ca ? find_circle_cut(b, corner, r, false) : std::nullopt;
+    if (!cb)
+        return false;
+    PathObj* arc = bridge_arc(corner, ca->point, cb->point, options, around);
+    if (!arc)
+        return false;
+    cut_piece(a, ca->node, ca->param, true);
+    cut_piece(b, cb->node, cb->param, false);
+    add_corner(a, arc, ca->point, cb->point, options);
+    return true;
+}
+
+// Whether `ok` holds at points of the edge a quarter of its span apart, its
+// ends included (false where one does not evaluate).
+template <typename Ok>
+bool every_point_of(const PathEdge* e, Ok ok)
+{
+    const PathParam from = path_edge_start_param_of(e);
+    const PathParam to = path_edge_end_param_of(e);
+    for (const double k : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        PathPoint p{};
+        if (!path_edge_point_at(e, PathParam{from.t + k * (to.t - from.t), 0}, &p) || !ok(p))
+            return false;
+    }
+    return true;
+}
+
+// The pieces of the run from `start` (its node, the run taking `first`
+// before it) going back (`back`) or on that lie wholly inside the circle,
+// and the first non-empty piece that does not; none where the run reaches
+// `stop` or the list's end.
+struct InsideRun {
+    std::vector<PathChain*> inside;
+    PathChain* beyond = nullptr;
+};
+std::optional<InsideRun> run_inside(PathChain* first, PathNode* start, const PathPoint& centre, double r, bool back,
+                                    const PathChain* stop, const PathList* ring)
+{
+    InsideRun run{{first}, nullptr};
+    for (PathNode* n = start; n; n = step_over(n, back, ring)) {
+        auto* piece = static_cast<PathChain*>(n->data);
+        if (!piece || piece == first || piece == stop)
+            return std::nullopt;
+        if (!piece->edges || piece->edges->count == 0)
+            continue;
+        bool crossed = false;
+        PathPoint p{};
+        if (find_circle_cut(piece, centre, r, true, &crossed) || crossed || !path_chain_start_point(piece, &p) ||
+            !(std::hypot(p.x - centre.x, p.y - centre.y) < r)) {
+            run.beyond = piece;
+            return run;
+        }
+        run.inside.push_back(piece);
+    }
+    return std::nullopt;
+}
+
+// Whether the piece ends (`at_end`) or starts on the circle of its own
+// distance about its corner there, tangent to it: that circle, through the
+// point.
+struct EndCircle {
+    PathPoint centre;
+    double r;
+    PathPoint point;
+};
+std::optional<EndCircle> end_circle(const PathChain* piece, bool at_end, const PathPoint& corner)
+{
     PathPoint p{};
     PathPoint u{};
-    PathPoint first{};
-    PathPoint ua{};
-    if (!path_chain_end_eval(before, &p, &u) || !path_chain_start_eval(a, &first, &ua) || !path_vec_unit(u, &u) ||
-        !path_vec_unit(ua, &ua))
-        return false;
-    // The corner at A's start, and the piece before ending on its circle,
-    // tangent to it, at a larger distance.
-    const PathPoint centre{first.x - da * ua.y, first.y + da * ua.x};
-    const double r = std::hypot(p.x - centre.x, p.y - centre.y);
-    if (!(r > da + pt) || std::hypot(p.x - r * u.y - centre.x, p.y + r * u.x - centre.y) > path_gap_factor() * pt)
-        return false;
-    bool crossed = false;
-    if (find_circle_cut(a, centre, r, false, &crossed) || crossed || find_circle_cut(a, corner, db, true, &crossed) ||
-        crossed || find_circle_cut(before, corner, db, true, &crossed) || crossed)
-        return false;
-    // The circles' crossing right of the line from the first centre to the
-    // second, on the offset's side.
-    const double dx = corner.x - centre.x;
-    const double dy = corner.y - centre.y;
+    if (!(at_end ? path_chain_end_eval(piece, &p, &u) : path_chain_start_eval(piece, &p, &u)) || !path_vec_unit(u, &u))
+        return std::nullopt;
+    const double r = std::hypot(p.x - corner.x, p.y - corner.y);
+    if (std::hypot(p.x - r * u.y - corner.x, p.y + r * u.x - corner.y) > path_gap_factor() * path_tol_point())
+        return std::nullopt;
+    return EndCircle{corner, r, p};
+}
+
+// A's end gives way to two arcs, from `from` about the first centre to the
+// circles' crossing and on about the second to `to`, the pieces of `run`
+// emptied: the crossing right of the line from the first centre to the
+// second, on the offset's side; each arc taken only where its middle lies
+// at the distance from the input. False (nothing changed) where that does
+// not hold.
+bool bridge_two_circles(PathChain* a, const EndCircle& c1, const EndCircle& c2, const std::vector<PathChain*>& run,
+                        const OffsetSpec* options, const OffsetJoin& around)
+{
+    const double pt = path_tol_point();
+    const double dx = c2.centre.x - c1.centre.x;
+    const double dy = c2.centre.y - c1.centre.y;
     const double apart = std::hypot(dx, dy);
-    if (!(apart > pt) || !(apart < r + db) || !(apart > std::fabs(r - db)))
+    if (!(apart > pt) || !(apart < c1.r + c2.r) || !(apart > std::fabs(c1.r - c2.r)))
         return false;
-    const double along_line = (apart * apart + r * r - db * db) / (2.0 * apart);
-    const double off_line = std::sqrt(std::max(0.0, r * r - along_line * along_line));
-    const PathPoint x{centre.x + (along_line * dx + off_line * dy) / apart,
-                      centre.y + (along_line * dy - off_line * dx) / apart};
-    PathObj* first_arc = bridge_arc(centre, p, x, options, around);
-    PathObj* second_arc = first_arc ? bridge_arc(corner, x, s, options, around) : nullptr;
+    const double along_line = (apart * apart + c1.r * c1.r - c2.r * c2.r) / (2.0 * apart);
+    const double off_line = std::sqrt(std::max(0.0, c1.r * c1.r - along_line * along_line));
+    const PathPoint x{c1.centre.x + (along_line * dx + off_line * dy) / apart,
+                      c1.centre.y + (along_line * dy - off_line * dx) / apart};
+    PathObj* first_arc = bridge_arc(c1.centre, c1.point, x, options, around);
+    PathObj* second_arc = first_arc ? bridge_arc(c2.centre, x, c2.point, options, around) : nullptr;
     if (!second_arc) {
         path_free(first_arc);
         return false;
     }
-    drop_edges(a);
-    add_corner(a, first_arc, p, x, options);
-    add_corner(a, second_arc, x, s, options);
+    for (PathChain* piece : run)
+        drop_edges(piece);
+    add_corner(a, first_arc, c1.point, x, options);
+    add_corner(a, second_arc, x, c2.point, options);
     path_chain_update_box(a);
     return true;
+}
+
+// The corner of the piece at its start (`at_start`) or end, at its own
+// distance.
+std::optional<PathPoint> piece_corner(const PathChain* piece, bool at_start, double d)
+{
+    PathPoint p{};
+    PathPoint u{};
+    if (!(at_start ? path_chain_start_eval(piece, &p, &u) : path_chain_end_eval(piece, &p, &u)) ||
+        !path_vec_unit(u, &u))
+        return std::nullopt;
+    return PathPoint{p.x - d * u.y, p.y + d * u.x};
+}
+
+// Joins A's end to B's start where the piece of the smaller distance and
+// the pieces beyond it, up to the first that does not lie wholly inside the
+// circle of the larger distance about their corner, lie inside it: before
+// A where B's distance `db` is the larger, after B where A's is. The piece
+// beyond them ends (or starts) on the circle of its own distance about its
+// corner there, larger than the distance of the piece next to it: the two
+// circles cross beyond the run, which lies inside them and which the piece
+// beyond does not cross, and the offset's outline between them is the one
+// circle up to the crossing and the other on. The run gives way to the two
+// arcs (or their corner points), taken only where the middle of each lies
+// at the distance from the input. False (nothing changed) where that does
+// not hold.
+bool join_by_two_circles(PathChain* a, PathChain* b, const PathPoint& corner, double da, double db, const PathPoint& q,
+                         const PathPoint& s, const OffsetSpec* options, const OffsetJoin& around)
+{
+    if (!around.input)
+        return false;
+    const bool back = db > da;
+    const double big = std::max(da, db);
+    const std::optional<InsideRun> run = back ? run_inside(a, around.before_a, corner, big, true, b, around.ring)
+                                              : run_inside(b, around.after_b, corner, big, false, a, around.ring);
+    if (!run || !run->beyond)
+        return false;
+    // The piece of the run next to the one beyond it, its corner there, and
+    // the circle of the one beyond about it.
+    PathChain* next_in = run->inside.back();
+    const double d_next =
+        run->inside.size() == 1 ? std::min(da, db) : piece_distance(around.piece_overrides, next_in, around.distance);
+    const std::optional<PathPoint> far_corner = piece_corner(next_in, back, d_next);
+    const std::optional<EndCircle> far = far_corner ? end_circle(run->beyond, back, *far_corner) : std::nullopt;
+    bool crossed = false;
+    if (!far || !(far->r > d_next + path_tol_point()) || find_circle_cut(back ? a : b, corner, big, true, &crossed) ||
+        crossed || find_circle_cut(run->beyond, corner, big, true, &crossed) || crossed)
+        return false;
+    // The run lies inside the two circles: their outline passes over it.
+    const double pt = path_tol_point();
+    for (const PathChain* piece : run->inside) {
+        for (PathNode* n = path_list_first(piece->edges); n; n = n->next) {
+            if (!every_point_of(static_cast<const PathEdge*>(n->data), [&](const PathPoint& p) {
+                    return std::hypot(p.x - corner.x, p.y - corner.y) < big + pt ||
+                           std::hypot(p.x - far->centre.x, p.y - far->centre.y) < far->r + pt;
+                }))
+                return false;
+        }
+    }
+    const EndCircle near{corner, big, back ? s : q};
+    return back ? bridge_two_circles(a, *far, near, run->inside, options, around)
+                : bridge_two_circles(a, near, *far, run->inside, options, around);
 }
 
 // Joins A's end to B's start, of different distances a and b, where the
@@ -529,15 +692,17 @@ void join_by_cap(PathChain* a, PathChain* b, double da, double db, const PathPoi
     // after it begins).
     PathPoint cut{};
     if (db > da) {
-        if (!cut_at_circle(a, corner, db, true, &cut, around.before_a, b)) {
-            join_by_two_circles(a, corner, da, db, s, options, around);
+        if (!cut_at_circle(a, corner, db, true, &cut, around.before_a, b, around.ring)) {
+            join_by_two_circles(a, b, corner, da, db, q, s, options, around);
             return;
         }
         add_corner(a, path_arc_new_tangent_end(cut, s, t2), cut, s, options);
         return;
     }
-    if (!cut_at_circle(b, corner, da, false, &cut, around.after_b, a))
+    if (!cut_at_circle(b, corner, da, false, &cut, around.after_b, a, around.ring)) {
+        join_by_two_circles(a, b, corner, da, db, q, s, options, around);
         return;
+    }
     add_corner(b->edges->count == 0 ? b : a, path_arc_new_tangent(q, t1, cut), q, cut, options);
 }
 
@@ -706,7 +871,7 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
     }
     if (overrides && overrides->count > 0 && offsets->count > 0) {
         // Pieces of different distances meet through a bridging corner.
-        const OffsetJoin around{chain, d};
+        const OffsetJoin around{chain, d, nullptr, nullptr, piece_overrides, chain->closed ? offsets : nullptr};
         // The first and last pieces of a closed chain that its start alone
         // parts: the joins at their other ends go on across it.
         auto* head = static_cast<PathChain*>(offsets->head->data);
@@ -731,8 +896,10 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
                 if (pb == tail)
                     pair.after_b = offsets->head;
             }
-            join_pieces(pa, pb, piece_distance(piece_overrides, pa, d), piece_distance(piece_overrides, pb, d), options,
-                        false, pair);
+            const double da = piece_distance(piece_overrides, pa, d);
+            const double db = piece_distance(piece_overrides, pb, d);
+            if (!join_by_shared_circle(pa, pb, da, db, options, pair))
+                join_pieces(pa, pb, da, db, options, false, pair);
         }
         if (chain->closed && offsets->count > 1) {
             auto* pa = static_cast<PathChain*>(offsets->tail->data);
@@ -745,8 +912,10 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
             // What the join would put before the first piece goes after the
             // last one: the offset's ends are read at the first piece's
             // start, which must stay on an offset edge, at its distance.
-            join_pieces(pa, pb, piece_distance(piece_overrides, pa, d), piece_distance(piece_overrides, pb, d), options,
-                        true, pair);
+            const double da = piece_distance(piece_overrides, pa, d);
+            const double db = piece_distance(piece_overrides, pb, d);
+            if (!join_by_shared_circle(pa, pb, da, db, options, pair))
+                join_pieces(pa, pb, da, db, options, true, pair);
         }
         // A piece the joins left empty (wholly inside a band, its bridge
         // nothing) goes.
@@ -796,6 +965,7 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
         path_chain_reverse(chain);
 
     PathChain* origin = chain->origin ? chain->origin : chain;
+    const bool checks_every_edge = overrides && overrides->count > 0 && (!options || options->corner_mode == 0);
     int32_t dropped_open = 0;
     int32_t kept = 0;
     bool unassembled = false;
@@ -830,6 +1000,18 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
                 keep = path_edge_mid_point(static_cast<const PathEdge*>(e->data), &p) &&
                        path_offset_distance_ok(chain, distance, options, p);
             }
+        }
+        if (keep && checks_every_edge) {
+            // With distances per edge, joins and crossings the pieces could
+            // not make right can close a loop through the inside of the
+            // offset: a result with the middle of an edge inside a band is
+            // no part of it, and the offset is not made.
+            for (PathNode* e = path_list_first(r->edges); e && keep; e = e->next) {
+                PathPoint p{};
+                keep = !path_edge_mid_point(static_cast<const PathEdge*>(e->data), &p) ||
+                       !path_offset_inside_bands(chain, distance, options, p);
+            }
+            unassembled = unassembled || !keep;
         }
         if (keep && shrinks) {
             const auto known = areas.find(r);

@@ -580,7 +580,7 @@ struct BandShape {
     Spread spread;
     std::vector<int> stretches;  // the first edge of each, for PerStretch
     int seeds;
-    std::vector<OffsetSide> sides;  // offset at random distances
+    std::vector<OffsetSide> sides;  // agreeing with the bands at random distances
 };
 
 const std::vector<OffsetSide> kBothSides{OffsetSide::Outward, OffsetSide::Inward};
@@ -600,13 +600,20 @@ std::vector<int> even_stretches(int n, int count)
     return first;
 }
 
+// Two squares of side 2, the second's corner on the first's: the outline
+// passes their shared corner twice (sides 1 and 2, then 5 and 6).
+Contour corners_touching()
+{
+    return polygon_contour(
+        {{0.0, 0.0}, {2.0, 0.0}, {2.0, 2.0}, {4.0, 2.0}, {4.0, 4.0}, {2.0, 4.0}, {2.0, 2.0}, {0.0, 2.0}});
+}
+
 std::vector<BandShape> band_shapes()
 {
     const Contour l = polygon_contour({{0.0, 0.0}, {5.0, 0.0}, {5.0, 1.3}, {1.3, 1.3}, {1.3, 4.0}, {0.0, 4.0}});
     const Contour u = polygon_contour(
         {{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {2.7, 4.0}, {2.7, 1.2}, {1.3, 1.2}, {1.3, 4.0}, {0.0, 4.0}});
-    const Contour touching = polygon_contour(
-        {{0.0, 0.0}, {2.0, 0.0}, {2.0, 2.0}, {4.0, 2.0}, {4.0, 4.0}, {2.0, 4.0}, {2.0, 2.0}, {0.0, 2.0}});
+    const Contour touching = corners_touching();
     return {
         {"rectangle", rectangle(6.0, 4.0, 0.0), 2.0, Spread::PerEdge, {}, 24, kBothSides},
         {"turned rectangle", rectangle(5.0, 1.5, 0.4), 1.0, Spread::PerEdge, {}, 24, kBothSides},
@@ -614,8 +621,12 @@ std::vector<BandShape> band_shapes()
         {"U", u, 1.0, Spread::PerEdge, {}, 24, kBothSides},
         {"slot", slot(6.0, 1.0, 24), 1.0, Spread::PerStretch, slot_stretches(24), 24, kBothSides},
         {"narrow slot", slot(3.0, 0.35, 40), 0.5, Spread::PerStretch, slot_stretches(40), 24, kBothSides},
-        {"comb", comb(5, 0.9, 0.55, 2.0), 1.0, Spread::PerEdge, {}, 16, {}},
-        {"corners touching", touching, 1.0, Spread::PerEdge, {}, 16, {OffsetSide::Inward}},
+        {"comb", comb(5, 0.9, 0.55, 2.0), 1.0, Spread::PerEdge, {}, 16, kBothSides},
+        {"corners touching", touching, 1.0, Spread::PerEdge, {}, 16, kBothSides},
+        // The outline follows the round ends of three or more pieces in a
+        // row, which the joins of two pieces do not make: both sides fail.
+        {"slot, a distance per chord", slot(6.0, 1.0, 24), 1.0, Spread::PerEdge, {}, 8, {}},
+        {"narrow slot, a distance per chord", slot(3.0, 0.35, 40), 0.5, Spread::PerEdge, {}, 8, {}},
         {"lobed outline", smooth(2000, 4.0, 0.15, 5, 1.0), 1.0, Spread::PerStretch, even_stretches(2000, 6), 2,
          kBothSides},
         {"ellipse", smooth(2400, 3.0, 0.0, 0, 2.0), 1.0, Spread::PerStretch, even_stretches(2400, 6), 2, kBothSides},
@@ -644,12 +655,15 @@ std::vector<double> random_distances(std::mt19937& rng, const BandShape& s, std:
     return d;
 }
 
-// Our offset beside the bands' one: done, the same area, little apart.
+// Our offset beside the bands' one: done, the same area, little apart. With
+// `may_fail`, an offset not done is no fault, as long as it says so.
 void expect_like_bands(const region_geos::Geos& geos, const Contour& c, const std::vector<double>& distances,
-                       OffsetSide side, const std::string& what)
+                       OffsetSide side, const std::string& what, bool may_fail = false)
 {
     BandOffset ours;
     offset_by_edges(c, distances, side, &ours);
+    if (may_fail && ours.status != PathOffsetStatus::Done)
+        return;
     EXPECT_EQ(ours.status, PathOffsetStatus::Done) << what;
     const region_geos::Geos::GeomPtr ref = band_offset(geos, c, distances, side);
     ASSERT_TRUE(ref) << what;
@@ -707,7 +721,25 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
     // corners; a tooth's top and right side at 0.1, its corner with its left
     // side rounded at 0.1 and crossing the round end of the next tooth's
     // band, the gap between them (its bottom at 0.1) filled by the bands of
-    // their sides.
+    // their sides. Teeth whose tops or sides at 0.1 and 0.5 meet at corners
+    // rounded by the smaller distance, near another such corner across a
+    // gap: a crossing on one lies where the larger band of the other would
+    // reach with a round end, which the corner rounded by the smaller
+    // distance takes the place of. Inwards, the bar's bottom and a gap's
+    // bottom at 0.5 close the bar under the gap: their offsets run back along
+    // each other, and the corner rounding the gap's bottom into the tooth's
+    // side leaves that stretch touching the bottom's offset. Outwards from
+    // two squares touching at a corner, the sides at 0.1 on one side of it
+    // and 0.3 or 0.5 on the other: the larger band's round end about the
+    // shared corner bounds the offset between the smaller ones. A slot's
+    // chord at 0.5 between two at 0.1, the piece of the one before lying
+    // wholly outside the circle about the corner after it; a chord at 0.1,
+    // two at 0.3 and one at 0.5: the round end of the first piece at 0.3 and
+    // the circle of the chord at 0.5 bound the offset over all three pieces
+    // between, and the same the other way round, or over three chords at 0.1
+    // that reach out of the circle of the one beyond. Inwards, a chord at 0.5
+    // near the outline's start, the circle about its corner holding the
+    // pieces of the chords up to the start, and cutting the first one.
     struct Case {
         const char* name;
         Contour contour;
@@ -716,12 +748,26 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
     };
     const Contour a_slot = slot(6.0, 1.0, 24);
     const Contour a_comb = comb(5, 0.9, 0.55, 2.0);
+    const Contour touching = corners_touching();
     const Case cases[] = {
         {"slot", a_slot, OffsetSide::Outward, {{46, 0.5}, {49, 0.5}}},
         {"slot", a_slot, OffsetSide::Inward, {{49, 0.5}}},
         {"slot", a_slot, OffsetSide::Inward, {{0, 0.5}, {25, 0.5}}},
         {"comb", a_comb, OffsetSide::Outward, {{17, 0.5}, {19, 0.5}}},
         {"comb", a_comb, OffsetSide::Outward, {{5, 0.1}, {6, 0.1}, {8, 0.1}}},
+        {"comb", a_comb, OffsetSide::Outward, {{7, 0.1}, {9, 0.5}}},
+        {"comb", a_comb, OffsetSide::Outward, {{15, 0.5}, {17, 0.1}}},
+        {"comb", a_comb, OffsetSide::Outward, {{6, 0.5}, {10, 0.1}, {12, 0.5}}},
+        {"comb", a_comb, OffsetSide::Inward, {{13, 0.5}, {14, 0.1}, {15, 0.5}}},
+        {"comb", a_comb, OffsetSide::Inward, {{0, 0.5}, {4, 0.5}}},
+        {"comb", a_comb, OffsetSide::Inward, {{0, 0.5}, {2, 0.1}, {8, 0.5}}},
+        {"corners touching", touching, OffsetSide::Outward, {{5, 0.1}, {6, 0.1}}},
+        {"corners touching", touching, OffsetSide::Outward, {{1, 0.5}, {5, 0.1}}},
+        {"slot", a_slot, OffsetSide::Outward, {{36, 0.1}, {37, 0.5}, {38, 0.1}}},
+        {"slot", a_slot, OffsetSide::Outward, {{18, 0.1}, {21, 0.5}}},
+        {"slot", a_slot, OffsetSide::Outward, {{7, 0.5}, {10, 0.1}}},
+        {"slot", a_slot, OffsetSide::Outward, {{7, 0.5}, {8, 0.1}, {9, 0.1}, {10, 0.1}}},
+        {"slot", a_slot, OffsetSide::Inward, {{3, 0.5}}},
     };
     region_geos::Geos geos;
     for (const Case& k : cases) {
@@ -737,15 +783,18 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
 
 TEST_F(OffsetOverridesGeosTest, RandomDistancesPerEdgeAgreeWithBands)
 {
+    // The sides a shape's `sides` leave out may fail, but must say so: a
+    // result they give as done agrees with the bands all the same.
     region_geos::Geos geos;
     for (const BandShape& s : band_shapes()) {
         for (int seed = 1; seed <= s.seeds; ++seed) {
-            for (OffsetSide side : s.sides) {
+            for (OffsetSide side : kBothSides) {
                 std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
                 std::string what = std::string(s.name) + " seed " + std::to_string(seed) +
                                    (side == OffsetSide::Outward ? " out" : " in");
                 const std::vector<double> d = random_distances(rng, s, &what);
-                expect_like_bands(geos, s.contour, d, side, what);
+                const bool asserted = std::find(s.sides.begin(), s.sides.end(), side) != s.sides.end();
+                expect_like_bands(geos, s.contour, d, side, what, !asserted);
             }
         }
     }
