@@ -3,18 +3,24 @@
 // the first two regions (their symmetric difference too), the merging of all
 // of them and offsets of the first.
 //
+// With bit 7 the first contour, straight, is also held as one polyline run:
+// its round offset must be, segment for segment, the offset of that run
+// exploded into line edges.
+//
 // Input: one byte of operations (bits 0 to 2 and 6 the Booleans, 3 the
-// merge, 4 and 5 the offset, round or sharp) and one of offset distance,
+// merge, 4 and 5 the offset, round or sharp, 7 the run) and one of offset distance,
 // then vertices of five bytes (x and y as 16-bit values in hundredths, a
 // bulge byte in 64ths); an x of 0x7fff ends a contour and starts the next
 // one.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/region/PathChaining.h"
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/region/PathRegion.h"
@@ -82,6 +88,67 @@ PathRegion* copy_at(const PathList* regions, int index)
     return r ? path_region_copy(r) : nullptr;
 }
 
+// Kind, direction and ends of every segment of the regions, exact bits.
+std::vector<double> segments_of(const PathList* regions)
+{
+    std::vector<double> out;
+    for (PathNode* r = path_list_first(regions); r; r = r->next) {
+        const auto* region = static_cast<const PathRegion*>(r->data);
+        out.push_back(-1.0);
+        for (PathNode* c = path_list_first(region ? region->chains : nullptr); c; c = c->next) {
+            const auto* chain = static_cast<const PathChain*>(c->data);
+            out.push_back(-2.0);
+            for (PathNode* e = path_list_first(chain ? chain->edges : nullptr); e; e = e->next) {
+                path_edge_for_each_segment(static_cast<const PathEdge*>(e->data), [&](const PathObj& seg, int32_t dir) {
+                    PathPoint p{};
+                    PathPoint q{};
+                    path_start_point(&seg, &p);
+                    path_end_point(&seg, &q);
+                    out.insert(out.end(),
+                               {static_cast<double>(seg.kind), static_cast<double>(dir), p.x, p.y, q.x, q.y});
+                });
+            }
+        }
+    }
+    return out;
+}
+
+// The round offset of the straight contour held as one run against the
+// same run exploded first.
+void check_run_offset(const std::vector<Vertex>& contour, double distance)
+{
+    if (contour.size() < 3)
+        return;
+    std::vector<PathPoint> points;
+    for (const Vertex& v : contour)
+        points.push_back(v.p);
+    points.push_back(contour.front().p);
+    PathList* paths = path_list_new();
+    PathObj* run = path_poly_from_points(points.data(), static_cast<int32_t>(points.size()));
+    if (!run || !path_list_append(paths, run)) {
+        path_free(run);
+        path_list_free(paths, path_free);
+        return;
+    }
+    PathRegion* runs = path_region_from_paths(paths, nullptr, 10.0 * path_tol_base(), PathRuns::Keep);
+    path_list_free(paths, path_free);
+    if (!runs)
+        return;
+    PathRegion* exploded = path_region_copy(runs);
+    for (PathNode* c = path_list_first(exploded ? exploded->chains : nullptr); c; c = c->next)
+        path_chain_explode_runs(static_cast<PathChain*>(c->data));
+    PathOffsetStatus sa = PathOffsetStatus::Failed;
+    PathOffsetStatus sb = PathOffsetStatus::Failed;
+    PathList* oa = path_region_offset(runs, distance, nullptr, nullptr, &sa);
+    PathList* ob = exploded ? path_region_offset(exploded, distance, nullptr, nullptr, &sb) : nullptr;
+    if (exploded && (sa != sb || segments_of(oa) != segments_of(ob)))
+        std::abort();
+    free_regions(oa);
+    free_regions(ob);
+    path_region_free(runs);
+    path_region_free(exploded);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -103,6 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         contours.back().push_back(Vertex{{x / 100.0, y}, static_cast<int8_t>(data[at + 4]) / 64.0});
         ++vertices;
     }
+    if (ops & 0x80)
+        check_run_offset(contours.front(), distance);
     PathList* paths = paths_of(contours);
     PathList* regions = path_list_chain(paths, nullptr, 10.0 * path_tol_base(), nullptr);
     path_list_free(paths, path_free);
