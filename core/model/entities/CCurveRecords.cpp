@@ -89,8 +89,9 @@ std::string UnescapeFromCodePage(std::string_view text)
                 continue;
             }
         }
-        if (high || low) {
-            // A lone half of a pair is no character: kept as written.
+        if (high || low || unit == 0) {
+            // A lone half of a pair is no character, and a zero would end the
+            // text where it is next read: kept as written.
             out += text[i++];
             continue;
         }

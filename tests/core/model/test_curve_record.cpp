@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -318,6 +319,28 @@ TEST(CurveRecord, TextsKeepEveryCharacterThroughTheFile)
         EXPECT_EQ(tb.content, text);
         EXPECT_EQ(ab.value, text);
     }
+    // A stored code of zero is no character (it would end the text where it
+    // is next read): kept as written, and so through the file again.
+    CTextData t;
+    t.content = "ab ZZZZZZZ cd";
+    CMioMemFile f;
+    t.Write(f);
+    std::vector<uint8_t> bytes = f.Detach();
+    const std::string mark = "ZZZZZZZ";
+    const auto at = std::search(bytes.begin(), bytes.end(), mark.begin(), mark.end());
+    ASSERT_NE(at, bytes.end());
+    const std::string zero = "\\U+0000";
+    std::copy(zero.begin(), zero.end(), at);
+    CMioMemFile stored(bytes, 0);
+    CTextData read;
+    ASSERT_TRUE(read.Read(stored));
+    EXPECT_EQ(read.content, "ab \\U+0000 cd");
+    CMioMemFile again;
+    read.Write(again);
+    again.SeekToBegin();
+    CTextData back;
+    ASSERT_TRUE(back.Read(again));
+    EXPECT_EQ(back.content, read.content);
 }
 
 // A single-line text stored without its box (as imports once made them) gets
