@@ -222,33 +222,29 @@ bool copy_run(const PathEdge* run, double distance, const PathList* overrides, P
     const bool joined = run->chain && (run->chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
     double d = distance;
     const bool own = path_offset_distance_in_list(overrides, run, distance, &d) != nullptr;
-    PathSegReader reader(run->path);
-    PathSegmentEdge segment;
-    for (int32_t j = 0; j < k; ++j) {
-        // An inner line after a line is shown by its ends alone (its box that
-        // of its two vertices, as the explode's joined lines have it).
-        const int32_t i = run->direction == -1 ? k - 1 - j : j;
-        if (!segment.load_inner_line(&reader, i) && !segment.load(&reader, run, i, joined))
-            return false;
+    int32_t j = 0;
+    bool ok = true;
+    path_run_for_each_segment(run, joined, [&](PathSegmentEdge& segment) {
         PathObj* path = path_clone(segment.path());
         // The run's word goes with each of its edges, as the explode gives it.
         path_copy_tag(run->path, path);
         PathEdge* copy = path ? path_edge_new(nullptr, path, run->direction) : nullptr;
         if (!copy) {
             path_free(path);
-            return false;
+            return ok = false;
         }
         copy->source = run->source ? run->source : const_cast<PathEdge*>(run);
         copy->flags = run->flags;
-        copy->convexity = j + 1 < k ? PATH_CORNER_UNKNOWN : run->convexity;
+        copy->convexity = ++j < k ? PATH_CORNER_UNKNOWN : run->convexity;
         if (!path_list_append(copies, copy)) {
             path_edge_free(copy);
-            return false;
+            return ok = false;
         }
         if (own)
             path_edge_distance_add(copy_overrides, copy, nullptr, d);
-    }
-    return true;
+        return true;
+    });
+    return ok && j == k;
 }
 
 }  // namespace

@@ -385,7 +385,9 @@ bool path_run_for_each_segment(const PathEdge* run, bool joined, PassOver&& pass
             if (path_run_inner_straight(&reader, i, base, &p0, &p1) && pass_over(p0, p1))
                 continue;
         }
-        if (!segment.load(&reader, run, i, joined))
+        // An inner line after a line is shown by its ends alone: its box is
+        // that of its two vertices joined or not.
+        if (!segment.load_inner_line(&reader, i) && !segment.load(&reader, run, i, joined))
             return true;
         if (!fn(segment))
             return false;

@@ -406,6 +406,26 @@ PathObj* bridge_arc(const PathPoint& centre, const PathPoint& from, const PathPo
     return arc;
 }
 
+// A's end and B's start, both inside the circle, cut where they leave it and
+// bridged by its arc (or its corner points), taken only where the arc's
+// middle lies at the distance from the input. False (nothing changed) where
+// a cut is not found or the arc is not taken.
+bool bridge_by_circle(PathChain* a, PathChain* b, const PathPoint& centre, double r, const OffsetSpec* options,
+                      const OffsetJoin& around)
+{
+    const std::optional<CircleCut> ca = find_circle_cut(a, centre, r, true);
+    const std::optional<CircleCut> cb = ca ? find_circle_cut(b, centre, r, false) : std::nullopt;
+    if (!cb)
+        return false;
+    PathObj* arc = bridge_arc(centre, ca->point, cb->point, options, around);
+    if (!arc)
+        return false;
+    cut_piece(a, ca->node, ca->param, true);
+    cut_piece(b, cb->node, cb->param, false);
+    add_corner(a, arc, ca->point, cb->point, options);
+    return true;
+}
+
 // Joins A's end to B's start where input edges between their corners have
 // no offset (an inward offset of an arc of a radius below the distance).
 // Where those edges came with the piece of the larger distance, their band
@@ -427,16 +447,7 @@ void join_across_lost_edges(PathChain* a, PathChain* b, double da, double db, co
     const double r = std::max(da, db);
     if (!(std::hypot(q.x - centre.x, q.y - centre.y) < r) || !(std::hypot(s.x - centre.x, s.y - centre.y) < r))
         return;
-    const std::optional<CircleCut> ca = find_circle_cut(a, centre, r, true);
-    const std::optional<CircleCut> cb = ca ? find_circle_cut(b, centre, r, false) : std::nullopt;
-    if (!cb)
-        return;
-    PathObj* arc = bridge_arc(centre, ca->point, cb->point, options, around);
-    if (!arc)
-        return;
-    cut_piece(a, ca->node, ca->param, true);
-    cut_piece(b, cb->node, cb->param, false);
-    add_corner(a, arc, ca->point, cb->point, options);
+    bridge_by_circle(a, b, centre, r, options, around);
 }
 
 // Joins A's end to B's start at a concave corner of the offset (the turn to
@@ -467,17 +478,7 @@ bool join_by_shared_circle(PathChain* a, PathChain* b, double da, double db, con
     if (!(r > std::max(da, db) + path_tol_point()) || !(std::hypot(q.x - corner.x, q.y - corner.y) < r) ||
         !(std::hypot(s.x - corner.x, s.y - corner.y) < r))
         return false;
-    const std::optional<CircleCut> ca = find_circle_cut(a, corner, r, true);
-    const std::optional<CircleCut> cb = ca ? find_circle_cut(b, corner, r, false) : std::nullopt;
-    if (!cb)
-        return false;
-    PathObj* arc = bridge_arc(corner, ca->point, cb->point, options, around);
-    if (!arc)
-        return false;
-    cut_piece(a, ca->node, ca->param, true);
-    cut_piece(b, cb->node, cb->param, false);
-    add_corner(a, arc, ca->point, cb->point, options);
-    return true;
+    return bridge_by_circle(a, b, corner, r, options, around);
 }
 
 // Whether `ok` holds at points of the edge a quarter of its span apart, its
@@ -872,6 +873,12 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
     if (overrides && overrides->count > 0 && offsets->count > 0) {
         // Pieces of different distances meet through a bridging corner.
         const OffsetJoin around{chain, d, nullptr, nullptr, piece_overrides, chain->closed ? offsets : nullptr};
+        auto join = [&](PathChain* pa, PathChain* pb, bool all_to_a, const OffsetJoin& pair) {
+            const double da = piece_distance(piece_overrides, pa, d);
+            const double db = piece_distance(piece_overrides, pb, d);
+            if (!join_by_shared_circle(pa, pb, da, db, options, pair))
+                join_pieces(pa, pb, da, db, options, all_to_a, pair);
+        };
         // The first and last pieces of a closed chain that its start alone
         // parts: the joins at their other ends go on across it.
         auto* head = static_cast<PathChain*>(offsets->head->data);
@@ -896,10 +903,7 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
                 if (pb == tail)
                     pair.after_b = offsets->head;
             }
-            const double da = piece_distance(piece_overrides, pa, d);
-            const double db = piece_distance(piece_overrides, pb, d);
-            if (!join_by_shared_circle(pa, pb, da, db, options, pair))
-                join_pieces(pa, pb, da, db, options, false, pair);
+            join(pa, pb, false, pair);
         }
         if (chain->closed && offsets->count > 1) {
             auto* pa = static_cast<PathChain*>(offsets->tail->data);
@@ -912,10 +916,7 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
             // What the join would put before the first piece goes after the
             // last one: the offset's ends are read at the first piece's
             // start, which must stay on an offset edge, at its distance.
-            const double da = piece_distance(piece_overrides, pa, d);
-            const double db = piece_distance(piece_overrides, pb, d);
-            if (!join_by_shared_circle(pa, pb, da, db, options, pair))
-                join_pieces(pa, pb, da, db, options, true, pair);
+            join(pa, pb, true, pair);
         }
         // A piece the joins left empty (wholly inside a band, its bridge
         // nothing) goes.
@@ -1138,7 +1139,8 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
             n = next;
         }
     };
-    if (winding_applies(chain, options)) {
+    // A chain whose runs stay whole has been found to suit the winding.
+    if (whole || winding_applies(chain, options)) {
         // Crossing senses and distance probes cannot tell apart offset pieces
         // that lie within the point tolerance of one another, which a finely
         // sampled outline makes in every gently curved valley; the winding
