@@ -479,7 +479,7 @@ double RegionsArea(const PathList* list)
 }
 
 // Arguments: shape, vertices, distance in tenths.
-void BM_ToothedOffset(benchmark::State& state)
+void ToothedOffsetOf(benchmark::State& state, PathRegion* (*make)(const Shape&))
 {
     PathToleranceScope tolerances(1000.0, 1e-8);
     const Shape s = ToothedShape(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -489,7 +489,7 @@ void BM_ToothedOffset(benchmark::State& state)
     PathOffsetStatus status = PathOffsetStatus::Done;
     for (auto _ : state) {
         state.PauseTiming();
-        PathRegion* r = RegionOf(s);
+        PathRegion* r = make(s);
         state.ResumeTiming();
         PathList* out = path_region_offset(r, d, nullptr, nullptr, &status);
         benchmark::DoNotOptimize(out);
@@ -510,6 +510,19 @@ void BM_ToothedOffset(benchmark::State& state)
     state.counters["regions"] = static_cast<double>(regions);
     state.counters["geos_regions"] = GEOSGetNumGeometries_r(Geos(), ref.get());
     state.counters["done"] = status == PathOffsetStatus::Done ? 1.0 : 0.0;
+}
+
+// On outlines of line edges.
+void BM_ToothedOffset(benchmark::State& state)
+{
+    ToothedOffsetOf(state, RegionOf);
+}
+
+// On outlines held as polyline runs, as the drawing's polyline and region
+// offsets hand long outlines.
+void BM_ToothedRunsOffset(benchmark::State& state)
+{
+    ToothedOffsetOf(state, RunRegionOf);
 }
 
 void BM_GeosToothedBuffer(benchmark::State& state)
@@ -647,6 +660,7 @@ BENCHMARK(BM_OpsLobedOffsetGiven)->Apply(LobedOffsetArgs)->Unit(benchmark::kMill
 BENCHMARK(BM_OpsLobedRunsOffset)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosLobedBuffer)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToothedOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ToothedRunsOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GeosToothedBuffer)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosCombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
