@@ -61,6 +61,24 @@ int32_t records_from(PathNode* first)
     return n;
 }
 
+// The hits of each vertex block of the body (fn(block, &offset) appends
+// them, the offset being the block's first segment number), repeats at the
+// blocks' seams dropped; answers the records added.
+template <typename Fn>
+int32_t intersect_each_block(const PathPolyBody* body, PathList* list, Fn&& fn)
+{
+    PathNode* before = list->tail;
+    const std::vector<BlockRef> blocks = intersect_blocks_of(body);
+    for (const BlockRef& r : blocks) {
+        int32_t o = r.offset;
+        fn(r, &o);
+    }
+    PathNode* first = before ? before->next : list->head;
+    if (blocks.size() > 1)
+        drop_block_repeats(list, first);
+    return records_from(first);
+}
+
 }  // namespace
 
 int32_t path_poly_intersect_poly(const PathPolyBody* a, const PathPolyBody* b, PathList* list)
@@ -105,32 +123,16 @@ int32_t path_poly_intersect_line_all(const PathPolyBody* body, const PathLineBod
 {
     if (!body || !list)
         return 0;
-    PathNode* before = list->tail;
-    const std::vector<BlockRef> blocks = intersect_blocks_of(body);
-    for (const BlockRef& r : blocks) {
-        int32_t o = r.offset;
-        path_poly_intersect_line(r.block, &o, line, list, scan);
-    }
-    PathNode* first = before ? before->next : list->head;
-    if (blocks.size() > 1)
-        drop_block_repeats(list, first);
-    return records_from(first);
+    return intersect_each_block(
+        body, list, [&](const BlockRef& r, int32_t* o) { path_poly_intersect_line(r.block, o, line, list, scan); });
 }
 
 int32_t path_poly_intersect_arc_all(const PathPolyBody* body, const PathArcBody& arc, bool complement, PathList* list)
 {
     if (!body || !list)
         return 0;
-    PathNode* before = list->tail;
-    const std::vector<BlockRef> blocks = intersect_blocks_of(body);
-    for (const BlockRef& r : blocks) {
-        int32_t o = r.offset;
-        path_poly_intersect_arc(r.block, &o, arc, complement, list);
-    }
-    PathNode* first = before ? before->next : list->head;
-    if (blocks.size() > 1)
-        drop_block_repeats(list, first);
-    return records_from(first);
+    return intersect_each_block(
+        body, list, [&](const BlockRef& r, int32_t* o) { path_poly_intersect_arc(r.block, o, arc, complement, list); });
 }
 
 int32_t path_spline_self_intersect(const PathSplineBody* body, const PathParam& start, const PathParam& end,
