@@ -112,6 +112,57 @@ TEST_F(ViewTextBlocks, OffsetPickedLineToAClickedSide)
     EXPECT_TRUE(PaneHas("Offset operation executed"));
 }
 
+// A closed polyline long enough to be offset as one run of segments (every
+// outline of 256 segments or more is): the offset outwards is the polygon
+// grown by the distance, each side moved out and each corner joined by its
+// arc, which an offset loop gives back as its chord where the arc is short
+// and flat (here every one): its area the polygon's, plus its perimeter
+// times the distance, plus the corners' triangles; every vertex between the
+// middle of a moved side and the distance from the corner.
+TEST_F(ViewTextBlocks, OffsetOfALongClosedPolylineIsThePolygonGrownEvenly)
+{
+    constexpr int n = 400;
+    constexpr double r = 30.0;
+    constexpr double d = 5.0;
+    OpenWith([](CQVKCurves& c) {
+        CCurve* ring = c.AddNewCurve(nullptr);
+        ring->BeginPolyline(r, 0);
+        for (int i = 1; i <= n; ++i) {
+            const double a = 2.0 * std::numbers::pi * i / n;
+            ring->AddPoint(i == n ? r : r * std::cos(a), i == n ? 0.0 : r * std::sin(a));
+        }
+    });
+    const std::size_t before = Live().size();
+    Type("offset");
+    ASSERT_EQ(Core().GetStep(), 168);
+    ClickAt(r * std::cos(std::numbers::pi / n), r * std::sin(std::numbers::pi / n));
+    ASSERT_EQ(Core().GetStep(), 169) << m_pane.GetText();
+    Type("5");
+    ASSERT_EQ(Core().GetStep(), 170);
+    ClickAt(0, 45);
+    EXPECT_EQ(Core().GetCommandId(), 0);
+    EXPECT_TRUE(PaneHas("Offset operation executed")) << m_pane.GetText();
+    const std::vector<CCurve*> all = Live();
+    ASSERT_EQ(all.size(), before + 1) << m_pane.GetText();
+    CCurve& grown = *all.back();
+    EXPECT_TRUE(grown.IsClosed());
+    const double half = std::numbers::pi / n;
+    const double polygon = 0.5 * n * r * r * std::sin(2.0 * half);
+    const double perimeter = 2.0 * n * r * std::sin(half);
+    const double corners = 0.5 * n * d * d * std::sin(2.0 * half);
+    EXPECT_NEAR(std::fabs(GetArea(grown)), polygon + perimeter * d + corners, 1e-6);
+    CPointList vertices;
+    ASSERT_TRUE(grown.GetVertices(vertices));
+    ASSERT_GE(vertices.GetSize(), n);
+    const double inner = r * std::cos(half) + d;  // the middle of an offset side
+    for (int i = 0; i < vertices.GetSize(); ++i) {
+        const CPoint2D& v = *vertices.GetAt(i);
+        const double at = std::hypot(v.x, v.y);
+        ASSERT_GE(at, inner - 1e-9);
+        ASSERT_LE(at, r + d + 1e-9);
+    }
+}
+
 TEST_F(ViewTextBlocks, TextLinesTypedAndCurvedTextReversed)
 {
     OpenWith([](CQVKCurves& c) { Line(c, -40, -20, 40, -20); });
