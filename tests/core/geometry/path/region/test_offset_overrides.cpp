@@ -624,9 +624,11 @@ std::vector<BandShape> band_shapes()
         {"comb", comb(5, 0.9, 0.55, 2.0), 1.0, Spread::PerEdge, {}, 16, kBothSides},
         {"corners touching", touching, 1.0, Spread::PerEdge, {}, 16, kBothSides},
         // The outline follows the round ends of three or more pieces in a
-        // row, which the joins of two pieces do not make: both sides fail.
-        {"slot, a distance per chord", slot(6.0, 1.0, 24), 1.0, Spread::PerEdge, {}, 8, {}},
-        {"narrow slot, a distance per chord", slot(3.0, 0.35, 40), 0.5, Spread::PerEdge, {}, 8, {}},
+        // row, which the joins of two pieces do not make: the outline of
+        // the bands takes the place of what they make (a third of these
+        // were not made, a few in a hundred made a little off).
+        {"slot, a distance per chord", slot(6.0, 1.0, 24), 1.0, Spread::PerEdge, {}, 24, kBothSides},
+        {"narrow slot, a distance per chord", slot(3.0, 0.35, 40), 0.5, Spread::PerEdge, {}, 24, kBothSides},
         {"lobed outline", smooth(2000, 4.0, 0.15, 5, 1.0), 1.0, Spread::PerStretch, even_stretches(2000, 6), 2,
          kBothSides},
         {"ellipse", smooth(2400, 3.0, 0.0, 0, 2.0), 1.0, Spread::PerStretch, even_stretches(2400, 6), 2, kBothSides},
@@ -778,6 +780,30 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
             what += " " + std::to_string(edge) + " at " + std::to_string(own);
         }
         expect_like_bands(geos, k.contour, d, k.side, what);
+    }
+}
+
+TEST_F(OffsetOverridesGeosTest, ConvexCornersPastAQuarterTurnAgreeWithBands)
+{
+    // The floor corners of ConvexCornersBetweenDifferentDistances that the
+    // offset turns out of by a quarter turn or more, rounded by the smaller
+    // distance. Past about 2.3 the slopes lean over the floor's ends: the
+    // floor's band at 0.6 or 0.2 ends square beside the corner under the
+    // slope, and the outline runs along that end and the slope's band
+    // behind it (the joins came out done but a tenth of a unit off, or not
+    // made).
+    region_geos::Geos geos;
+    for (double turn : {0.5 * kPi, 2.0, 2.6}) {
+        for (bool sunk : {true, false}) {
+            const Contour contour = floored(turn, sunk, 0.0, 0.0);
+            for (double floor : {0.31, 0.6, 0.2}) {
+                std::vector<double> d(contour.points.size(), 0.3);
+                d[4] = floor;
+                const std::string what = std::string(sunk ? "notch" : "plateau") + " turn " + std::to_string(turn) +
+                                         " floor " + std::to_string(floor);
+                expect_like_bands(geos, contour, d, sunk ? OffsetSide::Inward : OffsetSide::Outward, what);
+            }
+        }
     }
 }
 
