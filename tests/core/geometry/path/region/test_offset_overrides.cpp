@@ -807,6 +807,45 @@ TEST_F(OffsetOverridesGeosTest, ConvexCornersPastAQuarterTurnAgreeWithBands)
     }
 }
 
+TEST_F(OffsetOverridesGeosTest, SlotHoleWithADistancePerChordAgreesWithBands)
+{
+    // A block with a slot for a hole, drawn as short chords each at a
+    // distance of its own: outwards the hole shrinks by the bands of its
+    // chords, inwards it grows by them, the block's sides at 0.3. The
+    // hole runs clockwise, its offset turned back to run so.
+    region_geos::Geos geos;
+    const Contour outer = polygon_contour({{-8.0, -5.0}, {8.0, -5.0}, {8.0, 5.0}, {-8.0, 5.0}});
+    const Contour hole = slot(6.0, 1.0, 24);
+    const BandShape spread{"slot hole", hole, 1.0, Spread::PerEdge, {}, 0, {}};
+    const std::size_t n = hole.points.size();
+    for (int seed = 1; seed <= 8; ++seed) {
+        for (OffsetSide side : kBothSides) {
+            std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
+            std::string what =
+                std::string("seed ") + std::to_string(seed) + (side == OffsetSide::Outward ? " out" : " in");
+            const std::vector<double> d = random_distances(rng, spread, &what);
+            RegionPtr r{region_geos::region_of(Shape{outer, {region_geos::reversed(hole)}})};
+            PathChain* inner = region_test::chain_at(r.get(), 1);
+            OffsetSpec* spec = path_offset_spec_set_mode(nullptr, 0);
+            spec->distances = path_list_new();
+            // Edge j of the reversed hole is its edge n - 1 - j run backward.
+            for (std::size_t j = 0; j < n; ++j)
+                path_offset_spec_add(edge_at(inner, static_cast<int>(j)), nullptr, d[n - 1 - j], spec->distances);
+            const double signed_d = side == OffsetSide::Outward ? 0.3 : -0.3;
+            PathOffsetStatus status = PathOffsetStatus::Failed;
+            RegionList out{path_region_offset(r.get(), signed_d, spec, nullptr, &status)};
+            path_offset_spec_free(spec);
+            EXPECT_EQ(status, PathOffsetStatus::Done) << what;
+            ASSERT_EQ(out.count(), 1) << what;
+            const region_geos::Geos::GeomPtr hole_offset =
+                band_offset(geos, hole, d, side == OffsetSide::Outward ? OffsetSide::Inward : OffsetSide::Outward);
+            ASSERT_TRUE(hole_offset) << what;
+            const double expected = plain_area(outer, signed_d, 0) - geos.area(hole_offset.get());
+            EXPECT_NEAR(out.area(), expected, kBandAreaTolerance * expected) << what;
+        }
+    }
+}
+
 TEST_F(OffsetOverridesGeosTest, RandomDistancesPerEdgeAgreeWithBands)
 {
     // The sides a shape's `sides` leave out may fail, but must say so: a
