@@ -1720,7 +1720,7 @@ bool inside_a_band(const PathChain* chain, double distance, const OffsetSpec* op
 // that the join rounds by the smaller distance: the line's band ends there
 // square across the line (the corner beyond it on the offset side), its
 // foot on the line at that joint.
-bool on_flat_end(const EdgeAt& at, double distance, const OffsetSpec* options, const PathPoint& point, bool right_side,
+bool on_flat_end(const EdgeAt& at, double distance, const OffsetSpec* options, bool right_side,
                  const PathEdgeProbe& probe)
 {
     const double pt = path_tol_point();
@@ -1752,7 +1752,7 @@ bool on_union_of_bands(const PathChain* chain, double distance, const OffsetSpec
         if (!path_edge_usable(at.edge) || !path_edge_probe(at.edge, point, true, &probe))
             return true;
         const double gap = band_gap(at, distance, options, point, right_side, probe);
-        if (gap < -pt && !on_flat_end(at, distance, options, point, right_side, probe)) {
+        if (gap < -pt && !on_flat_end(at, distance, options, right_side, probe)) {
             inside = true;
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/geometry/path/base/PathList.h"
@@ -23,19 +24,11 @@ namespace {
 // them apart, and take long.
 constexpr int32_t kMaxBandEdges = 256;
 
-void free_region_data(void* data)
-{
-    path_region_free(static_cast<PathRegion*>(data));
-}
-
-// The regions of a list, freed with it.
-struct Regions {
-    PathList* list = path_list_new();
-    Regions() = default;
-    Regions(const Regions&) = delete;
-    Regions& operator=(const Regions&) = delete;
-    ~Regions() { path_list_free(list, free_region_data); }
+// A list of regions that owns them.
+struct RegionListFree {
+    void operator()(PathList* list) const { path_list_free(list, path_region_free); }
 };
+using RegionListPtr = std::unique_ptr<PathList, RegionListFree>;
 
 // One closed outline of the paths (every one owned here, null for a path
 // that could not be made), turned counter-clockwise, appended to `out` as a
@@ -56,7 +49,7 @@ bool add_outline(const std::vector<PathObj*>& paths, PathList* out)
     }
     PathChain* chain = made ? path_chain_new(nullptr, edges) : nullptr;
     if (!chain) {
-        path_list_free(edges, [](void* data) { path_edge_free(static_cast<PathEdge*>(data)); });
+        path_list_free(edges, path_edge_free);
         return false;
     }
     if (!chain->closed || path_chain_orientation(chain) == 2) {
@@ -154,70 +147,68 @@ PathList* path_offset_by_bands(const PathChain* chain, double distance, const Of
     std::vector<double> own;
     for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
         const auto* e = static_cast<const PathEdge*>(n->data);
-        if (!e || !e->path)
-            return nullptr;
-        if (e->path->kind != PATH_LINE && e->path->kind != PATH_ARC)
+        if (!path_edge_usable(e) || (e->path->kind != PATH_LINE && e->path->kind != PATH_ARC))
             return nullptr;
         double d = distance;
         path_offset_distance_in_list(overrides, e, distance, &d);
         edges.push_back(e);
         own.push_back(std::fabs(d));
     }
-    Regions bands;
-    if (!bands.list)
+    RegionListPtr bands{path_list_new()};
+    if (!bands)
         return nullptr;
     const std::size_t count = edges.size();
     for (std::size_t i = 0; i < count; ++i) {
         const PathEdge* e = edges[i];
-        if (!path_edge_usable(e) || !(own[i] > pt))
-            continue;
         PathPoint a{};
         PathPoint b{};
         if (!path_edge_start_point(e, &a) || !path_edge_end_point(e, &b))
             return nullptr;
-        if (!(e->path->kind == PATH_LINE ? add_line_band(a, b, own[i], bands.list)
-                                         : add_arc_band(e, own[i], bands.list)))
+        // A line of no length has no band of its own (add_line_band), but
+        // its joints keep the round ends of the edges beside it.
+        if (own[i] > pt && !(e->path->kind == PATH_LINE ? add_line_band(a, b, own[i], bands.get())
+                                                        : add_arc_band(e, own[i], bands.get())))
             return nullptr;
         // The joint at the edge's end, with the next edge.
         const std::size_t next = (i + 1) % count;
         const std::optional<PathSmallerCornerPiece> corner = path_offset_smaller_corner_piece(
             e, edges[next], std::copysign(own[i], distance), std::copysign(own[next], distance));
         if (corner) {
-            if (!add_smaller_corner(*corner, bands.list))
+            if (!add_smaller_corner(*corner, bands.get()))
                 return nullptr;
             continue;
         }
         const double r = std::max(own[i], own[next]);
-        if (r > pt && !add_outline({path_circle_new(b, r)}, bands.list))
+        if (r > pt && !add_outline({path_circle_new(b, r)}, bands.get()))
             return nullptr;
     }
     // The chain's inside, counter-clockwise.
-    Regions inside;
-    PathChain* copy = inside.list ? path_chain_copy(chain, nullptr, nullptr) : nullptr;
+    RegionListPtr inside{path_list_new()};
+    PathChain* copy = inside ? path_chain_copy(chain, nullptr, nullptr) : nullptr;
     if (!copy)
         return nullptr;
     path_chain_orient(copy, true);
     PathRegion* region = path_region_of_chain(copy);
-    if (!region || !path_list_append(inside.list, region)) {
+    if (!region || !path_list_append(inside.get(), region)) {
         if (region)
             path_region_free(region);
         else
             path_chain_free(copy);
         return nullptr;
     }
-    Regions made;
-    if (!made.list)
+    RegionListPtr made{path_list_new()};
+    if (!made)
         return nullptr;
     if (grows) {
-        path_list_concat(bands.list, inside.list);
-        path_regions_merge_list(bands.list, made.list);
+        path_list_concat(bands.get(), inside.get());
+        path_regions_merge_list(bands.get(), made.get());
     } else {
-        path_region_subtract_list(region, bands.list, made.list);
+        path_region_subtract_list(region, bands.get(), made.get());
     }
     PathList* out = path_list_new();
     if (!out)
         return nullptr;
-    for (PathNode* rn = path_list_first(made.list); rn; rn = rn->next) {
+    for (PathNode* rn = path_list_first(made.get()); rn; rn = rn->next) {
         auto* r = static_cast<PathRegion*>(rn->data);
         while (r && r->chains && r->chains->count > 0) {
             auto* c = static_cast<PathChain*>(r->chains->head->data);

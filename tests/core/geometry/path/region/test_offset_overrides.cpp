@@ -846,6 +846,48 @@ TEST_F(OffsetOverridesGeosTest, SlotHoleWithADistancePerChordAgreesWithBands)
     }
 }
 
+TEST_F(OffsetOverridesGeosTest, RoundedCornersApartAgreeWithBands)
+{
+    // A block whose corners are quarter arcs of radius 1, the arcs and a few
+    // sides at distances of their own: the bands of the arcs are sectors of
+    // rings, beside those of the chords of the arcs cut fine (64 to a
+    // quarter) that the reference is drawn from.
+    struct Case {
+        OffsetSide side;
+        std::vector<std::pair<int, double>> own;  // by side, as rounded_block numbers them
+    };
+    const Case cases[] = {
+        {OffsetSide::Outward, {{1, 0.5}, {3, 0.1}, {5, 0.5}, {7, 0.1}}},
+        {OffsetSide::Outward, {{0, 0.1}, {1, 0.5}, {2, 0.1}, {6, 0.6}}},
+        {OffsetSide::Inward, {{1, 0.5}, {3, 0.1}, {5, 0.5}, {7, 0.1}}},
+        {OffsetSide::Inward, {{0, 0.6}, {3, 0.8}, {4, 0.1}}},
+    };
+    constexpr int kChords = 64;
+    region_geos::Geos geos;
+    const Contour block = rounded_block(1.0);
+    for (const Case& c : cases) {
+        std::vector<double> d(block.points.size(), 0.3);
+        std::string what = c.side == OffsetSide::Outward ? "out" : "in";
+        for (const auto& [side, own] : c.own) {
+            d[static_cast<std::size_t>(side)] = own;
+            what += " " + std::to_string(side) + " at " + std::to_string(own);
+        }
+        BandOffset ours;
+        offset_by_edges(block, d, c.side, &ours);
+        EXPECT_EQ(ours.status, PathOffsetStatus::Done) << what;
+        // The chords of each arc at the arc's distance.
+        std::vector<double> fine;
+        for (std::size_t i = 0; i < block.points.size(); ++i)
+            fine.insert(fine.end(), block.bulges[i] != 0.0 ? kChords : 1, d[i]);
+        const Contour chords = polygon_contour(region_geos::densified(block, kChords));
+        ASSERT_EQ(chords.points.size(), fine.size()) << what;
+        const region_geos::Geos::GeomPtr ref = band_offset(geos, chords, fine, c.side);
+        ASSERT_TRUE(ref) << what;
+        const double expected = geos.area(ref.get());
+        EXPECT_NEAR(ours.regions.area(), expected, kBandAreaTolerance * expected) << what;
+    }
+}
+
 TEST_F(OffsetOverridesGeosTest, RandomDistancesPerEdgeAgreeWithBands)
 {
     // The sides a shape's `sides` leave out may fail, but must say so: a
