@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -147,6 +148,11 @@ constexpr int32_t kSwallowedSearchEdges = 32;
 // of the same lines and arcs, an offset made right parting by rounding
 // alone, one whose joins went wrong by a hundredth of a percent or more.
 constexpr double kBandsAreaAgreement = 1e-7;
+// Points along each edge of an offset with distances per edge that are
+// checked against the outline of its bands: its start and its middle (the
+// check's corners rounded by the smaller distance end square where those of
+// the bands do past a quarter turn, which points nearer the ends meet).
+constexpr int32_t kBandsChecksPerEdge = 2;
 
 // Drops the offset pieces of one straight edge that lie wholly nearer than
 // the distance to the input (the tails that a finely sampled outline makes
@@ -1096,9 +1102,9 @@ double area_after(const PathList* list, const PathNode* before)
     return area;
 }
 
-// Whether the ends and the middle of every edge of the chains of the list
-// after `before` (from its head when null) lie on the outline of the union
-// of the chain's bands.
+// Whether points along every edge of the chains of the list after `before`
+// (from its head when null), its start and kBandsChecksPerEdge - 1 more
+// evenly apart, lie on the outline of the union of the chain's bands.
 bool at_the_distance(const PathChain* chain, double distance, const OffsetSpec* options, const PathList* list,
                      const PathNode* before)
 {
@@ -1106,15 +1112,59 @@ bool at_the_distance(const PathChain* chain, double distance, const OffsetSpec* 
         const auto* r = static_cast<const PathChain*>(n->data);
         for (PathNode* e = path_list_first(r->edges); e; e = e->next) {
             const auto* edge = static_cast<const PathEdge*>(e->data);
-            PathPoint p{};
-            PathPoint m{};
-            if (!path_edge_start_point(edge, &p) || !path_edge_mid_point(edge, &m) ||
-                !path_offset_on_union_of_bands(chain, distance, options, p) ||
-                !path_offset_on_union_of_bands(chain, distance, options, m))
-                return false;
+            const PathParam s = path_edge_start_param_of(edge);
+            const PathParam f = path_edge_end_param_of(edge);
+            for (int32_t k = 0; k < kBandsChecksPerEdge; ++k) {
+                PathPoint p{};
+                const bool at =
+                    k == 0 ? path_edge_start_point(edge, &p)
+                    : s.span == f.span
+                        ? path_edge_point_at(edge, PathParam{s.t + (f.t - s.t) * k / kBandsChecksPerEdge, s.span}, &p)
+                        : path_edge_mid_point(edge, &p);
+                if (!at || !path_offset_on_union_of_bands(chain, distance, options, p))
+                    return false;
+            }
         }
     }
     return true;
+}
+
+// The area of the plain round offset of the chain by the distance (its sign
+// the side), none where it is not made.
+std::optional<double> plain_offset_area(const PathChain* chain, double distance)
+{
+    PathChain* copy = path_chain_copy(chain, nullptr, nullptr);
+    OffsetSpec* spec = copy ? path_offset_spec_set_mode(nullptr, 0) : nullptr;
+    PathOffsetStatus status = PathOffsetStatus::Failed;
+    PathList* made = spec ? path_chain_offset(copy, distance, spec, nullptr, &status) : nullptr;
+    std::optional<double> area;
+    if (made && status == PathOffsetStatus::Done)
+        area = std::fabs(area_after(made, nullptr));
+    path_list_free(made, path_chain_free_data);
+    path_offset_spec_free(spec);
+    path_chain_free(copy);
+    return area;
+}
+
+// Whether the area lies between those of the chain's plain offsets at the
+// least and the most of its edges' own distances: each band grows with its
+// distance.
+bool between_plain_offsets(const PathChain* chain, double distance, const OffsetSpec* options, double area)
+{
+    double least = std::numeric_limits<double>::infinity();
+    double most = 0.0;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        double d = distance;
+        path_offset_distance_in_list(options->distances, n->data, distance, &d);
+        least = std::min(least, std::fabs(d));
+        most = std::max(most, std::fabs(d));
+    }
+    const std::optional<double> a = plain_offset_area(chain, std::copysign(least, distance));
+    const std::optional<double> b = plain_offset_area(chain, std::copysign(most, distance));
+    if (!a || !b)
+        return false;
+    const double slack = kBandsAreaAgreement * std::max(*a, *b) + path_tol_point() * path_tol_point();
+    return std::fabs(area) >= std::min(*a, *b) - slack && std::fabs(area) <= std::max(*a, *b) + slack;
 }
 
 // The offset of a chain with distances per edge, held against the outline of
@@ -1130,17 +1180,18 @@ PathOffsetStatus settle_by_bands(PathChain* chain, double distance, const Offset
     const double area = area_after(bands, nullptr);
     const double tolerance = kBandsAreaAgreement * std::fabs(area) + path_tol_point() * path_tol_point();
     const bool agree = result == PathOffsetStatus::Done && std::fabs(area_after(out, before) - area) <= tolerance;
-    // The bands' union may fail too: its outline must lie on that of the
-    // bands, and hold as much as the chain's inside where the offset grows
-    // it, no more where it shrinks it.
-    const bool grows = (path_chain_orientation(chain) == 0) == (distance > 0.0);
-    const double inside = std::fabs(path_chain_signed_area(chain));
-    const bool sound = (grows ? std::fabs(area) >= inside : std::fabs(area) <= inside) &&
-                       at_the_distance(chain, distance, options, bands, nullptr);
+    // The bands' union may fail too (over many short edges, the circles of
+    // their round ends touching the sides of the bands beside them): its
+    // outline must lie on that of the bands, its area between those of the
+    // plain offsets at the least and the most distance.
+    const bool sound = !agree && at_the_distance(chain, distance, options, bands, nullptr) &&
+                       between_plain_offsets(chain, distance, options, area);
     if (agree || !sound) {
         path_list_free(bands, path_chain_free_data);
         // Two outlines apart, neither of them sound: the offset is not made.
-        if (!agree && result == PathOffsetStatus::Done && !at_the_distance(chain, distance, options, out, before))
+        if (!agree && result == PathOffsetStatus::Done &&
+            !(at_the_distance(chain, distance, options, out, before) &&
+              between_plain_offsets(chain, distance, options, area_after(out, before))))
             return PathOffsetStatus::Unassembled;
         return result;
     }
