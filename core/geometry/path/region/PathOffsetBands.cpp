@@ -154,6 +154,9 @@ PathList* path_offset_by_bands(const PathChain* chain, double distance, const Of
         edges.push_back(e);
         own.push_back(std::fabs(d));
     }
+    // Edges all at the chain's distance make its plain offset.
+    if (std::none_of(own.begin(), own.end(), [&](double d) { return std::fabs(d - std::fabs(distance)) > pt; }))
+        return nullptr;
     RegionListPtr bands{path_list_new()};
     if (!bands)
         return nullptr;
