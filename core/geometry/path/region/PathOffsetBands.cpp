@@ -17,11 +17,9 @@
 
 namespace {
 
-// The most edges a chain's bands are made for: each band's round ends touch
-// the sides of its neighbours' bands, and over thousands of edges much
-// shorter than their distances (a finely sampled outline) the crossings of
-// those touching circles lie too near one another for the union to make
-// them apart, and take long.
+// The most edges a chain's bands are made for: each band takes a Boolean of
+// its own with the outline made so far, which has as many edges as the
+// chain or more, and over thousands of edges that takes long.
 constexpr int32_t kMaxBandEdges = 256;
 
 // A list of regions that owns them.
@@ -130,6 +128,30 @@ bool add_smaller_corner(const PathSmallerCornerPiece& c, PathList* out)
     return add_outline(paths, out);
 }
 
+// The inside with the bands added to it or taken away, one band at a time:
+// the union of all the bands of a closed chain, their round ends touching
+// the sides of the bands beside them, can lose the hole it closes round
+// (and an inward offset all of it), where each band's own Boolean with the
+// outline holds. Null when a list could not be made.
+RegionListPtr with_bands(RegionListPtr inside, const PathList* bands, bool grows)
+{
+    RegionListPtr working = std::move(inside);
+    for (PathNode* b = bands->head; b && working; b = b->next) {
+        auto* band = static_cast<PathRegion*>(b->data);
+        RegionListPtr next{path_list_new()};
+        if (!next)
+            return nullptr;
+        if (grows) {
+            path_region_union_list(band, working.get(), next.get());
+        } else {
+            for (PathNode* n = working->head; n; n = n->next)
+                path_regions_subtract(static_cast<PathRegion*>(n->data), band, next.get());
+        }
+        working = std::move(next);
+    }
+    return working;
+}
+
 }  // namespace
 
 PathList* path_offset_by_bands(const PathChain* chain, double distance, const OffsetSpec* options)
@@ -199,15 +221,9 @@ PathList* path_offset_by_bands(const PathChain* chain, double distance, const Of
             path_chain_free(copy);
         return nullptr;
     }
-    RegionListPtr made{path_list_new()};
+    RegionListPtr made = with_bands(std::move(inside), bands.get(), grows);
     if (!made)
         return nullptr;
-    if (grows) {
-        path_list_concat(bands.get(), inside.get());
-        path_regions_merge_list(bands.get(), made.get());
-    } else {
-        path_region_subtract_list(region, bands.get(), made.get());
-    }
     PathList* out = path_list_new();
     if (!out)
         return nullptr;

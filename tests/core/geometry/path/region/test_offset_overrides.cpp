@@ -629,9 +629,9 @@ std::vector<BandShape> band_shapes()
         // were not made, a few in a hundred made a little off).
         {"slot, a distance per chord", slot(6.0, 1.0, 24), 1.0, Spread::PerEdge, {}, 24, kBothSides},
         {"narrow slot, a distance per chord", slot(3.0, 0.35, 40), 0.5, Spread::PerEdge, {}, 24, kBothSides},
-        // Inwards over a hundred chords to an end the union of the bands can
-        // fail too, when it is not made (or else it came out done and empty).
-        {"fine slot, a distance per chord", slot(6.0, 1.0, 100), 1.0, Spread::PerEdge, {}, 8, {OffsetSide::Outward}},
+        // A hundred chords to an end: the union of all the bands lost the
+        // hole it closes round, inwards (done and empty, or not made).
+        {"fine slot, a distance per chord", slot(6.0, 1.0, 100), 1.0, Spread::PerEdge, {}, 8, kBothSides},
         {"lobed outline", smooth(2000, 4.0, 0.15, 5, 1.0), 1.0, Spread::PerStretch, even_stretches(2000, 6), 2,
          kBothSides},
         {"ellipse", smooth(2400, 3.0, 0.0, 0, 2.0), 1.0, Spread::PerStretch, even_stretches(2400, 6), 2, kBothSides},
