@@ -19,8 +19,9 @@ namespace {
 
 // The most edges a chain's bands are made for: each band takes a Boolean of
 // its own with the outline made so far, which has as many edges as the
-// chain or more, and over thousands of edges that takes long.
-constexpr int32_t kMaxBandEdges = 256;
+// chain or more, the whole growing with the square of the edges (half a
+// second at 500 edges, several at thousands).
+constexpr int32_t kMaxBandEdges = 512;
 
 // A list of regions that owns them.
 struct RegionListFree {

@@ -22,7 +22,7 @@
 // distances per edge of `options`, oriented as the chain offset orients its
 // results (the outlines as the chain turns, their holes the other way), in
 // a new list. Null where its edges all lie at the chain's distance, and
-// where the bands cannot make it: an open chain, a chain of more than 256
+// where the bands cannot make it: an open chain, a chain of more than 512
 // edges, corners other than round, an edge other than a line or an arc, an
 // arc no larger than its distance, or a Boolean that fails.
 PathList* path_offset_by_bands(const PathChain* chain, double distance, const OffsetSpec* options);

@@ -632,6 +632,8 @@ std::vector<BandShape> band_shapes()
         // A hundred chords to an end: the union of all the bands lost the
         // hole it closes round, inwards (done and empty, or not made).
         {"fine slot, a distance per chord", slot(6.0, 1.0, 100), 1.0, Spread::PerEdge, {}, 8, kBothSides},
+        // Past 256 edges (a hundred and fifty chords to an end).
+        {"finer slot, a distance per chord", slot(6.0, 1.0, 150), 1.0, Spread::PerEdge, {}, 4, kBothSides},
         {"lobed outline", smooth(2000, 4.0, 0.15, 5, 1.0), 1.0, Spread::PerStretch, even_stretches(2000, 6), 2,
          kBothSides},
         {"ellipse", smooth(2400, 3.0, 0.0, 0, 2.0), 1.0, Spread::PerStretch, even_stretches(2400, 6), 2, kBothSides},
