@@ -7,6 +7,10 @@
 // its round offset must be, segment for segment, the offset of that run
 // exploded into line edges.
 //
+// The round offset of the first region is also made with a distance of its
+// own for each edge (a quarter to twice the offset distance, drawn from the
+// input's bytes), as the bands of its edges bound it.
+//
 // Input: one byte of operations (bits 0 to 2 and 6 the Booleans, 3 the
 // merge, 4 and 5 the offset, round or sharp, 7 the run) and one of offset distance,
 // then vertices of five bytes (x and y as 16-bit values in hundredths, a
@@ -14,6 +18,7 @@
 // one.
 
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +154,37 @@ void check_run_offset(const std::vector<Vertex>& contour, double distance)
     path_region_free(exploded);
 }
 
+// The round offset of a copy of the region with a distance of its own for
+// each edge of its chains: a quarter, a half, one or two times the distance,
+// the edge's pick read from the input's bytes in turn.
+void offset_per_edge(const PathRegion& region, double distance, const uint8_t* data, size_t size)
+{
+    constexpr double kParts[] = {0.25, 0.5, 1.0, 2.0};
+    if (size <= 2 || !(std::fabs(distance) > 0.0))
+        return;
+    PathRegion* copy = path_region_copy(&region);
+    OffsetSpec* spec = copy ? path_offset_spec_set_mode(nullptr, 0) : nullptr;
+    if (spec)
+        spec->distances = path_list_new();
+    if (!spec || !spec->distances) {
+        path_offset_spec_free(spec);
+        path_region_free(copy);
+        return;
+    }
+    size_t k = 0;
+    for (PathNode* c = path_list_first(copy->chains); c; c = c->next) {
+        const auto* chain = static_cast<const PathChain*>(c->data);
+        for (PathNode* e = path_list_first(chain ? chain->edges : nullptr); e; e = e->next, ++k) {
+            const double part = kParts[data[2 + k % (size - 2)] & 3];
+            path_offset_spec_add(static_cast<const PathEdge*>(e->data), nullptr, part * std::fabs(distance),
+                                 spec->distances);
+        }
+    }
+    free_regions(path_region_offset(copy, distance, spec, nullptr, nullptr));
+    path_offset_spec_free(spec);
+    path_region_free(copy);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -199,6 +235,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((ops & 0x30) && a) {
         const path_ops::OffsetJoin join = (ops & 0x20) ? path_ops::OffsetJoin::Sharp : path_ops::OffsetJoin::Round;
         path_ops::offset(*a, distance, path_ops::OffsetOptions{join, path_ops::Tolerances{}});
+        if (join == path_ops::OffsetJoin::Round)
+            offset_per_edge(*a, distance, data, size);
     }
     free_regions(regions);
     return 0;

@@ -1556,6 +1556,19 @@ int32_t place_on(const EdgeAt& at, int32_t step)
     return ((at.place + step) % count + count) % count;
 }
 
+// The corner that the join rounds by the smaller distance at the joint of
+// the edge (at its own distance `own`) at its end or its start; none there
+// or at an open chain's end.
+std::optional<SmallerCornerAt> smaller_corner_of(const EdgeAt& at, double distance, const OffsetSpec* options,
+                                                 bool right_side, double own, bool at_end)
+{
+    const PathEdge* other = at_end ? at.after : at.before;
+    if (!other)
+        return std::nullopt;
+    const double d_other = own_distance(options, other, distance, right_side, place_on(at, at_end ? 1 : -1));
+    return at_end ? smaller_corner_at(at.edge, other, own, d_other) : smaller_corner_at(other, at.edge, d_other, own);
+}
+
 // How far the point lies outside the band of the edge at its own distance,
 // negative inside it, from the edge's probe of the point. A line's end at a
 // joint that the join rounds by the smaller distance has no round cap: the
@@ -1574,12 +1587,7 @@ double band_gap(const EdgeAt& at, double distance, const OffsetSpec* options, co
     if (!path_edge_start_point(e, &a) || !path_edge_end_point(e, &b))
         return reach - std::fabs(own);
     const bool at_end = path_point_dist2(b, point) < path_point_dist2(a, point);
-    const PathEdge* other = at_end ? at.after : at.before;
-    if (!other)
-        return reach - std::fabs(own);
-    const double d_other = own_distance(options, other, distance, right_side, place_on(at, at_end ? 1 : -1));
-    const std::optional<SmallerCornerAt> c =
-        at_end ? smaller_corner_at(e, other, own, d_other) : smaller_corner_at(other, e, d_other, own);
+    const std::optional<SmallerCornerAt> c = smaller_corner_of(at, distance, options, right_side, own, at_end);
     if (!c)
         return reach - std::fabs(own);
     return smaller_corner_gap(*c, point).value_or(std::numeric_limits<double>::infinity());
@@ -1708,6 +1716,58 @@ bool inside_a_band(const PathChain* chain, double distance, const OffsetSpec* op
     return inside;
 }
 
+// Whether the point lies on the straight end of a line's band at a joint
+// that the join rounds by the smaller distance: the line's band ends there
+// square across the line (the corner beyond it on the offset side), its
+// foot on the line at that joint.
+bool on_flat_end(const EdgeAt& at, double distance, const OffsetSpec* options, bool right_side,
+                 const PathEdgeProbe& probe)
+{
+    const double pt = path_tol_point();
+    const PathEdge* e = at.edge;
+    PathPoint a{};
+    PathPoint b{};
+    if (!probe.projected || e->path->kind != PATH_LINE || !path_edge_start_point(e, &a) || !path_edge_end_point(e, &b))
+        return false;
+    const bool at_end = path_point_dist2(b, probe.foot) < path_point_dist2(a, probe.foot);
+    if (std::sqrt(path_point_dist2(at_end ? b : a, probe.foot)) > pt)
+        return false;
+    const double own = own_distance(options, e, distance, right_side, at.place);
+    return smaller_corner_of(at, distance, options, right_side, own, at_end).has_value();
+}
+
+// Whether the point lies on the outline of the union of the bands of the
+// chain's edges, each at its own distance on either side of it: no band
+// holds it (band_gap, or on a band's straight end), and it lies on the
+// outline of one.
+bool on_union_of_bands(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point,
+                       bool right_side)
+{
+    const double pt = path_tol_point();
+    const double largest = std::fabs(path_offset_max_in_list(distance, options ? options->distances : nullptr));
+    bool inside = false;
+    bool on = false;
+    auto visit = [&](const EdgeAt& at) {
+        PathEdgeProbe probe;
+        if (!path_edge_usable(at.edge) || !path_edge_probe(at.edge, point, true, &probe))
+            return true;
+        const double gap = band_gap(at, distance, options, point, right_side, probe);
+        if (gap < -pt && !on_flat_end(at, distance, options, right_side, probe)) {
+            inside = true;
+            return false;
+        }
+        on = on || !(gap > pt);
+        return true;
+    };
+    edges_within(chain, point, largest + 2.0 * pt, visit);
+    // A corner rounded by the smaller distance reaches farther from its
+    // joint than the larger distance, along the offset lines drawn on to
+    // its circle: a point no band's outline holds may lie on one.
+    if (!on && !inside)
+        edges_within(chain, point, std::numeric_limits<double>::infinity(), visit);
+    return on && !inside;
+}
+
 // At the distance from the chain, and with sharp or bevelled corners
 // outside every corner: where corners overlap (two tips pointing at each other across a
 // notch, or the tips of a hole that shrinks away), the parts inside another
@@ -1733,6 +1793,12 @@ bool path_offset_inside_bands(const PathChain* chain, double distance, const Off
                               const PathPoint& point)
 {
     return inside_a_band(chain, distance, options, point, false);
+}
+
+bool path_offset_on_union_of_bands(const PathChain* chain, double distance, const OffsetSpec* options,
+                                   const PathPoint& point)
+{
+    return on_union_of_bands(chain, distance, options, point, false);
 }
 
 bool path_offset_distance_ok_right(const PathChain* chain, double distance, const OffsetSpec* options,
@@ -1773,6 +1839,15 @@ bool path_offset_on_smaller_corner_right(const PathChain* chain, double distance
                                          const PathPoint& point)
 {
     return distances_differ(options, distance) && on_smaller_corner(chain, distance, options, point, true);
+}
+
+std::optional<PathSmallerCornerPiece> path_offset_smaller_corner_piece(const PathEdge* a, const PathEdge* b, double da,
+                                                                       double db)
+{
+    const std::optional<SmallerCornerAt> c = smaller_corner_at(a, b, da, db);
+    if (!c)
+        return std::nullopt;
+    return PathSmallerCornerPiece{c->v, c->q, c->p3, c->p4, c->s, c->centre, c->m};
 }
 
 std::optional<PathSmallerCorner> path_offset_smaller_corner(const PathPoint& q, const PathPoint& t1, const PathPoint& s,

@@ -69,6 +69,12 @@ int32_t path_arc_corner_points(const PathObj* path, int32_t count, PathPoint* po
 // a joint that the join rounds by the smaller distance, inside that corner).
 bool path_offset_inside_bands(const PathChain* chain, double distance, const OffsetSpec* options,
                               const PathPoint& point);
+// Whether the point lies on the outline of the union of the bands of the
+// chain's edges, each at its own distance on both sides of the edge with
+// round ends (past a joint that the join rounds by the smaller distance,
+// that corner): inside none of them and on the outline of one.
+bool path_offset_on_union_of_bands(const PathChain* chain, double distance, const OffsetSpec* options,
+                                   const PathPoint& point);
 // Whether the point lies at the offset distance from the chain.
 bool path_offset_distance_ok(const PathChain* chain, double distance, const OffsetSpec* options,
                              const PathPoint& point);
@@ -121,6 +127,23 @@ struct PathSmallerCorner {
 };
 std::optional<PathSmallerCorner> path_offset_smaller_corner(const PathPoint& q, const PathPoint& t1, const PathPoint& s,
                                                             const PathPoint& t2, double da, double db);
+// The corner of two straight edges of different distances (a, then b) that
+// the join rounds by the smaller distance (see
+// path_offset_on_smaller_corner_right): the joint v, the ends q and s of the
+// offset lines over it, where the circle of radius m about `centre` touches
+// them (p3 on A's line, p4 on B's). None at every other joint. Distances as
+// the chain's own: positive to the right, negative to the left.
+struct PathSmallerCornerPiece {
+    PathPoint v;
+    PathPoint q;
+    PathPoint p3;
+    PathPoint p4;
+    PathPoint s;
+    PathPoint centre;
+    double m;
+};
+std::optional<PathSmallerCornerPiece> path_offset_smaller_corner_piece(const PathEdge* a, const PathEdge* b, double da,
+                                                                       double db);
 // The largest distance of the round ends that the bands of the chain's edges
 // have about the point, a joint of the chain: of every pair of edges meeting
 // there but those whose corner the join rounds by the smaller distance (see

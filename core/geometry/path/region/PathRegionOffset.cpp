@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/geometry/path/region/PathChainMeasure.h"
 #include "core/geometry/path/region/PathChainOffset.h"
 #include "core/geometry/path/region/PathChainRepair.h"
+#include "core/geometry/path/region/PathOffsetBands.h"
 #include "core/geometry/path/region/PathRegionAssemble.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/base/PathVector.h"
@@ -141,6 +143,16 @@ constexpr double kSwallowedMargin = 4.0;
 // is found near its first few, while proving a kept piece no nearer than
 // the distance goes through every edge about its foot.
 constexpr int32_t kSwallowedSearchEdges = 32;
+// How far, relative to the area of the outline of its edges' bands, an
+// offset with distances per edge may part from it and stand: both are made
+// of the same lines and arcs, an offset made right parting by rounding
+// alone, one whose joins went wrong by a hundredth of a percent or more.
+constexpr double kBandsAreaAgreement = 1e-7;
+// Points along each edge of an offset with distances per edge that are
+// checked against the outline of its bands: its start and its middle (the
+// check's corners rounded by the smaller distance end square where those of
+// the bands do past a quarter turn, which points nearer the ends meet).
+constexpr int32_t kBandsChecksPerEdge = 2;
 
 // Drops the offset pieces of one straight edge that lie wholly nearer than
 // the distance to the input (the tails that a finely sampled outline makes
@@ -1073,6 +1085,136 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
     return PathOffsetStatus::Done;
 }
 
+// Whether the offset of the chain can be weighed against the bands of its
+// edges: a closed chain with distances per edge and round corners.
+bool per_edge_bands(const PathChain* chain, const OffsetSpec* options)
+{
+    return chain->closed && options && options->distances && options->distances->count > 0 && options->corner_mode == 0;
+}
+
+// The signed area of the chains of the list after `before` (from its head
+// when null).
+double area_after(const PathList* list, const PathNode* before)
+{
+    double area = 0.0;
+    for (const PathNode* n = before ? before->next : list->head; n; n = n->next)
+        area += path_chain_signed_area(static_cast<const PathChain*>(n->data));
+    return area;
+}
+
+// Whether points along every edge of the chains of the list after `before`
+// (from its head when null), its start and kBandsChecksPerEdge - 1 more
+// evenly apart, lie on the outline of the union of the chain's bands.
+bool at_the_distance(const PathChain* chain, double distance, const OffsetSpec* options, const PathList* list,
+                     const PathNode* before)
+{
+    for (const PathNode* n = before ? before->next : list->head; n; n = n->next) {
+        const auto* r = static_cast<const PathChain*>(n->data);
+        for (PathNode* e = path_list_first(r->edges); e; e = e->next) {
+            const auto* edge = static_cast<const PathEdge*>(e->data);
+            const PathParam s = path_edge_start_param_of(edge);
+            const PathParam f = path_edge_end_param_of(edge);
+            for (int32_t k = 0; k < kBandsChecksPerEdge; ++k) {
+                PathPoint p{};
+                const bool at =
+                    k == 0 ? path_edge_start_point(edge, &p)
+                    : s.span == f.span
+                        ? path_edge_point_at(edge, PathParam{s.t + (f.t - s.t) * k / kBandsChecksPerEdge, s.span}, &p)
+                        : path_edge_mid_point(edge, &p);
+                if (!at || !path_offset_on_union_of_bands(chain, distance, options, p))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The area of the plain round offset of the chain by the distance (its sign
+// the side), none where it is not made.
+std::optional<double> plain_offset_area(const PathChain* chain, double distance)
+{
+    PathChain* copy = path_chain_copy(chain, nullptr, nullptr);
+    OffsetSpec* spec = copy ? path_offset_spec_set_mode(nullptr, 0) : nullptr;
+    PathOffsetStatus status = PathOffsetStatus::Failed;
+    PathList* made = spec ? path_chain_offset(copy, distance, spec, nullptr, &status) : nullptr;
+    std::optional<double> area;
+    if (made && status == PathOffsetStatus::Done)
+        area = std::fabs(area_after(made, nullptr));
+    path_list_free(made, path_chain_free_data);
+    path_offset_spec_free(spec);
+    path_chain_free(copy);
+    return area;
+}
+
+// Whether the area lies between those of the chain's plain offsets at the
+// least and the most of its edges' own distances: each band grows with its
+// distance.
+bool between_plain_offsets(const PathChain* chain, double distance, const OffsetSpec* options, double area)
+{
+    double least = std::numeric_limits<double>::infinity();
+    double most = 0.0;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        double d = distance;
+        path_offset_distance_in_list(options->distances, n->data, distance, &d);
+        least = std::min(least, std::fabs(d));
+        most = std::max(most, std::fabs(d));
+    }
+    const std::optional<double> a = plain_offset_area(chain, std::copysign(least, distance));
+    const std::optional<double> b = plain_offset_area(chain, std::copysign(most, distance));
+    if (!a || !b)
+        return false;
+    const double slack = kBandsAreaAgreement * std::max(*a, *b) + path_tol_point() * path_tol_point();
+    return std::fabs(area) >= std::min(*a, *b) - slack && std::fabs(area) <= std::max(*a, *b) + slack;
+}
+
+// The offset of a chain with distances per edge, held against the outline of
+// its edges' bands (path_offset_by_bands): where the joins of its pieces
+// could not make it, or made one of another area, the bands' outline takes
+// its place, done. Without the bands the result stands as it is.
+PathOffsetStatus settle_by_bands(PathChain* chain, double distance, const OffsetSpec* options, PathList* out,
+                                 const PathNode* before, PathOffsetStatus result)
+{
+    PathList* bands = path_offset_by_bands(chain, distance, options);
+    if (!bands)
+        return result;
+    const double area = area_after(bands, nullptr);
+    const double tolerance = kBandsAreaAgreement * std::fabs(area) + path_tol_point() * path_tol_point();
+    const bool agree = result == PathOffsetStatus::Done && std::fabs(area_after(out, before) - area) <= tolerance;
+    // The bands' union may fail too (over many short edges, the circles of
+    // their round ends touching the sides of the bands beside them): its
+    // outline must lie on that of the bands, its area between those of the
+    // plain offsets at the least and the most distance.
+    const bool sound = !agree && at_the_distance(chain, distance, options, bands, nullptr) &&
+                       between_plain_offsets(chain, distance, options, area);
+    if (agree || !sound) {
+        path_list_free(bands, path_chain_free_data);
+        // Two outlines apart, neither of them sound: the offset is not made.
+        if (!agree && result == PathOffsetStatus::Done &&
+            !(at_the_distance(chain, distance, options, out, before) &&
+              between_plain_offsets(chain, distance, options, area_after(out, before))))
+            return PathOffsetStatus::Unassembled;
+        return result;
+    }
+    for (PathNode* n = before ? before->next : out->head; n;) {
+        PathNode* next = n->next;
+        path_chain_free(static_cast<PathChain*>(n->data));
+        path_list_remove_node(out, n);
+        n = next;
+    }
+    PathChain* origin = chain->origin ? chain->origin : chain;
+    const double pt = path_tol_point();
+    for (PathNode* n = bands->head; n; n = n->next) {
+        auto* r = static_cast<PathChain*>(n->data);
+        path_chain_measure_joints(r, path_gap_factor() * pt);
+        r->origin = origin;
+        r->flags |= chain->flags;
+        if (!path_list_append(out, r))
+            path_chain_free(r);
+    }
+    path_list_delete(bands);
+    return PathOffsetStatus::Done;
+}
+
 }  // namespace
 
 PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec* options, PathList* out,
@@ -1191,6 +1333,8 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
             }
         }
     }
+    if (result != PathOffsetStatus::Failed && per_edge_bands(chain, options))
+        result = settle_by_bands(chain, distance, options, out, before, result);
     set_status(status, result);
     return out;
 }

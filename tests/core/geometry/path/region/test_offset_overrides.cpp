@@ -624,9 +624,16 @@ std::vector<BandShape> band_shapes()
         {"comb", comb(5, 0.9, 0.55, 2.0), 1.0, Spread::PerEdge, {}, 16, kBothSides},
         {"corners touching", touching, 1.0, Spread::PerEdge, {}, 16, kBothSides},
         // The outline follows the round ends of three or more pieces in a
-        // row, which the joins of two pieces do not make: both sides fail.
-        {"slot, a distance per chord", slot(6.0, 1.0, 24), 1.0, Spread::PerEdge, {}, 8, {}},
-        {"narrow slot, a distance per chord", slot(3.0, 0.35, 40), 0.5, Spread::PerEdge, {}, 8, {}},
+        // row, which the joins of two pieces do not make: the outline of
+        // the bands takes the place of what they make (a third of these
+        // were not made, a few in a hundred made a little off).
+        {"slot, a distance per chord", slot(6.0, 1.0, 24), 1.0, Spread::PerEdge, {}, 24, kBothSides},
+        {"narrow slot, a distance per chord", slot(3.0, 0.35, 40), 0.5, Spread::PerEdge, {}, 24, kBothSides},
+        // A hundred chords to an end: the union of all the bands lost the
+        // hole it closes round, inwards (done and empty, or not made).
+        {"fine slot, a distance per chord", slot(6.0, 1.0, 100), 1.0, Spread::PerEdge, {}, 8, kBothSides},
+        // Past 256 edges (a hundred and fifty chords to an end).
+        {"finer slot, a distance per chord", slot(6.0, 1.0, 150), 1.0, Spread::PerEdge, {}, 4, kBothSides},
         {"lobed outline", smooth(2000, 4.0, 0.15, 5, 1.0), 1.0, Spread::PerStretch, even_stretches(2000, 6), 2,
          kBothSides},
         {"ellipse", smooth(2400, 3.0, 0.0, 0, 2.0), 1.0, Spread::PerStretch, even_stretches(2400, 6), 2, kBothSides},
@@ -778,6 +785,111 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
             what += " " + std::to_string(edge) + " at " + std::to_string(own);
         }
         expect_like_bands(geos, k.contour, d, k.side, what);
+    }
+}
+
+TEST_F(OffsetOverridesGeosTest, ConvexCornersPastAQuarterTurnAgreeWithBands)
+{
+    // The floor corners of ConvexCornersBetweenDifferentDistances that the
+    // offset turns out of by a quarter turn or more, rounded by the smaller
+    // distance. Past about 2.3 the slopes lean over the floor's ends: the
+    // floor's band at 0.6 or 0.2 ends square beside the corner under the
+    // slope, and the outline runs along that end and the slope's band
+    // behind it (the joins came out done but a tenth of a unit off, or not
+    // made).
+    region_geos::Geos geos;
+    for (double turn : {0.5 * kPi, 2.0, 2.6}) {
+        for (bool sunk : {true, false}) {
+            const Contour contour = floored(turn, sunk, 0.0, 0.0);
+            for (double floor : {0.31, 0.6, 0.2}) {
+                std::vector<double> d(contour.points.size(), 0.3);
+                d[4] = floor;
+                const std::string what = std::string(sunk ? "notch" : "plateau") + " turn " + std::to_string(turn) +
+                                         " floor " + std::to_string(floor);
+                expect_like_bands(geos, contour, d, sunk ? OffsetSide::Inward : OffsetSide::Outward, what);
+            }
+        }
+    }
+}
+
+TEST_F(OffsetOverridesGeosTest, SlotHoleWithADistancePerChordAgreesWithBands)
+{
+    // A block with a slot for a hole, drawn as short chords each at a
+    // distance of its own: outwards the hole shrinks by the bands of its
+    // chords, inwards it grows by them, the block's sides at 0.3. The
+    // hole runs clockwise, its offset turned back to run so.
+    region_geos::Geos geos;
+    const Contour outer = polygon_contour({{-8.0, -5.0}, {8.0, -5.0}, {8.0, 5.0}, {-8.0, 5.0}});
+    const Contour hole = slot(6.0, 1.0, 24);
+    const BandShape spread{"slot hole", hole, 1.0, Spread::PerEdge, {}, 0, {}};
+    const std::size_t n = hole.points.size();
+    for (int seed = 1; seed <= 8; ++seed) {
+        for (OffsetSide side : kBothSides) {
+            std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
+            std::string what =
+                std::string("seed ") + std::to_string(seed) + (side == OffsetSide::Outward ? " out" : " in");
+            const std::vector<double> d = random_distances(rng, spread, &what);
+            RegionPtr r{region_geos::region_of(Shape{outer, {region_geos::reversed(hole)}})};
+            PathChain* inner = region_test::chain_at(r.get(), 1);
+            OffsetSpec* spec = path_offset_spec_set_mode(nullptr, 0);
+            spec->distances = path_list_new();
+            // Edge j of the reversed hole is its edge n - 1 - j run backward.
+            for (std::size_t j = 0; j < n; ++j)
+                path_offset_spec_add(edge_at(inner, static_cast<int>(j)), nullptr, d[n - 1 - j], spec->distances);
+            const double signed_d = side == OffsetSide::Outward ? 0.3 : -0.3;
+            PathOffsetStatus status = PathOffsetStatus::Failed;
+            RegionList out{path_region_offset(r.get(), signed_d, spec, nullptr, &status)};
+            path_offset_spec_free(spec);
+            EXPECT_EQ(status, PathOffsetStatus::Done) << what;
+            ASSERT_EQ(out.count(), 1) << what;
+            const region_geos::Geos::GeomPtr hole_offset =
+                band_offset(geos, hole, d, side == OffsetSide::Outward ? OffsetSide::Inward : OffsetSide::Outward);
+            ASSERT_TRUE(hole_offset) << what;
+            const double expected = plain_area(outer, signed_d, 0) - geos.area(hole_offset.get());
+            EXPECT_NEAR(out.area(), expected, kBandAreaTolerance * expected) << what;
+        }
+    }
+}
+
+TEST_F(OffsetOverridesGeosTest, RoundedCornersApartAgreeWithBands)
+{
+    // A block whose corners are quarter arcs of radius 1, the arcs and a few
+    // sides at distances of their own: the bands of the arcs are sectors of
+    // rings, beside those of the chords of the arcs cut fine (64 to a
+    // quarter) that the reference is drawn from.
+    struct Case {
+        OffsetSide side;
+        std::vector<std::pair<int, double>> own;  // by side, as rounded_block numbers them
+    };
+    const Case cases[] = {
+        {OffsetSide::Outward, {{1, 0.5}, {3, 0.1}, {5, 0.5}, {7, 0.1}}},
+        {OffsetSide::Outward, {{0, 0.1}, {1, 0.5}, {2, 0.1}, {6, 0.6}}},
+        {OffsetSide::Inward, {{1, 0.5}, {3, 0.1}, {5, 0.5}, {7, 0.1}}},
+        {OffsetSide::Inward, {{0, 0.6}, {3, 0.8}, {4, 0.1}}},
+    };
+    constexpr int kChords = 64;
+    region_geos::Geos geos;
+    const Contour block = rounded_block(1.0);
+    for (const Case& c : cases) {
+        std::vector<double> d(block.points.size(), 0.3);
+        std::string what = c.side == OffsetSide::Outward ? "out" : "in";
+        for (const auto& [side, own] : c.own) {
+            d[static_cast<std::size_t>(side)] = own;
+            what += " " + std::to_string(side) + " at " + std::to_string(own);
+        }
+        BandOffset ours;
+        offset_by_edges(block, d, c.side, &ours);
+        EXPECT_EQ(ours.status, PathOffsetStatus::Done) << what;
+        // The chords of each arc at the arc's distance.
+        std::vector<double> fine;
+        for (std::size_t i = 0; i < block.points.size(); ++i)
+            fine.insert(fine.end(), block.bulges[i] != 0.0 ? kChords : 1, d[i]);
+        const Contour chords = polygon_contour(region_geos::densified(block, kChords));
+        ASSERT_EQ(chords.points.size(), fine.size()) << what;
+        const region_geos::Geos::GeomPtr ref = band_offset(geos, chords, fine, c.side);
+        ASSERT_TRUE(ref) << what;
+        const double expected = geos.area(ref.get());
+        EXPECT_NEAR(ours.regions.area(), expected, kBandAreaTolerance * expected) << what;
     }
 }
 
