@@ -17,12 +17,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class MachineProgram;
+struct MachineLimits;
+struct CheckedCutProgramText;
 
 class CandidatePairIndex;
 class ExitRouteMemo;
@@ -35,6 +38,12 @@ struct CutProgram;
 struct CutSettings;
 class IniFilePath;
 class IProgressView;
+
+// Points of a machine program of a path at most: many times what a foam cutter's
+// path holds within the cutting tolerance. More come only from arcs far beyond
+// any machine (radii of kilometres flattened to hundredths of a millimetre), and
+// their program is refused before it fills the memory.
+inline constexpr std::size_t kMaxProgramPoints = 1000000;
 
 // The role word of a path element (CCutAttributes::role). Zero and above: the
 // cutting of a bubble contour; below zero: moves that do not cut.
@@ -136,6 +145,16 @@ public:
 private:
     std::vector<std::unique_ptr<CCuttingBubble>> m_bubbles;
 };
+
+// Points placed along one contour at most: the finest spacing of the safe
+// outlines (2 mm) along 10 m of outline, more than the largest foam block's
+// rim. A longer contour gets its points spaced wider, so that the route walks
+// over them (quadratic in their number) stay finite in time and memory.
+inline constexpr int kMaxContourPoints = 5000;
+// A count of points to place along a contour, worked out in doubles, as an
+// int: truncated, at most kMaxContourPoints, and 0 when it is no number (a
+// contour whose length overflows the doubles).
+int ContourPointCount(double count);
 
 // B slides along its own segment of the entity towards A; true when it moved.
 bool RefineNearestPoint(CCurve& entity, const CPoint2D& a, CPoint2D& b);
@@ -242,6 +261,8 @@ public:
     void SetLevelsTopDown();
     bool SetLevelsSmartGrid();
     void AssignLevels();
+    // The column lines of a level, the block's sides included; false when the
+    // level is too wide to scan (its parts are then ordered as in mode 1).
     bool GetColumnsOfLevel(std::vector<double>& xs, int level);
     bool FindRowObstacle(double y, double& bottom) const;
     bool FindColumnObstacle(double x, double& right, int level) const;
@@ -353,14 +374,22 @@ public:
     // within tolerance, points closer than tolerance to the last kept one removed.
     // With applyAdvanced the points pass the left tower's mapping and the home points
     // are added.
-    void BuildPointList(const CQVKCurves& elements, CPointList& list, double tolerance, bool applyAdvanced) const;
+    // False, and the list empty, when the points would be more than maxPoints.
+    bool BuildPointList(const CQVKCurves& elements, CPointList& list, double tolerance, bool applyAdvanced,
+                        std::size_t maxPoints = std::numeric_limits<std::size_t>::max()) const;
 
     // G-code: the path becomes a cut program once, and WriteCutProgram writes it in a
     // dialect. The program's positions are both towers' (the advanced settings'
     // mapping, home moves added), its points flattened within the settings' tolerance.
     CutProgram BuildCutProgram(const CutSettings& settings) const;
+    // The same, or nothing when the path flattens to more than maxPoints points.
+    std::optional<CutProgram> BuildCutProgram(const CutSettings& settings, std::size_t maxPoints) const;
     // The G-code text in a dialect, with the settings as stored now.
     std::string BuildGCode(const CGCodeDialect& dialect) const;
+    // What the G-code file of the path in a dialect would hold with these settings
+    // and limits: its text, or why it may not be written.
+    CheckedCutProgramText BuildCheckedGCode(const CGCodeDialect& dialect, const CutSettings& settings,
+                                            const MachineLimits& limits) const;
     // The G-code file in a dialect, the settings read once as stored now.
     int WriteGCodeFile(const std::filesystem::path& fileName, const CGCodeDialect& dialect) const;
     // The save dialog (the path's name with ".nc"), then the file in a dialect.

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -48,8 +50,8 @@ int CCuttingPath::GetMoveFlag(int32_t role) const
     }
 }
 
-void CCuttingPath::BuildPointList(const CQVKCurves& elements, CPointList& list, double tolerance,
-                                  bool applyAdvanced) const
+bool CCuttingPath::BuildPointList(const CQVKCurves& elements, CPointList& list, double tolerance, bool applyAdvanced,
+                                  std::size_t maxPoints) const
 {
     list.RemoveAll();
     const CAdvancedPathSettings& adv = m_advancedSettings;
@@ -82,6 +84,10 @@ void CCuttingPath::BuildPointList(const CQVKCurves& elements, CPointList& list, 
                     continue;
                 }
                 previous = p;
+                if (static_cast<std::size_t>(list.GetSize()) >= maxPoints) {
+                    list.RemoveAll();
+                    return false;
+                }
                 list.AddPoint(p.x, p.y, flag);
             }
             if (count > 0)
@@ -101,12 +107,19 @@ void CCuttingPath::BuildPointList(const CQVKCurves& elements, CPointList& list, 
             list.AddPoint(adv.MapXMM(adv.m_xHomeOut[0], 0), adv.MapYMM(adv.m_yHomeOut[0], 0), 1);
     }
     list.RemoveClosePoints(tolerance);
+    return true;
 }
 
 CutProgram CCuttingPath::BuildCutProgram(const CutSettings& settings) const
 {
+    return *BuildCutProgram(settings, std::numeric_limits<std::size_t>::max());
+}
+
+std::optional<CutProgram> CCuttingPath::BuildCutProgram(const CutSettings& settings, std::size_t maxPoints) const
+{
     CPointList points;
-    BuildPointList(GetPath(), points, settings.cuttingToleranceMM, false);
+    if (!BuildPointList(GetPath(), points, settings.cuttingToleranceMM, false, maxPoints))
+        return std::nullopt;
     const CAdvancedPathSettings& adv = m_advancedSettings;
     // Both towers' positions (mm) of a point; the mapping's offsets are in the output unit.
     const auto towers = [&](double lx, double ly, double rx, double ry) {
@@ -166,17 +179,25 @@ int CCuttingPath::WriteGCodeFile(const std::filesystem::path& fileName, const CG
     // A file that cannot be created is found before any work is done.
     if (!CanCreateFile(fileName))
         return 0;
-    if (auto why = CheckPathIsFinite(GetPath())) {
-        ReportRefusedMachineFile(fileName, *why);
+    const CheckedCutProgramText out =
+        BuildCheckedGCode(dialect, CutSettings::FromStore(), MachineLimits::FromSettings());
+    if (out.refusal) {
+        ReportRefusedMachineFile(fileName, *out.refusal);
         return 0;
     }
-    const CutSettings settings = CutSettings::FromStore();
-    const CutProgramText out = WriteCutProgram(BuildCutProgram(settings), settings, dialect);
-    if (out.error) {
-        ReportRefusedMachineFile(fileName, *out.error);
-        return 0;
-    }
-    return WriteCheckedMachineFile(fileName, out.text, out.program, MachineLimits::FromSettings()) ? 1 : 0;
+    return WriteTextFileCrLf(fileName, out.text) ? 1 : 0;
+}
+
+CheckedCutProgramText CCuttingPath::BuildCheckedGCode(const CGCodeDialect& dialect, const CutSettings& settings,
+                                                      const MachineLimits& limits) const
+{
+    if (auto why = CheckPathIsFinite(GetPath()))
+        return {{}, std::move(why)};
+    const std::optional<CutProgram> program = BuildCutProgram(settings, kMaxProgramPoints);
+    if (!program)
+        return {{},
+                "the path has more than " + std::to_string(kMaxProgramPoints) + " points within the cutting tolerance"};
+    return WriteCheckedCutProgram(*program, settings, dialect, limits);
 }
 
 int CCuttingPath::WriteGCode4Axes(const std::filesystem::path& fileName, const CDialGCode4Assi& formatter,

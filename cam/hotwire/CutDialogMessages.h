@@ -30,4 +30,7 @@ inline constexpr const char* kArmLeftText = "Left";                            /
 inline constexpr const char* kArmRightText = "Right";                          // 64694
 inline constexpr const char* kArmsOkText = "Ok";                               // 64695
 inline constexpr const char* kArmProblemsText = "Problems on %s arm side(s)";  // 64696
+// The laminated cut of a block whose sheets no machine's travel holds.
+inline constexpr const char* kSheetsBeyondMachinesText =
+    "The sheets of this foam block need more travel than any machine has: nothing is cut.";
 }  // namespace cut_dialog_msg

@@ -36,9 +36,16 @@ void CCuttingBubble::CollectCandidatePoints(double cuttingTolerance)
     double step = 0.025 * (e.Width() + e.Height());
     if (!(step > 5.0))
         step = 5.0;
-    const int n = static_cast<int>(GetMeasure(*m_contour) / step + 1.0);
+    const int n = ContourPointCount(GetMeasure(*m_contour) / step + 1.0);
     if (n > 2)
         DivideIntoPoints(*m_contour, m_candidates, n);
+}
+
+int ContourPointCount(double count)
+{
+    if (!(count >= 0.0))
+        return 0;
+    return count < kMaxContourPoints ? static_cast<int>(count) : kMaxContourPoints;
 }
 
 CCuttingBubble* CCuttingBubbleArray::AddNew()

@@ -108,7 +108,7 @@ bool CCuttingPath::GroupConnections(CQVKCurves& path)
         if (height < kGroupMinHeight)
             continue;
         Climb c{e, height, {}};
-        DivideIntoPoints(*e, c.points, static_cast<int>(height * kSpreadPerLength + 2));
+        DivideIntoPoints(*e, c.points, ContourPointCount(height * kSpreadPerLength + 2));
         c.points.SortByY(true);
         climbs.push_back(std::move(c));
     }
@@ -207,7 +207,7 @@ bool CCuttingPath::ConnectBubbles(CQVKCurves& path)
             continue;
         const int level = ascent.GetCutAttributes().level;
         CPointList points;
-        const int n = static_cast<int>(ascentLength * kSpreadPerLength);
+        const int n = ContourPointCount(ascentLength * kSpreadPerLength);
         if (n < 5 || DivideIntoPoints(ascent, points, n) < 5)
             continue;
         const double top = points.GetAt(-1)->y;

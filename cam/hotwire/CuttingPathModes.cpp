@@ -4,6 +4,7 @@
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/CandidateIndex.h"
 #include "cam/hotwire/HotwireMessages.h"
+#include "cam/hotwire/MachineProgramCheck.h"
 
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
@@ -31,6 +32,9 @@ namespace {
 constexpr double kLaneMerge = 0.21;
 // The scans step this finely once they have met a part.
 constexpr double kLaneStep = 0.2;
+// Steps of the smart grid's lane scan at most: one lane step after another up
+// a block as tall as the longest machine's run.
+constexpr int kMaxLaneSteps = static_cast<int>(kMaxMachineLengthMM / kLaneStep);
 // The bottom level lies this far below the lowest safe region.
 constexpr double kBottomLevelGap = 5.0;
 // Segments shorter than this never count as crossing an inner safe region.
@@ -185,7 +189,7 @@ void CCuttingBubble::CollectSafeCandidates(int processingTime, double cuttingTol
     if (m_innerSafeRegion)
         FitArcs(*m_innerSafeRegion, cuttingTolerance);
     const double step = processingTime == 1 ? 3.0 : processingTime == 2 ? 2.0 : 5.0;
-    const int k = static_cast<int>(GetMeasure(*m_outerSafeRegion) / step + 2.0);
+    const int k = ContourPointCount(GetMeasure(*m_outerSafeRegion) / step + 2.0);
     if (k > 2) {
         DivideIntoPoints(*m_outerSafeRegion, m_candidates, k);
         // The last point repeats the first on the closed outline.
@@ -414,7 +418,13 @@ bool CCuttingPath::SetLevelsSmartGrid()
     double y = m_blockHeight + m_partsOffsetY - 2 * w;
     const double low = m_partsOffsetY - w;
     bool reached = false;
+    int steps = 0;
     while (y > low) {
+        // A block taller than any machine, or one so far off that a step no
+        // longer lowers the height, gets no grid: the top-down levels serve it.
+        if (++steps > kMaxLaneSteps)
+            return false;
+        const double before = y;
         double bottom = 0.0;
         if (FindRowObstacle(y, bottom)) {
             y = bottom - 0.1;
@@ -425,6 +435,8 @@ bool CCuttingPath::SetLevelsSmartGrid()
         } else {
             y -= 2 * w;
         }
+        if (!(y < before))
+            return false;
     }
     m_levels.RemoveAll();
     for (double l : MergeLanes(lanes))
@@ -453,7 +465,13 @@ bool CCuttingPath::GetColumnsOfLevel(std::vector<double>& xs, int level)
     double x = e.left - 1 - 2 * w;
     const double xmax = e.right - w;
     bool reached = false;
+    int steps = 0;
     while (x < xmax) {
+        // As for the rows: a level wider than any machine, or one where a step
+        // no longer moves on, gets no columns.
+        if (++steps > kMaxLaneSteps)
+            return false;
+        const double before = x;
         double right = 0.0;
         if (FindColumnObstacle(x, right, level)) {
             x = right + 0.1;
@@ -464,6 +482,8 @@ bool CCuttingPath::GetColumnsOfLevel(std::vector<double>& xs, int level)
         } else {
             x += 2 * w;
         }
+        if (!(x > before))
+            return false;
     }
     xs = MergeLanes(lanes);
     while (!xs.empty() && xs.back() > xmax)
@@ -856,9 +876,9 @@ bool CCuttingPath::OrderBubbles()
     for (int e = 0; e + 1 < m_levels.GetSize(); ++e) {
         if (m_options.mode == PathMode::SmartGrid) {
             std::vector<double> lines;
-            if (!GetColumnsOfLevel(lines, e))
-                continue;
-            if (direction == 1) {
+            if (!GetColumnsOfLevel(lines, e)) {
+                pickAll(e, 0, 0, false);
+            } else if (direction == 1) {
                 for (std::size_t i = 0; i + 1 < lines.size(); ++i)
                     pickAll(e, lines[i], lines[i + 1], true);
             } else {

@@ -1,28 +1,46 @@
 #include "cam/hotwire/LaminatedCutLogic.h"
 
-#include "cam/hotwire/FoamCutShared.h"
+#include "cam/hotwire/CutDialogMessages.h"
 #include "cam/hotwire/CutLinks.h"
+#include "cam/hotwire/FoamCutShared.h"
 #include "cam/hotwire/GridCutLogic.h"
 #include "cam/hotwire/HotwireMessages.h"
+#include "cam/hotwire/MachineProgramCheck.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
 #include "core/settings/IniFilePath.h"
+#include "platform/base/Reporter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
 
+// More sheets than this, each at least the thinnest sheet apart, span more than
+// the longest machine's travel: no program of them could be written.
+constexpr int kMaxSheets = static_cast<int>(kMaxMachineLengthMM / CLaminatedCutLogic::kMinThickness) + 1;
+
 // How many sheets fit: the free length over the pitch, truncated, and at
-// most the limit when one is set.
-int SheetCount(double free, double pitch, bool limited, int limit)
+// most the limit when one is set; none when the lengths give no number, and
+// nothing when the count is beyond kMaxSheets.
+std::optional<int> SheetCount(double free, double pitch, bool limited, int limit)
 {
-    int n = static_cast<int>(std::trunc(free / pitch));
+    const double sheets = std::trunc(free / pitch);
+    if (sheets > kMaxSheets && !(limited && limit <= kMaxSheets))
+        return std::nullopt;
+    int n = !(sheets > 0.0) ? 0 : sheets < kMaxSheets ? static_cast<int>(sheets) : kMaxSheets;
     if (limited && n >= limit)
         n = limit;
     return n;
+}
+
+// The value, or low when it is below low or no number.
+double AtLeast(double value, double low)
+{
+    return value >= low ? value : low;
 }
 
 }  // namespace
@@ -68,10 +86,12 @@ void CLaminatedCutLogic::ReadSettings(const IniFilePath& store)
 void CLaminatedCutLogic::WriteSettings(const IniFilePath& store)
 {
     LaminatedCutValues& v = values;
-    v.blockWidth = std::max(v.blockWidth, kMinBlockSide);
-    v.blockHeight = std::max(v.blockHeight, kMinBlockSide);
-    v.horThickness = std::max(v.horThickness, kMinThickness);
-    v.vertThickness = std::max(v.vertThickness, kMinThickness);
+    v.blockWidth = AtLeast(v.blockWidth, kMinBlockSide);
+    v.blockHeight = AtLeast(v.blockHeight, kMinBlockSide);
+    v.horThickness = AtLeast(v.horThickness, kMinThickness);
+    v.vertThickness = AtLeast(v.vertThickness, kMinThickness);
+    // A kerf below zero would set the cuts closer than the sheets are thick.
+    v.kerf = AtLeast(v.kerf, 0.0);
     WriteCutSettings<V>(store, kSection, kLaminatedKeys, v);
 }
 
@@ -93,6 +113,20 @@ void CLaminatedCutLogic::LinkTo(const CPoint2D& target, bool cut)
     AddCutLink(m_engine.GetPath(), LastPoint(), target, cut);
 }
 
+std::optional<int> CLaminatedCutLogic::HorizontalSheets() const
+{
+    const LaminatedCutValues& v = values;
+    const double a = v.horCutAwayFirst ? v.horCutAway : 0.0;
+    return SheetCount(v.blockHeight - a - v.horSafeGround, Kerf() + v.horThickness, v.horLimit != 0, v.horLimitNumber);
+}
+
+std::optional<int> CLaminatedCutLogic::VerticalSheets() const
+{
+    const LaminatedCutValues& v = values;
+    const double a = v.vertCutAwayFirst ? v.vertCutAway : 0.0;
+    return SheetCount(v.blockWidth - a, Kerf() + v.vertThickness, v.vertLimit != 0, v.vertLimitNumber);
+}
+
 void CLaminatedCutLogic::AddHorizontalCuts()
 {
     const LaminatedCutValues& v = values;
@@ -101,7 +135,7 @@ void CLaminatedCutLogic::AddHorizontalCuts()
     const double p = Kerf() + v.horThickness;
     const double a = v.horCutAwayFirst ? v.horCutAway : 0.0;
     const double top = v.offsetY + v.blockHeight - a;
-    const int n = SheetCount(v.blockHeight - a - v.horSafeGround, p, v.horLimit != 0, v.horLimitNumber);
+    const int n = HorizontalSheets().value_or(0);
     LinkTo(CPoint2D(LastPoint().x, v.horCutAwayFirst ? top : top - p), false);
     if (v.horCutAwayFirst) {
         const double x = OppositeSideX();
@@ -128,7 +162,7 @@ void CLaminatedCutLogic::AddVerticalCuts()
     const double p = fromRight ? -pitch : pitch;
     const double a = v.vertCutAwayFirst ? v.vertCutAway : 0.0;
     const double x0 = fromRight ? v.offsetX + v.blockWidth - a : v.offsetX + a;
-    const int n = SheetCount(v.blockWidth - a, pitch, v.vertLimit != 0, v.vertLimitNumber);
+    const int n = VerticalSheets().value_or(0);
     const double top = TravelHeight();
     const double ground = v.offsetY + v.vertSafeGround;
     LinkTo(CPoint2D(s.x, top), false);
@@ -169,6 +203,10 @@ void CLaminatedCutLogic::CreateLaminatedPath(const IniFilePath& store)
     const LaminatedCutValues& v = values;
     if (!v.horApply && !v.vertApply)
         return;
+    if ((v.horApply && !HorizontalSheets()) || (v.vertApply && !VerticalSheets())) {
+        GetReporter().ShowMessage(0, cut_dialog_msg::kSheetsBeyondMachinesText, MessageType::Error);
+        return;
+    }
     if (v.verticalFirst) {
         AddVerticalCuts();
         AddHorizontalCuts();

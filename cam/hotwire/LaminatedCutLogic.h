@@ -7,6 +7,8 @@
 #include "cam/hotwire/CutLogicBase.h"
 #include "core/geometry/CPoint2D.h"
 
+#include <optional>
+
 // The values of the dialog's controls, lengths in millimetres.
 struct LaminatedCutValues {
     int applyKerf = 1;
@@ -50,7 +52,8 @@ public:
     LaminatedCutValues values;
 
     // The sheets' path into the engine (settings written first), then the
-    // preview and the engine's home positions.
+    // preview and the engine's home positions. No path, and a message, when
+    // no machine could cut so many sheets.
     void CreateLaminatedPath(const IniFilePath& store);
 
     // The preview of the block and the axes only.
@@ -68,6 +71,9 @@ private:
     CPoint2D LastPoint() const;
     double OppositeSideX() const;
     void LinkTo(const CPoint2D& target, bool cut);
+    // The sheets of each direction; nothing when no machine could cut so many.
+    std::optional<int> HorizontalSheets() const;
+    std::optional<int> VerticalSheets() const;
     void AddHorizontalCuts();
     void AddVerticalCuts();
 };

@@ -37,6 +37,7 @@ constexpr double kMinSweep = 0.001;
 constexpr double kDegrees = 57.29577951308232;
 constexpr double kMarkerSize = 5.0;
 constexpr int kFillTransparency = 75;
+constexpr const char* kNoSegmentText = "the path has no line or arc that the cutter can follow";
 
 // An elliptical arc about the origin as a polyline fitted with arcs.
 void MakeArcPolyline(CCurve& c, double rx, double ry, double from, double to)
@@ -326,17 +327,31 @@ std::string CTangentialCutLogic::BuildGCode(const CGCodeDialect& dialect)
     return WriteCutProgram(*program, CutSettings::FromStore(), dialect).text;
 }
 
-int CTangentialCutLogic::WriteGCode(const std::filesystem::path& file)
+std::optional<CheckedCutProgramText> CTangentialCutLogic::BuildCheckedGCode(const CGCodeDialect& dialect,
+                                                                            const CutSettings& settings,
+                                                                            const MachineLimits& limits)
 {
+    if (!HasPath())
+        return std::nullopt;
+    // A path may have no segment to follow: a flat ellipse (one radius 0) keeps
+    // its outline but fits to no arcs or lines, and a polyline of one point.
     const std::optional<CutProgram> program = BuildCutProgram();
     if (!program)
+        return CheckedCutProgramText{{}, std::string(kNoSegmentText)};
+    return WriteCheckedCutProgram(*program, settings, dialect, limits);
+}
+
+int CTangentialCutLogic::WriteGCode(const std::filesystem::path& file)
+{
+    const std::optional<CheckedCutProgramText> out =
+        BuildCheckedGCode(CDialGCodeTC::FromStore(), CutSettings::FromStore(), MachineLimits::FromSettings());
+    if (!out)
         return 0;
-    const CutProgramText out = WriteCutProgram(*program, CutSettings::FromStore(), CDialGCodeTC::FromStore());
-    if (out.error) {
-        ReportRefusedMachineFile(file, *out.error);
+    if (out->refusal) {
+        ReportRefusedMachineFile(file, *out->refusal);
         return 0;
     }
-    return WriteCheckedMachineFile(file, out.text, out.program, MachineLimits::FromSettings()) ? 1 : 0;
+    return WriteTextFileCrLf(file, out->text) ? 1 : 0;
 }
 
 int CTangentialCutLogic::ExportGCode()

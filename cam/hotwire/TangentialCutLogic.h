@@ -16,7 +16,10 @@
 #include <vector>
 
 class CGCodeDialect;
+struct CheckedCutProgramText;
 struct CutProgram;
+struct CutSettings;
+struct MachineLimits;
 class IniFilePath;
 
 // The values of the dialog's controls: lengths in millimetres, angles in radians.
@@ -84,6 +87,11 @@ public:
     // The G-code text of the placed path in a dialect with the settings as stored
     // now (lines ending "\n"), empty when the path has no segments.
     std::string BuildGCode(const CGCodeDialect& dialect);
+    // What the file would hold with these settings and limits: the checked text or
+    // why it may not be written (a path without segments among the reasons);
+    // nothing when there is no path.
+    std::optional<CheckedCutProgramText> BuildCheckedGCode(const CGCodeDialect& dialect, const CutSettings& settings,
+                                                           const MachineLimits& limits);
     // Writes the file through the atomic writer with CR LF ends; a file that
     // cannot be created is reported and nothing is written. 1 written, else 0.
     int WriteGCode(const std::filesystem::path& file);

@@ -75,3 +75,14 @@ CutProgramText WriteCutProgram(const CutProgram& program, const CutSettings& set
     out.program = std::move(w.program);
     return out;
 }
+
+CheckedCutProgramText WriteCheckedCutProgram(const CutProgram& program, const CutSettings& settings,
+                                             const CGCodeDialect& dialect, const MachineLimits& limits)
+{
+    CutProgramText out = WriteCutProgram(program, settings, dialect);
+    if (out.error)
+        return {{}, std::move(out.error)};
+    if (auto why = CheckMachineProgram(out.program, limits))
+        return {{}, std::move(why)};
+    return {std::move(out.text), std::nullopt};
+}

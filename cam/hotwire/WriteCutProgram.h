@@ -22,3 +22,15 @@ struct CutProgramText {
 };
 
 CutProgramText WriteCutProgram(const CutProgram& program, const CutSettings& settings, const CGCodeDialect& dialect);
+
+// What a machine file of a program would hold: its text when every number may
+// reach the machine, else why not (the dialect cannot write the program, or the
+// first value CheckMachineProgram refuses). The file writers and the fuzzer go
+// through this one check.
+struct CheckedCutProgramText {
+    std::string text;  // lines end in "\n"; empty when refused
+    std::optional<std::string> refusal;
+};
+
+CheckedCutProgramText WriteCheckedCutProgram(const CutProgram& program, const CutSettings& settings,
+                                             const CGCodeDialect& dialect, const MachineLimits& limits);

@@ -15,6 +15,7 @@
 #include "core/settings/IniFilePath.h"
 #include "tests/support/TestSupport.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -225,6 +226,77 @@ TEST_F(LaminatedCut, NothingToCutLeavesThePathEmptyAndValuesAreCorrected)
     again.ReadSettings(store);
     EXPECT_EQ(again.values.horThickness, 0.5);
     EXPECT_EQ(again.values.horApply, 0);
+}
+
+TEST_F(LaminatedCut, AKerfBelowZeroOrValuesThatAreNoNumberAreCorrected)
+{
+    struct Case {
+        const char* name;
+        std::function<void(LaminatedCutValues&)> set;
+        double kerf, horThickness, blockWidth;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"a kerf below zero", [](LaminatedCutValues& v) { v.kerf = -3; }, 0.0, 10.0, 100.0},
+        {"a kerf of no number", [&](LaminatedCutValues& v) { v.kerf = nan; }, 0.0, 10.0, 100.0},
+        {"a thickness of no number", [&](LaminatedCutValues& v) { v.horThickness = nan; }, 2.0, 0.5, 100.0},
+        {"a block width of no number", [&](LaminatedCutValues& v) { v.blockWidth = nan; }, 2.0, 10.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logic.values = LaminatedCutValues();
+        c.set(logic.values);
+        logic.WriteSettings(IniFilePath());
+        EXPECT_EQ(logic.values.kerf, c.kerf);
+        EXPECT_EQ(logic.values.horThickness, c.horThickness);
+        EXPECT_EQ(logic.values.blockWidth, c.blockWidth);
+    }
+}
+
+// More sheets than any machine's travel holds: before, the count overflowed
+// an int (or the path grew by millions of moves); now nothing is cut, and the
+// user is told.
+TEST_F(LaminatedCut, SheetsBeyondEveryMachineAreRefusedWithAMessage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(LaminatedCutValues&)> set;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a block 10^9 mm wide", [](LaminatedCutValues& v) { v.blockWidth = 1e9; }, true},
+        {"a block 10^13 mm high", [](LaminatedCutValues& v) { v.blockHeight = 1e13; }, true},
+        {"an infinite block", [](LaminatedCutValues& v) { v.blockHeight = HUGE_VAL; }, true},
+        {"a high block whose across cuts are limited to 5",
+         [](LaminatedCutValues& v) {
+             v.blockHeight = 1e13;
+             v.horLimit = 1;
+             v.vertApply = 0;
+         },
+         false},
+        {"a wide block whose standing cuts are not asked",
+         [](LaminatedCutValues& v) {
+             v.blockWidth = 1e9;
+             v.vertApply = 0;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestReporter().messages.clear();
+        logic.values = LaminatedCutValues();
+        c.set(logic.values);
+        const std::vector<Step> steps = Make();
+        if (c.refused) {
+            EXPECT_TRUE(steps.empty());
+            ASSERT_EQ(TestReporter().messages.size(), 1u);
+            EXPECT_NE(TestReporter().messages[0].text.find("more travel than any machine"), std::string::npos);
+        } else {
+            EXPECT_FALSE(steps.empty());
+            EXPECT_LT(steps.size(), 40u);
+            EXPECT_TRUE(TestReporter().messages.empty());
+        }
+    }
 }
 
 TEST_F(LaminatedCut, HomesFollowThePathsExtents)

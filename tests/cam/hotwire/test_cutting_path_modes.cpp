@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -298,5 +299,51 @@ TEST(CuttingPathModes, NeighbouringPartsAreLinkedBelowTheLevelWhenAllowed)
         EXPECT_EQ(links, c.linked ? 1 : 0) << c.name;
         EXPECT_EQ(climbs, c.linked ? 2 : 3) << c.name;
         EXPECT_EQ(ShapelyCrossings(path), 0) << c.name;
+    }
+}
+
+TEST(CuttingPathModes, ContourPointCountsStayWithinTheInts)
+{
+    struct Case {
+        double count;
+        int expected;
+    };
+    const Case cases[] = {
+        {12.7, 12}, {0.0, 0}, {-3.0, 0}, {std::nan(""), 0}, {1e12, kMaxContourPoints}, {HUGE_VAL, kMaxContourPoints},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ContourPointCount(c.count), c.expected) << c.count;
+    }
+}
+
+// Parts far beyond any machine: their candidate counts once overflowed an int
+// (a perimeter that overflows the doubles gave inf / inf in mode 0; a part
+// 10^10 mm across asked for 10^10 safe candidates in mode 1). Now they get
+// their points spaced wider, and the machine check refuses their programs.
+TEST(CuttingPathModes, PartsBeyondEveryMachineGetABoundedNumberOfCandidates)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        double corner, side;
+    };
+    const Case cases[] = {
+        {"inline, a perimeter beyond the doubles", PathMode::Inline, -1e308, 1.5e308},
+        {"top-down, a part 10^10 mm across", PathMode::TopDown, 0.0, 1e10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQVKCurves parts;
+        AddSquare(parts, c.corner, c.corner, c.side);
+        CCuttingPath path;
+        Configure(path, c.mode);
+        ASSERT_TRUE(path.AddParts(parts, 0, 0));
+        if (c.mode != PathMode::Inline) {
+            ASSERT_EQ(path.PrepareSafeRegions(), 1);
+        }
+        ASSERT_EQ(path.GetBubbles().GetSize(), 1);
+        const int candidates = path.GetBubbles().GetAt(0)->m_candidates.GetSize();
+        EXPECT_GE(candidates, 4);
+        EXPECT_LE(candidates, kMaxContourPoints + 4);
     }
 }

@@ -14,6 +14,7 @@
 #include "cam/hotwire/LastOutputFolder.h"
 #include "cam/hotwire/MachineProgramCheck.h"
 #include "cam/hotwire/TangentialCutLogic.h"
+#include "cam/hotwire/WriteCutProgram.h"
 #include "core/model/entities/CRegion.h"
 #include "core/settings/IniFilePath.h"
 #include "tests/cam/hotwire/GCodeReplay.h"
@@ -520,4 +521,39 @@ TEST_F(MachineProgramCheckTest, HostileValuesNeverGiveAnUnusableFile)
     }
     EXPECT_GT(written, 0);
     EXPECT_GT(refused, 0);
+}
+
+// A circle 10^10 mm round flattens to millions of points at the cutting
+// tolerance: the program once grew to all of them (gigabytes for a larger one)
+// before the travel check refused it. Now the count stops the program first,
+// and the reason says so; the same circle within a machine still passes.
+TEST_F(MachineProgramCheckTest, APathOfMorePointsThanAnyMachineFileIsRefusedBeforeItIsBuilt)
+{
+    struct Case {
+        const char* name;
+        double radius;
+        const char* reason;  // empty: written
+    };
+    const Case cases[] = {
+        {"radius 10^10 mm", 1e10, "more than 1000000 points"},
+        {"radius 100 mm", 100.0, ""},
+    };
+    CutSettings settings;
+    settings.cuttingToleranceMM = 0.01;
+    MachineLimits limits;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCuttingPath path;
+        CCurve* circle = path.GetPath().AddNewCurve(nullptr);
+        circle->MakeCircle(c.radius + 10, c.radius + 10, c.radius);
+        const CheckedCutProgramText out = path.BuildCheckedGCode(CDialGCode4Assi(), settings, limits);
+        if (*c.reason == '\0') {
+            EXPECT_FALSE(out.refusal) << *out.refusal;
+            EXPECT_FALSE(out.text.empty());
+        } else {
+            ASSERT_TRUE(out.refusal);
+            EXPECT_NE(out.refusal->find(c.reason), std::string::npos) << *out.refusal;
+            EXPECT_TRUE(out.text.empty());
+        }
+    }
 }

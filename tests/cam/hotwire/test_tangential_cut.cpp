@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -157,6 +158,47 @@ TEST_F(TangentialCut, ANullArcIsRefusedAndThePathKept)
         EXPECT_EQ(TestReporter().messages[0].id, 64690) << c.name;
         EXPECT_EQ(TestReporter().messages[0].text, "You specified a NULL Elliptic arc!") << c.name;
         EXPECT_LT(PointDistance(End(logic.Path(), 0), before), 1e-12) << c.name;
+    }
+}
+
+// A path without a segment to follow (a whole flat ellipse keeps its outline
+// but fits to no arc or line; a polyline of one point) enabled "Create GCode"
+// and then gave no file and no word why: now the file is refused, saying so.
+TEST_F(TangentialCut, APathWithoutASegmentIsRefusedWithAReason)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(CTangentialCutLogic&)> make;
+    };
+    const Case cases[] = {
+        {"a full turn of an ellipse of Y radius 0",
+         [](CTangentialCutLogic& l) {
+             l.values.yRadius = 0;
+             l.values.startAngle = kPi;
+             l.values.endAngle = 10;
+             return l.MakeEllipticalPath();
+         }},
+        {"a polyline of one point",
+         [](CTangentialCutLogic& l) {
+             CCurve point(-1);
+             point.BeginPolyline(5, 5);
+             return l.SetPath(point);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTangentialCutLogic cut;
+        ASSERT_TRUE(c.make(cut));
+        cut.UpdatePicture();
+        ASSERT_TRUE(cut.HasPath());
+        TestReporter().messages.clear();
+        const fs::path file = TestHome() / "no_segment.nc";
+        fs::remove(file);
+        EXPECT_EQ(cut.WriteGCode(file), 0);
+        EXPECT_FALSE(fs::exists(file));
+        ASSERT_EQ(TestReporter().messages.size(), 1u);
+        EXPECT_NE(TestReporter().messages[0].text.find("no line or arc that the cutter can follow"), std::string::npos)
+            << TestReporter().messages[0].text;
     }
 }
 
