@@ -2,22 +2,16 @@
 // to bytes that read again to the same bytes; one that does not read appends
 // nothing to the list it was read into.
 
+#include "ArchiveFuzzCheck.h"
 #include "core/model/styles/CLayerCategory.h"
 #include "platform/base/CMioMemFile.h"
-#include "platform/base/Reporter.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-class QuietReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-};
-
-QuietReporter g_reporter;
+archive_fuzz::SilentReporter g_reporter;
 
 std::vector<uint8_t> Written(const CLayerCategoryList& list)
 {
