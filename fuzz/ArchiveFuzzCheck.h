@@ -1,7 +1,7 @@
 #pragma once
-// What the fuzz targets of the part archives share: a reporter that says
-// nothing, a run folder of this process with its own Temp folder, and the
-// checks that nothing is left behind.
+// What the fuzz targets of the part archives and of other files read from
+// disk share: a reporter that says nothing, a run folder of this process with
+// its own Temp folder, and the checks that nothing is left behind.
 
 #include "core/model/drawing/CCadDrawing.h"
 #include "platform/base/FileIO.h"

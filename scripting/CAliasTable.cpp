@@ -41,6 +41,13 @@ bool CAliasTable::Load(const CScriptCommandTable& commands)
             continue;
         if (IsUserCommand(command) && commands.Find(command) < 0)
             continue;
+        // A hand-edited file may give a command two aliases or an alias two
+        // commands: the later line wins in both maps, so that the alias typed
+        // runs the command the list shows it for, and saving keeps them all.
+        if (const auto had = m_commandToAlias.find(command); had != m_commandToAlias.end())
+            m_aliasToCommand.erase(had->second);
+        if (const auto owner = m_aliasToCommand.find(alias); owner != m_aliasToCommand.end())
+            m_commandToAlias.erase(owner->second);
         m_aliasToCommand[alias] = command;
         m_commandToAlias[command] = alias;
     }

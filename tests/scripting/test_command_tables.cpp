@@ -93,6 +93,39 @@ TEST(CCommandCatalogue, TheShippedFileNamesKnownCommands)
     }
 }
 
+TEST(CAliasTable, LoadingKeepsTheMapsEachOthersInverse)
+{
+    // Hand-edited files that bind one name twice: the later line wins, and the
+    // file saved from what was read reads back to the same table.
+    struct Case {
+        const char* name;
+        const char* file;
+        std::map<std::string, std::string> aliases;
+    } cases[] = {
+        {"a command given two aliases", "\"LINE\",\"L\"\n\"LINE\",\"LI\"\n", {{"LI", "LINE"}}},
+        {"an alias given two commands", "\"LINE\",\"L\"\n\"LOAD\",\"L\"\n", {{"L", "LOAD"}}},
+        {"both, and one untouched",
+         "\"MOVE\",\"M\"\n\"LINE\",\"L\"\n\"LOAD\",\"L\"\n\"LOAD\",\"LD\"\n",
+         {{"LD", "LOAD"}, {"M", "MOVE"}}},
+    };
+    const CScriptCommandTable scripts;
+    for (const Case& c : cases) {
+        CAliasTable t;
+        t.SetFilePath(TestHome() / CAliasTable::kFileName);
+        WriteBytes(t.GetFilePath(), c.file);
+        ASSERT_TRUE(t.Load(scripts)) << c.name;
+        EXPECT_EQ(t.Aliases(), c.aliases) << c.name;
+        for (const auto& [alias, command] : t.Aliases())
+            EXPECT_EQ(t.AliasOf(command), alias) << c.name;
+        EXPECT_EQ(t.AliasOf("LINE").empty(), c.aliases.count("LI") == 0) << c.name;
+        ASSERT_TRUE(t.Save()) << c.name;
+        CAliasTable again;
+        again.SetFilePath(t.GetFilePath());
+        ASSERT_TRUE(again.Load(scripts)) << c.name;
+        EXPECT_EQ(again.Aliases(), c.aliases) << c.name;
+    }
+}
+
 TEST(CAliasTable, EditsLoadsAndSaves)
 {
     const CCommandCatalogue catalogue = LoadedCatalogue("\"LINE\",\"Line\",0,1\n\"MOVE\",\"Move\",0,2\n");

@@ -18,6 +18,7 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -531,16 +532,39 @@ bool IsSameContour(CCurve& a, CCurve& b, double tol)
     if (std::fabs(GetMeasure(a) - GetMeasure(b)) > spread ||
         std::fabs(CCurve::GetPathArea(a.GetPath(), true) - CCurve::GetPathArea(b.GetPath(), true)) > spread)
         return false;
-    const auto verticesOn = [tol](CCurve& from, CCurve& on) {
+    // A vertex of a polyline lies on it: one that the other contour has too
+    // needs no projection. A face found again from another seed has all its
+    // vertices in common with the copy found first, and projecting each of
+    // them onto a long contour made every such find cost the square of its
+    // length. Only finite points are compared so: they sort and match exactly.
+    using Corner = std::pair<double, double>;
+    const auto finite = [](const CPoint2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    const auto cornersOf = [&finite](CCurve& c) {
+        std::vector<Corner> corners;
+        CPointList v;
+        if (c.GetKind() == CurveKind::Polyline && c.GetVertices(v))
+            for (int i = 0; i < v.GetSize(); ++i)
+                if (finite(*v.GetAt(i)))
+                    corners.emplace_back(v.GetAt(i)->x, v.GetAt(i)->y);
+        std::sort(corners.begin(), corners.end());
+        return corners;
+    };
+    const std::vector<Corner> cornersA = cornersOf(a);
+    const std::vector<Corner> cornersB = cornersOf(b);
+    const auto verticesOn = [tol, &finite](CCurve& from, CCurve& on, const std::vector<Corner>& corners) {
         CPointList v;
         if (!from.GetVertices(v) || v.GetSize() == 0)
             return false;
-        for (int i = 0; i < v.GetSize(); ++i)
-            if (!(on.DistanceToPath(v.GetAt(i)->x, v.GetAt(i)->y) < tol))
+        for (int i = 0; i < v.GetSize(); ++i) {
+            const CPoint2D& p = *v.GetAt(i);
+            if (finite(p) && std::binary_search(corners.begin(), corners.end(), Corner{p.x, p.y}))
+                continue;
+            if (!(on.DistanceToPath(p.x, p.y) < tol))
                 return false;
+        }
         return true;
     };
-    return verticesOn(a, b) && verticesOn(b, a);
+    return verticesOn(a, b, cornersB) && verticesOn(b, a, cornersA);
 }
 
 void JoinCurvePair(CCurve& target, CCurve& partner, bool reverseTarget, bool reversePartner)

@@ -280,12 +280,15 @@ void CQVKCurves::ExplodeBlockInserts()
     // left in place.
     for (int depth = 0; depth < kMaxInsertDepth; ++depth) {
         bool exploded = false;
-        const int count = GetSize();
-        for (int i = 0; i < count && i < GetSize();) {
+        // The entities this pass looks at: what it appends waits for the next
+        // pass, also when a removal moves it down into the range looked at.
+        int left = GetSize();
+        for (int i = 0; i < left && i < GetSize();) {
             CCurve* c = GetAt(i);
             if (IsLive(c) && c->GetKind() == CurveKind::Insert) {
                 Explode(*c, this, nullptr, 1);
                 RemoveCurveAt(i);
+                --left;
                 exploded = true;
                 continue;
             }

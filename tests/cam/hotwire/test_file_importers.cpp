@@ -250,6 +250,23 @@ TEST_F(FileImporters, BadPlotFiles)
     }
 }
 
+// A DXF block that holds only an insert of itself is exploded down to the
+// depth limit, not for ever: both importers end, and the longest polyline is
+// the line drawn outside the block.
+TEST_F(FileImporters, SelfInsertingBlockEnds)
+{
+    WriteText(TestHome() / "self.dxf", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nSELF\n10\n0\n20\n0\n"
+                                       "0\nINSERT\n2\nSELF\n10\n1\n20\n0\n0\nENDBLK\n0\nENDSEC\n"
+                                       "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n100\n21\n0\n"
+                                       "0\nINSERT\n2\nSELF\n10\n0\n20\n10\n0\nENDSEC\n0\nEOF\n");
+    Choose(TestHome() / "self.dxf", static_cast<int>(ImportFilter::DxfR12));
+    CPolylineImporter lines;
+    ASSERT_EQ(lines.ImportFromFile(false, false), 1);
+    EXPECT_NEAR(LengthOf(lines.Result()), 100.0, 1e-9);
+    CRegionsImporter regions;
+    EXPECT_EQ(regions.ImportFromFile(false, false), 0);
+}
+
 // The filter index and the path chosen last (kept for the whole run) are
 // proposed again; a cancelled
 // dialog stores nothing. A DWG file without the converter says so and gives

@@ -222,6 +222,12 @@ TEST_F(ContourPieces, SameContourComparesBoxesLengthsAreasAndVertices)
              return Polyline({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
          },
          true},
+        // Four corners shared, the fifth vertex of one found on the other's side.
+        {"square with an extra vertex on a side", [] { return Square(0, 0, 10); },
+         [] {
+             return Polyline({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+         },
+         true},
         {"square shifted by half a tolerance", [] { return Square(0, 0, 10); }, [] { return Square(0.05, 0, 10); },
          true},
         // Each vertex within a quarter tolerance, but the area grows by 1.0,

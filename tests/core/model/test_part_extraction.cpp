@@ -225,30 +225,58 @@ TEST_F(PartExtractionTest, OnlyTheSelectionWhenAsked)
 
 TEST_F(PartExtractionTest, SelfInsertingBlocksStopAtTheDepthLimit)
 {
-    // An insert that brings a copy of itself and a line each time it is exploded.
+    // An insert that brings a copy of itself (and a line, when asked) each
+    // time it is exploded; the calls are counted, and past any sane count the
+    // insert brings nothing, so that a pass that keeps exploding what it
+    // appended ends and shows in the count.
     class SelfInsertingOps : public CInsertCollectionOps {
     public:
+        explicit SelfInsertingOps(bool withLine) : m_withLine(withLine) {}
         int Explode(CCurve& insert, CQVKCurves* target, CUndoStep*, int) const override
         {
-            if (!target)
+            if (!target || ++calls > 10 * kMaxInsertDepth)
                 return 0;
-            target->AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Line);
+            if (m_withLine)
+                target->AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Line);
             target->InsertCurveCopy(&insert, nullptr, -999);
             return 1;
         }
+        mutable int calls = 0;
+
+    private:
+        bool m_withLine;
     };
-    auto previous = RegisterKindCollectionOps(CurveKind::Insert, std::make_unique<SelfInsertingOps>());
-    CQVKCurves c;
-    c.AddNewCurve(nullptr)->kind = CurveKind::Insert;
-    c.ExplodeBlockInserts();
-    RegisterKindCollectionOps(CurveKind::Insert, std::move(previous));
-    int inserts = 0, lines = 0;
-    for (int i = 0; i < c.GetSize(); ++i) {
-        inserts += c.GetAt(i)->GetKind() == CurveKind::Insert;
-        lines += c.GetAt(i)->GetKind() == CurveKind::Line;
+    struct Case {
+        const char* name;
+        int entitiesBefore;  // lines ahead of the insert in the collection
+        bool withLine;
+    } cases[] = {
+        {"alone, bringing a line", 0, true},
+        {"alone, bringing only itself", 0, false},
+        {"after other entities, bringing a line", 2, true},
+        // A block that holds only an insert of itself, as a DXF file may have it.
+        {"after other entities, bringing only itself", 2, false},
+    };
+    for (const Case& k : cases) {
+        auto ops = std::make_unique<SelfInsertingOps>(k.withLine);
+        const SelfInsertingOps* counted = ops.get();
+        auto previous = RegisterKindCollectionOps(CurveKind::Insert, std::move(ops));
+        CQVKCurves c;
+        for (int i = 0; i < k.entitiesBefore; ++i)
+            c.AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, i), CPoint2D(1, i), CurveKind::Line);
+        c.AddNewCurve(nullptr)->kind = CurveKind::Insert;
+        c.ExplodeBlockInserts();
+        const int calls = counted->calls;
+        RegisterKindCollectionOps(CurveKind::Insert, std::move(previous));
+        int inserts = 0, lines = 0;
+        for (int i = 0; i < c.GetSize(); ++i) {
+            inserts += c.GetAt(i)->GetKind() == CurveKind::Insert;
+            lines += c.GetAt(i)->GetKind() == CurveKind::Line;
+        }
+        EXPECT_EQ(calls, kMaxInsertDepth) << k.name;
+        EXPECT_EQ(lines, k.entitiesBefore + (k.withLine ? kMaxInsertDepth : 0)) << k.name;
+        EXPECT_EQ(inserts, 1) << k.name;
     }
-    EXPECT_EQ(lines, kMaxInsertDepth);
-    EXPECT_EQ(inserts, 1);
 }
 
 TEST_F(PartExtractionTest, NestedInsertsAreExplodedFully)
