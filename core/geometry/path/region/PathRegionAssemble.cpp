@@ -81,7 +81,10 @@ private:
     struct KeyHash {
         std::size_t operator()(const std::pair<int64_t, int64_t>& k) const
         {
-            return std::hash<int64_t>()(k.first * 1000003 ^ k.second);
+            // Wrapping arithmetic: a cell far out (a huge path) has a key
+            // whose product leaves the range of a signed word.
+            const uint64_t mixed = static_cast<uint64_t>(k.first) * 1000003u ^ static_cast<uint64_t>(k.second);
+            return std::hash<int64_t>()(static_cast<int64_t>(mixed));
         }
     };
 
