@@ -6,6 +6,7 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/Reporter.h"
+#include "SilentReporter.h"
 
 #include <filesystem>
 #include <string>
@@ -14,11 +15,7 @@
 
 namespace archive_fuzz {
 
-class SilentReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-};
+using ::SilentReporter;
 
 // The run folder named by the prefix, made once with the program's Temp
 // folder inside it.

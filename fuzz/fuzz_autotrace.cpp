@@ -9,18 +9,13 @@
 #include "platform/base/Reporter.h"
 #include "platform/image/TiffEncoder.h"
 #include "raster/trace/CAutotracer.h"
+#include "SilentReporter.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 namespace {
-
-class SilentReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-};
 
 SilentReporter g_silent;
 constexpr int kMaxSide = 48;

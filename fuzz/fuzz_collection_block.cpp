@@ -7,6 +7,7 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
+#include "SilentReporter.h"
 
 #include <cstdint>
 #include <utility>
@@ -15,12 +16,6 @@
 namespace {
 
 // Refusals are expected here; keep them off the output.
-class SilentReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-};
-
 SilentReporter g_silent;
 
 std::vector<uint8_t> Written(const CQVKCurves& c)

@@ -5,6 +5,7 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/settings/COpzioni.h"
 #include "platform/base/Reporter.h"
+#include "SilentReporter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,12 +14,6 @@
 #include <string_view>
 
 namespace {
-
-class SilentReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-};
 
 class Host final : public ICadViewHost {
 public:

@@ -38,6 +38,7 @@
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
+#include "SilentReporter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,12 +54,6 @@
 #include <vector>
 
 namespace {
-
-class SilentReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-};
 
 SilentReporter g_silent;
 

@@ -7,17 +7,12 @@
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/ZipImage.h"
+#include "SilentReporter.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace {
-
-class SilentReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-};
 
 SilentReporter g_silent;
 // Archives inflate to at most this in the fuzzer.

@@ -5,17 +5,12 @@
 #include "core/model/drawing/CCadDrawingList.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
+#include "SilentReporter.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace {
-
-class SilentReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-};
 
 SilentReporter g_silent;
 // A link record holds its version, its path and two words at least.

@@ -7,6 +7,7 @@
 #include "core/geometry/CPointList.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
+#include "SilentReporter.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,12 +15,6 @@
 namespace {
 
 // Refused versions are expected here; keep them off the output.
-class SilentReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-};
-
 SilentReporter g_silent;
 
 CMioMemFile FileOf(const uint8_t* data, size_t size)

@@ -5,17 +5,12 @@
 #include "core/model/styles/CHatchStyle.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
+#include "SilentReporter.h"
 
 #include <cstdint>
 #include <string>
 
 namespace {
-
-class SilentReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-};
 
 SilentReporter g_silent;
 

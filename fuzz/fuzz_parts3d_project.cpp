@@ -5,6 +5,7 @@
 #include "cam/parts3d/CParts3D.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
+#include "SilentReporter.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,12 +14,6 @@
 namespace {
 
 // Refused versions and damaged files are expected here; keep them off the output.
-class SilentReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-};
-
 SilentReporter g_silent;
 
 std::vector<uint8_t> Bytes(CParts3D& project)

@@ -4,6 +4,7 @@
 
 #include "cam/parts3d/CStlPart.h"
 #include "platform/base/Reporter.h"
+#include "SilentReporter.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,12 +15,6 @@
 namespace {
 
 // Refused files are expected here; keep their messages off the output.
-class SilentReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-};
-
 SilentReporter g_silent;
 
 std::filesystem::path ScratchFile(const char* name)

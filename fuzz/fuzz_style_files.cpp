@@ -12,6 +12,7 @@
 #include "core/model/styles/CTextStyle.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
+#include "SilentReporter.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,12 +20,6 @@
 namespace {
 
 // Refusals are expected here; keep them off the output.
-class SilentReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-};
-
 SilentReporter g_silent;
 
 template <class Record>

@@ -6,6 +6,7 @@
 #include "core/model/collection/SynchroPoints.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
+#include "SilentReporter.h"
 
 #include <cstdint>
 #include <vector>
@@ -13,12 +14,6 @@
 namespace {
 
 // Refused versions are expected here; keep them off the output.
-class SilentReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-};
-
 SilentReporter g_silent;
 
 std::vector<uint8_t> Body(const CTaperedPart& part)
