@@ -163,11 +163,11 @@ void offset_per_edge(const PathRegion& region, double distance, const uint8_t* d
     if (size <= 2 || !(std::fabs(distance) > 0.0))
         return;
     PathRegion* copy = path_region_copy(&region);
-    OffsetSpec* spec = copy ? path_offset_spec_set_mode(nullptr, 0) : nullptr;
-    if (spec)
-        spec->distances = path_list_new();
-    if (!spec || !spec->distances) {
-        path_offset_spec_free(spec);
+    OffsetSpec* options = copy ? path_offset_spec_set_mode(nullptr, 0) : nullptr;
+    if (options)
+        options->distances = path_list_new();
+    if (!options || !options->distances) {
+        path_offset_spec_free(options);
         path_region_free(copy);
         return;
     }
@@ -177,11 +177,11 @@ void offset_per_edge(const PathRegion& region, double distance, const uint8_t* d
         for (PathNode* e = path_list_first(chain ? chain->edges : nullptr); e; e = e->next, ++k) {
             const double part = kParts[data[2 + k % (size - 2)] & 3];
             path_offset_spec_add(static_cast<const PathEdge*>(e->data), nullptr, part * std::fabs(distance),
-                                 spec->distances);
+                                 options->distances);
         }
     }
-    free_regions(path_region_offset(copy, distance, spec, nullptr, nullptr));
-    path_offset_spec_free(spec);
+    free_regions(path_region_offset(copy, distance, options, nullptr, nullptr));
+    path_offset_spec_free(options);
     path_region_free(copy);
 }
 

@@ -1134,38 +1134,58 @@ bool at_the_distance(const PathChain* chain, double distance, const OffsetSpec* 
 std::optional<double> plain_offset_area(const PathChain* chain, double distance)
 {
     PathChain* copy = path_chain_copy(chain, nullptr, nullptr);
-    OffsetSpec* spec = copy ? path_offset_spec_set_mode(nullptr, 0) : nullptr;
+    OffsetSpec* round = copy ? path_offset_spec_set_mode(nullptr, 0) : nullptr;
     PathOffsetStatus status = PathOffsetStatus::Failed;
-    PathList* made = spec ? path_chain_offset(copy, distance, spec, nullptr, &status) : nullptr;
+    PathList* made = round ? path_chain_offset(copy, distance, round, nullptr, &status) : nullptr;
     std::optional<double> area;
     if (made && status == PathOffsetStatus::Done)
         area = std::fabs(area_after(made, nullptr));
     path_list_free(made, path_chain_free_data);
-    path_offset_spec_free(spec);
+    path_offset_spec_free(round);
     path_chain_free(copy);
     return area;
 }
 
-// Whether the area lies between those of the chain's plain offsets at the
-// least and the most of its edges' own distances: each band grows with its
-// distance.
-bool between_plain_offsets(const PathChain* chain, double distance, const OffsetSpec* options, double area)
-{
-    double least = std::numeric_limits<double>::infinity();
-    double most = 0.0;
-    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
-        double d = distance;
-        path_offset_distance_in_list(options->distances, n->data, distance, &d);
-        least = std::min(least, std::fabs(d));
-        most = std::max(most, std::fabs(d));
+// The areas between which an offset with distances per edge lies: those of
+// the chain's plain offsets at the least and the most of its edges' own
+// distances (each band grows with its distance), made once on first use.
+class PlainOffsetBounds {
+public:
+    PlainOffsetBounds(const PathChain* chain, double distance, const OffsetSpec* options)
+        : chain_(chain), distance_(distance), options_(options)
+    {
     }
-    const std::optional<double> a = plain_offset_area(chain, std::copysign(least, distance));
-    const std::optional<double> b = plain_offset_area(chain, std::copysign(most, distance));
-    if (!a || !b)
-        return false;
-    const double slack = kBandsAreaAgreement * std::max(*a, *b) + path_tol_point() * path_tol_point();
-    return std::fabs(area) >= std::min(*a, *b) - slack && std::fabs(area) <= std::max(*a, *b) + slack;
-}
+
+    // Whether the area lies between them; false where either is not made.
+    bool hold(double area)
+    {
+        if (!made_) {
+            made_ = true;
+            double least = std::numeric_limits<double>::infinity();
+            double most = 0.0;
+            for (PathNode* n = path_list_first(chain_->edges); n; n = n->next) {
+                double d = distance_;
+                path_offset_distance_in_list(options_->distances, n->data, distance_, &d);
+                least = std::min(least, std::fabs(d));
+                most = std::max(most, std::fabs(d));
+            }
+            a_ = plain_offset_area(chain_, std::copysign(least, distance_));
+            b_ = plain_offset_area(chain_, std::copysign(most, distance_));
+        }
+        if (!a_ || !b_)
+            return false;
+        const double slack = kBandsAreaAgreement * std::max(*a_, *b_) + path_tol_point() * path_tol_point();
+        return std::fabs(area) >= std::min(*a_, *b_) - slack && std::fabs(area) <= std::max(*a_, *b_) + slack;
+    }
+
+private:
+    const PathChain* chain_;
+    double distance_;
+    const OffsetSpec* options_;
+    bool made_ = false;
+    std::optional<double> a_;
+    std::optional<double> b_;
+};
 
 // The offset of a chain with distances per edge, held against the outline of
 // its edges' bands (path_offset_by_bands): where the joins of its pieces
@@ -1179,19 +1199,19 @@ PathOffsetStatus settle_by_bands(PathChain* chain, double distance, const Offset
         return result;
     const double area = area_after(bands, nullptr);
     const double tolerance = kBandsAreaAgreement * std::fabs(area) + path_tol_point() * path_tol_point();
-    const bool agree = result == PathOffsetStatus::Done && std::fabs(area_after(out, before) - area) <= tolerance;
+    const double joined = area_after(out, before);
+    const bool agree = result == PathOffsetStatus::Done && std::fabs(joined - area) <= tolerance;
     // The bands' union may fail too (over many short edges, the circles of
     // their round ends touching the sides of the bands beside them): its
     // outline must lie on that of the bands, its area between those of the
     // plain offsets at the least and the most distance.
-    const bool sound = !agree && at_the_distance(chain, distance, options, bands, nullptr) &&
-                       between_plain_offsets(chain, distance, options, area);
+    PlainOffsetBounds bounds(chain, distance, options);
+    const bool sound = !agree && at_the_distance(chain, distance, options, bands, nullptr) && bounds.hold(area);
     if (agree || !sound) {
         path_list_free(bands, path_chain_free_data);
         // Two outlines apart, neither of them sound: the offset is not made.
         if (!agree && result == PathOffsetStatus::Done &&
-            !(at_the_distance(chain, distance, options, out, before) &&
-              between_plain_offsets(chain, distance, options, area_after(out, before))))
+            !(at_the_distance(chain, distance, options, out, before) && bounds.hold(joined)))
             return PathOffsetStatus::Unassembled;
         return result;
     }
