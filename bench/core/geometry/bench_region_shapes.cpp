@@ -659,8 +659,8 @@ BENCHMARK_CAPTURE(BM_OpsLobedRunsBoolean, xor, Op::Xor)->Apply(LobedArgs)->Unit(
 BENCHMARK(BM_OpsLobedOffsetGiven)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpsLobedRunsOffset)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosLobedBuffer)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToothedOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ToothedRunsOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ToothedOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToothedRunsOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosToothedBuffer)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosCombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
