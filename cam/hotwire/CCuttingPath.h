@@ -133,12 +133,17 @@ public:
     void DeleteAll() { m_bubbles.clear(); }
     void DeleteAt(int index);
 
+    struct FreeCandidate {
+        CPoint2D point;      // the candidate slid towards a
+        CPoint2D candidate;  // the candidate as listed
+        double distance = 0.0;
+        int bubble = -1;
+    };
     // The candidate of a bubble not yet cut nearest to a (first strictly
     // nearer in list order), skipping candidates within the used-point
     // distance of a used point, then slid along its contour segment towards
     // a. The distance is that of the unrefined candidate.
-    bool FindNearestFreeCandidate(const CPoint2D& a, CPoint2D& b, double& distance, int& index,
-                                  const CPointList& used) const;
+    std::optional<FreeCandidate> FindNearestFreeCandidate(const CPoint2D& a, const CPointList& used) const;
     bool FindNearestCandidate(const CPoint2D& a, CPoint2D& b, double& distance, int& bubbleIndex,
                               int& pointIndex) const;
 
@@ -247,8 +252,20 @@ public:
 
     // Mode 0.
     bool CreatePathInline();
-    bool FindNextBubbleInline(CPoint2D& p, CPoint2D& q, int& index);
+    // A junction of the inline path: from p on the path to q on the contour of
+    // the bubble; q was slid from the free candidate `candidate`.
+    struct InlineJunction {
+        CPoint2D p;
+        CPoint2D q;
+        CPoint2D candidate;
+        int bubble = -1;
+    };
+    std::optional<InlineJunction> FindNextBubbleInline();
+    // Leaves the path as it was when the junction cannot be made.
     bool InsertBubbleInline(CPoint2D p, CPoint2D q, int index);
+    // Joins the bubbles left to the path, nearest junction first, counting the
+    // steps from `step` on.
+    void InsertBubblesInline(long long step, long long total);
     void AddLinkLine(const CPoint2D& start, const CPoint2D& end, int32_t role, int insertIndex);
     bool FindPathElementAt(const CPoint2D& a, int& element, int& segment, double& param);
     void SetInlineSearch(InlineSearch search) { m_inlineSearch = search; }

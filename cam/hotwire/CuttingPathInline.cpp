@@ -245,6 +245,12 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
     q = CPoint2D(onContour->x, onContour->y);
     m_usedPoints.AddPoint(p.x, p.y);
     m_usedPoints.AddPoint(q.x, q.y);
+    // The contour is made to start at q before the path is touched: a contour
+    // that cannot start there leaves the path as it was.
+    CCurve started(-1);
+    started.Copy(*bubble->m_contour);
+    if (!SetPolylineStartPoint(started, q.x, q.y))
+        return false;
 
     int contourIndex = 0;
     if (m_rawPath.GetSize() == 0) {
@@ -289,12 +295,10 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
         m_rawPath.RenumberIds();
     }
     CCurve* contour = m_rawPath.GetAt(contourIndex);
-    contour->Copy(*bubble->m_contour);
+    contour->Copy(started);
     contour->CutAttributes().role = m_rawPath.GetSize();
     contour->CutAttributes().bubble = index;
     contour->CutAttributes().level = bubble->m_level;
-    if (!SetPolylineStartPoint(*contour, q.x, q.y))
-        return false;
     m_candidatePoints.Append(bubble->m_candidates, true);
     bubble->m_cut = 1;
     return true;
@@ -327,42 +331,60 @@ void CCuttingPath::SyncInlineIndex()
         m_inlineIndex->AddPathCandidate(*m_candidatePoints.GetAt(k));
 }
 
-bool CCuttingPath::FindNextBubbleInline(CPoint2D& p, CPoint2D& q, int& index)
+std::optional<CCuttingPath::InlineJunction> CCuttingPath::FindNextBubbleInline()
 {
-    index = -1;
+    InlineJunction j;
     double best = 1e30;
     if (m_inlineSearch == InlineSearch::Scan) {
         for (const auto& c : m_candidatePoints) {
             if (m_usedPoints.HasPointNear(*c, hotwire_tol::kUsedPoint))
                 continue;
-            CPoint2D found;
-            double d = 0.0;
-            int k = -1;
-            if (m_bubbles.FindNearestFreeCandidate(*c, found, d, k, m_usedPoints) && d < best) {
-                p = CPoint2D(c->x, c->y);
-                q = found;
-                index = k;
-                best = d;
+            const std::optional<CCuttingBubbleArray::FreeCandidate> found =
+                m_bubbles.FindNearestFreeCandidate(*c, m_usedPoints);
+            if (found && found->distance < best) {
+                j.p = CPoint2D(c->x, c->y);
+                j.q = found->point;
+                j.candidate = found->candidate;
+                j.bubble = found->bubble;
+                best = found->distance;
             }
         }
     } else {
         SyncInlineIndex();
         if (const std::optional<CandidatePairIndex::Pair> pair = m_inlineIndex->FindNearestPair()) {
-            p = pair->from;
-            q = pair->to;
-            index = pair->owner;
-            RefineNearestPoint(*m_bubbles.GetAt(index)->m_contour, p, q);
+            j.p = pair->from;
+            j.q = pair->to;
+            j.candidate = pair->to;
+            j.bubble = pair->owner;
+            RefineNearestPoint(*m_bubbles.GetAt(j.bubble)->m_contour, j.p, j.q);
         }
     }
-    if (index < 0)
-        return false;
+    if (j.bubble < 0)
+        return std::nullopt;
     int element = 0, segment = 0;
     double param = 0.0;
-    if (FindPathElementAt(p, element, segment, param)) {
-        if (RefineNearestPoint(*m_rawPath.GetAt(element), q, p))
-            RefineNearestPoint(*m_bubbles.GetAt(index)->m_contour, p, q);
+    if (FindPathElementAt(j.p, element, segment, param)) {
+        if (RefineNearestPoint(*m_rawPath.GetAt(element), j.q, j.p))
+            RefineNearestPoint(*m_bubbles.GetAt(j.bubble)->m_contour, j.p, j.q);
     }
-    return true;
+    return j;
+}
+
+void CCuttingPath::InsertBubblesInline(long long step, long long total)
+{
+    // A junction that cannot be made (the path does not split at p, the
+    // contour does not start at q) would be chosen again at once: its free
+    // candidate is taken as used, so that the next step tries another pair.
+    // Each such step takes a candidate away, so the search ends; a bubble
+    // that no junction reaches is left out and named by CheckAllCut.
+    while (!Cancelled()) {
+        const std::optional<InlineJunction> next = FindNextBubbleInline();
+        if (!next)
+            return;
+        if (!InsertBubbleInline(next->p, next->q, next->bubble))
+            m_usedPoints.AddPoint(next->candidate.x, next->candidate.y);
+        Progress(++step, total);
+    }
 }
 
 bool CCuttingPath::CreatePathInline()
@@ -377,21 +399,15 @@ bool CCuttingPath::CreatePathInline()
     m_usedPoints.RemoveAll();
     m_inlineIndex.reset();
 
-    CPoint2D q;
-    double d = 0.0;
-    int index = -1;
-    if (!m_bubbles.FindNearestFreeCandidate(m_homePoint, q, d, index, m_usedPoints)) {
+    const std::optional<CCuttingBubbleArray::FreeCandidate> first =
+        m_bubbles.FindNearestFreeCandidate(m_homePoint, m_usedPoints);
+    if (!first) {
         m_progress.reset();
         return false;
     }
-    InsertBubbleInline(m_homePoint, q, index);
-    long long step = 1;
-    Progress(step, total);
-    CPoint2D p;
-    while (!Cancelled() && FindNextBubbleInline(p, q, index)) {
-        InsertBubbleInline(p, q, index);
-        Progress(++step, total);
-    }
+    InsertBubbleInline(m_homePoint, first->point, first->bubble);
+    Progress(1, total);
+    InsertBubblesInline(1, total);
     for (int i = m_rawPath.GetSize() - 1; i >= 0; --i) {
         CPoint2D s, e;
         if (!StartOf(*m_rawPath.GetAt(i), s) || !EndOf(*m_rawPath.GetAt(i), e))

@@ -666,3 +666,78 @@ TEST(CuttingPathInline, APartThatCannotBeReachedFailsTheCreationByName)
         EXPECT_EQ(path.UncutBubbleNames(), std::vector<std::string>{"1-1"}) << c.name;
     }
 }
+
+TEST(CuttingPathInline, AJunctionThatCannotBeMadeIsNotTriedAgain)
+{
+    // A bubble whose contour cannot take a junction: an open contour (a part
+    // collapsed to a line starts at one of its ends, and the path does not
+    // split at its far end, which the nearest pair then meets) or one that is
+    // no polyline (it cannot be started at a point). The nearest pair stays
+    // the same after such a step unless its free candidate is taken away:
+    // the search must end, leave the path as the steps that were made left
+    // it and name what it could not reach.
+    enum class Broken { OpenLine, Circle };
+    struct Case {
+        const char* name;
+        Broken broken;
+        CPoint2D home;
+        std::vector<std::string> uncut;
+    };
+    const Case cases[] = {
+        {"an open contour nearest home", Broken::OpenLine, {30, 0}, {"0-0"}},
+        {"a circle nearest home", Broken::Circle, {30, 0}, {"0-0", "1-0"}},
+        {"a circle beyond the square", Broken::Circle, {10, 200}, {"1-0"}},
+    };
+    for (const Case& c : cases) {
+        CreatedPath made[2];
+        for (const InlineSearch search : {InlineSearch::Scan, InlineSearch::SpatialIndex}) {
+            CQVKCurves parts;
+            AddSquare(parts, 10, 100, 10);
+            AddSquare(parts, 0, 20, 8);
+            CCuttingPath path;
+            path.SetSeed(1);
+            path.SetKerf(0);
+            path.SetHomePoint(c.home);
+            path.SetInlineSearch(search);
+            ASSERT_TRUE(path.AddParts(parts, 1, 0)) << c.name;
+            ASSERT_EQ(path.GetBubbles().GetSize(), 2) << c.name;
+            CCuttingBubble& broken = *path.GetBubbles().GetAt(1);
+            if (c.broken == Broken::OpenLine) {
+                broken.m_contour->BeginPolyline(0, 60);
+                broken.m_contour->AddPoint(0, 20);
+            } else {
+                broken.m_contour->MakeCircle(5, 25, 5);
+            }
+            broken.CollectCandidatePoints(0.01);
+            int candidates = 0;
+            for (int b = 0; b < 2; ++b)
+                candidates += path.GetBubbles().GetAt(b)->m_candidates.GetSize();
+            // Far more steps than a step a candidate and a bubble: the search runs on.
+            CancellingPort port(10 * candidates + 100);
+            IProgressPort* previous = SetProgressPort(&port);
+            TestReporter().messages.clear();
+            const bool created = path.CreatePath();
+            SetProgressPort(previous);
+            const std::string name = std::string(c.name) + (search == InlineSearch::Scan ? ", scan" : ", index");
+            // Two steps to start, then one a bubble cut or a candidate taken away.
+            ASSERT_LE(port.calls, 2 + 2 + candidates) << name;
+            EXPECT_EQ(created, c.uncut.empty()) << name;
+            EXPECT_EQ(path.UncutBubbleNames(), c.uncut) << name;
+            // Three elements for the first cut, four for each cut after it.
+            const int cut = 2 - static_cast<int>(c.uncut.size());
+            EXPECT_EQ(path.GetPath().GetSize(), cut == 0 ? 0 : 4 * cut - 1) << name;
+            if (c.broken != Broken::OpenLine)
+                ExpectContinuous(path.GetPath(), name);
+            CreatedPath& out = made[search == InlineSearch::Scan ? 0 : 1];
+            out.created = created;
+            for (int i = 0; i < path.GetPath().GetSize(); ++i) {
+                CPointList v;
+                path.GetPath().GetAt(i)->GetVertices(v);
+                for (const auto& point : v)
+                    out.vertices.emplace_back(point->x, point->y);
+                out.roles.push_back(path.GetPath().GetAt(i)->GetCutAttributes().role);
+            }
+        }
+        ExpectSamePath(made[0], made[1], c.name);
+    }
+}
