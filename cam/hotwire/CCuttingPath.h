@@ -28,6 +28,7 @@ struct MachineLimits;
 struct CheckedCutProgramText;
 
 class CandidatePairIndex;
+class PathElementIndex;
 class ExitRouteMemo;
 class CCadDrawing;
 class CCurve;
@@ -462,6 +463,10 @@ private:
     // Brings the kept search of FindNextBubbleInline up to the bubbles cut, the
     // junctions used and the path candidates added since its last step.
     void SyncInlineIndex();
+    // Brings the path's element index up to a step that changed the path from
+    // element `first` on: the `replaced` elements there and those it inserted
+    // (the path held sizeBefore elements).
+    void SyncPathIndex(int first, int replaced, int sizeBefore);
     // FindExitRoute's search, with the memo of the walks when there is one.
     bool SearchExitRoute(int bubble);
 
@@ -507,6 +512,10 @@ private:
     // Built at the first step of a search and kept to its end (CreatePathInline
     // and OrderBubbles drop it when they start over).
     std::unique_ptr<CandidatePairIndex> m_inlineIndex;
+    // The raw path's elements, made at the first junction that
+    // InsertBubblesInline looks up and kept to its end.
+    bool m_pathIndexWanted = false;
+    std::unique_ptr<PathElementIndex> m_pathIndex;
     // The indexed search's memo of the exit-route walks, kept while
     // FindExitRoutes (or one FindExitRoute) runs.
     std::unique_ptr<ExitRouteMemo> m_routeMemo;

@@ -31,6 +31,16 @@ bool EndOf(CCurve& c, CPoint2D& p)
     return c.GetEndPoint(1, p);
 }
 
+// An element of the raw path as FindPathElementAt reads it.
+PathElementIndex::Element IndexedElement(CCurve& c)
+{
+    PathElementIndex::Element e;
+    e.ends = StartOf(c, e.start) && EndOf(c, e.end);
+    if (e.ends)
+        e.box = c.GetExtents();
+    return e;
+}
+
 }  // namespace
 
 bool CCuttingPath::CreatePath()
@@ -155,12 +165,55 @@ void CCuttingPath::AddLinkLine(const CPoint2D& start, const CPoint2D& end, int32
     m_dwellPoints.AddPoint(start.x, start.y);
 }
 
+void CCuttingPath::SyncPathIndex(int first, int replaced, int sizeBefore)
+{
+    if (!m_pathIndex)
+        return;
+    const int last = first + replaced + m_rawPath.GetSize() - sizeBefore;
+    std::vector<PathElementIndex::Element> elements;
+    for (int i = first; i < last; ++i)
+        elements.push_back(IndexedElement(*m_rawPath.GetAt(i)));
+    m_pathIndex->Replace(first, replaced, std::move(elements));
+}
+
 bool CCuttingPath::FindPathElementAt(const CPoint2D& a, int& element, int& segment, double& param)
 {
     element = -1;
     double best = 1e30;
     const int n = m_rawPath.GetSize();
-    // With the index, an element is projected on only when its box is not
+    if (m_pathIndexWanted && !m_pathIndex) {
+        std::vector<PathElementIndex::Element> elements;
+        for (int i = 0; i < n; ++i)
+            elements.push_back(IndexedElement(*m_rawPath.GetAt(i)));
+        m_pathIndex = std::make_unique<PathElementIndex>();
+        m_pathIndex->Build(std::move(elements));
+    }
+    if (m_pathIndex) {
+        // As the pruned walk below: the first element meeting A at an end wins,
+        // else the nearest projection, ties to the first element.
+        if (const std::optional<PathElementIndex::EndHit> hit = m_pathIndex->FirstEndNear(a, hotwire_tol::kSamePoint)) {
+            element = !hit->atEnd ? hit->element : hit->element + 1 < n ? hit->element + 1 : 0;
+            segment = 0;
+            param = 0.0;
+            return true;
+        }
+        m_pathIndex->VisitNear(a, best, kBoxRoom, [&](int i) {
+            const std::optional<PathProjection> p = ProjectPointNearVertex(*m_rawPath.GetAt(i), a.x, a.y, nullptr, 0.0);
+            if (p) {
+                const double d = PointDistance(CPoint2D(p->x, p->y), a);
+                if (d < best || (d == best && i < element)) {
+                    best = d;
+                    element = i;
+                    segment = p->segment;
+                    param = p->param;
+                }
+            }
+            return best;
+        });
+        return element >= 0;
+    }
+    // Without the element index (a made path searched again by its edits),
+    // the spatial search projects on an element only when its box is not
     // farther than the nearest projection found so far (ties still go to the
     // first element); the first element meeting A at an end wins as before.
     const bool pruned = m_inlineSearch == InlineSearch::SpatialIndex;
@@ -252,6 +305,10 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
     if (!SetPolylineStartPoint(started, q.x, q.y))
         return false;
 
+    // The element index follows the step: from element `first` on, the
+    // `replaced` elements it held and those the step inserted are read again.
+    const int sizeBefore = m_rawPath.GetSize();
+    int first = 0, replaced = 0;
     int contourIndex = 0;
     if (m_rawPath.GetSize() == 0) {
         AddLinkLine(p, q, PathRole::LeadIn, -1);
@@ -262,6 +319,8 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
         double param = 0.0;
         if (!FindPathElementAt(p, f, segment, param))
             return false;
+        first = f;
+        replaced = 1;
         CCurve* h = m_rawPath.GetAt(f);
         CPoint2D start;
         StartOf(*h, start);
@@ -272,8 +331,10 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
                 GetLengthAtParam(*h, segment, param) > GetMeasure(*h) / 2.0) {
                 Reverse(*h);
                 const std::optional<PathProjection> again = ProjectPointNearVertex(*h, p.x, p.y, nullptr, 0.0);
-                if (!again)
+                if (!again) {
+                    SyncPathIndex(first, replaced, sizeBefore);
                     return false;
+                }
                 segment = again->segment;
                 param = again->param;
             }
@@ -284,6 +345,7 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
             l->CutAttributes().role = m_rawPath.GetSize();
             if (!SplitAtDistance(*h, along, *l)) {
                 m_rawPath.RemoveCurveAt(f + 1);
+                SyncPathIndex(first, replaced, sizeBefore);
                 return false;
             }
             leadIn = f + 1;
@@ -294,11 +356,15 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
         AddLinkLine(q, p, PathRole::LeadOut, contourIndex + 1);
         m_rawPath.RenumberIds();
     }
+    // The started contour's own path moves into the element: one copy of it.
     CCurve* contour = m_rawPath.GetAt(contourIndex);
+    PathObj* startedPath = started.TakePath();
     contour->Copy(started);
+    contour->SetPath(startedPath, false, -1);
     contour->CutAttributes().role = m_rawPath.GetSize();
     contour->CutAttributes().bubble = index;
     contour->CutAttributes().level = bubble->m_level;
+    SyncPathIndex(first, replaced, sizeBefore);
     m_candidatePoints.Append(bubble->m_candidates, true);
     bubble->m_cut = 1;
     return true;
@@ -377,14 +443,19 @@ void CCuttingPath::InsertBubblesInline(long long step, long long total)
     // candidate is taken as used, so that the next step tries another pair.
     // Each such step takes a candidate away, so the search ends; a bubble
     // that no junction reaches is left out and named by CheckAllCut.
+    // With the index, the steps' FindPathElementAt index the path's elements
+    // at the first junction and keep them in step with each insertion.
+    m_pathIndexWanted = m_inlineSearch == InlineSearch::SpatialIndex;
     while (!Cancelled()) {
         const std::optional<InlineJunction> next = FindNextBubbleInline();
         if (!next)
-            return;
+            break;
         if (!InsertBubbleInline(next->p, next->q, next->bubble))
             m_usedPoints.AddPoint(next->candidate.x, next->candidate.y);
         Progress(++step, total);
     }
+    m_pathIndexWanted = false;
+    m_pathIndex.reset();
 }
 
 bool CCuttingPath::CreatePathInline()

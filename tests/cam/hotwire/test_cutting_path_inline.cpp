@@ -495,6 +495,35 @@ TEST_F(CuttingPathSearch, ScanAndSpatialIndexGiveTheSamePathOnAHundredAirfoils)
     ExpectSamePath(scan, index, "100 airfoils");
 }
 
+TEST_F(CuttingPathSearch, ThousandsOfPathElementsAreSearchedAsTheWalkSearchesThem)
+{
+    // Squares on a grid of rows: the path grows by four elements a part, and
+    // every junction is looked up among all of them. Where the walk through
+    // every element is quick enough to be run beside it, the indexed search
+    // gives its path to the last bit; on 1,600 parts (some 6,000 elements)
+    // it gives a path that cuts every part.
+    struct Case {
+        int columns;
+        int rows;
+        bool compare;
+    };
+    for (const Case& c : {Case{10, 10, true}, Case{40, 40, false}}) {
+        const std::string name = std::to_string(c.columns * c.rows) + " squares";
+        CQVKCurves parts;
+        for (int i = 0; i < c.columns; ++i)
+            for (int j = 0; j < c.rows; ++j)
+                AddRegion(parts, RectanglePoints(i * 9.0 + (j % 3), j * 8.0, 6.0 + (i % 2), 5.0));
+        const CreatedPath index =
+            CreateWith(parts, CPoint2D(-10, -10), 0.0, PathMode::Inline, InlineSearch::SpatialIndex);
+        ASSERT_TRUE(index.created) << name;
+        // Each part: at least a lead-in, its contour and a lead-out.
+        EXPECT_GE(index.roles.size(), static_cast<std::size_t>(3 * c.columns * c.rows)) << name;
+        if (c.compare)
+            ExpectSamePath(CreateWith(parts, CPoint2D(-10, -10), 0.0, PathMode::Inline, InlineSearch::Scan), index,
+                           name);
+    }
+}
+
 TEST(CuttingPathInline, CreationWithNoBubblesGivesAnEmptyPath)
 {
     CCuttingPath path;
