@@ -343,12 +343,21 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
             h = m_rawPath.GetAt(f);
             CCurve* l = m_rawPath.GetAt(f + 1);
             l->CutAttributes().role = m_rawPath.GetSize();
-            if (!SplitAtDistance(*h, along, *l)) {
+            if (SplitAtDistance(*h, along, *l)) {
+                leadIn = f + 1;
+            } else {
                 m_rawPath.RemoveCurveAt(f + 1);
-                SyncPathIndex(first, replaced, sizeBefore);
-                return false;
+                // Where the path does not go on from the end of element f - 1
+                // (the far end of an open contour), FindPathElementAt names f
+                // for a junction at that end, which f does not start at: the
+                // step goes in between them.
+                CPoint2D before;
+                if (f == 0 || !EndOf(*m_rawPath.GetAt(f - 1), before) ||
+                    PointDistance(before, p) >= hotwire_tol::kSamePoint) {
+                    SyncPathIndex(first, replaced, sizeBefore);
+                    return false;
+                }
             }
-            leadIn = f + 1;
         }
         AddLinkLine(p, q, PathRole::LeadIn, leadIn);
         contourIndex = leadIn + 1;

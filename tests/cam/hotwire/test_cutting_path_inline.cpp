@@ -698,24 +698,27 @@ TEST(CuttingPathInline, APartThatCannotBeReachedFailsTheCreationByName)
 
 TEST(CuttingPathInline, AJunctionThatCannotBeMadeIsNotTriedAgain)
 {
-    // A bubble whose contour cannot take a junction: an open contour (a part
-    // collapsed to a line starts at one of its ends, and the path does not
-    // split at its far end, which the nearest pair then meets) or one that is
-    // no polyline (it cannot be started at a point). The nearest pair stays
-    // the same after such a step unless its free candidate is taken away:
-    // the search must end, leave the path as the steps that were made left
-    // it and name what it could not reach.
+    // A bubble whose contour is open (a part collapsed to a line, cut from
+    // one end to the other): the path does not go on from its far end, where
+    // the next junction meets it, and no element starts there to be split;
+    // the step goes in after the contour. A bubble whose contour is no
+    // polyline cannot be started at a point: such a step cannot be made, and
+    // the nearest pair stays the same unless its free candidate is taken
+    // away. The search must end, leave the path as the steps that were made
+    // left it and name what it could not reach.
     enum class Broken { OpenLine, Circle };
     struct Case {
         const char* name;
         Broken broken;
         CPoint2D home;
         std::vector<std::string> uncut;
+        int elements;
     };
     const Case cases[] = {
-        {"an open contour nearest home", Broken::OpenLine, {30, 0}, {"0-0"}},
-        {"a circle nearest home", Broken::Circle, {30, 0}, {"0-0", "1-0"}},
-        {"a circle beyond the square", Broken::Circle, {10, 200}, {"1-0"}},
+        // Lead-in, line, lead-in, square, lead-out, lead-out.
+        {"an open contour nearest home", Broken::OpenLine, {30, 0}, {}, 6},
+        {"a circle nearest home", Broken::Circle, {30, 0}, {"0-0", "1-0"}, 0},
+        {"a circle beyond the square", Broken::Circle, {10, 200}, {"1-0"}, 3},
     };
     for (const Case& c : cases) {
         CreatedPath made[2];
@@ -752,11 +755,16 @@ TEST(CuttingPathInline, AJunctionThatCannotBeMadeIsNotTriedAgain)
             ASSERT_LE(port.calls, 2 + 2 + candidates) << name;
             EXPECT_EQ(created, c.uncut.empty()) << name;
             EXPECT_EQ(path.UncutBubbleNames(), c.uncut) << name;
-            // Three elements for the first cut, four for each cut after it.
-            const int cut = 2 - static_cast<int>(c.uncut.size());
-            EXPECT_EQ(path.GetPath().GetSize(), cut == 0 ? 0 : 4 * cut - 1) << name;
-            if (c.broken != Broken::OpenLine)
+            EXPECT_EQ(path.GetPath().GetSize(), c.elements) << name;
+            if (c.broken == Broken::OpenLine) {
+                // The square's junction is the line's far end, where the line stops.
+                ExpectRoles(Roles(path.GetPath()), {-1, 0, -1, 0, -2, -2}, name);
+                EXPECT_LT(PointDistance(End(path.GetPath(), 1), CPoint2D(0, 60)), 1e-9) << name;
+                EXPECT_LT(PointDistance(Start(path.GetPath(), 2), CPoint2D(0, 60)), 1e-9) << name;
+                EXPECT_LT(PointDistance(End(path.GetPath(), 4), CPoint2D(0, 60)), 1e-9) << name;
+            } else {
                 ExpectContinuous(path.GetPath(), name);
+            }
             CreatedPath& out = made[search == InlineSearch::Scan ? 0 : 1];
             out.created = created;
             for (int i = 0; i < path.GetPath().GetSize(); ++i) {
