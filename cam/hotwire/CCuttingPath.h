@@ -28,6 +28,7 @@ struct MachineLimits;
 struct CheckedCutProgramText;
 
 class CandidatePairIndex;
+class PathElementIndex;
 class ExitRouteMemo;
 class CCadDrawing;
 class CCurve;
@@ -133,12 +134,17 @@ public:
     void DeleteAll() { m_bubbles.clear(); }
     void DeleteAt(int index);
 
+    struct FreeCandidate {
+        CPoint2D point;      // the candidate slid towards a
+        CPoint2D candidate;  // the candidate as listed
+        double distance = 0.0;
+        int bubble = -1;
+    };
     // The candidate of a bubble not yet cut nearest to a (first strictly
     // nearer in list order), skipping candidates within the used-point
     // distance of a used point, then slid along its contour segment towards
     // a. The distance is that of the unrefined candidate.
-    bool FindNearestFreeCandidate(const CPoint2D& a, CPoint2D& b, double& distance, int& index,
-                                  const CPointList& used) const;
+    std::optional<FreeCandidate> FindNearestFreeCandidate(const CPoint2D& a, const CPointList& used) const;
     bool FindNearestCandidate(const CPoint2D& a, CPoint2D& b, double& distance, int& bubbleIndex,
                               int& pointIndex) const;
 
@@ -247,8 +253,20 @@ public:
 
     // Mode 0.
     bool CreatePathInline();
-    bool FindNextBubbleInline(CPoint2D& p, CPoint2D& q, int& index);
+    // A junction of the inline path: from p on the path to q on the contour of
+    // the bubble; q was slid from the free candidate `candidate`.
+    struct InlineJunction {
+        CPoint2D p;
+        CPoint2D q;
+        CPoint2D candidate;
+        int bubble = -1;
+    };
+    std::optional<InlineJunction> FindNextBubbleInline();
+    // Leaves the path as it was when the junction cannot be made.
     bool InsertBubbleInline(CPoint2D p, CPoint2D q, int index);
+    // Joins the bubbles left to the path, nearest junction first, counting the
+    // steps from `step` on.
+    void InsertBubblesInline(long long step, long long total);
     void AddLinkLine(const CPoint2D& start, const CPoint2D& end, int32_t role, int insertIndex);
     bool FindPathElementAt(const CPoint2D& a, int& element, int& segment, double& param);
     void SetInlineSearch(InlineSearch search) { m_inlineSearch = search; }
@@ -445,6 +463,10 @@ private:
     // Brings the kept search of FindNextBubbleInline up to the bubbles cut, the
     // junctions used and the path candidates added since its last step.
     void SyncInlineIndex();
+    // Brings the path's element index up to a step that changed the path from
+    // element `first` on: the `replaced` elements there and those it inserted
+    // (the path held sizeBefore elements).
+    void SyncPathIndex(int first, int replaced, int sizeBefore);
     // FindExitRoute's search, with the memo of the walks when there is one.
     bool SearchExitRoute(int bubble);
 
@@ -490,6 +512,10 @@ private:
     // Built at the first step of a search and kept to its end (CreatePathInline
     // and OrderBubbles drop it when they start over).
     std::unique_ptr<CandidatePairIndex> m_inlineIndex;
+    // The raw path's elements, made at the first junction that
+    // InsertBubblesInline looks up and kept to its end.
+    bool m_pathIndexWanted = false;
+    std::unique_ptr<PathElementIndex> m_pathIndex;
     // The indexed search's memo of the exit-route walks, kept while
     // FindExitRoutes (or one FindExitRoute) runs.
     std::unique_ptr<ExitRouteMemo> m_routeMemo;

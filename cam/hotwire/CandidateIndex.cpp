@@ -252,6 +252,146 @@ bool NearPointSet::HasPointNear(double x, double y) const
     return false;
 }
 
+namespace {
+
+// Elements a run of the path's index holds when made; a run that grows to
+// twice this is cut again.
+constexpr std::size_t kRunSize = 32;
+
+bool IsNumber(double v)
+{
+    return v == v;
+}
+
+}  // namespace
+
+void PathElementIndex::Summarise(Run& run)
+{
+    run.boxes = 0;
+    run.odd = false;
+    run.endPoints = 0;
+    for (const Element& e : run.elements) {
+        if (!e.ends)
+            continue;
+        const CRect2D& b = e.box;
+        if (!IsNumber(b.left) || !IsNumber(b.right) || !IsNumber(b.bottom) || !IsNumber(b.top)) {
+            run.odd = true;
+        } else if (run.boxes++ == 0) {
+            run.box = b;
+        } else {
+            run.box.left = std::min(run.box.left, b.left);
+            run.box.right = std::max(run.box.right, b.right);
+            run.box.bottom = std::min(run.box.bottom, b.bottom);
+            run.box.top = std::max(run.box.top, b.top);
+        }
+        for (const CPoint2D& p : {e.start, e.end}) {
+            if (!IsNumber(p.x) || !IsNumber(p.y))
+                continue;
+            if (run.endPoints++ == 0) {
+                run.endsBox = CRect2D(p.x, p.y, p.x, p.y);
+            } else {
+                run.endsBox.left = std::min(run.endsBox.left, p.x);
+                run.endsBox.right = std::max(run.endsBox.right, p.x);
+                run.endsBox.bottom = std::min(run.endsBox.bottom, p.y);
+                run.endsBox.top = std::max(run.endsBox.top, p.y);
+            }
+        }
+    }
+}
+
+void PathElementIndex::Renumber(std::size_t from)
+{
+    int first = from == 0 ? 0 : m_runs[from - 1].first + static_cast<int>(m_runs[from - 1].elements.size());
+    for (std::size_t r = from; r < m_runs.size(); ++r) {
+        m_runs[r].first = first;
+        first += static_cast<int>(m_runs[r].elements.size());
+    }
+    m_size = first;
+}
+
+std::vector<PathElementIndex::Run> PathElementIndex::RunsOf(std::vector<Element> elements)
+{
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < elements.size(); i += kRunSize) {
+        Run run;
+        const std::size_t end = std::min(elements.size(), i + kRunSize);
+        run.elements.assign(std::make_move_iterator(elements.begin() + static_cast<std::ptrdiff_t>(i)),
+                            std::make_move_iterator(elements.begin() + static_cast<std::ptrdiff_t>(end)));
+        Summarise(run);
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+void PathElementIndex::Build(std::vector<Element> elements)
+{
+    m_runs = RunsOf(std::move(elements));
+    Renumber(0);
+}
+
+void PathElementIndex::Replace(int first, int count, std::vector<Element> elements)
+{
+    if (m_runs.empty())
+        m_runs.emplace_back();
+    // The run that holds place `first` (the last one for the place past the end).
+    std::size_t r = 0;
+    while (r + 1 < m_runs.size() && first >= m_runs[r].first + static_cast<int>(m_runs[r].elements.size()))
+        ++r;
+    const std::size_t at = r;
+    std::size_t offset = static_cast<std::size_t>(first - m_runs[r].first);
+    std::size_t last = r;
+    for (int left = count; left > 0 && last < m_runs.size();) {
+        std::vector<Element>& in = m_runs[last].elements;
+        const std::size_t from = last == at ? offset : 0;
+        const std::size_t take = std::min(static_cast<std::size_t>(left), in.size() - from);
+        in.erase(in.begin() + static_cast<std::ptrdiff_t>(from), in.begin() + static_cast<std::ptrdiff_t>(from + take));
+        left -= static_cast<int>(take);
+        if (left > 0)
+            ++last;
+    }
+    std::vector<Element>& target = m_runs[at].elements;
+    target.insert(target.begin() + static_cast<std::ptrdiff_t>(offset), std::make_move_iterator(elements.begin()),
+                  std::make_move_iterator(elements.end()));
+    for (std::size_t k = at; k <= last && k < m_runs.size(); ++k)
+        Summarise(m_runs[k]);
+    // Runs left empty are dropped (one is kept for a path with no elements).
+    for (std::size_t k = std::min(last, m_runs.size() - 1) + 1; k-- > at;)
+        if (m_runs[k].elements.empty() && m_runs.size() > 1)
+            m_runs.erase(m_runs.begin() + static_cast<std::ptrdiff_t>(k));
+    // A run grown past twice its size is cut into runs of the size.
+    if (at < m_runs.size() && m_runs[at].elements.size() > 2 * kRunSize) {
+        std::vector<Run> cut = RunsOf(std::move(m_runs[at].elements));
+        m_runs.erase(m_runs.begin() + static_cast<std::ptrdiff_t>(at));
+        m_runs.insert(m_runs.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(cut.begin()),
+                      std::make_move_iterator(cut.end()));
+    }
+    Renumber(std::min(at, m_runs.size() - 1));
+}
+
+std::optional<PathElementIndex::EndHit> PathElementIndex::FirstEndNear(const CPoint2D& a, double distance) const
+{
+    // The runs' boxes of ends are grown by twice the distance: a rounding step
+    // never leaves out an end within it.
+    const double reach = 2 * distance;
+    for (const Run& run : m_runs) {
+        if (run.endPoints == 0)
+            continue;
+        const CRect2D& b = run.endsBox;
+        if (!(a.x >= b.left - reach && a.x <= b.right + reach && a.y >= b.bottom - reach && a.y <= b.top + reach))
+            continue;
+        for (std::size_t k = 0; k < run.elements.size(); ++k) {
+            const Element& e = run.elements[k];
+            if (!e.ends)
+                continue;
+            if (PointDistance(a, e.start) < distance)
+                return EndHit{run.first + static_cast<int>(k), false};
+            if (PointDistance(a, e.end) < distance)
+                return EndHit{run.first + static_cast<int>(k), true};
+        }
+    }
+    return std::nullopt;
+}
+
 CandidatePairIndex::CandidatePairIndex(std::vector<CandidateTree::Entry> free, int owners, double usedDistance)
     : m_used(usedDistance)
 {

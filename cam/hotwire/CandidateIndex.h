@@ -15,10 +15,12 @@
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CRect2D.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <queue>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Points in a k-d tree from which points are taken away, never added: the
@@ -143,6 +145,110 @@ private:
     std::vector<int32_t> m_ownerFirst;
     std::vector<int32_t> m_ownerOrders;
     std::priority_queue<Queued, std::vector<Queued>, Later> m_queue;
+};
+
+// The raw path's elements while the inline search joins bubbles to it: each
+// element's ends and box by its place in the path, in runs of consecutive
+// elements under the union of their boxes, kept in step with the elements
+// each step inserts and changes. FindPathElementAt asks it, for every
+// junction, for the first element with an end at the junction and for the
+// elements near enough to be projected on, without reading every element:
+// the answers are those of the walk through the whole path.
+class PathElementIndex {
+public:
+    struct Element {
+        bool ends = false;  // both ends exist: an element without them is never answered
+        CPoint2D start;
+        CPoint2D end;
+        CRect2D box;
+    };
+    struct EndHit {
+        int element = -1;
+        bool atEnd = false;  // the element's end meets the point, not its start
+    };
+
+    void Build(std::vector<Element> elements);
+    // Puts `elements` in place of the `count` elements from `first` on.
+    void Replace(int first, int count, std::vector<Element> elements);
+    int Size() const { return m_size; }
+
+    // The larger gap along an axis between the box and a: not above the
+    // distance from a to any point in the box.
+    static double Gap(const CRect2D& box, const CPoint2D& a)
+    {
+        return std::max({box.left - a.x, a.x - box.right, box.bottom - a.y, a.y - box.top, 0.0});
+    }
+
+    // The first element, in path order, whose start or else end lies strictly
+    // within `distance` (PointDistance) of a.
+    std::optional<EndHit> FirstEndNear(const CPoint2D& a, double distance) const;
+
+    // Calls visit(element) for every element with ends whose Gap to a is not
+    // above the bound plus room (or is no number): first the element of
+    // least Gap, then the others, runs of least Gap first and the elements
+    // of a run in path order. visit returns the bound from then on (the
+    // nearest projection found so far), which may only shrink.
+    template <class Visit>
+    void VisitNear(const CPoint2D& a, double bound, double room, Visit visit) const
+    {
+        std::vector<std::pair<double, int>>& order = m_order;
+        order.clear();
+        for (int r = 0; r < static_cast<int>(m_runs.size()); ++r) {
+            const Run& run = m_runs[static_cast<std::size_t>(r)];
+            if (run.boxes == 0 && !run.odd)
+                continue;
+            const double gap = run.odd ? -1.0 : Gap(run.box, a);
+            order.emplace_back(gap == gap ? gap : -1.0, r);
+        }
+        std::sort(order.begin(), order.end());
+        // The element of least Gap first: its projection bounds the others.
+        int nearest = -1;
+        double least = 0.0;
+        for (const auto& [gap, r] : order) {
+            if (nearest >= 0 && gap > least)
+                break;
+            const Run& run = m_runs[static_cast<std::size_t>(r)];
+            for (std::size_t k = 0; k < run.elements.size(); ++k) {
+                const Element& e = run.elements[k];
+                const double g = e.ends ? Gap(e.box, a) : -1.0;
+                if (g >= 0.0 && (nearest < 0 || g < least)) {
+                    nearest = run.first + static_cast<int>(k);
+                    least = g;
+                }
+            }
+        }
+        if (nearest >= 0)
+            bound = visit(nearest);
+        for (const auto& [gap, r] : order) {
+            if (gap > bound + room)
+                return;
+            const Run& run = m_runs[static_cast<std::size_t>(r)];
+            for (std::size_t k = 0; k < run.elements.size(); ++k) {
+                const Element& e = run.elements[k];
+                const int place = run.first + static_cast<int>(k);
+                if (e.ends && place != nearest && !(Gap(e.box, a) > bound + room))
+                    bound = visit(place);
+            }
+        }
+    }
+
+private:
+    struct Run {
+        int first = 0;  // place of its first element in the path
+        std::vector<Element> elements;
+        CRect2D box;       // of the elements with ends whose box is a number
+        int boxes = 0;     // such elements
+        bool odd = false;  // an element with ends whose box is no number
+        CRect2D endsBox;   // of their ends that are numbers
+        int endPoints = 0;
+    };
+    static void Summarise(Run& run);
+    static std::vector<Run> RunsOf(std::vector<Element> elements);
+    void Renumber(std::size_t from);
+
+    std::vector<Run> m_runs;
+    int m_size = 0;
+    mutable std::vector<std::pair<double, int>> m_order;
 };
 
 // The answers the exit-route walks of modes 1 and 2 ask for again and again.

@@ -60,10 +60,10 @@ void CCuttingBubbleArray::DeleteAt(int index)
         m_bubbles.erase(m_bubbles.begin() + index);
 }
 
-bool CCuttingBubbleArray::FindNearestFreeCandidate(const CPoint2D& a, CPoint2D& b, double& distance, int& index,
-                                                   const CPointList& used) const
+std::optional<CCuttingBubbleArray::FreeCandidate>
+CCuttingBubbleArray::FindNearestFreeCandidate(const CPoint2D& a, const CPointList& used) const
 {
-    index = -1;
+    FreeCandidate found;
     double best = 1e30;
     for (int i = 0; i < GetSize(); ++i) {
         const CCuttingBubble& bubble = *m_bubbles[static_cast<std::size_t>(i)];
@@ -72,17 +72,18 @@ bool CCuttingBubbleArray::FindNearestFreeCandidate(const CPoint2D& a, CPoint2D& 
         for (const auto& c : bubble.m_candidates) {
             const double d = PointDistance(*c, a);
             if (d < best && !used.HasPointNear(*c, hotwire_tol::kUsedPoint)) {
-                b = CPoint2D(c->x, c->y);
+                found.candidate = CPoint2D(c->x, c->y);
                 best = d;
-                index = i;
+                found.bubble = i;
             }
         }
     }
-    if (index < 0)
-        return false;
-    distance = best;
-    RefineNearestPoint(*m_bubbles[static_cast<std::size_t>(index)]->m_contour, a, b);
-    return true;
+    if (found.bubble < 0)
+        return std::nullopt;
+    found.distance = best;
+    found.point = found.candidate;
+    RefineNearestPoint(*m_bubbles[static_cast<std::size_t>(found.bubble)]->m_contour, a, found.point);
+    return found;
 }
 
 bool CCuttingBubbleArray::FindNearestCandidate(const CPoint2D& a, CPoint2D& b, double& distance, int& bubbleIndex,

@@ -31,6 +31,16 @@ bool EndOf(CCurve& c, CPoint2D& p)
     return c.GetEndPoint(1, p);
 }
 
+// An element of the raw path as FindPathElementAt reads it.
+PathElementIndex::Element IndexedElement(CCurve& c)
+{
+    PathElementIndex::Element e;
+    e.ends = StartOf(c, e.start) && EndOf(c, e.end);
+    if (e.ends)
+        e.box = c.GetExtents();
+    return e;
+}
+
 }  // namespace
 
 bool CCuttingPath::CreatePath()
@@ -155,12 +165,55 @@ void CCuttingPath::AddLinkLine(const CPoint2D& start, const CPoint2D& end, int32
     m_dwellPoints.AddPoint(start.x, start.y);
 }
 
+void CCuttingPath::SyncPathIndex(int first, int replaced, int sizeBefore)
+{
+    if (!m_pathIndex)
+        return;
+    const int last = first + replaced + m_rawPath.GetSize() - sizeBefore;
+    std::vector<PathElementIndex::Element> elements;
+    for (int i = first; i < last; ++i)
+        elements.push_back(IndexedElement(*m_rawPath.GetAt(i)));
+    m_pathIndex->Replace(first, replaced, std::move(elements));
+}
+
 bool CCuttingPath::FindPathElementAt(const CPoint2D& a, int& element, int& segment, double& param)
 {
     element = -1;
     double best = 1e30;
     const int n = m_rawPath.GetSize();
-    // With the index, an element is projected on only when its box is not
+    if (m_pathIndexWanted && !m_pathIndex) {
+        std::vector<PathElementIndex::Element> elements;
+        for (int i = 0; i < n; ++i)
+            elements.push_back(IndexedElement(*m_rawPath.GetAt(i)));
+        m_pathIndex = std::make_unique<PathElementIndex>();
+        m_pathIndex->Build(std::move(elements));
+    }
+    if (m_pathIndex) {
+        // As the pruned walk below: the first element meeting A at an end wins,
+        // else the nearest projection, ties to the first element.
+        if (const std::optional<PathElementIndex::EndHit> hit = m_pathIndex->FirstEndNear(a, hotwire_tol::kSamePoint)) {
+            element = !hit->atEnd ? hit->element : hit->element + 1 < n ? hit->element + 1 : 0;
+            segment = 0;
+            param = 0.0;
+            return true;
+        }
+        m_pathIndex->VisitNear(a, best, kBoxRoom, [&](int i) {
+            const std::optional<PathProjection> p = ProjectPointNearVertex(*m_rawPath.GetAt(i), a.x, a.y, nullptr, 0.0);
+            if (p) {
+                const double d = PointDistance(CPoint2D(p->x, p->y), a);
+                if (d < best || (d == best && i < element)) {
+                    best = d;
+                    element = i;
+                    segment = p->segment;
+                    param = p->param;
+                }
+            }
+            return best;
+        });
+        return element >= 0;
+    }
+    // Without the element index (a made path searched again by its edits),
+    // the spatial search projects on an element only when its box is not
     // farther than the nearest projection found so far (ties still go to the
     // first element); the first element meeting A at an end wins as before.
     const bool pruned = m_inlineSearch == InlineSearch::SpatialIndex;
@@ -245,7 +298,17 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
     q = CPoint2D(onContour->x, onContour->y);
     m_usedPoints.AddPoint(p.x, p.y);
     m_usedPoints.AddPoint(q.x, q.y);
+    // The contour is made to start at q before the path is touched: a contour
+    // that cannot start there leaves the path as it was.
+    CCurve started(-1);
+    started.Copy(*bubble->m_contour);
+    if (!SetPolylineStartPoint(started, q.x, q.y))
+        return false;
 
+    // The element index follows the step: from element `first` on, the
+    // `replaced` elements it held and those the step inserted are read again.
+    const int sizeBefore = m_rawPath.GetSize();
+    int first = 0, replaced = 0;
     int contourIndex = 0;
     if (m_rawPath.GetSize() == 0) {
         AddLinkLine(p, q, PathRole::LeadIn, -1);
@@ -256,6 +319,8 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
         double param = 0.0;
         if (!FindPathElementAt(p, f, segment, param))
             return false;
+        first = f;
+        replaced = 1;
         CCurve* h = m_rawPath.GetAt(f);
         CPoint2D start;
         StartOf(*h, start);
@@ -266,8 +331,10 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
                 GetLengthAtParam(*h, segment, param) > GetMeasure(*h) / 2.0) {
                 Reverse(*h);
                 const std::optional<PathProjection> again = ProjectPointNearVertex(*h, p.x, p.y, nullptr, 0.0);
-                if (!again)
+                if (!again) {
+                    SyncPathIndex(first, replaced, sizeBefore);
                     return false;
+                }
                 segment = again->segment;
                 param = again->param;
             }
@@ -276,11 +343,21 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
             h = m_rawPath.GetAt(f);
             CCurve* l = m_rawPath.GetAt(f + 1);
             l->CutAttributes().role = m_rawPath.GetSize();
-            if (!SplitAtDistance(*h, along, *l)) {
+            if (SplitAtDistance(*h, along, *l)) {
+                leadIn = f + 1;
+            } else {
                 m_rawPath.RemoveCurveAt(f + 1);
-                return false;
+                // Where the path does not go on from the end of element f - 1
+                // (the far end of an open contour), FindPathElementAt names f
+                // for a junction at that end, which f does not start at: the
+                // step goes in between them.
+                CPoint2D before;
+                if (f == 0 || !EndOf(*m_rawPath.GetAt(f - 1), before) ||
+                    PointDistance(before, p) >= hotwire_tol::kSamePoint) {
+                    SyncPathIndex(first, replaced, sizeBefore);
+                    return false;
+                }
             }
-            leadIn = f + 1;
         }
         AddLinkLine(p, q, PathRole::LeadIn, leadIn);
         contourIndex = leadIn + 1;
@@ -288,13 +365,15 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
         AddLinkLine(q, p, PathRole::LeadOut, contourIndex + 1);
         m_rawPath.RenumberIds();
     }
+    // The started contour's own path moves into the element: one copy of it.
     CCurve* contour = m_rawPath.GetAt(contourIndex);
-    contour->Copy(*bubble->m_contour);
+    PathObj* startedPath = started.TakePath();
+    contour->Copy(started);
+    contour->SetPath(startedPath, false, -1);
     contour->CutAttributes().role = m_rawPath.GetSize();
     contour->CutAttributes().bubble = index;
     contour->CutAttributes().level = bubble->m_level;
-    if (!SetPolylineStartPoint(*contour, q.x, q.y))
-        return false;
+    SyncPathIndex(first, replaced, sizeBefore);
     m_candidatePoints.Append(bubble->m_candidates, true);
     bubble->m_cut = 1;
     return true;
@@ -327,42 +406,65 @@ void CCuttingPath::SyncInlineIndex()
         m_inlineIndex->AddPathCandidate(*m_candidatePoints.GetAt(k));
 }
 
-bool CCuttingPath::FindNextBubbleInline(CPoint2D& p, CPoint2D& q, int& index)
+std::optional<CCuttingPath::InlineJunction> CCuttingPath::FindNextBubbleInline()
 {
-    index = -1;
+    InlineJunction j;
     double best = 1e30;
     if (m_inlineSearch == InlineSearch::Scan) {
         for (const auto& c : m_candidatePoints) {
             if (m_usedPoints.HasPointNear(*c, hotwire_tol::kUsedPoint))
                 continue;
-            CPoint2D found;
-            double d = 0.0;
-            int k = -1;
-            if (m_bubbles.FindNearestFreeCandidate(*c, found, d, k, m_usedPoints) && d < best) {
-                p = CPoint2D(c->x, c->y);
-                q = found;
-                index = k;
-                best = d;
+            const std::optional<CCuttingBubbleArray::FreeCandidate> found =
+                m_bubbles.FindNearestFreeCandidate(*c, m_usedPoints);
+            if (found && found->distance < best) {
+                j.p = CPoint2D(c->x, c->y);
+                j.q = found->point;
+                j.candidate = found->candidate;
+                j.bubble = found->bubble;
+                best = found->distance;
             }
         }
     } else {
         SyncInlineIndex();
         if (const std::optional<CandidatePairIndex::Pair> pair = m_inlineIndex->FindNearestPair()) {
-            p = pair->from;
-            q = pair->to;
-            index = pair->owner;
-            RefineNearestPoint(*m_bubbles.GetAt(index)->m_contour, p, q);
+            j.p = pair->from;
+            j.q = pair->to;
+            j.candidate = pair->to;
+            j.bubble = pair->owner;
+            RefineNearestPoint(*m_bubbles.GetAt(j.bubble)->m_contour, j.p, j.q);
         }
     }
-    if (index < 0)
-        return false;
+    if (j.bubble < 0)
+        return std::nullopt;
     int element = 0, segment = 0;
     double param = 0.0;
-    if (FindPathElementAt(p, element, segment, param)) {
-        if (RefineNearestPoint(*m_rawPath.GetAt(element), q, p))
-            RefineNearestPoint(*m_bubbles.GetAt(index)->m_contour, p, q);
+    if (FindPathElementAt(j.p, element, segment, param)) {
+        if (RefineNearestPoint(*m_rawPath.GetAt(element), j.q, j.p))
+            RefineNearestPoint(*m_bubbles.GetAt(j.bubble)->m_contour, j.p, j.q);
     }
-    return true;
+    return j;
+}
+
+void CCuttingPath::InsertBubblesInline(long long step, long long total)
+{
+    // A junction that cannot be made (the path does not split at p, the
+    // contour does not start at q) would be chosen again at once: its free
+    // candidate is taken as used, so that the next step tries another pair.
+    // Each such step takes a candidate away, so the search ends; a bubble
+    // that no junction reaches is left out and named by CheckAllCut.
+    // With the index, the steps' FindPathElementAt index the path's elements
+    // at the first junction and keep them in step with each insertion.
+    m_pathIndexWanted = m_inlineSearch == InlineSearch::SpatialIndex;
+    while (!Cancelled()) {
+        const std::optional<InlineJunction> next = FindNextBubbleInline();
+        if (!next)
+            break;
+        if (!InsertBubbleInline(next->p, next->q, next->bubble))
+            m_usedPoints.AddPoint(next->candidate.x, next->candidate.y);
+        Progress(++step, total);
+    }
+    m_pathIndexWanted = false;
+    m_pathIndex.reset();
 }
 
 bool CCuttingPath::CreatePathInline()
@@ -377,21 +479,15 @@ bool CCuttingPath::CreatePathInline()
     m_usedPoints.RemoveAll();
     m_inlineIndex.reset();
 
-    CPoint2D q;
-    double d = 0.0;
-    int index = -1;
-    if (!m_bubbles.FindNearestFreeCandidate(m_homePoint, q, d, index, m_usedPoints)) {
+    const std::optional<CCuttingBubbleArray::FreeCandidate> first =
+        m_bubbles.FindNearestFreeCandidate(m_homePoint, m_usedPoints);
+    if (!first) {
         m_progress.reset();
         return false;
     }
-    InsertBubbleInline(m_homePoint, q, index);
-    long long step = 1;
-    Progress(step, total);
-    CPoint2D p;
-    while (!Cancelled() && FindNextBubbleInline(p, q, index)) {
-        InsertBubbleInline(p, q, index);
-        Progress(++step, total);
-    }
+    InsertBubbleInline(m_homePoint, first->point, first->bubble);
+    Progress(1, total);
+    InsertBubblesInline(1, total);
     for (int i = m_rawPath.GetSize() - 1; i >= 0; --i) {
         CPoint2D s, e;
         if (!StartOf(*m_rawPath.GetAt(i), s) || !EndOf(*m_rawPath.GetAt(i), e))

@@ -900,12 +900,8 @@ bool CCuttingPath::OrderBubbles()
     }
     m_usedPoints.RemoveAll();
     m_inlineIndex.reset();
-    CPoint2D p, q;
-    int index = -1;
-    while (ok && !Cancelled() && FindNextBubbleInline(p, q, index)) {
-        InsertBubbleInline(p, q, index);
-        Progress(++step, n);
-    }
+    if (ok)
+        InsertBubblesInline(step, n);
     for (int i = m_rawPath.GetSize() - 1; i >= 0; --i) {
         CPoint2D s, e;
         if (!m_rawPath.GetAt(i)->GetEndPoint(0, s) || !m_rawPath.GetAt(i)->GetEndPoint(1, e))

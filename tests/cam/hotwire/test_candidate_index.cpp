@@ -235,3 +235,190 @@ TEST(CandidateIndex, ExitRouteMemoKeepsEachAnswerApart)
         EXPECT_EQ(memo.BlockedAbove(s.bubble, s.candidate), (s.bubble + s.candidate) % 2 == 0) << k;
     }
 }
+
+namespace {
+
+// An element from a to b: a segment, its box, or no ends at all.
+PathElementIndex::Element Segment(const CPoint2D& a, const CPoint2D& b, bool ends = true)
+{
+    PathElementIndex::Element e;
+    e.ends = ends;
+    e.start = a;
+    e.end = b;
+    e.box = CRect2D(std::min(a.x, b.x), std::max(a.y, b.y), std::max(a.x, b.x), std::min(a.y, b.y));
+    return e;
+}
+
+// The distance from q to the segment of an element: what the projection on it gives.
+double SegmentDistance(const PathElementIndex::Element& e, const CPoint2D& q)
+{
+    const double dx = e.end.x - e.start.x, dy = e.end.y - e.start.y;
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0.0 ? ((q.x - e.start.x) * dx + (q.y - e.start.y) * dy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return PointDistance(CPoint2D(e.start.x + t * dx, e.start.y + t * dy), q);
+}
+
+struct NearestElement {
+    int element = -1;
+    double distance = 1e30;
+    int visited = 0;
+};
+
+// FindPathElementAt's projection step through the index.
+NearestElement NearestThroughIndex(const PathElementIndex& index, const std::vector<PathElementIndex::Element>& all,
+                                   const CPoint2D& q)
+{
+    NearestElement n;
+    index.VisitNear(q, n.distance, 1e-9, [&](int i) {
+        ++n.visited;
+        const double d = SegmentDistance(all[static_cast<std::size_t>(i)], q);
+        if (d < n.distance || (d == n.distance && i < n.element)) {
+            n.distance = d;
+            n.element = i;
+        }
+        return n.distance;
+    });
+    return n;
+}
+
+// The walk through every element: the first with an end near q (its start
+// before its end), and the nearest element, ties to the first.
+std::optional<PathElementIndex::EndHit> FirstEndByWalk(const std::vector<PathElementIndex::Element>& all,
+                                                       const CPoint2D& q, double distance)
+{
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!all[i].ends)
+            continue;
+        if (PointDistance(q, all[i].start) < distance)
+            return PathElementIndex::EndHit{static_cast<int>(i), false};
+        if (PointDistance(q, all[i].end) < distance)
+            return PathElementIndex::EndHit{static_cast<int>(i), true};
+    }
+    return std::nullopt;
+}
+
+NearestElement NearestByWalk(const std::vector<PathElementIndex::Element>& all, const CPoint2D& q)
+{
+    NearestElement n;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!all[i].ends)
+            continue;
+        const double d = SegmentDistance(all[i], q);
+        if (d < n.distance) {
+            n.distance = d;
+            n.element = static_cast<int>(i);
+        }
+    }
+    return n;
+}
+
+void ExpectAnswersOfTheWalk(const PathElementIndex& index, const std::vector<PathElementIndex::Element>& all,
+                            const std::vector<CPoint2D>& points, double distance, const std::string& name)
+{
+    ASSERT_EQ(index.Size(), static_cast<int>(all.size())) << name;
+    for (const CPoint2D& q : points) {
+        const std::string at = name + " at (" + std::to_string(q.x) + ", " + std::to_string(q.y) + ")";
+        const std::optional<PathElementIndex::EndHit> want = FirstEndByWalk(all, q, distance);
+        const std::optional<PathElementIndex::EndHit> got = index.FirstEndNear(q, distance);
+        ASSERT_EQ(got.has_value(), want.has_value()) << at;
+        if (want) {
+            EXPECT_EQ(got->element, want->element) << at;
+            EXPECT_EQ(got->atEnd, want->atEnd) << at;
+        }
+        const NearestElement walk = NearestByWalk(all, q);
+        const NearestElement found = NearestThroughIndex(index, all, q);
+        EXPECT_EQ(found.element, walk.element) << at;
+        EXPECT_EQ(found.distance, walk.distance) << at;
+    }
+}
+
+}  // namespace
+
+TEST(CandidateIndex, PathElementsAnswerAsAWalkThroughThePath)
+{
+    // Segments on a coarse lattice: ends shared by several elements, equal
+    // distances, elements without ends; the path changed as the inline steps
+    // change it (elements replaced by several, inserted before others, runs
+    // grown past their size), each time asked at a table of points.
+    std::mt19937 rng(4);
+    const auto lattice = [&](int side) { return LatticePoint(rng, side); };
+    std::vector<PathElementIndex::Element> all;
+    for (int i = 0; i < 90; ++i)
+        all.push_back(Segment(lattice(40), lattice(40), i % 17 != 5));
+    PathElementIndex index;
+    index.Build(all);
+    std::vector<CPoint2D> points;
+    for (int i = 0; i < 30; ++i)
+        points.push_back(lattice(44));
+    for (int i = 0; i < 10; ++i)
+        points.push_back(all[static_cast<std::size_t>(i * 9)].end);
+    const double distance = 0.03;
+    ExpectAnswersOfTheWalk(index, all, points, distance, "built");
+
+    struct Change {
+        const char* name;
+        int first;  // -1: the end of the path
+        int count;
+        int inserted;
+    };
+    const Change changes[] = {
+        {"one element in place of the first", 0, 1, 1},
+        {"five in place of one inside a run", 40, 1, 5},
+        {"three before an element", 10, 0, 3},
+        {"three at the end", -1, 0, 3},
+        {"one in place of one on a run's edge", 32, 1, 1},
+        {"seventy into one run", 64, 0, 70},
+        {"two across runs", 31, 2, 0},
+        {"all of them away", 0, -1, 0},
+        {"into the empty path", 0, 0, 4},
+    };
+    double shift = 0.0;
+    for (const Change& c : changes) {
+        const int first = c.first < 0 ? static_cast<int>(all.size()) : c.first;
+        const int count = c.count < 0 ? static_cast<int>(all.size()) : c.count;
+        // The new elements lie beside the others, outside every run's box so
+        // far, and are asked at their ends and about them.
+        shift += 3.0;
+        const auto shifted = [&] {
+            const CPoint2D p = lattice(40);
+            return CPoint2D(p.x + shift, p.y);
+        };
+        std::vector<PathElementIndex::Element> added;
+        for (int k = 0; k < c.inserted; ++k) {
+            added.push_back(Segment(shifted(), shifted(), k % 4 != 3));
+            points.push_back(added.back().start);
+            points.push_back(shifted());
+        }
+        all.erase(all.begin() + first, all.begin() + first + count);
+        all.insert(all.begin() + first, added.begin(), added.end());
+        index.Replace(first, count, added);
+        ExpectAnswersOfTheWalk(index, all, points, distance, c.name);
+    }
+}
+
+TEST(CandidateIndex, PathElementSearchProjectsOnAFewRunsOfALongPath)
+{
+    // A path of 20,000 elements along a long zigzag (the junctions, contours
+    // and lead lines of thousands of parts): a point is projected on the
+    // elements of the runs about it only, and answered as the walk through
+    // the whole path answers it.
+    std::vector<PathElementIndex::Element> all;
+    CPoint2D at(0, 0);
+    for (int i = 0; i < 20000; ++i) {
+        const CPoint2D next(at.x + 1.0, (i % 2 == 0) ? 3.0 : 0.0);
+        all.push_back(Segment(at, next));
+        at = next;
+    }
+    PathElementIndex index;
+    index.Build(all);
+    std::vector<CPoint2D> points;
+    for (const double x : {0.5, 7.25, 5000.0, 12345.5, 19999.9})
+        for (const double y : {-1.0, 1.5, 2.0, 4.0})
+            points.push_back(CPoint2D(x, y));
+    ExpectAnswersOfTheWalk(index, all, points, 0.03, "zigzag");
+    for (const CPoint2D& q : points) {
+        const NearestElement found = NearestThroughIndex(index, all, q);
+        EXPECT_LE(found.visited, 4 * 32) << q.x << ", " << q.y;
+    }
+}

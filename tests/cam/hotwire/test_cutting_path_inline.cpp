@@ -495,6 +495,35 @@ TEST_F(CuttingPathSearch, ScanAndSpatialIndexGiveTheSamePathOnAHundredAirfoils)
     ExpectSamePath(scan, index, "100 airfoils");
 }
 
+TEST_F(CuttingPathSearch, ThousandsOfPathElementsAreSearchedAsTheWalkSearchesThem)
+{
+    // Squares on a grid of rows: the path grows by four elements a part, and
+    // every junction is looked up among all of them. Where the walk through
+    // every element is quick enough to be run beside it, the indexed search
+    // gives its path to the last bit; on 1,600 parts (some 6,000 elements)
+    // it gives a path that cuts every part.
+    struct Case {
+        int columns;
+        int rows;
+        bool compare;
+    };
+    for (const Case& c : {Case{10, 10, true}, Case{40, 40, false}}) {
+        const std::string name = std::to_string(c.columns * c.rows) + " squares";
+        CQVKCurves parts;
+        for (int i = 0; i < c.columns; ++i)
+            for (int j = 0; j < c.rows; ++j)
+                AddRegion(parts, RectanglePoints(i * 9.0 + (j % 3), j * 8.0, 6.0 + (i % 2), 5.0));
+        const CreatedPath index =
+            CreateWith(parts, CPoint2D(-10, -10), 0.0, PathMode::Inline, InlineSearch::SpatialIndex);
+        ASSERT_TRUE(index.created) << name;
+        // Each part: at least a lead-in, its contour and a lead-out.
+        EXPECT_GE(index.roles.size(), static_cast<std::size_t>(3 * c.columns * c.rows)) << name;
+        if (c.compare)
+            ExpectSamePath(CreateWith(parts, CPoint2D(-10, -10), 0.0, PathMode::Inline, InlineSearch::Scan), index,
+                           name);
+    }
+}
+
 TEST(CuttingPathInline, CreationWithNoBubblesGivesAnEmptyPath)
 {
     CCuttingPath path;
@@ -664,5 +693,88 @@ TEST(CuttingPathInline, APartThatCannotBeReachedFailsTheCreationByName)
         EXPECT_EQ(TestReporter().messages[0].id, 64990) << c.name;
         EXPECT_NE(TestReporter().messages[0].text.find("1-1"), std::string::npos) << c.name;
         EXPECT_EQ(path.UncutBubbleNames(), std::vector<std::string>{"1-1"}) << c.name;
+    }
+}
+
+TEST(CuttingPathInline, AJunctionThatCannotBeMadeIsNotTriedAgain)
+{
+    // A bubble whose contour is open (a part collapsed to a line, cut from
+    // one end to the other): the path does not go on from its far end, where
+    // the next junction meets it, and no element starts there to be split;
+    // the step goes in after the contour. A bubble whose contour is no
+    // polyline cannot be started at a point: such a step cannot be made, and
+    // the nearest pair stays the same unless its free candidate is taken
+    // away. The search must end, leave the path as the steps that were made
+    // left it and name what it could not reach.
+    enum class Broken { OpenLine, Circle };
+    struct Case {
+        const char* name;
+        Broken broken;
+        CPoint2D home;
+        std::vector<std::string> uncut;
+        int elements;
+    };
+    const Case cases[] = {
+        // Lead-in, line, lead-in, square, lead-out, lead-out.
+        {"an open contour nearest home", Broken::OpenLine, {30, 0}, {}, 6},
+        {"a circle nearest home", Broken::Circle, {30, 0}, {"0-0", "1-0"}, 0},
+        {"a circle beyond the square", Broken::Circle, {10, 200}, {"1-0"}, 3},
+    };
+    for (const Case& c : cases) {
+        CreatedPath made[2];
+        for (const InlineSearch search : {InlineSearch::Scan, InlineSearch::SpatialIndex}) {
+            CQVKCurves parts;
+            AddSquare(parts, 10, 100, 10);
+            AddSquare(parts, 0, 20, 8);
+            CCuttingPath path;
+            path.SetSeed(1);
+            path.SetKerf(0);
+            path.SetHomePoint(c.home);
+            path.SetInlineSearch(search);
+            ASSERT_TRUE(path.AddParts(parts, 1, 0)) << c.name;
+            ASSERT_EQ(path.GetBubbles().GetSize(), 2) << c.name;
+            CCuttingBubble& broken = *path.GetBubbles().GetAt(1);
+            if (c.broken == Broken::OpenLine) {
+                broken.m_contour->BeginPolyline(0, 60);
+                broken.m_contour->AddPoint(0, 20);
+            } else {
+                broken.m_contour->MakeCircle(5, 25, 5);
+            }
+            broken.CollectCandidatePoints(0.01);
+            int candidates = 0;
+            for (int b = 0; b < 2; ++b)
+                candidates += path.GetBubbles().GetAt(b)->m_candidates.GetSize();
+            // Far more steps than a step a candidate and a bubble: the search runs on.
+            CancellingPort port(10 * candidates + 100);
+            IProgressPort* previous = SetProgressPort(&port);
+            TestReporter().messages.clear();
+            const bool created = path.CreatePath();
+            SetProgressPort(previous);
+            const std::string name = std::string(c.name) + (search == InlineSearch::Scan ? ", scan" : ", index");
+            // Two steps to start, then one a bubble cut or a candidate taken away.
+            ASSERT_LE(port.calls, 2 + 2 + candidates) << name;
+            EXPECT_EQ(created, c.uncut.empty()) << name;
+            EXPECT_EQ(path.UncutBubbleNames(), c.uncut) << name;
+            EXPECT_EQ(path.GetPath().GetSize(), c.elements) << name;
+            if (c.broken == Broken::OpenLine) {
+                // The square's junction is the line's far end, where the line stops.
+                ExpectRoles(Roles(path.GetPath()), {-1, 0, -1, 0, -2, -2}, name);
+                EXPECT_LT(PointDistance(End(path.GetPath(), 1), CPoint2D(0, 60)), 1e-9) << name;
+                EXPECT_LT(PointDistance(Start(path.GetPath(), 2), CPoint2D(0, 60)), 1e-9) << name;
+                EXPECT_LT(PointDistance(End(path.GetPath(), 4), CPoint2D(0, 60)), 1e-9) << name;
+            } else {
+                ExpectContinuous(path.GetPath(), name);
+            }
+            CreatedPath& out = made[search == InlineSearch::Scan ? 0 : 1];
+            out.created = created;
+            for (int i = 0; i < path.GetPath().GetSize(); ++i) {
+                CPointList v;
+                path.GetPath().GetAt(i)->GetVertices(v);
+                for (const auto& point : v)
+                    out.vertices.emplace_back(point->x, point->y);
+                out.roles.push_back(path.GetPath().GetAt(i)->GetCutAttributes().role);
+            }
+        }
+        ExpectSamePath(made[0], made[1], c.name);
     }
 }
