@@ -836,7 +836,7 @@ public:
     // the first meeting point asked about (most lists have none); from then
     // on they must stay as they are (the chains' joints wait).
     Junctions(double tol, const PathList* closed, const PathList* open)
-        : tol_(std::max(tol, path_tol_point())), closed_(closed), open_(open)
+        : tol_(std::max(tol, path_tol_point())), join_(tol), closed_(closed), open_(open)
     {
     }
 
@@ -872,6 +872,9 @@ public:
         const bool other_at_start = at_end ? other->direction == 1 : other->direction != 1;
         std::vector<Ray> rays;
         int32_t free_ends = 0;
+        // Free ends that meet the chain's end exactly (within the chain
+        // tolerance), the others lying only within the wider tolerance.
+        int32_t exact_ends = 0;
         const auto lo =
             std::lower_bound(ends_.begin(), ends_.end(), x.x - tol_, [](const End& a, double v) { return a.p.x < v; });
         for (auto it = lo; it != ends_.end() && it->p.x <= x.x + tol_; ++it) {
@@ -884,11 +887,19 @@ public:
             r.closes = closing && r.path == other->path && it->at_start == other_at_start && !r.own;
             r.free = !taken_[static_cast<std::size_t>(it->id)];
             free_ends += r.free ? 1 : 0;
+            exact_ends += r.free && !r.own && !farther_than(it->p, x, join_) ? 1 : 0;
             if (!leaving(r.path, r.at_start, x, &r))
                 return std::nullopt;
             rays.push_back(r);
         }
         if (free_ends + (closing ? 1 : 0) < 2)
+            return std::nullopt;
+        // One way on meets the end exactly (the chain's own other end where
+        // it closes): the other ends near it are those of pieces shorter
+        // than the wider tolerance (a round end touching a side a few
+        // millionths past where two round ends cross), which read as leaving
+        // one point would pair at random. The grower goes on as it would.
+        if (exact_ends + (closing ? 1 : 0) == 1)
             return std::nullopt;
         std::sort(rays.begin(), rays.end(), [](const Ray& a, const Ray& b) {
             if (std::fabs(a.angle - b.angle) > kTangentTie)
@@ -1082,6 +1093,7 @@ private:
     }
 
     double tol_;
+    double join_;  // the chain tolerance: ends this near meet exactly
     const PathList* closed_;
     const PathList* open_;
     bool prepared_ = false;
@@ -1259,13 +1271,33 @@ bool chain_encloses_nothing(const PathChain* chain, double tol)
     return encloses_nothing(nodes, 0, nodes.size(), true, start, tol);
 }
 
+// The joints of a chain are made exact afterwards whatever their gaps, but
+// its closing joint only within the join distance: a chain split at two
+// joints within the wider tolerance of a meeting point, whose closing joint
+// is left wider than that, starts one edge on instead, which makes the gap
+// an inner joint (else the chain stays open there, and the next Boolean
+// over it loses the region).
+void close_inside(PathChain* chain, double join)
+{
+    if (!(join >= 0.0) || !chain->edges || chain->edges->count < 2)
+        return;
+    PathPoint s{};
+    PathPoint e{};
+    if (!path_edge_start_point(path_chain_first_edge(chain), &s) ||
+        !path_edge_end_point(path_chain_last_edge(chain), &e) || !(path_point_dist(s, e) > join))
+        return;
+    path_list_move_node_to(chain->edges, chain->edges->head, chain->edges, false);
+}
+
 // A closed chain that passes a meeting point twice (an outline and a hole
 // that touches it, holes that touch each other) is split there into loops
 // that pass it once: the loop between the two passes goes into `loops`.
 // Pieces that enclose nothing leave it for `dropped` (freed at once when
 // null: the junction rule may still read their paths while chains are
-// built).
-void split_at_repeated_points(PathChain* chain, double tol, std::vector<PathChain*>* loops,
+// built). With a `join` distance (the chain tolerance; negative for none)
+// each part whose closing joint the split leaves wider than it starts one
+// edge on (close_inside).
+void split_at_repeated_points(PathChain* chain, double tol, std::vector<PathChain*>* loops, double join = -1.0,
                               std::vector<PathChain*>* dropped = nullptr)
 {
     // Polyline edges show their inner vertices too (each segment's start, as
@@ -1343,11 +1375,7 @@ void split_at_repeated_points(PathChain* chain, double tol, std::vector<PathChai
                 dropped->push_back(nothing);
             else
                 path_chain_free(nothing);
-            // The edges either side of the gap left meet at an inner joint,
-            // which the joints made exact afterwards close whatever its
-            // width (the closing joint only within the chain tolerance).
-            if ((!loop_is_nothing || from == 0) && chain->edges->count > 1)
-                path_list_move_node_to(chain->edges, chain->edges->head, chain->edges, false);
+            close_inside(chain, join);
             path_chain_update_box(chain);
             path_chain_update_closed(chain);
             continue;
@@ -1366,7 +1394,7 @@ void split_at_repeated_points(PathChain* chain, double tol, std::vector<PathChai
         path_chain_update_box(chain);
         path_chain_update_closed(chain);
         loops->push_back(loop);
-        split_at_repeated_points(loop, tol, loops, dropped);
+        split_at_repeated_points(loop, tol, loops, join, dropped);
     }
 }
 
@@ -1386,7 +1414,7 @@ PathChain* build_one(PathRegion* owner, PathList* paths, PathObj* first, double 
     if (!junctions || !junctions->prepared())
         path_chain_measure_joints(chain, tol, held);
     if (junctions && loops && junctions->decisions() > decided)
-        split_at_repeated_points(chain, junctions->tolerance(), loops, dropped);
+        split_at_repeated_points(chain, junctions->tolerance(), loops, tol, dropped);
     if (!chain->edges || chain->edges->count == 0) {
         path_chain_free(chain);
         return nullptr;
