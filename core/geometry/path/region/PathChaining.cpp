@@ -836,7 +836,7 @@ public:
     // the first meeting point asked about (most lists have none); from then
     // on they must stay as they are (the chains' joints wait).
     Junctions(double tol, const PathList* closed, const PathList* open)
-        : tol_(std::max(tol, path_tol_point())), closed_(closed), open_(open)
+        : tol_(std::max(tol, path_tol_point())), join_(tol), closed_(closed), open_(open)
     {
     }
 
@@ -872,6 +872,9 @@ public:
         const bool other_at_start = at_end ? other->direction == 1 : other->direction != 1;
         std::vector<Ray> rays;
         int32_t free_ends = 0;
+        // Free ends that meet the chain's end exactly (within the chain
+        // tolerance), the others lying only within the wider tolerance.
+        int32_t exact_ends = 0;
         const auto lo =
             std::lower_bound(ends_.begin(), ends_.end(), x.x - tol_, [](const End& a, double v) { return a.p.x < v; });
         for (auto it = lo; it != ends_.end() && it->p.x <= x.x + tol_; ++it) {
@@ -884,11 +887,19 @@ public:
             r.closes = closing && r.path == other->path && it->at_start == other_at_start && !r.own;
             r.free = !taken_[static_cast<std::size_t>(it->id)];
             free_ends += r.free ? 1 : 0;
+            exact_ends += r.free && !r.own && !farther_than(it->p, x, join_) ? 1 : 0;
             if (!leaving(r.path, r.at_start, x, &r))
                 return std::nullopt;
             rays.push_back(r);
         }
         if (free_ends + (closing ? 1 : 0) < 2)
+            return std::nullopt;
+        // One way on meets the end exactly (the chain's own other end where
+        // it closes): the other ends near it are those of pieces shorter
+        // than the wider tolerance (a round end touching a side a few
+        // millionths past where two round ends cross), which read as leaving
+        // one point would pair at random. The grower goes on as it would.
+        if (exact_ends + (closing ? 1 : 0) == 1)
             return std::nullopt;
         std::sort(rays.begin(), rays.end(), [](const Ray& a, const Ray& b) {
             if (std::fabs(a.angle - b.angle) > kTangentTie)
@@ -1082,6 +1093,7 @@ private:
     }
 
     double tol_;
+    double join_;  // the chain tolerance: ends this near meet exactly
     const PathList* closed_;
     const PathList* open_;
     bool prepared_ = false;
@@ -1222,10 +1234,71 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
     }
 }
 
+// Whether the edges of the nodes with places in [from, to) (`between`), or
+// those outside it, enclose nothing at the tolerance: they lie within it of
+// the point where they start and end, or they close (to within it) round
+// less area than a strip as wide as the tolerance along their box (a sliver
+// between two boundaries that part by less than it).
+bool encloses_nothing(const std::vector<PathNode*>& nodes, std::size_t from, std::size_t to, bool between,
+                      const PathPoint& p, double tol)
+{
+    PathBox box{p.x, p.y, p.x, p.y};
+    double area = 0.0;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if ((i >= from && i < to) != between)
+            continue;
+        const auto* edge = static_cast<const PathEdge*>(nodes[i]->data);
+        if (!path_edge_usable(edge))
+            return false;
+        path_box_merge(&box, edge->path->box);
+        path_edge_add_area_terms(edge, p, &area);
+    }
+    const double width = box.xmax - box.xmin;
+    const double height = box.ymax - box.ymin;
+    return (!(width > 2.0 * tol) && !(height > 2.0 * tol)) || !(std::fabs(area) > tol * (width + height));
+}
+
+// Whether the closed chain encloses nothing at the tolerance (see
+// encloses_nothing).
+bool chain_encloses_nothing(const PathChain* chain, double tol)
+{
+    PathPoint start{};
+    if (!chain->edges || !path_chain_start_point(chain, &start))
+        return false;
+    std::vector<PathNode*> nodes;
+    for (PathNode* n = chain->edges->head; n; n = n->next)
+        nodes.push_back(n);
+    return encloses_nothing(nodes, 0, nodes.size(), true, start, tol);
+}
+
+// The joints of a chain are made exact afterwards whatever their gaps, but
+// its closing joint only within the join distance: a chain split at two
+// joints within the wider tolerance of a meeting point, whose closing joint
+// is left wider than that, starts one edge on instead, which makes the gap
+// an inner joint (else the chain stays open there, and the next Boolean
+// over it loses the region).
+void close_inside(PathChain* chain, double join)
+{
+    if (!(join >= 0.0) || !chain->edges || chain->edges->count < 2)
+        return;
+    PathPoint s{};
+    PathPoint e{};
+    if (!path_edge_start_point(path_chain_first_edge(chain), &s) ||
+        !path_edge_end_point(path_chain_last_edge(chain), &e) || !(path_point_dist(s, e) > join))
+        return;
+    path_list_move_node_to(chain->edges, chain->edges->head, chain->edges, false);
+}
+
 // A closed chain that passes a meeting point twice (an outline and a hole
 // that touches it, holes that touch each other) is split there into loops
 // that pass it once: the loop between the two passes goes into `loops`.
-void split_at_repeated_points(PathChain* chain, double tol, std::vector<PathChain*>* loops)
+// Pieces that enclose nothing leave it for `dropped` (freed at once when
+// null: the junction rule may still read their paths while chains are
+// built). With a `join` distance (the chain tolerance; negative for none)
+// each part whose closing joint the split leaves wider than it starts one
+// edge on (close_inside).
+void split_at_repeated_points(PathChain* chain, double tol, std::vector<PathChain*>* loops, double join = -1.0,
+                              std::vector<PathChain*>* dropped = nullptr)
 {
     // Polyline edges show their inner vertices too (each segment's start, as
     // the exploded edges would); once two joints repeat, they are exploded
@@ -1281,6 +1354,32 @@ void split_at_repeated_points(PathChain* chain, double tol, std::vector<PathChai
                 return;
             continue;
         }
+        // Two meeting points closer than the tolerance with only pieces
+        // shorter than it between them, one way round the chain (a round
+        // end touching a side just past where two circles cross), are one
+        // point: those pieces enclose nothing and leave the chain.
+        const bool loop_is_nothing = encloses_nothing(nodes, from, to, true, joints[from], tol);
+        if (loop_is_nothing || encloses_nothing(nodes, from, to, false, joints[from], tol)) {
+            PathChain* nothing = path_chain_new(chain->region, path_list_new());
+            if (!nothing || !nothing->edges) {
+                path_chain_free(nothing);
+                return;
+            }
+            for (std::size_t i = 0; i < nodes.size(); ++i) {
+                if ((i >= from && i < to) != loop_is_nothing)
+                    continue;
+                path_list_move_node_to(chain->edges, nodes[i], nothing->edges, false);
+                static_cast<PathEdge*>(nodes[i]->data)->chain = nothing;
+            }
+            if (dropped)
+                dropped->push_back(nothing);
+            else
+                path_chain_free(nothing);
+            close_inside(chain, join);
+            path_chain_update_box(chain);
+            path_chain_update_closed(chain);
+            continue;
+        }
         PathChain* loop = path_chain_new(chain->region, path_list_new());
         if (!loop || !loop->edges) {
             path_chain_free(loop);
@@ -1295,12 +1394,13 @@ void split_at_repeated_points(PathChain* chain, double tol, std::vector<PathChai
         path_chain_update_box(chain);
         path_chain_update_closed(chain);
         loops->push_back(loop);
-        split_at_repeated_points(loop, tol, loops);
+        split_at_repeated_points(loop, tol, loops, join, dropped);
     }
 }
 
 PathChain* build_one(PathRegion* owner, PathList* paths, PathObj* first, double tol, EndIndex* index,
-                     Junctions* junctions, std::vector<PathChain*>* loops, PathRuns held = PathRuns::Keep)
+                     Junctions* junctions, std::vector<PathChain*>* loops, std::vector<PathChain*>* dropped,
+                     PathRuns held = PathRuns::Keep)
 {
     PathChain* chain = path_chain_new(owner, nullptr);
     if (!chain)
@@ -1314,7 +1414,7 @@ PathChain* build_one(PathRegion* owner, PathList* paths, PathObj* first, double 
     if (!junctions || !junctions->prepared())
         path_chain_measure_joints(chain, tol, held);
     if (junctions && loops && junctions->decisions() > decided)
-        split_at_repeated_points(chain, junctions->tolerance(), loops);
+        split_at_repeated_points(chain, junctions->tolerance(), loops, tol, dropped);
     if (!chain->edges || chain->edges->count == 0) {
         path_chain_free(chain);
         return nullptr;
@@ -1529,7 +1629,7 @@ void path_chain_grow(PathChain* chain, PathList* paths, PathObj* first, double c
 
 PathChain* path_chain_build_one(PathRegion* owner, PathList* paths, PathObj* first, double chain_tolerance)
 {
-    return build_one(owner, paths, first, chain_tolerance, nullptr, nullptr, nullptr);
+    return build_one(owner, paths, first, chain_tolerance, nullptr, nullptr, nullptr, nullptr);
 }
 
 namespace {
@@ -1576,17 +1676,25 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
     if (meeting_rule && paths->count > 2)
         junctions = std::make_unique<Junctions>(chain_tolerance, result, open);
     std::vector<PathChain*> loops;
+    // Pieces the splitting at repeated points found to enclose nothing,
+    // freed once the junction rule no longer reads their paths.
+    std::vector<PathChain*> dropped;
     bool use_first = first != nullptr;
     while (paths->count > 0) {
         const int32_t before = paths->count;
         loops.clear();
         PathChain* chain = build_one(owner, paths, use_first ? first : nullptr, chain_tolerance, index.get(),
-                                     junctions.get(), &loops, held);
+                                     junctions.get(), &loops, &dropped, held);
         use_first = false;
         if (!chain)
             break;
         PathList* target = chain->closed ? result : open;
-        if (!path_list_append(target, chain)) {
+        if (junctions && chain->closed && chain_encloses_nothing(chain, junctions->tolerance())) {
+            // A piece left over where the chain beside it went on across a
+            // meeting point (closed only because its ends lie within the
+            // tolerance): no region.
+            dropped.push_back(chain);
+        } else if (!path_list_append(target, chain)) {
             path_chain_dissolve(chain, paths);
             for (PathChain* loop : loops)
                 path_chain_dissolve(loop, paths);
@@ -1609,6 +1717,9 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
         }
         junctions.reset();
     }
+    junctions.reset();
+    for (PathChain* nothing : dropped)
+        path_chain_free(nothing);
     for (PathNode* n = path_list_first(open); n; n = n->next) {
         auto* chain = static_cast<PathChain*>(n->data);
         if (dissolve_open)

@@ -155,16 +155,14 @@ RegionListPtr with_bands(RegionListPtr inside, const PathList* bands, bool grows
 
 }  // namespace
 
-PathList* path_offset_by_bands(const PathChain* chain, double distance, const OffsetSpec* options)
+PathList* path_offset_bands(const PathChain* chain, double distance, const OffsetSpec* options)
 {
     const double pt = path_tol_point();
     if (!chain || !chain->closed || !chain->edges || chain->edges->count == 0 || chain->edges->count > kMaxBandEdges ||
         (options && options->corner_mode != 0))
         return nullptr;
-    const int32_t orientation = path_chain_orientation(chain);
-    if (orientation == 2)
+    if (path_chain_orientation(chain) == 2)
         return nullptr;
-    const bool grows = (orientation == 0) == (distance > 0.0);
     const PathList* overrides = options ? options->distances : nullptr;
     std::vector<const PathEdge*> edges;
     std::vector<double> own;
@@ -208,6 +206,16 @@ PathList* path_offset_by_bands(const PathChain* chain, double distance, const Of
         if (r > pt && !add_outline({path_circle_new(b, r)}, bands.get()))
             return nullptr;
     }
+    return bands.release();
+}
+
+PathList* path_offset_by_bands(const PathChain* chain, double distance, const OffsetSpec* options)
+{
+    RegionListPtr bands{path_offset_bands(chain, distance, options)};
+    if (!bands)
+        return nullptr;
+    const int32_t orientation = path_chain_orientation(chain);
+    const bool grows = (orientation == 0) == (distance > 0.0);
     // The chain's inside, counter-clockwise.
     RegionListPtr inside{path_list_new()};
     PathChain* copy = inside ? path_chain_copy(chain, nullptr, nullptr) : nullptr;

@@ -26,3 +26,9 @@
 // edges, corners other than round, an edge other than a line or an arc, an
 // arc no larger than its distance, or a Boolean that fails.
 PathList* path_offset_by_bands(const PathChain* chain, double distance, const OffsetSpec* options);
+
+// The bands themselves (regions, counter-clockwise, in edge order: each
+// edge's band, then the round end or the corner at its joint with the next
+// edge), in a new list, under the same conditions: the offset by bands is
+// the outline of the chain's inside with them, or less them.
+PathList* path_offset_bands(const PathChain* chain, double distance, const OffsetSpec* options);

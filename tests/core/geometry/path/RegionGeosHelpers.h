@@ -109,6 +109,22 @@ inline Contour convex(std::mt19937& rng, const PathPoint& centre, double r, int 
     return c;
 }
 
+// A slot drawn as chords: two ends of radius r, centres `length` apart on
+// the x axis, each a half circle of `n` chords, counter-clockwise.
+inline Contour chord_slot(double length, double r, int n)
+{
+    Contour c;
+    for (int end = 0; end < 2; ++end) {
+        const double cx = end == 0 ? 0.5 * length : -0.5 * length;
+        for (int i = 0; i <= n; ++i) {
+            const double a = -0.5 * kPi + end * kPi + kPi * i / n;
+            c.points.push_back(PathPoint{cx + r * std::cos(a), r * std::sin(a)});
+        }
+    }
+    c.bulges.assign(c.points.size(), 0.0);
+    return c;
+}
+
 inline PathChain* chain_of(const Contour& c)
 {
     PathList* edges = path_list_new();

@@ -25,6 +25,7 @@ namespace {
 
 using path_test::kPi;
 using path_test::PathFixture;
+using region_geos::chord_slot;
 using region_geos::Contour;
 using region_geos::Shape;
 using region_test::edge_at;
@@ -523,21 +524,6 @@ Contour rectangle(double w, double h, double angle)
     return polygon_contour(pts);
 }
 
-// A slot: two ends of radius r, centres `length` apart, each a half circle
-// of `n` chords.
-Contour slot(double length, double r, int n)
-{
-    std::vector<PathPoint> pts;
-    for (int end = 0; end < 2; ++end) {
-        const double cx = end == 0 ? 0.5 * length : -0.5 * length;
-        for (int i = 0; i <= n; ++i) {
-            const double a = -0.5 * kPi + end * kPi + kPi * i / n;
-            pts.push_back(PathPoint{cx + r * std::cos(a), r * std::sin(a)});
-        }
-    }
-    return polygon_contour(pts);
-}
-
 // A bar of height 1 with `teeth` teeth of width `tooth` and height `height`
 // on its top, `gap` apart.
 Contour comb(int teeth, double tooth, double gap, double height)
@@ -619,21 +605,21 @@ std::vector<BandShape> band_shapes()
         {"turned rectangle", rectangle(5.0, 1.5, 0.4), 1.0, Spread::PerEdge, {}, 24, kBothSides},
         {"L", l, 1.0, Spread::PerEdge, {}, 24, kBothSides},
         {"U", u, 1.0, Spread::PerEdge, {}, 24, kBothSides},
-        {"slot", slot(6.0, 1.0, 24), 1.0, Spread::PerStretch, slot_stretches(24), 24, kBothSides},
-        {"narrow slot", slot(3.0, 0.35, 40), 0.5, Spread::PerStretch, slot_stretches(40), 24, kBothSides},
+        {"slot", chord_slot(6.0, 1.0, 24), 1.0, Spread::PerStretch, slot_stretches(24), 24, kBothSides},
+        {"narrow slot", chord_slot(3.0, 0.35, 40), 0.5, Spread::PerStretch, slot_stretches(40), 24, kBothSides},
         {"comb", comb(5, 0.9, 0.55, 2.0), 1.0, Spread::PerEdge, {}, 16, kBothSides},
         {"corners touching", touching, 1.0, Spread::PerEdge, {}, 16, kBothSides},
         // The outline follows the round ends of three or more pieces in a
         // row, which the joins of two pieces do not make: the outline of
         // the bands takes the place of what they make (a third of these
         // were not made, a few in a hundred made a little off).
-        {"slot, a distance per chord", slot(6.0, 1.0, 24), 1.0, Spread::PerEdge, {}, 24, kBothSides},
-        {"narrow slot, a distance per chord", slot(3.0, 0.35, 40), 0.5, Spread::PerEdge, {}, 24, kBothSides},
+        {"slot, a distance per chord", chord_slot(6.0, 1.0, 24), 1.0, Spread::PerEdge, {}, 24, kBothSides},
+        {"narrow slot, a distance per chord", chord_slot(3.0, 0.35, 40), 0.5, Spread::PerEdge, {}, 24, kBothSides},
         // A hundred chords to an end: the union of all the bands lost the
         // hole it closes round, inwards (done and empty, or not made).
-        {"fine slot, a distance per chord", slot(6.0, 1.0, 100), 1.0, Spread::PerEdge, {}, 8, kBothSides},
+        {"fine slot, a distance per chord", chord_slot(6.0, 1.0, 100), 1.0, Spread::PerEdge, {}, 8, kBothSides},
         // Past 256 edges (a hundred and fifty chords to an end).
-        {"finer slot, a distance per chord", slot(6.0, 1.0, 150), 1.0, Spread::PerEdge, {}, 4, kBothSides},
+        {"finer slot, a distance per chord", chord_slot(6.0, 1.0, 150), 1.0, Spread::PerEdge, {}, 4, kBothSides},
         {"lobed outline", smooth(2000, 4.0, 0.15, 5, 1.0), 1.0, Spread::PerStretch, even_stretches(2000, 6), 2,
          kBothSides},
         {"ellipse", smooth(2400, 3.0, 0.0, 0, 2.0), 1.0, Spread::PerStretch, even_stretches(2400, 6), 2, kBothSides},
@@ -753,7 +739,7 @@ TEST_F(OffsetOverridesGeosTest, SidesApartAgreeWithBands)
         OffsetSide side;
         std::vector<std::pair<int, double>> own;
     };
-    const Contour a_slot = slot(6.0, 1.0, 24);
+    const Contour a_slot = chord_slot(6.0, 1.0, 24);
     const Contour a_comb = comb(5, 0.9, 0.55, 2.0);
     const Contour touching = corners_touching();
     const Case cases[] = {
@@ -820,7 +806,7 @@ TEST_F(OffsetOverridesGeosTest, SlotHoleWithADistancePerChordAgreesWithBands)
     // hole runs clockwise, its offset turned back to run so.
     region_geos::Geos geos;
     const Contour outer = polygon_contour({{-8.0, -5.0}, {8.0, -5.0}, {8.0, 5.0}, {-8.0, 5.0}});
-    const Contour hole = slot(6.0, 1.0, 24);
+    const Contour hole = chord_slot(6.0, 1.0, 24);
     const BandShape spread{"slot hole", hole, 1.0, Spread::PerEdge, {}, 0, {}};
     const std::size_t n = hole.points.size();
     for (int seed = 1; seed <= 8; ++seed) {

@@ -1,0 +1,406 @@
+// List Booleans over many bands whose round ends touch the sides of the
+// bands beside them (the bands of an offset with a distance per edge:
+// rectangles of chords, round ends at the joints, corners rounded by the
+// smaller distance), combs of rectangles sharing edges and squares touching
+// at corners, united all at once or taken away from one region, against
+// GEOS.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathOffsetBands.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/region/PathRegionBoolean.h"
+#include "core/geometry/path/region/PathRegionOffset.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
+#include "tests/core/geometry/path/RegionGeosHelpers.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+
+namespace {
+
+using path_test::kPi;
+using path_test::PathFixture;
+using region_geos::Contour;
+using region_geos::Geos;
+using region_geos::Shape;
+using region_test::edge_at;
+using region_test::first_chain;
+using region_test::RegionList;
+using region_test::RegionPtr;
+
+// Chords of each arc edge for GEOS: a whole circle of one edge loses
+// (2 pi / 1024)^2 / 6 of its area, some 6e-6.
+constexpr int kArcChords = 1024;
+// How far our area and GEOS's may part, relative to GEOS's.
+constexpr double kAreaTolerance = 5e-5;
+// A chain enclosing less than this is a sliver no outline of these bands has.
+constexpr double kSliverArea = 1e-6;
+
+// A band of a list: a rectangle (its corners counter-clockwise) or a round
+// end (a circle, as the offset's bands make it).
+struct Band {
+    std::vector<PathPoint> corners;
+    PathPoint centre;
+    double radius;
+
+    static Band sides(std::vector<PathPoint> corners) { return Band{std::move(corners), {}, 0.0}; }
+    static Band round(const PathPoint& centre, double radius) { return Band{{}, centre, radius}; }
+
+    PathRegion* region() const
+    {
+        if (corners.empty()) {
+            PathList* edges = path_list_new();
+            path_list_append(edges, path_edge_new(nullptr, path_circle_new(centre, radius), 1));
+            return path_region_of_chain(path_chain_new(nullptr, edges));
+        }
+        return region_test::region_of(corners).release();
+    }
+};
+
+// A new list of the bands' regions.
+PathList* regions_of(const std::vector<Band>& bands)
+{
+    PathList* list = path_list_new();
+    for (const Band& b : bands)
+        path_list_append(list, b.region());
+    return list;
+}
+
+// A new list of copies of the regions.
+PathList* copies_of(const PathList* regions)
+{
+    PathList* list = path_list_new();
+    for (PathNode* n = path_list_first(regions); n; n = n->next)
+        path_list_append(list, path_region_copy(static_cast<const PathRegion*>(n->data)));
+    return list;
+}
+
+// GEOS's union of the regions, each read as GEOS reads our results.
+Geos::GeomPtr geos_union(const Geos& geos, const PathList* regions)
+{
+    std::vector<Geos::GeomPtr> parts;
+    for (PathNode* n = path_list_first(regions); n; n = n->next) {
+        RegionList one{path_list_new()};
+        one.add(path_region_copy(static_cast<const PathRegion*>(n->data)));
+        parts.push_back(geos.regions(one.list, kArcChords));
+    }
+    return geos.union_of(std::move(parts));
+}
+
+int rings_of(const Geos& geos, const GEOSGeometry* g)
+{
+    int rings = 0;
+    for (int i = 0; i < GEOSGetNumGeometries_r(geos.ctx(), g); ++i) {
+        const GEOSGeometry* part = GEOSGetGeometryN_r(geos.ctx(), g, i);
+        if (GEOSGeomTypeId_r(geos.ctx(), part) == GEOS_POLYGON && !GEOSisEmpty_r(geos.ctx(), part))
+            rings += 1 + GEOSGetNumInteriorRings_r(geos.ctx(), part);
+    }
+    return rings;
+}
+
+// Our regions beside GEOS's geometry: as many regions and chains as GEOS has
+// polygons and rings, no sliver among the chains, the same area.
+void expect_like_geos(const Geos& geos, const RegionList& ours, const GEOSGeometry* ref, const std::string& what)
+{
+    ASSERT_TRUE(ref) << what;
+    int chains = 0;
+    for (PathNode* n = path_list_first(ours.list); n; n = n->next) {
+        for (PathNode* c = path_list_first(static_cast<PathRegion*>(n->data)->chains); c; c = c->next) {
+            ++chains;
+            EXPECT_GT(std::fabs(path_chain_signed_area(static_cast<PathChain*>(c->data))), kSliverArea) << what;
+        }
+    }
+    EXPECT_EQ(ours.count(), geos.polygon_parts(ref)) << what;
+    EXPECT_EQ(chains, rings_of(geos, ref)) << what;
+    const double expected = geos.area(ref);
+    EXPECT_NEAR(ours.area(), expected, kAreaTolerance * expected) << what;
+}
+
+// How a list is united besides all at once.
+enum class AlsoUnited { No, OneAtATime };
+
+// The list united all at once (path_regions_merge_list), and one region at a
+// time (path_region_union_list, which unites each region with the first of
+// what it has made: for lists whose regions each meet one before them), and
+// taken away from `from` at once (path_region_subtract_list), each against
+// GEOS.
+void expect_list_booleans_like_geos(const Geos& geos, const PathList* bands, const PathRegion* from, AlsoUnited also,
+                                    const std::string& what)
+{
+    const Geos::GeomPtr all = geos_union(geos, bands);
+    {
+        RegionList input{copies_of(bands)};
+        RegionList merged{path_regions_merge_list(input.list, nullptr)};
+        expect_like_geos(geos, merged, all.get(), what + ", merged");
+    }
+    if (also == AlsoUnited::OneAtATime) {
+        RegionList rest{copies_of(bands)};
+        RegionPtr first{static_cast<PathRegion*>(path_list_first_data(rest.list))};
+        path_list_pop_head(rest.list);
+        RegionList united{path_region_union_list(first.get(), rest.list, nullptr)};
+        expect_like_geos(geos, united, all.get(), what + ", united one at a time");
+    }
+    if (from) {
+        RegionList taken{copies_of(bands)};
+        RegionPtr copy{path_region_copy(from)};
+        RegionList left{path_region_subtract_list(copy.get(), taken.list, nullptr)};
+        RegionList one{path_list_new()};
+        one.add(path_region_copy(from));
+        const Geos::GeomPtr whole = geos.regions(one.list, kArcChords);
+        const Geos::GeomPtr ref = geos.wrap(GEOSDifference_r(geos.ctx(), whole.get(), all.get()));
+        expect_like_geos(geos, left, ref.get(), what + ", taken away");
+    }
+}
+
+// A rectangle round the bands, to take them away from.
+RegionPtr box_round(const PathList* bands, double margin)
+{
+    PathBox box = first_chain(static_cast<const PathRegion*>(path_list_first_data(bands)))->box;
+    for (PathNode* n = path_list_first(bands); n; n = n->next)
+        path_box_merge(&box, first_chain(static_cast<const PathRegion*>(n->data))->box);
+    return region_test::region_of({{box.xmin - margin, box.ymin - margin},
+                                   {box.xmax + margin, box.ymin - margin},
+                                   {box.xmax + margin, box.ymax + margin},
+                                   {box.xmin - margin, box.ymax + margin}});
+}
+
+class RegionBandListTest : public PathFixture {};
+
+TEST_F(RegionBandListTest, FewTouchingBandsAgreeWithGeos)
+{
+    // Bands of a slot of a hundred chords to an end, each chord at a
+    // distance of its own (0.3 or 0.5), where one end of the slot meets its
+    // side. A chord's rectangle ends in a diameter of the round end at its
+    // joint, whose circle touches the rectangle's sides at its corners: one
+    // corner lies on that circle a few millionths past where it crosses the
+    // round end of the next joint. The piece of the round end between the
+    // two points was split off as a chain of its own, or left to close on
+    // itself as a region beside the union; the merge of a list took that
+    // union for one that merged nothing and left the two regions apart, one
+    // over the other. Two chords' sides part from corners a few millionths
+    // apart: the wedge between them (closed by a round end) came out a
+    // sliver region.
+    Geos geos;
+    struct Case {
+        const char* name;
+        std::vector<Band> bands;
+    };
+    const Case cases[] = {
+        {"a corner on a round end just past a crossing",
+         {
+             Band::sides({{-4.4508618703575289, -0.38062641214754506},
+                          {-4.4425723949058407, -0.41092763102191932},
+                          {-3.4780149764480446, -0.14705458105653924},
+                          {-3.4863044518997328, -0.11675336218216498}}),
+             Band::round({-3.9602936856769428, -0.27899110603922928}, 0.5),
+             Band::round({-3.9510565162951536, -0.30901699437494728}, 0.5),
+         }},
+        {"round ends of three joints and two chords",
+         {
+             Band::round({-3.9876883405951382, -0.15643446504023073}, 0.30000000000000004),
+             Band::sides({{-4.4718986560395715, -0.28877496226398292},
+                          {-4.4655281672496301, -0.31953688907480066},
+                          {-3.4863053566278648, -0.11674959371828349},
+                          {-3.4926758454178062, -0.085987666907465746}}),
+             Band::round({-3.9759167619387474, -0.21814324139654206}, 0.5),
+             Band::sides({{-4.2676277380580503, -0.28817685055331288},
+                          {-4.2602941372479339, -0.31872349632162578},
+                          {-3.6768721850093278, -0.17865627800808423},
+                          {-3.6842057858194441, -0.14810963223977128}}),
+             Band::round({-3.9685831611286311, -0.24868988716485502}, 0.5),
+             Band::round({-3.9510565162951536, -0.30901699437494728}, 0.5),
+         }},
+        {"sides parting from corners closer than the tolerance",
+         {
+             Band::sides({{-4.4989514978467167, -0.05496398443294985},
+                          {-4.4974716659092566, -0.08634374488413521},
+                          {-3.4985817909472869, -0.039237294174491483},
+                          {-3.500061622884747, -0.0078575337233061336}}),
+             Band::sides({{-4.2832211384415704, -0.20801319512405286},
+                          {-4.277820048575121, -0.23896004466954646},
+                          {-3.6867544528822567, -0.13580258450190219},
+                          {-3.6921555427487056, -0.1048557349564086}}),
+             Band::round({-3.9822872507286888, -0.18738131458572432}, 0.5),
+             Band::sides({{-4.4718986560395715, -0.28877496226398292},
+                          {-4.4655281672496301, -0.31953688907480066},
+                          {-3.4863053566278648, -0.11674959371828349},
+                          {-3.4926758454178062, -0.085987666907465746}}),
+             Band::round({-3.9759167619387474, -0.21814324139654206}, 0.5),
+             Band::sides({{-4.2676277380580503, -0.28817685055331288},
+                          {-4.2602941372479339, -0.31872349632162578},
+                          {-3.6768721850093278, -0.17865627800808423},
+                          {-3.6842057858194441, -0.14810963223977128}}),
+             Band::round({-3.9685831611286311, -0.24868988716485502}, 0.5),
+             Band::sides({{-4.4508618703575289, -0.38062641214754506},
+                          {-4.4425723949058407, -0.41092763102191932},
+                          {-3.4780149764480446, -0.14705458105653924},
+                          {-3.4863044518997328, -0.11675336218216498}}),
+         }},
+    };
+    for (const Case& c : cases) {
+        const RegionList bands{regions_of(c.bands)};
+        const RegionPtr from = box_round(bands.list, 0.5);
+        expect_list_booleans_like_geos(geos, bands.list, from.get(), AlsoUnited::No, c.name);
+    }
+}
+
+// Distances drawn from a few parts of the feature, one for each edge.
+std::vector<double> distances_per_edge(std::mt19937& rng, std::size_t n, double feature)
+{
+    const double parts[] = {0.1, 0.3, 0.5};
+    std::uniform_int_distribution<int> pick(0, 2);
+    std::vector<double> d(n);
+    for (double& x : d)
+        x = parts[pick(rng)] * feature;
+    return d;
+}
+
+// The bands of the outline's offset with the distances per edge, and the
+// outline's inside.
+struct OffsetBands {
+    RegionPtr inside;
+    RegionList bands;
+};
+
+void offset_bands(const Contour& c, const std::vector<double>& d, bool inward, OffsetBands* out)
+{
+    out->inside.reset(region_geos::region_of(Shape{c, {}}));
+    PathChain* chain = first_chain(out->inside);
+    OffsetSpec* spec = path_offset_spec_set_mode(nullptr, 0);
+    spec->distances = path_list_new();
+    for (std::size_t i = 0; i < d.size(); ++i)
+        path_offset_spec_add(edge_at(chain, static_cast<int>(i)), nullptr, d[i], spec->distances);
+    out->bands.list = path_offset_bands(chain, inward ? -d[0] : d[0], spec);
+    path_offset_spec_free(spec);
+}
+
+TEST_F(RegionBandListTest, BandsOfAFineSlotUniteIntoOneRing)
+{
+    // The slot of a hundred chords to an end, each chord at a distance of
+    // its own: its 404 bands united at once are one ring round one hole (the
+    // merge of the list came back as overlapping regions, or a ring without
+    // its hole), and taken away from the slot's inside leave the inward
+    // offset.
+    Geos geos;
+    const Contour c = region_geos::chord_slot(6.0, 1.0, 100);
+    for (int seed : {1, 5, 7, 1002}) {
+        std::mt19937 rng(static_cast<std::mt19937::result_type>(seed));
+        OffsetBands o;
+        offset_bands(c, distances_per_edge(rng, c.points.size(), 1.0), true, &o);
+        ASSERT_TRUE(o.bands.list) << seed;
+        const Geos::GeomPtr all = geos_union(geos, o.bands.list);
+        ASSERT_EQ(geos.polygon_parts(all.get()), 1) << seed;
+        ASSERT_EQ(rings_of(geos, all.get()), 2) << seed;
+        expect_list_booleans_like_geos(geos, o.bands.list, o.inside.get(), AlsoUnited::OneAtATime,
+                                       "seed " + std::to_string(seed));
+    }
+}
+
+// A ring of n chords of radius r about the origin, counter-clockwise.
+Contour chord_ring(double r, int n)
+{
+    Contour c;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * kPi * i / n;
+        c.points.push_back(PathPoint{r * std::cos(a), r * std::sin(a)});
+    }
+    c.bulges.assign(c.points.size(), 0.0);
+    return c;
+}
+
+// A bar of `teeth` teeth of width `tooth`, `gap` apart, of height `height`
+// over a base of height 1, counter-clockwise.
+Contour comb_outline(int teeth, double tooth, double gap, double height)
+{
+    const double length = teeth * tooth + (teeth - 1) * gap;
+    Contour c;
+    c.points = {{0.0, 0.0}, {length, 0.0}};
+    for (int i = teeth - 1; i >= 0; --i) {
+        const double x = i * (tooth + gap);
+        c.points.push_back(PathPoint{x + tooth, 1.0 + height});
+        c.points.push_back(PathPoint{x, 1.0 + height});
+        if (i > 0) {
+            c.points.push_back(PathPoint{x, 1.0});
+            c.points.push_back(PathPoint{x - gap, 1.0});
+        }
+    }
+    c.bulges.assign(c.points.size(), 0.0);
+    return c;
+}
+
+// Rectangles of a grid sharing their edges (the cells of a row and column
+// kept at random), and squares touching the cells' corners, along a
+// diagonal above it.
+std::vector<Band> cells_and_corners(std::mt19937& rng, int columns, int rows)
+{
+    std::bernoulli_distribution keep(0.7);
+    std::vector<Band> bands;
+    for (int i = 0; i < columns; ++i) {
+        for (int j = 0; j < rows; ++j) {
+            if (!keep(rng))
+                continue;
+            const double x = 0.5 * i;
+            const double y = 0.25 * j;
+            bands.push_back(Band::sides({{x, y}, {x + 0.5, y}, {x + 0.5, y + 0.25}, {x, y + 0.25}}));
+        }
+    }
+    for (int k = 0; k < columns; ++k) {
+        const double x = 0.5 * k;
+        const double y = 0.25 * rows + 0.5 * k;
+        bands.push_back(Band::sides({{x, y}, {x + 0.5, y}, {x + 0.5, y + 0.5}, {x, y + 0.5}}));
+    }
+    return bands;
+}
+
+TEST_F(RegionBandListTest, ListsOfManyTouchingBandsAgreeWithGeos)
+{
+    // Hundreds of bands at a time, a distance drawn for each edge: the
+    // bands of rings drawn as short chords, both ways, and of slots drawn as
+    // sixty to a hundred and thirty chords to an end, taken away from the
+    // slot's inside (round ends touching the sides of the bands beside
+    // them); the inward bands of a comb (corners rounded by the smaller
+    // distance); cells of a grid sharing edges, with squares touching their
+    // corners, united.
+    Geos geos;
+    for (int seed = 1; seed <= 5; ++seed) {
+        std::mt19937 rng(static_cast<std::mt19937::result_type>(7000 + seed));
+        std::uniform_int_distribution<int> chords(120, 240);
+        const Contour ring = chord_ring(3.0, chords(rng));
+        for (bool inward : {false, true}) {
+            const std::string what = "ring seed " + std::to_string(seed) + (inward ? " in" : " out");
+            OffsetBands b;
+            offset_bands(ring, distances_per_edge(rng, ring.points.size(), 1.0), inward, &b);
+            ASSERT_TRUE(b.bands.list) << what;
+            expect_list_booleans_like_geos(geos, b.bands.list, inward ? b.inside.get() : nullptr,
+                                           AlsoUnited::OneAtATime, what);
+        }
+        {
+            const std::string what = "comb seed " + std::to_string(seed) + " in";
+            const Contour comb = comb_outline(12, 0.9, 0.55, 2.0);
+            OffsetBands b;
+            offset_bands(comb, distances_per_edge(rng, comb.points.size(), 1.0), true, &b);
+            ASSERT_TRUE(b.bands.list) << what;
+            expect_list_booleans_like_geos(geos, b.bands.list, b.inside.get(), AlsoUnited::OneAtATime, what);
+        }
+        {
+            std::mt19937 slot_rng(static_cast<std::mt19937::result_type>(9000 + seed));
+            std::uniform_int_distribution<int> per_end(60, 130);
+            const Contour slot = region_geos::chord_slot(6.0, 1.0, per_end(slot_rng));
+            const std::string what = "slot seed " + std::to_string(seed);
+            OffsetBands b;
+            offset_bands(slot, distances_per_edge(slot_rng, slot.points.size(), 1.0), true, &b);
+            ASSERT_TRUE(b.bands.list) << what;
+            expect_list_booleans_like_geos(geos, b.bands.list, b.inside.get(), AlsoUnited::OneAtATime, what);
+        }
+        const RegionList cells{regions_of(cells_and_corners(rng, 24, 8))};
+        expect_list_booleans_like_geos(geos, cells.list, nullptr, AlsoUnited::No, "cells seed " + std::to_string(seed));
+    }
+}
+
+}  // namespace
