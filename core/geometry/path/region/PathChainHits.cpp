@@ -2159,8 +2159,7 @@ void class_same_stretches(PathChain* chain, const std::unordered_map<const PathC
     for (PathNode* n = path_list_first(chain->hits); n; n = n->next) {
         auto* h = static_cast<EdgeHit*>(n->data);
         if ((h->flags & PATH_HIT_DISCARD) || !(h->flags & (PATH_HIT_SAME_START | PATH_HIT_SAME_END)) || !h->partner ||
-            (h->partner->flags & PATH_HIT_DISCARD) ||
-            !(h->partner->flags & (PATH_HIT_SAME_START | PATH_HIT_SAME_END)))
+            (h->partner->flags & PATH_HIT_DISCARD) || !(h->partner->flags & (PATH_HIT_SAME_START | PATH_HIT_SAME_END)))
             continue;
         const auto other = index.find(chain_of(h->partner));
         if (own == index.end() || other == index.end() || !(own->second < other->second))
