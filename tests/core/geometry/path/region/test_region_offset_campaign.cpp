@@ -924,6 +924,20 @@ Shape two_stacked_holes()
 // tolerance of such an arc far past the ray's own stretch, missed the arc's
 // crossing; the piece was taken for lying in that hole and dropped (24
 // holes for 25, reported done).
+// A window of n by n panes of 16.5 by 4.5, its bars and frame 3.5 wide.
+Shape window(int n)
+{
+    const double a = 16.5;
+    const double b = 4.5;
+    const double w = 3.5;
+    return plate(n, n, a + w, b + w, a, b, w, [&](double x, double y) { return rect(x, y, x + a, y + b); });
+}
+
+// Shrunk with round corners by more than half its bars' width, a window
+// keeps an island at each crossing of two bars, between the round corners
+// of the four panes about it; its frame goes. The nesting took the grown
+// panes' outline for a hole without an outline and dropped it with the
+// islands inside it: the offset came back empty, reported done.
 TEST_F(RegionOffsetCampaignTest, OffsetsTheCampaignFoundWrongAgreeWithGeos)
 {
     Geos geos;
@@ -933,6 +947,11 @@ TEST_F(RegionOffsetCampaignTest, OffsetsTheCampaignFoundWrongAgreeWithGeos)
         {"two stacked holes grown together, sharp, turned", turned_plate, -0.55, Join::Sharp},
         {"two stacked holes grown into one bar, sharp", two_stacked_holes(), -0.9, Join::Sharp},
         {"two stacked holes grown together, round", two_stacked_holes(), -0.55, Join::Round},
+        {"window of 2 by 2 panes shrunk past half its bars", window(2), -2.25, Join::Round},
+        {"window of 2 by 2 panes shrunk nearly to the crossing's end", window(2), -2.4, Join::Round},
+        {"window of 3 by 3 panes shrunk past half its bars", window(3), -2.25, Join::Round},
+        {"window of 3 by 3 panes shrunk past half its bars, sharp", window(3), -2.25, Join::Sharp},
+        {"window of 3 by 3 panes shrunk past half its bars, turned", turned(window(3), 0.4), -2.25, Join::Round},
         {"lobed ring with 25 holes shrunk by 1.5 point tolerances", lobed_ring(2000, true, PathPoint{0.0, 0.0}, 0.0),
          -1.5e-5, Join::Round},
         {"lobed ring with 25 holes shrunk by 3 point tolerances", lobed_ring(2000, true, PathPoint{0.0, 0.0}, 0.0),
