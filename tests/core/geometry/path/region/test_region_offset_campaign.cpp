@@ -489,9 +489,15 @@ Drawing letter(std::mt19937& rng)
         const double rho = std::min({halves(rng, 1, 6), w / 2 - 0.5, hgt / 2 - 0.5});
         d.name = "rounded rectangle " + std::to_string(w) + " x " + std::to_string(hgt) + " r " + std::to_string(rho);
         d.shape.outer = rounded_rect(0.0, 0.0, w, hgt, rho);
-        // A pocket of the same corner radius inside, s in from the sides.
-        d.shape.holes.push_back(reversed(rounded_rect(s + rho, s + rho, w - s - rho, hgt - s - rho, rho)));
-        d.critical = {rho, s / 2 + rho, (w - 2 * s - 2 * rho) / 2, (hgt - 2 * s - 2 * rho) / 2};
+        // A pocket of the same corner radius inside, s in from the sides,
+        // where there is room for it.
+        d.critical = {rho};
+        if (w - 2 * s >= 2 * rho + 1.0 && hgt - 2 * s >= 2 * rho + 1.0) {
+            d.shape.holes.push_back(reversed(rounded_rect(s, s, w - s, hgt - s, rho)));
+            d.critical.insert(d.critical.end(), {s / 2, (w - 2 * s) / 2, (hgt - 2 * s) / 2});
+        } else {
+            d.critical.insert(d.critical.end(), {w / 2, hgt / 2});
+        }
         d.arc_radius = rho;
     }
     return d;
@@ -622,15 +628,23 @@ double ring_length(const std::vector<PathPoint>& pts)
     return length;
 }
 
-double shape_area(const Shape& s)
+// How much area the chords GEOS is given for the contour's arcs cut off.
+double chord_error(const Contour& c, int steps)
 {
-    RegionPtr r{region_of(s)};
-    return path_chains_total_area(r->chains);
+    const std::vector<PathPoint> pts = densified(c, steps);
+    double twice = 0.0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const PathPoint& p = pts[i];
+        const PathPoint& q = pts[(i + 1) % pts.size()];
+        twice += p.x * q.y - p.y * q.x;
+    }
+    region_test::ChainPtr chain{chain_of(c)};
+    return std::fabs(0.5 * twice - path_chain_signed_area(chain.get()));
 }
 
 struct Reference {
     Geos::GeomPtr geometry;
-    double area_error = 0.0;  // GEOS's input less ours, by area
+    double area_error = 0.0;  // what GEOS's chords cut off the rings' arcs
     double turn = 0.0;        // total turn of GEOS's input rings
     double length = 0.0;      // total length of the input rings
     int rings = 0;
@@ -645,19 +659,18 @@ Reference reference_of(const Geos& geos, const Drawing& d)
     for (const Shape& s : d.parts)
         shapes.push_back(&s);
     std::vector<Geos::GeomPtr> polygons;
-    double geos_area = 0.0;
     for (const Shape* s : shapes) {
         ref.turn += total_turn(densified(s->outer, d.steps));
         ref.length += ring_length(densified(s->outer, d.steps));
+        ref.area_error += chord_error(s->outer, d.steps);
         for (const Contour& h : s->holes) {
+            ref.area_error += chord_error(h, d.steps);
             ref.turn += total_turn(densified(h, d.steps));
             ref.length += ring_length(densified(h, d.steps));
         }
         ref.rings += 1 + static_cast<int>(s->holes.size());
         polygons.push_back(geos.polygon(*s, d.steps));
-        geos_area += geos.area(polygons.back().get());
     }
-    ref.area_error = std::fabs(geos_area - shape_area(d.shape));
     ref.geometry = polygons.size() == 1 ? std::move(polygons.front()) : geos.union_of(std::move(polygons));
     if (d.touching_holes)
         ref.geometry = geos.wrap(GEOSMakeValid_r(geos.ctx(), ref.geometry.get()));
