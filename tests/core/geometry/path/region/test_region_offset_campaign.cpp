@@ -889,6 +889,10 @@ struct Fixture {
 void expect_agrees(const Geos& geos, const Fixture& f)
 {
     auto g = geos.polygon(f.shape);
+    // Holes touching at corners cut the inside into pieces meeting at
+    // points, no valid polygon for GEOS.
+    if (!geos.valid(g.get()))
+        g = geos.wrap(GEOSMakeValid_r(geos.ctx(), g.get()));
     ASSERT_TRUE(geos.valid(g.get())) << f.name;
     auto ref = buffer(geos, g.get(), f.d, f.join);
     const double expected = geos.area(ref.get());
@@ -1017,6 +1021,14 @@ TEST_F(RegionOffsetCampaignTest, RegionFinishUnitesHolesSharingSides)
 // a stretch two chains share running opposite ways (RegionOffsetTest's
 // KeepRules holds it so); the offset of one chain meets the same within its
 // own pieces. A hair either side of that distance the offsets agree.
+//
+// Holes in a chequer, touching at corners, grown with sharp corners until
+// they run together: the sides of three or more lie on one line and share
+// stretches of it pairwise, each pair keeping the earlier chain's copy,
+// which leaves a stretch twice or not at all; the offset comes back as the
+// plate's outline without the grown holes. And a sawtooth grown with sharp
+// corners by twice its length comes back 7 % larger than GEOS's mitred
+// buffer (not reduced yet).
 TEST_F(RegionOffsetCampaignTest, DISABLED_OffsetsAtTheDistanceWherePartsMeetAgreeWithGeos)
 {
     Geos geos;
@@ -1026,9 +1038,19 @@ TEST_F(RegionOffsetCampaignTest, DISABLED_OffsetsAtTheDistanceWherePartsMeetAgre
     four.outer = rect(0.0, 0.0, 29.0, 26.5);
     four.holes.push_back(reversed(rect(16.0, 2.0, 27.0, 13.5)));
     four.holes.push_back(reversed(rect(16.0, 14.5, 27.0, 26.0)));
+    Shape chequer;
+    chequer.outer = rect(0.0, 0.0, 24.0, 24.0);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if ((i + j) % 2 == 0)
+                chequer.holes.push_back(reversed(rect(10.0 + i, 10.0 + j, 11.0 + i, 11.0 + j)));
+    Shape teeth;
+    teeth.outer = sawtooth(55, 5.5, 2.5, 1.5, false);
     const Fixture fixtures[] = {
         {"sawtooth's base shrunk by half its height", saw, -2.25, Join::Round},
         {"four holes grown onto the plate's outline", four, -1.0, Join::Sharp},
+        {"chequered holes grown together, sharp", chequer, -2.6, Join::Sharp},
+        {"sawtooth grown by twice its length, sharp", teeth, 605.0, Join::Sharp},
     };
     for (const Fixture& f : fixtures)
         expect_agrees(geos, f);
