@@ -2143,16 +2143,61 @@ void path_hit_classify_region(PathNode* hit_node, const PathList* chains)
         path_hit_discard(h, false);
 }
 
+namespace {
+
+// A stretch that two chains share running the same way bounds what lies
+// inside both on the same side (two grown holes whose sides meet along a
+// line): it belongs to the region's outline once. The chain earlier in the
+// list keeps its copy (the stretch inside), the later one's goes (outside);
+// the parts before and after the stretch are classed by their probes as
+// any other. Left to their probes, both copies took the class of the parts
+// beyond the stretch, which differ, and neither was kept: the outline broke
+// and the offset lost the holes' union.
+void class_same_stretches(PathChain* chain, const std::unordered_map<const PathChain*, std::size_t>& index)
+{
+    const auto own = index.find(chain);
+    for (PathNode* n = path_list_first(chain->hits); n; n = n->next) {
+        auto* h = static_cast<EdgeHit*>(n->data);
+        if ((h->flags & PATH_HIT_DISCARD) || !(h->flags & (PATH_HIT_SAME_START | PATH_HIT_SAME_END)) || !h->partner ||
+            (h->partner->flags & PATH_HIT_DISCARD) || !(h->partner->flags & (PATH_HIT_SAME_START | PATH_HIT_SAME_END)))
+            continue;
+        const auto other = index.find(chain_of(h->partner));
+        if (own == index.end() || other == index.end() || !(own->second < other->second))
+            continue;
+        const bool start = (h->flags & PATH_HIT_SAME_START) != 0;
+        set_class(h, start ? PATH_HIT_AFTER_0 : PATH_HIT_BEFORE_0);
+        set_class(h->partner, start ? PATH_HIT_AFTER_1 : PATH_HIT_BEFORE_1);
+        // Where the stretch begins or ends at a corner of one chain on the
+        // other's edge, the two chains cross there as well: that crossing's
+        // probes fall on the stretch, and the classes its walk finds
+        // elsewhere would cut the kept copy short. The stretch's ends part
+        // the classes there.
+        const PathChain* across = chain_of(h->partner);
+        for (PathNode* m : {n->prev ? n->prev : chain->hits->tail, n->next ? n->next : chain->hits->head}) {
+            auto* c = static_cast<EdgeHit*>(m->data);
+            if (c != h && !(c->flags & (PATH_HIT_DISCARD | kStretchMarks)) && c->partner &&
+                chain_of(c->partner) == across && near_pt(c->point, h->point))
+                path_hit_discard(c, true);
+        }
+    }
+}
+
+}  // namespace
+
 void path_region_resolve_hits(PathList* chains)
 {
     if (!chains)
         return;
     EdgeOrderScope order(chains);
     find_hits(chains, false, false);
+    std::unordered_map<const PathChain*, std::size_t> index;
+    for (PathNode* n = chains->head; n; n = n->next)
+        index.emplace(static_cast<const PathChain*>(n->data), index.size());
     for (PathNode* n = chains->head; n; n = n->next) {
         auto* chain = static_cast<PathChain*>(n->data);
         path_chain_clean_coincident_hits(chain);
         path_chain_clean_overlap_hits(chain);
+        class_same_stretches(chain, index);
         for (PathNode* h = path_list_first(chain->hits); h; h = h->next)
             path_hit_classify_region(h, nullptr);
     }

@@ -494,6 +494,22 @@ PathRayStep ray_hit_step(const PathObj* c, const PathHit& h, const PathPoint& po
     return PathRayStep::Next;
 }
 
+// Whether a line or arc path of the box given lies wholly within the point
+// tolerance of the row of a horizontal ray from the point, at or right of
+// it. The line and arc routines take such a piece as lying
+// along the ray's carrier: lines answer that they coincide, while a straight
+// arc or a segment shorter than the tolerance answers with what it shares
+// with the ray's own stretch, nothing where it lies past that stretch's end,
+// so that a crossing of the carrier there goes uncounted. No ray along the
+// row can count it: a turned ray decides.
+bool within_ray_row(const PathBox& box, const PathObj* ray, const PathPoint& point)
+{
+    const PathLineBody& line = *path_line_body_of(ray);
+    const double pt = path_tol_point();
+    return line.p0.y == line.p1.y && box.ymin >= point.y - pt && box.ymax <= point.y + pt &&
+           box.xmax >= point.x - 10.0 * path_tol_base();
+}
+
 }  // namespace
 
 PathRayStep path_ray_cast_step(const PathObj* c, const PathObj* ray, const PathPoint& point, int32_t* count)
@@ -508,6 +524,8 @@ PathRayStep path_ray_cast_step(const PathObj* c, const PathObj* ray, const PathP
         // A point has no inside; it only counts when P sits on it.
         return within_point_tol(path_corner_body_of(c)->point, point, t10) ? PathRayStep::OnPath : PathRayStep::Next;
     }
+    if (within_ray_row(c->box, ray, point))
+        return PathRayStep::Retry;
     auto step = [&](const PathHit& h) { return ray_hit_step(c, h, point, count); };
     // Lines and arcs meet the ray without a record list.
     PathHit rows[2];

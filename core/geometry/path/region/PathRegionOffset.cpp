@@ -14,6 +14,7 @@
 #include "core/geometry/path/region/PathChainMeasure.h"
 #include "core/geometry/path/region/PathChainOffset.h"
 #include "core/geometry/path/region/PathChainRepair.h"
+#include "core/geometry/path/region/PathContain.h"
 #include "core/geometry/path/region/PathOffsetBands.h"
 #include "core/geometry/path/region/PathRegionAssemble.h"
 #include "core/geometry/path/base/PathTolerance.h"
@@ -1359,6 +1360,56 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
     return out;
 }
 
+namespace {
+
+// The holes of a region's finished offset that no outline holds (the outer
+// boundary's offset went, inside the holes grown round it) bound nothing:
+// they go, and the islands left inside them where grown holes met round
+// them (the crossing of two bars of a window frame shrunk by more than half
+// the bars' width) stand as regions of their own; the nesting would take
+// them for lying in a hole without an outline. Looked for only where the
+// largest chain is a hole.
+void drop_unheld_holes(PathList* finished, PathChainAreas* areas)
+{
+    auto area_of = [&](const PathChain* c) {
+        const auto known = areas->find(c);
+        return known != areas->end() ? known->second : path_chain_signed_area(c);
+    };
+    double largest = 0.0;
+    for (PathNode* n = path_list_first(finished); n; n = n->next) {
+        const double a = area_of(static_cast<const PathChain*>(n->data));
+        if (std::fabs(a) > std::fabs(largest))
+            largest = a;
+    }
+    if (!(largest < 0.0))
+        return;
+    std::vector<const PathChain*> outlines;
+    for (PathNode* n = path_list_first(finished); n; n = n->next) {
+        const auto* c = static_cast<const PathChain*>(n->data);
+        if (area_of(c) > 0.0)
+            outlines.push_back(c);
+    }
+    for (PathNode* n = path_list_first(finished); n;) {
+        PathNode* next = n->next;
+        auto* hole = static_cast<PathChain*>(n->data);
+        const double a = area_of(hole);
+        PathPoint p{};
+        if (a < 0.0 && path_chain_probe_point(hole, &p, nullptr)) {
+            const bool held = std::any_of(outlines.begin(), outlines.end(), [&](const PathChain* o) {
+                return area_of(o) > -a && PathChainPointTest(o, 0).inside(p) == PATH_INSIDE;
+            });
+            if (!held) {
+                areas->erase(hole);
+                path_list_remove_node(finished, n);
+                path_chain_free(hole);
+            }
+        }
+        n = next;
+    }
+}
+
+}  // namespace
+
 PathList* path_region_offset(PathRegion* region, double distance, const OffsetSpec* options, PathList* out,
                              PathOffsetStatus* status)
 {
@@ -1413,6 +1464,8 @@ PathList* path_region_offset(PathRegion* region, double distance, const OffsetSp
         }
     } else if (finished) {
         path_region_finish(outer, finished, true, &areas);
+        if (first_closed)
+            drop_unheld_holes(finished, &areas);
     }
     path_list_free(outer, path_chain_free_data);
     if (finished)

@@ -20,6 +20,7 @@
 #include "core/geometry/path/base/PathVector.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
 #include "tests/core/geometry/path/RegionGeosHelpers.h"
+#include "tests/core/geometry/path/RegionShapes.h"
 #include "tests/core/geometry/path/RegionTestHelpers.h"
 
 namespace {
@@ -144,59 +145,6 @@ TEST_F(RegionPropertyTest, OffsetsAgreeWithGeosBuffer)
     }
 }
 
-// A lobed outline with rounded teeth, sampled at n points: the finely sampled
-// outline a tracer or digitiser gives, its segments far shorter than the
-// offset distance. Counter-clockwise, clockwise when `ccw` is false.
-Contour toothed(const PathPoint& centre, double r, double lobe, int lobes, double tooth, int teeth, int n, bool ccw,
-                double phase = 0.0)
-{
-    Contour c;
-    for (int i = 0; i < n; ++i) {
-        const double a = (ccw ? 1.0 : -1.0) * 2.0 * kPi * i / n + phase;
-        const double rho = r + lobe * std::sin(lobes * a) + tooth * std::tanh(3.0 * std::sin(teeth * a));
-        c.points.push_back(PathPoint{centre.x + rho * std::cos(a), centre.y + rho * std::sin(a)});
-        c.bulges.push_back(0.0);
-    }
-    return c;
-}
-
-// A toothed ring and a toothed outline with 25 holes, sampled at n points
-// (at 20,000: segments about 0.005 on the ring for an offset of 1, 0.006 on
-// the outline and 0.009 in its holes). Before the offset checked where its
-// pieces cross, the pieces inside the tight bends of the teeth crossed each
-// other by the thousand, their crossings kept both pieces, and the offset
-// never closed (an empty result). At 30,000 the ring's outward offset still
-// did not close: its pieces ran together over several edges of each, and
-// the stretches where they did were kept unchecked, deep inside the bends
-// too; it is now offset again deciding every part by probes. Shrunk by 0.5,
-// the outline's holes grow together round 16 islands, which were nested as
-// holes of the outline (one region for GEOS's 17). At 50,000 (segments of
-// 0.002, shorter than the join distance) the clean-up of the input dropped
-// the short edges round the teeth one after another and cut the bends off:
-// the ring's outward offset was short by 2e-4 of its area while reported
-// done; the offsets of both shapes at 200,000 vertices, about 1 % off then,
-// are compared with GEOS's in the region benchmark.
-Shape toothed_ring(int n)
-{
-    Shape ring;
-    ring.outer = toothed(PathPoint{0.0, 0.0}, 12.0, 1.5, 5, 2.5, 8, n * 4 / 5, true);
-    ring.holes.push_back(toothed(PathPoint{0.0, 0.0}, 6.0, 0.8, 3, 0.0, 1, n / 5, false));
-    return ring;
-}
-
-Shape toothed_with_holes(int n)
-{
-    Shape holes;
-    const int per_hole = n / 50;
-    holes.outer = toothed(PathPoint{0.0, 0.0}, 16.0, 1.5, 7, 1.5, 10, n - 25 * per_hole, true);
-    for (int i = 0; i < 5; ++i) {
-        for (int j = 0; j < 5; ++j)
-            holes.holes.push_back(toothed(PathPoint{(i - 2) * 3.8, (j - 2) * 3.8}, 1.4, 0.3, 4, 0.0, 1, per_hole, false,
-                                          0.3 * i + 0.7 * j));
-    }
-    return holes;
-}
-
 TEST_F(RegionPropertyTest, OffsetsOfFinelySampledOutlinesAgreeWithGeos)
 {
     Geos geos;
@@ -270,68 +218,6 @@ TEST_F(RegionPropertyTest, OffsetsThatComeBackEmptyAreReported)
         }
     }
     RecordProperty("empty_results", empty);
-}
-
-// GEOS's mitred buffer without a mitre limit: sharp corners.
-Geos::GeomPtr mitred_buffer(const Geos& geos, const GEOSGeometry* g, double d)
-{
-    GEOSBufferParams* params = GEOSBufferParams_create_r(geos.ctx());
-    GEOSBufferParams_setJoinStyle_r(geos.ctx(), params, GEOSBUF_JOIN_MITRE);
-    GEOSBufferParams_setMitreLimit_r(geos.ctx(), params, 1e9);
-    GEOSBufferParams_setQuadrantSegments_r(geos.ctx(), params, 64);
-    auto ref = geos.wrap(GEOSBufferWithParams_r(geos.ctx(), g, params, d));
-    GEOSBufferParams_destroy_r(geos.ctx(), params);
-    return ref;
-}
-
-// A contour through the points, each edge a line but where a bulge is given.
-Contour outline(std::initializer_list<PathPoint> points, std::initializer_list<double> bulges = {})
-{
-    Contour c;
-    c.points.assign(points);
-    c.bulges.assign(points.size(), 0.0);
-    std::size_t i = 0;
-    for (double b : bulges)
-        c.bulges[i++] = b;
-    return c;
-}
-
-// A comb of n axis-aligned teeth: a bar along x with teeth standing up, or
-// (across) a bar along y to the right with teeth reaching left; the teeth of
-// the two cross at right angles and share lines with the other's bar.
-Contour comb(int n, bool across)
-{
-    Contour c;
-    auto add = [&c](double x, double y) {
-        c.points.push_back(PathPoint{x, y});
-        c.bulges.push_back(0.0);
-    };
-    if (!across) {
-        add(0.0, 0.0);
-        add(2.0 * n, 0.0);
-        add(2.0 * n, 1.0);
-        for (int i = n - 1; i >= 0; --i) {
-            add(2.0 * i + 1.5, 1.0);
-            add(2.0 * i + 1.5, 2.0 * n + 1.0);
-            add(2.0 * i + 0.5, 2.0 * n + 1.0);
-            add(2.0 * i + 0.5, 1.0);
-        }
-        add(0.0, 1.0);
-    } else {
-        const double x0 = 2.0 * n + 0.5;
-        const double x1 = 2.0 * n + 1.5;
-        add(x1, 0.5);
-        add(x1, 2.0 * n + 1.5);
-        add(x0, 2.0 * n + 1.5);
-        for (int j = n - 1; j >= 0; --j) {
-            add(x0, 2.0 * j + 2.0);
-            add(-0.5, 2.0 * j + 2.0);
-            add(-0.5, 2.0 * j + 1.0);
-            add(x0, 2.0 * j + 1.0);
-        }
-        add(x0, 0.5);
-    }
-    return c;
 }
 
 // Where the horizontal classification ray runs along an edge or through a
@@ -486,31 +372,6 @@ TEST_F(RegionPropertyTest, VerticesOnTheOtherOutlineAgreeWithGeos)
             }
         }
     }
-}
-
-// A smooth lobed ring of n vertices about a centre, alone or with 25 lobed
-// holes (a fifth of its vertices), as the region benchmark races them.
-Shape lobed_ring(int n, bool holes, const PathPoint& centre, double phase)
-{
-    auto ring = [](const PathPoint& c, double r, double lobe, int lobes, int m, bool ccw, double turn) {
-        Contour k;
-        for (int i = 0; i < m; ++i) {
-            const double a = (ccw ? 1.0 : -1.0) * 2.0 * kPi * i / m;
-            const double rho = r + lobe * std::sin(lobes * a + turn);
-            k.points.push_back(PathPoint{c.x + rho * std::cos(a), c.y + rho * std::sin(a)});
-            k.bulges.push_back(0.0);
-        }
-        return k;
-    };
-    const int per_hole = holes ? n / 125 : 0;
-    Shape s;
-    s.outer = ring(centre, 120.0, 6.0, 7, n - 25 * per_hole, true, phase);
-    for (int i = 0; holes && i < 5; ++i) {
-        for (int j = 0; j < 5; ++j)
-            s.holes.push_back(ring(PathPoint{centre.x + (i - 2) * 36.0, centre.y + (j - 2) * 36.0}, 9.0, 1.5, 4,
-                                   per_hole, false, phase + 0.3 * i + 0.7 * j));
-    }
-    return s;
 }
 
 // The symmetric difference of two lobed rings, one shifted and turned

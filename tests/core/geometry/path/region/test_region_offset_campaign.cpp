@@ -1,0 +1,1059 @@
+// A differential campaign of region offsets against GEOS's buffer on what
+// users draw, at the scale they draw it (millimetres): plates with hundreds
+// of rectangular or round holes, slots of arcs and of chords, combs and
+// sawtooth outlines, window frames, squares touching at corners, letters of
+// lines and arcs, and finely sampled lobed and toothed outlines. Each drawing
+// is offset out and in, with round and sharp corners, held as separate edges
+// and as runs, at the distances where its topology changes (half a gap or a
+// slot's width, a corner radius), a hair either side of them, and very small
+// and very large ones. An offset reported done must agree with GEOS by area,
+// and, away from those distances, by the number of outlines and holes.
+//
+// OMBRIX_CAMPAIGN_SEEDS sets how many random variants of every family run
+// (one by default); OMBRIX_CAMPAIGN_LARGE=1 adds the outlines of 20,000 and
+// 200,000 vertices.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/region/PathRegionAssemble.h"
+#include "core/geometry/path/region/PathRegionOps.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
+#include "tests/core/geometry/path/RegionGeosHelpers.h"
+#include "tests/core/geometry/path/RegionShapes.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+
+namespace {
+
+using namespace region_geos;
+using path_test::PathFixture;
+using region_test::RegionPtr;
+
+// Chords per round corner quadrant of GEOS's buffer.
+constexpr int kQuadrantSegments = 64;
+// How far a distance must lie from one where the drawing's topology changes
+// (relative to that one) for the numbers of outlines and holes to be
+// compared.
+constexpr double kTopologyMargin = 0.02;
+// Below the point tolerance (1e-5 at the tests' precision), and above the
+// gap within which the offset closes its pieces (100 point tolerances):
+// features narrower than that gap are the engine's to keep or close.
+constexpr double kBelowTolerance = 1e-7;
+constexpr double kHair = 3e-3;
+// Outlines and holes of less area than this are left out of the counts
+// (the engine drops regions within the point tolerance of no area).
+constexpr double kSliver = 1e-4;
+// At a distance within a hair of one where the topology changes, parts as
+// narrow as the gap come and go: the areas may part by this much per unit
+// length of the drawing's outlines.
+constexpr double kDegenerateWidth = 1e-3;
+
+enum class Join { Round, Sharp };
+enum class Held { Edges, Runs };
+
+// One drawing of a family: the region the engine offsets and what GEOS
+// buffers (the union of `parts` where the outline is not a valid polygon
+// for GEOS, as an outline pinched at a point).
+struct Drawing {
+    std::string family;
+    std::string name;
+    Shape shape;
+    std::vector<Shape> parts;
+    // Distances (magnitudes) where the topology of the offset changes.
+    std::vector<double> critical;
+    // The drawing's extent.
+    double size = 1.0;
+    // The smallest radius of its arcs (0 without arcs), and GEOS's chords
+    // per arc.
+    double arc_radius = 0.0;
+    int steps = 256;
+    // Arcs meet lines or arcs at a corner: GEOS's mitred buffer bends the
+    // chords there (see SharpOffsetsWithArcsAgreeWithTheSweptOffset), so
+    // sharp corners are not held against it.
+    bool arc_corners = false;
+    // Holes touch at corners and cut the inside into pieces meeting at
+    // points, which GEOS takes for no valid polygon: it is made valid first.
+    bool touching_holes = false;
+    // Distances to run besides those made from `critical`.
+    std::vector<double> extra;
+    // At most this many distances run (a random choice of them), 0 for all.
+    int most_distances = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Builders
+// ---------------------------------------------------------------------------
+
+Contour polygon_of(std::vector<PathPoint> points)
+{
+    Contour c;
+    c.points = std::move(points);
+    c.bulges.assign(c.points.size(), 0.0);
+    return c;
+}
+
+Contour rect(double x0, double y0, double x1, double y1)
+{
+    return polygon_of({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+// A circle as two half arcs, counter-clockwise.
+Contour circle(const PathPoint& c, double r)
+{
+    Contour k;
+    k.points = {{c.x + r, c.y}, {c.x - r, c.y}};
+    k.bulges = {1.0, 1.0};
+    return k;
+}
+
+// A rectangle with its corners rounded by radius rho (rho below half of
+// each side), counter-clockwise.
+Contour rounded_rect(double x0, double y0, double x1, double y1, double rho)
+{
+    const double b = std::tan(kPi / 8.0);
+    Contour c;
+    auto add = [&c](double x, double y, double bulge) {
+        c.points.push_back(PathPoint{x, y});
+        c.bulges.push_back(bulge);
+    };
+    add(x0 + rho, y0, 0.0);
+    add(x1 - rho, y0, b);
+    add(x1, y0 + rho, 0.0);
+    add(x1, y1 - rho, b);
+    add(x1 - rho, y1, 0.0);
+    add(x0 + rho, y1, b);
+    add(x0, y1 - rho, 0.0);
+    add(x0, y0 + rho, b);
+    return c;
+}
+
+// A slot along x between the centres of its round ends (x0, y) and
+// (x0 + length, y); its ends cut into `chords` chords each where given.
+Contour slot(double x0, double y, double length, double r, int chords = 0)
+{
+    if (chords == 0) {
+        Contour c;
+        c.points = {{x0, y - r}, {x0 + length, y - r}, {x0 + length, y + r}, {x0, y + r}};
+        c.bulges = {0.0, 1.0, 0.0, 1.0};
+        return c;
+    }
+    std::vector<PathPoint> pts;
+    for (int end = 0; end < 2; ++end) {
+        const PathPoint centre{end == 0 ? x0 + length : x0, y};
+        const double a0 = end == 0 ? -kPi / 2.0 : kPi / 2.0;
+        for (int k = 0; k < chords; ++k) {
+            const double a = a0 + kPi * k / chords;
+            // The chords' ends exactly on the slot's straight sides.
+            const double sy = k == 0 ? (end == 0 ? -r : r) : r * std::sin(a);
+            pts.push_back(PathPoint{centre.x + (k == 0 ? 0.0 : r * std::cos(a)), centre.y + sy});
+        }
+    }
+    return polygon_of(pts);
+}
+
+// A comb: a base of height `base` and n teeth of width w standing `h`
+// above it, the gaps between them as wide as the teeth.
+Contour comb_outline(int n, double w, double h, double base)
+{
+    std::vector<PathPoint> pts{{0.0, 0.0}, {(2 * n - 1) * w, 0.0}};
+    for (int i = n - 1; i >= 0; --i) {
+        const double x = 2 * i * w;
+        pts.push_back(PathPoint{x + w, base + h});
+        pts.push_back(PathPoint{x, base + h});
+        if (i > 0) {
+            pts.push_back(PathPoint{x, base});
+            pts.push_back(PathPoint{x - w, base});
+        }
+    }
+    return polygon_of(pts);
+}
+
+// A sawtooth: a base of height `base` and n triangular teeth of pitch p and
+// height h, their tips at the pitch's middle (or at its start: a ratchet).
+Contour sawtooth(int n, double p, double h, double base, bool ratchet)
+{
+    std::vector<PathPoint> pts{{0.0, 0.0}, {n * p, 0.0}, {n * p, base}};
+    for (int i = n - 1; i >= 0; --i) {
+        pts.push_back(PathPoint{ratchet ? i * p : (i + 0.5) * p, base + h});
+        if (i > 0 || !ratchet)
+            pts.push_back(PathPoint{i * p, base});
+    }
+    if (ratchet)
+        pts.back() = PathPoint{0.0, base + h};
+    return polygon_of(pts);
+}
+
+// k squares of side s on a diagonal, each touching the next at a corner,
+// as one outline pinched at the corners.
+Contour staircase(int k, double s)
+{
+    std::vector<PathPoint> pts;
+    for (int i = 0; i < k; ++i) {
+        pts.push_back(PathPoint{i * s, i * s});
+        pts.push_back(PathPoint{(i + 1) * s, i * s});
+    }
+    pts.push_back(PathPoint{k * s, k * s});
+    for (int i = k - 1; i >= 0; --i) {
+        pts.push_back(PathPoint{i * s, (i + 1) * s});
+        if (i > 0)
+            pts.push_back(PathPoint{i * s, i * s});
+    }
+    return polygon_of(pts);
+}
+
+Contour turned(const Contour& c, double angle)
+{
+    Contour t = c;
+    const double co = std::cos(angle);
+    const double si = std::sin(angle);
+    for (PathPoint& p : t.points)
+        p = PathPoint{p.x * co - p.y * si, p.x * si + p.y * co};
+    return t;
+}
+
+Shape turned(const Shape& s, double angle)
+{
+    Shape t;
+    t.outer = turned(s.outer, angle);
+    for (const Contour& h : s.holes)
+        t.holes.push_back(turned(h, angle));
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+// Families
+// ---------------------------------------------------------------------------
+
+// Dimensions on a grid of halves of a millimetre, as drawn.
+double halves(std::mt19937& rng, int lo, int hi)
+{
+    return 0.5 * std::uniform_int_distribution<int>(2 * lo, 2 * hi)(rng);
+}
+
+// The number of holes of a plate: 25 to `most`, evenly over their logarithm.
+int hole_count(std::mt19937& rng, int most)
+{
+    return static_cast<int>(std::exp(std::uniform_real_distribution<double>(std::log(25.0), std::log(most))(rng)));
+}
+
+// A plate of nx by ny holes made by `hole` at the pitch, a margin about them.
+template <typename Hole>
+Shape plate(int nx, int ny, double px, double py, double ax, double ay, double margin, Hole hole)
+{
+    Shape s;
+    s.outer = rect(0.0, 0.0, 2 * margin + nx * px - (px - ax), 2 * margin + ny * py - (py - ay));
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j)
+            s.holes.push_back(reversed(hole(margin + i * px, margin + j * py)));
+    return s;
+}
+
+void grid_of(std::mt19937& rng, int most, int* nx, int* ny)
+{
+    const int n = hole_count(rng, most);
+    *nx = std::max(5, static_cast<int>(std::sqrt(n * std::uniform_real_distribution<double>(0.5, 2.0)(rng))));
+    *ny = std::max(5, n / *nx);
+}
+
+Drawing rectangular_holes(std::mt19937& rng, int most)
+{
+    int nx = 0;
+    int ny = 0;
+    grid_of(rng, most, &nx, &ny);
+    const double a = halves(rng, 2, 12);
+    const double b = halves(rng, 2, 12);
+    const double g = halves(rng, 1, 6);
+    const double gy = rng() % 2 ? g : halves(rng, 1, 6);
+    const double m = halves(rng, 1, 10);
+    Drawing d;
+    d.family = "plate, rectangular holes";
+    d.name = std::to_string(nx * ny) + " holes " + std::to_string(a) + " x " + std::to_string(b) + ", gaps " +
+             std::to_string(g) + ", " + std::to_string(gy) + ", margin " + std::to_string(m);
+    d.shape = plate(nx, ny, a + g, b + gy, a, b, m, [&](double x, double y) { return rect(x, y, x + a, y + b); });
+    d.critical = {g / 2, gy / 2, m / 2, a / 2, b / 2};
+    d.size = std::max(nx * (a + g), ny * (b + gy));
+    return d;
+}
+
+Drawing round_holes(std::mt19937& rng, int most)
+{
+    int nx = 0;
+    int ny = 0;
+    grid_of(rng, most, &nx, &ny);
+    const double r = halves(rng, 1, 6);
+    const double g = halves(rng, 1, 6);
+    const double m = halves(rng, 1, 10);
+    Drawing d;
+    d.family = "plate, round holes";
+    d.name = std::to_string(nx * ny) + " holes r " + std::to_string(r) + ", gap " + std::to_string(g) + ", margin " +
+             std::to_string(m);
+    d.shape = plate(nx, ny, 2 * r + g, 2 * r + g, 2 * r, 2 * r, m, [&](double x, double y) {
+        return circle(PathPoint{x + r, y + r}, r);
+    });
+    d.critical = {g / 2, m / 2, r};
+    d.size = nx * (2 * r + g);
+    d.arc_radius = r;
+    d.steps = nx * ny > 400 ? 64 : 256;
+    return d;
+}
+
+Drawing frames(std::mt19937& rng, int most)
+{
+    // Window panes: the bars between them as wide as the frame about them.
+    int nx = 0;
+    int ny = 0;
+    grid_of(rng, std::min(most, 400), &nx, &ny);
+    const double a = halves(rng, 2, 20);
+    const double b = halves(rng, 2, 20);
+    const double w = halves(rng, 1, 4);
+    Drawing d;
+    d.family = "frames sharing edges";
+    d.name = std::to_string(nx) + " x " + std::to_string(ny) + " panes " + std::to_string(a) + " x " +
+             std::to_string(b) + ", bars " + std::to_string(w);
+    d.shape = plate(nx, ny, a + w, b + w, a, b, w, [&](double x, double y) { return rect(x, y, x + a, y + b); });
+    d.critical = {w / 2, a / 2, b / 2};
+    d.size = std::max(nx * (a + w), ny * (b + w));
+    return d;
+}
+
+Drawing lone_slot(std::mt19937& rng, int chords)
+{
+    const double r = halves(rng, 1, 8);
+    const double len = halves(rng, 1, 40);
+    Drawing d;
+    d.family = chords ? "slot of chords" : "slot";
+    d.name = "length " + std::to_string(len) + " r " + std::to_string(r) + " chords " + std::to_string(chords);
+    d.shape.outer = slot(0.0, 0.0, len, r, chords);
+    d.critical = {r};
+    d.size = len + 2 * r;
+    d.arc_radius = chords ? 0.0 : r;
+    return d;
+}
+
+Drawing slotted_plate(std::mt19937& rng, int chords, int most)
+{
+    const double r = halves(rng, 1, 5);
+    const double len = halves(rng, 2, 30);
+    const double g = halves(rng, 1, 6);
+    const double m = halves(rng, 1, 8);
+    const int k = std::uniform_int_distribution<int>(3, most)(rng);
+    Drawing d;
+    d.family = chords ? "plate of slots of chords" : "plate of slots";
+    d.name = std::to_string(k) + " slots length " + std::to_string(len) + " r " + std::to_string(r) + " gap " +
+             std::to_string(g) + " margin " + std::to_string(m) + " chords " + std::to_string(chords);
+    d.shape.outer = rect(0.0, 0.0, len + 2 * r + 2 * m, k * (2 * r + g) - g + 2 * m);
+    for (int i = 0; i < k; ++i)
+        d.shape.holes.push_back(reversed(slot(m + r, m + r + i * (2 * r + g), len, r, chords)));
+    d.critical = {r, g / 2, m / 2};
+    d.size = std::max(len + 2 * r, k * (2 * r + g));
+    d.arc_radius = chords ? 0.0 : r;
+    return d;
+}
+
+Drawing combs(std::mt19937& rng)
+{
+    const int n = std::uniform_int_distribution<int>(2, 40)(rng);
+    const double w = halves(rng, 1, 5);
+    const double h = halves(rng, 1, 20);
+    const double base = halves(rng, 1, 10);
+    Drawing d;
+    d.family = "comb";
+    d.name = std::to_string(n) + " teeth " + std::to_string(w) + " x " + std::to_string(h) + ", base " +
+             std::to_string(base);
+    d.shape.outer = comb_outline(n, w, h, base);
+    d.critical = {w / 2, base / 2};
+    d.size = std::max((2 * n - 1) * w, h + base);
+    return d;
+}
+
+Drawing sawtooth_outline(std::mt19937& rng)
+{
+    const int n = std::uniform_int_distribution<int>(2, 60)(rng);
+    const double p = halves(rng, 1, 6);
+    const double h = halves(rng, 1, 6);
+    const double base = halves(rng, 1, 6);
+    const bool ratchet = rng() % 2 == 0;
+    Drawing d;
+    d.family = "sawtooth";
+    d.name = std::to_string(n) + (ratchet ? " ratchet teeth " : " teeth ") + std::to_string(p) + " x " +
+             std::to_string(h) + ", base " + std::to_string(base);
+    d.shape.outer = sawtooth(n, p, h, base, ratchet);
+    d.critical = {base / 2};
+    d.size = std::max(n * p, h + base);
+    return d;
+}
+
+Drawing touching_corners(std::mt19937& rng)
+{
+    const int k = std::uniform_int_distribution<int>(2, 12)(rng);
+    const double s = halves(rng, 1, 20);
+    Drawing d;
+    d.family = "touching corners";
+    d.name = std::to_string(k) + " squares of " + std::to_string(s) + " pinched";
+    d.shape.outer = staircase(k, s);
+    for (int i = 0; i < k; ++i) {
+        Shape sq;
+        sq.outer = rect(i * s, i * s, (i + 1) * s, (i + 1) * s);
+        d.parts.push_back(sq);
+    }
+    d.critical = {s / 2};
+    d.size = k * s;
+    return d;
+}
+
+Drawing chequer_holes(std::mt19937& rng)
+{
+    const int n = 2 * std::uniform_int_distribution<int>(2, 12)(rng);
+    const double c = halves(rng, 1, 10);
+    const double m = halves(rng, 1, 10);
+    Drawing d;
+    d.family = "touching corners";
+    d.name = "plate of " + std::to_string(n) + " x " + std::to_string(n) + " chequered holes of " + std::to_string(c) +
+             ", margin " + std::to_string(m);
+    d.shape.outer = rect(0.0, 0.0, n * c + 2 * m, n * c + 2 * m);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            if ((i + j) % 2 == 0)
+                d.shape.holes.push_back(reversed(rect(m + i * c, m + j * c, m + (i + 1) * c, m + (j + 1) * c)));
+    d.critical = {c / 2, m / 2};
+    d.size = n * c + 2 * m;
+    d.touching_holes = true;
+    return d;
+}
+
+// Letters of strokes of width s: an O, a D, a P and a C with round ends,
+// the arcs meeting the lines along their tangents; and a rounded rectangle.
+Drawing letter(std::mt19937& rng)
+{
+    const double s = halves(rng, 1, 4);
+    const double hgt = halves(rng, 8, 40);
+    const int which = static_cast<int>(rng() % 5);
+    Drawing d;
+    d.family = "letters";
+    d.size = hgt;
+    if (which == 0) {
+        const double r = hgt / 2;
+        d.name = "O of " + std::to_string(hgt) + " stroke " + std::to_string(s);
+        d.shape.outer = circle(PathPoint{0.0, 0.0}, r);
+        d.shape.holes.push_back(reversed(circle(PathPoint{0.0, 0.0}, r - s)));
+        d.critical = {s / 2, r - s};
+        d.arc_radius = r - s;
+    } else if (which == 1 || which == 2) {
+        // The stem from x = 0 to s; the bowl a half circle about (xb, yc).
+        const bool p = which == 2;
+        const double y1 = p ? hgt / 2 - s / 2 : 0.0;
+        const double rb = (hgt - y1) / 2;
+        const double xb = s + std::max(1.0, hgt / 4);
+        Contour outer;
+        outer.points = {{0.0, 0.0}, {s, 0.0}, {s, y1}, {xb, y1}, {xb, hgt}, {0.0, hgt}};
+        outer.bulges = {0.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+        if (!p) {
+            outer.points = {{0.0, 0.0}, {xb, 0.0}, {xb, hgt}, {0.0, hgt}};
+            outer.bulges = {0.0, 1.0, 0.0, 0.0};
+        }
+        Contour hole;
+        hole.points = {{s, y1 + s}, {xb, y1 + s}, {xb, hgt - s}, {s, hgt - s}};
+        hole.bulges = {0.0, 1.0, 0.0, 0.0};
+        d.name = std::string(p ? "P" : "D") + " of " + std::to_string(hgt) + " stroke " + std::to_string(s);
+        d.shape.outer = outer;
+        d.shape.holes.push_back(reversed(hole));
+        d.critical = {s / 2, rb - s};
+        d.arc_radius = rb - s;
+        // The stem's foot meets the bowl's line at a corner, no arc there.
+    } else if (which == 3) {
+        // A C: three quarters of a ring, its ends round.
+        const double r = hgt / 2 - s / 2;
+        const double a0 = kPi / 4.0;
+        const double a1 = 2.0 * kPi - kPi / 4.0;
+        auto at = [](double rho, double a) { return PathPoint{rho * std::cos(a), rho * std::sin(a)}; };
+        const double sweep = a1 - a0;
+        Contour c;
+        c.points = {at(r + s / 2, a0), at(r + s / 2, a1), at(r - s / 2, a1), at(r - s / 2, a0)};
+        c.bulges = {std::tan(sweep / 4.0), 1.0, -std::tan(sweep / 4.0), 1.0};
+        d.name = "C of " + std::to_string(hgt) + " stroke " + std::to_string(s);
+        d.shape.outer = c;
+        d.critical = {s / 2};
+        d.arc_radius = s / 2;
+    } else {
+        const double w = halves(rng, 4, 40);
+        const double rho = std::min({halves(rng, 1, 6), w / 2 - 0.5, hgt / 2 - 0.5});
+        d.name = "rounded rectangle " + std::to_string(w) + " x " + std::to_string(hgt) + " r " + std::to_string(rho);
+        d.shape.outer = rounded_rect(0.0, 0.0, w, hgt, rho);
+        // A pocket of the same corner radius inside, s in from the sides,
+        // where there is room for it.
+        d.critical = {rho};
+        if (w - 2 * s >= 2 * rho + 1.0 && hgt - 2 * s >= 2 * rho + 1.0) {
+            d.shape.holes.push_back(reversed(rounded_rect(s, s, w - s, hgt - s, rho)));
+            d.critical.insert(d.critical.end(), {s / 2, (w - 2 * s) / 2, (hgt - 2 * s) / 2});
+        } else {
+            d.critical.insert(d.critical.end(), {w / 2, hgt / 2});
+        }
+        d.arc_radius = rho;
+    }
+    return d;
+}
+
+Drawing finely_sampled(int which, int n)
+{
+    Drawing d;
+    d.family = "finely sampled " + std::to_string(n);
+    switch (which) {
+    case 0:
+        d.name = "lobed ring";
+        d.shape = lobed_ring(n, false, PathPoint{0.0, 0.0}, 0.0);
+        d.size = 250.0;
+        d.extra = {1.0, -1.0, 5.0, -5.0, 30.0, -30.0};
+        break;
+    case 1:
+        d.name = "lobed ring with holes";
+        d.shape = lobed_ring(n, true, PathPoint{0.0, 0.0}, 0.0);
+        d.size = 250.0;
+        d.extra = {1.0, -1.0, 5.0, -5.0};
+        break;
+    case 2:
+        d.name = "toothed ring";
+        d.shape = toothed_ring(n);
+        d.size = 30.0;
+        d.extra = {0.3, -0.3, 1.0, -1.0};
+        break;
+    default:
+        d.name = "toothed outline with holes";
+        d.shape = toothed_with_holes(n);
+        d.size = 35.0;
+        d.extra = {0.3, -0.3, 1.0, -1.0, -0.5};
+        break;
+    }
+    return d;
+}
+
+// ---------------------------------------------------------------------------
+// The comparison
+// ---------------------------------------------------------------------------
+
+struct Tally {
+    int cases = 0;
+    int done = 0;
+    int unassembled = 0;
+    int failed = 0;
+    int wrong_area = 0;
+    int wrong_count = 0;
+    int known = 0;  // wrong where known_fault says so
+    double seconds = 0.0;
+    double worst = 0.0;  // the largest area difference over its tolerance
+};
+
+int env_int(const char* name, int fallback)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+// The distances to offset a drawing by: both signs of each critical one,
+// exactly, a hair and a little more either side of it, very small and very
+// large ones.
+std::vector<double> distances_of(const Drawing& d)
+{
+    std::vector<double> out;
+    for (double c : d.critical) {
+        for (double v : {c, c - kBelowTolerance, c + kBelowTolerance, c - kHair, c + kHair, 0.9 * c, 1.1 * c}) {
+            out.push_back(v);
+            out.push_back(-v);
+        }
+    }
+    for (double v : {3e-5, 1e-3, 0.1 * d.size, 2.0 * d.size}) {
+        out.push_back(v);
+        out.push_back(-v);
+    }
+    out.insert(out.end(), d.extra.begin(), d.extra.end());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// Within a hair (or a little more) of a distance where the topology changes.
+bool at_critical(const Drawing& d, double dist)
+{
+    return std::any_of(d.critical.begin(), d.critical.end(),
+                       [&](double c) { return std::fabs(std::fabs(dist) - c) <= 2.0 * kHair; });
+}
+
+bool near_critical(const Drawing& d, double dist)
+{
+    return std::any_of(d.critical.begin(), d.critical.end(),
+                       [&](double c) { return std::fabs(std::fabs(dist) - c) <= kTopologyMargin * c; });
+}
+
+// Within the point tolerance of a distance where the topology changes:
+// where parts of the offset meet running opposite ways there, the offset
+// can still lose parts beyond them (see
+// DISABLED_OffsetsAtTheDistanceWherePartsMeetAgreeWithGeos). Such
+// disagreements are counted apart, not failed.
+bool known_fault(const Drawing& d, double dist)
+{
+    return std::any_of(d.critical.begin(), d.critical.end(),
+                       [&](double c) { return std::fabs(std::fabs(dist) - c) <= 1.5 * kBelowTolerance; });
+}
+
+// The sum of the turns at the vertices of a ring of points: a bound on the
+// round corners GEOS cuts into chords.
+double total_turn(const std::vector<PathPoint>& pts)
+{
+    double turn = 0.0;
+    const std::size_t n = pts.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const PathPoint& a = pts[(i + n - 1) % n];
+        const PathPoint& b = pts[i];
+        const PathPoint& c = pts[(i + 1) % n];
+        const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+        turn += std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy));
+    }
+    return turn;
+}
+
+double ring_length(const std::vector<PathPoint>& pts)
+{
+    double length = 0.0;
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        length += path_test::dist(pts[i], pts[(i + 1) % pts.size()]);
+    return length;
+}
+
+// How much area the chords GEOS is given for the contour's arcs cut off.
+double chord_error(const Contour& c, int steps)
+{
+    const std::vector<PathPoint> pts = densified(c, steps);
+    double twice = 0.0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const PathPoint& p = pts[i];
+        const PathPoint& q = pts[(i + 1) % pts.size()];
+        twice += p.x * q.y - p.y * q.x;
+    }
+    region_test::ChainPtr chain{chain_of(c)};
+    return std::fabs(0.5 * twice - path_chain_signed_area(chain.get()));
+}
+
+struct Reference {
+    Geos::GeomPtr geometry;
+    double area_error = 0.0;  // what GEOS's chords cut off the rings' arcs
+    double turn = 0.0;        // total turn of GEOS's input rings
+    double length = 0.0;      // total length of the input rings
+    int rings = 0;
+};
+
+Reference reference_of(const Geos& geos, const Drawing& d)
+{
+    Reference ref{geos.wrap(nullptr)};
+    std::vector<const Shape*> shapes;
+    if (d.parts.empty())
+        shapes.push_back(&d.shape);
+    for (const Shape& s : d.parts)
+        shapes.push_back(&s);
+    std::vector<Geos::GeomPtr> polygons;
+    for (const Shape* s : shapes) {
+        ref.turn += total_turn(densified(s->outer, d.steps));
+        ref.length += ring_length(densified(s->outer, d.steps));
+        ref.area_error += chord_error(s->outer, d.steps);
+        for (const Contour& h : s->holes) {
+            ref.area_error += chord_error(h, d.steps);
+            ref.turn += total_turn(densified(h, d.steps));
+            ref.length += ring_length(densified(h, d.steps));
+        }
+        ref.rings += 1 + static_cast<int>(s->holes.size());
+        polygons.push_back(geos.polygon(*s, d.steps));
+    }
+    ref.geometry = polygons.size() == 1 ? std::move(polygons.front()) : geos.union_of(std::move(polygons));
+    if (d.touching_holes)
+        ref.geometry = geos.wrap(GEOSMakeValid_r(geos.ctx(), ref.geometry.get()));
+    return ref;
+}
+
+Geos::GeomPtr buffer(const Geos& geos, const GEOSGeometry* g, double dist, Join join)
+{
+    if (join == Join::Sharp)
+        return mitred_buffer(geos, g, dist);
+    return geos.wrap(GEOSBuffer_r(geos.ctx(), g, dist, kQuadrantSegments));
+}
+
+// Polygons and rings (outlines and holes) of a GEOS result.
+std::pair<int, int> geos_counts(const Geos& geos, const GEOSGeometry* g)
+{
+    int polygons = 0;
+    int rings = 0;
+    const int parts = GEOSGetNumGeometries_r(geos.ctx(), g);
+    for (int i = 0; i < parts; ++i) {
+        const GEOSGeometry* part = GEOSGetGeometryN_r(geos.ctx(), g, i);
+        if (GEOSGeomTypeId_r(geos.ctx(), part) != GEOS_POLYGON || GEOSisEmpty_r(geos.ctx(), part) ||
+            geos.area(part) <= kSliver)
+            continue;
+        ++polygons;
+        ++rings;
+        for (int k = 0; k < GEOSGetNumInteriorRings_r(geos.ctx(), part); ++k) {
+            const GEOSGeometry* ring = GEOSGetInteriorRingN_r(geos.ctx(), part, k);
+            auto hole = geos.wrap(GEOSGeom_createPolygon_r(geos.ctx(), GEOSGeom_clone_r(geos.ctx(), ring), nullptr, 0));
+            rings += geos.area(hole.get()) > kSliver ? 1 : 0;
+        }
+    }
+    return {polygons, rings};
+}
+
+const char* status_name(PathOffsetStatus s)
+{
+    switch (s) {
+    case PathOffsetStatus::Done: return "done";
+    case PathOffsetStatus::Unassembled: return "unassembled";
+    case PathOffsetStatus::Failed: return "failed";
+    }
+    return "?";
+}
+
+// Offsets the drawing by every distance, both corner styles and both ways
+// of holding it, against GEOS; the outcome added to the family's tally.
+void run_drawing(const Geos& geos, const Drawing& d, std::mt19937& rng, std::map<std::string, Tally>* tallies)
+{
+    Tally& tally = (*tallies)[d.family];
+    struct Clock {
+        Tally& tally;
+        std::chrono::steady_clock::time_point began;
+        ~Clock() { tally.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(); }
+    } clock{tally, std::chrono::steady_clock::now()};
+    Reference ref = reference_of(geos, d);
+    ASSERT_TRUE(ref.geometry && geos.valid(ref.geometry.get())) << d.family << ": " << d.name;
+    std::vector<double> dists = distances_of(d);
+    if (d.most_distances > 0 && static_cast<int>(dists.size()) > d.most_distances) {
+        std::shuffle(dists.begin(), dists.end(), rng);
+        dists.resize(static_cast<std::size_t>(d.most_distances));
+    }
+    RegionPtr edges{region_of(d.shape)};
+    RegionPtr runs{run_region_of(d.shape)};
+    for (double dist : dists) {
+        for (Join join : {Join::Round, Join::Sharp}) {
+            if (join == Join::Sharp && d.arc_corners)
+                continue;
+            auto theirs = buffer(geos, ref.geometry.get(), dist, join);
+            ASSERT_TRUE(theirs);
+            const double expected = geos.area(theirs.get());
+            const auto [polygons, rings] = geos_counts(geos, theirs.get());
+            // GEOS's chords: of the input's arcs, moved with the offset,
+            // and of its round corners (a segment of a quarter turn over
+            // kQuadrantSegments at most at each).
+            const double grow = d.arc_radius > 0.0 ? 1.0 + std::fabs(dist) / d.arc_radius : 1.0;
+            const double step = kPi / (2.0 * kQuadrantSegments);
+            const double corners = join == Join::Round ? dist * dist * step * step / 12.0 * ref.turn : 0.0;
+            const double degenerate = at_critical(d, dist) ? kDegenerateWidth * ref.length : 0.0;
+            const double tol =
+                2.0 * ref.area_error * grow * grow + 2.0 * corners + degenerate + 1e-6 * std::max(1.0, expected);
+            for (Held held : {Held::Edges, Held::Runs}) {
+                path_ops::OffsetOptions options;
+                options.join = join == Join::Round ? path_ops::OffsetJoin::Round : path_ops::OffsetJoin::Sharp;
+                const PathRegion& source = held == Held::Edges ? *edges : *runs;
+                const path_ops::OffsetResult out = path_ops::offset(source, dist, options);
+                ++tally.cases;
+                double area = 0.0;
+                int regions = 0;
+                int chains = 0;
+                for (const path_ops::Region& r : out.regions) {
+                    const double a = path_chains_total_area(r->chains);
+                    area += a;
+                    if (!(a > kSliver))
+                        continue;
+                    ++regions;
+                    for (PathNode* n = path_list_first(r->chains); n; n = n->next)
+                        chains += std::fabs(path_chain_signed_area(static_cast<const PathChain*>(n->data))) > kSliver;
+                }
+                const std::string what = d.family + ": " + d.name + ", d " + std::to_string(dist) +
+                                         (join == Join::Round ? ", round" : ", sharp") +
+                                         (held == Held::Edges ? ", edges" : ", runs");
+                if (out.status == PathOffsetStatus::Unassembled)
+                    ++tally.unassembled;
+                if (out.status == PathOffsetStatus::Failed)
+                    ++tally.failed;
+                EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
+                if (out.status != PathOffsetStatus::Done) {
+                    std::printf("  %s: %s (area %.9g, GEOS %.9g)\n", status_name(out.status), what.c_str(), area,
+                                expected);
+                    continue;
+                }
+                ++tally.done;
+                const double off = std::fabs(area - expected);
+                tally.worst = std::max(tally.worst, off / tol);
+                if (off > tol && known_fault(d, dist)) {
+                    ++tally.known;
+                    std::printf("  known: %s (area %.9g, GEOS %.9g)\n", what.c_str(), area, expected);
+                } else if (off > tol) {
+                    ++tally.wrong_area;
+                    ADD_FAILURE() << what << ": area " << area << ", GEOS " << expected << " (tolerance " << tol << ")";
+                }
+                if (!near_critical(d, dist) && (regions != polygons || chains != rings)) {
+                    ++tally.wrong_count;
+                    ADD_FAILURE() << what << ": " << regions << " regions of " << chains << " outlines, GEOS "
+                                  << polygons << " of " << rings;
+                }
+            }
+        }
+    }
+}
+
+class RegionOffsetCampaignTest : public PathFixture {};
+
+TEST_F(RegionOffsetCampaignTest, OffsetsOfUsersDrawingsAgreeWithGeos)
+{
+    const int seeds = env_int("OMBRIX_CAMPAIGN_SEEDS", 1);
+    const bool large = env_int("OMBRIX_CAMPAIGN_LARGE", 0) != 0;
+    const int first = env_int("OMBRIX_CAMPAIGN_FIRST_SEED", 0);
+    // Holes per plate: the default run keeps to a hundred, and to 8 slots.
+    const int most_holes = seeds > 1 ? 2000 : 100;
+    const int most_slots = seeds > 1 ? 30 : 8;
+    Geos geos;
+    std::map<std::string, Tally> tallies;
+    for (int seed = first; seed < first + seeds; ++seed) {
+        std::mt19937 rng(static_cast<uint32_t>(9000 + seed));
+        std::vector<Drawing> drawings;
+        drawings.push_back(rectangular_holes(rng, most_holes));
+        drawings.push_back(round_holes(rng, most_holes));
+        drawings.push_back(frames(rng, most_holes));
+        for (int chords : {0, 1 + static_cast<int>(rng() % 64)}) {
+            drawings.push_back(lone_slot(rng, chords));
+            drawings.push_back(slotted_plate(rng, chords, most_slots));
+        }
+        drawings.push_back(combs(rng));
+        drawings.push_back(sawtooth_outline(rng));
+        drawings.push_back(touching_corners(rng));
+        drawings.push_back(chequer_holes(rng));
+        drawings.push_back(letter(rng));
+        drawings.push_back(letter(rng));
+        for (Drawing& d : drawings) {
+            // Plates of many holes run a few of their distances.
+            if (d.shape.holes.size() > 100)
+                d.most_distances = 6;
+            // One drawing in four turned: the degenerate distances then
+            // hold only as nearly as doubles allow.
+            if (rng() % 4 == 0) {
+                const double angle = std::uniform_real_distribution<double>(0.0, kPi)(rng);
+                d.shape = turned(d.shape, angle);
+                for (Shape& p : d.parts)
+                    p = turned(p, angle);
+                d.name += ", turned by " + std::to_string(angle);
+            }
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + d.family + ": " + d.name);
+            run_drawing(geos, d, rng, &tallies);
+        }
+    }
+    // The finely sampled outlines, once.
+    if (first == 0) {
+        std::mt19937 rng(9000);
+        std::vector<int> sizes{2000};
+        if (large) {
+            sizes.push_back(20000);
+            sizes.push_back(200000);
+        }
+        for (int n : sizes) {
+            for (int which = 0; which < 4; ++which) {
+                Drawing d = finely_sampled(which, n);
+                d.most_distances = n > 2000 || seeds == 1 ? 4 : 0;
+                SCOPED_TRACE(d.family + ": " + d.name);
+                run_drawing(geos, d, rng, &tallies);
+            }
+        }
+    }
+    for (const auto& [family, t] : tallies) {
+        std::printf("%-28s %6d offsets: %6d done, %4d unassembled, %4d failed; %4d wrong areas, %4d wrong counts, "
+                    "%4d known; worst %.3g of the tolerance; %.1f s\n",
+                    family.c_str(), t.cases, t.done, t.unassembled, t.failed, t.wrong_area, t.wrong_count, t.known,
+                    t.worst, t.seconds);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// What the campaign found
+// ---------------------------------------------------------------------------
+
+// One offset against GEOS's buffer: done, and as many outlines and holes of
+// the same area.
+struct Fixture {
+    const char* name;
+    Shape shape;
+    double d;
+    Join join;
+};
+
+void expect_agrees(const Geos& geos, const Fixture& f)
+{
+    auto g = geos.polygon(f.shape);
+    // Holes touching at corners cut the inside into pieces meeting at
+    // points, no valid polygon for GEOS.
+    if (!geos.valid(g.get()))
+        g = geos.wrap(GEOSMakeValid_r(geos.ctx(), g.get()));
+    ASSERT_TRUE(geos.valid(g.get())) << f.name;
+    auto ref = buffer(geos, g.get(), f.d, f.join);
+    const double expected = geos.area(ref.get());
+    const auto [polygons, rings] = geos_counts(geos, ref.get());
+    for (Held held : {Held::Edges, Held::Runs}) {
+        RegionPtr r{held == Held::Edges ? region_of(f.shape) : run_region_of(f.shape)};
+        path_ops::OffsetOptions options;
+        options.join = f.join == Join::Round ? path_ops::OffsetJoin::Round : path_ops::OffsetJoin::Sharp;
+        const path_ops::OffsetResult out = path_ops::offset(*r, f.d, options);
+        double area = 0.0;
+        int chains = 0;
+        for (const path_ops::Region& region : out.regions) {
+            area += path_chains_total_area(region->chains);
+            chains += region->chains->count;
+        }
+        const std::string what = std::string(f.name) + (held == Held::Edges ? ", edges" : ", runs");
+        EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
+        EXPECT_EQ(static_cast<int>(out.regions.size()), polygons) << what;
+        EXPECT_EQ(chains, rings) << what;
+        // GEOS's chords of a full turn of round corners about every outline.
+        const double step = kPi / (2.0 * kQuadrantSegments);
+        const double corners = f.join == Join::Round ? f.d * f.d * step * step / 12.0 * 2.0 * kPi * 2.0 * rings : 0.0;
+        EXPECT_NEAR(area, expected, 1e-6 * std::max(1.0, expected) + corners) << what;
+    }
+}
+
+// A plate of 15 by 26.5 with two holes of 11 by 11.5 one above the other,
+// 1 apart (the plate of the campaign's 25 holes cut down to two).
+Shape two_stacked_holes()
+{
+    Shape s;
+    s.outer = rect(0.0, 0.0, 15.0, 26.5);
+    s.holes.push_back(reversed(rect(2.0, 2.0, 13.0, 13.5)));
+    s.holes.push_back(reversed(rect(2.0, 14.5, 13.0, 26.0)));
+    return s;
+}
+
+// Grown with sharp corners past half the gap between them, two holes'
+// sides run along each other where they overlap: the region's finish kept
+// neither copy of those stretches, and the offset came back as the plate's
+// outline alone (or nothing), reported done. Round corners part the sides.
+// A lobed ring with 25 lobed holes of 16 vertices each shrunk by a few
+// point tolerances: the round joins at the holes' vertices are arcs
+// shorter than the tolerance, stored straight, and the point test of one
+// hole's piece against a hole of the same row, its ray passing within the
+// tolerance of such an arc far past the ray's own stretch, missed the arc's
+// crossing; the piece was taken for lying in that hole and dropped (24
+// holes for 25, reported done).
+// A window of n by n panes of 16.5 by 4.5, its bars and frame 3.5 wide.
+Shape window(int n)
+{
+    const double a = 16.5;
+    const double b = 4.5;
+    const double w = 3.5;
+    return plate(n, n, a + w, b + w, a, b, w, [&](double x, double y) { return rect(x, y, x + a, y + b); });
+}
+
+// Shrunk with round corners by more than half its bars' width, a window
+// keeps an island at each crossing of two bars, between the round corners
+// of the four panes about it; its frame goes. The nesting took the grown
+// panes' outline for a hole without an outline and dropped it with the
+// islands inside it: the offset came back empty, reported done.
+TEST_F(RegionOffsetCampaignTest, OffsetsTheCampaignFoundWrongAgreeWithGeos)
+{
+    Geos geos;
+    Shape turned_plate = turned(two_stacked_holes(), 1.633701);
+    const Fixture fixtures[] = {
+        {"two stacked holes grown together, sharp", two_stacked_holes(), -0.55, Join::Sharp},
+        {"two stacked holes grown together, sharp, turned", turned_plate, -0.55, Join::Sharp},
+        {"two stacked holes grown into one bar, sharp", two_stacked_holes(), -0.9, Join::Sharp},
+        {"two stacked holes grown together, round", two_stacked_holes(), -0.55, Join::Round},
+        {"window of 2 by 2 panes shrunk past half its bars", window(2), -2.25, Join::Round},
+        {"window of 2 by 2 panes shrunk nearly to the crossing's end", window(2), -2.4, Join::Round},
+        {"window of 3 by 3 panes shrunk past half its bars", window(3), -2.25, Join::Round},
+        {"window of 3 by 3 panes shrunk past half its bars, sharp", window(3), -2.25, Join::Sharp},
+        {"window of 3 by 3 panes shrunk past half its bars, turned", turned(window(3), 0.4), -2.25, Join::Round},
+        {"lobed ring with 25 holes shrunk by 1.5 point tolerances", lobed_ring(2000, true, PathPoint{0.0, 0.0}, 0.0),
+         -1.5e-5, Join::Round},
+        {"lobed ring with 25 holes shrunk by 3 point tolerances", lobed_ring(2000, true, PathPoint{0.0, 0.0}, 0.0),
+         -3e-5, Join::Round},
+    };
+    for (const Fixture& f : fixtures)
+        expect_agrees(geos, f);
+}
+
+// The region finish on its own: holes (clockwise) that overlap are united,
+// sharing stretches of their sides running the same way or not.
+TEST_F(RegionOffsetCampaignTest, RegionFinishUnitesHolesSharingSides)
+{
+    auto hole = [](double x0, double y0, double x1, double y1) {
+        std::vector<PathPoint> p{{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<PathPoint>> holes;
+        double area;
+    };
+    const Case cases[] = {
+        {"both sides shared", {hole(0, 0, 10, 10), hole(0, 9, 10, 20)}, -200.0},
+        {"one side shared", {hole(0, 0, 10, 10), hole(0, 9, 11, 20)}, -211.0},
+        {"no side shared", {hole(0, 0, 10, 10), hole(1, 9, 9, 20)}, -180.0},
+        {"edge to edge", {hole(0, 0, 10, 10), hole(0, 10, 10, 20)}, -200.0},
+        {"three in a column", {hole(0, 0, 10, 10), hole(0, 9, 10, 20), hole(0, 19, 10, 30)}, -300.0},
+    };
+    for (const Case& c : cases) {
+        PathList* chains = path_list_new();
+        for (const std::vector<PathPoint>& h : c.holes)
+            path_list_append(chains, region_test::polygon(h).release());
+        region_test::ChainList out{path_list_new()};
+        path_region_finish(chains, out.list);
+        path_list_free(chains, path_chain_free_data);
+        ASSERT_EQ(out.count(), 1) << c.name;
+        EXPECT_NEAR(path_chain_signed_area(out.at(0)), c.area, 1e-9) << c.name;
+    }
+}
+
+// Offsets the campaign finds wrong and that are not mended yet: kept here to
+// show them (run with --gtest_also_run_disabled_tests).
+//
+// At exactly the distance where two parts of the offset meet running
+// opposite ways (the base of a sawtooth shrunk by half its height, grown
+// holes reaching the plate's shrunk outline), the pieces close into loops
+// that lose the parts beyond: the teeth, the bar between two columns of
+// holes; reported done. The region finish's keep rule keeps both copies of
+// a stretch two chains share running opposite ways (RegionOffsetTest's
+// KeepRules holds it so); the offset of one chain meets the same within its
+// own pieces. A hair either side of that distance the offsets agree.
+//
+// Holes in a chequer, touching at corners, grown with sharp corners until
+// they run together: the sides of three or more lie on one line and share
+// stretches of it pairwise, each pair keeping the earlier chain's copy,
+// which leaves a stretch twice or not at all; the offset comes back as the
+// plate's outline without the grown holes. And a sawtooth grown with sharp
+// corners by twice its length comes back 7 % larger than GEOS's mitred
+// buffer (not reduced yet).
+TEST_F(RegionOffsetCampaignTest, DISABLED_OffsetsAtTheDistanceWherePartsMeetAgreeWithGeos)
+{
+    Geos geos;
+    Shape saw;
+    saw.outer = sawtooth(4, 5.5, 4.5, 4.5, false);
+    Shape four = two_stacked_holes();
+    four.outer = rect(0.0, 0.0, 29.0, 26.5);
+    four.holes.push_back(reversed(rect(16.0, 2.0, 27.0, 13.5)));
+    four.holes.push_back(reversed(rect(16.0, 14.5, 27.0, 26.0)));
+    Shape chequer;
+    chequer.outer = rect(0.0, 0.0, 24.0, 24.0);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if ((i + j) % 2 == 0)
+                chequer.holes.push_back(reversed(rect(10.0 + i, 10.0 + j, 11.0 + i, 11.0 + j)));
+    Shape teeth;
+    teeth.outer = sawtooth(55, 5.5, 2.5, 1.5, false);
+    const Fixture fixtures[] = {
+        {"sawtooth's base shrunk by half its height", saw, -2.25, Join::Round},
+        {"four holes grown onto the plate's outline", four, -1.0, Join::Sharp},
+        {"chequered holes grown together, sharp", chequer, -2.6, Join::Sharp},
+        {"sawtooth grown by twice its length, sharp", teeth, 605.0, Join::Sharp},
+    };
+    for (const Fixture& f : fixtures)
+        expect_agrees(geos, f);
+}
+
+}  // namespace
