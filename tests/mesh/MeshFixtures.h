@@ -7,7 +7,9 @@
 #include "core/geometry/3d/C3DTriangle.h"
 
 #include <array>
+#include <cmath>
 #include <initializer_list>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,26 @@ inline void AddBox(C3DTriangleArray& triangles, double x0, double y0, double z0,
 inline void MakeBoxSolid(CStlSolid& solid, double sx, double sy, double sz)
 {
     AddBox(solid.triangles, 0, 0, 0, sx, sy, sz);
+    solid.Reset();
+}
+
+// A torus of tube radius r about the z axis at radius R, resting on z = 0:
+// n steps round the axis, m round the tube.
+inline void MakeTorus(CStlSolid& solid, double R, double r, int n, int m)
+{
+    solid.triangles = C3DTriangleArray();
+    auto point = [&](int i, int j) {
+        const double u = 2 * std::numbers::pi * i / n;
+        const double v = 2 * std::numbers::pi * j / m;
+        return C3DPoint((R + r * std::cos(v)) * std::cos(u), (R + r * std::cos(v)) * std::sin(u), r + r * std::sin(v));
+    };
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < m; ++j) {
+            const C3DPoint a = point(i, j), b = point(i + 1, j), c = point(i + 1, j + 1), d = point(i, j + 1);
+            solid.triangles.AddTriangle(a, b, c);
+            solid.triangles.AddTriangle(a, c, d);
+        }
+    }
     solid.Reset();
 }
 
