@@ -14,6 +14,7 @@
 #include "tests/cam/hotwire/HotwireFixtures.h"
 #include "tests/support/FixtureTextFonts.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/views/previews/PreviewInput.h"
 #include "tests/ui/cam/FoamWizardInput.h"
 #include "ui/cam/CDialCutText.h"
 #include "ui/cam/CWizardFoamCutting.h"
@@ -49,19 +50,7 @@ void Click(QWidget& page, int id)
 using foam_wizard_test::SheetButton;
 using foam_wizard_test::Type;
 
-// Picks a marker of the preview and drops it at a world point, as the user does.
-void DragMarker(CChildCadViewer2& preview, const CPoint2D& from, const CPoint2D& to)
-{
-    // The preview fits itself once it has its size.
-    QTest::qWait(50);
-    const QPoint a = preview.WorldToClient(from);
-    const QPoint b = preview.WorldToClient(to);
-    QWidget* port = preview.viewport();
-    QTest::mouseMove(port, a);
-    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, a);
-    QTest::mouseMove(port, b);
-    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, b);
-}
+using preview_test::DragMarker;
 
 class FoamWizardDialog : public testing::Test {
 protected:
