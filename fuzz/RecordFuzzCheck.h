@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 template <class Record>
@@ -17,8 +18,10 @@ std::vector<uint8_t> RecordFuzzBytes(const Record& r)
     return out.Detach();
 }
 
+// The bytes the record writes once it has read them, for checks that go on
+// with the record; nothing when the reader refused them.
 template <class Record>
-void CheckRecordReader(const uint8_t* data, size_t size)
+std::optional<std::vector<uint8_t>> CheckRecordReader(const uint8_t* data, size_t size)
 {
     Record r;
     const std::vector<uint8_t> before = RecordFuzzBytes(r);
@@ -26,11 +29,12 @@ void CheckRecordReader(const uint8_t* data, size_t size)
     if (!r.Read(file)) {
         if (RecordFuzzBytes(r) != before)
             __builtin_trap();
-        return;
+        return std::nullopt;
     }
-    const std::vector<uint8_t> first = RecordFuzzBytes(r);
+    std::vector<uint8_t> first = RecordFuzzBytes(r);
     Record again;
     CMioMemFile back(first, 0);
     if (!again.Read(back) || RecordFuzzBytes(again) != first)
         __builtin_trap();
+    return first;
 }

@@ -9,42 +9,27 @@
 #include "core/model/annotation/CDimOrdinate.h"
 #include "core/model/annotation/CDimRadial.h"
 #include "platform/base/CMioMemFile.h"
+#include "RecordFuzzCheck.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
 
-template <class Record>
-std::vector<uint8_t> Bytes(const Record& r)
-{
-    CMioMemFile out;
-    r.Write(out);
-    return out.Detach();
-}
-
+// Read and written back as every record, then used as an entity's record.
 template <class Record>
 void Check(int16_t kind, const uint8_t* data, size_t size)
 {
-    Record r;
-    const std::vector<uint8_t> before = Bytes(r);
-    CMioMemFile file(std::vector<uint8_t>(data, data + size), 0);
-    if (!r.Read(file)) {
-        if (Bytes(r) != before)
-            __builtin_trap();
+    const std::optional<std::vector<uint8_t>> first = CheckRecordReader<Record>(data, size);
+    if (!first)
         return;
-    }
-    const std::vector<uint8_t> first = Bytes(r);
-    Record again;
-    CMioMemFile back(first, 0);
-    if (!again.Read(back) || Bytes(again) != first)
-        __builtin_trap();
 
     CCurve entity(1);
     entity.kind = kind;
     auto owned = std::make_unique<Record>();
-    CMioMemFile copy(first, 0);
+    CMioMemFile copy(*first, 0);
     if (!owned->Read(copy))
         __builtin_trap();
     Record* record = owned.get();

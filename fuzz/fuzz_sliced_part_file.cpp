@@ -4,13 +4,12 @@
 
 #include "cam/parts3d/CPartStlSlice.h"
 #include "platform/base/Reporter.h"
+#include "ScratchFile.h"
 #include "SilentReporter.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -19,17 +18,10 @@ SilentReporter g_silent;
 
 std::filesystem::path ScratchFile(const char* name)
 {
-    return std::filesystem::temp_directory_path() / ("fuzz_sliced_part_" + std::to_string(getpid()) + name);
+    return fuzz_scratch::ScratchFile("fuzz_sliced_part_", name);
 }
 
-bool WriteAll(const std::filesystem::path& path, const uint8_t* data, size_t size)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
+using fuzz_scratch::WriteAll;
 
 }  // namespace
 

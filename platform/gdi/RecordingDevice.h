@@ -76,29 +76,14 @@ public:
     int32_t GetDeviceCaps(DeviceCap cap) const override;
 
 private:
-    struct State {
-        Pen pen;
-        Brush brush = Brush::Solid(DeviceRgb(255, 255, 255));
-        LogFont font;
-        bool hasFont = false;
-        ColorRef textColor = 0;
-        ColorRef bkColor = DeviceRgb(255, 255, 255);
-        BackgroundMode bkMode = BackgroundMode::Opaque;
-        TextAlign align;
-        int32_t extra = 0;
-        RasterOp rop = RasterOp::CopyPen;
-        StretchMode stretch = StretchMode::ColorOnColor;
-        WorldTransform transform;
-    };
-
     void Record(std::string line) { m_calls.push_back(std::move(line)); }
 
     int32_t m_width;
     int32_t m_height;
     int32_t m_dpi;
     IFontService* m_fonts;
-    State m_state;
-    std::vector<State> m_saved;
+    DeviceState m_state;
+    std::vector<DeviceState> m_saved;
     DevicePoint m_position;
     bool m_pathOpen = false;
     bool m_pathClosed = false;

@@ -144,6 +144,24 @@ struct DeviceTextMetrics {
     bool operator==(const DeviceTextMetrics&) const = default;
 };
 
+// What a fresh device holds until calls change it, and what SaveDC keeps:
+// the selected pen, brush and font, the text colours and modes, the raster
+// and stretch modes and the world transform.
+struct DeviceState {
+    Pen pen;
+    Brush brush = Brush::Solid(DeviceRgb(255, 255, 255));
+    LogFont font;
+    bool hasFont = false;
+    ColorRef textColor = 0;
+    ColorRef bkColor = DeviceRgb(255, 255, 255);
+    BackgroundMode bkMode = BackgroundMode::Opaque;
+    TextAlign align;
+    int32_t extra = 0;
+    RasterOp rop = RasterOp::CopyPen;
+    StretchMode stretch = StretchMode::ColorOnColor;
+    WorldTransform transform;
+};
+
 class IRenderDevice {
 public:
     virtual ~IRenderDevice() = default;

@@ -92,20 +92,8 @@ protected:
     const QImage* Pixels() const { return const_cast<CQPainterDevice*>(this)->Pixels(); }
 
 private:
-    struct State {
-        Pen pen;
-        Brush brush = Brush::Solid(DeviceRgb(255, 255, 255));
-        LogFont font;
-        bool hasFont = false;
+    struct State : DeviceState {
         QFont qfont;
-        ColorRef textColor = 0;
-        ColorRef bkColor = DeviceRgb(255, 255, 255);
-        BackgroundMode bkMode = BackgroundMode::Opaque;
-        TextAlign align;
-        int32_t extra = 0;
-        RasterOp rop = RasterOp::CopyPen;
-        StretchMode stretch = StretchMode::ColorOnColor;
-        WorldTransform transform;
         // The clip in device pixels while it is a rectangle set without a
         // transform; complexClip once it is anything else.
         std::optional<QRect> clipRect;

@@ -332,7 +332,8 @@ bool CPixelMap::Borders(CTraceImage& image, const PixelZone& zone, bool outer)
     return out.ToImageZone(image, zone);
 }
 
-bool CPixelMap::Erode(CTraceImage& image, int steps, const PixelZone& zone)
+template <class Rule>
+bool CPixelMap::StepZone(CTraceImage& image, int steps, const PixelZone& zone, Rule rule)
 {
     CPixelMap a;
     if (!a.FromImage(image))
@@ -342,26 +343,23 @@ bool CPixelMap::Erode(CTraceImage& image, int steps, const PixelZone& zone)
     for (int step = 0; step < steps; ++step) {
         for (int32_t r = s.r0; r < s.r1; ++r)
             for (int32_t c = s.c0; c < s.c1; ++c)
-                b.Set(c, r, a.Get(c, r) != 0 && !a.HasBackgroundNeighbour(c, r) ? 1 : 0);
+                b.Set(c, r, rule(a, c, r) ? 1 : 0);
         std::swap(a.m_data, b.m_data);
     }
     return a.ToImageZone(image, zone);
 }
 
+bool CPixelMap::Erode(CTraceImage& image, int steps, const PixelZone& zone)
+{
+    return StepZone(image, steps, zone, [](const CPixelMap& a, int32_t c, int32_t r) {
+        return a.Get(c, r) != 0 && !a.HasBackgroundNeighbour(c, r);
+    });
+}
+
 bool CPixelMap::Dilate(CTraceImage& image, int steps, const PixelZone& zone)
 {
-    CPixelMap a;
-    if (!a.FromImage(image))
-        return false;
-    CPixelMap b = a;
-    const Span s = InnerSpan(zone, a.m_width, a.m_height);
-    for (int step = 0; step < steps; ++step) {
-        for (int32_t r = s.r0; r < s.r1; ++r)
-            for (int32_t c = s.c0; c < s.c1; ++c)
-                b.Set(c, r, a.Get(c, r) != 0 || a.HasNeighbour8(c, r) ? 1 : 0);
-        std::swap(a.m_data, b.m_data);
-    }
-    return a.ToImageZone(image, zone);
+    return StepZone(image, steps, zone,
+                    [](const CPixelMap& a, int32_t c, int32_t r) { return a.Get(c, r) != 0 || a.HasNeighbour8(c, r); });
 }
 
 // --- thinning -----------------------------------------------------------------------------------

@@ -142,6 +142,10 @@ private:
     // Writes the map into the image with the value test given.
     template <class Test>
     bool Write(CTraceImage& image, Test isForeground) const;
+    // Steps of a rule on the zone of a two-colour image: each step sets every
+    // pixel inside the zone to what the rule says of the map before it.
+    template <class Rule>
+    static bool StepZone(CTraceImage& image, int steps, const PixelZone& zone, Rule rule);
 
     std::vector<uint8_t> m_data;
     int32_t m_width = 0;

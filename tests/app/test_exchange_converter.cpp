@@ -10,6 +10,7 @@
 #include "core/settings/IniFilePath.h"
 
 #include "app/CMainFrame.h"
+#include "tests/app/CopyingConverter.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -19,29 +20,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kConvertedDxf = "0\nSECTION\n2\nENTITIES\n"
-                                      "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n100\n21\n50\n31\n0\n"
-                                      "0\nLINE\n8\n0\n10\n0\n20\n50\n30\n0\n11\n100\n21\n0\n31\n0\n"
-                                      "0\nENDSEC\n0\nEOF\n";
-
-// Writes its arguments, one a line, and copies the two-line DXF into the
-// output folder under the input's base name.
-fs::path WriteCopyingConverter(const fs::path& folder)
-{
-    WriteBytes(folder / "converted.dxf", kConvertedDxf);
-    const fs::path program = folder / "Copying Converter";
-    WriteBytes(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                            (folder / "arguments.txt").string() + "\"\nname=$(basename \"$7\")\ncp \"" +
-                            (folder / "converted.dxf").string() + "\" \"$2/${name%.*}.dxf\"\n");
-    ::chmod(program.c_str(), 0755);
-    return program;
-}
+using shell_test::WriteCopyingConverter;
 
 class ExchangeConverter : public ::testing::Test {
 protected:

@@ -19,6 +19,7 @@
 #include "tests/cam/hotwire/GCodeReplay.h"
 #include "tests/cam/hotwire/HotwireFixtures.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/views/previews/PreviewInput.h"
 #include "ui/cam/CDialGridCut.h"
 #include "ui/cam/CDialSimpleCut.h"
 #include "ui/framework/CContextDialog.h"
@@ -89,19 +90,7 @@ protected:
 using shell_test::ClickControl;
 using shell_test::Control;
 
-// Picks a marker of the preview and drops it at a world point, as the user does.
-void DragMarker(CChildCadViewer2& preview, const CPoint2D& from, const CPoint2D& to)
-{
-    // The preview fits itself once it has its size.
-    QTest::qWait(50);
-    const QPoint a = preview.WorldToClient(from);
-    const QPoint b = preview.WorldToClient(to);
-    QWidget* port = preview.viewport();
-    QTest::mouseMove(port, a);
-    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, a);
-    QTest::mouseMove(port, b);
-    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, b);
-}
+using preview_test::DragMarker;
 
 }  // namespace
 

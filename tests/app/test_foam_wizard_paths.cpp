@@ -24,6 +24,7 @@
 #include "tests/cam/hotwire/GCodeReplay.h"
 #include "tests/support/FixtureTextFonts.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/cam/FoamWizardInput.h"
 #include "ui/cam/CDialCutText.h"
 #include "ui/cam/CDialGridCut.h"
 #include "ui/cam/CWizardFoamCutting.h"
@@ -57,23 +58,8 @@ using shell_test::WhenModalOf;
 using shell_test::ClickControl;
 using shell_test::Control;
 
-void Type(QWidget& page, int id, const QString& text)
-{
-    auto* edit = Control<QLineEdit>(page, id);
-    ASSERT_NE(edit, nullptr) << id;
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
-void SheetButton(CWizardFoamCuttingSheet& sheet, int id)
-{
-    QPushButton* b = sheet.Button(id);
-    ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << id;
-    QTest::mouseClick(b, Qt::LeftButton);
-}
+using foam_wizard_test::SheetButton;
+using foam_wizard_test::Type;
 
 // Opens a menu of the bar by a click on its entry and clicks the item.
 void ChooseMenuItem(CMainFrame& frame, const char* menuName, const QString& item)

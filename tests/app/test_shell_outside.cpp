@@ -3,6 +3,7 @@
 // loop keeps running, and a missing second program gets its error box.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
+#include "tests/app/CopyingConverter.h"
 #include "tests/app/ShellTestSupport.h"
 
 #include "app/CMainFrame.h"
@@ -62,24 +63,6 @@ TEST(ShellConverter, ImportGivesTheArgumentListAndTheDxf)
     const std::string expected =
         folder.string() + "\n" + (temp / "ConvertTo").string() + "\nACAD12\nDXF\n0\n0\npart.dwg\n";
     EXPECT_EQ(ReadBytes(TestHome() / "arguments.txt"), expected);
-}
-
-// Two lines in a DXF as the converter would make it of a DWG.
-constexpr const char* kConvertedDxf = "0\nSECTION\n2\nENTITIES\n"
-                                      "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n100\n21\n50\n31\n0\n"
-                                      "0\nLINE\n8\n0\n10\n0\n20\n50\n30\n0\n11\n100\n21\n0\n31\n0\n"
-                                      "0\nENDSEC\n0\nEOF\n";
-
-// A converter that writes its arguments and copies the two-line DXF to the output folder.
-fs::path WriteCopyingConverter(const fs::path& folder)
-{
-    WriteBytes(folder / "converted.dxf", kConvertedDxf);
-    const fs::path program = folder / "Copying Converter";
-    WriteBytes(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                            (folder / "arguments.txt").string() + "\"\nname=$(basename \"$7\")\ncp \"" +
-                            (folder / "converted.dxf").string() + "\" \"$2/${name%.*}.dxf\"\n");
-    ::chmod(program.c_str(), 0755);
-    return program;
 }
 
 enum class OpenWay { CtrlO, Drop };

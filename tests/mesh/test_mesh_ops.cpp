@@ -2,6 +2,7 @@
 // (overlapping, identical, apart, nested, cut in two), the plane split with
 // its cap and wall, and the stages the engine is built from.
 
+#include "OutsideMeshReaders.h"
 #include "MeshFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,6 +27,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+using mesh_test::HavePythonStl;
 
 namespace {
 
@@ -101,11 +104,6 @@ std::string PythonStlReport(const fs::path& path)
 {
     return CommandOutput("/usr/bin/python3 -W ignore -c \"from stl import mesh; m = mesh.Mesh.from_file('" +
                          path.string() + "'); print(int(m.is_closed()), m.get_mass_properties()[0])\" 2>/dev/null");
-}
-
-bool HavePythonStl()
-{
-    return std::system("/usr/bin/python3 -c 'import stl' >/dev/null 2>&1") == 0;
 }
 
 // The readers our users have judge the written result: numpy-stl's closedness

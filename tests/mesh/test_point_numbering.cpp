@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <random>
@@ -31,6 +32,8 @@
 using mesh_test::AddBox;
 using mesh_test::AddTriangle;
 using mesh_test::CornerNumbers;
+using mesh_test::FaultyBoxCases;
+using mesh_test::MeshCase;
 using mesh_test::TextNumbers;
 
 namespace {
@@ -189,43 +192,7 @@ void RandomMesh(C3DTriangleArray& triangles, std::size_t n, uint32_t seed, bool 
 
 TEST(PointNumbering, WholeMeshMatchesCornerByCorner)
 {
-    struct Case {
-        const char* name;
-        void (*make)(C3DTriangleArray&);
-    };
-    const Case cases[] = {
-        {"closed box", [](C3DTriangleArray& t) { AddBox(t, 0, 0, 0, 100, 50, 10); }},
-        {"one triangle reversed",
-         [](C3DTriangleArray& t) {
-             AddBox(t, 0, 0, 0, 1, 1, 1);
-             std::swap(t[5]->vertices[1], t[5]->vertices[2]);
-         }},
-        {"one facet removed",
-         [](C3DTriangleArray& t) {
-             AddBox(t, 0, 0, 0, 1, 1, 1);
-             t.erase(t.begin() + 4);
-         }},
-        {"three triangles on an edge",
-         [](C3DTriangleArray& t) {
-             AddBox(t, 0, 0, 0, 1, 1, 1);
-             AddTriangle(t, {0, 0, 0}, {0, 1, 1}, {-1, 0.5f, 0.5f});
-         }},
-        {"two boxes, a needle and a collapsed triangle",
-         [](C3DTriangleArray& t) {
-             AddBox(t, 0, 0, 0, 2, 2, 2);
-             AddBox(t, 2, 0, 0, 4, 2, 2);
-             AddTriangle(t, {0, 0, 0}, {1, 0, 0}, {2, 0, 0});
-             AddTriangle(t, {5, 5, 5}, {5, 5, 5}, {6, 5, 5});
-         }},
-        {"signed zeros and tiny coordinates",
-         [](C3DTriangleArray& t) {
-             AddBox(t, -0.0, 0, 0, 1, 1, 1);
-             for (int k = 0; k < 3; ++k)
-                 if (t[1]->vertices[k].x == 0.0)
-                     t[1]->vertices[k].x = -0.0;
-             AddTriangle(t, {1e-20f, 3, 0}, {1, 3, 0}, {0, 4, 1e-30f});
-             AddTriangle(t, {1e-20f, 3, 0}, {0, 4, 1e-30f}, {-1, 3, 0});
-         }},
+    const MeshCase more[] = {
         {"edges shorter than the order tolerance",
          [](C3DTriangleArray& t) {
              AddBox(t, 0, 0, 0, 0.004f, 0.003f, 0.002f);
@@ -253,7 +220,9 @@ TEST(PointNumbering, WholeMeshMatchesCornerByCorner)
         {"random float mesh of 20,000 triangles", [](C3DTriangleArray& t) { RandomMesh(t, 20000, 84, true); }},
         {"random double mesh", [](C3DTriangleArray& t) { RandomMesh(t, 3000, 85, false); }},
     };
-    for (const Case& c : cases) {
+    std::vector<MeshCase> cases = FaultyBoxCases();
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    for (const MeshCase& c : cases) {
         SCOPED_TRACE(c.name);
         C3DTriangleArray triangles;
         c.make(triangles);

@@ -4,6 +4,7 @@
 // radius, the frustum's equal rings, the sphere's poles, the ring of a swept
 // square, the steps per quarter) and the refusals that leave the list alone.
 
+#include "OutsideMeshReaders.h"
 #include "MeshFixtures.h"
 
 #include "mesh/CStlFile.h"
@@ -27,6 +28,10 @@
 #include <utility>
 #include <vector>
 
+using mesh_test::AdmeshFigure;
+using mesh_test::HaveAdmesh;
+using mesh_test::HavePythonStl;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,28 +48,6 @@ std::unique_ptr<CCurve> Polyline(std::initializer_list<std::pair<double, double>
         c.AddPoint(it->first, it->second);
     c.UpdatePathBox();
     return made;
-}
-
-bool HaveAdmesh()
-{
-    return std::system("command -v admesh >/dev/null 2>&1") == 0;
-}
-
-bool HavePythonStl()
-{
-    return std::system("/usr/bin/python3 -c 'import stl' >/dev/null 2>&1") == 0;
-}
-
-double AdmeshFigure(const std::string& report, const std::string& label)
-{
-    const std::size_t at = report.find(label);
-    if (at == std::string::npos)
-        return -1;
-    const std::size_t colon = report.find(':', at);
-    const std::size_t digit = report.find_first_of("-0123456789", colon);
-    if (colon == std::string::npos || digit == std::string::npos)
-        return -1;
-    return std::stod(report.substr(digit));
 }
 
 double PythonStlVolume(const fs::path& path)

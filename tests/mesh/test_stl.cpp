@@ -2,6 +2,7 @@
 // python3-stl make of it, text files with their keywords, files of several
 // parts, and bad input that must give the file message and no solid.
 
+#include "OutsideMeshReaders.h"
 #include "MeshFixtures.h"
 
 #include "mesh/C3DEdgeMap.h"
@@ -18,6 +19,10 @@
 #include <cstring>
 #include <sstream>
 
+using mesh_test::AdmeshFigure;
+using mesh_test::HaveAdmesh;
+using mesh_test::HavePythonStl;
+
 namespace {
 
 using mesh_test::MakeBoxSolid;
@@ -27,29 +32,6 @@ std::filesystem::path Written(const CStlFile& file, const std::string& name)
     const std::filesystem::path path = TestHome() / name;
     EXPECT_TRUE(file.WriteBinary(path));
     return path;
-}
-
-bool HaveAdmesh()
-{
-    return std::system("command -v admesh >/dev/null 2>&1") == 0;
-}
-
-bool HavePythonStl()
-{
-    return std::system("/usr/bin/python3 -c 'import stl' >/dev/null 2>&1") == 0;
-}
-
-// admesh's figure after a label, such as "Number of facets".
-int AdmeshFigure(const std::string& report, const std::string& label)
-{
-    const std::size_t at = report.find(label);
-    if (at == std::string::npos)
-        return -1;
-    const std::size_t colon = report.find(':', at);
-    const std::size_t digit = report.find_first_of("0123456789", colon);
-    if (colon == std::string::npos || digit == std::string::npos)
-        return -1;
-    return std::stoi(report.substr(digit));
 }
 
 // The text with every LF made a CR.

@@ -1,6 +1,7 @@
 // The calls the check-and-repair tool makes, without its window: read a
 // file, check its edges, close its holes, write it, and read the result back.
 
+#include "OutsideMeshReaders.h"
 #include "mesh/CStlFile.h"
 
 #include "tests/support/TestSupport.h"
@@ -11,19 +12,11 @@
 #include <filesystem>
 #include <string>
 
+using mesh_test::AdmeshFigure;
+
 namespace {
 
 namespace fs = std::filesystem;
-
-// admesh's first figure after a label.
-int AdmeshFigure(const std::string& report, const std::string& label)
-{
-    const std::size_t at = report.find(label);
-    if (at == std::string::npos)
-        return -1;
-    const std::size_t digit = report.find_first_of("0123456789", report.find(':', at));
-    return digit == std::string::npos ? -1 : std::stoi(report.substr(digit));
-}
 
 struct DoctorResult {
     CStlEdgeStatistics before;

@@ -3,6 +3,7 @@
 // open-file list; solid boxes and the point-in-solid test; hole closing; the
 // refused inputs and the reason each one gives.
 
+#include "OutsideMeshReaders.h"
 #include "MeshFixtures.h"
 
 #include "mesh/C3DEdgeMap.h"
@@ -28,6 +29,10 @@
 using mesh_test::AddBox;
 using mesh_test::MakeBoxSolid;
 
+using mesh_test::AdmeshFigure;
+using mesh_test::HaveAdmesh;
+using mesh_test::HavePythonStl;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,29 +40,6 @@ namespace fs = std::filesystem;
 fs::path Fixture(const std::string& name)
 {
     return TestDataFolder() / "mesh" / name;
-}
-
-bool HaveAdmesh()
-{
-    return std::system("command -v admesh >/dev/null 2>&1") == 0;
-}
-
-bool HavePythonStl()
-{
-    return std::system("/usr/bin/python3 -c 'import stl' >/dev/null 2>&1") == 0;
-}
-
-// admesh's figure after a label, such as "Number of facets".
-double AdmeshFigure(const std::string& report, const std::string& label)
-{
-    const std::size_t at = report.find(label);
-    if (at == std::string::npos)
-        return -1;
-    const std::size_t colon = report.find(':', at);
-    const std::size_t digit = report.find_first_of("-0123456789", colon);
-    if (colon == std::string::npos || digit == std::string::npos)
-        return -1;
-    return std::stod(report.substr(digit));
 }
 
 std::string Admesh(const fs::path& path)

@@ -14,12 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 using mesh_test::AddBox;
 using mesh_test::AddTriangle;
+using mesh_test::FaultyBoxCases;
+using mesh_test::MeshCase;
 
 namespace {
 
@@ -186,43 +189,7 @@ TEST(MeshVertexIds, SeparateTrianglesOfEverySmallCountAreNumbered)
 
 TEST(MeshVertexIds, EdgeCountsEqualTheMapsOnFaultyMeshes)
 {
-    struct Case {
-        const char* name;
-        void (*make)(C3DTriangleArray&);
-    };
-    const Case cases[] = {
-        {"closed cube", [](C3DTriangleArray& t) { AddBox(t, 0, 0, 0, 100, 50, 10); }},
-        {"one triangle reversed",
-         [](C3DTriangleArray& t) {
-             AddBox(t, 0, 0, 0, 1, 1, 1);
-             std::swap(t[5]->vertices[1], t[5]->vertices[2]);
-         }},
-        {"one facet removed",
-         [](C3DTriangleArray& t) {
-             AddBox(t, 0, 0, 0, 1, 1, 1);
-             t.erase(t.begin() + 4);
-         }},
-        {"three triangles on an edge",
-         [](C3DTriangleArray& t) {
-             AddBox(t, 0, 0, 0, 1, 1, 1);
-             AddTriangle(t, {0, 0, 0}, {0, 1, 1}, {-1, 0.5f, 0.5f});
-         }},
-        {"two boxes and a needle",
-         [](C3DTriangleArray& t) {
-             AddBox(t, 0, 0, 0, 2, 2, 2);
-             AddBox(t, 2, 0, 0, 4, 2, 2);
-             AddTriangle(t, {0, 0, 0}, {1, 0, 0}, {2, 0, 0});
-             AddTriangle(t, {5, 5, 5}, {5, 5, 5}, {6, 5, 5});
-         }},
-        {"signed zeros and tiny coordinates",
-         [](C3DTriangleArray& t) {
-             AddBox(t, -0.0, 0, 0, 1, 1, 1);
-             for (int k = 0; k < 3; ++k)
-                 if (t[1]->vertices[k].x == 0.0)
-                     t[1]->vertices[k].x = -0.0;
-             AddTriangle(t, {1e-20f, 3, 0}, {1, 3, 0}, {0, 4, 1e-30f});
-             AddTriangle(t, {1e-20f, 3, 0}, {0, 4, 1e-30f}, {-1, 3, 0});
-         }},
+    const MeshCase more[] = {
         {"tiny coordinates that share keys",
          [](C3DTriangleArray& t) {
              AddBox(t, 0, 0, 0, 1, 1, 1);
@@ -240,7 +207,9 @@ TEST(MeshVertexIds, EdgeCountsEqualTheMapsOnFaultyMeshes)
              AddTriangle(t, {100, 0, 0}, {0, 1, 0}, {0, -1, 0});
          }},
     };
-    for (const Case& c : cases) {
+    std::vector<MeshCase> cases = FaultyBoxCases();
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    for (const MeshCase& c : cases) {
         SCOPED_TRACE(c.name);
         C3DTriangleArray triangles;
         c.make(triangles);

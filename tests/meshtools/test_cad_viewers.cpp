@@ -28,14 +28,16 @@
 
 namespace {
 
-class TessaroViewerTest : public ::testing::Test {
+// A viewer of the kind on a square of the side, shown and settled.
+template <class View>
+class SquareViewerTest : public ::testing::Test {
 protected:
-    TessaroViewerTest()
+    explicit SquareViewerTest(double side)
     {
         auto curves = std::make_unique<CQVKCurves>();
         CCurve* square = curves->AddNewCurve(nullptr);
         square->BeginPolyline(0, 0);
-        for (auto [x, y] : {std::pair{25.4, 0.0}, {25.4, 25.4}, {0.0, 25.4}, {0.0, 0.0}})
+        for (auto [x, y] : {std::pair{side, 0.0}, {side, side}, {0.0, side}, {0.0, 0.0}})
             square->AddPoint(x, y);
         curves->RecalcExtents(false);
         m_drawing.Attach("", std::move(curves));
@@ -54,7 +56,13 @@ protected:
 
     ProgramVariantScope m_variant{ProgramVariant::TessaroTools};
     CCadDrawing m_drawing;
-    CTessaroCadViewer m_view;
+    View m_view;
+};
+
+// The viewer on an inch square.
+class TessaroViewerTest : public SquareViewerTest<CTessaroCadViewer> {
+protected:
+    TessaroViewerTest() : SquareViewerTest(25.4) {}
 };
 
 }  // namespace
@@ -199,31 +207,9 @@ TEST(TessaroViewerReadout, TenByTenInMillimetresAndInches)
 namespace {
 
 // The second viewer on a 100 x 100 square, shown and settled.
-class TessaroViewer2Test : public ::testing::Test {
+class TessaroViewer2Test : public SquareViewerTest<CTessaroCadViewer2> {
 protected:
-    TessaroViewer2Test()
-    {
-        auto curves = std::make_unique<CQVKCurves>();
-        CCurve* square = curves->AddNewCurve(nullptr);
-        square->BeginPolyline(0, 0);
-        for (auto [x, y] : {std::pair{100.0, 0.0}, {100.0, 100.0}, {0.0, 100.0}, {0.0, 0.0}})
-            square->AddPoint(x, y);
-        curves->RecalcExtents(false);
-        m_drawing.Attach("", std::move(curves));
-        m_view.drawing = &m_drawing;
-        m_view.showHelpLine = 0;
-        m_view.StopTips();
-        m_view.resize(400, 400);
-        m_view.show();
-        EXPECT_TRUE(WaitForStableSizes({&m_view, m_view.viewport()}));
-        m_view.ZoomExtents();
-        m_view.PaintNow();
-    }
-    QPoint At(double x, double y) const { return m_view.WorldToClient(CPoint2D(x, y)); }
-
-    ProgramVariantScope m_variant{ProgramVariant::TessaroTools};
-    CCadDrawing m_drawing;
-    CTessaroCadViewer2 m_view;
+    TessaroViewer2Test() : SquareViewerTest(100.0) {}
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // them: every control's object name is "ctl" + its number.
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPoint>
 #include <QTest>
 #include <QWidget>
@@ -27,6 +28,17 @@ inline void ClickControl(QWidget& dialog, int id)
     // A check box takes clicks on its box and text only, at its left.
     const bool box = qobject_cast<QCheckBox*>(w) != nullptr;
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, box ? QPoint(8, w->height() / 2) : w->rect().center());
+}
+
+// Types text into the line edit "ctl<id>" of dialog over all it holds, as a
+// user who selects it first.
+inline void Type(QWidget& dialog, int id, const QString& text)
+{
+    auto* line = Control<QLineEdit>(dialog, id);
+    ASSERT_NE(line, nullptr) << id;
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, text);
 }
 
 }  // namespace dialog_test

@@ -18,13 +18,11 @@ class FixtureTextFonts {
 public:
     FixtureTextFonts()
     {
-        static CFreeTypeFontService fonts(false);
-        static CFreeTypeOutlineService outlines(false);
-        static const bool added = fonts.AddFontFile(FixtureFontFile()) && outlines.AddFontFile(FixtureFontFile());
+        static const bool added = Fonts().AddFontFile(FixtureFontFile()) && Outlines().AddFontFile(FixtureFontFile());
         ready = added;
         if (ready) {
-            SetTextFontService(&fonts);
-            SetTextOutlineService(&outlines);
+            SetTextFontService(&Fonts());
+            SetTextOutlineService(&Outlines());
         }
     }
     ~FixtureTextFonts()
@@ -34,6 +32,19 @@ public:
     }
     FixtureTextFonts(const FixtureTextFonts&) = delete;
     FixtureTextFonts& operator=(const FixtureTextFonts&) = delete;
+
+    // The services the scope installs: the fixture is the only font of both,
+    // every face finds it. Tests measure with them as the layout does.
+    static CFreeTypeFontService& Fonts()
+    {
+        static CFreeTypeFontService service(false);
+        return service;
+    }
+    static CFreeTypeOutlineService& Outlines()
+    {
+        static CFreeTypeOutlineService service(false);
+        return service;
+    }
 
     bool ready = false;
 };

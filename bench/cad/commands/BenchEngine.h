@@ -1,12 +1,15 @@
 #pragma once
 // What the command benches share: a window of the engine with nothing on
-// screen, and a drawing of mixed entities laid out on a grid.
+// screen, the engine on a drawing of its own, and a drawing of mixed
+// entities laid out on a grid.
 
 #include "cad/commands/CadViewCore.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
+#include "core/settings/COpzioni.h"
 
+#include <memory>
 #include <numbers>
 
 // A client of width x height pixels showing `window`. A repaint marks every
@@ -39,6 +42,24 @@ public:
     int width = 1920;
     int height = 1080;
     bool markDrawn = false;
+};
+
+// The engine on a drawing of its own in the bench's window: the bench fills
+// the drawing and sets the window, then starts the engine.
+struct BenchEngine {
+    CCadDrawing drawing;
+    BenchViewHost host;
+    COpzioni options;
+    std::unique_ptr<CadViewCore> core;
+
+    // The engine on the host and the options, past its first update.
+    void Start()
+    {
+        host.drawing = &drawing;
+        core = std::make_unique<CadViewCore>(host);
+        core->SetOptions(&options);
+        core->Pane().OnInitialUpdate();
+    }
 };
 
 // Entities first .. first + count - 1 of a grid of rowLength cells of pitch

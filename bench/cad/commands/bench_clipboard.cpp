@@ -31,22 +31,14 @@ const bool kHomeSet = [] {
     return true;
 }();
 
-struct Engine {
-    CCadDrawing drawing;
-    BenchViewHost host;
-    COpzioni options;
-    std::unique_ptr<CadViewCore> core;
-
+struct Engine : BenchEngine {
     Engine()
     {
         drawing.Attach("", nullptr);
-        host.drawing = &drawing;
         host.window = CRect2D(0, 1000, 1000, 0);
         host.width = 1000;
         host.height = 500;
-        core = std::make_unique<CadViewCore>(host);
-        core->SetOptions(&options);
-        core->Pane().OnInitialUpdate();
+        Start();
     }
 };
 

@@ -29,22 +29,14 @@ namespace {
 constexpr int kVertices = 1000;
 constexpr int kPieces = 20000;
 
-struct Engine {
-    CCadDrawing drawing;
-    BenchViewHost host;
-    COpzioni options;
-    std::unique_ptr<CadViewCore> core;
-
+struct Engine : BenchEngine {
     Engine()
     {
         drawing.Attach("", nullptr);
-        host.drawing = &drawing;
         host.window = CRect2D(0, 0, 1000, 500);
         host.width = 1000;
         host.height = 500;
-        core = std::make_unique<CadViewCore>(host);
-        core->SetOptions(&options);
-        core->Pane().OnInitialUpdate();
+        Start();
     }
 };
 

@@ -59,12 +59,7 @@ std::vector<Line> Grid()
 }
 
 // The lines in a drawing shown whole, REGION_BY_IP waiting for its click.
-struct Scene {
-    CCadDrawing drawing;
-    BenchViewHost host;
-    COpzioni options;
-    std::unique_ptr<CadViewCore> core;
-
+struct Scene : BenchEngine {
     explicit Scene(const std::vector<Line>& lines)
     {
         drawing.Attach("", nullptr);
@@ -75,11 +70,8 @@ struct Scene {
         CRect2D r = curves.GetExtentsRect();
         r.InflatePercent(10);
         host.markDrawn = true;
-        host.drawing = &drawing;
         host.window = r;
-        core = std::make_unique<CadViewCore>(host);
-        core->SetOptions(&options);
-        core->Pane().OnInitialUpdate();
+        Start();
         host.RefreshView(true);
         drawing.ResetUndoStep();
     }

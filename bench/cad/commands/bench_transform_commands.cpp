@@ -25,12 +25,7 @@ constexpr int kRowLength = 400;
 constexpr double kPitch = 10.0;
 
 // A drawing of count lines, arcs, circles and polylines, all selected.
-struct Scene {
-    CCadDrawing drawing;
-    BenchViewHost host;
-    COpzioni options;
-    std::unique_ptr<CadViewCore> core;
-
+struct Scene : BenchEngine {
     explicit Scene(int count)
     {
         drawing.Attach("", nullptr);
@@ -39,11 +34,8 @@ struct Scene {
         for (int i = 0; i < curves.GetSize(); ++i)
             curves.GetAt(i)->SetSelected(true, 0);
         drawing.PushUndo();
-        host.drawing = &drawing;
         host.window = CRect2D(0, 3000, 4000, 0);
-        core = std::make_unique<CadViewCore>(host);
-        core->SetOptions(&options);
-        core->Pane().OnInitialUpdate();
+        Start();
     }
 };
 

@@ -294,19 +294,8 @@ void CAngularDimData::Mirror(CCurve& self, const CPoint2D& a, const CPoint2D& b)
     CCurve::MirrorPoint(choice, a, b);
     for (CPoint2D* p : {&Side1Start, &Side1End, &Side2Start, &Side2End, &Vertex, &TextPos})
         CCurve::MirrorPoint(*p, a, b);
-    double start = StartAngle, end = EndAngle;
-    CCurve::MirrorAngle(start, a, b);
-    CCurve::MirrorAngle(end, a, b);
-    NormalizeAngleInRange(start, 0.0, kTwoPi);
-    NormalizeAngleInRange(end, 0.0, kTwoPi);
-    std::swap(start, end);
-    while (start > end)
-        end += kTwoPi;
-    StartAngle = start;
-    EndAngle = end;
-    CCurve::MirrorAngle(TextAngle, a, b);
-    NormalizeAngleInRange(TextAngle, 0.0, kTwoPi);
-    const CPoint2D through = PointAt(Vertex, Radius, start + (end - start) / 3.0);
+    MirrorArcAngles(a, b);
+    const CPoint2D through = PointAt(Vertex, Radius, StartAngle + (EndAngle - StartAngle) / 3.0);
     Replace(self, *this, through, choice, reflex);
 }
 

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <utility>
 
 namespace arcdim {
 
@@ -474,6 +475,22 @@ void CArcDimensionData::StartArcCache(CCurve& self)
     BuildDimensionTextBlock(self, *this, TextPos, TextAngle, sizes, !IsAngular());
     DimLinePrims->RemoveAll();
     ExtLinePrims->RemoveAll();
+}
+
+void CArcDimensionData::MirrorArcAngles(const CPoint2D& a, const CPoint2D& b)
+{
+    double start = StartAngle, end = EndAngle;
+    CCurve::MirrorAngle(start, a, b);
+    CCurve::MirrorAngle(end, a, b);
+    NormalizeAngleInRange(start, 0.0, arcdim::kTwoPi);
+    NormalizeAngleInRange(end, 0.0, arcdim::kTwoPi);
+    std::swap(start, end);
+    while (start > end)
+        end += arcdim::kTwoPi;
+    StartAngle = start;
+    EndAngle = end;
+    CCurve::MirrorAngle(TextAngle, a, b);
+    NormalizeAngleInRange(TextAngle, 0.0, arcdim::kTwoPi);
 }
 
 void CArcDimensionData::WriteArcTail(CMemFile& file) const

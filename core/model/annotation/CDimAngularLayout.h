@@ -102,6 +102,9 @@ public:
     // The first steps of a cache build: the measure, the text box and the
     // texts, and empty line pieces.
     void StartArcCache(CCurve& self);
+    // The arc's angles and the text angle mirrored in the line through a and
+    // b; the arc still runs counter-clockwise from StartAngle to EndAngle.
+    void MirrorArcAngles(const CPoint2D& a, const CPoint2D& b);
     // The end of the stream both kinds share: split angles, text leader, text
     // angle and position, text and style. The reader is false on a short
     // stream or on values that are no numbers.

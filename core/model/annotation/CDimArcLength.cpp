@@ -161,18 +161,7 @@ void CArcLengthDimData::Mirror(CCurve& self, const CPoint2D& a, const CPoint2D& 
     AnchorCurveId = AnchorIndex = 0;
     CCurve::MirrorPoint(ArcCenter, a, b);
     CCurve::MirrorPoint(TextPos, a, b);
-    double start = StartAngle, end = EndAngle;
-    CCurve::MirrorAngle(start, a, b);
-    CCurve::MirrorAngle(end, a, b);
-    NormalizeAngleInRange(start, 0.0, kTwoPi);
-    NormalizeAngleInRange(end, 0.0, kTwoPi);
-    std::swap(start, end);
-    while (start > end)
-        end += kTwoPi;
-    StartAngle = start;
-    EndAngle = end;
-    CCurve::MirrorAngle(TextAngle, a, b);
-    NormalizeAngleInRange(TextAngle, 0.0, kTwoPi);
+    MirrorArcAngles(a, b);
     Rebuild(self, *this);
 }
 

@@ -1,7 +1,7 @@
 // The region booleans: regions selected at step 0, Enter runs the
 // operation; the result replaces the sources in one undo step.
 
-#include "tests/cad/commands/CommandTestHost.h"
+#include "tests/cad/commands/RegionTestSupport.h"
 
 #include "core/geometry/CPointList.h"
 #include "core/model/entities/CRegion.h"
@@ -14,36 +14,7 @@
 
 namespace {
 
-struct RegionCommandFixture : CommandFixture {
-    CCurve& AddSquare(double x, double y, double side)
-    {
-        CPointList p;
-        p.AddPoint(x, y);
-        p.AddPoint(x + side, y);
-        p.AddPoint(x + side, y + side);
-        p.AddPoint(x, y + side);
-        CCurve* c = Curves().AddNewCurve(nullptr);
-        EXPECT_TRUE(MakeRegionFromPoints(*c, p, true, false, false));
-        return *c;
-    }
-    std::vector<CCurve*> Regions()
-    {
-        std::vector<CCurve*> out;
-        for (int i = 0; i < Curves().GetSize(); ++i)
-            if (CCurve* c = Curves().GetAt(i); c && !c->IsErased() && c->GetKind() == CurveKind::Region)
-                out.push_back(c);
-        return out;
-    }
-    double TotalArea()
-    {
-        double area = 0.0;
-        for (CCurve* r : Regions()) {
-            area += CCurve::GetPathArea(r->GetPath(1), true);
-            for (int i = 0; i < GetIslandCount(*r); ++i)
-                area -= CCurve::GetPathArea(GetIsland(*r, i)->GetPath(1), true);
-        }
-        return area;
-    }
+struct RegionCommandFixture : RegionSquaresFixture {
     // The keyword, then the regions picked and Enter.
     void Run(const std::string& keyword, const std::vector<CCurve*>& picks)
     {
@@ -76,8 +47,8 @@ TEST(RegionCommands, BooleansOfTwoOverlappingSquares)
     for (const BooleanCase& c : cases) {
         SCOPED_TRACE(std::string(c.keyword) + " of " + std::to_string(c.picked));
         RegionCommandFixture f;
-        CCurve& a = f.AddSquare(0, 0, 10);
-        CCurve& b = f.AddSquare(5, 5, 10);
+        CCurve& a = f.AddSquareRegion(0, 0, 10);
+        CCurve& b = f.AddSquareRegion(5, 5, 10);
         f.drawing.ResetUndoStep();
         std::vector<CCurve*> picks{&a};
         if (c.picked == 2)
@@ -98,8 +69,8 @@ TEST(RegionCommands, BooleansOfTwoOverlappingSquares)
 TEST(RegionCommands, UndoOfUnionGivesBackTheSources)
 {
     RegionCommandFixture f;
-    CCurve& a = f.AddSquare(0, 0, 10);
-    CCurve& b = f.AddSquare(5, 5, 10);
+    CCurve& a = f.AddSquareRegion(0, 0, 10);
+    CCurve& b = f.AddSquareRegion(5, 5, 10);
     f.drawing.ResetUndoStep();
     f.Run("UNION", {&a, &b});
     ASSERT_EQ(f.Regions().size(), 1u);
@@ -112,8 +83,8 @@ TEST(RegionCommands, UndoOfUnionGivesBackTheSources)
 TEST(RegionCommands, IntersectOfDisjointRegionsLeavesNone)
 {
     RegionCommandFixture f;
-    CCurve& a = f.AddSquare(0, 0, 10);
-    CCurve& b = f.AddSquare(50, 0, 10);
+    CCurve& a = f.AddSquareRegion(0, 0, 10);
+    CCurve& b = f.AddSquareRegion(50, 0, 10);
     f.drawing.ResetUndoStep();
     f.Run("INTERSECT", {&a, &b});
     EXPECT_TRUE(f.PaneHas("Intersecated 2 regions to 0 region(s)")) << f.Text();
@@ -176,7 +147,7 @@ TEST(RegionCommands, DeleteTheOnlyIsland)
     for (const char* keyword : {"REGION_DI", "REGION_DIP"}) {
         SCOPED_TRACE(keyword);
         RegionCommandFixture f;
-        CCurve& r = f.AddSquare(0, 0, 100);
+        CCurve& r = f.AddSquareRegion(0, 0, 100);
         CPointList p;
         p.AddPoint(40, 40);
         p.AddPoint(60, 40);

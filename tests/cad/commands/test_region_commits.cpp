@@ -2,7 +2,7 @@
 // the change is one undo step with its caption, and that one undo gives back
 // the drawing as it was saved before the command.
 
-#include "tests/cad/commands/CommandTestHost.h"
+#include "tests/cad/commands/RegionTestSupport.h"
 
 #include "core/geometry/CPointList.h"
 #include "core/model/collection/UndoHistory.h"
@@ -22,29 +22,7 @@
 
 namespace {
 
-struct CommitFixture : CommandFixture {
-    CCurve& AddSquareRegion(double x, double y, double side)
-    {
-        CPointList p;
-        p.AddPoint(x, y);
-        p.AddPoint(x + side, y);
-        p.AddPoint(x + side, y + side);
-        p.AddPoint(x, y + side);
-        CCurve* c = Curves().AddNewCurve(nullptr);
-        EXPECT_TRUE(MakeRegionFromPoints(*c, p, true, false, false));
-        return *c;
-    }
-    CCurve& AddSquareOutline(double x, double y, double side)
-    {
-        CCurve* c = Curves().AddNewCurve(nullptr);
-        c->BeginPolyline(x, y);
-        c->AddPoint(x + side, y);
-        c->AddPoint(x + side, y + side);
-        c->AddPoint(x, y + side);
-        c->AddPoint(x, y);
-        return *c;
-    }
-};
+using CommitFixture = RegionSquaresFixture;
 
 struct CommitCase {
     const char* name;

@@ -52,6 +52,35 @@ CQVKCurves& Part(std::vector<std::unique_ptr<CQVKCurves>>& parts)
     return *parts.back();
 }
 
+// An L of a by b, its arms a third of each side thick.
+CPointList LShapePoints(double a, double b)
+{
+    CPointList l;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {a, 0.0}, {a, b / 3}, {a / 3, b / 3}, {a / 3, b}, {0.0, b}, {0.0, 0.0}})
+        l.AddPoint(x, y);
+    return l;
+}
+
+// A comb of a by b: a back along the bottom and teeth upwards, gaps as wide
+// as the teeth.
+CPointList CombPoints(double a, double b, int teeth)
+{
+    const double tooth = a / (2 * teeth - 1);
+    CPointList comb;
+    comb.AddPoint(0, 0);
+    comb.AddPoint(a, 0);
+    for (int t = teeth - 1; t >= 0; --t) {
+        comb.AddPoint((2 * t + 1) * tooth, b);
+        comb.AddPoint(2 * t * tooth, b);
+        if (t > 0) {
+            comb.AddPoint(2 * t * tooth, b / 4);
+            comb.AddPoint((2 * t - 1) * tooth, b / 4);
+        }
+    }
+    comb.AddPoint(0, 0);
+    return comb;
+}
+
 std::string Wkt(CCurve& c)
 {
     GEOSContextHandle_t h = ThreadGeosContext();
@@ -271,14 +300,7 @@ TEST(Nesting, RandomLayoutsHoldUnderShapely)
                 const double a = size(random), b = size(random);
                 switch (random() % 3) {
                 case 0: AddRegion(p, RectanglePoints(0, 0, a, b)); break;
-                case 1: {
-                    CPointList l;
-                    for (auto [x, y] :
-                         {std::pair{0.0, 0.0}, {a, 0.0}, {a, b / 3}, {a / 3, b / 3}, {a / 3, b}, {0.0, b}, {0.0, 0.0}})
-                        l.AddPoint(x, y);
-                    AddRegion(p, l);
-                    break;
-                }
+                case 1: AddRegion(p, LShapePoints(a, b)); break;
                 default: AddRegion(p, RectanglePoints(0, 0, a, b), {RectanglePoints(a / 4, b / 4, a / 2, b / 2)});
                 }
                 const int n = 1 + static_cast<int>(random() % 4);
@@ -512,14 +534,7 @@ TEST(Nesting, JumpingScanPlacesDistinctPartsAsTheScanOfEveryPlace)
         const double a = size(random), b = size(random);
         switch (k % 3) {
         case 0: AddRegion(p, RectanglePoints(0, 0, a, b)); break;
-        case 1: {
-            CPointList l;
-            for (auto [x, y] :
-                 {std::pair{0.0, 0.0}, {a, 0.0}, {a, b / 3}, {a / 3, b / 3}, {a / 3, b}, {0.0, b}, {0.0, 0.0}})
-                l.AddPoint(x, y);
-            AddRegion(p, l);
-            break;
-        }
+        case 1: AddRegion(p, LShapePoints(a, b)); break;
         default: AddRegion(p, RectanglePoints(0, 0, a, b), {RectanglePoints(a / 4, b / 4, a / 2, b / 2)});
         }
     }
@@ -568,33 +583,8 @@ TEST(Nesting, JumpingScanPlacesMixedPartsAsTheScanOfEveryPlace)
         const double a = big ? large(random) : small(random), b = big ? large(random) : small(random);
         switch (k % 5) {
         case 0: AddRegion(p, RectanglePoints(0, 0, a, b)); break;
-        case 1: {
-            CPointList l;
-            for (auto [x, y] :
-                 {std::pair{0.0, 0.0}, {a, 0.0}, {a, b / 3}, {a / 3, b / 3}, {a / 3, b}, {0.0, b}, {0.0, 0.0}})
-                l.AddPoint(x, y);
-            AddRegion(p, l);
-            break;
-        }
-        case 2: {
-            // A comb: a back along the bottom and teeth upwards, gaps as wide as the teeth.
-            const int teeth = 2 + k % 4;
-            const double tooth = a / (2 * teeth - 1);
-            CPointList comb;
-            comb.AddPoint(0, 0);
-            comb.AddPoint(a, 0);
-            for (int t = teeth - 1; t >= 0; --t) {
-                comb.AddPoint((2 * t + 1) * tooth, b);
-                comb.AddPoint(2 * t * tooth, b);
-                if (t > 0) {
-                    comb.AddPoint(2 * t * tooth, b / 4);
-                    comb.AddPoint((2 * t - 1) * tooth, b / 4);
-                }
-            }
-            comb.AddPoint(0, 0);
-            AddRegion(p, comb);
-            break;
-        }
+        case 1: AddRegion(p, LShapePoints(a, b)); break;
+        case 2: AddRegion(p, CombPoints(a, b, 2 + k % 4)); break;
         case 3:
             // Bars as long as the block (less the margins) or a little shorter.
             if (k % 2 == 0)
@@ -654,31 +644,8 @@ std::vector<std::unique_ptr<CQVKCurves>> DistinctParts(int count, unsigned seed)
         switch (k % 4) {
         case 0: AddRegion(p, RectanglePoints(0, 0, a, b)); break;
         case 1: AddRegion(p, RectanglePoints(0, 0, a, b), {RectanglePoints(a / 3, b / 5, a / 3, 3 * b / 5)}); break;
-        case 2: {
-            const int teeth = 2 + k % 3;
-            const double tooth = a / (2 * teeth - 1);
-            CPointList comb;
-            comb.AddPoint(0, 0);
-            comb.AddPoint(a, 0);
-            for (int t = teeth - 1; t >= 0; --t) {
-                comb.AddPoint((2 * t + 1) * tooth, b);
-                comb.AddPoint(2 * t * tooth, b);
-                if (t > 0) {
-                    comb.AddPoint(2 * t * tooth, b / 4);
-                    comb.AddPoint((2 * t - 1) * tooth, b / 4);
-                }
-            }
-            comb.AddPoint(0, 0);
-            AddRegion(p, comb);
-            break;
-        }
-        default: {
-            CPointList l;
-            for (auto [x, y] :
-                 {std::pair{0.0, 0.0}, {a, 0.0}, {a, b / 3}, {a / 3, b / 3}, {a / 3, b}, {0.0, b}, {0.0, 0.0}})
-                l.AddPoint(x, y);
-            AddRegion(p, l);
-        }
+        case 2: AddRegion(p, CombPoints(a, b, 2 + k % 3)); break;
+        default: AddRegion(p, LShapePoints(a, b));
         }
     }
     return parts;

@@ -10,6 +10,7 @@
 #include "mesh/CDati3DView.h"
 #include "platform/base/StringTable.h"
 #include "platform/base/ZipArchive.h"
+#include "tests/cam/parts3d/ArchiveRewrite.h"
 #include "tests/cam/parts3d/StackedShapes.h"
 #include "tests/support/TestSupport.h"
 
@@ -38,18 +39,7 @@ int FilesIn(const std::filesystem::path& folder)
     return n;
 }
 
-// Rewrites an archive through Python's zipfile: every entry of the original but
-// name, then name with the given bytes (a Python expression; names as given, even
-// unsafe ones).
-void RewriteArchive(const std::filesystem::path& from, const std::filesystem::path& to, const std::string& name,
-                    const std::string& pythonBytes)
-{
-    const std::string script = "import zipfile; src = zipfile.ZipFile('" + from.string() +
-                               "'); dst = zipfile.ZipFile('" + to.string() +
-                               "', 'w'); [dst.writestr(i, src.read(i)) for i in src.namelist() if i != '" + name +
-                               "']; dst.writestr('" + name + "', " + pythonBytes + "); dst.close()";
-    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"" + script + "\"").c_str()), 0);
-}
+using parts3d_test::RewriteArchive;
 
 }  // namespace
 

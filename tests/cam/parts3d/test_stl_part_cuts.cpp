@@ -3,6 +3,7 @@
 #include "cam/parts3d/CStlPart.h"
 #include "core/geometry/3d/CTransform3D.h"
 #include "mesh/CStlFile.h"
+#include "tests/mesh/MeshFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +17,7 @@
 
 namespace {
 
-void MakeTorus(CStlSolid& solid, double R, double r, int n, int m)
-{
-    solid.triangles.clear();
-    auto point = [&](int i, int j) {
-        const double u = 2 * std::numbers::pi * i / n;
-        const double v = 2 * std::numbers::pi * j / m;
-        return C3DPoint((R + r * std::cos(v)) * std::cos(u), (R + r * std::cos(v)) * std::sin(u), r + r * std::sin(v));
-    };
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < m; ++j) {
-            const C3DPoint a = point(i, j), b = point(i + 1, j), c = point(i + 1, j + 1), d = point(i, j + 1);
-            solid.triangles.AddTriangle(a, b, c);
-            solid.triangles.AddTriangle(a, c, d);
-        }
-    }
-    solid.Reset();
-}
+using mesh_test::MakeTorus;
 
 // The largest distance from any vertex of a to the path b (and back).
 double HausdorffToPolygon(const CPointList& a, const std::vector<std::pair<double, double>>& b)

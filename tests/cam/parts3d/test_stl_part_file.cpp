@@ -5,6 +5,7 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "platform/base/StringTable.h"
 #include "platform/base/ZipArchive.h"
+#include "tests/cam/parts3d/ArchiveRewrite.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,17 +42,7 @@ std::vector<std::string> EntryNames(const std::filesystem::path& path)
     return names;
 }
 
-// Rewrites an archive through Python's zipfile: entries from the original,
-// with one replaced or added (names as given, even unsafe ones).
-void RewriteArchive(const std::filesystem::path& from, const std::filesystem::path& to, const std::string& name,
-                    const std::string& pythonBytes)
-{
-    const std::string script = "import zipfile; src = zipfile.ZipFile('" + from.string() +
-                               "'); dst = zipfile.ZipFile('" + to.string() +
-                               "', 'w'); [dst.writestr(i, src.read(i)) for i in src.namelist() if i != '" + name +
-                               "']; dst.writestr('" + name + "', " + pythonBytes + "); dst.close()";
-    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"" + script + "\"").c_str()), 0);
-}
+using parts3d_test::RewriteArchive;
 
 }  // namespace
 

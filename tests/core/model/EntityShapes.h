@@ -73,6 +73,23 @@ inline std::unique_ptr<CCurve> Polyline(std::initializer_list<std::pair<double, 
     return c;
 }
 
+// Makes c the closed square of side s from its lower left corner (x, y),
+// counter-clockwise or clockwise.
+inline void SquarePath(CCurve& c, double x, double y, double s, bool clockwise = false)
+{
+    c.BeginPolyline(x, y);
+    if (clockwise) {
+        c.AddPoint(x, y + s);
+        c.AddPoint(x + s, y + s);
+        c.AddPoint(x + s, y);
+    } else {
+        c.AddPoint(x + s, y);
+        c.AddPoint(x + s, y + s);
+        c.AddPoint(x, y + s);
+    }
+    c.AddPoint(x, y);
+}
+
 // Closed counter-clockwise square with its lower left corner at (x, y).
 inline std::unique_ptr<CCurve> Square(double x, double y, double side)
 {

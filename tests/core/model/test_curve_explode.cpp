@@ -34,21 +34,6 @@ double SweepOf(CCurve& arc)
     return s.sweep;
 }
 
-void SquarePath(CCurve& c, double x, double y, double s, bool clockwise)
-{
-    c.BeginPolyline(x, y);
-    if (clockwise) {
-        c.AddPoint(x, y + s);
-        c.AddPoint(x + s, y + s);
-        c.AddPoint(x + s, y);
-    } else {
-        c.AddPoint(x + s, y);
-        c.AddPoint(x + s, y + s);
-        c.AddPoint(x, y + s);
-    }
-    c.AddPoint(x, y);
-}
-
 }  // namespace
 
 TEST_F(CurveExplode, WhichKindsExplode)

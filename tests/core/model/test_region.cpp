@@ -1,5 +1,6 @@
 // Regions: making them, their islands and checks, and their stored record.
 
+#include "EntityShapes.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CRegion.h"
@@ -20,34 +21,21 @@
 #include <numbers>
 #include <vector>
 
+using entity_test::SquarePath;
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-void Square(CCurve& c, double x, double y, double s, bool clockwise = false)
-{
-    c.BeginPolyline(x, y);
-    if (clockwise) {
-        c.AddPoint(x, y + s);
-        c.AddPoint(x + s, y + s);
-        c.AddPoint(x + s, y);
-    } else {
-        c.AddPoint(x + s, y);
-        c.AddPoint(x + s, y + s);
-        c.AddPoint(x, y + s);
-    }
-    c.AddPoint(x, y);
-}
 
 // A 100 x 100 square region with the given square islands (x, y, side).
 void SquareRegion(CCurve& r, std::initializer_list<std::array<double, 3>> islands)
 {
     CCurve outline(-1);
-    Square(outline, 0, 0, 100);
+    SquarePath(outline, 0, 0, 100);
     ASSERT_EQ(MakeRegion(r, outline, true, false, false), 1);
     for (const auto& s : islands) {
         CCurve island(-1);
-        Square(island, s[0], s[1], s[2]);
+        SquarePath(island, s[0], s[1], s[2]);
         ASSERT_EQ(AddIsland(r, island, false, false, false), 1);
     }
 }
@@ -144,7 +132,7 @@ TEST(Region, IslandChecksRefuseWhatBreaksTheRegion)
         CCurve r(1);
         SquareRegion(r, {{10, 10, 10}});
         CCurve island(-1);
-        Square(island, c.island[0], c.island[1], c.island[2]);
+        SquarePath(island, c.island[0], c.island[1], c.island[2]);
         EXPECT_EQ(AddIsland(r, island, true, false, false), c.accepted ? 1 : 0) << c.name;
         EXPECT_EQ(GetIslandCount(r), c.accepted ? 2 : 1) << c.name;
         // Without the check the island is taken as it is.
@@ -196,7 +184,7 @@ TEST(Region, ReferencePointOfARingLiesInItsLeftPart)
     EXPECT_EQ(IsPointInRegion(r, p), 1);
     // A new island makes it stale.
     CCurve island(-1);
-    Square(island, 2, 2, 5);
+    SquarePath(island, 2, 2, 5);
     ASSERT_EQ(AddIsland(r, island, true, false, false), 1);
     EXPECT_EQ(GetRegionData(r)->referencePoint.flag, RegionCentroidState::Stale);
 }
@@ -222,11 +210,11 @@ TEST(Region, RemovingAnIslandsFirstVertexKeepsItClosed)
 TEST(Region, OrientMakesOutlineCounterClockwiseAndIslandsClockwise)
 {
     CCurve outline(-1);
-    Square(outline, 0, 0, 100, true);
+    SquarePath(outline, 0, 0, 100, true);
     CCurve r(1);
     ASSERT_EQ(MakeRegion(r, outline, true, false, false), 1);
     CCurve island(-1);
-    Square(island, 10, 10, 10);
+    SquarePath(island, 10, 10, 10);
     ASSERT_EQ(AddIsland(r, island, true, false, false), 1);
     OrientRegion(r);
     EXPECT_FALSE(CCurve::IsPathClockwise(r.GetPath(1)));
@@ -275,7 +263,7 @@ TEST(Region, AppendedRegionsTakeTheCurrentHatchStyle)
     CQVKCurves source;
     CCurve* r = source.AddNewCurve(nullptr);
     CCurve outline(-1);
-    Square(outline, 0, 0, 10);
+    SquarePath(outline, 0, 0, 10);
     ASSERT_EQ(MakeRegion(*r, outline, true, false, false), 1);
     source.AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Line);
     CQVKCurves target;
@@ -297,7 +285,7 @@ void FilledRegion(CQVKCurves& c)
     ASSERT_EQ(MakeRegion(*r, circle, true, false, false), 1);
     for (double x : {20.0, 60.0}) {
         CCurve island(-1);
-        Square(island, x, 40, 15);
+        SquarePath(island, x, 40, 15);
         ASSERT_EQ(AddIsland(*r, island, true, false, false), 1);
     }
     SetFillColor(*r, 5);

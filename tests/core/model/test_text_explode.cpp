@@ -9,6 +9,7 @@
 #include "core/model/entities/TextLayout.h"
 #include "platform/gdi/FontService.h"
 #include "platform/gdi/FreeTypeOutlineService.h"
+#include "tests/support/FixtureTextFonts.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,28 +22,11 @@
 
 namespace {
 
-std::filesystem::path FontFixture()
-{
-    return TestDataFolder() / "fonts" / "DejaVuSans.ttf";
-}
-
-CFreeTypeFontService& Fonts()
-{
-    static CFreeTypeFontService service(false);
-    return service;
-}
-
-CFreeTypeOutlineService& Outlines()
-{
-    static CFreeTypeOutlineService service(false);
-    return service;
-}
-
 // Outer contours and holes of each character as the independent reader sees them.
 std::vector<std::pair<int, int>> ReferenceContours(const std::string& characters)
 {
     const std::string command = "/usr/bin/python3 '" + (TestDataFolder() / "fonts" / "glyph_contours.py").string() +
-                                "' '" + FontFixture().string() + "' '" + characters + "'";
+                                "' '" + FixtureFontFile().string() + "' '" + characters + "'";
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[128];
@@ -60,23 +44,12 @@ std::vector<std::pair<int, int>> ReferenceContours(const std::string& characters
 
 class TextExplode : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(Fonts().AddFontFile(FontFixture()));
-        ASSERT_TRUE(Outlines().AddFontFile(FontFixture()));
-    }
     void SetUp() override
     {
-        SetTextFontService(&Fonts());
-        SetTextOutlineService(&Outlines());
+        ASSERT_TRUE(m_fonts.ready);
         LengthTolerance = 1e-6;
     }
-    void TearDown() override
-    {
-        SetTextFontService(nullptr);
-        SetTextOutlineService(nullptr);
-        LengthTolerance = m_savedTolerance;
-    }
+    void TearDown() override { LengthTolerance = m_savedTolerance; }
 
     static void MakeTextEntity(CCurve& c, const std::string& content, double height = 10.0)
     {
@@ -93,6 +66,7 @@ protected:
     }
 
 private:
+    FixtureTextFonts m_fonts;
     double m_savedTolerance = LengthTolerance;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/base/Encoding.h"
 #include "platform/gdi/FreeTypeOutlineService.h"
 #include "platform/gdi/RecordingDevice.h"
+#include "tests/support/FixtureTextFonts.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,27 +29,14 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 const char* const kFace = "DejaVu Sans";
 
-std::filesystem::path FontFixture()
-{
-    return TestDataFolder() / "fonts" / "DejaVuSans.ttf";
-}
-
-// The fixture is the only font of both services: every face finds it.
 CFreeTypeFontService& Fonts()
 {
-    static CFreeTypeFontService service(false);
-    return service;
-}
-
-CFreeTypeOutlineService& Outlines()
-{
-    static CFreeTypeOutlineService service(false);
-    return service;
+    return FixtureTextFonts::Fonts();
 }
 
 FontMetricsReference ReadReference(const std::vector<std::string>& texts)
 {
-    return ReadFontMetricsReference(FontFixture(), texts);
+    return ReadFontMetricsReference(FixtureFontFile(), texts);
 }
 
 CTextStyle FixtureStyle()
@@ -72,23 +60,12 @@ Box BoxOf(CCurve& c)
 
 class TextLayoutTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(Fonts().AddFontFile(FontFixture()));
-        ASSERT_TRUE(Outlines().AddFontFile(FontFixture()));
-    }
     void SetUp() override
     {
-        SetTextFontService(&Fonts());
-        SetTextOutlineService(&Outlines());
+        ASSERT_TRUE(m_fonts.ready);
         LengthTolerance = 1e-6;
     }
-    void TearDown() override
-    {
-        SetTextFontService(nullptr);
-        SetTextOutlineService(nullptr);
-        LengthTolerance = savedTolerance;
-    }
+    void TearDown() override { LengthTolerance = savedTolerance; }
 
     static void MakeTextEntity(CCurve& c, const std::string& content, int32_t alignment, double height = 10.0,
                                CPoint2D at = CPoint2D(0.0, 0.0), double angle = 0.0, double width = 0.0)
@@ -105,6 +82,7 @@ protected:
         MakeText(c, p);
     }
 
+    FixtureTextFonts m_fonts;
     double savedTolerance = LengthTolerance;
 };
 

@@ -8,35 +8,14 @@
 #include <string>
 
 #include "exchange/dxf/DxfDatabase.h"
+#include "tests/core/geometry/path/dxf/test_dxf_support.h"
 
 namespace dxfx {
 
-inline bool run_python(const std::string& args, std::string* output)
-{
-    FILE* pipe = popen(("/usr/bin/python3 " + args + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return false;
-    char buf[4096];
-    output->clear();
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        output->append(buf, n);
-    return pclose(pipe) == 0;
-}
-
-inline bool have_ezdxf()
-{
-    std::string out;
-    return std::filesystem::exists("/usr/bin/python3") && run_python("-c 'import ezdxf'", &out);
-}
-
-inline std::string quote(const std::filesystem::path& p)
-{
-    std::string s = "'";
-    for (char c : p.string())
-        s += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return s + "'";
-}
+// Python, ezdxf and quoting as the path library's DXF tests have them.
+using dxftest::have_ezdxf;
+using dxftest::quote;
+using dxftest::run_python;
 
 // The text with every line end (CR LF, LF or CR) made the given one.
 inline std::string WithLineEnds(const std::string& text, const char* end)

@@ -2,6 +2,7 @@
 // What the STL tool tests share: solids written as files, the scripted unit
 // question, and the independent readers' figures.
 
+#include "tests/mesh/OutsideMeshReaders.h"
 #include "mesh/CStlFile.h"
 #include "mesh/tools/CStlSettings.h"
 
@@ -21,6 +22,10 @@
 #include <vector>
 
 namespace tools_test {
+
+using mesh_test::AdmeshFigure;
+using mesh_test::HaveAdmesh;
+using mesh_test::HavePythonStl;
 
 namespace fs = std::filesystem;
 
@@ -107,26 +112,6 @@ inline fs::path WriteTextBoxes(const std::string& name, const std::vector<std::a
     const fs::path path = TestHome() / name;
     WriteBytes(path, out.str());
     return path;
-}
-
-inline bool HaveAdmesh()
-{
-    return std::system("command -v admesh >/dev/null 2>&1") == 0;
-}
-
-inline bool HavePythonStl()
-{
-    return std::system("/usr/bin/python3 -c 'import stl' >/dev/null 2>&1") == 0;
-}
-
-// admesh's first figure after a label ("Number of facets").
-inline int AdmeshFigure(const std::string& report, const std::string& label)
-{
-    const std::size_t at = report.find(label);
-    if (at == std::string::npos)
-        return -1;
-    const std::size_t digit = report.find_first_of("0123456789", report.find(':', at));
-    return digit == std::string::npos ? -1 : std::stoi(report.substr(digit));
 }
 
 inline std::string Admesh(const fs::path& path, const std::string& options)

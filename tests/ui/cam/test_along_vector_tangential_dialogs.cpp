@@ -12,6 +12,7 @@
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Folders.h"
+#include "tests/support/DialogControls.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/CDialAlongVectorCut.h"
 #include "ui/cam/CDialTangentialCut.h"
@@ -62,29 +63,9 @@ protected:
     CCurve m_profile{-1};
 };
 
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
-
-void Type(QWidget& dialog, int id, const QString& text)
-{
-    auto* line = Control<QLineEdit>(dialog, id);
-    ASSERT_NE(line, nullptr) << id;
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClicks(line, text);
-}
-
-void Click(QWidget& dialog, int id)
-{
-    QWidget* w = Control(dialog, id);
-    ASSERT_NE(w, nullptr) << id;
-    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << id;
-    const bool box = qobject_cast<QCheckBox*>(w) != nullptr;
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, box ? QPoint(8, w->height() / 2) : w->rect().center());
-}
+using dialog_test::ClickControl;
+using dialog_test::Control;
+using dialog_test::Type;
 
 CPoint2D Start(CCurve& c)
 {
@@ -104,12 +85,12 @@ TEST_F(AlongVectorTangentialDialogs, AlongVectorScaleIsClampedAndEachOpeningStar
         EXPECT_EQ(Control<QLabel>(*d, 1196)->text(), "Minimal foam block size = 51 mm x 21 mm");
         for (const auto& [typed, shown] : cases) {
             Type(*d, 2260, typed);
-            Click(*d, 2250);
+            ClickControl(*d, 2250);
             EXPECT_EQ(Control<QLineEdit>(*d, 2260)->text(), shown) << typed.toStdString();
         }
         // Half size: the text counts the vector.
         EXPECT_EQ(Control<QLabel>(*d, 1196)->text(), "Minimal foam block size = 26 mm x 11 mm");
-        Click(*d, 2);
+        ClickControl(*d, 2);
         EXPECT_FALSE(d->isVisible());
     }
     EXPECT_EQ(IniFilePath().IniReadDouble("AlongVectorCut", "Scale", 0), 0.5);
@@ -124,14 +105,14 @@ TEST_F(AlongVectorTangentialDialogs, AlongVectorEnablesEditsByTheirSwitchesAndPa
     EXPECT_TRUE(Control(*d, 2248)->isEnabled());
     for (int id : {2258, 1917, 1918, 1919})
         EXPECT_FALSE(Control(*d, id)->isEnabled()) << id;
-    Click(*d, 1141);
+    ClickControl(*d, 1141);
     EXPECT_TRUE(Control(*d, 2245)->isEnabled());
-    Click(*d, 1142);
+    ClickControl(*d, 1142);
     EXPECT_FALSE(Control(*d, 2248)->isEnabled());
     EXPECT_FALSE(Control(*d, 2249)->isEnabled());
     // Invert counts at the next creation: the cut starts at the far end, a half kerf aside.
-    Click(*d, 2330);
-    Click(*d, 2250);
+    ClickControl(*d, 2330);
+    ClickControl(*d, 2250);
     for (int id : {2258, 1917, 1918, 1919})
         EXPECT_TRUE(Control(*d, id)->isEnabled()) << id;
     CCurve& path = *d->Logic().Engine().GetPath().GetAt(0);
@@ -157,14 +138,14 @@ TEST_F(AlongVectorTangentialDialogs, AlongVectorWritesTheControllerFileOfTheSele
 {
     IniFilePath().IniWriteInt("FoamCuttingWizard", "IndController", 2);
     auto d = OpenAlongVector();
-    Click(*d, 2250);
+    ClickControl(*d, 2250);
     const fs::path file = TestHome() / "along.nc";
     std::string proposed;
     d->chooseSaveFile = [&](const std::string& p, const std::string&) {
         proposed = p;
         return file.string();
     };
-    Click(*d, 1918);
+    ClickControl(*d, 1918);
     EXPECT_TRUE(fs::exists(file));
     EXPECT_EQ(fs::path(proposed).filename(), "Untitled.nc");
     EXPECT_EQ(IniFilePath().IniReadInt("FoamCuttingWizard", "IndController", -1), 2);
@@ -187,7 +168,7 @@ TEST_F(AlongVectorTangentialDialogs, TangentialOpensOnTheStoredArcWithItsBlockAn
     Type(d, 2252, "180");
     Type(d, 2253, "0");
     EXPECT_EQ(Control<QPushButton>(d, 1028)->text(), "Create Elliptical arc Path");
-    Click(d, 1028);
+    ClickControl(d, 1028);
     EXPECT_LT(PointDistance(Start(d.Logic().Path()), CPoint2D(40, 10)), 1e-6);
     // Clockwise, the right arm lies inside the arc: 250 is more than the radius.
     Type(d, 2257, "250");
@@ -197,7 +178,7 @@ TEST_F(AlongVectorTangentialDialogs, TangentialOpensOnTheStoredArcWithItsBlockAn
     EXPECT_EQ(status->TextColor(), QColor(255, 0, 0));
     Type(d, 2256, "0");
     Type(d, 2257, "0");
-    Click(d, 1234);
+    ClickControl(d, 1234);
     EXPECT_EQ(status->text(), "");
     EXPECT_EQ(IniFilePath().IniReadDouble("TangentialCut", "ArmLeftMM", -1), 0.0);
 }
@@ -210,14 +191,14 @@ TEST_F(AlongVectorTangentialDialogs, TangentialNullArcKeepsThePathAndEscapeKeeps
     Type(d, 2250, "0");
     Type(d, 2251, "0");
     TestReporter().messages.clear();
-    Click(d, 1028);
+    ClickControl(d, 1028);
     ASSERT_EQ(TestReporter().messages.size(), 1u);
     EXPECT_EQ(TestReporter().messages[0].id, 64690);
     EXPECT_LT(PointDistance(Start(d.Logic().Path()), before), 1e-12);
     EXPECT_TRUE(Control(d, 1246)->isEnabled());
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_TRUE(d.isVisible());
-    Click(d, 2);
+    ClickControl(d, 2);
     EXPECT_FALSE(d.isVisible());
 }
 
@@ -229,14 +210,14 @@ TEST_F(AlongVectorTangentialDialogs, TangentialCreateGCodeWritesTheChosenFile)
     fs::create_directories(file.parent_path());
     TestReporter().chosenSaveFile = file.string();
     TestReporter().proposedSaveFiles.clear();
-    Click(d, 1246);
+    ClickControl(d, 1246);
     ASSERT_EQ(TestReporter().proposedSaveFiles.size(), 1u);
     EXPECT_EQ(fs::path(TestReporter().proposedSaveFiles[0]).filename(), "Path.nc");
     ASSERT_TRUE(fs::exists(file));
     EXPECT_NE(ReadBytes(file).find("A180.0"), std::string::npos);
     // The next proposal is in the folder chosen last.
     TestReporter().chosenSaveFile.clear();
-    Click(d, 1246);
+    ClickControl(d, 1246);
     ASSERT_EQ(TestReporter().proposedSaveFiles.size(), 2u);
     EXPECT_EQ(fs::path(TestReporter().proposedSaveFiles[1]).parent_path(), file.parent_path());
     TestReporter().chosenSaveFile.clear();
@@ -260,7 +241,7 @@ TEST_F(AlongVectorTangentialDialogs, TangentialLoadsAPathFromAFileAndKeepsItOnCa
         Show(d);
         Type(d, 2256, "0");
         Type(d, 2257, "0");
-        Click(d, 1029);
+        ClickControl(d, 1029);
         // Without arms the block just holds the L, from the offset.
         CCurve& path = d.Logic().Path();
         EXPECT_FALSE(path.IsClosed());
@@ -269,7 +250,7 @@ TEST_F(AlongVectorTangentialDialogs, TangentialLoadsAPathFromAFileAndKeepsItOnCa
         EXPECT_EQ(Control<QLabel>(d, 1197)->text(), "");
         // A cancelled file dialog changes nothing.
         cancel = true;
-        Click(d, 1029);
+        ClickControl(d, 1029);
         EXPECT_LT(PointDistance(Start(d.Logic().Path()), CPoint2D(10, 10)), 1e-6);
         EXPECT_EQ(Control<QLabel>(d, 1196)->text(), "Minimal Foam size: dx = 50 mm - dy = 20 mm");
     }

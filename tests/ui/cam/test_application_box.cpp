@@ -8,6 +8,7 @@
 #include "core/settings/COpzioni.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "platform/base/Folders.h"
+#include "tests/support/DialogControls.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/CDialAlongVectorCut.h"
 
@@ -20,11 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
+using dialog_test::Control;
 
 void Click(QWidget& dialog, int id)
 {

@@ -11,6 +11,7 @@
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Folders.h"
+#include "tests/support/DialogControls.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/CutSettingsDialogs.h"
 #include "ui/cam/CuttingExportMenu.h"
@@ -53,11 +54,7 @@ protected:
     }
 };
 
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
+using dialog_test::Control;
 
 // Replaces the text of an edit by typing, as the user does.
 void Type(QWidget* edit, const QString& text)

@@ -12,6 +12,7 @@
 #include "core/settings/COpzioni.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "platform/base/Folders.h"
+#include "tests/support/DialogControls.h"
 #include "tests/support/SettledLayout.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/CDialSimpleCut.h"
@@ -29,11 +30,7 @@
 
 namespace {
 
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
+using dialog_test::Control;
 
 // A 100 x 100 square with a hole of radius 30 in its middle, the hole made
 // of two half circles.

@@ -14,6 +14,8 @@
 #include "tests/cam/hotwire/HotwireFixtures.h"
 #include "tests/support/FixtureTextFonts.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/views/previews/PreviewInput.h"
+#include "tests/ui/cam/FoamWizardInput.h"
 #include "ui/cam/CDialCutText.h"
 #include "ui/cam/CWizardFoamCutting.h"
 #include "ui/cam/CWizardFoamCuttingPage3.h"
@@ -35,11 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class W = QWidget>
-W* Control(QWidget& page, int id)
-{
-    return page.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
+using dialog_test::Control;
 
 void Click(QWidget& page, int id)
 {
@@ -49,37 +47,10 @@ void Click(QWidget& page, int id)
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
 }
 
-void Type(QWidget& page, int id, const QString& text)
-{
-    auto* edit = Control<QLineEdit>(page, id);
-    ASSERT_NE(edit, nullptr) << id;
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
+using foam_wizard_test::SheetButton;
+using foam_wizard_test::Type;
 
-void SheetButton(CWizardFoamCuttingSheet& sheet, int id)
-{
-    QPushButton* b = sheet.Button(id);
-    ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << id;
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-// Picks a marker of the preview and drops it at a world point, as the user does.
-void DragMarker(CChildCadViewer2& preview, const CPoint2D& from, const CPoint2D& to)
-{
-    // The preview fits itself once it has its size.
-    QTest::qWait(50);
-    const QPoint a = preview.WorldToClient(from);
-    const QPoint b = preview.WorldToClient(to);
-    QWidget* port = preview.viewport();
-    QTest::mouseMove(port, a);
-    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, a);
-    QTest::mouseMove(port, b);
-    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, b);
-}
+using preview_test::DragMarker;
 
 class FoamWizardDialog : public testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Folders.h"
+#include "tests/support/DialogControls.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/CDialSimpleCut.h"
 #include "ui/cam/SmartRegionsDialogs.h"
@@ -52,20 +53,8 @@ protected:
     CCadDrawing m_parts;
 };
 
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
-
-void Type(QWidget& dialog, int id, const QString& text)
-{
-    auto* line = Control<QLineEdit>(dialog, id);
-    ASSERT_NE(line, nullptr) << id;
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClicks(line, text);
-}
+using dialog_test::Control;
+using dialog_test::Type;
 
 void Click(QWidget& dialog, int id)
 {

@@ -9,6 +9,7 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 
+#include "tests/support/DialogControls.h"
 #include "tests/support/SettledLayout.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetInput.h"
@@ -30,11 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
+using dialog_test::Control;
 
 void Click(QWidget& dialog, int id)
 {

@@ -6,6 +6,7 @@
 #include "ui/views/previews/CChildCadViewer.h"
 #include "cam/parts3d/CStlPart.h"
 
+#include "tests/support/DialogControls.h"
 #include "tests/support/SettledLayout.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetInput.h"
@@ -32,11 +33,7 @@ namespace {
 
 constexpr double kTol = 1e-6;
 
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
+using dialog_test::Control;
 
 void Click(QWidget& dialog, int id)
 {

@@ -15,6 +15,7 @@
 #include "core/settings/IniFilePath.h"
 #include "mesh/CDati3DView.h"
 
+#include "tests/support/DialogControls.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/SettledLayout.h"
 #include "tests/support/TestSupport.h"
@@ -48,11 +49,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
+using dialog_test::Control;
 
 void Click(QWidget& dialog, int id)
 {

@@ -13,6 +13,7 @@
 #include "core/settings/IniFilePath.h"
 
 #include "tests/cam/parts3d/PartShapes.h"
+#include "tests/support/DialogControls.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/SettledLayout.h"
 #include "tests/support/TestSupport.h"
@@ -38,11 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace parts3d_test;
 
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
+using dialog_test::Control;
 
 void Click(QWidget* w)
 {

@@ -12,6 +12,7 @@
 #include "core/settings/COpzioni.h"
 
 #include "tests/cam/parts3d/PartShapes.h"
+#include "tests/support/DialogControls.h"
 #include "tests/support/SettledLayout.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetInput.h"
@@ -43,11 +44,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace parts3d_test;
 
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
+using dialog_test::Control;
 
 void Click(QWidget& dialog, int id)
 {

@@ -19,6 +19,7 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/settings/IniFilePath.h"
 
+#include "tests/support/DialogControls.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/SettledLayout.h"
 #include "tests/support/TestSupport.h"
@@ -49,11 +50,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
+using dialog_test::Control;
 
 void Click(QWidget& dialog, int id)
 {

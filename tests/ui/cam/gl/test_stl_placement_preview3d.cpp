@@ -8,6 +8,7 @@
 #include "mesh/C3DSceneObjects.h"
 #include "mesh/CDati3DView.h"
 
+#include "tests/support/DialogControls.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WidgetInput.h"
 #include "ui/cam/C3DPreviewWnd.h"
@@ -23,11 +24,7 @@
 
 namespace {
 
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
+using dialog_test::Control;
 
 void ClickAt(QWidget* w, QPoint at)
 {
