@@ -181,6 +181,19 @@ bool CCuttingPath::FindPathElementAt(const CPoint2D& a, int& element, int& segme
     element = -1;
     double best = 1e30;
     const int n = m_rawPath.GetSize();
+    // Projects A on element i: the nearer projection wins, ties to the first element.
+    const auto project = [&](int i) {
+        const std::optional<PathProjection> p = ProjectPointNearVertex(*m_rawPath.GetAt(i), a.x, a.y, nullptr, 0.0);
+        if (!p)
+            return;
+        const double d = PointDistance(CPoint2D(p->x, p->y), a);
+        if (d < best || (d == best && i < element)) {
+            best = d;
+            element = i;
+            segment = p->segment;
+            param = p->param;
+        }
+    };
     if (m_pathIndexWanted && !m_pathIndex) {
         std::vector<PathElementIndex::Element> elements;
         for (int i = 0; i < n; ++i)
@@ -198,16 +211,7 @@ bool CCuttingPath::FindPathElementAt(const CPoint2D& a, int& element, int& segme
             return true;
         }
         m_pathIndex->VisitNear(a, best, kBoxRoom, [&](int i) {
-            const std::optional<PathProjection> p = ProjectPointNearVertex(*m_rawPath.GetAt(i), a.x, a.y, nullptr, 0.0);
-            if (p) {
-                const double d = PointDistance(CPoint2D(p->x, p->y), a);
-                if (d < best || (d == best && i < element)) {
-                    best = d;
-                    element = i;
-                    segment = p->segment;
-                    param = p->param;
-                }
-            }
+            project(i);
             return best;
         });
         return element >= 0;
@@ -253,31 +257,10 @@ bool CCuttingPath::FindPathElementAt(const CPoint2D& a, int& element, int& segme
                 nearestBox = i;
             continue;
         }
-        const std::optional<PathProjection> p = ProjectPointNearVertex(c, a.x, a.y, nullptr, 0.0);
-        if (!p)
-            continue;
-        const double d = PointDistance(CPoint2D(p->x, p->y), a);
-        if (d < best) {
-            best = d;
-            element = i;
-            segment = p->segment;
-            param = p->param;
-        }
+        project(i);
     }
     if (!pruned || nearestBox < 0)
         return element >= 0;
-    const auto project = [&](int i) {
-        const std::optional<PathProjection> p = ProjectPointNearVertex(*m_rawPath.GetAt(i), a.x, a.y, nullptr, 0.0);
-        if (!p)
-            return;
-        const double d = PointDistance(CPoint2D(p->x, p->y), a);
-        if (d < best || (d == best && i < element)) {
-            best = d;
-            element = i;
-            segment = p->segment;
-            param = p->param;
-        }
-    };
     project(nearestBox);
     for (int i = 0; i < n; ++i) {
         const double box = boxDistance[static_cast<std::size_t>(i)];
