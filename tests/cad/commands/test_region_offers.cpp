@@ -1,12 +1,9 @@
 // The smart region offers after a drawn polyline and after an import, with
 // the question box's answers scripted.
 
-#include "tests/cad/commands/CommandTestHost.h"
+#include "tests/cad/commands/RegionTestSupport.h"
 
 #include "cad/commands/region/RegionOffers.h"
-
-#include "core/geometry/CPointList.h"
-#include "core/model/entities/CRegion.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +16,7 @@ constexpr int kQuestionOnlyRegions = 64722;
 constexpr int kQuestionIsland = 64724;
 constexpr int kQuestionRegion = 64725;
 
-struct OfferFixture : CommandFixture {
+struct OfferFixture : RegionSquaresFixture {
     OfferFixture() { TestReporter().answers.clear(); }
     ~OfferFixture() { TestReporter().answers.clear(); }
     // A closed square polyline drawn as the polyline command inserts it.
@@ -34,17 +31,6 @@ struct OfferFixture : CommandFixture {
         if (inserted)
             OfferRegionForLastEntity(*core);  // as a drawn polyline gets it
         return inserted;
-    }
-    CCurve& AddRegion(double x, double y, double side)
-    {
-        CPointList p;
-        p.AddPoint(x, y);
-        p.AddPoint(x + side, y);
-        p.AddPoint(x + side, y + side);
-        p.AddPoint(x, y + side);
-        CCurve* c = Curves().AddNewCurve(nullptr);
-        EXPECT_TRUE(MakeRegionFromPoints(*c, p, true, false, false));
-        return *c;
     }
     int Live(int16_t kind)
     {
@@ -92,7 +78,7 @@ TEST(RegionOffers, ClosedPolylineInARegionBecomesItsIsland)
 {
     OfferFixture f;
     f.options.SmartRegionTipoIsola = 2;
-    CCurve& region = f.AddRegion(0, 0, 100);
+    CCurve& region = f.AddSquareRegion(0, 0, 100);
     f.drawing.ResetUndoStep();
     ASSERT_EQ(f.DrawSquare(40, 40, 20), 1);
     EXPECT_TRUE(f.MessageIds().empty());
@@ -113,7 +99,7 @@ TEST(RegionOffers, ClosedPolylineInARegionBecomesItsIsland)
 TEST(RegionOffers, NoToTheIslandAsksTheRegionQuestion)
 {
     OfferFixture f;
-    CCurve& region = f.AddRegion(0, 0, 100);
+    CCurve& region = f.AddSquareRegion(0, 0, 100);
     f.drawing.ResetUndoStep();
     TestReporter().answers = {false, true};
     ASSERT_EQ(f.DrawSquare(40, 40, 20), 1);
