@@ -1454,18 +1454,6 @@ bool point_in_box(const PathBox& box, const PathPoint& p, double margin)
 // through a box index.
 constexpr std::size_t kNestIndexThreshold = 32;
 
-// The start point lies geometrically inside the chain (the material test
-// read through the chain's orientation).
-bool start_inside(const ChainSortRecord& y, const PathPoint& p)
-{
-    const double margin = path_tol_point() + 100.0 * path_tol_base();
-    if (!point_in_box(y.chain->box, p, margin))
-        return false;
-    // The record's orientation is the chain's: the material test read back
-    // through it is the geometric test.
-    return path_chain_point_inside_geometric(y.chain, p) == PATH_INSIDE;
-}
-
 // Edge middles a chain whose start lies on an outer chain offers before it
 // is taken for a hole.
 constexpr int32_t kBoundaryProbes = 16;
@@ -1500,6 +1488,24 @@ int32_t side_past_start(const PathChain* outer, bool positive, const PathChain* 
             return side;
     }
     return PATH_ON_BOUNDARY;
+}
+
+// The chain whose start is `p` lies geometrically inside the record's chain
+// (the material test read through the chain's orientation): its start does,
+// or, where its start lies on the record's chain (a cell of a grid whose
+// corners touch the cells round it, the cell itself left out), the middle
+// of its first edge off that chain does.
+bool start_inside(const ChainSortRecord& y, const PathChain* chain, const PathPoint& p)
+{
+    const double margin = path_tol_point() + 100.0 * path_tol_base();
+    if (!point_in_box(y.chain->box, p, margin))
+        return false;
+    // The record's orientation is the chain's: the material test read back
+    // through it is the geometric test.
+    const int32_t side = path_chain_point_inside_geometric(y.chain, p);
+    if (side != PATH_ON_BOUNDARY)
+        return side == PATH_INSIDE;
+    return side_past_start(y.chain, true, chain) == PATH_INSIDE;
 }
 
 }  // namespace
@@ -2030,12 +2036,12 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
                     nest_index.query(PathBox{p.x, p.y, p.x, p.y}, &nest_candidates);
                     for (std::size_t k = 0; k < nest_candidates.size() && top; ++k) {
                         const auto j = static_cast<std::size_t>(nest_candidates[k]);
-                        if (j != i && start_inside(records[j], p))
+                        if (j != i && start_inside(records[j], records[i].chain, p))
                             top = false;
                     }
                 } else {
                     for (std::size_t j = 0; j < records.size() && top; ++j) {
-                        if (j != i && start_inside(records[j], p))
+                        if (j != i && start_inside(records[j], records[i].chain, p))
                             top = false;
                     }
                 }

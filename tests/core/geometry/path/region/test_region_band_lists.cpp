@@ -250,6 +250,57 @@ TEST_F(RegionBandListTest, FewTouchingBandsAgreeWithGeos)
     }
 }
 
+// Cells of a grid (0.5 x 0.25, sharing edges), by their lower left and upper
+// right corners.
+struct Cell {
+    double x0, y0, x1, y1;
+};
+
+std::vector<Band> cell_bands(const std::vector<Cell>& cells)
+{
+    std::vector<Band> bands;
+    for (const Cell& c : cells)
+        bands.push_back(Band::sides({{c.x0, c.y0}, {c.x1, c.y0}, {c.x1, c.y1}, {c.x0, c.y1}}));
+    return bands;
+}
+
+TEST_F(RegionBandListTest, CellsRoundALeftOutCellTakenAwayAgreeWithGeos)
+{
+    // Cells of a grid whose corners touch round a cell left out, taken away
+    // from a rectangle round them at once. The last cell taken away closes
+    // the cell left out: its outline starts at a corner it shares with the
+    // hole round the cells, and the nesting of the chaining read that start
+    // (on the hole) as lying outside it, took the cell left out for a
+    // second hole of the rectangle and so took its area away too.
+    Geos geos;
+    struct Case {
+        const char* name;
+        std::vector<Cell> cells;
+    };
+    const Case cases[] = {
+        {"four cells round one", {{7.5, 0.75, 8, 1}, {8, 0.5, 8.5, 0.75}, {8, 1, 8.5, 1.25}, {8.5, 0.75, 9, 1}}},
+        {"the four cells the other way round",
+         {{8.5, 0.75, 9, 1}, {8, 1, 8.5, 1.25}, {8, 0.5, 8.5, 0.75}, {7.5, 0.75, 8, 1}}},
+        {"eleven cells round a pocket of seven",
+         {{8, 0.5, 8.5, 0.75},
+          {8.5, 0.25, 9, 0.5},
+          {8.5, 0.75, 9, 1},
+          {8.5, 1, 9, 1.25},
+          {9, 0, 9.5, 0.25},
+          {9, 1.25, 9.5, 1.5},
+          {9.5, 0.25, 10, 0.5},
+          {9.5, 0.5, 10, 0.75},
+          {9.5, 1.25, 10, 1.5},
+          {10, 0.75, 10.5, 1},
+          {10, 1, 10.5, 1.25}}},
+    };
+    for (const Case& c : cases) {
+        const RegionList cells{regions_of(cell_bands(c.cells))};
+        const RegionPtr from = box_round(cells.list, 0.5);
+        expect_list_booleans_like_geos(geos, cells.list, from.get(), AlsoUnited::No, c.name);
+    }
+}
+
 // Distances drawn from a few parts of the feature, one for each edge.
 std::vector<double> distances_per_edge(std::mt19937& rng, std::size_t n, double feature)
 {
@@ -399,7 +450,9 @@ TEST_F(RegionBandListTest, ListsOfManyTouchingBandsAgreeWithGeos)
             expect_list_booleans_like_geos(geos, b.bands.list, b.inside.get(), AlsoUnited::OneAtATime, what);
         }
         const RegionList cells{regions_of(cells_and_corners(rng, 24, 8))};
-        expect_list_booleans_like_geos(geos, cells.list, nullptr, AlsoUnited::No, "cells seed " + std::to_string(seed));
+        const RegionPtr from = box_round(cells.list, 0.5);
+        expect_list_booleans_like_geos(geos, cells.list, from.get(), AlsoUnited::No,
+                                       "cells seed " + std::to_string(seed));
     }
 }
 
