@@ -1000,6 +1000,13 @@ private:
         if (!(std::hypot(d.x, d.y) > 0.0))
             return false;
         r->angle = std::atan2(d.y, d.x);
+        // The angles run from just past -pi to just past pi: a path leaving
+        // along the negative x axis reads as pi whichever side of the axis
+        // the rounding of its tangent put it (a round end touching a band's
+        // top side, the tangent at its far end turned round), and ties with
+        // the others leaving there, as its bend then orders them.
+        if (r->angle < kTangentTie - std::numbers::pi)
+            r->angle += 2.0 * std::numbers::pi;
         r->length = path_length(path);
         if (!path_point_at_param(path, param_from(path, at_start, kBendFraction), &r->near))
             return false;

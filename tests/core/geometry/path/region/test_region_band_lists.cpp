@@ -250,6 +250,12 @@ TEST_F(RegionBandListTest, FewTouchingBandsAgreeWithGeos)
     }
 }
 
+// An axis-aligned rectangle, by its lower left and upper right corners.
+Band rectangle(double x0, double y0, double x1, double y1)
+{
+    return Band::sides({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
 // Cells of a grid (0.5 x 0.25, sharing edges), by their lower left and upper
 // right corners.
 struct Cell {
@@ -260,7 +266,7 @@ std::vector<Band> cell_bands(const std::vector<Cell>& cells)
 {
     std::vector<Band> bands;
     for (const Cell& c : cells)
-        bands.push_back(Band::sides({{c.x0, c.y0}, {c.x1, c.y0}, {c.x1, c.y1}, {c.x0, c.y1}}));
+        bands.push_back(rectangle(c.x0, c.y0, c.x1, c.y1));
     return bands;
 }
 
@@ -299,6 +305,58 @@ TEST_F(RegionBandListTest, CellsRoundALeftOutCellTakenAwayAgreeWithGeos)
         const RegionPtr from = box_round(cells.list, 0.5);
         expect_list_booleans_like_geos(geos, cells.list, from.get(), AlsoUnited::No, c.name);
     }
+}
+
+TEST_F(RegionBandListTest, RoundEndsTouchingASideAtOnePointAgreeWithGeos)
+{
+    // Bands of the outward offset of a comb: round ends of radius 0.5 at
+    // the joints of the teeth's feet, whose lowest points touch the top side
+    // of the band along the bar. Four pieces of the union meet at each such
+    // point, two of them leaving it along the negative x axis: the one the
+    // rounding of its tangent put just past -pi was ordered away from the
+    // other, across the whole turn, and the junction rule paired the pieces
+    // round the wrong sectors (the two round ends, which cross, came back as
+    // a hole of the bar). The same bands mirrored below the bar, which came
+    // back right, stay right.
+    Geos geos;
+    struct Case {
+        const char* name;
+        std::vector<Band> bands;
+    };
+    const Case cases[] = {
+        {"two round ends crossing, each touching the bar's top",
+         {rectangle(0, -0.5, 16.850000000000001, 0.5), Band::round({14.500000000000002, 1}, 0.5),
+          Band::round({13.950000000000001, 1}, 0.5)}},
+        {"two round ends crossing, each touching the bar's bottom",
+         {rectangle(0, -0.5, 16.850000000000001, 0.5), Band::round({14.500000000000002, -1}, 0.5),
+          Band::round({13.950000000000001, -1}, 0.5)}},
+    };
+    for (const Case& c : cases) {
+        const RegionList bands{regions_of(c.bands)};
+        const RegionPtr from = box_round(bands.list, 0.5);
+        expect_list_booleans_like_geos(geos, bands.list, from.get(), AlsoUnited::No, c.name);
+    }
+}
+
+TEST_F(RegionBandListTest, DISABLED_RoundEndClosingAPocketAtOnePointAgreesWithGeos)
+{
+    // Still wrong (the outward bands of the comb at one draw of distances):
+    // the round end touches the bar's top side at the corner of a pocket
+    // the bands close. Its pieces end a few units of the last place from
+    // the side's, so the chaining of the many pieces, through its index of
+    // ends, takes the side's pieces as meeting exactly, does not ask the
+    // junction rule there and does not split the chain that passes the
+    // point twice: the pocket comes back inside the outline's one chain
+    // rather than as its hole (the area is right).
+    Geos geos;
+    const std::vector<Band> bands{
+        rectangle(0, -0.5, 16.85, 0.5),    rectangle(16.75, 0, 16.95, 3),    rectangle(15.95, 2.7, 16.85, 3.3),
+        rectangle(15.45, 3, 15.95, 3.3),   rectangle(13.95, 0.5, 14.5, 1.5), rectangle(13.85, 1, 14.05, 3),
+        rectangle(13.05, 2.7, 13.95, 3.3), rectangle(12.95, 1, 13.15, 3),    rectangle(12.5, 0.9, 13.05, 1.1),
+        rectangle(12.2, 1, 12.8, 3),       rectangle(11.6, 2.7, 12.5, 3.3),  rectangle(11.1, 1, 12.1, 3),
+        Band::round({11.6, 1}, 0.5)};
+    const RegionList list{regions_of(bands)};
+    expect_list_booleans_like_geos(geos, list.list, nullptr, AlsoUnited::No, "a round end closing a pocket");
 }
 
 // Distances drawn from a few parts of the feature, one for each edge.
