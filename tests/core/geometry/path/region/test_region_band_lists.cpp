@@ -475,7 +475,7 @@ TEST_F(RegionBandListTest, ListsOfManyTouchingBandsAgreeWithGeos)
     // slot's inside (round ends touching the sides of the bands beside
     // them); the inward bands of a comb (corners rounded by the smaller
     // distance); cells of a grid sharing edges, with squares touching their
-    // corners, united.
+    // corners, united and taken away from a rectangle round them.
     Geos geos;
     for (int seed = 1; seed <= 5; ++seed) {
         std::mt19937 rng(static_cast<std::mt19937::result_type>(7000 + seed));
