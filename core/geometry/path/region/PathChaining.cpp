@@ -175,6 +175,7 @@ public:
             entry.path = static_cast<PathObj*>(nd->data);
             entry.node = nd;
             entry.valid = path_ends(entry.path, &entry.p0, &entry.p1);
+            curved_ = curved_ || (entry.path && entry.path->kind != PATH_LINE && entry.path->kind != PATH_POLYLINE);
             entries_.push_back(entry);
         }
         alive_.assign(entries_.size(), 1);
@@ -294,14 +295,19 @@ public:
     // Whether another entry still alive has an end at the point where entry
     // `id` has just been found to meet the chain by `code` (an exact meeting
     // at `distance` 0): for an exact meeting, one whose end lies exactly
-    // there (the group of that end of the entry), else one within `reach`
-    // of P in the cells about it. Where none has, no more than two ends
-    // meet at P.
+    // there (the group of that end of the entry), or, among curved paths,
+    // one within `reach` of P (a round end touching a side is split where
+    // it touches as nearly as that point is computed on it, a few units of
+    // the last place from where the side's pieces meet); else one within
+    // `reach` of P in the cells about it. Where none has, no more than two
+    // ends meet at P.
     bool others_at_pick(const PathPoint& p, double reach, int32_t id, int32_t code, double distance)
     {
         if (distance == 0.0) {
             const bool at_p1 = code == 11 || code == 1;
-            return others_in_group(end_group_[2 * static_cast<std::size_t>(id) + (at_p1 ? 1 : 0)], id);
+            if (others_in_group(end_group_[2 * static_cast<std::size_t>(id) + (at_p1 ? 1 : 0)], id))
+                return true;
+            return curved_ && others_near(p, reach, id);
         }
         return others_in_cells(p, reach, id);
     }
@@ -482,7 +488,14 @@ private:
     // its exact meetings are in the groups).
     bool others_in_cells(const PathPoint& p, double reach, int32_t id)
     {
-        if (!cells_built_ || !finite_point(p))
+        return cells_built_ && others_near(p, reach, id);
+    }
+
+    // The cells read as a search reads them (the living entries in turn
+    // until the table is made).
+    bool others_near(const PathPoint& p, double reach, int32_t id)
+    {
+        if (!finite_point(p))
             return false;
         near_.clear();
         gather_all(p, reach, &near_);
@@ -774,6 +787,9 @@ private:
     std::size_t first_alive_ = 0;
     // Ends hashed by cell (made on demand).
     bool cells_built_ = false;
+    // Some path is curved: a curve that touches another path ends where it
+    // is split there only as nearly as the touching point is computed on it.
+    bool curved_ = false;
     std::size_t plain_reads_ = 0;  // entries read by searches before the table
     // The reads of the searches before the table, in entries: a scan reads
     // an entry in order, the table's filling writes it at random.

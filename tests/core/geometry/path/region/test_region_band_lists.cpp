@@ -338,16 +338,16 @@ TEST_F(RegionBandListTest, RoundEndsTouchingASideAtOnePointAgreeWithGeos)
     }
 }
 
-TEST_F(RegionBandListTest, DISABLED_RoundEndClosingAPocketAtOnePointAgreesWithGeos)
+TEST_F(RegionBandListTest, RoundEndClosingAPocketAtOnePointAgreesWithGeos)
 {
-    // Still wrong (the outward bands of the comb at one draw of distances):
-    // the round end touches the bar's top side at the corner of a pocket
-    // the bands close. Its pieces end a few units of the last place from
-    // the side's, so the chaining of the many pieces, through its index of
-    // ends, takes the side's pieces as meeting exactly, does not ask the
-    // junction rule there and does not split the chain that passes the
-    // point twice: the pocket comes back inside the outline's one chain
-    // rather than as its hole (the area is right).
+    // The outward bands of a comb at one draw of distances: a round end
+    // touches the bar's top side at the corner of a pocket the bands close.
+    // The round end's pieces end there a few units of the last place from
+    // where the side's pieces meet, so the chaining of the many pieces,
+    // through its index of ends, took the side's pieces for meeting exactly
+    // and alone, did not ask the junction rule there and did not split the
+    // chain that passes the point twice: the pocket came back inside the
+    // outline's one chain rather than as its hole (the area right).
     Geos geos;
     const std::vector<Band> bands{
         rectangle(0, -0.5, 16.85, 0.5),    rectangle(16.75, 0, 16.95, 3),    rectangle(15.95, 2.7, 16.85, 3.3),
