@@ -175,6 +175,7 @@ public:
             entry.path = static_cast<PathObj*>(nd->data);
             entry.node = nd;
             entry.valid = path_ends(entry.path, &entry.p0, &entry.p1);
+            curved_ = curved_ || (entry.path && entry.path->kind != PATH_LINE && entry.path->kind != PATH_POLYLINE);
             entries_.push_back(entry);
         }
         alive_.assign(entries_.size(), 1);
@@ -294,14 +295,19 @@ public:
     // Whether another entry still alive has an end at the point where entry
     // `id` has just been found to meet the chain by `code` (an exact meeting
     // at `distance` 0): for an exact meeting, one whose end lies exactly
-    // there (the group of that end of the entry), else one within `reach`
-    // of P in the cells about it. Where none has, no more than two ends
-    // meet at P.
+    // there (the group of that end of the entry), or, among curved paths,
+    // one within `reach` of P (a round end touching a side is split where
+    // it touches as nearly as that point is computed on it, a few units of
+    // the last place from where the side's pieces meet); else one within
+    // `reach` of P in the cells about it. Where none has, no more than two
+    // ends meet at P.
     bool others_at_pick(const PathPoint& p, double reach, int32_t id, int32_t code, double distance)
     {
         if (distance == 0.0) {
             const bool at_p1 = code == 11 || code == 1;
-            return others_in_group(end_group_[2 * static_cast<std::size_t>(id) + (at_p1 ? 1 : 0)], id);
+            if (others_in_group(end_group_[2 * static_cast<std::size_t>(id) + (at_p1 ? 1 : 0)], id))
+                return true;
+            return curved_ && others_near(p, reach, id);
         }
         return others_in_cells(p, reach, id);
     }
@@ -482,7 +488,14 @@ private:
     // its exact meetings are in the groups).
     bool others_in_cells(const PathPoint& p, double reach, int32_t id)
     {
-        if (!cells_built_ || !finite_point(p))
+        return cells_built_ && others_near(p, reach, id);
+    }
+
+    // The cells read as a search reads them (the living entries in turn
+    // until the table is made).
+    bool others_near(const PathPoint& p, double reach, int32_t id)
+    {
+        if (!finite_point(p))
             return false;
         near_.clear();
         gather_all(p, reach, &near_);
@@ -774,6 +787,9 @@ private:
     std::size_t first_alive_ = 0;
     // Ends hashed by cell (made on demand).
     bool cells_built_ = false;
+    // Some path is curved: a curve that touches another path ends where it
+    // is split there only as nearly as the touching point is computed on it.
+    bool curved_ = false;
     std::size_t plain_reads_ = 0;  // entries read by searches before the table
     // The reads of the searches before the table, in entries: a scan reads
     // an entry in order, the table's filling writes it at random.
@@ -1000,6 +1016,13 @@ private:
         if (!(std::hypot(d.x, d.y) > 0.0))
             return false;
         r->angle = std::atan2(d.y, d.x);
+        // The angles run from just past -pi to just past pi: a path leaving
+        // along the negative x axis reads as pi whichever side of the axis
+        // the rounding of its tangent put it (a round end touching a band's
+        // top side, the tangent at its far end turned round), and ties with
+        // the others leaving there, as its bend then orders them.
+        if (r->angle < kTangentTie - std::numbers::pi)
+            r->angle += 2.0 * std::numbers::pi;
         r->length = path_length(path);
         if (!path_point_at_param(path, param_from(path, at_start, kBendFraction), &r->near))
             return false;
@@ -1454,18 +1477,6 @@ bool point_in_box(const PathBox& box, const PathPoint& p, double margin)
 // through a box index.
 constexpr std::size_t kNestIndexThreshold = 32;
 
-// The start point lies geometrically inside the chain (the material test
-// read through the chain's orientation).
-bool start_inside(const ChainSortRecord& y, const PathPoint& p)
-{
-    const double margin = path_tol_point() + 100.0 * path_tol_base();
-    if (!point_in_box(y.chain->box, p, margin))
-        return false;
-    // The record's orientation is the chain's: the material test read back
-    // through it is the geometric test.
-    return path_chain_point_inside_geometric(y.chain, p) == PATH_INSIDE;
-}
-
 // Edge middles a chain whose start lies on an outer chain offers before it
 // is taken for a hole.
 constexpr int32_t kBoundaryProbes = 16;
@@ -1500,6 +1511,24 @@ int32_t side_past_start(const PathChain* outer, bool positive, const PathChain* 
             return side;
     }
     return PATH_ON_BOUNDARY;
+}
+
+// The chain whose start is `p` lies geometrically inside the record's chain
+// (the material test read through the chain's orientation): its start does,
+// or, where its start lies on the record's chain (a cell of a grid whose
+// corners touch the cells round it, the cell itself left out), the middle
+// of its first edge off that chain does.
+bool start_inside(const ChainSortRecord& y, const PathChain* chain, const PathPoint& p)
+{
+    const double margin = path_tol_point() + 100.0 * path_tol_base();
+    if (!point_in_box(y.chain->box, p, margin))
+        return false;
+    // The record's orientation is the chain's: the material test read back
+    // through it is the geometric test.
+    const int32_t side = path_chain_point_inside_geometric(y.chain, p);
+    if (side != PATH_ON_BOUNDARY)
+        return side == PATH_INSIDE;
+    return side_past_start(y.chain, true, chain) == PATH_INSIDE;
 }
 
 }  // namespace
@@ -2030,12 +2059,12 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
                     nest_index.query(PathBox{p.x, p.y, p.x, p.y}, &nest_candidates);
                     for (std::size_t k = 0; k < nest_candidates.size() && top; ++k) {
                         const auto j = static_cast<std::size_t>(nest_candidates[k]);
-                        if (j != i && start_inside(records[j], p))
+                        if (j != i && start_inside(records[j], records[i].chain, p))
                             top = false;
                     }
                 } else {
                     for (std::size_t j = 0; j < records.size() && top; ++j) {
-                        if (j != i && start_inside(records[j], p))
+                        if (j != i && start_inside(records[j], records[i].chain, p))
                             top = false;
                     }
                 }

@@ -417,6 +417,10 @@ TEST_F(ChainingTest, HoleStartsAreTestedAgainstTheOuterChainTogether)
     const std::vector<PathPoint> square = square_pts(0, 0, 8);
     const std::vector<PathPoint> round = ngon(4, 4, 5, 96);
     const std::vector<Loop> manyHoles = grid(6, 1.4, 0.9, 0.5);
+    auto with_island = [](std::vector<Loop> loops, const Loop& island) {
+        loops.push_back(island);
+        return loops;
+    };
     const Case cases[] = {
         {"square, holes inside", {square}, {{square_pts(1, 1, 2)}, {square_pts(5, 5, 2)}}, {3}},
         {"long outer, holes inside", {round}, {{square_pts(1, 1, 2)}, {square_pts(5, 5, 2), true}}, {3}},
@@ -428,7 +432,22 @@ TEST_F(ChainingTest, HoleStartsAreTestedAgainstTheOuterChainTogether)
          {1, 1}},
         {"a chain far off to the left", {round}, {{square_pts(-20, 0, 1)}}, {1, 1}},
         {"an island in a hole", {square}, {{square_pts(1, 1, 6)}, {square_pts(3, 3, 2)}}, {2, 1}},
+        // An island touching its hole at its start (a cell left out of a
+        // grid, its corners on the hole round the cells) lies in the hole,
+        // as its edges tell, and is no second hole of the outer chain.
+        {"an island starting on the hole's corner",
+         {square},
+         {{square_pts(1, 1, 6)}, {{{1, 1}, {3, 2}, {2, 3}}}},
+         {2, 1}},
+        {"an island starting on the hole's side",
+         {square},
+         {{square_pts(1, 1, 6)}, {{{4, 1}, {5, 3}, {3, 3}}}},
+         {2, 1}},
         {"many holes in a long outer", {round}, manyHoles, {37}},
+        {"many holes in a long outer, an island starting on one's corner",
+         {round},
+         with_island(manyHoles, {{{1.4, 1.4}, {1.7, 1.5}, {1.5, 1.7}}}),
+         {37, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

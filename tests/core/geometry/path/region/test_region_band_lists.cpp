@@ -250,6 +250,180 @@ TEST_F(RegionBandListTest, FewTouchingBandsAgreeWithGeos)
     }
 }
 
+// An axis-aligned rectangle, by its lower left and upper right corners.
+Band rectangle(double x0, double y0, double x1, double y1)
+{
+    return Band::sides({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+// Cells of a grid (0.5 x 0.25, sharing edges), by their lower left and upper
+// right corners.
+struct Cell {
+    double x0, y0, x1, y1;
+};
+
+std::vector<Band> cell_bands(const std::vector<Cell>& cells)
+{
+    std::vector<Band> bands;
+    for (const Cell& c : cells)
+        bands.push_back(rectangle(c.x0, c.y0, c.x1, c.y1));
+    return bands;
+}
+
+TEST_F(RegionBandListTest, CellsRoundALeftOutCellTakenAwayAgreeWithGeos)
+{
+    // Cells of a grid whose corners touch round a cell left out, taken away
+    // from a rectangle round them at once. The last cell taken away closes
+    // the cell left out: its outline starts at a corner it shares with the
+    // hole round the cells, and the nesting of the chaining read that start
+    // (on the hole) as lying outside it, took the cell left out for a
+    // second hole of the rectangle and so took its area away too.
+    Geos geos;
+    struct Case {
+        const char* name;
+        std::vector<Cell> cells;
+    };
+    const Case cases[] = {
+        {"four cells round one", {{7.5, 0.75, 8, 1}, {8, 0.5, 8.5, 0.75}, {8, 1, 8.5, 1.25}, {8.5, 0.75, 9, 1}}},
+        {"the four cells the other way round",
+         {{8.5, 0.75, 9, 1}, {8, 1, 8.5, 1.25}, {8, 0.5, 8.5, 0.75}, {7.5, 0.75, 8, 1}}},
+        {"eleven cells round a pocket of seven",
+         {{8, 0.5, 8.5, 0.75},
+          {8.5, 0.25, 9, 0.5},
+          {8.5, 0.75, 9, 1},
+          {8.5, 1, 9, 1.25},
+          {9, 0, 9.5, 0.25},
+          {9, 1.25, 9.5, 1.5},
+          {9.5, 0.25, 10, 0.5},
+          {9.5, 0.5, 10, 0.75},
+          {9.5, 1.25, 10, 1.5},
+          {10, 0.75, 10.5, 1},
+          {10, 1, 10.5, 1.25}}},
+    };
+    for (const Case& c : cases) {
+        const RegionList cells{regions_of(cell_bands(c.cells))};
+        const RegionPtr from = box_round(cells.list, 0.5);
+        expect_list_booleans_like_geos(geos, cells.list, from.get(), AlsoUnited::No, c.name);
+    }
+}
+
+TEST_F(RegionBandListTest, RoundEndsTouchingASideAtOnePointAgreeWithGeos)
+{
+    // Bands of the outward offset of a comb: round ends of radius 0.5 at
+    // the joints of the teeth's feet, whose lowest points touch the top side
+    // of the band along the bar. Four pieces of the union meet at each such
+    // point, two of them leaving it along the negative x axis: the one the
+    // rounding of its tangent put just past -pi was ordered away from the
+    // other, across the whole turn, and the junction rule paired the pieces
+    // round the wrong sectors (the two round ends, which cross, came back as
+    // a hole of the bar). The same bands mirrored below the bar, which came
+    // back right, stay right.
+    Geos geos;
+    struct Case {
+        const char* name;
+        std::vector<Band> bands;
+    };
+    const Case cases[] = {
+        {"two round ends crossing, each touching the bar's top",
+         {rectangle(0, -0.5, 16.850000000000001, 0.5), Band::round({14.500000000000002, 1}, 0.5),
+          Band::round({13.950000000000001, 1}, 0.5)}},
+        {"two round ends crossing, each touching the bar's bottom",
+         {rectangle(0, -0.5, 16.850000000000001, 0.5), Band::round({14.500000000000002, -1}, 0.5),
+          Band::round({13.950000000000001, -1}, 0.5)}},
+    };
+    for (const Case& c : cases) {
+        const RegionList bands{regions_of(c.bands)};
+        const RegionPtr from = box_round(bands.list, 0.5);
+        expect_list_booleans_like_geos(geos, bands.list, from.get(), AlsoUnited::No, c.name);
+    }
+}
+
+TEST_F(RegionBandListTest, RoundEndClosingAPocketAtOnePointAgreesWithGeos)
+{
+    // The outward bands of a comb at one draw of distances: a round end
+    // touches the bar's top side at the corner of a pocket the bands close.
+    // The round end's pieces end there a few units of the last place from
+    // where the side's pieces meet, so the chaining of the many pieces,
+    // through its index of ends, took the side's pieces for meeting exactly
+    // and alone, did not ask the junction rule there and did not split the
+    // chain that passes the point twice: the pocket came back inside the
+    // outline's one chain rather than as its hole (the area right).
+    Geos geos;
+    const std::vector<Band> bands{
+        rectangle(0, -0.5, 16.85, 0.5),    rectangle(16.75, 0, 16.95, 3),    rectangle(15.95, 2.7, 16.85, 3.3),
+        rectangle(15.45, 3, 15.95, 3.3),   rectangle(13.95, 0.5, 14.5, 1.5), rectangle(13.85, 1, 14.05, 3),
+        rectangle(13.05, 2.7, 13.95, 3.3), rectangle(12.95, 1, 13.15, 3),    rectangle(12.5, 0.9, 13.05, 1.1),
+        rectangle(12.2, 1, 12.8, 3),       rectangle(11.6, 2.7, 12.5, 3.3),  rectangle(11.1, 1, 12.1, 3),
+        Band::round({11.6, 1}, 0.5)};
+    const RegionList list{regions_of(bands)};
+    expect_list_booleans_like_geos(geos, list.list, nullptr, AlsoUnited::No, "a round end closing a pocket");
+}
+
+TEST_F(RegionBandListTest, DISABLED_BandsOfASlotsRoundEndMergeIntoOneRegion)
+{
+    // Still wrong: 36 of the 368 bands of a slot of 91 chords to an end (the
+    // round ends of its joints and the rectangles of a few chords, at
+    // distances of 0.3 and 0.5), merged at once, come back as two regions
+    // one over the other where GEOS has one.
+    Geos geos;
+    const std::vector<Band> bands{Band::round({3.334516138969708 - 0.3, -0.99940414055107041}, 0.3),
+                                  Band::round({3.3689911444043248 - 0.3, -0.99761727230124764}, 0.3),
+                                  Band::round({3.4033839317883703 - 0.3, -0.99464152469519274}, 0.3),
+                                  Band::round({3.4376535145871681 - 0.3, -0.99048044398756319}, 0.3),
+                                  Band::round({3.5056599030859363 - 0.3, -0.9786235252959552}, 0.3),
+                                  Band::round({3.7393156642875578 - 0.5, -0.97094181742605201}, 0.5),
+                                  Band::round({3.8706910390450675 - 0.5, -0.92875624012530233}, 0.5),
+                                  Band::round({3.7025272387399673 - 0.3, -0.9154080085253663}, 0.3),
+                                  Band::round({3.7338837391175579 - 0.3, -0.90096886790241915}, 0.3),
+                                  Band::round({3.7647231720437686 - 0.3, -0.88545602565320991}, 0.3),
+                                  Band::round({3.7950087855835815 - 0.3, -0.86888796872500651}, 0.3),
+                                  Band::round({3.824704487799008 - 0.3, -0.85128444158435113}, 0.3),
+                                  Band::round({4.0537748897605326 - 0.5, -0.83266642268720636}, 0.5),
+                                  Band::round({4.0821853477207704 - 0.5, -0.81305609947853252}, 0.5),
+                                  Band::round({4.1099020044000731 - 0.5, -0.79247684195109047}, 0.5),
+                                  Band::round({4.1368918293348891 - 0.5, -0.7709531747949796}, 0.5),
+                                  Band::round({3.963122658240795 - 0.3, -0.74851074817110108}, 0.3),
+                                  Band::round({3.9885632313432771 - 0.3, -0.72517630714337644}, 0.3),
+                                  Band::round({4.0131832306305961 - 0.3, -0.70097765980614934}, 0.3),
+                                  Band::sides({{3.93073612277361, -0.90754662920913187},
+                                               {3.9545062081273503, -0.8825126135477368},
+                                               {3.519400423841323, -0.46937467474177175},
+                                               {3.4956303384875826, -0.49440869040316682}}),
+                                  Band::round({4.2369533159843371 - 0.5, -0.67594364414475427}, 0.5),
+                                  Band::sides({{4.111208690069887, -1.0075049732651522},
+                                               {4.1341005342301287, -0.98166542278914215},
+                                               {3.3855897860590285, -0.31854276454834612},
+                                               {3.3626979418987863, -0.34438231502435629}}),
+                                  Band::round({4.2818314824680304 - 0.5, -0.62348980185873337}, 0.5),
+                                  Band::sides({{4.1780699034435766, -0.92844080405876839},
+                                               {4.1991245024144286, -0.90108348766926039},
+                                               {3.406647660463336, -0.29118148326919036},
+                                               {3.3855930614924836, -0.31853879965869836}}),
+                                  Band::round({4.3229838658936561 - 0.5, -0.56806474673115581}, 0.5),
+                                  Band::sides({{4.2393170772372581, -0.84495219161142465},
+                                               {4.2584340962664138, -0.8162074793794678},
+                                               {3.4257676735792102, -0.26243258961893029},
+                                               {3.4066506545500546, -0.29117730185088703}}),
+                                  Band::round({4.3933455337855634 - 0.5, -0.4493704009671613}, 0.5),
+                                  Band::round({4.4749279121818235 - 0.5, -0.22252093395631439}, 0.5),
+                                  Band::round({4.2820275556534302 - 0.3, 0.18873759545291666}, 0.3),
+                                  Band::round({4.2598451601445788 - 0.5, 0.65010409366874422}, 0.5),
+                                  Band::round({4.2131832306305963 - 0.5, 0.70097765980614946}, 0.5),
+                                  Band::round({4.1885632313432772 - 0.5, 0.72517630714337655}, 0.5),
+                                  Band::sides({{3.6430176395053397, 1.3551307462107967},
+                                               {3.6116611391277491, 1.3695698868337438},
+                                               {3.1933933383521858, 0.46124613021698885},
+                                               {3.2247498387297764, 0.44680698959404169}}),
+                                  Band::round({3.9025272387399674 - 0.5, 0.9154080085253663}, 0.5),
+                                  Band::round({3.6376535145871682 - 0.5, 0.99048044398756319}, 0.5),
+                                  Band::sides({{3.0431464594224034, 1.499329652571495},
+                                               {3.0086303204526952, 1.4999255120204247},
+                                               {2.9913696795473048, 0.50007448797957532},
+                                               {3.025885818517013, 0.49947862853064573}})};
+    const RegionList list{regions_of(bands)};
+    expect_list_booleans_like_geos(geos, list.list, nullptr, AlsoUnited::No, "bands of a slot's round end");
+}
+
 // Distances drawn from a few parts of the feature, one for each edge.
 std::vector<double> distances_per_edge(std::mt19937& rng, std::size_t n, double feature)
 {
@@ -366,7 +540,7 @@ TEST_F(RegionBandListTest, ListsOfManyTouchingBandsAgreeWithGeos)
     // slot's inside (round ends touching the sides of the bands beside
     // them); the inward bands of a comb (corners rounded by the smaller
     // distance); cells of a grid sharing edges, with squares touching their
-    // corners, united.
+    // corners, united and taken away from a rectangle round them.
     Geos geos;
     for (int seed = 1; seed <= 5; ++seed) {
         std::mt19937 rng(static_cast<std::mt19937::result_type>(7000 + seed));
@@ -399,7 +573,9 @@ TEST_F(RegionBandListTest, ListsOfManyTouchingBandsAgreeWithGeos)
             expect_list_booleans_like_geos(geos, b.bands.list, b.inside.get(), AlsoUnited::OneAtATime, what);
         }
         const RegionList cells{regions_of(cells_and_corners(rng, 24, 8))};
-        expect_list_booleans_like_geos(geos, cells.list, nullptr, AlsoUnited::No, "cells seed " + std::to_string(seed));
+        const RegionPtr from = box_round(cells.list, 0.5);
+        expect_list_booleans_like_geos(geos, cells.list, from.get(), AlsoUnited::No,
+                                       "cells seed " + std::to_string(seed));
     }
 }
 
