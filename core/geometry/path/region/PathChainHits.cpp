@@ -1498,19 +1498,47 @@ bool path_chain_clean_coincident_hits(PathChain* chain)
     });
 }
 
+namespace {
+
+// A shared stretch ending at h1 where the next one of the same kind begins
+// at h2 goes on through: both marks go, with their partners.
+bool join_stretches(EdgeHit* h1, EdgeHit* h2)
+{
+    if ((h1->flags & PATH_HIT_DISCARD) || (h2->flags & PATH_HIT_DISCARD) || !same_place(h1, h2))
+        return false;
+    const bool same_kind = ((h1->flags & PATH_HIT_SAME_END) && (h2->flags & PATH_HIT_SAME_START)) ||
+                           ((h1->flags & PATH_HIT_OPPOSITE_END) && (h2->flags & PATH_HIT_OPPOSITE_START));
+    if (!same_kind)
+        return false;
+    path_hit_discard(h1, true);
+    path_hit_discard(h2, true);
+    return true;
+}
+
+// A stretch running through the start of a closed chain is found as two, one
+// for its last edge and one for its first: the end of the one is the last
+// hit, the start of the other the first, which no pass over consecutive hits
+// pairs. On the other chain the two marks lie at one point of one edge, in
+// either order. They go before any chain is classed, or each copy keeps the
+// stretch's class on one side of that point only, and the outline breaks
+// there (two grown holes overlapping along a side, the one's offset starting
+// on it).
+void join_stretches_round_start(PathChain* chain)
+{
+    if (!chain || !chain->closed || !chain->hits || chain->hits->count < 3)
+        return;
+    auto* last = static_cast<EdgeHit*>(chain->hits->tail->data);
+    auto* first = static_cast<EdgeHit*>(chain->hits->head->data);
+    if (last->edge == path_chain_last_edge(chain) && first->edge == path_chain_first_edge(chain) &&
+        join_stretches(last, first))
+        path_chain_drop_discarded(chain, false);
+}
+
+}  // namespace
+
 bool path_chain_clean_overlap_hits(PathChain* chain)
 {
-    return repeat_pass(chain, [](EdgeHit* h1, EdgeHit* h2) {
-        if ((h1->flags & PATH_HIT_DISCARD) || (h2->flags & PATH_HIT_DISCARD) || !same_place(h1, h2))
-            return false;
-        const bool same_kind = ((h1->flags & PATH_HIT_SAME_END) && (h2->flags & PATH_HIT_SAME_START)) ||
-                               ((h1->flags & PATH_HIT_OPPOSITE_END) && (h2->flags & PATH_HIT_OPPOSITE_START));
-        if (!same_kind)
-            return false;
-        path_hit_discard(h1, true);
-        path_hit_discard(h2, true);
-        return true;
-    });
+    return repeat_pass(chain, join_stretches);
 }
 
 void path_chain_add_end_hits(PathChain* chain)
@@ -2193,6 +2221,8 @@ void path_region_resolve_hits(PathList* chains)
     std::unordered_map<const PathChain*, std::size_t> index;
     for (PathNode* n = chains->head; n; n = n->next)
         index.emplace(static_cast<const PathChain*>(n->data), index.size());
+    for (PathNode* n = chains->head; n; n = n->next)
+        join_stretches_round_start(static_cast<PathChain*>(n->data));
     for (PathNode* n = chains->head; n; n = n->next) {
         auto* chain = static_cast<PathChain*>(n->data);
         path_chain_clean_coincident_hits(chain);

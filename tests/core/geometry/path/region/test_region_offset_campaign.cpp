@@ -22,6 +22,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/geometry/path/region/PathChainMeasure.h"
@@ -930,6 +931,25 @@ Shape two_stacked_holes()
     return s;
 }
 
+// A plate of 24 by 24 with holes of 1 by 1 where (i + j) is even in a 4 by
+// 4 chequer from (10, 10), touching at corners; or only the holes at the
+// cells given. Grown with sharp corners, each grown hole's offset starts
+// halfway along a side that it shares with its neighbour in the row.
+Shape chequer_of(const std::vector<std::pair<int, int>>& cells = {})
+{
+    Shape s;
+    s.outer = rect(0.0, 0.0, 24.0, 24.0);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const bool wanted = cells.empty()
+                                    ? (i + j) % 2 == 0
+                                    : std::find(cells.begin(), cells.end(), std::make_pair(i, j)) != cells.end();
+            if (wanted)
+                s.holes.push_back(reversed(rect(10.0 + i, 10.0 + j, 11.0 + i, 11.0 + j)));
+        }
+    return s;
+}
+
 // Grown with sharp corners past half the gap between them, two holes'
 // sides run along each other where they overlap: the region's finish kept
 // neither copy of those stretches, and the offset came back as the plate's
@@ -973,6 +993,9 @@ TEST_F(RegionOffsetCampaignTest, OffsetsTheCampaignFoundWrongAgreeWithGeos)
          -1.5e-5, Join::Round},
         {"lobed ring with 25 holes shrunk by 3 point tolerances", lobed_ring(2000, true, PathPoint{0.0, 0.0}, 0.0),
          -3e-5, Join::Round},
+        {"two holes of a chequer grown together, sharp", chequer_of({{0, 0}, {2, 0}}), -2.6, Join::Sharp},
+        {"a chequer of holes grown together, sharp", chequer_of(), -2.6, Join::Sharp},
+        {"a chequer of holes grown together, round", chequer_of(), -2.6, Join::Round},
     };
     for (const Fixture& f : fixtures)
         expect_agrees(geos, f);
@@ -997,6 +1020,39 @@ TEST_F(RegionOffsetCampaignTest, RegionFinishUnitesHolesSharingSides)
         {"no side shared", {hole(0, 0, 10, 10), hole(1, 9, 9, 20)}, -180.0},
         {"edge to edge", {hole(0, 0, 10, 10), hole(0, 10, 10, 20)}, -200.0},
         {"three in a column", {hole(0, 0, 10, 10), hole(0, 9, 10, 20), hole(0, 19, 10, 30)}, -300.0},
+        // A shared stretch through a chain's start is found in two parts.
+        {"shared side through the later hole's start",
+         {hole(0, 0, 10, 10), {{7, 0}, {5, 0}, {5, 10}, {15, 10}, {15, 0}}},
+         -150.0},
+        {"shared side through both holes' starts",
+         {{{6, 0}, {0, 0}, {0, 10}, {10, 10}, {10, 0}}, {{7, 0}, {5, 0}, {5, 10}, {15, 10}, {15, 0}}},
+         -150.0},
+        {"shared sides through both holes' starts, split at corners",
+         {{{10, 7.4},
+           {7.4, 7.4},
+           {7.4, 10},
+           {7.4, 11},
+           {7.4, 13.6},
+           {10, 13.6},
+           {11, 13.6},
+           {13.6, 13.6},
+           {13.6, 11},
+           {13.6, 10},
+           {13.6, 7.4},
+           {11, 7.4}},
+          {{12, 7.4},
+           {9.4, 7.4},
+           {9.4, 10},
+           {9.4, 11},
+           {9.4, 13.6},
+           {12, 13.6},
+           {13, 13.6},
+           {15.6, 13.6},
+           {15.6, 11},
+           {15.6, 10},
+           {15.6, 7.4},
+           {13, 7.4}}},
+         -50.84},
     };
     for (const Case& c : cases) {
         PathList* chains = path_list_new();
@@ -1022,13 +1078,8 @@ TEST_F(RegionOffsetCampaignTest, RegionFinishUnitesHolesSharingSides)
 // KeepRules holds it so); the offset of one chain meets the same within its
 // own pieces. A hair either side of that distance the offsets agree.
 //
-// Holes in a chequer, touching at corners, grown with sharp corners until
-// they run together: the sides of three or more lie on one line and share
-// stretches of it pairwise, each pair keeping the earlier chain's copy,
-// which leaves a stretch twice or not at all; the offset comes back as the
-// plate's outline without the grown holes. And a sawtooth grown with sharp
-// corners by twice its length comes back 7 % larger than GEOS's mitred
-// buffer (not reduced yet).
+// A sawtooth grown with sharp corners by twice its length comes back 7 %
+// larger than GEOS's mitred buffer (not reduced yet).
 TEST_F(RegionOffsetCampaignTest, DISABLED_OffsetsAtTheDistanceWherePartsMeetAgreeWithGeos)
 {
     Geos geos;
@@ -1038,18 +1089,11 @@ TEST_F(RegionOffsetCampaignTest, DISABLED_OffsetsAtTheDistanceWherePartsMeetAgre
     four.outer = rect(0.0, 0.0, 29.0, 26.5);
     four.holes.push_back(reversed(rect(16.0, 2.0, 27.0, 13.5)));
     four.holes.push_back(reversed(rect(16.0, 14.5, 27.0, 26.0)));
-    Shape chequer;
-    chequer.outer = rect(0.0, 0.0, 24.0, 24.0);
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            if ((i + j) % 2 == 0)
-                chequer.holes.push_back(reversed(rect(10.0 + i, 10.0 + j, 11.0 + i, 11.0 + j)));
     Shape teeth;
     teeth.outer = sawtooth(55, 5.5, 2.5, 1.5, false);
     const Fixture fixtures[] = {
         {"sawtooth's base shrunk by half its height", saw, -2.25, Join::Round},
         {"four holes grown onto the plate's outline", four, -1.0, Join::Sharp},
-        {"chequered holes grown together, sharp", chequer, -2.6, Join::Sharp},
         {"sawtooth grown by twice its length, sharp", teeth, 605.0, Join::Sharp},
     };
     for (const Fixture& f : fixtures)
