@@ -1080,6 +1080,15 @@ TEST_F(RegionOffsetCampaignTest, RegionFinishUnitesHolesSharingSides)
 //
 // A sawtooth grown with sharp corners by twice its length comes back 7 %
 // larger than GEOS's mitred buffer (not reduced yet).
+//
+// Holes of a grid grown with sharp corners by the gap between them: the
+// corner of the one grown hole lands on the point where the other's grown
+// side meets the corner's square (both chains have a vertex there), where
+// the sides begin to share a stretch. The crossings there are found on
+// both edges of each chain about that vertex, out of order along the
+// chain, and the one left keeps its class across the stretch's start: the
+// stretch is kept by neither copy and the offset comes back as the plate's
+// outline without the holes.
 TEST_F(RegionOffsetCampaignTest, DISABLED_OffsetsAtTheDistanceWherePartsMeetAgreeWithGeos)
 {
     Geos geos;
@@ -1091,10 +1100,15 @@ TEST_F(RegionOffsetCampaignTest, DISABLED_OffsetsAtTheDistanceWherePartsMeetAgre
     four.holes.push_back(reversed(rect(16.0, 14.5, 27.0, 26.0)));
     Shape teeth;
     teeth.outer = sawtooth(55, 5.5, 2.5, 1.5, false);
+    Shape pair;
+    pair.outer = rect(0.0, 0.0, 8.5, 11.0);
+    pair.holes.push_back(reversed(rect(2.0, 2.0, 6.0, 5.0)));
+    pair.holes.push_back(reversed(rect(2.0, 5.5, 6.0, 8.5)));
     const Fixture fixtures[] = {
         {"sawtooth's base shrunk by half its height", saw, -2.25, Join::Round},
         {"four holes grown onto the plate's outline", four, -1.0, Join::Sharp},
         {"sawtooth grown by twice its length, sharp", teeth, 605.0, Join::Sharp},
+        {"two holes of a grid grown by their gap, sharp", pair, -0.5, Join::Sharp},
     };
     for (const Fixture& f : fixtures)
         expect_agrees(geos, f);
