@@ -2199,13 +2199,21 @@ void class_same_stretches(PathChain* chain, const std::unordered_map<const PathC
         // other's edge, the two chains cross there as well: that crossing's
         // probes fall on the stretch, and the classes its walk finds
         // elsewhere would cut the kept copy short. The stretch's ends part
-        // the classes there.
+        // the classes there. Where the corner lands on a vertex of the other
+        // chain (holes of a grid grown by the gap between them), the
+        // crossing is found on both edges about it, each with its class:
+        // every one at that point goes.
         const PathChain* across = chain_of(h->partner);
-        for (PathNode* m : {n->prev ? n->prev : chain->hits->tail, n->next ? n->next : chain->hits->head}) {
-            auto* c = static_cast<EdgeHit*>(m->data);
-            if (c != h && !(c->flags & (PATH_HIT_DISCARD | kStretchMarks)) && c->partner &&
-                chain_of(c->partner) == across && near_pt(c->point, h->point))
-                path_hit_discard(c, true);
+        for (const bool back : {true, false}) {
+            PathNode* m = n;
+            for (int32_t steps = chain->hits->count - 1; steps > 0; --steps) {
+                m = back ? (m->prev ? m->prev : chain->hits->tail) : (m->next ? m->next : chain->hits->head);
+                auto* c = static_cast<EdgeHit*>(m->data);
+                if (m == n || !near_pt(c->point, h->point))
+                    break;
+                if (!(c->flags & (PATH_HIT_DISCARD | kStretchMarks)) && c->partner && chain_of(c->partner) == across)
+                    path_hit_discard(c, true);
+            }
         }
     }
 }

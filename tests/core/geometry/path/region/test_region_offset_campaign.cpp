@@ -950,6 +950,38 @@ Shape chequer_of(const std::vector<std::pair<int, int>>& cells = {})
     return s;
 }
 
+// A plate of nx by ny holes of 4 by 3, the gap apart, 2 from its outline.
+// Grown with sharp corners by the gap, the corner of each grown hole lands
+// where its neighbour's grown side meets the square of its corner, a
+// vertex of both.
+Shape grid_of(int nx, int ny, double gap)
+{
+    const double w = 4.0;
+    const double h = 3.0;
+    Shape s;
+    s.outer = rect(0.0, 0.0, 4.0 + nx * (w + gap) - gap, 4.0 + ny * (h + gap) - gap);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            const double x = 2.0 + i * (w + gap);
+            const double y = 2.0 + j * (h + gap);
+            s.holes.push_back(reversed(rect(x, y, x + w, y + h)));
+        }
+    return s;
+}
+
+// The plate of two stacked holes with a second column of two beside them,
+// 3 apart, 2 from the plate's outline: grown by 1 with sharp corners, the
+// holes reach the plate's shrunk outline and their corners land on the
+// corners of its squares, leaving the bar between the columns.
+Shape four_holes()
+{
+    Shape four = two_stacked_holes();
+    four.outer = rect(0.0, 0.0, 29.0, 26.5);
+    four.holes.push_back(reversed(rect(16.0, 2.0, 27.0, 13.5)));
+    four.holes.push_back(reversed(rect(16.0, 14.5, 27.0, 26.0)));
+    return four;
+}
+
 // Grown with sharp corners past half the gap between them, two holes'
 // sides run along each other where they overlap: the region's finish kept
 // neither copy of those stretches, and the offset came back as the plate's
@@ -996,6 +1028,8 @@ TEST_F(RegionOffsetCampaignTest, OffsetsTheCampaignFoundWrongAgreeWithGeos)
         {"two holes of a chequer grown together, sharp", chequer_of({{0, 0}, {2, 0}}), -2.6, Join::Sharp},
         {"a chequer of holes grown together, sharp", chequer_of(), -2.6, Join::Sharp},
         {"a chequer of holes grown together, round", chequer_of(), -2.6, Join::Round},
+        {"two holes of a grid grown by their gap, sharp", grid_of(1, 2, 0.5), -0.5, Join::Sharp},
+        {"four holes grown onto the plate's outline", four_holes(), -1.0, Join::Sharp},
     };
     for (const Fixture& f : fixtures)
         expect_agrees(geos, f);
@@ -1069,46 +1103,24 @@ TEST_F(RegionOffsetCampaignTest, RegionFinishUnitesHolesSharingSides)
 // Offsets the campaign finds wrong and that are not mended yet: kept here to
 // show them (run with --gtest_also_run_disabled_tests).
 //
-// At exactly the distance where two parts of the offset meet running
-// opposite ways (the base of a sawtooth shrunk by half its height, grown
-// holes reaching the plate's shrunk outline), the pieces close into loops
-// that lose the parts beyond: the teeth, the bar between two columns of
-// holes; reported done. The region finish's keep rule keeps both copies of
-// a stretch two chains share running opposite ways (RegionOffsetTest's
-// KeepRules holds it so); the offset of one chain meets the same within its
-// own pieces. A hair either side of that distance the offsets agree.
+// At exactly the distance where two parts of the offset of one chain meet
+// running opposite ways (the base of a sawtooth shrunk by half its height,
+// the round corners of its valleys touching the shrunk base), the pieces
+// close into loops that lose the teeth; reported done. A hair either side
+// of that distance the offsets agree.
 //
 // A sawtooth grown with sharp corners by twice its length comes back 7 %
 // larger than GEOS's mitred buffer (not reduced yet).
-//
-// Holes of a grid grown with sharp corners by the gap between them: the
-// corner of the one grown hole lands on the point where the other's grown
-// side meets the corner's square (both chains have a vertex there), where
-// the sides begin to share a stretch. The crossings there are found on
-// both edges of each chain about that vertex, out of order along the
-// chain, and the one left keeps its class across the stretch's start: the
-// stretch is kept by neither copy and the offset comes back as the plate's
-// outline without the holes.
 TEST_F(RegionOffsetCampaignTest, DISABLED_OffsetsAtTheDistanceWherePartsMeetAgreeWithGeos)
 {
     Geos geos;
     Shape saw;
     saw.outer = sawtooth(4, 5.5, 4.5, 4.5, false);
-    Shape four = two_stacked_holes();
-    four.outer = rect(0.0, 0.0, 29.0, 26.5);
-    four.holes.push_back(reversed(rect(16.0, 2.0, 27.0, 13.5)));
-    four.holes.push_back(reversed(rect(16.0, 14.5, 27.0, 26.0)));
     Shape teeth;
     teeth.outer = sawtooth(55, 5.5, 2.5, 1.5, false);
-    Shape pair;
-    pair.outer = rect(0.0, 0.0, 8.5, 11.0);
-    pair.holes.push_back(reversed(rect(2.0, 2.0, 6.0, 5.0)));
-    pair.holes.push_back(reversed(rect(2.0, 5.5, 6.0, 8.5)));
     const Fixture fixtures[] = {
         {"sawtooth's base shrunk by half its height", saw, -2.25, Join::Round},
-        {"four holes grown onto the plate's outline", four, -1.0, Join::Sharp},
         {"sawtooth grown by twice its length, sharp", teeth, 605.0, Join::Sharp},
-        {"two holes of a grid grown by their gap, sharp", pair, -0.5, Join::Sharp},
     };
     for (const Fixture& f : fixtures)
         expect_agrees(geos, f);
