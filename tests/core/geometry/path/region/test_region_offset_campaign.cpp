@@ -1104,10 +1104,10 @@ TEST_F(RegionOffsetCampaignTest, RegionFinishUnitesHolesSharingSides)
 // show them (run with --gtest_also_run_disabled_tests).
 //
 // At exactly the distance where two parts of the offset of one chain meet
-// running opposite ways (the base of a sawtooth shrunk by half its height,
-// the round corners of its valleys touching the shrunk base), the pieces
-// close into loops that lose the teeth; reported done. A hair either side
-// of that distance the offsets agree.
+// (the base of a sawtooth of three teeth shrunk by half its height, the
+// round corners of its two valleys touching the shrunk base), the middle
+// tooth is lost; reported done. With sharp corners, and a hair either side
+// of that distance, the offsets agree.
 //
 // A sawtooth grown with sharp corners by twice its length comes back 7 %
 // larger than GEOS's mitred buffer (not reduced yet).
@@ -1115,11 +1115,11 @@ TEST_F(RegionOffsetCampaignTest, DISABLED_OffsetsAtTheDistanceWherePartsMeetAgre
 {
     Geos geos;
     Shape saw;
-    saw.outer = sawtooth(4, 5.5, 4.5, 4.5, false);
+    saw.outer = sawtooth(3, 5.5, 4.5, 2.0, false);
     Shape teeth;
     teeth.outer = sawtooth(55, 5.5, 2.5, 1.5, false);
     const Fixture fixtures[] = {
-        {"sawtooth's base shrunk by half its height", saw, -2.25, Join::Round},
+        {"sawtooth's base shrunk by half its height", saw, -1.0, Join::Round},
         {"sawtooth grown by twice its length, sharp", teeth, 605.0, Join::Sharp},
     };
     for (const Fixture& f : fixtures)
