@@ -1048,6 +1048,16 @@ int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch,
     static thread_local std::vector<Record> records;
     records.clear();
     edge_pair_records(p, q, at_junction, concave, scratch, &records);
+    // Two pieces of one line body whose ranges meet end to end (the pieces
+    // of one offset line parted where round corners touch it, each closed
+    // into a loop of its own) share one point of it, the end of a stretch
+    // with no other: between chains it marked the start of a stretch that
+    // ends nowhere, and the part of the chain after it went with the
+    // stretch. The crossings found there part the chains instead.
+    if (typed && !at_junction && junction == 0 && p->path->kind == PATH_LINE && q->path->kind == PATH_LINE &&
+        std::count_if(records.begin(), records.end(), [](const Record& r) { return r.kind == -2; }) == 1)
+        records.erase(std::remove_if(records.begin(), records.end(), [](const Record& r) { return r.kind == -2; }),
+                      records.end());
     int32_t made = 0;
     int32_t state = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {

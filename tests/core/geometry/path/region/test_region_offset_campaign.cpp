@@ -595,12 +595,15 @@ bool near_critical(const Drawing& d, double dist)
 }
 
 // Within the point tolerance of a distance where the topology changes:
-// where parts of the offset meet running opposite ways there, the offset
-// can still lose parts beyond them (see
-// DISABLED_OffsetsAtTheDistanceWherePartsMeetAgreeWithGeos). Such
-// disagreements are counted apart, not failed.
+// where grown holes meet each other running opposite ways there (holes a
+// gap apart grown by half of it, chequered holes grown by half their side),
+// the offset can still lose parts beyond them. Such disagreements are
+// counted apart, not failed. Sawtooths, whose valleys' corners touch the
+// shrunk base there, agree at those distances too.
 bool known_fault(const Drawing& d, double dist)
 {
+    if (d.family == "sawtooth")
+        return false;
     return std::any_of(d.critical.begin(), d.critical.end(),
                        [&](double c) { return std::fabs(std::fabs(dist) - c) <= 1.5 * kBelowTolerance; });
 }
@@ -885,6 +888,9 @@ struct Fixture {
     Shape shape;
     double d;
     Join join;
+    // Where parts of the offset touch at points, GEOS joins them into one
+    // polygon: the regions, of one outline each, expected in its place.
+    int parts = 0;
 };
 
 void expect_agrees(const Geos& geos, const Fixture& f)
@@ -911,8 +917,8 @@ void expect_agrees(const Geos& geos, const Fixture& f)
         }
         const std::string what = std::string(f.name) + (held == Held::Edges ? ", edges" : ", runs");
         EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
-        EXPECT_EQ(static_cast<int>(out.regions.size()), polygons) << what;
-        EXPECT_EQ(chains, rings) << what;
+        EXPECT_EQ(static_cast<int>(out.regions.size()), f.parts > 0 ? f.parts : polygons) << what;
+        EXPECT_EQ(chains, f.parts > 0 ? f.parts : rings) << what;
         // GEOS's chords of a full turn of round corners about every outline.
         const double step = kPi / (2.0 * kQuadrantSegments);
         const double corners = f.join == Join::Round ? f.d * f.d * step * step / 12.0 * 2.0 * kPi * 2.0 * rings : 0.0;
@@ -982,6 +988,25 @@ Shape four_holes()
     return four;
 }
 
+// Sawtooths whose base is as high as half the teeth's height (three on a
+// base of 2) or as high as the teeth (four on a base of 4.5): shrunk by
+// half the base's height with round corners, the corners of the valleys
+// touch the shrunk base, which parts into pieces of one line, one under
+// each tooth, meeting end to end.
+Shape three_teeth()
+{
+    Shape s;
+    s.outer = sawtooth(3, 5.5, 4.5, 2.0, false);
+    return s;
+}
+
+Shape four_teeth()
+{
+    Shape s;
+    s.outer = sawtooth(4, 5.5, 4.5, 4.5, false);
+    return s;
+}
+
 // Grown with sharp corners past half the gap between them, two holes'
 // sides run along each other where they overlap: the region's finish kept
 // neither copy of those stretches, and the offset came back as the plate's
@@ -1030,6 +1055,8 @@ TEST_F(RegionOffsetCampaignTest, OffsetsTheCampaignFoundWrongAgreeWithGeos)
         {"a chequer of holes grown together, round", chequer_of(), -2.6, Join::Round},
         {"two holes of a grid grown by their gap, sharp", grid_of(1, 2, 0.5), -0.5, Join::Sharp},
         {"four holes grown onto the plate's outline", four_holes(), -1.0, Join::Sharp},
+        {"three teeth, their base shrunk by half its height", three_teeth(), -1.0, Join::Round, 3},
+        {"four teeth, their base shrunk by half its height", four_teeth(), -2.25, Join::Round, 4},
     };
     for (const Fixture& f : fixtures)
         expect_agrees(geos, f);
@@ -1103,23 +1130,15 @@ TEST_F(RegionOffsetCampaignTest, RegionFinishUnitesHolesSharingSides)
 // Offsets the campaign finds wrong and that are not mended yet: kept here to
 // show them (run with --gtest_also_run_disabled_tests).
 //
-// At exactly the distance where two parts of the offset of one chain meet
-// (the base of a sawtooth of three teeth shrunk by half its height, the
-// round corners of its two valleys touching the shrunk base), the middle
-// tooth is lost; reported done. With sharp corners, and a hair either side
-// of that distance, the offsets agree.
-//
 // A sawtooth grown with sharp corners by twice its length comes back 7 %
-// larger than GEOS's mitred buffer (not reduced yet).
+// larger than GEOS's mitred buffer, whose mitres are not limited (a limit
+// of 1e9), so GEOS's limit does not explain it (not reduced yet).
 TEST_F(RegionOffsetCampaignTest, DISABLED_OffsetsAtTheDistanceWherePartsMeetAgreeWithGeos)
 {
     Geos geos;
-    Shape saw;
-    saw.outer = sawtooth(3, 5.5, 4.5, 2.0, false);
     Shape teeth;
     teeth.outer = sawtooth(55, 5.5, 2.5, 1.5, false);
     const Fixture fixtures[] = {
-        {"sawtooth's base shrunk by half its height", saw, -1.0, Join::Round},
         {"sawtooth grown by twice its length, sharp", teeth, 605.0, Join::Sharp},
     };
     for (const Fixture& f : fixtures)
