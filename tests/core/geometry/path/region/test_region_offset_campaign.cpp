@@ -595,8 +595,9 @@ bool near_critical(const Drawing& d, double dist)
 }
 
 // Within the point tolerance of a distance where the topology changes:
-// where grown holes meet each other running opposite ways there (holes a
-// gap apart grown by half of it, chequered holes grown by half their side),
+// where grown holes meet each other or the shrunk outline running opposite
+// ways there (holes a gap apart grown by half of it, chequered holes grown
+// by half their side),
 // the offset can still lose parts beyond them. Such disagreements are
 // counted apart, not failed. Sawtooths, whose valleys' corners touch the
 // shrunk base there, agree at those distances too.
