@@ -1131,6 +1131,16 @@ TEST_F(RegionOffsetCampaignTest, RegionFinishUnitesHolesSharingSides)
 // Offsets the campaign finds wrong and that are not mended yet: kept here to
 // show them (run with --gtest_also_run_disabled_tests).
 //
+// At exactly the distance where grown holes meet each other running
+// opposite ways (2 by 2 holes of a grid grown by half the gap between
+// them, their corners meeting at one point in the middle), the offset with
+// sharp corners comes back without any region, reported done (one hole
+// beside another grows right). The region finish keeps both copies of a
+// stretch two chains share running opposite ways (RegionOffsetTest's
+// KeepRules holds it so). With round corners the area agrees, each hole
+// kept on its own where GEOS unites them. A hair either side of that
+// distance the offsets agree.
+//
 // A sawtooth grown with sharp corners by twice its length comes back 7 %
 // larger than GEOS's mitred buffer, whose mitres are not limited (a limit
 // of 1e9), so GEOS's limit does not explain it (not reduced yet).
@@ -1141,6 +1151,7 @@ TEST_F(RegionOffsetCampaignTest, DISABLED_OffsetsAtTheDistanceWherePartsMeetAgre
     teeth.outer = sawtooth(55, 5.5, 2.5, 1.5, false);
     const Fixture fixtures[] = {
         {"sawtooth grown by twice its length, sharp", teeth, 605.0, Join::Sharp},
+        {"2 by 2 holes of a grid grown by half their gap, sharp", grid_of(2, 2, 1.0), -0.5, Join::Sharp},
     };
     for (const Fixture& f : fixtures)
         expect_agrees(geos, f);
