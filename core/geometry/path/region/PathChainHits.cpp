@@ -1048,6 +1048,16 @@ int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch,
     static thread_local std::vector<Record> records;
     records.clear();
     edge_pair_records(p, q, at_junction, concave, scratch, &records);
+    // Two pieces of one line body whose ranges meet end to end (the pieces
+    // of one offset line parted where round corners touch it, each closed
+    // into a loop of its own) share one point of it, the end of a stretch
+    // with no other: between chains it marked the start of a stretch that
+    // ends nowhere, and the part of the chain after it went with the
+    // stretch. The crossings found there part the chains instead.
+    if (typed && !at_junction && junction == 0 && p->path->kind == PATH_LINE && q->path->kind == PATH_LINE &&
+        std::count_if(records.begin(), records.end(), [](const Record& r) { return r.kind == -2; }) == 1)
+        records.erase(std::remove_if(records.begin(), records.end(), [](const Record& r) { return r.kind == -2; }),
+                      records.end());
     int32_t made = 0;
     int32_t state = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -1498,19 +1508,47 @@ bool path_chain_clean_coincident_hits(PathChain* chain)
     });
 }
 
+namespace {
+
+// A shared stretch ending at h1 where the next one of the same kind begins
+// at h2 goes on through: both marks go, with their partners.
+bool join_stretches(EdgeHit* h1, EdgeHit* h2)
+{
+    if ((h1->flags & PATH_HIT_DISCARD) || (h2->flags & PATH_HIT_DISCARD) || !same_place(h1, h2))
+        return false;
+    const bool same_kind = ((h1->flags & PATH_HIT_SAME_END) && (h2->flags & PATH_HIT_SAME_START)) ||
+                           ((h1->flags & PATH_HIT_OPPOSITE_END) && (h2->flags & PATH_HIT_OPPOSITE_START));
+    if (!same_kind)
+        return false;
+    path_hit_discard(h1, true);
+    path_hit_discard(h2, true);
+    return true;
+}
+
+// A stretch running through the start of a closed chain is found as two, one
+// for its last edge and one for its first: the end of the one is the last
+// hit, the start of the other the first, which no pass over consecutive hits
+// pairs. On the other chain the two marks lie at one point of one edge, in
+// either order. They go before any chain is classed, or each copy keeps the
+// stretch's class on one side of that point only, and the outline breaks
+// there (two grown holes overlapping along a side, the one's offset starting
+// on it).
+void join_stretches_round_start(PathChain* chain)
+{
+    if (!chain || !chain->closed || !chain->hits || chain->hits->count < 3)
+        return;
+    auto* last = static_cast<EdgeHit*>(chain->hits->tail->data);
+    auto* first = static_cast<EdgeHit*>(chain->hits->head->data);
+    if (last->edge == path_chain_last_edge(chain) && first->edge == path_chain_first_edge(chain) &&
+        join_stretches(last, first))
+        path_chain_drop_discarded(chain, false);
+}
+
+}  // namespace
+
 bool path_chain_clean_overlap_hits(PathChain* chain)
 {
-    return repeat_pass(chain, [](EdgeHit* h1, EdgeHit* h2) {
-        if ((h1->flags & PATH_HIT_DISCARD) || (h2->flags & PATH_HIT_DISCARD) || !same_place(h1, h2))
-            return false;
-        const bool same_kind = ((h1->flags & PATH_HIT_SAME_END) && (h2->flags & PATH_HIT_SAME_START)) ||
-                               ((h1->flags & PATH_HIT_OPPOSITE_END) && (h2->flags & PATH_HIT_OPPOSITE_START));
-        if (!same_kind)
-            return false;
-        path_hit_discard(h1, true);
-        path_hit_discard(h2, true);
-        return true;
-    });
+    return repeat_pass(chain, join_stretches);
 }
 
 void path_chain_add_end_hits(PathChain* chain)
@@ -2171,13 +2209,21 @@ void class_same_stretches(PathChain* chain, const std::unordered_map<const PathC
         // other's edge, the two chains cross there as well: that crossing's
         // probes fall on the stretch, and the classes its walk finds
         // elsewhere would cut the kept copy short. The stretch's ends part
-        // the classes there.
+        // the classes there. Where the corner lands on a vertex of the other
+        // chain (holes of a grid grown by the gap between them), the
+        // crossing is found on both edges about it, each with its class:
+        // every one at that point goes.
         const PathChain* across = chain_of(h->partner);
-        for (PathNode* m : {n->prev ? n->prev : chain->hits->tail, n->next ? n->next : chain->hits->head}) {
-            auto* c = static_cast<EdgeHit*>(m->data);
-            if (c != h && !(c->flags & (PATH_HIT_DISCARD | kStretchMarks)) && c->partner &&
-                chain_of(c->partner) == across && near_pt(c->point, h->point))
-                path_hit_discard(c, true);
+        for (const bool back : {true, false}) {
+            PathNode* m = n;
+            for (int32_t steps = chain->hits->count - 1; steps > 0; --steps) {
+                m = back ? (m->prev ? m->prev : chain->hits->tail) : (m->next ? m->next : chain->hits->head);
+                auto* c = static_cast<EdgeHit*>(m->data);
+                if (m == n || !near_pt(c->point, h->point))
+                    break;
+                if (!(c->flags & (PATH_HIT_DISCARD | kStretchMarks)) && c->partner && chain_of(c->partner) == across)
+                    path_hit_discard(c, true);
+            }
         }
     }
 }
@@ -2193,6 +2239,8 @@ void path_region_resolve_hits(PathList* chains)
     std::unordered_map<const PathChain*, std::size_t> index;
     for (PathNode* n = chains->head; n; n = n->next)
         index.emplace(static_cast<const PathChain*>(n->data), index.size());
+    for (PathNode* n = chains->head; n; n = n->next)
+        join_stretches_round_start(static_cast<PathChain*>(n->data));
     for (PathNode* n = chains->head; n; n = n->next) {
         auto* chain = static_cast<PathChain*>(n->data);
         path_chain_clean_coincident_hits(chain);

@@ -22,6 +22,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/geometry/path/region/PathChainMeasure.h"
@@ -594,12 +595,16 @@ bool near_critical(const Drawing& d, double dist)
 }
 
 // Within the point tolerance of a distance where the topology changes:
-// where parts of the offset meet running opposite ways there, the offset
-// can still lose parts beyond them (see
-// DISABLED_OffsetsAtTheDistanceWherePartsMeetAgreeWithGeos). Such
-// disagreements are counted apart, not failed.
+// where grown holes meet each other or the shrunk outline running opposite
+// ways there (holes a gap apart grown by half of it, chequered holes grown
+// by half their side),
+// the offset can still lose parts beyond them. Such disagreements are
+// counted apart, not failed. Sawtooths, whose valleys' corners touch the
+// shrunk base there, agree at those distances too.
 bool known_fault(const Drawing& d, double dist)
 {
+    if (d.family == "sawtooth")
+        return false;
     return std::any_of(d.critical.begin(), d.critical.end(),
                        [&](double c) { return std::fabs(std::fabs(dist) - c) <= 1.5 * kBelowTolerance; });
 }
@@ -884,6 +889,9 @@ struct Fixture {
     Shape shape;
     double d;
     Join join;
+    // Where parts of the offset touch at points, GEOS joins them into one
+    // polygon: the regions, of one outline each, expected in its place.
+    int parts = 0;
 };
 
 void expect_agrees(const Geos& geos, const Fixture& f)
@@ -910,8 +918,8 @@ void expect_agrees(const Geos& geos, const Fixture& f)
         }
         const std::string what = std::string(f.name) + (held == Held::Edges ? ", edges" : ", runs");
         EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
-        EXPECT_EQ(static_cast<int>(out.regions.size()), polygons) << what;
-        EXPECT_EQ(chains, rings) << what;
+        EXPECT_EQ(static_cast<int>(out.regions.size()), f.parts > 0 ? f.parts : polygons) << what;
+        EXPECT_EQ(chains, f.parts > 0 ? f.parts : rings) << what;
         // GEOS's chords of a full turn of round corners about every outline.
         const double step = kPi / (2.0 * kQuadrantSegments);
         const double corners = f.join == Join::Round ? f.d * f.d * step * step / 12.0 * 2.0 * kPi * 2.0 * rings : 0.0;
@@ -927,6 +935,76 @@ Shape two_stacked_holes()
     s.outer = rect(0.0, 0.0, 15.0, 26.5);
     s.holes.push_back(reversed(rect(2.0, 2.0, 13.0, 13.5)));
     s.holes.push_back(reversed(rect(2.0, 14.5, 13.0, 26.0)));
+    return s;
+}
+
+// A plate of 24 by 24 with holes of 1 by 1 where (i + j) is even in a 4 by
+// 4 chequer from (10, 10), touching at corners; or only the holes at the
+// cells given. Grown with sharp corners, each grown hole's offset starts
+// halfway along a side that it shares with its neighbour in the row.
+Shape chequer_of(const std::vector<std::pair<int, int>>& cells = {})
+{
+    Shape s;
+    s.outer = rect(0.0, 0.0, 24.0, 24.0);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const bool wanted = cells.empty()
+                                    ? (i + j) % 2 == 0
+                                    : std::find(cells.begin(), cells.end(), std::make_pair(i, j)) != cells.end();
+            if (wanted)
+                s.holes.push_back(reversed(rect(10.0 + i, 10.0 + j, 11.0 + i, 11.0 + j)));
+        }
+    return s;
+}
+
+// A plate of nx by ny holes of 4 by 3, the gap apart, 2 from its outline.
+// Grown with sharp corners by the gap, the corner of each grown hole lands
+// where its neighbour's grown side meets the square of its corner, a
+// vertex of both.
+Shape grid_of(int nx, int ny, double gap)
+{
+    const double w = 4.0;
+    const double h = 3.0;
+    Shape s;
+    s.outer = rect(0.0, 0.0, 4.0 + nx * (w + gap) - gap, 4.0 + ny * (h + gap) - gap);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            const double x = 2.0 + i * (w + gap);
+            const double y = 2.0 + j * (h + gap);
+            s.holes.push_back(reversed(rect(x, y, x + w, y + h)));
+        }
+    return s;
+}
+
+// The plate of two stacked holes with a second column of two beside them,
+// 3 apart, 2 from the plate's outline: grown by 1 with sharp corners, the
+// holes reach the plate's shrunk outline and their corners land on the
+// corners of its squares, leaving the bar between the columns.
+Shape four_holes()
+{
+    Shape four = two_stacked_holes();
+    four.outer = rect(0.0, 0.0, 29.0, 26.5);
+    four.holes.push_back(reversed(rect(16.0, 2.0, 27.0, 13.5)));
+    four.holes.push_back(reversed(rect(16.0, 14.5, 27.0, 26.0)));
+    return four;
+}
+
+// Sawtooths whose base is as high as half the teeth's height (three on a
+// base of 2) or as high as the teeth (four on a base of 4.5): shrunk by
+// half the base's height with round corners, the corners of the valleys
+// touch the shrunk base, which parts into pieces of one line, one under
+// each tooth, meeting end to end.
+Shape three_teeth()
+{
+    Shape s;
+    s.outer = sawtooth(3, 5.5, 4.5, 2.0, false);
+    return s;
+}
+
+Shape four_teeth()
+{
+    Shape s;
+    s.outer = sawtooth(4, 5.5, 4.5, 4.5, false);
     return s;
 }
 
@@ -973,6 +1051,13 @@ TEST_F(RegionOffsetCampaignTest, OffsetsTheCampaignFoundWrongAgreeWithGeos)
          -1.5e-5, Join::Round},
         {"lobed ring with 25 holes shrunk by 3 point tolerances", lobed_ring(2000, true, PathPoint{0.0, 0.0}, 0.0),
          -3e-5, Join::Round},
+        {"two holes of a chequer grown together, sharp", chequer_of({{0, 0}, {2, 0}}), -2.6, Join::Sharp},
+        {"a chequer of holes grown together, sharp", chequer_of(), -2.6, Join::Sharp},
+        {"a chequer of holes grown together, round", chequer_of(), -2.6, Join::Round},
+        {"two holes of a grid grown by their gap, sharp", grid_of(1, 2, 0.5), -0.5, Join::Sharp},
+        {"four holes grown onto the plate's outline", four_holes(), -1.0, Join::Sharp},
+        {"three teeth, their base shrunk by half its height", three_teeth(), -1.0, Join::Round, 3},
+        {"four teeth, their base shrunk by half its height", four_teeth(), -2.25, Join::Round, 4},
     };
     for (const Fixture& f : fixtures)
         expect_agrees(geos, f);
@@ -997,6 +1082,39 @@ TEST_F(RegionOffsetCampaignTest, RegionFinishUnitesHolesSharingSides)
         {"no side shared", {hole(0, 0, 10, 10), hole(1, 9, 9, 20)}, -180.0},
         {"edge to edge", {hole(0, 0, 10, 10), hole(0, 10, 10, 20)}, -200.0},
         {"three in a column", {hole(0, 0, 10, 10), hole(0, 9, 10, 20), hole(0, 19, 10, 30)}, -300.0},
+        // A shared stretch through a chain's start is found in two parts.
+        {"shared side through the later hole's start",
+         {hole(0, 0, 10, 10), {{7, 0}, {5, 0}, {5, 10}, {15, 10}, {15, 0}}},
+         -150.0},
+        {"shared side through both holes' starts",
+         {{{6, 0}, {0, 0}, {0, 10}, {10, 10}, {10, 0}}, {{7, 0}, {5, 0}, {5, 10}, {15, 10}, {15, 0}}},
+         -150.0},
+        {"shared sides through both holes' starts, split at corners",
+         {{{10, 7.4},
+           {7.4, 7.4},
+           {7.4, 10},
+           {7.4, 11},
+           {7.4, 13.6},
+           {10, 13.6},
+           {11, 13.6},
+           {13.6, 13.6},
+           {13.6, 11},
+           {13.6, 10},
+           {13.6, 7.4},
+           {11, 7.4}},
+          {{12, 7.4},
+           {9.4, 7.4},
+           {9.4, 10},
+           {9.4, 11},
+           {9.4, 13.6},
+           {12, 13.6},
+           {13, 13.6},
+           {15.6, 13.6},
+           {15.6, 11},
+           {15.6, 10},
+           {15.6, 7.4},
+           {13, 7.4}}},
+         -50.84},
     };
     for (const Case& c : cases) {
         PathList* chains = path_list_new();
@@ -1013,44 +1131,27 @@ TEST_F(RegionOffsetCampaignTest, RegionFinishUnitesHolesSharingSides)
 // Offsets the campaign finds wrong and that are not mended yet: kept here to
 // show them (run with --gtest_also_run_disabled_tests).
 //
-// At exactly the distance where two parts of the offset meet running
-// opposite ways (the base of a sawtooth shrunk by half its height, grown
-// holes reaching the plate's shrunk outline), the pieces close into loops
-// that lose the parts beyond: the teeth, the bar between two columns of
-// holes; reported done. The region finish's keep rule keeps both copies of
-// a stretch two chains share running opposite ways (RegionOffsetTest's
-// KeepRules holds it so); the offset of one chain meets the same within its
-// own pieces. A hair either side of that distance the offsets agree.
+// At exactly the distance where grown holes meet each other running
+// opposite ways (2 by 2 holes of a grid grown by half the gap between
+// them, their corners meeting at one point in the middle), the offset with
+// sharp corners comes back without any region, reported done (one hole
+// beside another grows right). The region finish keeps both copies of a
+// stretch two chains share running opposite ways (RegionOffsetTest's
+// KeepRules holds it so). With round corners the area agrees, each hole
+// kept on its own where GEOS unites them. A hair either side of that
+// distance the offsets agree.
 //
-// Holes in a chequer, touching at corners, grown with sharp corners until
-// they run together: the sides of three or more lie on one line and share
-// stretches of it pairwise, each pair keeping the earlier chain's copy,
-// which leaves a stretch twice or not at all; the offset comes back as the
-// plate's outline without the grown holes. And a sawtooth grown with sharp
-// corners by twice its length comes back 7 % larger than GEOS's mitred
-// buffer (not reduced yet).
+// A sawtooth grown with sharp corners by twice its length comes back 7 %
+// larger than GEOS's mitred buffer, whose mitres are not limited (a limit
+// of 1e9), so GEOS's limit does not explain it (not reduced yet).
 TEST_F(RegionOffsetCampaignTest, DISABLED_OffsetsAtTheDistanceWherePartsMeetAgreeWithGeos)
 {
     Geos geos;
-    Shape saw;
-    saw.outer = sawtooth(4, 5.5, 4.5, 4.5, false);
-    Shape four = two_stacked_holes();
-    four.outer = rect(0.0, 0.0, 29.0, 26.5);
-    four.holes.push_back(reversed(rect(16.0, 2.0, 27.0, 13.5)));
-    four.holes.push_back(reversed(rect(16.0, 14.5, 27.0, 26.0)));
-    Shape chequer;
-    chequer.outer = rect(0.0, 0.0, 24.0, 24.0);
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            if ((i + j) % 2 == 0)
-                chequer.holes.push_back(reversed(rect(10.0 + i, 10.0 + j, 11.0 + i, 11.0 + j)));
     Shape teeth;
     teeth.outer = sawtooth(55, 5.5, 2.5, 1.5, false);
     const Fixture fixtures[] = {
-        {"sawtooth's base shrunk by half its height", saw, -2.25, Join::Round},
-        {"four holes grown onto the plate's outline", four, -1.0, Join::Sharp},
-        {"chequered holes grown together, sharp", chequer, -2.6, Join::Sharp},
         {"sawtooth grown by twice its length, sharp", teeth, 605.0, Join::Sharp},
+        {"2 by 2 holes of a grid grown by half their gap, sharp", grid_of(2, 2, 1.0), -0.5, Join::Sharp},
     };
     for (const Fixture& f : fixtures)
         expect_agrees(geos, f);
