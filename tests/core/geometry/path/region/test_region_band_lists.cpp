@@ -172,6 +172,22 @@ RegionPtr box_round(const PathList* bands, double margin)
 
 class RegionBandListTest : public PathFixture {};
 
+// A named list of bands, merged at once and taken away at once from a
+// rectangle round it, both against GEOS.
+struct BandCase {
+    const char* name;
+    std::vector<Band> bands;
+};
+
+void expect_cases_like_geos(const Geos& geos, const std::vector<BandCase>& cases)
+{
+    for (const BandCase& c : cases) {
+        const RegionList bands{regions_of(c.bands)};
+        const RegionPtr from = box_round(bands.list, 0.5);
+        expect_list_booleans_like_geos(geos, bands.list, from.get(), AlsoUnited::No, c.name);
+    }
+}
+
 TEST_F(RegionBandListTest, FewTouchingBandsAgreeWithGeos)
 {
     // Bands of a slot of a hundred chords to an end, each chord at a
@@ -187,11 +203,7 @@ TEST_F(RegionBandListTest, FewTouchingBandsAgreeWithGeos)
     // apart: the wedge between them (closed by a round end) came out a
     // sliver region.
     Geos geos;
-    struct Case {
-        const char* name;
-        std::vector<Band> bands;
-    };
-    const Case cases[] = {
+    const std::vector<BandCase> cases = {
         {"a corner on a round end just past a crossing",
          {
              Band::sides({{-4.4508618703575289, -0.38062641214754506},
@@ -243,11 +255,7 @@ TEST_F(RegionBandListTest, FewTouchingBandsAgreeWithGeos)
                           {-3.4863044518997328, -0.11675336218216498}}),
          }},
     };
-    for (const Case& c : cases) {
-        const RegionList bands{regions_of(c.bands)};
-        const RegionPtr from = box_round(bands.list, 0.5);
-        expect_list_booleans_like_geos(geos, bands.list, from.get(), AlsoUnited::No, c.name);
-    }
+    expect_cases_like_geos(geos, cases);
 }
 
 // An axis-aligned rectangle, by its lower left and upper right corners.
@@ -279,32 +287,24 @@ TEST_F(RegionBandListTest, CellsRoundALeftOutCellTakenAwayAgreeWithGeos)
     // (on the hole) as lying outside it, took the cell left out for a
     // second hole of the rectangle and so took its area away too.
     Geos geos;
-    struct Case {
-        const char* name;
-        std::vector<Cell> cells;
-    };
-    const Case cases[] = {
-        {"four cells round one", {{7.5, 0.75, 8, 1}, {8, 0.5, 8.5, 0.75}, {8, 1, 8.5, 1.25}, {8.5, 0.75, 9, 1}}},
+    const std::vector<BandCase> cases = {
+        {"four cells round one",
+         cell_bands({{7.5, 0.75, 8, 1}, {8, 0.5, 8.5, 0.75}, {8, 1, 8.5, 1.25}, {8.5, 0.75, 9, 1}})},
         {"the four cells the other way round",
-         {{8.5, 0.75, 9, 1}, {8, 1, 8.5, 1.25}, {8, 0.5, 8.5, 0.75}, {7.5, 0.75, 8, 1}}},
-        {"eleven cells round a pocket of seven",
-         {{8, 0.5, 8.5, 0.75},
-          {8.5, 0.25, 9, 0.5},
-          {8.5, 0.75, 9, 1},
-          {8.5, 1, 9, 1.25},
-          {9, 0, 9.5, 0.25},
-          {9, 1.25, 9.5, 1.5},
-          {9.5, 0.25, 10, 0.5},
-          {9.5, 0.5, 10, 0.75},
-          {9.5, 1.25, 10, 1.5},
-          {10, 0.75, 10.5, 1},
-          {10, 1, 10.5, 1.25}}},
+         cell_bands({{8.5, 0.75, 9, 1}, {8, 1, 8.5, 1.25}, {8, 0.5, 8.5, 0.75}, {7.5, 0.75, 8, 1}})},
+        {"eleven cells round a pocket of seven", cell_bands({{8, 0.5, 8.5, 0.75},
+                                                             {8.5, 0.25, 9, 0.5},
+                                                             {8.5, 0.75, 9, 1},
+                                                             {8.5, 1, 9, 1.25},
+                                                             {9, 0, 9.5, 0.25},
+                                                             {9, 1.25, 9.5, 1.5},
+                                                             {9.5, 0.25, 10, 0.5},
+                                                             {9.5, 0.5, 10, 0.75},
+                                                             {9.5, 1.25, 10, 1.5},
+                                                             {10, 0.75, 10.5, 1},
+                                                             {10, 1, 10.5, 1.25}})},
     };
-    for (const Case& c : cases) {
-        const RegionList cells{regions_of(cell_bands(c.cells))};
-        const RegionPtr from = box_round(cells.list, 0.5);
-        expect_list_booleans_like_geos(geos, cells.list, from.get(), AlsoUnited::No, c.name);
-    }
+    expect_cases_like_geos(geos, cases);
 }
 
 TEST_F(RegionBandListTest, RoundEndsTouchingASideAtOnePointAgreeWithGeos)
@@ -319,11 +319,7 @@ TEST_F(RegionBandListTest, RoundEndsTouchingASideAtOnePointAgreeWithGeos)
     // a hole of the bar). The same bands mirrored below the bar, which came
     // back right, stay right.
     Geos geos;
-    struct Case {
-        const char* name;
-        std::vector<Band> bands;
-    };
-    const Case cases[] = {
+    const std::vector<BandCase> cases = {
         {"two round ends crossing, each touching the bar's top",
          {rectangle(0, -0.5, 16.850000000000001, 0.5), Band::round({14.500000000000002, 1}, 0.5),
           Band::round({13.950000000000001, 1}, 0.5)}},
@@ -331,11 +327,7 @@ TEST_F(RegionBandListTest, RoundEndsTouchingASideAtOnePointAgreeWithGeos)
          {rectangle(0, -0.5, 16.850000000000001, 0.5), Band::round({14.500000000000002, -1}, 0.5),
           Band::round({13.950000000000001, -1}, 0.5)}},
     };
-    for (const Case& c : cases) {
-        const RegionList bands{regions_of(c.bands)};
-        const RegionPtr from = box_round(bands.list, 0.5);
-        expect_list_booleans_like_geos(geos, bands.list, from.get(), AlsoUnited::No, c.name);
-    }
+    expect_cases_like_geos(geos, cases);
 }
 
 TEST_F(RegionBandListTest, RoundEndClosingAPocketAtOnePointAgreesWithGeos)
