@@ -1371,40 +1371,41 @@ namespace {
 // largest chain is a hole.
 void drop_unheld_holes(PathList* finished, PathChainAreas* areas)
 {
-    auto area_of = [&](const PathChain* c) {
-        const auto known = areas->find(c);
-        return known != areas->end() ? known->second : path_chain_signed_area(c);
-    };
+    // Each chain's area, read once.
+    std::vector<std::pair<PathNode*, double>> chains;
     double largest = 0.0;
     for (PathNode* n = path_list_first(finished); n; n = n->next) {
-        const double a = area_of(static_cast<const PathChain*>(n->data));
+        const auto* c = static_cast<const PathChain*>(n->data);
+        const auto known = areas->find(c);
+        const double a = known != areas->end() ? known->second : path_chain_signed_area(c);
+        chains.emplace_back(n, a);
         if (std::fabs(a) > std::fabs(largest))
             largest = a;
     }
     if (!(largest < 0.0))
         return;
-    std::vector<const PathChain*> outlines;
-    for (PathNode* n = path_list_first(finished); n; n = n->next) {
-        const auto* c = static_cast<const PathChain*>(n->data);
-        if (area_of(c) > 0.0)
-            outlines.push_back(c);
-    }
-    for (PathNode* n = path_list_first(finished); n;) {
-        PathNode* next = n->next;
-        auto* hole = static_cast<PathChain*>(n->data);
-        const double a = area_of(hole);
-        PathPoint p{};
-        if (a < 0.0 && path_chain_probe_point(hole, &p, nullptr)) {
-            const bool held = std::any_of(outlines.begin(), outlines.end(), [&](const PathChain* o) {
-                return area_of(o) > -a && PathChainPointTest(o, 0).inside(p) == PATH_INSIDE;
-            });
-            if (!held) {
-                areas->erase(hole);
-                path_list_remove_node(finished, n);
-                path_chain_free(hole);
-            }
+    // The outlines with their point tests, made once for all the holes.
+    std::vector<double> outline_areas;
+    std::vector<PathChainPointTest> outlines;
+    for (const auto& [n, a] : chains) {
+        if (a > 0.0) {
+            outline_areas.push_back(a);
+            outlines.emplace_back(static_cast<const PathChain*>(n->data), 0);
         }
-        n = next;
+    }
+    for (const auto& [n, a] : chains) {
+        auto* hole = static_cast<PathChain*>(n->data);
+        PathPoint p{};
+        if (!(a < 0.0) || !path_chain_probe_point(hole, &p, nullptr))
+            continue;
+        bool held = false;
+        for (std::size_t k = 0; k < outlines.size() && !held; ++k)
+            held = outline_areas[k] > -a && outlines[k].inside(p) == PATH_INSIDE;
+        if (!held) {
+            areas->erase(hole);
+            path_list_remove_node(finished, n);
+            path_chain_free(hole);
+        }
     }
 }
 

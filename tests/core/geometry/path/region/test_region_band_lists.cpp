@@ -438,12 +438,12 @@ void offset_bands(const Contour& c, const std::vector<double>& d, bool inward, O
 {
     out->inside.reset(region_geos::region_of(Shape{c, {}}));
     PathChain* chain = first_chain(out->inside);
-    OffsetSpec* spec = path_offset_spec_set_mode(nullptr, 0);
-    spec->distances = path_list_new();
+    OffsetSpec* options = path_offset_spec_set_mode(nullptr, 0);
+    options->distances = path_list_new();
     for (std::size_t i = 0; i < d.size(); ++i)
-        path_offset_spec_add(edge_at(chain, static_cast<int>(i)), nullptr, d[i], spec->distances);
-    out->bands.list = path_offset_bands(chain, inward ? -d[0] : d[0], spec);
-    path_offset_spec_free(spec);
+        path_offset_spec_add(edge_at(chain, static_cast<int>(i)), nullptr, d[i], options->distances);
+    out->bands.list = path_offset_bands(chain, inward ? -d[0] : d[0], options);
+    path_offset_spec_free(options);
 }
 
 TEST_F(RegionBandListTest, BandsOfAFineSlotUniteIntoOneRing)
