@@ -1789,6 +1789,12 @@ bool path_offset_distance_ok(const PathChain* chain, double distance, const Offs
     return distance_check(chain, distance, options, point, false);
 }
 
+bool path_offset_inside_corner(const PathChain* chain, double distance, const OffsetSpec* options,
+                               const PathPoint& point)
+{
+    return options && options->corner_mode != 0 && inside_a_corner(chain, distance, options, false, point);
+}
+
 bool path_offset_inside_bands(const PathChain* chain, double distance, const OffsetSpec* options,
                               const PathPoint& point)
 {

@@ -78,6 +78,12 @@ bool path_offset_on_union_of_bands(const PathChain* chain, double distance, cons
 // Whether the point lies at the offset distance from the chain.
 bool path_offset_distance_ok(const PathChain* chain, double distance, const OffsetSpec* options,
                              const PathPoint& point);
+// Whether the point lies inside one of the sharp or bevelled corners the
+// offset puts at the chain's joints (false for round corners): a part the
+// corners cut away, though it may lie farther than the distance from the
+// chain.
+bool path_offset_inside_corner(const PathChain* chain, double distance, const OffsetSpec* options,
+                               const PathPoint& point);
 
 // --- engine internals ------------------------------------------------------------------
 

@@ -253,6 +253,21 @@ void path_pieces_assemble(std::vector<ChainPiece>* pieces, PathList* out)
 
 namespace {
 
+// Whether the edges of the list are longer together than the limit.
+bool edges_longer_than(const PathList* edges, double limit)
+{
+    double length = 0.0;
+    for (const PathNode* n = path_list_first(edges); n; n = n->next) {
+        const auto* e = static_cast<const PathEdge*>(n->data);
+        if (!path_edge_usable(e))
+            continue;
+        if (path_length_above(e->path, limit - length))
+            return true;
+        length += path_length(e->path);
+    }
+    return false;
+}
+
 void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, PathChainAreas* areas)
 {
     if (!pieces || !out)
@@ -318,6 +333,16 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, P
         }
         return best >= 0 && !(best_d > close_gap) ? best : -1;
     };
+    // The piece leading on from the end of `from` exactly: across its
+    // crossing, else one starting within a tenth of the point tolerance.
+    auto exact_next = [&](const ChainPiece& from) -> int32_t {
+        const int32_t over = across(from);
+        if (over >= 0)
+            return over;
+        const int32_t i = next_piece(from.end);
+        return i >= 0 && !(path_point_dist((*pieces)[static_cast<std::size_t>(i)].start, from.end) > exact_gap) ? i
+                                                                                                                : -1;
+    };
     for (std::size_t first = 0; first < n; ++first) {
         if (!alive[first])
             continue;
@@ -337,9 +362,21 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, P
             extract(piece, edges, take_inner ? &ends : nullptr);
             const PathPoint e = piece.end;
             alive[static_cast<std::size_t>(cur)] = 0;
-            if (edges->count > 0 && !(path_point_dist(s, e) > close_gap)) {
-                closed = true;
-                break;
+            const double gap = path_point_dist(s, e);
+            if (edges->count > 0 && !(gap > close_gap)) {
+                // Where an offset bends tightly along a finely sampled
+                // outline its pieces are shorter than the gap, and each
+                // would close on its own, a sliver of no area, the pieces
+                // after it left without their start. A chain no longer than
+                // the gap bounds nothing yet: it goes on where a piece leads
+                // on from its end exactly.
+                const int32_t on = gap > exact_gap && !edges_longer_than(edges, close_gap) ? exact_next(piece) : -1;
+                if (on < 0) {
+                    closed = true;
+                    break;
+                }
+                cur = on;
+                continue;
             }
             // Across the crossing first: where pieces of three chains cross
             // within the point tolerance of one place, the first start found

@@ -857,6 +857,16 @@ bool runs_stay_whole(PathChain* chain, const OffsetSpec* options)
     return winding_applies(chain, options);
 }
 
+// Whether the point lies within the point tolerance of the distance (its
+// magnitude) from the chain.
+bool near_the_distance(const PathChain* chain, double distance, const PathPoint& p)
+{
+    EdgeMark mark{nullptr, PathParam{0.0, 0}};
+    PathPoint foot{};
+    return path_offset_nearest_point(chain, p, true, &mark, &foot) &&
+           !(std::fabs(std::hypot(p.x - foot.x, p.y - foot.y) - std::fabs(distance)) > path_tol_point());
+}
+
 // One offset of the chain into `out` (the largest distance not within the
 // point tolerance of 0), with its crossings resolved as `resolve` says;
 // Failed when nothing could be appended (or the winding could not be read).
@@ -979,7 +989,8 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
         path_chain_reverse(chain);
 
     PathChain* origin = chain->origin ? chain->origin : chain;
-    const bool checks_every_edge = overrides && overrides->count > 0 && (!options || options->corner_mode == 0);
+    const bool overrides_given = overrides && overrides->count > 0;
+    const bool checks_every_edge = overrides_given && (!options || options->corner_mode == 0);
     int32_t dropped_open = 0;
     int32_t kept = 0;
     bool unassembled = false;
@@ -1006,6 +1017,16 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
         if (keep) {
             PathPoint p{};
             keep = path_chain_start_point(r, &p) && path_offset_distance_ok(chain, distance, options, p);
+            // The offset's points lie within the point tolerance of the
+            // distance, but the distance check holds a point whose foot is a
+            // joint of the chain to the base tolerance. Grown by twice its
+            // size, a finely sampled outline's round joins are kept as their
+            // chords, nearer to their joints than the distance by more than
+            // that, and a result starting on one was dropped, the offset
+            // lost: with one distance and round corners, a start within the
+            // point tolerance of the distance stands.
+            if (!keep && !overrides_given && (!options || options->corner_mode == 0))
+                keep = path_chain_start_point(r, &p) && near_the_distance(chain, distance, p);
             // With sharp or bevelled corners the start may lie on a corner's
             // straight edges, farther than the distance: the result stands
             // when the middle of one of its edges lies at the distance.
@@ -1054,7 +1075,12 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
     // is nowhere deeper than the distance: a raw offset point at the
     // distance from the whole chain that stays farther than the distance a
     // step on (so not a part that shrank to a line, as a hole exactly twice
-    // the distance wide) lies on an offset that was lost.
+    // the distance wide) lies on an offset that was lost. With sharp or
+    // bevelled corners the point a step on must also lie outside every
+    // corner: the corners at the chain's reflex joints cut away more than
+    // the distance does (a comb whose teeth are no wider than its base,
+    // shrunk by half the base, is deeper than that below each tooth, yet
+    // the corners of the gaps beside it leave nothing there).
     const double step = path_gap_factor() * pt;
     auto deeper = [&](const PathPoint& p) {
         EdgeMark mark{nullptr, PathParam{0.0, 0}};
@@ -1067,7 +1093,8 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
             return false;
         const PathPoint q{p.x + (p.x - foot.x) / r * step, p.y + (p.y - foot.y) / r * step};
         return path_offset_nearest_point(chain, q, true, &mark, &foot) &&
-               std::hypot(q.x - foot.x, q.y - foot.y) > r + 0.5 * step;
+               std::hypot(q.x - foot.x, q.y - foot.y) > r + 0.5 * step &&
+               !path_offset_inside_corner(chain, distance, options, q);
     };
     bool lost = false;
     for (PathNode* c = kept == 0 && shrinks ? path_list_first(offsets) : nullptr; c && !lost; c = c->next) {

@@ -1,0 +1,350 @@
+// Region offsets that did not assemble (reported Unassembled, no result) or
+// came out wrong on outlines users draw, cut down to small fixtures, each
+// held against an independent reference: GEOS's buffer where it is right,
+// and where it is not (its mitred buffer of a sawtooth grown far) the union
+// of the outline with its edges' bands and its corners' mitres, which GEOS
+// unites without buffering; the erosion of a convex polygon is the
+// intersection of its sides' half-planes moved in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/region/PathRegionOps.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
+#include "tests/core/geometry/path/RegionGeosHelpers.h"
+#include "tests/core/geometry/path/RegionShapes.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+
+namespace {
+
+using namespace region_geos;
+using path_test::PathFixture;
+using region_test::RegionPtr;
+
+enum class Join { Round, Sharp };
+enum class Held { Edges, Runs };
+
+// Outlines and holes of less area than this are left out of the counts.
+constexpr double kSliver = 1e-4;
+// Relative agreement of areas with an exact reference.
+constexpr double kAreaAgreement = 1e-6;
+// GEOS's chords per quadrant of a round corner.
+constexpr int kQuadrantSegments = 64;
+
+Contour polygon_of(std::vector<PathPoint> points)
+{
+    Contour c;
+    c.points = std::move(points);
+    c.bulges.assign(c.points.size(), 0.0);
+    return c;
+}
+
+// A comb: a base of height `base` and n teeth of width w standing `h`
+// above it, the gaps between them as wide as the teeth.
+Shape comb_of(int n, double w, double h, double base)
+{
+    std::vector<PathPoint> pts{{0.0, 0.0}, {(2 * n - 1) * w, 0.0}};
+    for (int i = n - 1; i >= 0; --i) {
+        const double x = 2 * i * w;
+        pts.push_back(PathPoint{x + w, base + h});
+        pts.push_back(PathPoint{x, base + h});
+        if (i > 0) {
+            pts.push_back(PathPoint{x, base});
+            pts.push_back(PathPoint{x - w, base});
+        }
+    }
+    Shape s;
+    s.outer = polygon_of(pts);
+    return s;
+}
+
+// A sawtooth: a base of height `base` and n triangular teeth of pitch p and
+// height h, their tips at the pitch's middle.
+Shape sawtooth_of(int n, double p, double h, double base)
+{
+    std::vector<PathPoint> pts{{0.0, 0.0}, {n * p, 0.0}, {n * p, base}};
+    for (int i = n - 1; i >= 0; --i) {
+        pts.push_back(PathPoint{(i + 0.5) * p, base + h});
+        pts.push_back(PathPoint{i * p, base});
+    }
+    Shape s;
+    s.outer = polygon_of(pts);
+    return s;
+}
+
+// An ellipse of semi-axes a and b sampled at n points, the first at the end
+// of its major axis, counter-clockwise.
+Shape ellipse_of(double a, double b, int n)
+{
+    Shape s;
+    for (int i = 0; i < n; ++i) {
+        const double t = 2.0 * kPi * i / n;
+        s.outer.points.push_back(PathPoint{a * std::cos(t), b * std::sin(t)});
+    }
+    s.outer.bulges.assign(s.outer.points.size(), 0.0);
+    return s;
+}
+
+struct Outcome {
+    PathOffsetStatus status = PathOffsetStatus::Done;
+    double area = 0.0;
+    int regions = 0;  // regions of more than kSliver area
+};
+
+Outcome offset_of(const Shape& shape, Held held, double d, Join join)
+{
+    RegionPtr r{held == Held::Edges ? region_of(shape) : run_region_of(shape)};
+    path_ops::OffsetOptions options;
+    options.join = join == Join::Round ? path_ops::OffsetJoin::Round : path_ops::OffsetJoin::Sharp;
+    const path_ops::OffsetResult out = path_ops::offset(*r, d, options);
+    Outcome o;
+    o.status = out.status;
+    for (const path_ops::Region& region : out.regions) {
+        const double a = path_chains_total_area(region->chains);
+        o.area += a;
+        o.regions += a > kSliver ? 1 : 0;
+    }
+    return o;
+}
+
+std::string what_of(const char* name, Held held)
+{
+    return std::string(name) + (held == Held::Edges ? ", edges" : ", runs");
+}
+
+// Polygons of more than kSliver area in a GEOS result.
+int geos_polygons(const Geos& geos, const GEOSGeometry* g)
+{
+    return geos.polygon_parts(g, kSliver);
+}
+
+// The outline grown by d with sharp corners, made without a buffer: the
+// union of the polygon, each edge's band (the edge swept d along its
+// outward normal) and the mitre at each convex corner (the corner, the ends
+// of the two bands there and the crossing of their outer sides).
+double mitred_growth_area(const Geos& geos, const Contour& outline, double d)
+{
+    const std::vector<PathPoint>& p = outline.points;
+    const std::size_t n = p.size();
+    auto normal = [&](std::size_t i) {
+        const PathPoint& a = p[i];
+        const PathPoint& b = p[(i + 1) % n];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        return PathPoint{(b.y - a.y) / len, -(b.x - a.x) / len};
+    };
+    auto moved = [d](const PathPoint& q, const PathPoint& v, double k = 1.0) {
+        return PathPoint{q.x + k * d * v.x, q.y + k * d * v.y};
+    };
+    std::vector<Geos::GeomPtr> parts;
+    parts.push_back(geos.polygon(p));
+    for (std::size_t i = 0; i < n; ++i) {
+        const PathPoint& a = p[i];
+        const PathPoint& b = p[(i + 1) % n];
+        const PathPoint& c = p[(i + 2) % n];
+        const PathPoint m1 = normal(i);
+        const PathPoint m2 = normal((i + 1) % n);
+        parts.push_back(geos.polygon(std::vector<PathPoint>{a, moved(a, m1), moved(b, m1), b}));
+        if ((b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x) > 0.0) {
+            const PathPoint bisector{m1.x + m2.x, m1.y + m2.y};
+            const double k = 1.0 / (1.0 + m1.x * m2.x + m1.y * m2.y);
+            parts.push_back(geos.polygon(std::vector<PathPoint>{b, moved(b, m2), moved(b, bisector, k), moved(b, m1)}));
+        }
+    }
+    const Geos::GeomPtr all = geos.union_of(std::move(parts));
+    return geos.area(all.get());
+}
+
+// The convex outline shrunk by d (either corner style): the intersection of
+// the half-planes of its sides moved in by d, the outline clipped by each.
+double convex_erosion_area(const Contour& outline, double d)
+{
+    const std::vector<PathPoint>& p = outline.points;
+    const std::size_t n = p.size();
+    std::vector<PathPoint> poly = p;
+    for (std::size_t i = 0; i < n && !poly.empty(); ++i) {
+        const PathPoint& a = p[i];
+        const PathPoint& b = p[(i + 1) % n];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        const PathPoint out{(b.y - a.y) / len, -(b.x - a.x) / len};
+        const double limit = out.x * a.x + out.y * a.y - d;
+        std::vector<PathPoint> kept;
+        for (std::size_t k = 0; k < poly.size(); ++k) {
+            const PathPoint& u = poly[k];
+            const PathPoint& v = poly[(k + 1) % poly.size()];
+            const double fu = out.x * u.x + out.y * u.y - limit;
+            const double fv = out.x * v.x + out.y * v.y - limit;
+            if (fu <= 0.0)
+                kept.push_back(u);
+            if ((fu < 0.0 && fv > 0.0) || (fu > 0.0 && fv < 0.0)) {
+                const double t = fu / (fu - fv);
+                kept.push_back(PathPoint{u.x + t * (v.x - u.x), u.y + t * (v.y - u.y)});
+            }
+        }
+        poly.swap(kept);
+    }
+    double twice = 0.0;
+    for (std::size_t k = 0; k < poly.size(); ++k) {
+        const PathPoint& u = poly[k];
+        const PathPoint& v = poly[(k + 1) % poly.size()];
+        twice += u.x * v.y - u.y * v.x;
+    }
+    return 0.5 * twice;
+}
+
+class RegionOffsetAssemblyTest : public PathFixture {};
+
+// A comb whose teeth are no wider than its base, shrunk with sharp corners
+// by half the base's height (or a hair either side): the base closes to a
+// line, and the corners at the gaps' floors cut away the foot of every
+// tooth, so nothing is left. The check for a lost offset found the foot
+// deeper than the distance (the round corners would leave a sliver there)
+// and reported the empty offset Unassembled. Teeth wider than the base
+// keep their stumps, one region each.
+TEST_F(RegionOffsetAssemblyTest, CombsShrunkByHalfTheirBaseWithSharpCornersAgreeWithGeos)
+{
+    Geos geos;
+    struct Case {
+        const char* name;
+        Shape shape;
+        double d;
+    };
+    const double hair = 1e-7;
+    const Case cases[] = {
+        {"2 teeth as wide as the base", comb_of(2, 2.0, 3.0, 2.0), -1.0},
+        {"2 teeth as wide as the base, a hair less", comb_of(2, 2.0, 3.0, 2.0), -1.0 + hair},
+        {"2 teeth as wide as the base, a hair more", comb_of(2, 2.0, 3.0, 2.0), -1.0 - hair},
+        {"2 teeth narrower than the base", comb_of(2, 1.0, 3.0, 2.0), -1.0},
+        {"4 teeth narrower than the base", comb_of(4, 4.5, 5.5, 3.5), -2.25},
+        {"11 short teeth on a high base", comb_of(11, 1.5, 1.0, 7.0), -3.5},
+        {"11 short teeth on a high base, a hair less", comb_of(11, 1.5, 1.0, 7.0), -3.5 + hair},
+        {"2 teeth wider than the base keep their stumps", comb_of(2, 3.0, 3.0, 2.0), -1.0},
+    };
+    for (const Case& c : cases) {
+        auto g = geos.polygon(c.shape);
+        auto ref = mitred_buffer(geos, g.get(), c.d);
+        const double expected = geos.area(ref.get());
+        // A hair short of the distance the base is a strip a hair wide,
+        // narrower than the gap within which the engine closes its pieces:
+        // its to keep or drop.
+        double length = 0.0;
+        for (const PathPoint& q : c.shape.outer.points)
+            length = std::max(length, q.x);
+        const double strip = 2.0 * hair * length;
+        for (Held held : {Held::Edges, Held::Runs}) {
+            const std::string what = what_of(c.name, held);
+            const Outcome o = offset_of(c.shape, held, c.d, Join::Sharp);
+            EXPECT_EQ(o.status, PathOffsetStatus::Done) << what;
+            EXPECT_EQ(o.regions, geos_polygons(geos, ref.get())) << what;
+            EXPECT_NEAR(o.area, expected, kAreaAgreement * std::max(1.0, expected) + strip) << what;
+        }
+    }
+}
+
+// A finely sampled outline shrunk nearly to its curvature's radius at a
+// bend: the offset's pieces there (one per vertex, split at each joint)
+// are shorter than the gap within which a chain closes, and the assembly
+// closed each on its own, a sliver of no area that it dropped; the chain
+// through the rest then ended where the first of them had started, open,
+// and the offset was reported Unassembled with nothing in it (first found
+// on the hole of the toothed ring of 200,000 vertices grown by 3). An
+// ellipse of 2 by the square root of 2 bends with radius 1 at the ends of
+// its major axis. Either corner style shrinks a convex outline to the
+// intersection of its sides' half-planes moved in.
+TEST_F(RegionOffsetAssemblyTest, FinelySampledBendsShrunkNearlyToTheirRadiusAssemble)
+{
+    struct Case {
+        const char* name;
+        int vertices;
+        double d;
+    };
+    const Case cases[] = {
+        {"ellipse of 200 vertices shrunk by 0.999", 200, -0.999},
+        {"ellipse of 500 vertices shrunk by 0.95", 500, -0.95},
+        {"ellipse of 500 vertices shrunk by 0.999", 500, -0.999},
+        {"ellipse of 2000 vertices shrunk by 0.9", 2000, -0.9},
+        // Fewer vertices: pieces longer than the gap, assembled as before.
+        {"ellipse of 64 vertices shrunk by 0.95", 64, -0.95},
+    };
+    for (const Case& c : cases) {
+        const Shape shape = ellipse_of(2.0, std::sqrt(2.0), c.vertices);
+        const double expected = convex_erosion_area(shape.outer, -c.d);
+        for (Join join : {Join::Round, Join::Sharp}) {
+            for (Held held : {Held::Edges, Held::Runs}) {
+                const std::string what = what_of(c.name, held) + (join == Join::Round ? ", round" : ", sharp");
+                const Outcome o = offset_of(shape, held, c.d, join);
+                EXPECT_EQ(o.status, PathOffsetStatus::Done) << what;
+                EXPECT_EQ(o.regions, 1) << what;
+                EXPECT_NEAR(o.area, expected, kAreaAgreement * expected) << what;
+            }
+        }
+    }
+}
+
+// A lobed ring of 80,000 vertices grown by twice its size with round
+// corners: its round joins are kept as their chords, nearer to their
+// joints than the distance by more than the base tolerance, and the one
+// result, starting on such a chord, failed the distance check and was
+// dropped: nothing came back, reported Unassembled (the lobed ring of
+// 200,000 vertices grown by 500). At 40,000 vertices the joins are arcs.
+TEST_F(RegionOffsetAssemblyTest, FinelySampledRingGrownFarKeepsItsOffset)
+{
+    Geos geos;
+    for (int n : {40000, 80000}) {
+        const Shape shape = lobed_ring(n, false, PathPoint{0.0, 0.0}, 0.0);
+        const double d = 500.0;
+        auto g = geos.polygon(shape);
+        auto ref = geos.wrap(GEOSBuffer_r(geos.ctx(), g.get(), d, kQuadrantSegments));
+        const double expected = geos.area(ref.get());
+        for (Held held : {Held::Edges, Held::Runs}) {
+            const std::string what = "lobed ring of " + std::to_string(n) + what_of("", held);
+            const Outcome o = offset_of(shape, held, d, Join::Round);
+            EXPECT_EQ(o.status, PathOffsetStatus::Done) << what;
+            EXPECT_EQ(o.regions, 1) << what;
+            EXPECT_NEAR(o.area, expected, kAreaAgreement * expected) << what;
+        }
+    }
+}
+
+// A sawtooth grown with sharp corners far past its size. GEOS's mitred
+// buffer parts from ours once the distance passes about 150 times the
+// teeth's height (34 teeth of 2.5 grown by 374, 55 grown by 605: 6 % and
+// 7 % smaller, while 33 teeth grown by 363 agree): it then gives what it
+// gives for the outline without its valleys, the teeth's tips joined
+// straight, as if it smoothed away concave corners shallower than a
+// fraction of the distance before offsetting. The union of the outline, its
+// edges' bands and its corners' mitres, made without a buffer, agrees with
+// ours at every one of these distances.
+TEST_F(RegionOffsetAssemblyTest, SawtoothGrownFarWithSharpCornersAgreesWithItsBandsAndMitres)
+{
+    Geos geos;
+    struct Case {
+        const char* name;
+        int teeth;
+        double d;
+    };
+    const Case cases[] = {
+        {"2 teeth grown by twice their length", 2, 22.0},
+        {"33 teeth grown by twice their length", 33, 363.0},
+        {"34 teeth grown by twice their length", 34, 374.0},
+        {"55 teeth grown by twice their length", 55, 605.0},
+    };
+    for (const Case& c : cases) {
+        const Shape shape = sawtooth_of(c.teeth, 5.5, 2.5, 1.5);
+        const double expected = mitred_growth_area(geos, shape.outer, c.d);
+        for (Held held : {Held::Edges, Held::Runs}) {
+            const std::string what = what_of(c.name, held);
+            const Outcome o = offset_of(shape, held, c.d, Join::Sharp);
+            EXPECT_EQ(o.status, PathOffsetStatus::Done) << what;
+            EXPECT_EQ(o.regions, 1) << what;
+            EXPECT_NEAR(o.area, expected, kAreaAgreement * expected) << what;
+        }
+    }
+}
+
+}  // namespace
