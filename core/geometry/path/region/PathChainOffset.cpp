@@ -1019,7 +1019,12 @@ PathList* path_offset_raw_chains(PathChain* chain, double distance, const Offset
 // (`covers_edges`).
 struct PathOffsetNearestScope::Index {
     const PathChain* chain = nullptr;
-    int32_t edge_count = 0;        // the chain's, as built
+    int32_t edge_count = 0;  // the chain's, as built
+    // The chain's first edge and its direction when the scope was opened:
+    // the index is built over the chain turned as it was then.
+    const PathEdge* opened_head = nullptr;
+    int32_t opened_direction = 0;
+    bool built = false;
     int32_t count = 0;             // places
     std::vector<PathEdge*> edges;  // of each place: a run's own for its segments
     // With runs: the segment of each place in its polyline's order (-1 for
@@ -1072,9 +1077,21 @@ struct PathOffsetNearestScope::Index {
 
     explicit Index(const PathChain* c) : chain(c)
     {
+        edge_count = c->edges ? c->edges->count : 0;
+        opened_head = c->edges && c->edges->head ? static_cast<const PathEdge*>(c->edges->head->data) : nullptr;
+        opened_direction = opened_head ? opened_head->direction : 0;
+    }
+
+    // The places and their boxes, made on the first search that reads them:
+    // many scopes are asked nothing, or once.
+    void build()
+    {
+        if (built)
+            return;
+        built = true;
+        const PathChain* c = chain;
         const double pt = path_tol_point();
         joined = (c->flags & PATH_CHAIN_JOINTS_DONE) != 0;
-        edge_count = c->edges ? c->edges->count : 0;
         edges.reserve(static_cast<std::size_t>(edge_count));
         for (PathNode* n = path_list_first(c->edges); n; n = n->next) {
             auto* e = static_cast<PathEdge*>(n->data);
@@ -1184,20 +1201,34 @@ double probe_distance(const PathEdgeProbe& probe, const PathPoint& p)
     return best;
 }
 
-// The index serves the chain while its edges are the ones it was built over,
-// in the same order and sense: a chain reversed meanwhile (its first edge
-// another, or the same one turned) is searched afresh.
-bool covers(const PathOffsetNearestScope::Index* index, const PathChain* chain)
+// Whether the chain is the one the index was opened on, turned as it was
+// then (its first edge the same, in the same sense).
+bool as_opened(const PathOffsetNearestScope::Index* index, const PathChain* chain)
 {
     if (!index || index->chain != chain || !chain || !chain->edges || chain->edges->count != index->edge_count ||
-        index->count == 0)
+        chain->edges->count == 0)
         return false;
     const auto* head = static_cast<const PathEdge*>(chain->edges->head->data);
-    return head == index->edges.front() && head && head->direction == index->head_direction;
+    return head && head == index->opened_head && head->direction == index->opened_direction;
+}
+
+// The index serves the chain while its edges are the ones it was built over,
+// in the same order and sense: a chain reversed meanwhile (its first edge
+// another, or the same one turned) is searched afresh. The index is built
+// here on its first use, over the chain as it was opened on.
+bool covers(PathOffsetNearestScope::Index* index, const PathChain* chain)
+{
+    if (!as_opened(index, chain))
+        return false;
+    index->build();
+    if (index->count == 0)
+        return false;
+    const auto* head = static_cast<const PathEdge*>(chain->edges->head->data);
+    return head == index->edges.front() && head->direction == index->head_direction;
 }
 
 // The index covers the chain and its places are the chain's edges.
-bool covers_edges(const PathOffsetNearestScope::Index* index, const PathChain* chain)
+bool covers_edges(PathOffsetNearestScope::Index* index, const PathChain* chain)
 {
     return covers(index, chain) && !index->has_runs();
 }
@@ -1207,7 +1238,7 @@ bool covers_edges(const PathOffsetNearestScope::Index* index, const PathChain* c
 PathOffsetNearestScope::PathOffsetNearestScope(const PathChain* chain) : previous_(g_nearest)
 {
     // A scope already open on the same chain serves this one too.
-    if (chain && chain->edges && chain->edges->count > 0 && !covers(previous_, chain))
+    if (chain && chain->edges && chain->edges->count > 0 && !as_opened(previous_, chain))
         index_ = std::make_unique<Index>(chain);
     g_nearest = index_ ? index_.get() : previous_;
 }

@@ -5,13 +5,16 @@
 // path_offset_chains give one after the other: on runs of lines and of lines
 // and arcs, runs read backward, runs beside plain edges, convex and concave
 // corners, every corner style, a segment of no length whose offset fails,
-// and the open chains it hands to the three stages.
+// and the open chains it hands to the three stages. And the nearest-point
+// index the offset's checks search, which is built on its first search over
+// the chain as its scope found it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "core/geometry/path/base/PathList.h"
@@ -295,6 +298,55 @@ TEST_F(OffsetRawWalkTest, TakeAndRepairInOneWalkAsInTwo)
             }
         }
         ++i;
+    }
+}
+
+// A scope's index is built on the first search that reads it, over the
+// chain turned as it was when the scope opened: searched first while the
+// chain is reversed (plainly, or through a scope opened then), it serves
+// the chain once it is turned back, with the plain search's answers.
+TEST_F(OffsetRawWalkTest, IndexBuiltOnFirstSearchServesTheChainAsOpened)
+{
+    std::vector<PathPoint> pts;
+    for (const PathVertex& v : wavy_ring(300, 8, 0.6, 0.0))
+        pts.push_back(PathPoint{v.x, v.y});
+    pts.pop_back();
+    ChainPtr c = polygon(pts);
+    std::vector<PathPoint> probes;
+    for (std::size_t i = 0; i < pts.size(); i += 7)
+        probes.push_back(PathPoint{1.1 * pts[i].x - 0.03, 1.1 * pts[i].y + 0.02});
+    probes.push_back(PathPoint{0.3, -0.2});
+    auto expect_plain_answers = [&](const char* name) {
+        for (const PathPoint& p : probes) {
+            for (bool ends : {false, true}) {
+                EdgeMark m1{};
+                EdgeMark m2{};
+                PathPoint f1{};
+                PathPoint f2{};
+                ASSERT_TRUE(path_chain_nearest_point(c.get(), p, ends, &m1, &f1)) << name;
+                ASSERT_TRUE(path_offset_nearest_point(c.get(), p, ends, &m2, &f2)) << name;
+                EXPECT_EQ(m1.edge, m2.edge) << name;
+                EXPECT_TRUE(same_bits(m1.param.t, m2.param.t)) << name;
+                EXPECT_TRUE(same_bits(f1, f2)) << name;
+            }
+            const std::optional<bool> near = path_offset_nearer_than(c.get(), p, 0.5);
+            PathPoint foot{};
+            ASSERT_TRUE(path_chain_nearest_point(c.get(), p, true, nullptr, &foot)) << name;
+            if (near)
+                EXPECT_EQ(*near, std::hypot(foot.x - p.x, foot.y - p.y) < 0.5) << name;
+        }
+    };
+    for (const bool inner_scope : {false, true}) {
+        PathOffsetNearestScope outer(c.get());
+        path_chain_reverse(c.get());
+        {
+            std::optional<PathOffsetNearestScope> inner;
+            if (inner_scope)
+                inner.emplace(c.get());
+            expect_plain_answers(inner_scope ? "reversed, a scope of its own" : "reversed");
+        }
+        path_chain_reverse(c.get());
+        expect_plain_answers(inner_scope ? "turned back after a scope of its own" : "turned back");
     }
 }
 
