@@ -181,8 +181,9 @@ void expect_same_chains(const PathList* got, const PathList* want, const PathCha
             EXPECT_EQ(path_chain_edge_node(input, x->source) != nullptr,
                       path_chain_edge_node(input, y->source) != nullptr)
                 << edge_at;
-            if (path_chain_edge_node(input, y->source))
+            if (path_chain_edge_node(input, y->source)) {
                 EXPECT_EQ(x->source, y->source) << edge_at;
+            }
             EXPECT_TRUE(same_path(x->path, y->path)) << edge_at;
         }
     }
@@ -332,8 +333,9 @@ TEST_F(OffsetRawWalkTest, IndexBuiltOnFirstSearchServesTheChainAsOpened)
             const std::optional<bool> near = path_offset_nearer_than(c.get(), p, 0.5);
             PathPoint foot{};
             ASSERT_TRUE(path_chain_nearest_point(c.get(), p, true, nullptr, &foot)) << name;
-            if (near)
+            if (near) {
                 EXPECT_EQ(*near, std::hypot(foot.x - p.x, foot.y - p.y) < 0.5) << name;
+            }
         }
     };
     for (const bool inner_scope : {false, true}) {
