@@ -215,8 +215,10 @@ namespace {
 // The copies of a run's segments, in chain order: the copies of the edges
 // it explodes into (the same paths and words, flags, convexity and distance;
 // their source the run's own, or the run).
-bool copy_run(const PathEdge* run, double distance, const PathList* overrides, PathList* copy_overrides,
-              PathList* copies)
+// Each copy goes to `sink`, which takes it over (and frees it where it
+// answers false).
+template <typename Sink>
+bool copy_run(const PathEdge* run, double distance, const PathList* overrides, PathList* copy_overrides, Sink&& sink)
 {
     const int32_t k = path_edge_segment_count(run);
     const bool joined = run->chain && (run->chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
@@ -236,10 +238,8 @@ bool copy_run(const PathEdge* run, double distance, const PathList* overrides, P
         copy->source = run->source ? run->source : const_cast<PathEdge*>(run);
         copy->flags = run->flags;
         copy->convexity = ++j < k ? PATH_CORNER_UNKNOWN : run->convexity;
-        if (!path_list_append(copies, copy)) {
-            path_edge_free(copy);
+        if (!sink(copy))
             return ok = false;
-        }
         if (own)
             path_edge_distance_add(copy_overrides, copy, nullptr, d);
         return true;
@@ -259,7 +259,13 @@ PathList* path_offset_copy_edges(PathChain* chain, double distance, const PathLi
     for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
         const auto* edge = static_cast<const PathEdge*>(n->data);
         if (path_edge_usable(edge) && edge->path->kind == PATH_POLYLINE) {
-            if (!copy_run(edge, distance, overrides, copy_overrides, copies)) {
+            auto append = [copies](PathEdge* copy) {
+                if (path_list_append(copies, copy))
+                    return true;
+                path_edge_free(copy);
+                return false;
+            };
+            if (!copy_run(edge, distance, overrides, copy_overrides, append)) {
                 path_list_free(copies, path_edge_free_data);
                 return nullptr;
             }
@@ -695,6 +701,71 @@ bool offset_edge_at(PathList* edges, PathNode* node, double distance, const Offs
     return one;
 }
 
+// Offsets the edge of the node in place (offset_line_in_place, else
+// offset_edge_at); false where it gave no single path.
+bool offset_node(PathList* edges, PathNode* node, double distance, const OffsetSpec* options)
+{
+    return offset_line_in_place(static_cast<PathEdge*>(node->data), distance) ||
+           offset_edge_at(edges, node, distance, options);
+}
+
+// A chain of the split whose edges are offset, into the result: whole while
+// every offset so far gave one path (`running`), else as the chains its
+// edges make by proximity. One left without edges is freed.
+void settle_offset_stretch(PathChain* stretch, bool running, double distance, PathList* stretch_overrides,
+                           PathList* result)
+{
+    PathList* edges = stretch->edges;
+    if (!edges || edges->count == 0) {
+        path_chain_free(stretch);
+        return;
+    }
+    if (running) {
+        path_chain_take_edges(stretch, edges);
+        if (!path_list_append(result, stretch))
+            path_chain_free(stretch);
+        return;
+    }
+    const double pt = path_tol_point();
+    // Rebuild the runs of this chain by proximity: the run that takes the
+    // last edges reuses the chain's record, the others take over its
+    // distance entry.
+    const EdgeDistance* own = path_offset_distance_in_list(stretch_overrides, stretch, distance, nullptr);
+    PathList* fresh = edges;
+    stretch->edges = nullptr;
+    bool reused = false;
+    while (fresh->count > 0) {
+        PathList* run = path_list_new();
+        if (!run)
+            break;
+        path_edges_chain_by_proximity(fresh, pt, run);
+        PathChain* chain = nullptr;
+        if (fresh->count == 0) {
+            path_chain_take_edges(stretch, run);
+            chain = stretch;
+            reused = true;
+        } else {
+            chain = path_chain_new(nullptr, run);
+            if (!chain) {
+                path_list_free(run, path_edge_free_data);
+                continue;
+            }
+            chain->origin = stretch;
+        }
+        path_chain_close(chain, 10.0 * pt);
+        if (!path_list_append(result, chain)) {
+            if (chain == stretch)
+                reused = false;
+            path_chain_free(chain);
+        } else if (own && chain != stretch) {
+            path_edge_distance_add(stretch_overrides, chain, nullptr, own->distance);
+        }
+    }
+    path_list_free(fresh, path_edge_free_data);
+    if (!reused)
+        path_chain_free(stretch);
+}
+
 }  // namespace
 
 PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec* options, PathList* piece_overrides)
@@ -704,7 +775,6 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
     PathList* result = path_list_new();
     if (!result)
         return nullptr;
-    const double pt = path_tol_point();
     bool running = true;
     for (PathNode* n = pieces->head; n; n = n->next) {
         auto* piece = static_cast<PathChain*>(n->data);
@@ -716,61 +786,218 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
         PathList* edges = piece->edges;
         for (PathNode* en = path_list_first(edges); en;) {
             PathNode* following = en->next;
-            auto* edge = static_cast<PathEdge*>(en->data);
-            if (!offset_line_in_place(edge, d) && !offset_edge_at(edges, en, d, options))
+            if (!offset_node(edges, en, d, options))
                 running = false;
             en = following;
         }
-        if (!edges || edges->count == 0) {
-            path_chain_free(piece);
-            continue;
-        }
-        if (running) {
-            path_chain_take_edges(piece, edges);
-            if (!path_list_append(result, piece))
-                path_chain_free(piece);
-            continue;
-        }
-        // Rebuild the runs of this piece by proximity: the run that takes
-        // the last edges reuses the piece record, the others take over its
-        // distance entry.
-        const EdgeDistance* own = path_offset_distance_in_list(piece_overrides, piece, distance, nullptr);
-        PathList* fresh = edges;
-        piece->edges = nullptr;
-        bool reused = false;
-        while (fresh->count > 0) {
-            PathList* run = path_list_new();
-            if (!run)
-                break;
-            path_edges_chain_by_proximity(fresh, pt, run);
-            PathChain* chain = nullptr;
-            if (fresh->count == 0) {
-                path_chain_take_edges(piece, run);
-                chain = piece;
-                reused = true;
-            } else {
-                chain = path_chain_new(nullptr, run);
-                if (!chain) {
-                    path_list_free(run, path_edge_free_data);
-                    continue;
-                }
-                chain->origin = piece;
-            }
-            path_chain_close(chain, 10.0 * pt);
-            if (!path_list_append(result, chain)) {
-                if (chain == piece)
-                    reused = false;
-                path_chain_free(chain);
-            } else if (own && chain != piece) {
-                path_edge_distance_add(piece_overrides, chain, nullptr, own->distance);
-            }
-        }
-        path_list_free(fresh, path_edge_free_data);
-        if (!reused)
-            path_chain_free(piece);
+        settle_offset_stretch(piece, running, distance, piece_overrides, result);
     }
     path_list_delete(pieces);
     path_chains_gap_repair(result, std::fabs(distance) * kGapFraction);
+    return result;
+}
+
+namespace {
+
+// The walk of path_offset_split_at_corners and path_offset_chains over the
+// copies of a closed chain at one distance, taken one at a time as the copy
+// stage makes them: each corner is judged as the split judges it, and the
+// copies before it are offset as soon as nothing reads them as copies any
+// more (the corner after an edge reads its end, the spike test points near
+// it). The first copy waits for the closing corner, which reads it last.
+// The chains between the concave corners hold the edges the three stages
+// make, in their order, each offset as path_offset_chains offsets it; that
+// stage's boxes and closed flags are left to the caller, who takes the
+// chains as it does.
+class RawOffsetWalk {
+public:
+    RawOffsetWalk(const PathChain* chain, double distance, const OffsetSpec* options, PathList* stretches)
+        : chain_(chain), distance_(distance), options_(options), stretches_(stretches)
+    {
+    }
+
+    // The next copy, taken over (freed here when it cannot be placed).
+    bool take(PathEdge* e2)
+    {
+        if (!stretch_ && !open_stretch()) {
+            path_edge_free(e2);
+            return false;
+        }
+        if (!e1_) {
+            if (!place(e2))
+                return false;
+            first_ = e1_ = e2;
+            first_node_ = pending_ = stretch_->edges->tail;
+            return true;
+        }
+        PathEdge* corner = nullptr;
+        const int32_t c = path_corner_classify(e1_, e2, nullptr, stretch_->edges, true, &corner, &carry_, &tangents_);
+        if (corner)
+            corner->chain = stretch_;
+        // A spike's corner edges keep its two sides in one chain.
+        const bool spike = c == PATH_CORNER_CONCAVE && turns_round_a_spike(e1_, e2, tangents_);
+        if (spike) {
+            if (!add_spike_corner(stretch_, e1_, e2, tangents_.t1, tangents_.t2)) {
+                path_edge_free(e2);
+                return false;
+            }
+            e1_->convexity = PATH_CORNER_TANGENT;
+        } else if (c == PATH_CORNER_CONVEX && corner) {
+            e1_->convexity = PATH_CORNER_TANGENT;
+        }
+        offset_pending();
+        if (c == PATH_CORNER_CONCAVE && !spike && !open_stretch()) {
+            path_edge_free(e2);
+            return false;
+        }
+        if (!place(e2))
+            return false;
+        pending_ = stretch_->edges->tail;
+        e1_ = e2;
+        ++copies_;
+        return true;
+    }
+
+    // The closing corner, then the last offsets. False when memory ran out.
+    bool finish()
+    {
+        if (!e1_)
+            return true;
+        if (copies_ > 0) {
+            PathEdge* corner = nullptr;
+            const int32_t c =
+                path_corner_classify(e1_, first_, nullptr, stretch_->edges, true, &corner, nullptr, &tangents_);
+            if (corner)
+                corner->chain = stretch_;
+            else if (c == PATH_CORNER_CONCAVE && turns_round_a_spike(e1_, first_, tangents_) &&
+                     !add_spike_corner(stretch_, e1_, first_, tangents_.t1, tangents_.t2))
+                return false;
+        }
+        offset_pending();
+        const auto* head = static_cast<PathChain*>(stretches_->head->data);
+        if (!offset_node(head->edges, first_node_, distance_, options_))
+            failed(0);
+        return true;
+    }
+
+    // The index of the first chain an offset of whose edges gave no single
+    // path, or the number of chains when there is none.
+    int32_t first_failed() const { return failed_ < 0 ? stretches_->count : failed_; }
+
+private:
+    bool open_stretch()
+    {
+        PathChain* stretch = path_chain_new(nullptr, nullptr);
+        if (stretch)
+            stretch->origin = chain_->origin ? chain_->origin : const_cast<PathChain*>(chain_);
+        if (!stretch || !path_list_append(stretches_, stretch)) {
+            path_chain_free(stretch);
+            return false;
+        }
+        stretch_ = stretch;
+        ++index_;
+        return true;
+    }
+    bool place(PathEdge* e)
+    {
+        // The closed flags are set once the chains are complete.
+        if (!path_chain_push_edge(stretch_, e, false)) {
+            path_edge_free(e);
+            return false;
+        }
+        return true;
+    }
+    // The copies from the pending one to the chain's end offset, the first
+    // copy passed over.
+    void offset_pending()
+    {
+        PathList* edges = stretch_->edges;
+        for (PathNode* en = pending_; en;) {
+            PathNode* following = en->next;
+            if (en != first_node_ && !offset_node(edges, en, distance_, options_))
+                failed(index_);
+            en = following;
+        }
+        pending_ = nullptr;
+    }
+    void failed(int32_t index)
+    {
+        if (failed_ < 0 || index < failed_)
+            failed_ = index;
+    }
+
+    const PathChain* chain_;
+    double distance_;
+    const OffsetSpec* options_;
+    PathList* stretches_;
+    PathChain* stretch_ = nullptr;
+    int32_t index_ = -1;              // of stretch_ in stretches_
+    PathEdge* first_ = nullptr;       // the first copy, offset last
+    PathNode* first_node_ = nullptr;  // its node, at the head of the first chain
+    PathEdge* e1_ = nullptr;          // the copy before the next corner, not offset yet
+    PathNode* pending_ = nullptr;     // e1_'s node: it and the corner edges after it wait for their offsets
+    int32_t copies_ = 0;              // copies after the first
+    int32_t failed_ = -1;
+    PathCornerCarry carry_;
+    PathCornerTangents tangents_;
+};
+
+}  // namespace
+
+PathList* path_offset_raw_chains(PathChain* chain, double distance, const OffsetSpec* options,
+                                 const PathList* overrides, PathList* copy_overrides, PathList* stretch_overrides)
+{
+    if (!chain)
+        return nullptr;
+    if ((overrides && overrides->count > 0) || !path_chain_update_closed(chain)) {
+        PathList* copies = path_offset_copy_edges(chain, distance, overrides, copy_overrides);
+        PathList* stretches =
+            copies ? path_offset_split_at_corners(chain, copies, distance, copy_overrides, stretch_overrides) : nullptr;
+        return stretches ? path_offset_chains(stretches, distance, options, stretch_overrides) : nullptr;
+    }
+    PathList* stretches = path_list_new();
+    if (!stretches)
+        return nullptr;
+    RawOffsetWalk walk(chain, distance, options, stretches);
+    auto take = [&walk](PathEdge* copy) { return walk.take(copy); };
+    bool ok = true;
+    for (PathNode* n = path_list_first(chain->edges); n && ok; n = n->next) {
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        if (path_edge_usable(edge) && edge->path->kind == PATH_POLYLINE) {
+            ok = copy_run(edge, distance, nullptr, copy_overrides, take);
+            continue;
+        }
+        PathEdge* copy = path_edge_copy(edge);
+        if (!copy) {
+            ok = false;
+            break;
+        }
+        copy->chain = nullptr;
+        ok = walk.take(copy);
+    }
+    if (!ok || !walk.finish()) {
+        path_list_free(stretches, path_chain_free_data);
+        return nullptr;
+    }
+    const double gap_tolerance = std::fabs(distance) * kGapFraction;
+    const int32_t failed = walk.first_failed();
+    if (failed == stretches->count) {
+        path_chains_take_edges_gap_repair(stretches, gap_tolerance);
+        return stretches;
+    }
+    // Where an offset gave no single path, the chains go as
+    // path_offset_chains takes them.
+    PathList* result = path_list_new();
+    int32_t i = 0;
+    for (PathNode* n = stretches->head; n; n = n->next, ++i) {
+        auto* stretch = static_cast<PathChain*>(n->data);
+        if (!result)
+            path_chain_free(stretch);
+        else
+            settle_offset_stretch(stretch, i < failed, distance, stretch_overrides, result);
+    }
+    path_list_delete(stretches);
+    path_chains_gap_repair(result, gap_tolerance);
     return result;
 }
 
@@ -792,7 +1019,12 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
 // (`covers_edges`).
 struct PathOffsetNearestScope::Index {
     const PathChain* chain = nullptr;
-    int32_t edge_count = 0;        // the chain's, as built
+    int32_t edge_count = 0;  // the chain's, as built
+    // The chain's first edge and its direction when the scope was opened:
+    // the index is built over the chain turned as it was then.
+    const PathEdge* opened_head = nullptr;
+    int32_t opened_direction = 0;
+    bool built = false;
     int32_t count = 0;             // places
     std::vector<PathEdge*> edges;  // of each place: a run's own for its segments
     // With runs: the segment of each place in its polyline's order (-1 for
@@ -845,9 +1077,21 @@ struct PathOffsetNearestScope::Index {
 
     explicit Index(const PathChain* c) : chain(c)
     {
+        edge_count = c->edges ? c->edges->count : 0;
+        opened_head = c->edges && c->edges->head ? static_cast<const PathEdge*>(c->edges->head->data) : nullptr;
+        opened_direction = opened_head ? opened_head->direction : 0;
+    }
+
+    // The places and their boxes, made on the first search that reads them:
+    // many scopes are asked nothing, or once.
+    void build()
+    {
+        if (built)
+            return;
+        built = true;
+        const PathChain* c = chain;
         const double pt = path_tol_point();
         joined = (c->flags & PATH_CHAIN_JOINTS_DONE) != 0;
-        edge_count = c->edges ? c->edges->count : 0;
         edges.reserve(static_cast<std::size_t>(edge_count));
         for (PathNode* n = path_list_first(c->edges); n; n = n->next) {
             auto* e = static_cast<PathEdge*>(n->data);
@@ -957,20 +1201,34 @@ double probe_distance(const PathEdgeProbe& probe, const PathPoint& p)
     return best;
 }
 
-// The index serves the chain while its edges are the ones it was built over,
-// in the same order and sense: a chain reversed meanwhile (its first edge
-// another, or the same one turned) is searched afresh.
-bool covers(const PathOffsetNearestScope::Index* index, const PathChain* chain)
+// Whether the chain is the one the index was opened on, turned as it was
+// then (its first edge the same, in the same sense).
+bool as_opened(const PathOffsetNearestScope::Index* index, const PathChain* chain)
 {
     if (!index || index->chain != chain || !chain || !chain->edges || chain->edges->count != index->edge_count ||
-        index->count == 0)
+        chain->edges->count == 0)
         return false;
     const auto* head = static_cast<const PathEdge*>(chain->edges->head->data);
-    return head == index->edges.front() && head && head->direction == index->head_direction;
+    return head && head == index->opened_head && head->direction == index->opened_direction;
+}
+
+// The index serves the chain while its edges are the ones it was built over,
+// in the same order and sense: a chain reversed meanwhile (its first edge
+// another, or the same one turned) is searched afresh. The index is built
+// here on its first use, over the chain as it was opened on.
+bool covers(PathOffsetNearestScope::Index* index, const PathChain* chain)
+{
+    if (!as_opened(index, chain))
+        return false;
+    index->build();
+    if (index->count == 0)
+        return false;
+    const auto* head = static_cast<const PathEdge*>(chain->edges->head->data);
+    return head == index->edges.front() && head->direction == index->head_direction;
 }
 
 // The index covers the chain and its places are the chain's edges.
-bool covers_edges(const PathOffsetNearestScope::Index* index, const PathChain* chain)
+bool covers_edges(PathOffsetNearestScope::Index* index, const PathChain* chain)
 {
     return covers(index, chain) && !index->has_runs();
 }
@@ -980,7 +1238,7 @@ bool covers_edges(const PathOffsetNearestScope::Index* index, const PathChain* c
 PathOffsetNearestScope::PathOffsetNearestScope(const PathChain* chain) : previous_(g_nearest)
 {
     // A scope already open on the same chain serves this one too.
-    if (chain && chain->edges && chain->edges->count > 0 && !covers(previous_, chain))
+    if (chain && chain->edges && chain->edges->count > 0 && !as_opened(previous_, chain))
         index_ = std::make_unique<Index>(chain);
     g_nearest = index_ ? index_.get() : previous_;
 }

@@ -53,6 +53,14 @@ PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, doubl
 // piece whose edges no longer meet end to end gives a chain per run; a run
 // made a chain of its own gets the piece's entry in `piece_overrides`.
 PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec* options, PathList* piece_overrides);
+// The offset chains of the three stages above, one after the other:
+// path_offset_chains of path_offset_split_at_corners of
+// path_offset_copy_edges, the same records in the same order. A closed chain
+// at one distance (no overrides) is offset in one walk over its edges, the
+// copies made, split and offset one at a time; a run's copies are read off
+// its segments as they come. Null where a stage would fail.
+PathList* path_offset_raw_chains(PathChain* chain, double distance, const OffsetSpec* options,
+                                 const PathList* overrides, PathList* copy_overrides, PathList* stretch_overrides);
 // Appends the offset edges of one edge; true when it gave exactly one path
 // (a corner polygon counts as one).
 bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* options, PathList* out);

@@ -1314,6 +1314,80 @@ void path_chains_gap_repair(PathList* chains, double gap_tolerance)
         path_chain_update_box(chain);
 }
 
+void path_chains_take_edges_gap_repair(PathList* chains, double gap_tolerance)
+{
+    if (!chains || chains->count == 0)
+        return;
+    bool every_chain_has_edges = true;
+    for (PathNode* cn = chains->head; cn && every_chain_has_edges; cn = cn->next) {
+        const auto* chain = static_cast<const PathChain*>(cn->data);
+        every_chain_has_edges = chain && chain->edges && chain->edges->count > 0;
+    }
+    if (!every_chain_has_edges) {
+        for (PathNode* cn = chains->head; cn; cn = cn->next) {
+            if (auto* chain = static_cast<PathChain*>(cn->data))
+                path_chain_take_edges(chain, chain->edges);
+        }
+        path_chains_gap_repair(chains, gap_tolerance);
+        return;
+    }
+    // path_chain_take_edges but for the box: the closed flag is read off the
+    // ends as they are before any repair reaches them.
+    auto take = [](PathChain* chain) {
+        for (PathNode* n = chain->edges->head; n; n = n->next)
+            static_cast<PathEdge*>(n->data)->chain = chain;
+        if (!path_chain_update_closed(chain))
+            chain->closed = 0;
+    };
+    // A chain's box, whether path_chain_take_edges made it or the repair
+    // brought it up to date, is the union of its edge boxes once the repairs
+    // are done: the ones a repair leaves alone are the ones take_edges read.
+    // Each edge goes to the tail box once the last repair that can move it
+    // is made: an inner edge after its repair with the next, the last after
+    // the repair across to the next chain (the wrap round for the last
+    // chain); the head's box is read at the end of its chain.
+    auto settle_box = [](PathChain* chain, const TailBox& tail) {
+        if (!tail.chain_box(chain->edges, &chain->box))
+            path_chain_update_box(chain);
+    };
+    auto* first_chain = static_cast<PathChain*>(chains->head->data);
+    auto* last_chain = static_cast<PathChain*>(chains->tail->data);
+    take(first_chain);
+    // The first chain's head moves with the wrap round: its box is settled
+    // last.
+    TailBox first_tail;
+    TailBox tail;
+    for (PathNode* cn = chains->head; cn; cn = cn->next) {
+        auto* chain = static_cast<PathChain*>(cn->data);
+        if (chain != first_chain)
+            tail = TailBox{};
+        TailBox* box = chain == first_chain ? &first_tail : &tail;
+        PathNode* head = chain->edges->head;
+        for (PathNode* n = head; n->next; n = n->next) {
+            path_edge_pair_gap_repair(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data),
+                                      gap_tolerance);
+            if (n != head)
+                box->add(static_cast<const PathEdge*>(n->data));
+        }
+        if (!cn->next)
+            break;
+        auto* following = static_cast<PathChain*>(cn->next->data);
+        take(following);
+        path_edge_pair_gap_repair(path_chain_last_edge(chain), path_chain_first_edge(following), gap_tolerance);
+        if (chain->edges->count > 1)
+            box->add(path_chain_last_edge(chain));
+        if (chain != first_chain)
+            settle_box(chain, *box);
+    }
+    path_edge_pair_gap_repair(path_chain_last_edge(last_chain), path_chain_first_edge(first_chain), gap_tolerance);
+    TailBox& last_tail = last_chain == first_chain ? first_tail : tail;
+    if (last_chain->edges->count > 1)
+        last_tail.add(path_chain_last_edge(last_chain));
+    if (last_chain != first_chain)
+        settle_box(last_chain, last_tail);
+    settle_box(first_chain, first_tail);
+}
+
 namespace {
 
 // The pieces PathRuns::Keep makes of a polyline path, made but not taken:

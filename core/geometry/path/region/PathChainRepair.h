@@ -68,6 +68,12 @@ bool path_edges_chain_by_proximity(PathList* edges, double join_distance, PathLi
 // round to the first. The boxes of the chains whose edges were rebuilt are
 // brought up to date (the others are taken to be so already).
 void path_chains_gap_repair(PathList* chains, double gap_tolerance);
+// path_chain_take_edges of every chain of the list over its own edge list,
+// then path_chains_gap_repair over the list, with the same records as a
+// result, in one walk over the edges: each chain's closed flag is read off
+// its ends before any repair reaches them and its box once the repairs are
+// done.
+void path_chains_take_edges_gap_repair(PathList* chains, double gap_tolerance);
 // Repair of one pair (edge1 followed by edge2); true when an edge was rebuilt.
 bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tolerance);
 

@@ -881,11 +881,9 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
     const PathList* overrides = options ? options->distances : nullptr;
     PathList* copy_overrides = path_list_new();
     PathList* piece_overrides = path_list_new();
-    PathList* copies =
-        copy_overrides && piece_overrides ? path_offset_copy_edges(chain, d, overrides, copy_overrides) : nullptr;
-    PathList* pieces =
-        copies ? path_offset_split_at_corners(chain, copies, d, copy_overrides, piece_overrides) : nullptr;
-    PathList* offsets = pieces ? path_offset_chains(pieces, d, options, piece_overrides) : nullptr;
+    PathList* offsets = copy_overrides && piece_overrides
+                            ? path_offset_raw_chains(chain, d, options, overrides, copy_overrides, piece_overrides)
+                            : nullptr;
     if (!offsets) {
         path_list_free(copy_overrides, free_distance_data);
         path_list_free(piece_overrides, free_distance_data);
