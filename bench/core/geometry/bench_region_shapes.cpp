@@ -628,6 +628,10 @@ void ToothedArgs(benchmark::internal::Benchmark* b)
         for (int n : {2000, 20000, 200000})
             for (int d : {10, -10})
                 b->Args({shape, n, d});
+    // Grown past the radius of the teeth's bends, where most raw pieces lie
+    // wholly nearer than the distance.
+    for (int n : {20000, 200000})
+        b->Args({0, n, 30});
 }
 
 }  // namespace

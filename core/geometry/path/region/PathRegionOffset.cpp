@@ -165,12 +165,13 @@ constexpr int32_t kBandsChecksPerEdge = 2;
 // without it wherever a part could be kept. The distance to the input moves
 // no faster than the point along the piece: a piece lies wholly nearer when
 // its middle lies nearer by more than half its length. At least one piece
-// is left. Under the caller's nearest-point scope of the chain.
-void drop_swallowed_pieces(const PathChain* chain, double distance, PathList* pieces)
+// is left. Under the caller's nearest-point scope of the chain. Answers
+// whether any piece went.
+bool drop_swallowed_pieces(const PathChain* chain, double distance, PathList* pieces)
 {
     const double reach = distance - kSwallowedMargin * path_tol_point();
     if (!(reach > 0.0) || !pieces || pieces->count < 2)
-        return;
+        return false;
     auto swallowed = [&](const PathChain* piece) {
         if (!piece || !piece->edges || piece->edges->count != 1)
             return false;
@@ -191,21 +192,25 @@ void drop_swallowed_pieces(const PathChain* chain, double distance, PathList* pi
             doomed.push_back(n);
     }
     if (doomed.empty() || doomed.size() >= static_cast<std::size_t>(pieces->count))
-        return;
+        return false;
     for (PathNode* n : doomed) {
         path_chain_free(static_cast<PathChain*>(n->data));
         path_list_remove_node(pieces, n);
     }
+    return true;
 }
 
 // The pieces resolved by the winding count, the swallowed ones dropped
-// first: one nearest-point index of the input serves both. Pieces meeting at
-// a concave corner are joined at their crossing where the count's answer
-// there is sure, so that it counts only the crossings left.
-bool resolve_by_winding(const PathChain* chain, double distance, PathList* pieces)
+// first where `drop` says so (*dropped tells whether any went): one
+// nearest-point index of the input serves both. Pieces meeting at a concave
+// corner are joined at their crossing where the count's answer there is
+// sure, so that it counts only the crossings left.
+bool resolve_by_winding(const PathChain* chain, double distance, PathList* pieces, bool drop, bool* dropped)
 {
     PathOffsetNearestScope nearest(chain);
-    drop_swallowed_pieces(chain, distance, pieces);
+    const bool went = drop && drop_swallowed_pieces(chain, distance, pieces);
+    if (dropped)
+        *dropped = went;
     path_offset_trim_concave_joins(pieces, distance);
     return path_offset_resolve_hits_by_winding(chain, distance, pieces);
 }
@@ -805,6 +810,8 @@ enum class Resolve {
     Senses,   // crossing senses, probes where they cannot tell
     Probes,   // a distance probe in every part
     Winding,  // the winding number of the raw offset beside every part
+    // The same over every raw piece: none dropped as swallowed first.
+    WindingEveryPiece,
 };
 
 // Whether every segment of the polyline edge is straight.
@@ -870,8 +877,10 @@ bool near_the_distance(const PathChain* chain, double distance, const PathPoint&
 // One offset of the chain into `out` (the largest distance not within the
 // point tolerance of 0), with its crossings resolved as `resolve` says;
 // Failed when nothing could be appended (or the winding could not be read).
+// With Resolve::Winding, *dropped (optional) tells whether pieces were
+// dropped as swallowed.
 PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetSpec* options, double largest,
-                                PathList* out, Resolve resolve)
+                                PathList* out, Resolve resolve, bool* dropped = nullptr)
 {
     const double pt = path_tol_point();
     const bool reversed = largest < 0.0;
@@ -966,7 +975,8 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
         }
     }
     PathNode* before = out->tail;
-    if (resolve == Resolve::Winding && !resolve_by_winding(chain, d, offsets)) {
+    const bool winding = resolve == Resolve::Winding || resolve == Resolve::WindingEveryPiece;
+    if (winding && !resolve_by_winding(chain, d, offsets, resolve == Resolve::Winding, dropped)) {
         path_list_free(offsets, path_chain_free_data);
         path_list_free(copy_overrides, free_distance_data);
         path_list_free(piece_overrides, free_distance_data);
@@ -1334,9 +1344,23 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
         // sampled outline makes in every gently curved valley; the winding
         // number of the raw offset can. Where it cannot be read, or its
         // result does not close, the senses decide as before.
-        if (offset_attempt(chain, distance, options, largest, out, Resolve::Winding) == PathOffsetStatus::Done)
+        bool dropped = false;
+        if (offset_attempt(chain, distance, options, largest, out, Resolve::Winding, &dropped) ==
+            PathOffsetStatus::Done)
             return out;
         drop_appended();
+        // The pieces dropped as swallowed bound, with their joins, bands
+        // over their own input edges; where the input bends tighter than the
+        // distance over many edges in a row (a finely sampled tooth's bend)
+        // the parts left can end open without them. The count over every
+        // piece costs one more attempt, where the senses on the exploded
+        // runs cost ten times the winding's.
+        if (dropped) {
+            if (offset_attempt(chain, distance, options, largest, out, Resolve::WindingEveryPiece) ==
+                PathOffsetStatus::Done)
+                return out;
+            drop_appended();
+        }
     }
     if (whole) {
         // The other attempts read the chain's edges one by one.

@@ -347,4 +347,49 @@ TEST_F(RegionOffsetAssemblyTest, SawtoothGrownFarWithSharpCornersAgreesWithItsBa
     }
 }
 
+// The toothed ring grown past the radius of its teeth's bends: the raw
+// offset pieces of the edges there lie wholly nearer than the distance by
+// the thousand, and dropping them before the winding count (which makes the
+// count cheap) left parts of the bends open, so the attempt did not close
+// and the offset fell to the crossing senses, ten times slower (17 s at
+// 200,000 vertices). The count over every piece closes; what it keeps is
+// held against GEOS here (its round corners' chords cut off up to s^2 / 12
+// of d^2 per radian of join, s the chord's angle).
+TEST_F(RegionOffsetAssemblyTest, ToothedRingsGrownPastTheirBendsAgreeWithGeos)
+{
+    Geos geos;
+    const double chord_angle = kPi / 2.0 / kQuadrantSegments;
+    for (int n : {2000, 5000}) {
+        const Shape shape = toothed_ring(n);
+        double turn = 0.0;
+        for (const Contour* c : {&shape.outer, &shape.holes.front()}) {
+            const std::vector<PathPoint>& p = c->points;
+            for (std::size_t i = 0; i < p.size(); ++i) {
+                const PathPoint& a = p[i];
+                const PathPoint& b = p[(i + 1) % p.size()];
+                const PathPoint& q = p[(i + 2) % p.size()];
+                turn += std::fabs(std::atan2((b.x - a.x) * (q.y - b.y) - (b.y - a.y) * (q.x - b.x),
+                                             (b.x - a.x) * (q.x - b.x) + (b.y - a.y) * (q.y - b.y)));
+            }
+        }
+        for (double d : {3.0, 4.0}) {
+            auto g = geos.polygon(shape);
+            for (Join join : {Join::Round, Join::Sharp}) {
+                auto ref = join == Join::Round ? geos.wrap(GEOSBuffer_r(geos.ctx(), g.get(), d, kQuadrantSegments))
+                                               : mitred_buffer(geos, g.get(), d);
+                const double expected = geos.area(ref.get());
+                const double chords = join == Join::Round ? turn * d * d * chord_angle * chord_angle / 12.0 : 0.0;
+                for (Held held : {Held::Edges, Held::Runs}) {
+                    const std::string what = "toothed ring of " + std::to_string(n) + " grown by " + std::to_string(d) +
+                                             what_of(join == Join::Round ? ", round" : ", sharp", held);
+                    const Outcome o = offset_of(shape, held, d, join);
+                    EXPECT_EQ(o.status, PathOffsetStatus::Done) << what;
+                    EXPECT_EQ(o.regions, geos_polygons(geos, ref.get())) << what;
+                    EXPECT_NEAR(o.area, expected, kAreaAgreement * expected + chords) << what;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

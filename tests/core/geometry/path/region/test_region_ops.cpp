@@ -673,9 +673,10 @@ TEST(RegionOps, OffsetsKeepingRunsWholeGiveWhatExplodedRunsGive)
             kept += EdgesOf(*runs) < EdgesOf(*exploded) ? 1 : 0;
         }
     }
-    // The comb's shallow inward offset is decided by the crossing senses,
-    // which read the runs exploded.
-    EXPECT_EQ(kept, 14);
+    // Every one is decided by the winding count on the runs in place (the
+    // comb's shallow inward offset by the count over every piece, its
+    // swallowed pieces kept).
+    EXPECT_EQ(kept, 15);
 }
 
 // Offsets and Booleans on four threads at once, each at its own base
