@@ -1476,6 +1476,8 @@ bool repeat_pass(PathChain* chain, Rule rule)
 // The marks of a shared stretch's ends.
 constexpr int32_t kStretchMarks =
     PATH_HIT_SAME_START | PATH_HIT_SAME_END | PATH_HIT_OPPOSITE_START | PATH_HIT_OPPOSITE_END;
+// The classes of the parts before and after a hit.
+constexpr int32_t kSideMarks = PATH_HIT_BEFORE_0 | PATH_HIT_BEFORE_1 | PATH_HIT_AFTER_0 | PATH_HIT_AFTER_1;
 
 }  // namespace
 
@@ -2161,6 +2163,18 @@ void path_hit_classify_region(PathNode* hit_node, const PathList* chains)
         path_hit_discard(h, true);
         return;
     }
+    // A crossing whose partner the other chain's clean-up dropped (one of
+    // two found at one place there) has no chain to be classed against:
+    // the walk below would take the classes the neighbouring hits find
+    // against their own partners' chains. Two grown holes' sides a hair
+    // short of meeting, both crossed by the shrunk outline, so classed the
+    // part of one side between the outline and a joint outside and the rest
+    // inside: the outline of what lies between them broke open and the
+    // offset came back empty, reported done. Such a crossing goes.
+    if (!chains && !h->partner && (h->flags & PATH_HIT_CROSS) && !(h->flags & (kSideMarks | kStretchMarks))) {
+        path_hit_discard(h, false);
+        return;
+    }
     int32_t before = PATH_UNDECIDED;
     if (h->flags & PATH_HIT_BEFORE_0) {
         before = 0;
@@ -2371,7 +2385,6 @@ void class_meeting_places(PathChain* chain)
         const std::optional<int32_t> after = meeting_class(place, MeetSide::After, *own_hole, others);
         if (!before || !after)
             continue;
-        constexpr int32_t kSides = PATH_HIT_BEFORE_0 | PATH_HIT_BEFORE_1 | PATH_HIT_AFTER_0 | PATH_HIT_AFTER_1;
         bool kept = false;
         for (PathNode* k : place) {
             auto* h = static_cast<EdgeHit*>(k->data);
@@ -2384,7 +2397,7 @@ void class_meeting_places(PathChain* chain)
                 continue;
             }
             kept = true;
-            h->flags &= ~kSides;
+            h->flags &= ~kSideMarks;
             set_class(h, *before == PATH_INSIDE ? PATH_HIT_BEFORE_0 : PATH_HIT_BEFORE_1);
             set_class(h, *after == PATH_INSIDE ? PATH_HIT_AFTER_0 : PATH_HIT_AFTER_1);
         }

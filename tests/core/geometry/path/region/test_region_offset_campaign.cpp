@@ -992,6 +992,16 @@ Shape four_holes()
     return four;
 }
 
+// A plate of 2 by 2 holes of 4.5 by 2.5, 5 apart across and 3.5 apart
+// up, 3 from its outline: grown by a hair less than 1.75, each column's
+// holes come a hair short of meeting, their facing sides running opposite
+// ways, and the shrunk outline crosses both; what is left is the bar
+// between the columns, with a slit a hair wide into each column.
+Shape two_columns()
+{
+    return plate(2, 2, 9.5, 6.0, 4.5, 2.5, 3.0, [](double x, double y) { return rect(x, y, x + 4.5, y + 2.5); });
+}
+
 // Sawtooths whose base is as high as half the teeth's height (three on a
 // base of 2) or as high as the teeth (four on a base of 4.5): shrunk by
 // half the base's height with round corners, the corners of the valleys
@@ -1047,6 +1057,13 @@ Shape window(int n)
 // were found, and the piece between them was kept the wrong way round; the
 // hole went.
 //
+// Grown a hair short of meeting, two holes' facing sides lie within the
+// point tolerance of each other, and the region finish drops one of each
+// two crossings found at one place there; the other kept it as a crossing
+// without a partner, whose classes were taken from the hits about it,
+// found against other chains: the plate of two columns of holes came back
+// empty, reported done.
+//
 // Shrunk with round corners by more than half its bars' width, a window
 // keeps an island at each crossing of two bars, between the round corners
 // of the four panes about it; its frame goes. The nesting took the grown
@@ -1082,6 +1099,10 @@ TEST_F(RegionOffsetCampaignTest, OffsetsTheCampaignFoundWrongAgreeWithGeos)
         {"a chequer of holes of 7.5 grown by 3 point tolerances, sharp, turned", turned(chequer_of({}, 7.5), 0.4),
          -3e-5, Join::Sharp},
         {"a chequer of holes of 4 grown by 2 point tolerances, sharp", chequer_of({}, 4.0), -2e-5, Join::Sharp},
+        {"2 by 2 holes grown a hair short of meeting across the outline, sharp", two_columns(), -1.7499999,
+         Join::Sharp},
+        {"2 by 2 holes grown a hair short of meeting across the outline, sharp, turned", turned(two_columns(), 0.4),
+         -1.7499999, Join::Sharp},
         {"four holes grown onto the plate's outline", four_holes(), -1.0, Join::Sharp},
         {"three teeth, their base shrunk by half its height", three_teeth(), -1.0, Join::Round, 3},
         {"four teeth, their base shrunk by half its height", four_teeth(), -2.25, Join::Round, 4},
