@@ -1476,6 +1476,8 @@ bool repeat_pass(PathChain* chain, Rule rule)
 // The marks of a shared stretch's ends.
 constexpr int32_t kStretchMarks =
     PATH_HIT_SAME_START | PATH_HIT_SAME_END | PATH_HIT_OPPOSITE_START | PATH_HIT_OPPOSITE_END;
+// The marks of a stretch shared running opposite ways.
+constexpr int32_t kOppositeMarks = PATH_HIT_OPPOSITE_START | PATH_HIT_OPPOSITE_END;
 // The classes of the parts before and after a hit.
 constexpr int32_t kSideMarks = PATH_HIT_BEFORE_0 | PATH_HIT_BEFORE_1 | PATH_HIT_AFTER_0 | PATH_HIT_AFTER_1;
 
@@ -2342,8 +2344,13 @@ std::optional<int32_t> meeting_class(const std::vector<PathNode*>& place, MeetSi
 // hole, and its outline with them). The parts arriving at and leaving such a
 // place are classed here against every chain meeting there, and all the
 // hits there take those classes; where the classes are the same, the chain
-// goes on through the place and its hits there go (but one, outside). A
-// place holding the live mark of a shared stretch is left as it is.
+// goes on through the place and its hits there go (but one, outside). The
+// marks of a stretch shared the same way take those classes as any hit
+// (the columns of a plate's holes grown into each other, the holes of each
+// column meeting end to end: the stretch where two columns' sides overlap
+// ends where two holes of the other column meet). A place holding the live
+// mark of a stretch shared running opposite ways is left as it is: the
+// copies of such a stretch are kept by their marks, whatever the classes.
 void class_meeting_places(PathChain* chain)
 {
     if (!chain || !chain->hits || chain->hits->count < 3)
@@ -2369,7 +2376,7 @@ void class_meeting_places(PathChain* chain)
         bool marked = false;
         for (const PathNode* k : place) {
             const auto* h = static_cast<const EdgeHit*>(k->data);
-            marked = marked || ((h->flags & kStretchMarks) && !(h->flags & PATH_HIT_DISCARD));
+            marked = marked || ((h->flags & kOppositeMarks) && !(h->flags & PATH_HIT_DISCARD));
             const PathChain* other = chain_of(h->partner);
             if (other && other != chain &&
                 std::none_of(others.begin(), others.end(), [other](const auto& o) { return o.first == other; }))

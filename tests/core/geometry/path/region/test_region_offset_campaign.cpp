@@ -1002,6 +1002,15 @@ Shape two_columns()
     return plate(2, 2, 9.5, 6.0, 4.5, 2.5, 3.0, [](double x, double y) { return rect(x, y, x + 4.5, y + 2.5); });
 }
 
+// A plate of 2 by 2 holes of 2 by 8, 4.5 apart across and 5 apart up, 6.5
+// from its outline: grown by 2.5 with sharp corners, the columns overlap by
+// 0.5 and the holes of each column meet end to end, where the top sides of
+// the lower holes run together along the overlap.
+Shape overlapping_columns()
+{
+    return plate(2, 2, 6.5, 13.0, 2.0, 8.0, 6.5, [](double x, double y) { return rect(x, y, x + 2.0, y + 8.0); });
+}
+
 // Sawtooths whose base is as high as half the teeth's height (three on a
 // base of 2) or as high as the teeth (four on a base of 4.5): shrunk by
 // half the base's height with round corners, the corners of the valleys
@@ -1057,6 +1066,13 @@ Shape window(int n)
 // were found, and the piece between them was kept the wrong way round; the
 // hole went.
 //
+// Where the columns of a plate's holes grown into each other overlap and the
+// holes of each column meet end to end, the stretch along which two lower
+// holes' top sides run together ends at the point where the holes of the
+// other column meet; holding that stretch's mark, the place was left to the
+// classes of its hits against their own partners, and a piece of no length
+// kept there ran round its whole chain: the offset lost area, or all of it.
+//
 // Grown a hair short of meeting, two holes' facing sides lie within the
 // point tolerance of each other, and the region finish drops one of each
 // two crossings found at one place there; the other kept it as a crossing
@@ -1103,6 +1119,9 @@ TEST_F(RegionOffsetCampaignTest, OffsetsTheCampaignFoundWrongAgreeWithGeos)
          Join::Sharp},
         {"2 by 2 holes grown a hair short of meeting across the outline, sharp, turned", turned(two_columns(), 0.4),
          -1.7499999, Join::Sharp},
+        {"columns of holes grown into each other, meeting end to end, sharp", overlapping_columns(), -2.5, Join::Sharp},
+        {"columns of holes grown into each other, meeting end to end, sharp, turned",
+         turned(overlapping_columns(), 0.072312), -2.5, Join::Sharp},
         {"four holes grown onto the plate's outline", four_holes(), -1.0, Join::Sharp},
         {"three teeth, their base shrunk by half its height", three_teeth(), -1.0, Join::Round, 3},
         {"four teeth, their base shrunk by half its height", four_teeth(), -2.25, Join::Round, 4},
