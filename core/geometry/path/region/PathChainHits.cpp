@@ -213,6 +213,26 @@ bool at_end_within(const EdgeHit* h, double tol)
     return !(std::fabs(h->param.t - path_edge_end_param_of(h->edge).t) > tol);
 }
 
+// Whether the hit lies at the start / end of its edge within the point
+// tolerance both along the parameter and in the plane. On a long edge the
+// parameter alone says so of hits farther from the joint than the
+// tolerance: two hits a few tolerances apart about a corner (holes touching
+// at corners grown by a few tolerances) were taken for one place at the
+// joint and kept in the order they were found, not along the chain.
+bool at_joint_start(const EdgeHit* h, double tol)
+{
+    PathPoint joint{};
+    return at_start_within(h, tol) && path_edge_start_point(h->edge, &joint) &&
+           !(std::fabs(h->point.x - joint.x) > tol) && !(std::fabs(h->point.y - joint.y) > tol);
+}
+
+bool at_joint_end(const EdgeHit* h, double tol)
+{
+    PathPoint joint{};
+    return at_end_within(h, tol) && path_edge_end_point(h->edge, &joint) && !(std::fabs(h->point.x - joint.x) > tol) &&
+           !(std::fabs(h->point.y - joint.y) > tol);
+}
+
 bool is_cap(const PathEdge* e)
 {
     return e && (e->flags & PATH_EDGE_CAP);
@@ -898,9 +918,9 @@ int32_t path_hit_compare(const EdgeHit* hit1, const EdgeHit* hit2)
         return before ? 1 : -1;
     }
     const double pt = path_tol_point();
-    if (at_end_within(hit1, pt) && at_start_within(hit2, pt) && next_edge(e1) == e2)
+    if (at_joint_end(hit1, pt) && at_joint_start(hit2, pt) && next_edge(e1) == e2)
         return 0;
-    if (at_start_within(hit1, pt) && at_end_within(hit2, pt) && prev_edge(e1) == e2)
+    if (at_joint_start(hit1, pt) && at_joint_end(hit2, pt) && prev_edge(e1) == e2)
         return 0;
     const int32_t i1 = edge_position(e1);
     const int32_t i2 = edge_position(e2);
@@ -953,16 +973,16 @@ bool path_chain_insert_hit(PathChain* chain, EdgeHit* hit)
         if (!placed) {
             placed = true;
             i1 = edge_position(e1);
-            at_end = at_end_within(hit, pt);
-            at_start = at_start_within(hit, pt);
+            at_end = at_joint_end(hit, pt);
+            at_start = at_joint_start(hit, pt);
             next = at_end ? next_edge(e1) : nullptr;
             prev = at_start ? prev_edge(e1) : nullptr;
         }
         if (!(i1 < edge_position(e2)))
             return false;
-        if (at_end && next == e2 && at_start_within(h2, pt))
+        if (at_end && next == e2 && at_joint_start(h2, pt))
             return false;
-        return !(at_start && prev == e2 && at_end_within(h2, pt));
+        return !(at_start && prev == e2 && at_joint_end(h2, pt));
     };
     for (PathNode* n = chain->hits->head; n; n = n->next) {
         if (precedes(static_cast<const EdgeHit*>(n->data)))
@@ -1456,6 +1476,10 @@ bool repeat_pass(PathChain* chain, Rule rule)
 // The marks of a shared stretch's ends.
 constexpr int32_t kStretchMarks =
     PATH_HIT_SAME_START | PATH_HIT_SAME_END | PATH_HIT_OPPOSITE_START | PATH_HIT_OPPOSITE_END;
+// The marks of a stretch shared running opposite ways.
+constexpr int32_t kOppositeMarks = PATH_HIT_OPPOSITE_START | PATH_HIT_OPPOSITE_END;
+// The classes of the parts before and after a hit.
+constexpr int32_t kSideMarks = PATH_HIT_BEFORE_0 | PATH_HIT_BEFORE_1 | PATH_HIT_AFTER_0 | PATH_HIT_AFTER_1;
 
 }  // namespace
 
@@ -2141,6 +2165,18 @@ void path_hit_classify_region(PathNode* hit_node, const PathList* chains)
         path_hit_discard(h, true);
         return;
     }
+    // A crossing whose partner the other chain's clean-up dropped (one of
+    // two found at one place there) has no chain to be classed against:
+    // the walk below would take the classes the neighbouring hits find
+    // against their own partners' chains. Two grown holes' sides a hair
+    // short of meeting, both crossed by the shrunk outline, so classed the
+    // part of one side between the outline and a joint outside and the rest
+    // inside: the outline of what lies between them broke open and the
+    // offset came back empty, reported done. Such a crossing goes.
+    if (!chains && !h->partner && (h->flags & PATH_HIT_CROSS) && !(h->flags & (kSideMarks | kStretchMarks))) {
+        path_hit_discard(h, false);
+        return;
+    }
     int32_t before = PATH_UNDECIDED;
     if (h->flags & PATH_HIT_BEFORE_0) {
         before = 0;
@@ -2228,6 +2264,153 @@ void class_same_stretches(PathChain* chain, const std::unordered_map<const PathC
     }
 }
 
+// Whether two hits of a chain lie at one place: the same point within the
+// point tolerance, on one edge or on two edges about a joint, in either
+// order (the hits at a joint compare equal and stay in the order they were
+// found in).
+bool one_place(const EdgeHit* a, const EdgeHit* b)
+{
+    return near_pt(a->point, b->point) &&
+           (a->edge == b->edge || next_edge(a->edge) == b->edge || next_edge(b->edge) == a->edge);
+}
+
+// The side of a meeting place a part of a chain lies on.
+enum class MeetSide { Before, After };
+
+// The class against one chain of the part before or after a place where the
+// chain meets it: its probe's answer, or where the probe lies on that chain
+// (the part runs along it) the class its hits with that chain at the place
+// found, outside (1) when any found it outside.
+std::optional<int32_t> class_against(const std::vector<PathNode*>& place, MeetSide side, const PathPoint& probe,
+                                     const PathChain* other)
+{
+    const int32_t answer = path_chain_point_side(other, probe);
+    if (answer == PATH_INSIDE || answer == PATH_OUTSIDE)
+        return answer;
+    const int32_t inside = side == MeetSide::Before ? PATH_HIT_BEFORE_0 : PATH_HIT_AFTER_0;
+    const int32_t outside = side == MeetSide::Before ? PATH_HIT_BEFORE_1 : PATH_HIT_AFTER_1;
+    std::optional<int32_t> found;
+    for (const PathNode* n : place) {
+        const auto* h = static_cast<const EdgeHit*>(n->data);
+        if (!h->partner || chain_of(h->partner) != other)
+            continue;
+        if (h->flags & outside)
+            return PATH_OUTSIDE;
+        if (h->flags & inside)
+            found = PATH_INSIDE;
+    }
+    return found;
+}
+
+// The class of the part before or after a place where the chain meets the
+// others: outside (1) when it lies outside a hole (a clockwise chain) or
+// outside every outline (counter-clockwise) among them, inside (0) when it
+// lies in all of them so; nothing when a class cannot be found. Outlines
+// do not count against an outline: the outlines of the list (the pieces of
+// one outline's offset) share no material.
+std::optional<int32_t> meeting_class(const std::vector<PathNode*>& place, MeetSide side, bool own_hole,
+                                     const std::vector<std::pair<const PathChain*, bool>>& others)
+{
+    PathPoint probe{};
+    const bool probed = side == MeetSide::Before ? path_hit_probe_before(place.front(), &probe)
+                                                 : path_hit_probe_after(place.back(), &probe);
+    if (!probed)
+        return std::nullopt;
+    bool outlines = false;
+    bool in_outline = false;
+    for (const auto& [other, hole] : others) {
+        if (!hole && !own_hole)
+            continue;
+        const std::optional<int32_t> c = class_against(place, side, probe, other);
+        if (!c)
+            return std::nullopt;
+        if (hole && *c == PATH_OUTSIDE)
+            return PATH_OUTSIDE;
+        if (!hole) {
+            outlines = true;
+            in_outline = in_outline || *c == PATH_INSIDE;
+        }
+    }
+    return outlines && !in_outline ? PATH_OUTSIDE : PATH_INSIDE;
+}
+
+// Where three or more chains meet at one place, each hit there classed the
+// parts before and after it against its own partner's chain alone, and the
+// hits at one place lie in no order among themselves: the pieces between
+// them, of no length, took classes that disagree, and one from a hit on the
+// later edge of a joint back to one on the earlier edge was kept as a piece
+// running round the whole chain (2 by 2 holes of a grid grown by half their
+// gap with sharp corners, meeting at one point: the offset lost every
+// hole, and its outline with them). The parts arriving at and leaving such a
+// place are classed here against every chain meeting there, and all the
+// hits there take those classes; where the classes are the same, the chain
+// goes on through the place and its hits there go (but one, outside). The
+// marks of a stretch shared the same way take those classes as any hit
+// (the columns of a plate's holes grown into each other, the holes of each
+// column meeting end to end: the stretch where two columns' sides overlap
+// ends where two holes of the other column meet). A place holding the live
+// mark of a stretch shared running opposite ways is left as it is: the
+// copies of such a stretch are kept by their marks, whatever the classes.
+void class_meeting_places(PathChain* chain)
+{
+    if (!chain || !chain->hits || chain->hits->count < 3)
+        return;
+    std::optional<bool> own_hole;
+    std::vector<PathNode*> place;
+    std::vector<std::pair<const PathChain*, bool>> others;
+    for (PathNode* n = chain->hits->head; n;) {
+        place.assign(1, n);
+        PathNode* m = n->next;
+        const auto* first = static_cast<const EdgeHit*>(n->data);
+        while (m && one_place(static_cast<const EdgeHit*>(m->prev->data), static_cast<const EdgeHit*>(m->data)) &&
+               near_pt(first->point, static_cast<const EdgeHit*>(m->data)->point)) {
+            place.push_back(m);
+            m = m->next;
+        }
+        n = m;
+        // A place of two hits is left as they were classed: so classed, the
+        // plates of holes grown round by half their gap lost their holes.
+        if (place.size() < 3 || static_cast<int32_t>(place.size()) == chain->hits->count)
+            continue;
+        others.clear();
+        bool marked = false;
+        for (const PathNode* k : place) {
+            const auto* h = static_cast<const EdgeHit*>(k->data);
+            marked = marked || ((h->flags & kOppositeMarks) && !(h->flags & PATH_HIT_DISCARD));
+            const PathChain* other = chain_of(h->partner);
+            if (other && other != chain &&
+                std::none_of(others.begin(), others.end(), [other](const auto& o) { return o.first == other; }))
+                others.emplace_back(other, false);
+        }
+        if (marked || others.size() < 2)
+            continue;
+        for (auto& o : others)
+            o.second = path_chain_orientation(o.first) == 1;
+        if (!own_hole)
+            own_hole = path_chain_orientation(chain) == 1;
+        const std::optional<int32_t> before = meeting_class(place, MeetSide::Before, *own_hole, others);
+        const std::optional<int32_t> after = meeting_class(place, MeetSide::After, *own_hole, others);
+        if (!before || !after)
+            continue;
+        bool kept = false;
+        for (PathNode* k : place) {
+            auto* h = static_cast<EdgeHit*>(k->data);
+            if (h->flags & PATH_HIT_DISCARD)
+                continue;
+            // A chain going on through outside keeps one hit there, or
+            // with no hits left elsewhere it would be kept whole.
+            if (*before == *after && (*before == PATH_INSIDE || kept)) {
+                path_hit_discard(h, false);
+                continue;
+            }
+            kept = true;
+            h->flags &= ~kSideMarks;
+            set_class(h, *before == PATH_INSIDE ? PATH_HIT_BEFORE_0 : PATH_HIT_BEFORE_1);
+            set_class(h, *after == PATH_INSIDE ? PATH_HIT_AFTER_0 : PATH_HIT_AFTER_1);
+        }
+    }
+}
+
 }  // namespace
 
 void path_region_resolve_hits(PathList* chains)
@@ -2249,6 +2432,8 @@ void path_region_resolve_hits(PathList* chains)
         for (PathNode* h = path_list_first(chain->hits); h; h = h->next)
             path_hit_classify_region(h, nullptr);
     }
+    for (PathNode* n = chains->head; n; n = n->next)
+        class_meeting_places(static_cast<PathChain*>(n->data));
     for (PathNode* n = chains->head; n; n = n->next)
         path_chain_add_end_hits(static_cast<PathChain*>(n->data));
     for (PathNode* n = chains->head; n; n = n->next)

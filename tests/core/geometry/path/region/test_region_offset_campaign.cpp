@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/region/PathChainHits.h"
 #include "core/geometry/path/region/PathChainMeasure.h"
 #include "core/geometry/path/region/PathRegion.h"
 #include "core/geometry/path/region/PathRegionAssemble.h"
@@ -940,19 +942,20 @@ Shape two_stacked_holes()
 
 // A plate of 24 by 24 with holes of 1 by 1 where (i + j) is even in a 4 by
 // 4 chequer from (10, 10), touching at corners; or only the holes at the
-// cells given. Grown with sharp corners, each grown hole's offset starts
+// cells given; all of it scaled by `side`. Grown with sharp corners, each grown hole's offset starts
 // halfway along a side that it shares with its neighbour in the row.
-Shape chequer_of(const std::vector<std::pair<int, int>>& cells = {})
+Shape chequer_of(const std::vector<std::pair<int, int>>& cells = {}, double side = 1.0)
 {
     Shape s;
-    s.outer = rect(0.0, 0.0, 24.0, 24.0);
+    s.outer = rect(0.0, 0.0, 24.0 * side, 24.0 * side);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             const bool wanted = cells.empty()
                                     ? (i + j) % 2 == 0
                                     : std::find(cells.begin(), cells.end(), std::make_pair(i, j)) != cells.end();
             if (wanted)
-                s.holes.push_back(reversed(rect(10.0 + i, 10.0 + j, 11.0 + i, 11.0 + j)));
+                s.holes.push_back(
+                    reversed(rect((10.0 + i) * side, (10.0 + j) * side, (11.0 + i) * side, (11.0 + j) * side)));
         }
     return s;
 }
@@ -987,6 +990,25 @@ Shape four_holes()
     four.holes.push_back(reversed(rect(16.0, 2.0, 27.0, 13.5)));
     four.holes.push_back(reversed(rect(16.0, 14.5, 27.0, 26.0)));
     return four;
+}
+
+// A plate of 2 by 2 holes of 4.5 by 2.5, 5 apart across and 3.5 apart
+// up, 3 from its outline: grown by a hair less than 1.75, each column's
+// holes come a hair short of meeting, their facing sides running opposite
+// ways, and the shrunk outline crosses both; what is left is the bar
+// between the columns, with a slit a hair wide into each column.
+Shape two_columns()
+{
+    return plate(2, 2, 9.5, 6.0, 4.5, 2.5, 3.0, [](double x, double y) { return rect(x, y, x + 4.5, y + 2.5); });
+}
+
+// A plate of 2 by 2 holes of 2 by 8, 4.5 apart across and 5 apart up, 6.5
+// from its outline: grown by 2.5 with sharp corners, the columns overlap by
+// 0.5 and the holes of each column meet end to end, where the top sides of
+// the lower holes run together along the overlap.
+Shape overlapping_columns()
+{
+    return plate(2, 2, 6.5, 13.0, 2.0, 8.0, 6.5, [](double x, double y) { return rect(x, y, x + 2.0, y + 8.0); });
 }
 
 // Sawtooths whose base is as high as half the teeth's height (three on a
@@ -1028,6 +1050,36 @@ Shape window(int n)
     return plate(n, n, a + w, b + w, a, b, w, [&](double x, double y) { return rect(x, y, x + a, y + b); });
 }
 
+// Grown with sharp corners by half the gap between them, 2 by 2 holes of a
+// grid meet at one point in the middle, four chains through it, and share
+// their sides running opposite ways. Each hit there was classed against its
+// own partner's chain alone, and the hits at one place lie in no order:
+// pieces of no length between them were kept, one running round its whole
+// chain; the extra holes took the region's area below nothing and the
+// offset came back without any region, reported done.
+//
+// Holes of a chequer touching at corners, grown by a few point tolerances
+// with sharp corners, overlap in squares a few tolerances wide about each
+// corner. On sides longer than 1 the two hits of such a square lie within
+// the point tolerance of the corner's joint along the parameter, though not
+// in the plane: they were taken for one place and kept in the order they
+// were found, and the piece between them was kept the wrong way round; the
+// hole went.
+//
+// Where the columns of a plate's holes grown into each other overlap and the
+// holes of each column meet end to end, the stretch along which two lower
+// holes' top sides run together ends at the point where the holes of the
+// other column meet; holding that stretch's mark, the place was left to the
+// classes of its hits against their own partners, and a piece of no length
+// kept there ran round its whole chain: the offset lost area, or all of it.
+//
+// Grown a hair short of meeting, two holes' facing sides lie within the
+// point tolerance of each other, and the region finish drops one of each
+// two crossings found at one place there; the other kept it as a crossing
+// without a partner, whose classes were taken from the hits about it,
+// found against other chains: the plate of two columns of holes came back
+// empty, reported done.
+//
 // Shrunk with round corners by more than half its bars' width, a window
 // keeps an island at each crossing of two bars, between the round corners
 // of the four panes about it; its frame goes. The nesting took the grown
@@ -1055,12 +1107,70 @@ TEST_F(RegionOffsetCampaignTest, OffsetsTheCampaignFoundWrongAgreeWithGeos)
         {"a chequer of holes grown together, sharp", chequer_of(), -2.6, Join::Sharp},
         {"a chequer of holes grown together, round", chequer_of(), -2.6, Join::Round},
         {"two holes of a grid grown by their gap, sharp", grid_of(1, 2, 0.5), -0.5, Join::Sharp},
+        {"2 by 2 holes of a grid grown by half their gap, sharp", grid_of(2, 2, 1.0), -0.5, Join::Sharp},
+        {"2 by 2 holes of a grid grown by half their gap, sharp, turned", turned(grid_of(2, 2, 1.0), 0.4), -0.5,
+         Join::Sharp},
+        {"3 by 3 holes of a grid grown by half their gap, sharp", grid_of(3, 3, 1.0), -0.5, Join::Sharp},
+        {"a chequer of holes of 7.5 grown by 3 point tolerances, sharp", chequer_of({}, 7.5), -3e-5, Join::Sharp},
+        {"a chequer of holes of 7.5 grown by 3 point tolerances, sharp, turned", turned(chequer_of({}, 7.5), 0.4),
+         -3e-5, Join::Sharp},
+        {"a chequer of holes of 4 grown by 2 point tolerances, sharp", chequer_of({}, 4.0), -2e-5, Join::Sharp},
+        {"2 by 2 holes grown a hair short of meeting across the outline, sharp", two_columns(), -1.7499999,
+         Join::Sharp},
+        {"2 by 2 holes grown a hair short of meeting across the outline, sharp, turned", turned(two_columns(), 0.4),
+         -1.7499999, Join::Sharp},
+        {"columns of holes grown into each other, meeting end to end, sharp", overlapping_columns(), -2.5, Join::Sharp},
+        {"columns of holes grown into each other, meeting end to end, sharp, turned",
+         turned(overlapping_columns(), 0.072312), -2.5, Join::Sharp},
         {"four holes grown onto the plate's outline", four_holes(), -1.0, Join::Sharp},
         {"three teeth, their base shrunk by half its height", three_teeth(), -1.0, Join::Round, 3},
         {"four teeth, their base shrunk by half its height", four_teeth(), -2.25, Join::Round, 4},
     };
     for (const Fixture& f : fixtures)
         expect_agrees(geos, f);
+}
+
+// Two hits about the joint of two long edges, each some way from it: within
+// the point tolerance of the joint they are one place (equal, kept in the
+// order they came), farther they keep the order along the chain, though
+// their parameters lie within the point tolerance of the edges' ends.
+TEST_F(RegionOffsetCampaignTest, HitsAboutAJointKeepTheirOrderAlongTheChain)
+{
+    const double pt = path_tol_point();
+    struct Case {
+        const char* name;
+        double side;  // length of both edges
+        double off;   // distance of each hit from the joint
+        int32_t compare;
+    };
+    const Case cases[] = {
+        {"at the joint", 7.5, 0.0, 0},
+        {"half a tolerance from it", 7.5, 0.5 * pt, 0},
+        {"3 tolerances from it on edges of 7.5", 7.5, 3.0 * pt, 1},
+        {"3 tolerances from it on edges of 1", 1.0, 3.0 * pt, 1},
+    };
+    for (const Case& c : cases) {
+        region_test::ChainPtr chain = region_test::polygon({{0, 0}, {c.side, 0}, {c.side, c.side}}, false);
+        PathEdge* e0 = region_test::edge_at(chain.get(), 0);
+        PathEdge* e1 = region_test::edge_at(chain.get(), 1);
+        // The hits at a fraction of each edge's parameter range.
+        auto hit_at = [](PathEdge* e, double f) {
+            PathParam p = path_edge_start_param_of(e);
+            p.t = e->path->start.t + f * (e->path->end.t - e->path->start.t);
+            PathPoint point{};
+            EXPECT_TRUE(path_edge_point_at(e, p, &point));
+            return path_edge_hit_new(e, p, point, PATH_HIT_CROSS);
+        };
+        EdgeHit* before = hit_at(e0, 1.0 - c.off / c.side);
+        EdgeHit* after = hit_at(e1, c.off / c.side);
+        EXPECT_EQ(path_hit_compare(before, after), c.compare) << c.name;
+        EXPECT_EQ(path_hit_compare(after, before), -c.compare) << c.name;
+        // Found the other way round.
+        ASSERT_TRUE(path_chain_insert_hit(chain.get(), after)) << c.name;
+        ASSERT_TRUE(path_chain_insert_hit(chain.get(), before)) << c.name;
+        const auto* first = static_cast<const EdgeHit*>(chain->hits->head->data);
+        EXPECT_EQ(first, c.compare == 0 ? after : before) << c.name;
+    }
 }
 
 // The region finish on its own: holes (clockwise) that overlap are united,
@@ -1131,16 +1241,6 @@ TEST_F(RegionOffsetCampaignTest, RegionFinishUnitesHolesSharingSides)
 // Offsets the campaign finds wrong and that are not mended yet: kept here to
 // show them (run with --gtest_also_run_disabled_tests).
 //
-// At exactly the distance where grown holes meet each other running
-// opposite ways (2 by 2 holes of a grid grown by half the gap between
-// them, their corners meeting at one point in the middle), the offset with
-// sharp corners comes back without any region, reported done (one hole
-// beside another grows right). The region finish keeps both copies of a
-// stretch two chains share running opposite ways (RegionOffsetTest's
-// KeepRules holds it so). With round corners the area agrees, each hole
-// kept on its own where GEOS unites them. A hair either side of that
-// distance the offsets agree.
-//
 // A sawtooth grown with sharp corners by twice its length comes back 7 %
 // larger than GEOS's mitred buffer, whose mitres are not limited (a limit
 // of 1e9), so GEOS's limit does not explain it (not reduced yet).
@@ -1151,7 +1251,6 @@ TEST_F(RegionOffsetCampaignTest, DISABLED_OffsetsAtTheDistanceWherePartsMeetAgre
     teeth.outer = sawtooth(55, 5.5, 2.5, 1.5, false);
     const Fixture fixtures[] = {
         {"sawtooth grown by twice its length, sharp", teeth, 605.0, Join::Sharp},
-        {"2 by 2 holes of a grid grown by half their gap, sharp", grid_of(2, 2, 1.0), -0.5, Join::Sharp},
     };
     for (const Fixture& f : fixtures)
         expect_agrees(geos, f);
