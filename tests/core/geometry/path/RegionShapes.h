@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "tests/core/geometry/path/RegionGeosHelpers.h"
 
@@ -75,6 +76,42 @@ inline Geos::GeomPtr mitred_buffer(const Geos& geos, const GEOSGeometry* g, doub
     auto ref = geos.wrap(GEOSBufferWithParams_r(geos.ctx(), g, params, d));
     GEOSBufferParams_destroy_r(geos.ctx(), params);
     return ref;
+}
+
+// The outline grown by d with sharp corners, made without a buffer: the
+// union of the polygon, each edge's band (the edge swept d along its
+// outward normal) and the mitre at each convex corner (the corner, the ends
+// of the two bands there and the crossing of their outer sides).
+inline double mitred_growth_area(const Geos& geos, const Contour& outline, double d)
+{
+    const std::vector<PathPoint>& p = outline.points;
+    const std::size_t n = p.size();
+    auto normal = [&](std::size_t i) {
+        const PathPoint& a = p[i];
+        const PathPoint& b = p[(i + 1) % n];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        return PathPoint{(b.y - a.y) / len, -(b.x - a.x) / len};
+    };
+    auto moved = [d](const PathPoint& q, const PathPoint& v, double k = 1.0) {
+        return PathPoint{q.x + k * d * v.x, q.y + k * d * v.y};
+    };
+    std::vector<Geos::GeomPtr> parts;
+    parts.push_back(geos.polygon(p));
+    for (std::size_t i = 0; i < n; ++i) {
+        const PathPoint& a = p[i];
+        const PathPoint& b = p[(i + 1) % n];
+        const PathPoint& c = p[(i + 2) % n];
+        const PathPoint m1 = normal(i);
+        const PathPoint m2 = normal((i + 1) % n);
+        parts.push_back(geos.polygon(std::vector<PathPoint>{a, moved(a, m1), moved(b, m1), b}));
+        if ((b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x) > 0.0) {
+            const PathPoint bisector{m1.x + m2.x, m1.y + m2.y};
+            const double k = 1.0 / (1.0 + m1.x * m2.x + m1.y * m2.y);
+            parts.push_back(geos.polygon(std::vector<PathPoint>{b, moved(b, m2), moved(b, bisector, k), moved(b, m1)}));
+        }
+    }
+    const Geos::GeomPtr all = geos.union_of(std::move(parts));
+    return geos.area(all.get());
 }
 
 // A contour through the points, each edge a line but where a bulge is given.
