@@ -1421,6 +1421,109 @@ void split_at_repeated_points(PathChain* chain, double tol, std::vector<PathChai
     }
 }
 
+// Open chains that the wider tolerance of a meeting point closes into one:
+// where two boundaries cross twice within that tolerance (a round end
+// touching the corner of a band just past where it crosses the band's
+// side), the piece between the two crossings is no fragment of its own and
+// its two neighbours end that far apart, where no chain goes on within the
+// chain tolerance. Each open chain takes the open chain whose end alone lies
+// within `wide` of its end (then of its start), until it closes; a chain that
+// closes goes to `closed` (or to `dropped` when it encloses nothing), its
+// closing joint an exact one (close_inside). The others stay open as they
+// were left, and so does every chain where more than one end lies near.
+void close_open_chains(PathList* open, PathList* closed, double wide, double join, PathRuns held,
+                       std::vector<PathChain*>* dropped)
+{
+    std::vector<PathNode*> nodes;
+    for (PathNode* n = path_list_first(open); n; n = n->next)
+        nodes.push_back(n);
+    if (nodes.size() < 2)
+        return;
+    std::vector<uint8_t> taken(nodes.size(), 0);
+    auto ends_of = [](const PathChain* c, PathPoint* s, PathPoint* e) {
+        return c && c->edges && c->edges->count > 0 && path_chain_start_point(c, s) && path_chain_end_point(c, e) &&
+               finite_point(*s) && finite_point(*e);
+    };
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (taken[i])
+            continue;
+        auto* chain = static_cast<PathChain*>(nodes[i]->data);
+        bool joined = false;
+        for (;;) {
+            PathPoint s{};
+            PathPoint e{};
+            if (!ends_of(chain, &s, &e) || !farther_than(s, e, wide))
+                break;
+            // The one end of another open chain near E, else near S.
+            std::size_t found = nodes.size();
+            bool found_at_end = false;
+            bool found_start = false;
+            for (const bool at_end : {true, false}) {
+                const PathPoint& x = at_end ? e : s;
+                int32_t near = 0;
+                for (std::size_t k = 0; k < nodes.size(); ++k) {
+                    PathPoint ks{};
+                    PathPoint ke{};
+                    if (k == i || taken[k] || !ends_of(static_cast<PathChain*>(nodes[k]->data), &ks, &ke))
+                        continue;
+                    for (const bool start : {true, false}) {
+                        if (farther_than(start ? ks : ke, x, wide))
+                            continue;
+                        ++near;
+                        found = k;
+                        found_start = start;
+                    }
+                }
+                if (near == 1) {
+                    found_at_end = at_end;
+                    break;
+                }
+                found = nodes.size();
+            }
+            if (found == nodes.size())
+                break;
+            auto* other = static_cast<PathChain*>(nodes[found]->data);
+            // The other chain runs on from the end it meets this one by.
+            if (found_start != found_at_end)
+                path_chain_reverse(other);
+            while (PathNode* n = found_at_end ? path_list_first(other->edges) : other->edges->tail) {
+                path_list_move_node_to(other->edges, n, chain->edges, !found_at_end);
+                static_cast<PathEdge*>(n->data)->chain = chain;
+            }
+            taken[found] = 1;
+            joined = true;
+        }
+        PathPoint s{};
+        PathPoint e{};
+        if (!joined || !ends_of(chain, &s, &e) || farther_than(s, e, wide))
+            continue;
+        chain->closed = 1;
+        close_inside(chain, join);
+        // Chains measured as they were built are measured again over their
+        // new joints; the others wait for the measure of every chain.
+        if ((chain->flags & PATH_CHAIN_JOINTS_DONE) != 0) {
+            chain->flags &= ~PATH_CHAIN_JOINTS_DONE;
+            path_chain_measure_joints(chain, join, held);
+        }
+        path_chain_update_box(chain);
+        taken[i] = 1;
+        if (chain_encloses_nothing(chain, wide))
+            dropped->push_back(chain);
+        else if (!path_list_append(closed, chain))
+            dropped->push_back(chain);
+    }
+    // The chains that joined another, or closed, leave the open list; those
+    // emptied into another are freed.
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        if (!taken[k])
+            continue;
+        auto* chain = static_cast<PathChain*>(nodes[k]->data);
+        path_list_remove_node(open, nodes[k]);
+        if (!chain->edges || chain->edges->count == 0)
+            path_chain_free(chain);
+    }
+}
+
 PathChain* build_one(PathRegion* owner, PathList* paths, PathObj* first, double tol, EndIndex* index,
                      Junctions* junctions, std::vector<PathChain*>* loops, std::vector<PathChain*>* dropped,
                      PathRuns held = PathRuns::Keep)
@@ -1739,6 +1842,8 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
         if (paths->count >= before)
             break;  // nothing was taken: the rest cannot be chained
     }
+    if (junctions)
+        close_open_chains(open, result, junctions->tolerance(), chain_tolerance, held, &dropped);
     if (junctions && junctions->prepared()) {
         for (PathList* built : {result, open}) {
             for (PathNode* n = path_list_first(built); n; n = n->next)

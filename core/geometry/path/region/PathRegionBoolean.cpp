@@ -763,6 +763,39 @@ BoolFragment* path_bool_find_coincident(const BoolFragment* f, const BoolFragmen
     return winner;
 }
 
+namespace {
+
+// Whether the joint by which a single piece meets the fragment before it
+// lies in Q's boundary band. A run of pieces crosses Q's boundary with no cut
+// where one of its joints lies on that boundary and the edge after it leaves
+// along it (a band's side leaving the round end it touches, tangent there):
+// the touching gives no crossing hit, and the side changes at the joint.
+bool joint_on_boundary(const BoolFragment* f, FragmentRayCaster* caster)
+{
+    if (f->count != 1 || !f->source || !usable(f->path))
+        return false;
+    // A piece continues the one before from the start of its edge: its
+    // path's start, or the end of a whole edge that runs against its path.
+    PathPoint joint{};
+    const bool forward = f->source->direction != -1;
+    if (!(forward ? path_start_point(f->path, &joint) : path_end_point(f->path, &joint)))
+        return false;
+    return caster->near_boundary(joint);
+}
+
+// The side of a piece past a joint on Q's boundary: its own sample's where
+// that is decided inside or outside, else the side of the piece before.
+int32_t side_after_joint(const BoolFragment* f, int32_t before, FragmentRayCaster* caster)
+{
+    PathPoint point{};
+    if (!fragment_sample(f, &point))
+        return before;
+    const int32_t side = caster->classify(point);
+    return side == PATH_INSIDE || side == PATH_OUTSIDE ? side : before;
+}
+
+}  // namespace
+
 void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
 {
     if (!p || !q)
@@ -773,7 +806,9 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
     CoincidentFinder finder(q);
     // A fragment that continues the one just classified inside or outside,
     // with no cut between them, lies on the same side: the boundary of the
-    // other region does not cross a run of fragments.
+    // other region does not cross a run of fragments, except through a joint
+    // that lies on it (joint_on_boundary), past which the side is asked
+    // again.
     int32_t last_seq = 0;
     int32_t last_side = PATH_UNDECIDED;
     PathNode* n = path_list_first(p->all);
@@ -795,7 +830,7 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
         int32_t r = PATH_UNDECIDED;
         if (sampled) {
             if (same_run)
-                r = before;
+                r = joint_on_boundary(f, &caster) ? side_after_joint(f, before, &caster) : before;
             else if (across && !caster.near_boundary(point))
                 r = before == PATH_INSIDE ? PATH_OUTSIDE : PATH_INSIDE;
             else
