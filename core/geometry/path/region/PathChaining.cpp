@@ -1257,6 +1257,15 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
     }
 }
 
+// The measure of encloses_nothing, from the box of the edges and the point
+// where they start and their signed area about that point.
+bool sliver(const PathBox& box, double area, double tol)
+{
+    const double width = box.xmax - box.xmin;
+    const double height = box.ymax - box.ymin;
+    return (!(width > 2.0 * tol) && !(height > 2.0 * tol)) || !(std::fabs(area) > tol * (width + height));
+}
+
 // Whether the edges of the nodes with places in [from, to) (`between`), or
 // those outside it, enclose nothing at the tolerance: they lie within it of
 // the point where they start and end, or they close (to within it) round
@@ -1276,22 +1285,40 @@ bool encloses_nothing(const std::vector<PathNode*>& nodes, std::size_t from, std
         path_box_merge(&box, edge->path->box);
         path_edge_add_area_terms(edge, p, &area);
     }
-    const double width = box.xmax - box.xmin;
-    const double height = box.ymax - box.ymin;
-    return (!(width > 2.0 * tol) && !(height > 2.0 * tol)) || !(std::fabs(area) > tol * (width + height));
+    return sliver(box, area, tol);
 }
 
 // Whether the closed chain encloses nothing at the tolerance (see
-// encloses_nothing).
-bool chain_encloses_nothing(const PathChain* chain, double tol)
+// encloses_nothing, over all its edges from its start). With `centre_area`,
+// a chain whose joints are made, which nothing changes again, has the signed
+// area the nesting reads of it summed in the same walk: about its box's
+// centre, as path_chain_signed_area sums it (each segment is read once for
+// both sums, and each sum has the bits of its own walk).
+bool chain_encloses_nothing(const PathChain* chain, double tol, std::optional<double>* centre_area = nullptr)
 {
     PathPoint start{};
     if (!chain->edges || !path_chain_start_point(chain, &start))
         return false;
-    std::vector<PathNode*> nodes;
-    for (PathNode* n = chain->edges->head; n; n = n->next)
-        nodes.push_back(n);
-    return encloses_nothing(nodes, 0, nodes.size(), true, start, tol);
+    const bool shared = centre_area && (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
+    PathPoint centre{};
+    if (shared)
+        path_box_centre(chain->box, &centre);
+    PathBox box{start.x, start.y, start.x, start.y};
+    double area = 0.0;
+    double about_centre = 0.0;
+    for (PathNode* n = chain->edges->head; n; n = n->next) {
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        if (!path_edge_usable(edge))
+            return false;
+        path_box_merge(&box, edge->path->box);
+        if (shared)
+            path_edge_add_area_terms(edge, start, &area, centre, &about_centre);
+        else
+            path_edge_add_area_terms(edge, start, &area);
+    }
+    if (shared)
+        *centre_area = about_centre;
+    return sliver(box, area, tol);
 }
 
 // The joints of a chain are made exact afterwards whatever their gaps, but
@@ -1770,7 +1797,7 @@ namespace {
 // where more than two ends meet the chains pair them by side (Junctions)
 // and come out passing each such point once.
 PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dissolve_open, double chain_tolerance,
-                    bool meeting_rule, PathRuns runs = PathRuns::Explode)
+                    bool meeting_rule, PathRuns runs = PathRuns::Explode, PathChainAreas* areas = nullptr)
 {
     PathList* result = path_list_new();
     if (!result)
@@ -1821,7 +1848,9 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
         if (!chain)
             break;
         PathList* target = chain->closed ? result : open;
-        if (junctions && chain->closed && chain_encloses_nothing(chain, junctions->tolerance())) {
+        std::optional<double> centre_area;
+        if (junctions && chain->closed &&
+            chain_encloses_nothing(chain, junctions->tolerance(), areas ? &centre_area : nullptr)) {
             // A piece left over where the chain beside it went on across a
             // meeting point (closed only because its ends lie within the
             // tolerance): no region.
@@ -1831,6 +1860,8 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
             for (PathChain* loop : loops)
                 path_chain_dissolve(loop, paths);
             break;
+        } else if (centre_area) {
+            (*areas)[chain] = *centre_area;
         }
         for (std::size_t k = 0; k < loops.size(); ++k) {
             if (!path_list_append(result, loops[k])) {
@@ -1954,7 +1985,9 @@ struct ChainMeasure {
     EdgeMark rightmost{nullptr, PathParam{0.0, 0}};
 };
 
-ChainMeasure measure_chain(const PathChain* chain)
+// With `known`, the area is the one given (the chain's area as measured
+// before, unchanged since) and only the rightmost point is looked for.
+ChainMeasure measure_chain(const PathChain* chain, const double* known = nullptr)
 {
     ChainMeasure m;
     PathEdge* first = path_chain_first_edge(chain);
@@ -1974,7 +2007,10 @@ ChainMeasure measure_chain(const PathChain* chain)
     double sum = 0.0;
     for (PathNode* n = chain->edges->head; n; n = n->next) {
         auto* edge = static_cast<PathEdge*>(n->data);
-        path_edge_add_area_terms(edge, centre, &sum);
+        if (!known)
+            path_edge_add_area_terms(edge, centre, &sum);
+        else if (!lines)
+            break;  // the rest only sums the area
         if (!lines || !edge || !edge->path || !edge->path->body)
             continue;
         const PathObj* path = edge->path;
@@ -1986,7 +2022,7 @@ ChainMeasure measure_chain(const PathChain* chain)
             continue;
         path_line_edge_rightmost_step(edge, &x, &mark);
     }
-    m.area = sum;
+    m.area = known ? *known : sum;
     m.right_known = lines;
     m.right = x;
     m.rightmost = mark;
@@ -2093,7 +2129,10 @@ void path_chain_sort_records(std::vector<ChainSortRecord>* records)
 
 PathList* path_list_chain(PathList* paths, PathObj* first, double chain_tolerance, PathList* out, PathRuns runs)
 {
-    PathList* chains = build_all(nullptr, paths, first, false, chain_tolerance, true, runs);
+    // The areas of the closed chains the sliver test of the building
+    // measured for the nesting as well.
+    PathChainAreas areas;
+    PathList* chains = build_all(nullptr, paths, first, false, chain_tolerance, true, runs, &areas);
     if (!chains)
         return nullptr;
     if (!out) {
@@ -2114,7 +2153,8 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
             path_chain_free(chain);
             continue;
         }
-        const ChainMeasure m = measure_chain(chain);
+        const auto known = areas.find(chain);
+        const ChainMeasure m = known != areas.end() ? measure_chain(chain, &known->second) : measure_chain(chain);
         if (m.area < 0.0) {
             path_chain_reverse(chain);
             records.push_back(path_chain_sort_record(chain));
