@@ -477,16 +477,20 @@ TEST_F(RegionBandListTest, BandsOfAFineSlotUniteIntoOneRing)
 TEST_F(RegionBandListTest, BandsOfSlotsThatPartedMergeIntoOneRing)
 {
     // Draws of the slots of the test below (their seeds, as it draws them)
-    // whose bands merged at once came back wrong. At 91 chords to an end
-    // the union that closes the ring lost two cuts a few millionths from
-    // others (see BandsOfASlotsRoundEndMergeIntoOneRegion): both halves of
-    // the ring stayed open. At 84 a band's side leaves a round end at its
-    // corner, tangent there, where the pieces of another round end just
-    // inside cross the circle: no cut marks the crossing, and the pieces
-    // from that corner to the next crossing took the side of the piece
-    // before it (inside), so the ring's hole lost a stretch and stayed open.
+    // whose bands merged at once came back wrong: the ring's hole lost, or
+    // two regions one over the other. At 91 chords to an end (seed 123, and
+    // 41) the union that closes the ring lost two cuts a few millionths
+    // from others (see BandsOfASlotsRoundEndMergeIntoOneRegion): both halves
+    // of the ring stayed open. At 84 (seed 14) a band's side leaves a round
+    // end at its corner, tangent there, where the pieces of another round
+    // end just inside cross the circle: no cut marks the crossing, and the
+    // pieces from that corner to the next crossing took the side of the
+    // piece before it. In the others a band's side runs a hair from a round
+    // end it touches, away from it only after a short piece between two
+    // cuts, whose sample read the wrong side: the long pieces after it took
+    // that side, and the hole lost a stretch.
     Geos geos;
-    for (int seed : {14, 41, 123}) {
+    for (int seed : {14, 41, 70, 90, 91, 111, 123}) {
         std::mt19937 slot_rng(static_cast<std::mt19937::result_type>(9000 + seed));
         std::uniform_int_distribution<int> per_end(60, 130);
         const Contour slot = region_geos::chord_slot(6.0, 1.0, per_end(slot_rng));
