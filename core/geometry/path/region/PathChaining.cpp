@@ -1471,6 +1471,13 @@ void close_open_chains(PathList* open, PathList* closed, double wide, double joi
         return c && c->edges && c->edges->count > 0 && path_chain_start_point(c, s) && path_chain_end_point(c, e) &&
                finite_point(*s) && finite_point(*e);
     };
+    // The ends of each chain as the building left it: only the chain that
+    // takes others changes, and a chain taken is read no more.
+    std::vector<PathPoint> starts(nodes.size());
+    std::vector<PathPoint> ends(nodes.size());
+    std::vector<uint8_t> known(nodes.size(), 0);
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+        known[k] = ends_of(static_cast<PathChain*>(nodes[k]->data), &starts[k], &ends[k]) ? 1 : 0;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         if (taken[i])
             continue;
@@ -1489,12 +1496,10 @@ void close_open_chains(PathList* open, PathList* closed, double wide, double joi
                 const PathPoint& x = at_end ? e : s;
                 int32_t near = 0;
                 for (std::size_t k = 0; k < nodes.size(); ++k) {
-                    PathPoint ks{};
-                    PathPoint ke{};
-                    if (k == i || taken[k] || !ends_of(static_cast<PathChain*>(nodes[k]->data), &ks, &ke))
+                    if (k == i || taken[k] || !known[k])
                         continue;
                     for (const bool start : {true, false}) {
-                        if (farther_than(start ? ks : ke, x, wide))
+                        if (farther_than(start ? starts[k] : ends[k], x, wide))
                             continue;
                         ++near;
                         found = k;
