@@ -1257,6 +1257,15 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
     }
 }
 
+// The measure of encloses_nothing, from the box of the edges and the point
+// where they start and their signed area about that point.
+bool sliver(const PathBox& box, double area, double tol)
+{
+    const double width = box.xmax - box.xmin;
+    const double height = box.ymax - box.ymin;
+    return (!(width > 2.0 * tol) && !(height > 2.0 * tol)) || !(std::fabs(area) > tol * (width + height));
+}
+
 // Whether the edges of the nodes with places in [from, to) (`between`), or
 // those outside it, enclose nothing at the tolerance: they lie within it of
 // the point where they start and end, or they close (to within it) round
@@ -1276,22 +1285,40 @@ bool encloses_nothing(const std::vector<PathNode*>& nodes, std::size_t from, std
         path_box_merge(&box, edge->path->box);
         path_edge_add_area_terms(edge, p, &area);
     }
-    const double width = box.xmax - box.xmin;
-    const double height = box.ymax - box.ymin;
-    return (!(width > 2.0 * tol) && !(height > 2.0 * tol)) || !(std::fabs(area) > tol * (width + height));
+    return sliver(box, area, tol);
 }
 
 // Whether the closed chain encloses nothing at the tolerance (see
-// encloses_nothing).
-bool chain_encloses_nothing(const PathChain* chain, double tol)
+// encloses_nothing, over all its edges from its start). With `centre_area`,
+// a chain whose joints are made, which nothing changes again, has the signed
+// area the nesting reads of it summed in the same walk: about its box's
+// centre, as path_chain_signed_area sums it (each segment is read once for
+// both sums, and each sum has the bits of its own walk).
+bool chain_encloses_nothing(const PathChain* chain, double tol, std::optional<double>* centre_area = nullptr)
 {
     PathPoint start{};
     if (!chain->edges || !path_chain_start_point(chain, &start))
         return false;
-    std::vector<PathNode*> nodes;
-    for (PathNode* n = chain->edges->head; n; n = n->next)
-        nodes.push_back(n);
-    return encloses_nothing(nodes, 0, nodes.size(), true, start, tol);
+    const bool shared = centre_area && (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
+    PathPoint centre{};
+    if (shared)
+        path_box_centre(chain->box, &centre);
+    PathBox box{start.x, start.y, start.x, start.y};
+    double area = 0.0;
+    double about_centre = 0.0;
+    for (PathNode* n = chain->edges->head; n; n = n->next) {
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        if (!path_edge_usable(edge))
+            return false;
+        path_box_merge(&box, edge->path->box);
+        if (shared)
+            path_edge_add_area_terms(edge, start, &area, centre, &about_centre);
+        else
+            path_edge_add_area_terms(edge, start, &area);
+    }
+    if (shared)
+        *centre_area = about_centre;
+    return sliver(box, area, tol);
 }
 
 // The joints of a chain are made exact afterwards whatever their gaps, but
@@ -1418,6 +1445,114 @@ void split_at_repeated_points(PathChain* chain, double tol, std::vector<PathChai
         path_chain_update_closed(chain);
         loops->push_back(loop);
         split_at_repeated_points(loop, tol, loops, join, dropped);
+    }
+}
+
+// Open chains that the wider tolerance of a meeting point closes into one:
+// where two boundaries cross twice within that tolerance (a round end
+// touching the corner of a band just past where it crosses the band's
+// side), the piece between the two crossings is no fragment of its own and
+// its two neighbours end that far apart, where no chain goes on within the
+// chain tolerance. Each open chain takes the open chain whose end alone lies
+// within `wide` of its end (then of its start), until it closes; a chain that
+// closes goes to `closed` (or to `dropped` when it encloses nothing), its
+// closing joint an exact one (close_inside). The others stay open as they
+// were left, and so does every chain where more than one end lies near.
+void close_open_chains(PathList* open, PathList* closed, double wide, double join, PathRuns held,
+                       std::vector<PathChain*>* dropped)
+{
+    std::vector<PathNode*> nodes;
+    for (PathNode* n = path_list_first(open); n; n = n->next)
+        nodes.push_back(n);
+    if (nodes.size() < 2)
+        return;
+    std::vector<uint8_t> taken(nodes.size(), 0);
+    auto ends_of = [](const PathChain* c, PathPoint* s, PathPoint* e) {
+        return c && c->edges && c->edges->count > 0 && path_chain_start_point(c, s) && path_chain_end_point(c, e) &&
+               finite_point(*s) && finite_point(*e);
+    };
+    // The ends of each chain as the building left it: only the chain that
+    // takes others changes, and a chain taken is read no more.
+    std::vector<PathPoint> starts(nodes.size());
+    std::vector<PathPoint> ends(nodes.size());
+    std::vector<uint8_t> known(nodes.size(), 0);
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+        known[k] = ends_of(static_cast<PathChain*>(nodes[k]->data), &starts[k], &ends[k]) ? 1 : 0;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (taken[i])
+            continue;
+        auto* chain = static_cast<PathChain*>(nodes[i]->data);
+        bool joined = false;
+        for (;;) {
+            PathPoint s{};
+            PathPoint e{};
+            if (!ends_of(chain, &s, &e) || !farther_than(s, e, wide))
+                break;
+            // The one end of another open chain near E, else near S.
+            std::size_t found = nodes.size();
+            bool found_at_end = false;
+            bool found_start = false;
+            for (const bool at_end : {true, false}) {
+                const PathPoint& x = at_end ? e : s;
+                int32_t near = 0;
+                for (std::size_t k = 0; k < nodes.size(); ++k) {
+                    if (k == i || taken[k] || !known[k])
+                        continue;
+                    for (const bool start : {true, false}) {
+                        if (farther_than(start ? starts[k] : ends[k], x, wide))
+                            continue;
+                        ++near;
+                        found = k;
+                        found_start = start;
+                    }
+                }
+                if (near == 1) {
+                    found_at_end = at_end;
+                    break;
+                }
+                found = nodes.size();
+            }
+            if (found == nodes.size())
+                break;
+            auto* other = static_cast<PathChain*>(nodes[found]->data);
+            // The other chain runs on from the end it meets this one by.
+            if (found_start != found_at_end)
+                path_chain_reverse(other);
+            while (PathNode* n = found_at_end ? path_list_first(other->edges) : other->edges->tail) {
+                path_list_move_node_to(other->edges, n, chain->edges, !found_at_end);
+                static_cast<PathEdge*>(n->data)->chain = chain;
+            }
+            taken[found] = 1;
+            joined = true;
+        }
+        PathPoint s{};
+        PathPoint e{};
+        if (!joined || !ends_of(chain, &s, &e) || farther_than(s, e, wide))
+            continue;
+        chain->closed = 1;
+        close_inside(chain, join);
+        // Chains measured as they were built are measured again over their
+        // new joints; the others wait for the measure of every chain.
+        if ((chain->flags & PATH_CHAIN_JOINTS_DONE) != 0) {
+            chain->flags &= ~PATH_CHAIN_JOINTS_DONE;
+            path_chain_measure_joints(chain, join, held);
+        }
+        path_chain_update_box(chain);
+        taken[i] = 1;
+        if (chain_encloses_nothing(chain, wide))
+            dropped->push_back(chain);
+        else if (!path_list_append(closed, chain))
+            dropped->push_back(chain);
+    }
+    // The chains that joined another, or closed, leave the open list; those
+    // emptied into another are freed.
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        if (!taken[k])
+            continue;
+        auto* chain = static_cast<PathChain*>(nodes[k]->data);
+        path_list_remove_node(open, nodes[k]);
+        if (!chain->edges || chain->edges->count == 0)
+            path_chain_free(chain);
     }
 }
 
@@ -1667,7 +1802,7 @@ namespace {
 // where more than two ends meet the chains pair them by side (Junctions)
 // and come out passing each such point once.
 PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dissolve_open, double chain_tolerance,
-                    bool meeting_rule, PathRuns runs = PathRuns::Explode)
+                    bool meeting_rule, PathRuns runs = PathRuns::Explode, PathChainAreas* areas = nullptr)
 {
     PathList* result = path_list_new();
     if (!result)
@@ -1718,7 +1853,9 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
         if (!chain)
             break;
         PathList* target = chain->closed ? result : open;
-        if (junctions && chain->closed && chain_encloses_nothing(chain, junctions->tolerance())) {
+        std::optional<double> centre_area;
+        if (junctions && chain->closed &&
+            chain_encloses_nothing(chain, junctions->tolerance(), areas ? &centre_area : nullptr)) {
             // A piece left over where the chain beside it went on across a
             // meeting point (closed only because its ends lie within the
             // tolerance): no region.
@@ -1728,6 +1865,8 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
             for (PathChain* loop : loops)
                 path_chain_dissolve(loop, paths);
             break;
+        } else if (centre_area) {
+            (*areas)[chain] = *centre_area;
         }
         for (std::size_t k = 0; k < loops.size(); ++k) {
             if (!path_list_append(result, loops[k])) {
@@ -1739,6 +1878,8 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
         if (paths->count >= before)
             break;  // nothing was taken: the rest cannot be chained
     }
+    if (junctions)
+        close_open_chains(open, result, junctions->tolerance(), chain_tolerance, held, &dropped);
     if (junctions && junctions->prepared()) {
         for (PathList* built : {result, open}) {
             for (PathNode* n = path_list_first(built); n; n = n->next)
@@ -1849,7 +1990,9 @@ struct ChainMeasure {
     EdgeMark rightmost{nullptr, PathParam{0.0, 0}};
 };
 
-ChainMeasure measure_chain(const PathChain* chain)
+// With `known`, the area is the one given (the chain's area as measured
+// before, unchanged since) and only the rightmost point is looked for.
+ChainMeasure measure_chain(const PathChain* chain, const double* known = nullptr)
 {
     ChainMeasure m;
     PathEdge* first = path_chain_first_edge(chain);
@@ -1869,7 +2012,10 @@ ChainMeasure measure_chain(const PathChain* chain)
     double sum = 0.0;
     for (PathNode* n = chain->edges->head; n; n = n->next) {
         auto* edge = static_cast<PathEdge*>(n->data);
-        path_edge_add_area_terms(edge, centre, &sum);
+        if (!known)
+            path_edge_add_area_terms(edge, centre, &sum);
+        else if (!lines)
+            break;  // the rest only sums the area
         if (!lines || !edge || !edge->path || !edge->path->body)
             continue;
         const PathObj* path = edge->path;
@@ -1881,7 +2027,7 @@ ChainMeasure measure_chain(const PathChain* chain)
             continue;
         path_line_edge_rightmost_step(edge, &x, &mark);
     }
-    m.area = sum;
+    m.area = known ? *known : sum;
     m.right_known = lines;
     m.right = x;
     m.rightmost = mark;
@@ -1988,7 +2134,10 @@ void path_chain_sort_records(std::vector<ChainSortRecord>* records)
 
 PathList* path_list_chain(PathList* paths, PathObj* first, double chain_tolerance, PathList* out, PathRuns runs)
 {
-    PathList* chains = build_all(nullptr, paths, first, false, chain_tolerance, true, runs);
+    // The areas of the closed chains the sliver test of the building
+    // measured for the nesting as well.
+    PathChainAreas areas;
+    PathList* chains = build_all(nullptr, paths, first, false, chain_tolerance, true, runs, &areas);
     if (!chains)
         return nullptr;
     if (!out) {
@@ -2009,7 +2158,8 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
             path_chain_free(chain);
             continue;
         }
-        const ChainMeasure m = measure_chain(chain);
+        const auto known = areas.find(chain);
+        const ChainMeasure m = known != areas.end() ? measure_chain(chain, &known->second) : measure_chain(chain);
         if (m.area < 0.0) {
             path_chain_reverse(chain);
             records.push_back(path_chain_sort_record(chain));

@@ -897,6 +897,37 @@ void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& referen
     }
 }
 
+void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& first, double* first_sum,
+                                  const PathPoint& second, double* second_sum)
+{
+    // The walk above, each segment's term taken about both references.
+    const int32_t n = path_edge_segment_count(edge);
+    const double tolerance = path_tol_base();
+    PathSegReader reader(edge->path);
+    double a = *first_sum;
+    double b = *second_sum;
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t i = edge->direction < 0 ? n - 1 - k : k;
+        PathPoint p0{}, p1{};
+        double bulge = 0.0;
+        double term_a = 0.0;
+        double term_b = 0.0;
+        if (reader.inner(i) && reader.data(i, &p0, &p1, &bulge) && !(std::fabs(bulge) > tolerance)) {
+            term_a = path_side(first, p0, p1) / 2.0;
+            term_b = path_side(second, p0, p1) / 2.0;
+        } else {
+            if (!reader.assign(i))
+                break;
+            term_a = path_area_term(reader.path(), &first);
+            term_b = path_area_term(reader.path(), &second);
+        }
+        a += edge->direction == -1 ? -term_a : term_a;
+        b += edge->direction == -1 ? -term_b : term_b;
+    }
+    *first_sum = a;
+    *second_sum = b;
+}
+
 double path_chain_signed_area(const PathChain* chain)
 {
     if (!chain || !chain->edges || chain->edges->count == 0)

@@ -445,6 +445,24 @@ inline void path_edge_add_area_terms(const PathEdge* edge, const PathPoint& refe
     const double term = path_area_term(edge->path, &reference);
     *sum += edge->direction == -1 ? -term : term;
 }
+// The same terms about two references at once, each segment read once: each
+// sum gets the bits path_edge_add_area_terms about its reference gives it.
+void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& first, double* first_sum,
+                                  const PathPoint& second, double* second_sum);
+inline void path_edge_add_area_terms(const PathEdge* edge, const PathPoint& first, double* first_sum,
+                                     const PathPoint& second, double* second_sum)
+{
+    if (!path_edge_usable(edge))
+        return;
+    if (edge->path->kind == PATH_POLYLINE) {
+        path_edge_add_run_area_terms(edge, first, first_sum, second, second_sum);
+        return;
+    }
+    const double first_term = path_area_term(edge->path, &first);
+    const double second_term = path_area_term(edge->path, &second);
+    *first_sum += edge->direction == -1 ? -first_term : first_term;
+    *second_sum += edge->direction == -1 ? -second_term : second_term;
+}
 // Sum of the edge terms about the centre of the chain's box: positive for a
 // counter-clockwise chain.
 double path_chain_signed_area(const PathChain* chain);

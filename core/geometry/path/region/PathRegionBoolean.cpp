@@ -43,6 +43,11 @@ constexpr int32_t kRayNext = -1;
 // boundary a few times and ask a handful: a run of fragments between two
 // crossings takes its side from the first.
 constexpr int32_t kPlainQuestions = 4;
+// A run of fragments whose side a short piece's sample decided has its side
+// asked again at a piece this many times larger (by its box), among its
+// first pieces (kRunRechecks).
+constexpr double kRecheckLonger = 16.0;
+constexpr int32_t kRunRechecks = 4;
 
 void free_region_data(void* data)
 {
@@ -763,6 +768,96 @@ BoolFragment* path_bool_find_coincident(const BoolFragment* f, const BoolFragmen
     return winner;
 }
 
+namespace {
+
+// Whether the joint by which a single piece meets the fragment before it
+// lies in Q's boundary band. A run of pieces crosses Q's boundary with no cut
+// where one of its joints lies on that boundary and the edge after it leaves
+// along it (a band's side leaving the round end it touches, tangent there):
+// the touching gives no crossing hit, and the side changes at the joint.
+bool joint_on_boundary(const BoolFragment* f, FragmentRayCaster* caster)
+{
+    if (f->count != 1 || !f->source || !usable(f->path))
+        return false;
+    // A piece continues the one before from the start of its edge: its
+    // path's start, or the end of a whole edge that runs against its path.
+    PathPoint joint{};
+    const bool forward = f->source->direction != -1;
+    if (!(forward ? path_start_point(f->path, &joint) : path_end_point(f->path, &joint)))
+        return false;
+    return caster->near_boundary(joint);
+}
+
+// The side of a piece past a joint on Q's boundary: its own sample's where
+// that is decided inside or outside, else the side of the piece before.
+int32_t side_after_joint(const BoolFragment* f, int32_t before, FragmentRayCaster* caster)
+{
+    PathPoint point{};
+    if (!fragment_sample(f, &point))
+        return before;
+    const int32_t side = caster->classify(point);
+    return side == PATH_INSIDE || side == PATH_OUTSIDE ? side : before;
+}
+
+// The pieces of a run classified so far and the size of the one whose
+// sample decided their side (the larger side of its box: a run's length
+// would be summed over all its segments). A short piece between two cuts
+// close together (a band's side leaving a round end it touches, a hair
+// apart from it for a few units of the last place) samples its side where
+// the two boundaries are closer than the ray casting reads them apart.
+// Where a piece of the run much larger than that one follows, its own
+// middle is asked; where the two answers differ, the larger piece's side is
+// the run's, and the pieces before it move to that side.
+class RunSide {
+public:
+    // A run begins at a piece whose side its own sample decided.
+    void begin(const BoolFragment* f, int32_t side)
+    {
+        pieces_.clear();
+        rechecks_ = 0;
+        decider_ = f && f->count == 1 && usable(f->path) && (side == PATH_INSIDE || side == PATH_OUTSIDE)
+                       ? size_of(f->path)
+                       : -1.0;
+    }
+
+    // The side of a piece that continues the run with the side `before`.
+    int32_t continued(const BoolFragment* f, int32_t before, FragmentRayCaster* caster, BoolFragmentSets* p)
+    {
+        if (!(decider_ > 0.0) || f->count != 1 || rechecks_ >= kRunRechecks || !usable(f->path))
+            return before;
+        ++rechecks_;
+        if (!(size_of(f->path) > kRecheckLonger * decider_))
+            return before;
+        decider_ = -1.0;
+        PathPoint point{};
+        if (!fragment_sample(f, &point))
+            return before;
+        const int32_t side = caster->classify(point);
+        if ((side != PATH_INSIDE && side != PATH_OUTSIDE) || side == before)
+            return before;
+        PathList* from = before == PATH_INSIDE ? p->inside : p->outside;
+        PathList* to = side == PATH_INSIDE ? p->inside : p->outside;
+        for (PathNode* piece : pieces_)
+            path_list_move_node(from, piece, to);
+        return side;
+    }
+
+    // The piece's node has gone to the list of its side.
+    void placed(PathNode* node) { pieces_.push_back(node); }
+
+private:
+    static double size_of(const PathObj* path)
+    {
+        return std::max(path->box.xmax - path->box.xmin, path->box.ymax - path->box.ymin);
+    }
+
+    std::vector<PathNode*> pieces_;
+    double decider_ = -1.0;
+    int32_t rechecks_ = 0;
+};
+
+}  // namespace
+
 void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
 {
     if (!p || !q)
@@ -773,9 +868,13 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
     CoincidentFinder finder(q);
     // A fragment that continues the one just classified inside or outside,
     // with no cut between them, lies on the same side: the boundary of the
-    // other region does not cross a run of fragments.
+    // other region does not cross a run of fragments, except through a joint
+    // that lies on it (joint_on_boundary), past which the side is asked
+    // again. A side a short piece decided is asked again further on
+    // (RunSide).
     int32_t last_seq = 0;
     int32_t last_side = PATH_UNDECIDED;
+    RunSide run;
     PathNode* n = path_list_first(p->all);
     while (n) {
         PathNode* next = n->next;
@@ -793,14 +892,23 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
         PathPoint point{};
         const bool sampled = same_run || fragment_sample(f, &point);
         int32_t r = PATH_UNDECIDED;
+        bool begins = !same_run;
         if (sampled) {
-            if (same_run)
-                r = before;
-            else if (across && !caster.near_boundary(point))
+            if (same_run) {
+                r = joint_on_boundary(f, &caster) ? side_after_joint(f, before, &caster) : before;
+                // Past a joint on Q's boundary the piece begins a run of
+                // its own; else the run's side may be asked again.
+                begins = r != before;
+                if (!begins)
+                    r = run.continued(f, before, &caster, p);
+            } else if (across && !caster.near_boundary(point)) {
                 r = before == PATH_INSIDE ? PATH_OUTSIDE : PATH_INSIDE;
-            else
+            } else {
                 r = caster.classify(point);
+            }
         }
+        if (begins)
+            run.begin(f, r);
         // A stretch takes its first edge's side: each edge after it
         // continues the one before and would take that side from it. Where
         // the first edge has none, it goes on alone and the rest is asked
@@ -817,8 +925,10 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
             last_side = r;
             if (r == PATH_INSIDE) {
                 path_list_move_node(p->all, n, p->inside);
+                run.placed(n);
             } else if (r == PATH_OUTSIDE) {
                 path_list_move_node(p->all, n, p->outside);
+                run.placed(n);
             } else if (r == PATH_ON_BOUNDARY) {
                 bool same = false;
                 PathNode* gn = finder.find(f, &same);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/base/PathVector.h"
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/region/PathChainRepair.h"
@@ -456,6 +457,41 @@ TEST_F(ChainRunsTest, AreaSumsAsOnTheExplodedChain)
         path_chain_reverse(both.runs.get());
         path_chain_reverse(both.exploded.get());
         EXPECT_TRUE(same_bits(path_chain_signed_area(both.runs.get()), path_chain_signed_area(both.exploded.get())));
+    }
+}
+
+TEST_F(ChainRunsTest, AreaTermsAboutTwoPointsHaveTheBitsOfEach)
+{
+    // The chaining sums a closed chain's area about its start (the sliver
+    // test) and about its box's centre (the nesting) in one walk: each sum
+    // must have the bits of the walk about its point alone, runs, lines and
+    // arcs, either way round.
+    auto sums_agree = [](const PathChain* chain) {
+        PathPoint start{};
+        PathPoint centre{};
+        path_chain_start_point(chain, &start);
+        path_box_centre(chain->box, &centre);
+        double about_start = 0.0;
+        double about_centre = 0.0;
+        double both_start = 0.0;
+        double both_centre = 0.0;
+        for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+            const auto* edge = static_cast<const PathEdge*>(n->data);
+            path_edge_add_area_terms(edge, start, &about_start);
+            path_edge_add_area_terms(edge, centre, &about_centre);
+            path_edge_add_area_terms(edge, start, &both_start, centre, &both_centre);
+        }
+        return same_bits(about_start, both_start) && same_bits(about_centre, both_centre) &&
+               same_bits(about_centre, path_chain_signed_area(chain));
+    };
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        BothForms both = build_both(c.layout);
+        for (PathChain* chain : {both.runs.get(), both.exploded.get()}) {
+            EXPECT_TRUE(sums_agree(chain));
+            path_chain_reverse(chain);
+            EXPECT_TRUE(sums_agree(chain));
+        }
     }
 }
 

@@ -351,12 +351,18 @@ TEST_F(RegionBandListTest, RoundEndClosingAPocketAtOnePointAgreesWithGeos)
     expect_list_booleans_like_geos(geos, list.list, nullptr, AlsoUnited::No, "a round end closing a pocket");
 }
 
-TEST_F(RegionBandListTest, DISABLED_BandsOfASlotsRoundEndMergeIntoOneRegion)
+TEST_F(RegionBandListTest, BandsOfASlotsRoundEndMergeIntoOneRegion)
 {
-    // Still wrong: 36 of the 368 bands of a slot of 91 chords to an end (the
-    // round ends of its joints and the rectangles of a few chords, at
-    // distances of 0.3 and 0.5), merged at once, come back as two regions
-    // one over the other where GEOS has one.
+    // 36 of the 368 bands of a slot of 91 chords to an end (the round ends
+    // of its joints and the rectangles of a few chords, at distances of 0.3
+    // and 0.5), merged at once, against GEOS's one region. The last union
+    // closes the ring where a round end touches the corners of two chords'
+    // rectangles: the round end crosses the one rectangle's side and touches
+    // the other's corner a few millionths apart, the two cuts on the round
+    // end came out as one, and the pieces beside the lost piece between
+    // them end that far apart. No chain went on across either gap within
+    // the chain tolerance: both halves of the ring stayed open, were
+    // dropped, and the merge kept the two regions one over the other.
     Geos geos;
     const std::vector<Band> bands{Band::round({3.334516138969708 - 0.3, -0.99940414055107041}, 0.3),
                                   Band::round({3.3689911444043248 - 0.3, -0.99761727230124764}, 0.3),
@@ -465,6 +471,34 @@ TEST_F(RegionBandListTest, BandsOfAFineSlotUniteIntoOneRing)
         ASSERT_EQ(rings_of(geos, all.get()), 2) << seed;
         expect_list_booleans_like_geos(geos, o.bands.list, o.inside.get(), AlsoUnited::OneAtATime,
                                        "seed " + std::to_string(seed));
+    }
+}
+
+TEST_F(RegionBandListTest, BandsOfSlotsThatPartedMergeIntoOneRing)
+{
+    // Draws of the slots of the test below (their seeds, as it draws them)
+    // whose bands merged at once came back wrong: the ring's hole lost, or
+    // two regions one over the other. At 91 chords to an end (seed 123, and
+    // 41) the union that closes the ring lost two cuts a few millionths
+    // from others (see BandsOfASlotsRoundEndMergeIntoOneRegion): both halves
+    // of the ring stayed open. At 84 (seed 14) a band's side leaves a round
+    // end at its corner, tangent there, where the pieces of another round
+    // end just inside cross the circle: no cut marks the crossing, and the
+    // pieces from that corner to the next crossing took the side of the
+    // piece before it. In the others a band's side runs a hair from a round
+    // end it touches, away from it only after a short piece between two
+    // cuts, whose sample read the wrong side: the long pieces after it took
+    // that side, and the hole lost a stretch.
+    Geos geos;
+    for (int seed : {14, 41, 70, 90, 91, 111, 123}) {
+        std::mt19937 slot_rng(static_cast<std::mt19937::result_type>(9000 + seed));
+        std::uniform_int_distribution<int> per_end(60, 130);
+        const Contour slot = region_geos::chord_slot(6.0, 1.0, per_end(slot_rng));
+        OffsetBands b;
+        offset_bands(slot, distances_per_edge(slot_rng, slot.points.size(), 1.0), true, &b);
+        ASSERT_TRUE(b.bands.list) << seed;
+        expect_list_booleans_like_geos(geos, b.bands.list, b.inside.get(), AlsoUnited::No,
+                                       "slot seed " + std::to_string(seed));
     }
 }
 
