@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "tests/core/geometry/path/RegionGeosHelpers.h"
@@ -64,6 +65,30 @@ inline Shape toothed_with_holes(int n)
                                           0.3 * i + 0.7 * j));
     }
     return holes;
+}
+
+// A closed polygon of line edges through the points.
+inline Contour polygon_of(std::vector<PathPoint> points)
+{
+    Contour c;
+    c.points = std::move(points);
+    c.bulges.assign(c.points.size(), 0.0);
+    return c;
+}
+
+// A sawtooth: a base of height `base` and n triangular teeth of pitch p and
+// height h, their tips at the pitch's middle (or at its start: a ratchet).
+inline Contour sawtooth(int n, double p, double h, double base, bool ratchet)
+{
+    std::vector<PathPoint> pts{{0.0, 0.0}, {n * p, 0.0}, {n * p, base}};
+    for (int i = n - 1; i >= 0; --i) {
+        pts.push_back(PathPoint{ratchet ? i * p : (i + 0.5) * p, base + h});
+        if (i > 0 || !ratchet)
+            pts.push_back(PathPoint{i * p, base});
+    }
+    if (ratchet)
+        pts.back() = PathPoint{0.0, base + h};
+    return polygon_of(pts);
 }
 
 // GEOS's mitred buffer without a mitre limit: sharp corners.

@@ -37,14 +37,6 @@ constexpr double kAreaAgreement = 1e-6;
 // GEOS's chords per quadrant of a round corner.
 constexpr int kQuadrantSegments = 64;
 
-Contour polygon_of(std::vector<PathPoint> points)
-{
-    Contour c;
-    c.points = std::move(points);
-    c.bulges.assign(c.points.size(), 0.0);
-    return c;
-}
-
 // A comb: a base of height `base` and n teeth of width w standing `h`
 // above it, the gaps between them as wide as the teeth.
 Shape comb_of(int n, double w, double h, double base)
@@ -58,20 +50,6 @@ Shape comb_of(int n, double w, double h, double base)
             pts.push_back(PathPoint{x, base});
             pts.push_back(PathPoint{x - w, base});
         }
-    }
-    Shape s;
-    s.outer = polygon_of(pts);
-    return s;
-}
-
-// A sawtooth: a base of height `base` and n triangular teeth of pitch p and
-// height h, their tips at the pitch's middle.
-Shape sawtooth_of(int n, double p, double h, double base)
-{
-    std::vector<PathPoint> pts{{0.0, 0.0}, {n * p, 0.0}, {n * p, base}};
-    for (int i = n - 1; i >= 0; --i) {
-        pts.push_back(PathPoint{(i + 0.5) * p, base + h});
-        pts.push_back(PathPoint{i * p, base});
     }
     Shape s;
     s.outer = polygon_of(pts);
@@ -299,7 +277,8 @@ TEST_F(RegionOffsetAssemblyTest, SawtoothGrownFarWithSharpCornersAgreesWithItsBa
         {"55 teeth grown by twice their length", 55, 605.0},
     };
     for (const Case& c : cases) {
-        const Shape shape = sawtooth_of(c.teeth, 5.5, 2.5, 1.5);
+        Shape shape;
+        shape.outer = sawtooth(c.teeth, 5.5, 2.5, 1.5, false);
         const double expected = mitred_growth_area(geos, shape.outer, c.d);
         for (Held held : {Held::Edges, Held::Runs}) {
             const std::string what = what_of(c.name, held);

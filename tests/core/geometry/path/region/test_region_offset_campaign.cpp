@@ -97,14 +97,6 @@ struct Drawing {
 // Builders
 // ---------------------------------------------------------------------------
 
-Contour polygon_of(std::vector<PathPoint> points)
-{
-    Contour c;
-    c.points = std::move(points);
-    c.bulges.assign(c.points.size(), 0.0);
-    return c;
-}
-
 Contour rect(double x0, double y0, double x1, double y1)
 {
     return polygon_of({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
@@ -178,21 +170,6 @@ Contour comb_outline(int n, double w, double h, double base)
             pts.push_back(PathPoint{x - w, base});
         }
     }
-    return polygon_of(pts);
-}
-
-// A sawtooth: a base of height `base` and n triangular teeth of pitch p and
-// height h, their tips at the pitch's middle (or at its start: a ratchet).
-Contour sawtooth(int n, double p, double h, double base, bool ratchet)
-{
-    std::vector<PathPoint> pts{{0.0, 0.0}, {n * p, 0.0}, {n * p, base}};
-    for (int i = n - 1; i >= 0; --i) {
-        pts.push_back(PathPoint{ratchet ? i * p : (i + 0.5) * p, base + h});
-        if (i > 0 || !ratchet)
-            pts.push_back(PathPoint{i * p, base});
-    }
-    if (ratchet)
-        pts.back() = PathPoint{0.0, base + h};
     return polygon_of(pts);
 }
 
