@@ -808,13 +808,24 @@ int32_t side_after_joint(const BoolFragment* f, int32_t before, FragmentRayCaste
 // Where a piece of the run much larger than that one follows, its own
 // middle is asked; where the two answers differ, the larger piece's side is
 // the run's, and the pieces before it move to that side.
+//
+// A closed chain's last run goes on into its first one where the chain's
+// first fragment is `wrapped`: the first run's pieces are read as the pieces
+// that follow the last run (end_chain), with the sides they were given.
 class RunSide {
 public:
     // A run begins at a piece whose side its own sample decided.
     void begin(const BoolFragment* f, int32_t side)
     {
+        if (first_run_) {
+            first_pieces_ = pieces_;
+            first_side_ = side_;
+            first_run_ = false;
+        }
+        first_run_ = f && f->wrapped;
         pieces_.clear();
         rechecks_ = 0;
+        side_ = side;
         decider_ = f && f->count == 1 && usable(f->path) && (side == PATH_INSIDE || side == PATH_OUTSIDE)
                        ? size_of(f->path)
                        : -1.0;
@@ -835,17 +846,52 @@ public:
         const int32_t side = caster->classify(point);
         if ((side != PATH_INSIDE && side != PATH_OUTSIDE) || side == before)
             return before;
-        PathList* from = before == PATH_INSIDE ? p->inside : p->outside;
-        PathList* to = side == PATH_INSIDE ? p->inside : p->outside;
-        for (PathNode* piece : pieces_)
-            path_list_move_node(from, piece, to);
+        move_pieces(before, side, p);
         return side;
     }
 
     // The piece's node has gone to the list of its side.
     void placed(PathNode* node) { pieces_.push_back(node); }
 
+    // The chain's fragments are all classified, the last in `last` (null
+    // where it went to no side). Where the chain's last run goes on into
+    // its first one and the two took different sides, the last run is asked
+    // again as it would be at the first run's pieces; that larger piece's
+    // side comes from the first run, as already given.
+    void end_chain(PathNode* last, FragmentRayCaster* caster, BoolFragmentSets* p)
+    {
+        const bool wraps = !first_pieces_.empty() && !pieces_.empty() && pieces_.back() == last &&
+                           first_side_ != side_ && (side_ == PATH_INSIDE || side_ == PATH_OUTSIDE) &&
+                           (first_side_ == PATH_INSIDE || first_side_ == PATH_OUTSIDE);
+        // Past a joint on Q's boundary the side may change without a cut.
+        if (wraps && !joint_on_boundary(static_cast<const BoolFragment*>(first_pieces_.front()->data), caster)) {
+            for (PathNode* piece : first_pieces_) {
+                if (!(decider_ > 0.0) || rechecks_ >= kRunRechecks)
+                    break;
+                const auto* f = static_cast<const BoolFragment*>(piece->data);
+                if (f->count != 1 || !usable(f->path))
+                    continue;
+                ++rechecks_;
+                if (size_of(f->path) > kRecheckLonger * decider_) {
+                    move_pieces(side_, first_side_, p);
+                    break;
+                }
+            }
+        }
+        first_pieces_.clear();
+        first_run_ = false;
+    }
+
 private:
+    void move_pieces(int32_t before, int32_t side, BoolFragmentSets* p)
+    {
+        PathList* from = before == PATH_INSIDE ? p->inside : p->outside;
+        PathList* to = side == PATH_INSIDE ? p->inside : p->outside;
+        for (PathNode* piece : pieces_)
+            path_list_move_node(from, piece, to);
+        side_ = side;
+    }
+
     static double size_of(const PathObj* path)
     {
         return std::max(path->box.xmax - path->box.xmin, path->box.ymax - path->box.ymin);
@@ -854,6 +900,12 @@ private:
     std::vector<PathNode*> pieces_;
     double decider_ = -1.0;
     int32_t rechecks_ = 0;
+    int32_t side_ = PATH_UNDECIDED;
+    // The run begun at a chain's wrapped first fragment, until the next
+    // run begins; then its pieces and side.
+    bool first_run_ = false;
+    std::vector<PathNode*> first_pieces_;
+    int32_t first_side_ = PATH_UNDECIDED;
 };
 
 }  // namespace
@@ -875,10 +927,20 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
     int32_t last_seq = 0;
     int32_t last_side = PATH_UNDECIDED;
     RunSide run;
+    // The chain of the fragments being read, and the last one's node where
+    // it went to a side.
+    const PathChain* chain = nullptr;
+    PathNode* last_placed = nullptr;
     PathNode* n = path_list_first(p->all);
     while (n) {
         PathNode* next = n->next;
         auto* f = static_cast<BoolFragment*>(n->data);
+        const PathChain* of = f && f->source ? f->source->chain : nullptr;
+        if (of != chain) {
+            run.end_chain(last_placed, &caster, p);
+            chain = of;
+        }
+        last_placed = nullptr;
         const bool after_side = f && f->path && f->seq != 0 && f->seq == last_seq + 1 &&
                                 (last_side == PATH_INSIDE || last_side == PATH_OUTSIDE);
         const bool same_run = after_side && f->continues;
@@ -926,9 +988,11 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
             if (r == PATH_INSIDE) {
                 path_list_move_node(p->all, n, p->inside);
                 run.placed(n);
+                last_placed = n;
             } else if (r == PATH_OUTSIDE) {
                 path_list_move_node(p->all, n, p->outside);
                 run.placed(n);
+                last_placed = n;
             } else if (r == PATH_ON_BOUNDARY) {
                 bool same = false;
                 PathNode* gn = finder.find(f, &same);
@@ -940,6 +1004,7 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
         }
         n = next;
     }
+    run.end_chain(last_placed, &caster, p);
 }
 
 // ---------------------------------------------------------------------------

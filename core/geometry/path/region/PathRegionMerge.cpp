@@ -1143,8 +1143,23 @@ void split_region(PathRegion* region, const RegionEdges& other, const EdgeCandid
     BoolFragment** stretches = g_stretches ? &stretch : nullptr;
     for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
         auto* chain = static_cast<PathChain*>(cn->data);
-        run.open = false;
+        // The chain's start is cut as if its end ran on into it: the first
+        // fragment's `continues` then says whether it would continue the
+        // chain's last fragment, which is known only at the end (it is kept
+        // for that, and the fragment starts a run of its own).
+        const bool closed = chain && chain->closed;
+        run.open = closed;
         stretch = nullptr;
+        PathNode* before_chain = fragments ? fragments->tail : nullptr;
+        BoolFragment* first = nullptr;
+        bool first_continues = false;
+        auto note_first = [&] {
+            if (first || !closed || !fragments || fragments->tail == before_chain)
+                return;
+            first = static_cast<BoolFragment*>(before_chain ? before_chain->next->data : fragments->head->data);
+            first_continues = first->continues;
+            first->continues = false;
+        };
         bool boxed = false;
         PathBox box{};
         for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
@@ -1167,6 +1182,7 @@ void split_region(PathRegion* region, const RegionEdges& other, const EdgeCandid
             if (known.names_none(k, edge)) {
                 ++k;
                 whole_edge(edge, fragments, &run, blocks, en, stretches);
+                note_first();
                 continue;
             }
             stretch = nullptr;
@@ -1219,7 +1235,10 @@ void split_region(PathRegion* region, const RegionEdges& other, const EdgeCandid
                 whole_edge(edge, fragments, &run, blocks);
             else
                 cut_edge(edge, cuts, fragments, &run, clean, blocks);
+            note_first();
         }
+        if (first && first_continues && run.open)
+            first->wrapped = true;
         if (boxed)
             chain->box = box;
     }

@@ -35,6 +35,11 @@ struct BoolFragment {
     // and every other edge): the two lie on opposite sides of the other
     // region.
     bool flips;
+    // The first fragment of a closed chain whose last fragment runs on into
+    // it with no cut between (the splitting order starts the chain anew
+    // there): the two lie on one side of the other region, as fragments
+    // that continue each other do.
+    bool wrapped;
     // Held in the fragment blocks of its sets (made by the preparation):
     // its memory goes with the last of the two sets, not with the record.
     bool in_block;

@@ -488,9 +488,12 @@ TEST_F(RegionBandListTest, BandsOfSlotsThatPartedMergeIntoOneRing)
     // piece before it. In the others a band's side runs a hair from a round
     // end it touches, away from it only after a short piece between two
     // cuts, whose sample read the wrong side: the long pieces after it took
-    // that side, and the hole lost a stretch.
+    // that side, and the hole lost a stretch. In the last three that short
+    // piece ends a chain's splitting order and runs on, with no cut, into
+    // the chain's first fragment: the run's side was not asked again at the
+    // larger pieces of the chain's first run, across that wrap.
     Geos geos;
-    for (int seed : {14, 41, 70, 90, 91, 111, 123}) {
+    for (int seed : {14, 41, 70, 90, 91, 111, 123, 223, 238, 328}) {
         std::mt19937 slot_rng(static_cast<std::mt19937::result_type>(9000 + seed));
         std::uniform_int_distribution<int> per_end(60, 130);
         const Contour slot = region_geos::chord_slot(6.0, 1.0, per_end(slot_rng));
