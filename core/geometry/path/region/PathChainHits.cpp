@@ -1370,6 +1370,16 @@ void path_chain_drop_discarded(PathChain* chain, bool with_partners)
 
 namespace {
 
+// Whether two hits of a chain lie at one place: the same point within the
+// point tolerance, on one edge or on two edges about a joint, in either
+// order (the hits at a joint compare equal and stay in the order they were
+// found in).
+bool one_place(const EdgeHit* a, const EdgeHit* b)
+{
+    return near_pt(a->point, b->point) &&
+           (a->edge == b->edge || next_edge(a->edge) == b->edge || next_edge(b->edge) == a->edge);
+}
+
 // Two consecutive hits lie at the same place.
 bool same_place(const EdgeHit* h1, const EdgeHit* h2)
 {
@@ -1565,6 +1575,69 @@ void join_stretches_round_start(PathChain* chain)
     auto* first = static_cast<EdgeHit*>(chain->hits->head->data);
     if (last->edge == path_chain_last_edge(chain) && first->edge == path_chain_first_edge(chain) &&
         join_stretches(last, first))
+        path_chain_drop_discarded(chain, false);
+}
+
+// Whether the end mark `e` of a shared stretch and the start mark `s` of the
+// next one at the same place make one stretch going on: the same kind,
+// shared with the same chain, and their partners at one place too.
+bool stretch_continues(const EdgeHit* e, const EdgeHit* s)
+{
+    const bool same_kind = ((e->flags & PATH_HIT_SAME_END) && (s->flags & PATH_HIT_SAME_START)) ||
+                           ((e->flags & PATH_HIT_OPPOSITE_END) && (s->flags & PATH_HIT_OPPOSITE_START));
+    if (!same_kind || ((e->flags | s->flags) & PATH_HIT_DISCARD) || !e->partner || !s->partner)
+        return false;
+    const EdgeHit* pe = e->partner;
+    const EdgeHit* ps = s->partner;
+    return !((pe->flags | ps->flags) & PATH_HIT_DISCARD) && chain_of(pe) == chain_of(ps) &&
+           near_pt(pe->point, ps->point) && chain_of(pe) != chain_of(e);
+}
+
+// Where two chains run together over several edges of each, every pair of
+// edges makes a stretch of its own, and at a joint the end of one and the
+// start of the next lie at one place in no order among themselves; other
+// chains' marks may lie between them there (two grown holes' bottoms running
+// together along the plate's shrunk outline, a hair from it), and at a
+// closed chain's start the place is split between its last hits and its
+// first. The pass over consecutive hits then leaves the two marks, the
+// class walk drops the end and keeps the start, and the copy kept of the
+// stretch breaks there: the holes' union came back open and the plate lost
+// its holes. Every end mark at a place meets the start mark of the same
+// kind with the same chain there, and both go, with their partners.
+void join_stretches_at_places(PathChain* chain)
+{
+    if (!chain || !chain->hits || chain->hits->count < 2)
+        return;
+    std::vector<std::vector<EdgeHit*>> places;
+    const EdgeHit* prev = nullptr;
+    for (PathNode* n = chain->hits->head; n; n = n->next) {
+        auto* h = static_cast<EdgeHit*>(n->data);
+        if (!prev || !one_place(prev, h) || !near_pt(places.back().front()->point, h->point))
+            places.emplace_back();
+        places.back().push_back(h);
+        prev = h;
+    }
+    if (chain->closed && places.size() > 1 && one_place(places.back().back(), places.front().front()) &&
+        near_pt(places.back().front()->point, places.front().front()->point)) {
+        places.back().insert(places.back().end(), places.front().begin(), places.front().end());
+        places.erase(places.begin());
+    }
+    bool any = false;
+    for (const std::vector<EdgeHit*>& place : places) {
+        if (place.size() < 2)
+            continue;
+        for (EdgeHit* e : place) {
+            for (EdgeHit* s : place) {
+                if (s != e && stretch_continues(e, s)) {
+                    path_hit_discard(e, true);
+                    path_hit_discard(s, true);
+                    any = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (any)
         path_chain_drop_discarded(chain, false);
 }
 
@@ -2264,16 +2337,6 @@ void class_same_stretches(PathChain* chain, const std::unordered_map<const PathC
     }
 }
 
-// Whether two hits of a chain lie at one place: the same point within the
-// point tolerance, on one edge or on two edges about a joint, in either
-// order (the hits at a joint compare equal and stay in the order they were
-// found in).
-bool one_place(const EdgeHit* a, const EdgeHit* b)
-{
-    return near_pt(a->point, b->point) &&
-           (a->edge == b->edge || next_edge(a->edge) == b->edge || next_edge(b->edge) == a->edge);
-}
-
 // The side of a meeting place a part of a chain lies on.
 enum class MeetSide { Before, After };
 
@@ -2428,6 +2491,7 @@ void path_region_resolve_hits(PathList* chains)
         auto* chain = static_cast<PathChain*>(n->data);
         path_chain_clean_coincident_hits(chain);
         path_chain_clean_overlap_hits(chain);
+        join_stretches_at_places(chain);
         class_same_stretches(chain, index);
         for (PathNode* h = path_list_first(chain->hits); h; h = h->next)
             path_hit_classify_region(h, nullptr);

@@ -895,14 +895,21 @@ void expect_agrees(const Geos& geos, const Fixture& f)
         options.join = f.join == Join::Round ? path_ops::OffsetJoin::Round : path_ops::OffsetJoin::Sharp;
         const path_ops::OffsetResult out = path_ops::offset(*r, f.d, options);
         double area = 0.0;
+        int regions = 0;
         int chains = 0;
+        // Slivers of no area are left out of the counts, as GEOS's are.
         for (const path_ops::Region& region : out.regions) {
-            area += path_chains_total_area(region->chains);
-            chains += region->chains->count;
+            const double a = path_chains_total_area(region->chains);
+            area += a;
+            if (!(a > kSliver))
+                continue;
+            ++regions;
+            for (PathNode* n = path_list_first(region->chains); n; n = n->next)
+                chains += std::fabs(path_chain_signed_area(static_cast<const PathChain*>(n->data))) > kSliver;
         }
         const std::string what = std::string(f.name) + (held == Held::Edges ? ", edges" : ", runs");
         EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
-        EXPECT_EQ(static_cast<int>(out.regions.size()), f.parts > 0 ? f.parts : polygons) << what;
+        EXPECT_EQ(regions, f.parts > 0 ? f.parts : polygons) << what;
         EXPECT_EQ(chains, f.parts > 0 ? f.parts : rings) << what;
         // GEOS's chords of a full turn of round corners about every outline.
         const double step = kPi / (2.0 * kQuadrantSegments);
@@ -993,6 +1000,15 @@ Shape overlapping_columns()
     return plate(2, 2, 6.5, 13.0, 2.0, 8.0, 6.5, [](double x, double y) { return rect(x, y, x + 2.0, y + 8.0); });
 }
 
+// A plate of 2 by 1 holes of 6 by 2, 1.5 apart, 10 from its outline (the
+// campaign's plate of 80 holes cut down to two): shrunk by a hair less than
+// 5 with sharp corners, the grown holes overlap and their sides run a hair
+// inside the plate's shrunk outline, all but a sliver of no area covered.
+Shape two_holes_by_the_outline()
+{
+    return plate(2, 1, 7.5, 6.5, 6.0, 2.0, 10.0, [](double x, double y) { return rect(x, y, x + 6.0, y + 2.0); });
+}
+
 // Sawtooths whose base is as high as half the teeth's height (three on a
 // base of 2) or as high as the teeth (four on a base of 4.5): shrunk by
 // half the base's height with round corners, the corners of the valleys
@@ -1067,6 +1083,16 @@ Shape window(int n)
 // of the four panes about it; its frame goes. The nesting took the grown
 // panes' outline for a hole without an outline and dropped it with the
 // islands inside it: the offset came back empty, reported done.
+//
+// Grown holes whose sides run together over several edges of each (the
+// parts of a side between its sharp corner's square and the hole's own
+// corners) make one shared stretch per pair of edges. Where such a stretch
+// runs a hair inside the plate's shrunk outline, the end of one part and
+// the start of the next lie at one place with the outline's marks between
+// them, in no order, or split over the chain's last hits and its first: they
+// were not joined, the copy of the stretch kept broke there, and the holes'
+// union came back open: the plate shrunk past its holes came back whole,
+// reported done.
 TEST_F(RegionOffsetCampaignTest, OffsetsTheCampaignFoundWrongAgreeWithGeos)
 {
     Geos geos;
@@ -1105,6 +1131,13 @@ TEST_F(RegionOffsetCampaignTest, OffsetsTheCampaignFoundWrongAgreeWithGeos)
         {"columns of holes grown into each other, meeting end to end, sharp, turned",
          turned(overlapping_columns(), 0.072312), -2.5, Join::Sharp},
         {"four holes grown onto the plate's outline", four_holes(), -1.0, Join::Sharp},
+        {"two holes grown together a hair inside the shrunk outline, sharp", two_holes_by_the_outline(), -4.9999999,
+         Join::Sharp},
+        {"two holes grown together a hair inside the shrunk outline, sharp, turned",
+         turned(two_holes_by_the_outline(), 0.607453), -4.9999999, Join::Sharp},
+        {"two holes of a chequer grown a hair inside the shrunk outline, sharp", chequer_of({{0, 0}, {2, 0}}),
+         -4.9999999, Join::Sharp},
+        {"a chequer of holes grown a hair inside the shrunk outline, sharp", chequer_of(), -4.9999999, Join::Sharp},
         {"three teeth, their base shrunk by half its height", three_teeth(), -1.0, Join::Round, 3},
         {"four teeth, their base shrunk by half its height", four_teeth(), -2.25, Join::Round, 4},
     };
