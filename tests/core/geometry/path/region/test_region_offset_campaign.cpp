@@ -668,6 +668,29 @@ Geos::GeomPtr buffer(const Geos& geos, const GEOSGeometry* g, double dist, Join 
     return geos.wrap(GEOSBuffer_r(geos.ctx(), g, dist, kQuadrantSegments));
 }
 
+// The area of an offset's result and its counts of regions and of outlines
+// and holes; slivers of no area are left out of the counts, as GEOS's are.
+struct Measured {
+    double area = 0.0;
+    int regions = 0;
+    int chains = 0;
+};
+
+Measured measured(const path_ops::OffsetResult& out)
+{
+    Measured m;
+    for (const path_ops::Region& r : out.regions) {
+        const double a = path_chains_total_area(r->chains);
+        m.area += a;
+        if (!(a > kSliver))
+            continue;
+        ++m.regions;
+        for (PathNode* n = path_list_first(r->chains); n; n = n->next)
+            m.chains += std::fabs(path_chain_signed_area(static_cast<const PathChain*>(n->data))) > kSliver;
+    }
+    return m;
+}
+
 // Polygons and rings (outlines and holes) of a GEOS result.
 std::pair<int, int> geos_counts(const Geos& geos, const GEOSGeometry* g)
 {
@@ -747,18 +770,7 @@ void run_drawing(const Geos& geos, const Drawing& d, std::mt19937& rng, std::map
                 const PathRegion& source = held == Held::Edges ? *edges : *runs;
                 const path_ops::OffsetResult out = path_ops::offset(source, dist, options);
                 ++tally.cases;
-                double area = 0.0;
-                int regions = 0;
-                int chains = 0;
-                for (const path_ops::Region& r : out.regions) {
-                    const double a = path_chains_total_area(r->chains);
-                    area += a;
-                    if (!(a > kSliver))
-                        continue;
-                    ++regions;
-                    for (PathNode* n = path_list_first(r->chains); n; n = n->next)
-                        chains += std::fabs(path_chain_signed_area(static_cast<const PathChain*>(n->data))) > kSliver;
-                }
+                const auto [area, regions, chains] = measured(out);
                 const std::string what = d.family + ": " + d.name + ", d " + std::to_string(dist) +
                                          (join == Join::Round ? ", round" : ", sharp") +
                                          (held == Held::Edges ? ", edges" : ", runs");
@@ -894,19 +906,7 @@ void expect_agrees(const Geos& geos, const Fixture& f)
         path_ops::OffsetOptions options;
         options.join = f.join == Join::Round ? path_ops::OffsetJoin::Round : path_ops::OffsetJoin::Sharp;
         const path_ops::OffsetResult out = path_ops::offset(*r, f.d, options);
-        double area = 0.0;
-        int regions = 0;
-        int chains = 0;
-        // Slivers of no area are left out of the counts, as GEOS's are.
-        for (const path_ops::Region& region : out.regions) {
-            const double a = path_chains_total_area(region->chains);
-            area += a;
-            if (!(a > kSliver))
-                continue;
-            ++regions;
-            for (PathNode* n = path_list_first(region->chains); n; n = n->next)
-                chains += std::fabs(path_chain_signed_area(static_cast<const PathChain*>(n->data))) > kSliver;
-        }
+        const auto [area, regions, chains] = measured(out);
         const std::string what = std::string(f.name) + (held == Held::Edges ? ", edges" : ", runs");
         EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
         EXPECT_EQ(regions, f.parts > 0 ? f.parts : polygons) << what;
