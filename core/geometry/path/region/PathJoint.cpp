@@ -145,8 +145,15 @@ inline bool rebuild_line(const JointSide& side, const PathPoint& j, LineBox box 
 {
     // In the path's own order: the first edge runs far -> J, the second J -> far.
     const bool far_first = side.first == (side.direction == 1);
-    const bool moved = far_first ? set_line_ends(side.line, side.a, side.b, side.far, j)
-                                 : set_line_ends(side.line, side.a, side.b, j, side.far);
+    bool moved = false;
+    if (j.x == side.joint.x && j.y == side.joint.y) {
+        // Its joint end lies at J already: the body stays as it is, and the
+        // rest goes on as for a rewrite.
+        moved = std::fabs(side.b - side.a) > path_tol_base();
+    } else {
+        moved = far_first ? set_line_ends(side.line, side.a, side.b, side.far, j)
+                          : set_line_ends(side.line, side.a, side.b, j, side.far);
+    }
     if (!moved)
         return false;
     // path_update_box's line case, without its dispatch.
@@ -278,6 +285,11 @@ std::optional<LineJoin> line_join_by_derivs(const PathPoint& d1, const PathPoint
 // The point where two lines are joined.
 PathPoint line_joint(const JointSide& s1, const JointSide& s2)
 {
+    // Lines that already meet keep their joint: the rules below are for ends
+    // that miss or overshoot, and the weighted one would move a shared point
+    // of two nearly aligned lines onto the chord of their far ends.
+    if (s1.joint.x == s2.joint.x && s1.joint.y == s2.joint.y)
+        return s1.joint;
     const double base = path_tol_base();
     // The units serve the choice only, and are made only where it is close.
     std::optional<LineJoin> choice = line_join_by_derivs(s1.deriv, s2.deriv, base);
@@ -488,9 +500,22 @@ inline PathLineJoint unit_lines_join_in_walk(PathLineBody* line1, int32_t direct
     out.gap = gap_above(s1.joint, s2.joint, largest);
     const PathPoint j = line_joint(s1, s2);
     // rebuild_line with the range written out: the first line runs far -> J
-    // in its path's order when read forward, the second J -> far.
+    // in its path's order when read forward, the second J -> far. Lines
+    // that meet already stay as they are (a rewrite over [0, 1] always
+    // counts as made).
     const bool far_first1 = s1.direction == 1;
     const bool far_first2 = s2.direction != 1;
+    const bool base_below_one = path_tol_base() < 1.0;
+    if (j.x == s1.joint.x && j.y == s1.joint.y && j.x == s2.joint.x && j.y == s2.joint.y && base_below_one) {
+        PathPoint p{};
+        PathPoint q{};
+        path_line_eval(*line1, 0.0, &p, nullptr);
+        path_line_eval(*line1, 1.0, &q, nullptr);
+        *first_box = PathBox{p.x, p.y, p.x, p.y};
+        path_box_add_point(first_box, q);
+        out.second_moved = true;
+        return out;
+    }
     if (set_line_ends(line1, 0.0, 1.0, far_first1 ? s1.far : j, far_first1 ? j : s1.far)) {
         // path_line_box over [0, 1], without the calls.
         PathPoint p{};

@@ -2,6 +2,10 @@
 // offsets of long contours and of a few thousand seeded random cases, hashed.
 // Reshaping the library must leave every hash as it is; a change that mends a
 // result on purpose records the new hash with the reason beside it.
+//
+// Every hash was recorded again when two lines that already meet came to keep
+// their joint: the point they share had been moved onto the chord of their far
+// ends wherever they lie nearly in line, at each making of the joints.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -228,7 +232,7 @@ TEST_F(RegionFingerprintTest, LongContourBooleans)
         RegionList out{op(ra.get(), rb.get(), nullptr)};
         f.add_regions(out.list);
     }
-    expect_hash(f, "2d49827fd8987f4e", "union, intersection and difference of two wavy contours");
+    expect_hash(f, "355d1644df33f267", "union, intersection and difference of two wavy contours");
 }
 
 TEST_F(RegionFingerprintTest, LongContourOffsets)
@@ -245,8 +249,8 @@ TEST_F(RegionFingerprintTest, LongContourOffsets)
         RegionList orr{path_region_offset(rr.get(), d, nullptr, nullptr)};
         ripple_f.add_regions(orr.list);
     }
-    expect_hash(wavy_f, "fc2a71cb6d7f5d0e", "offsets +1 and -1 of a wavy contour");
-    expect_hash(ripple_f, "85995cc1e3880e39", "offsets +1 and -1 of a rippled contour");
+    expect_hash(wavy_f, "fc744153f0648b13", "offsets +1 and -1 of a wavy contour");
+    expect_hash(ripple_f, "7b7f8bf7ff1b21c6", "offsets +1 and -1 of a rippled contour");
 }
 
 // The outlines of the region benchmarks: a lobed ring with or without 25
@@ -309,14 +313,14 @@ TEST_F(RegionFingerprintTest, BenchmarkOutlineOffsets)
         const char* hash;
     };
     const Case cases[] = {
-        {"lobed ring, 2,000 vertices", lobed_outline, false, 2000, "79cb495c984efcfa"},
-        {"lobed ring with holes, 2,000 vertices", lobed_outline, true, 2000, "eb1ede1063d901c9"},
-        {"toothed ring, 2,000 vertices", toothed_outline, false, 2000, "0557cbcfb62cb563"},
-        {"toothed outline with holes, 2,000 vertices", toothed_outline, true, 2000, "b2465230f3469c89"},
-        {"lobed ring, 20,000 vertices", lobed_outline, false, 20000, "d88e14d03db40095"},
-        {"lobed ring with holes, 20,000 vertices", lobed_outline, true, 20000, "03b69f36457aa09d"},
-        {"toothed ring, 20,000 vertices", toothed_outline, false, 20000, "dc48d4874fd84812"},
-        {"toothed outline with holes, 20,000 vertices", toothed_outline, true, 20000, "e660d51130c90971"},
+        {"lobed ring, 2,000 vertices", lobed_outline, false, 2000, "dbe87f1981007568"},
+        {"lobed ring with holes, 2,000 vertices", lobed_outline, true, 2000, "917181aabec321a1"},
+        {"toothed ring, 2,000 vertices", toothed_outline, false, 2000, "cc4633984269de35"},
+        {"toothed outline with holes, 2,000 vertices", toothed_outline, true, 2000, "9e0b0456e3b3b89e"},
+        {"lobed ring, 20,000 vertices", lobed_outline, false, 20000, "b60f3fd4e3e1c0ae"},
+        {"lobed ring with holes, 20,000 vertices", lobed_outline, true, 20000, "12c26b29633e2b17"},
+        {"toothed ring, 20,000 vertices", toothed_outline, false, 20000, "87eb3af7bd14120b"},
+        {"toothed outline with holes, 20,000 vertices", toothed_outline, true, 20000, "121d9f3f7841b2d3"},
     };
     for (const Case& c : cases) {
         const Shape shape = c.make(c.n, c.holes);
@@ -349,7 +353,7 @@ TEST_F(RegionFingerprintTest, LargeLobedUnion)
     EXPECT_EQ(out.list->count, 1);
     Fingerprint f;
     f.add_regions(out.list);
-    expect_hash(f, "d2ca6ac79068989b", "union of two lobed rings of 200,000 vertices");
+    expect_hash(f, "505baadd8222f9a2", "union of two lobed rings of 200,000 vertices");
 }
 
 // The results of the operations, in turn, on 1,500 random pairs of shapes.
@@ -373,14 +377,14 @@ Fingerprint random_pairs(std::initializer_list<BooleanOp> ops)
 
 TEST_F(RegionFingerprintTest, RandomBooleans)
 {
-    expect_hash(random_pairs({path_regions_union, path_regions_intersect, path_regions_subtract}), "72ad36478f6504cf",
+    expect_hash(random_pairs({path_regions_union, path_regions_intersect, path_regions_subtract}), "e54a24687c2f3906",
                 "1,500 random Booleans");
 }
 
 // The symmetric differences of the same pairs.
 TEST_F(RegionFingerprintTest, RandomSymmetricDifferences)
 {
-    expect_hash(random_pairs({path_regions_xor}), "0950cb154a227f33", "1,500 random symmetric differences");
+    expect_hash(random_pairs({path_regions_xor}), "76bf0d53608af9cc", "1,500 random symmetric differences");
 }
 
 TEST_F(RegionFingerprintTest, RandomOffsets)
@@ -406,7 +410,7 @@ TEST_F(RegionFingerprintTest, RandomOffsets)
     // off the offset, so pieces that met there were dropped; 65 that came back
     // empty and 11 inward ones with holes of the wrong area now match GEOS's
     // mitred buffer, the 13 others are of shapes whose hole leaves the outline.
-    expect_hash(f, "6d54a2ef84bc9044", "1,500 random offsets");
+    expect_hash(f, "20cfe78c579d1613", "1,500 random offsets");
 }
 
 }  // namespace

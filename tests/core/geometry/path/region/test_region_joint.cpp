@@ -156,6 +156,55 @@ TEST_F(RegionJoint, LinePairConstructionFollowsTheAngleOnEitherSideOfItsBounds)
     }
 }
 
+// Lines whose ends already meet keep their joint, whichever construction
+// their angle would choose: two long sides of a drawing bent by a hair had
+// their shared point moved onto the chord of their far ends (by 0.025 here)
+// each time the joints were made.
+TEST_F(RegionJoint, LinesThatAlreadyMeetKeepTheirJoint)
+{
+    struct Case {
+        const char* name;
+        double sine;
+        bool back;
+        double length;
+        double t0;  // range of the first line's body
+        double t1;
+    };
+    const Case cases[] = {
+        {"long sides nearly in line", 0.0005, false, 100.0, 0.0, 1.0},
+        {"just below the in-line bound", 0.001 * (1 - 1e-7), false, 100.0, 0.0, 1.0},
+        {"in line exactly", 0.0, false, 3.0, 0.0, 1.0},
+        {"crossing", 0.3, false, 2.0, 0.0, 1.0},
+        {"doubling back", 5e-9, true, 1.0, 0.0, 1.0},
+        {"nearly in line, first line over part of its body", 0.0005, false, 100.0, 0.25, 0.75},
+    };
+    for (const Case& c : cases) {
+        for (int variant = 0; variant < 4; ++variant) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", variant " << variant);
+            const double cos = (c.back ? -1.0 : 1.0) * std::sqrt(1.0 - c.sine * c.sine);
+            // The first line stored forward, or backward and read reversed.
+            const bool backward = (variant & 1) != 0;
+            PathObj* pa = backward ? path_line_new({0.0, 0.0}, {-c.length, 0.0})
+                                   : path_line_new({-c.length, 0.0}, {0.0, 0.0});
+            pa->start.t = backward ? 1.0 - c.t1 : c.t0;
+            pa->end.t = backward ? 1.0 - c.t0 : c.t1;
+            path_update_box(pa);
+            EdgePtr a(path_edge_new(nullptr, pa, backward ? -1 : 1));
+            const PathPoint joint = end_of(a.get());
+            const PathPoint b1{joint.x + c.length * cos, joint.y + c.length * c.sine};
+            EdgePtr b = line_edge(joint, b1, variant & 2);
+            const PathLineBody body_a = *path_line_body_of(a->path);
+            const PathLineBody body_b = *path_line_body_of(b->path);
+            ASSERT_EQ(path_edge_joint_gap(a.get(), b.get()), 0.0);
+            ASSERT_TRUE(join(a.get(), b.get()));
+            EXPECT_TRUE(same_bits(*path_line_body_of(a->path), body_a));
+            EXPECT_TRUE(same_bits(*path_line_body_of(b->path), body_b));
+            EXPECT_TRUE(same_bits(end_of(a.get()), joint));
+            EXPECT_TRUE(same_bits(start_of(b.get()), joint));
+        }
+    }
+}
+
 TEST_F(RegionJoint, LineJointInAWalkLeavesTheSecondBoxAndMeasuresOnlyALargerGap)
 {
     // A rises slightly to (1, 0); B starts `gap` to the right of it and runs

@@ -113,7 +113,7 @@ std::vector<Outline> outlines()
         {"touching corners", touching_corners()},
         {"shared edge", shared_edge()},
         // The top's two sides nearly in line: their joint, the highest point,
-        // moves down onto the line between their far ends.
+        // stays where they meet.
         {"top nearly in line", closed({{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {5.0, 10.0 + 1e-7}, {0.0, 10.0}})},
         {"signed zero x", closed({{nz, 1.0}, {20.0, 1.0}, {20.0, 10.0}, {nz, 10.0}}), false},
         {"signed zero y", closed({{1.0, 2.0}, {20.0, nz}, {21.0, 10.0}, {3.0, 10.0}}), false},
