@@ -184,8 +184,8 @@ TEST_F(RegionJoint, LinesThatAlreadyMeetKeepTheirJoint)
             const double cos = (c.back ? -1.0 : 1.0) * std::sqrt(1.0 - c.sine * c.sine);
             // The first line stored forward, or backward and read reversed.
             const bool backward = (variant & 1) != 0;
-            PathObj* pa = backward ? path_line_new({0.0, 0.0}, {-c.length, 0.0})
-                                   : path_line_new({-c.length, 0.0}, {0.0, 0.0});
+            PathObj* pa =
+                backward ? path_line_new({0.0, 0.0}, {-c.length, 0.0}) : path_line_new({-c.length, 0.0}, {0.0, 0.0});
             pa->start.t = backward ? 1.0 - c.t1 : c.t0;
             pa->end.t = backward ? 1.0 - c.t0 : c.t1;
             path_update_box(pa);
