@@ -900,7 +900,16 @@ private:
             const int32_t i2 = path_order_index(run, k, count);
             PathLineBody line2{{v[i2].x, v[i2].y}, {v[i2 + 1].x, v[i2 + 1].y}};
             PathBox box{};
-            walk_.note_gap(path_unit_line_pair_join_in_walk(&line1, &line2, direction, walk_.largest(), &box));
+            // Segments that meet at their shared vertex keep their joint (a
+            // gap of 0): only the first line's box is wanted.
+            const PathPoint& end1 = direction == -1 ? line1.p0 : line1.p1;
+            const PathPoint& start2 = direction == -1 ? line2.p1 : line2.p0;
+            if (end1.x == start2.x && end1.y == start2.y) {
+                box = PathBox{line1.p0.x, line1.p0.y, line1.p0.x, line1.p0.y};
+                path_box_add_point(&box, line1.p1);
+            } else {
+                walk_.note_gap(path_unit_line_pair_join_in_walk(&line1, &line2, direction, walk_.largest(), &box));
+            }
             v[i1].x = line1.p0.x;
             v[i1].y = line1.p0.y;
             v[i1 + 1].x = line1.p1.x;
