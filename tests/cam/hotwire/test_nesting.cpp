@@ -628,9 +628,9 @@ TEST(Nesting, JumpingScanPlacesMixedPartsAsTheScanOfEveryPlace)
 // A thousand distinct parts of the kinds a kit of ribs holds (rectangles,
 // slots, combs, L shapes, some turned), every quarter turn allowed, by rows
 // and by columns: every part lands where the nesting put it before its
-// grids were made faster (the placements' hash, bit for bit). The hash by
-// columns was recorded again when lines that already meet came to keep their
-// joint in the region engine: seven parts' positions moved by about 1e-14,
+// grids were made faster (the placements' hash, bit for bit). The hashes
+// were recorded again when edges that already meet came to keep their joint
+// in the region engine: 36 and 22 parts' positions moved by at most 3e-14,
 // each in the same block, turned the same way.
 namespace {
 
@@ -659,8 +659,8 @@ std::vector<std::unique_ptr<CQVKCurves>> DistinctParts(int count, unsigned seed)
 TEST(Nesting, AThousandDistinctPartsKeepTheirPlaces)
 {
     const auto parts = DistinctParts(1000, 7110);
-    const std::pair<NestingDisposition, uint64_t> cases[] = {{NestingDisposition::Bottom, 11560308870585176606ull},
-                                                             {NestingDisposition::Right, 13768948339135907275ull}};
+    const std::pair<NestingDisposition, uint64_t> cases[] = {{NestingDisposition::Bottom, 14450056134651330344ull},
+                                                             {NestingDisposition::Right, 9455869674984914959ull}};
     for (const auto& [side, expected] : cases) {
         CNesting n(6, 300, 200);
         n.disposition = side;

@@ -282,13 +282,20 @@ std::optional<LineJoin> line_join_by_derivs(const PathPoint& d1, const PathPoint
     return against_in_line < 0 ? LineJoin::Weighted : LineJoin::Crossing;
 }
 
+// Whether the two edges already meet at the joint. Such a joint is kept as
+// it is: every construction below is for ends that miss or overshoot, and
+// on ends that meet it could only move them by its rounding, or (the
+// weighted point of two lines nearly in line) onto the chord of their far
+// ends.
+bool meet(const JointSide& s1, const JointSide& s2)
+{
+    return s1.joint.x == s2.joint.x && s1.joint.y == s2.joint.y;
+}
+
 // The point where two lines are joined.
 PathPoint line_joint(const JointSide& s1, const JointSide& s2)
 {
-    // Lines that already meet keep their joint: the rules below are for ends
-    // that miss or overshoot, and the weighted one would move a shared point
-    // of two nearly aligned lines onto the chord of their far ends.
-    if (s1.joint.x == s2.joint.x && s1.joint.y == s2.joint.y)
+    if (meet(s1, s2))
         return s1.joint;
     const double base = path_tol_base();
     // The units serve the choice only, and are made only where it is close.
@@ -461,6 +468,8 @@ PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t d
             return PairJoin::Declined;
         if (gap)
             *gap = gap_above(s1.joint, s2.joint, largest);
+        if (meet(s1, s2))
+            return PairJoin::Made;
         return made(join_line_arc(s1, s2, in_walk));
     }
     if (k1 == PATH_ARC && k2 == PATH_LINE) {
@@ -469,6 +478,8 @@ PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t d
             return PairJoin::Declined;
         if (gap)
             *gap = gap_above(s2.joint, s1.joint, largest);
+        if (meet(s1, s2))
+            return PairJoin::Made;
         return made(join_line_arc(s1, s2, in_walk));
     }
     if (k1 == PATH_LINE) {
@@ -483,6 +494,8 @@ PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t d
         return PairJoin::Declined;
     if (gap)
         *gap = gap_above(s1.joint, s2.joint, largest);
+    if (meet(s1, s2))
+        return PairJoin::Made;
     return made(join_arcs(s1, s2, in_walk));
 }
 

@@ -3,9 +3,10 @@
 // Reshaping the library must leave every hash as it is; a change that mends a
 // result on purpose records the new hash with the reason beside it.
 //
-// Every hash was recorded again when two lines that already meet came to keep
-// their joint: the point they share had been moved onto the chord of their far
-// ends wherever they lie nearly in line, at each making of the joints.
+// Every hash was recorded again when two edges that already meet came to keep
+// their joint: the point two lines share had been moved onto the chord of
+// their far ends wherever they lie nearly in line, and joints with arcs
+// rebuilt by their rounding, at each making of the joints.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -249,8 +250,8 @@ TEST_F(RegionFingerprintTest, LongContourOffsets)
         RegionList orr{path_region_offset(rr.get(), d, nullptr, nullptr)};
         ripple_f.add_regions(orr.list);
     }
-    expect_hash(wavy_f, "fc744153f0648b13", "offsets +1 and -1 of a wavy contour");
-    expect_hash(ripple_f, "7b7f8bf7ff1b21c6", "offsets +1 and -1 of a rippled contour");
+    expect_hash(wavy_f, "3c26e06099574522", "offsets +1 and -1 of a wavy contour");
+    expect_hash(ripple_f, "689e52e9508b5e7e", "offsets +1 and -1 of a rippled contour");
 }
 
 // The outlines of the region benchmarks: a lobed ring with or without 25
@@ -313,14 +314,14 @@ TEST_F(RegionFingerprintTest, BenchmarkOutlineOffsets)
         const char* hash;
     };
     const Case cases[] = {
-        {"lobed ring, 2,000 vertices", lobed_outline, false, 2000, "dbe87f1981007568"},
-        {"lobed ring with holes, 2,000 vertices", lobed_outline, true, 2000, "917181aabec321a1"},
-        {"toothed ring, 2,000 vertices", toothed_outline, false, 2000, "cc4633984269de35"},
-        {"toothed outline with holes, 2,000 vertices", toothed_outline, true, 2000, "9e0b0456e3b3b89e"},
-        {"lobed ring, 20,000 vertices", lobed_outline, false, 20000, "b60f3fd4e3e1c0ae"},
-        {"lobed ring with holes, 20,000 vertices", lobed_outline, true, 20000, "12c26b29633e2b17"},
-        {"toothed ring, 20,000 vertices", toothed_outline, false, 20000, "87eb3af7bd14120b"},
-        {"toothed outline with holes, 20,000 vertices", toothed_outline, true, 20000, "121d9f3f7841b2d3"},
+        {"lobed ring, 2,000 vertices", lobed_outline, false, 2000, "d8c3a80f9e0d2d21"},
+        {"lobed ring with holes, 2,000 vertices", lobed_outline, true, 2000, "409ed7a154540efb"},
+        {"toothed ring, 2,000 vertices", toothed_outline, false, 2000, "2477783927cdc227"},
+        {"toothed outline with holes, 2,000 vertices", toothed_outline, true, 2000, "1274984c02c68491"},
+        {"lobed ring, 20,000 vertices", lobed_outline, false, 20000, "ebe0934f72c738c2"},
+        {"lobed ring with holes, 20,000 vertices", lobed_outline, true, 20000, "af72aaf392df9830"},
+        {"toothed ring, 20,000 vertices", toothed_outline, false, 20000, "ae5e44d93a8ca87c"},
+        {"toothed outline with holes, 20,000 vertices", toothed_outline, true, 20000, "c49d0ffcc14157a8"},
     };
     for (const Case& c : cases) {
         const Shape shape = c.make(c.n, c.holes);
@@ -377,14 +378,14 @@ Fingerprint random_pairs(std::initializer_list<BooleanOp> ops)
 
 TEST_F(RegionFingerprintTest, RandomBooleans)
 {
-    expect_hash(random_pairs({path_regions_union, path_regions_intersect, path_regions_subtract}), "e54a24687c2f3906",
+    expect_hash(random_pairs({path_regions_union, path_regions_intersect, path_regions_subtract}), "4ccfc1bc892c9778",
                 "1,500 random Booleans");
 }
 
 // The symmetric differences of the same pairs.
 TEST_F(RegionFingerprintTest, RandomSymmetricDifferences)
 {
-    expect_hash(random_pairs({path_regions_xor}), "76bf0d53608af9cc", "1,500 random symmetric differences");
+    expect_hash(random_pairs({path_regions_xor}), "873580bcd68b59d4", "1,500 random symmetric differences");
 }
 
 TEST_F(RegionFingerprintTest, RandomOffsets)
@@ -410,7 +411,7 @@ TEST_F(RegionFingerprintTest, RandomOffsets)
     // off the offset, so pieces that met there were dropped; 65 that came back
     // empty and 11 inward ones with holes of the wrong area now match GEOS's
     // mitred buffer, the 13 others are of shapes whose hole leaves the outline.
-    expect_hash(f, "20cfe78c579d1613", "1,500 random offsets");
+    expect_hash(f, "0a3088f38d20c003", "1,500 random offsets");
 }
 
 }  // namespace
