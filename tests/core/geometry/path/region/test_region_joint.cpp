@@ -205,6 +205,45 @@ TEST_F(RegionJoint, LinesThatAlreadyMeetKeepTheirJoint)
     }
 }
 
+// Lines and arcs whose ends already meet keep their bodies, ranges and
+// boxes: no construction's rounding moves them.
+TEST_F(RegionJoint, LinesAndArcsThatAlreadyMeetKeepTheirBodies)
+{
+    auto same_path = [](const PathObj* p, const PathObj* q) {
+        const bool bodies = p->kind == PATH_LINE ? same_bits(*path_line_body_of(p), *path_line_body_of(q))
+                                                 : same_bits(path_arc_body_of(p)->seg, path_arc_body_of(q)->seg);
+        return bodies && same_bits(p->start, q->start) && same_bits(p->end, q->end) && same_bits(p->box, q->box);
+    };
+    const double quarter = std::tan(kPi / 8);
+    for (int variant = 0; variant < 8; ++variant) {
+        SCOPED_TRACE(::testing::Message() << "variant " << variant);
+        // A quarter circle from (2, 0) to (3, 1) over part of its range,
+        // after a line along y = 0 ending where the arc starts (or after
+        // another arc), or before a line leaving its end.
+        EdgePtr arc = arc_edge({2, 0}, {3, 1}, quarter, variant & 1);
+        arc->path->start.t = arc->direction == 1 ? 0.1 : 0.0;
+        arc->path->end.t = arc->direction == 1 ? 1.0 : 0.9;
+        path_update_box(arc->path);
+        EdgePtr other;
+        const bool arc_first = (variant & 4) != 0;
+        if (arc_first) {
+            other = line_edge(end_of(arc.get()), {3, 4}, variant & 2);
+        } else if (variant & 2) {
+            other = arc_edge({1, -1}, start_of(arc.get()), -0.2, false);
+        } else {
+            other = line_edge({0, 0}, start_of(arc.get()), false);
+        }
+        PathEdge* first = arc_first ? arc.get() : other.get();
+        PathEdge* second = arc_first ? other.get() : arc.get();
+        ASSERT_TRUE(same_bits(end_of(first), start_of(second)));
+        PathObjPtr before1(path_clone(first->path));
+        PathObjPtr before2(path_clone(second->path));
+        ASSERT_TRUE(join(first, second));
+        EXPECT_TRUE(same_path(first->path, before1.get()));
+        EXPECT_TRUE(same_path(second->path, before2.get()));
+    }
+}
+
 TEST_F(RegionJoint, LineJointInAWalkLeavesTheSecondBoxAndMeasuresOnlyALargerGap)
 {
     // A rises slightly to (1, 0); B starts `gap` to the right of it and runs
