@@ -642,18 +642,18 @@ PathBox grown_by(const PathBox& b, double margin)
 // the fixed box (closed intervals): [*lo, *hi). Along the run each side of
 // the items' boxes moves one way, grown or not, so each of the four tests of
 // PathBoxIndex::overlaps holds on a prefix or a suffix of the run.
-void run_stretch(const std::vector<PathBox>& items, bool grow, double margin, int32_t begin, int32_t end, bool x_up,
-                 bool y_up, const PathBox& fixed, int32_t* lo, int32_t* hi)
+void run_stretch(const std::vector<const PathBox*>& items, bool grow, double margin, int32_t begin, int32_t end,
+                 bool x_up, bool y_up, const PathBox& fixed, int32_t* lo, int32_t* hi)
 {
-    const PathBox* first = items.data() + begin;
-    const PathBox* last = items.data() + end;
+    const PathBox* const* first = items.data() + begin;
+    const PathBox* const* last = items.data() + end;
     auto bound = [&](auto holds, bool on_suffix) {
-        auto test = [&](const PathBox& b) { return holds(grow ? grown_by(b, margin) : b); };
+        auto test = [&](const PathBox* b) { return holds(grow ? grown_by(*b, margin) : *b); };
         if (on_suffix) {
-            const PathBox* p = std::partition_point(first, last, [&](const PathBox& b) { return !test(b); });
+            const PathBox* const* p = std::partition_point(first, last, [&](const PathBox* b) { return !test(b); });
             *lo = std::max(*lo, static_cast<int32_t>(p - items.data()));
         } else {
-            const PathBox* p = std::partition_point(first, last, test);
+            const PathBox* const* p = std::partition_point(first, last, test);
             *hi = std::min(*hi, static_cast<int32_t>(p - items.data()));
         }
     };
@@ -669,14 +669,27 @@ void run_stretch(const std::vector<PathBox>& items, bool grow, double margin, in
 
 bool PathBoxRuns::build(std::vector<PathBox> boxes, double margin)
 {
+    owned_ = std::move(boxes);
+    std::vector<const PathBox*> at;
+    at.reserve(owned_.size());
+    for (const PathBox& b : owned_)
+        at.push_back(&b);
+    if (build_in_place(std::move(at), margin))
+        return true;
+    owned_.clear();
+    return false;
+}
+
+bool PathBoxRuns::build_in_place(std::vector<const PathBox*> boxes, double margin)
+{
     boxes_.clear();
     runs_.clear();
     margin_ = margin;
     const auto n = static_cast<int32_t>(boxes.size());
     if (n == 0)
         return false;
-    for (const PathBox& b : boxes) {
-        if (!path_box_finite(b) || !path_box_finite(grown_by(b, margin)))
+    for (const PathBox* b : boxes) {
+        if (!path_box_finite(*b) || !path_box_finite(grown_by(*b, margin)))
             return false;
     }
     // Which ways the current run may still move along each axis.
@@ -685,11 +698,11 @@ bool PathBoxRuns::build(std::vector<PathBox> boxes, double margin)
     bool y_up = true;
     bool y_down = true;
     int32_t begin = 0;
-    PathBox box = boxes[0];
+    PathBox box = *boxes[0];
     for (int32_t j = 1; j <= n; ++j) {
         if (j < n) {
-            const PathBox& a = boxes[static_cast<std::size_t>(j - 1)];
-            const PathBox& b = boxes[static_cast<std::size_t>(j)];
+            const PathBox& a = *boxes[static_cast<std::size_t>(j - 1)];
+            const PathBox& b = *boxes[static_cast<std::size_t>(j)];
             const bool xu = x_up && b.xmin >= a.xmin && b.xmax >= a.xmax;
             const bool xd = x_down && b.xmin <= a.xmin && b.xmax <= a.xmax;
             const bool yu = y_up && b.ymin >= a.ymin && b.ymax >= a.ymax;
@@ -707,7 +720,7 @@ bool PathBoxRuns::build(std::vector<PathBox> boxes, double margin)
         if (j < n) {
             begin = j;
             x_up = x_down = y_up = y_down = true;
-            box = boxes[static_cast<std::size_t>(j)];
+            box = *boxes[static_cast<std::size_t>(j)];
         }
     }
     if (static_cast<int64_t>(runs_.size()) * kMinMeanRunItems > n) {
@@ -765,10 +778,10 @@ void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) cons
         active.clear();
         std::size_t next = 0;
         for (int32_t i = r.begin; i < r.end; ++i) {
-            const PathBox& b = boxes_[static_cast<std::size_t>(i)];
+            const PathBox& b = *boxes_[static_cast<std::size_t>(i)];
             // In its own run the items meeting box i are a stretch through i.
             for (int32_t k = i;
-                 k < r.end && PathBoxIndex::overlaps(grown_by(boxes_[static_cast<std::size_t>(k)], margin_), b); ++k)
+                 k < r.end && PathBoxIndex::overlaps(grown_by(*boxes_[static_cast<std::size_t>(k)], margin_), b); ++k)
                 out->emplace_back(i, k);
             active.erase(std::remove_if(active.begin(), active.end(), [&](int32_t p) { return partners[p].i1 <= i; }),
                          active.end());

@@ -8,6 +8,9 @@
 // items the exact test would have refused anyway.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -157,6 +160,10 @@ public:
     // ask) when a box is not finite, or when the runs are too short for the
     // search to gain over a PathBoxIndex.
     bool build(std::vector<PathBox> boxes, double margin);
+    // As build, over boxes that lie elsewhere (item i is *boxes[i]), read
+    // there by self_pairs too: they must stay where they are, unchanged,
+    // until the pairs are made. Holds a pointer for each item instead of a box.
+    bool build_in_place(std::vector<const PathBox*> boxes, double margin);
 
     // Every pair (i, k), i <= k, whose grown box k overlaps box i (closed
     // intervals), ascending by i, then k: what a query of each box i on a
@@ -171,7 +178,8 @@ private:
         bool x_up, y_up;  // the sides grow along the run (else they shrink)
         PathBox box;      // union of the items' boxes
     };
-    std::vector<PathBox> boxes_;  // as given, grown by margin_ where read so
+    std::vector<const PathBox*> boxes_;  // as given, grown by margin_ where read so
+    std::vector<PathBox> owned_;         // the boxes given to build
     std::vector<Run> runs_;
     double margin_ = 0.0;
 };
@@ -223,4 +231,132 @@ private:
     int32_t size_ = 1;
     int32_t kept_ = 0;  // nodes kept: those up to the last item's leaf
     std::vector<PathBox> tree_;
+};
+
+// The tree of PathBoxTree over items whose boxes can be made again at any
+// time (the segments of a polyline, from its vertices), keeping only the
+// nodes `dropped` levels or more above the leaves: a node below them, and a
+// leaf, is made afresh on each read as the union of its items' boxes, in the
+// order of unions that PathBoxTree's finish takes, so that every node reads
+// bit for bit as PathBoxTree's does over the same boxes. The tree holds one
+// box for every 2^dropped leaves, for searches few enough that making the
+// lowest levels again costs less than keeping them.
+//
+// box_of(i) gives item i's box (called for items in [0, count) only, in
+// ascending order within one build or one node); it must give the same box
+// on each call while the tree is read.
+class PathBoxTreeTop {
+public:
+    // Reads every item's box once, in ascending order.
+    template <typename BoxOf>
+    void build(int32_t count, int32_t dropped, BoxOf&& box_of)
+    {
+        count_ = std::max(count, 0);
+        size_ = 1;
+        while (size_ < count_)
+            size_ *= 2;
+        height_ = std::clamp(dropped, 0, std::countr_zero(static_cast<uint32_t>(size_)));
+        top_ = size_ >> height_;
+        empty_[0] = kEmpty;
+        for (std::size_t h = 1; h <= static_cast<std::size_t>(height_); ++h)
+            path_box_union(empty_[h - 1], empty_[h - 1], &empty_[h]);
+        // The lowest level kept stops at the last node over an item: those
+        // past it are empty_[height_].
+        kept_end_ =
+            top_ + static_cast<int32_t>((static_cast<int64_t>(count_) + (int64_t{1} << height_) - 1) >> height_);
+        kept_.assign(static_cast<std::size_t>(kept_end_), kEmpty);
+        if (height_ == 0) {
+            for (int32_t i = 0; i < count_; ++i)
+                kept_[static_cast<std::size_t>(top_ + i)] = leaf(i, box_of);
+        } else {
+            for (int32_t k = top_; k < kept_end_; ++k)
+                kept_[static_cast<std::size_t>(k)] = items_union((k - top_) << height_, height_, box_of);
+        }
+        for (int32_t k = top_ - 1; k >= 1; --k) {
+            const auto left = 2 * static_cast<std::size_t>(k);
+            path_box_union(left < kept_.size() ? kept_[left] : empty_[static_cast<std::size_t>(height_)],
+                           left + 1 < kept_.size() ? kept_[left + 1] : empty_[static_cast<std::size_t>(height_)],
+                           &kept_[static_cast<std::size_t>(k)]);
+        }
+    }
+
+    // Node k as PathBoxTree::node(k) answers it: node 1 the root, node k
+    // with the children 2k and 2k + 1, item i the leaf leaves() + i. A node
+    // below the levels kept is made into the tree's scratch, which the next
+    // read overwrites (a tree is read by one thread at a time).
+    template <typename BoxOf>
+    const PathBox& node(int32_t k, BoxOf&& box_of) const
+    {
+        if (k < kept_end_)
+            return kept_[static_cast<std::size_t>(k)];
+        made_ = made_node(k, box_of);
+        return made_;
+    }
+
+    int32_t count() const { return count_; }
+    int32_t leaves() const { return size_; }
+    // The boxes kept: the nodes from `dropped` levels above the leaves up,
+    // to the last over an item (and node 0, unused).
+    std::size_t kept() const { return kept_.size(); }
+
+private:
+    static constexpr PathBox kEmpty{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                                    -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    static constexpr int32_t kMostLevels = 32;
+
+    // Item i's box as PathBoxTree::set takes it: one with NaN is the whole
+    // plane.
+    template <typename BoxOf>
+    static PathBox leaf(int32_t i, BoxOf&& box_of)
+    {
+        const PathBox box = box_of(i);
+        if (box.xmin != box.xmin || box.ymin != box.ymin || box.xmax != box.xmax || box.ymax != box.ymax) {
+            constexpr double inf = std::numeric_limits<double>::infinity();
+            return PathBox{-inf, -inf, inf, inf};
+        }
+        return box;
+    }
+
+    // A node below the levels kept, or past the last node kept.
+    template <typename BoxOf>
+    PathBox made_node(int32_t k, BoxOf&& box_of) const
+    {
+        if (k < 1 || k >= 2 * size_)
+            return kEmpty;
+        const int32_t h = std::countr_zero(static_cast<uint32_t>(size_)) + 1 -
+                          static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(k)));
+        return items_union((k << h) - size_, h, box_of);
+    }
+
+    // The node `h` levels above the leaves whose first item is `first`: its
+    // leaves read left to right, each pair of neighbouring subtrees joined
+    // as soon as the right one is complete (the left side first), which is
+    // the order of the unions up the tree.
+    template <typename BoxOf>
+    PathBox items_union(int32_t first, int32_t h, BoxOf&& box_of) const
+    {
+        if (first >= count_)
+            return empty_[static_cast<std::size_t>(h)];
+        std::array<PathBox, kMostLevels + 1> level;
+        const int32_t n = 1 << h;
+        PathBox box = kEmpty;
+        for (int32_t j = 0; j < n; ++j) {
+            const int32_t item = first + j;
+            box = item < count_ ? leaf(item, box_of) : kEmpty;
+            int32_t up = 0;
+            for (; (j >> up) & 1; ++up)
+                path_box_union(level[static_cast<std::size_t>(up)], PathBox(box), &box);
+            level[static_cast<std::size_t>(up)] = box;
+        }
+        return box;
+    }
+
+    int32_t count_ = 0;
+    int32_t size_ = 1;
+    int32_t height_ = 0;                            // levels not kept
+    int32_t top_ = 1;                               // nodes on the lowest level kept
+    int32_t kept_end_ = 1;                          // past the last node kept
+    std::vector<PathBox> kept_;                     // nodes 1 to kept_end_ - 1 (0 unused, empty)
+    mutable PathBox made_{};                        // the last node made
+    std::array<PathBox, kMostLevels + 1> empty_{};  // by height: a node over leaves past the last item
 };

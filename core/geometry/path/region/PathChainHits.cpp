@@ -1175,12 +1175,14 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
         }
     }
     const std::vector<EdgeOrder::Place>& places = ordered ? g_order->places : own;
-    std::vector<PathBox> boxes;
+    // The runs read the edges' boxes where they lie: the pairs are all found
+    // before the first hit is made.
+    std::vector<const PathBox*> boxes;
     boxes.reserve(places.size());
     for (const EdgeOrder::Place& p : places) {
         if (!path_edge_usable(p.edge))
             return false;
-        boxes.push_back(p.edge->path->box);
+        boxes.push_back(&p.edge->path->box);
     }
     if (places.size() <= static_cast<std::size_t>(kIndexedChainEdges))
         return false;
@@ -1188,7 +1190,7 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
     std::vector<std::pair<int32_t, int32_t>> pairs;
     {
         PathBoxRuns runs;
-        if (!runs.build(std::move(boxes), 2.0 * path_tol_point()))
+        if (!runs.build_in_place(std::move(boxes), 2.0 * path_tol_point()))
             return false;
         runs.self_pairs(&pairs);
     }

@@ -1025,12 +1025,23 @@ struct PathOffsetNearestScope::Index {
     const PathEdge* opened_head = nullptr;
     int32_t opened_direction = 0;
     bool built = false;
-    int32_t count = 0;             // places
-    std::vector<PathEdge*> edges;  // of each place: a run's own for its segments
-    // With runs: the segment of each place in its polyline's order (-1 for
-    // an edge of its own) and the reader of its run.
-    std::vector<int32_t> segments;
-    std::vector<int32_t> reader_of;
+    int32_t count = 0;  // places
+    // Without runs, the edge of each place. With runs the places go by the
+    // chain's edges instead (`spans`, and `edges` is left empty): each edge
+    // holds one place, or a run one for each of its segments, those in chain
+    // order (a reversed run from its last segment back).
+    std::vector<PathEdge*> edges;
+    struct Span {
+        PathEdge* edge;
+        int32_t first;     // its first place
+        int32_t places;    // 1 for an edge of its own
+        int32_t reader;    // of a run, -1 for an edge of its own
+        int32_t segments;  // of a run, as built
+        bool reversed;     // a run read from its last segment back
+    };
+    std::vector<Span> spans;  // by first place, none without places
+    bool runs = false;
+    mutable std::size_t last_span = 0;  // the span of the last place asked
     mutable std::vector<std::unique_ptr<PathSegReader>> readers;
     bool joined = false;  // the chain's joints made, as the explode reads it
     // The run segment a search probes, and those the last nearest answer
@@ -1038,9 +1049,18 @@ struct PathOffsetNearestScope::Index {
     mutable PathSegmentEdge probed;
     mutable std::vector<std::unique_ptr<PathSegmentEdge>> shown;
     int32_t head_direction = 0;  // of the first edge, as built
-    // The edges' boxes grown by the point tolerance, in chain order.
-    PathBoxTree boxes;
-    int32_t size = 1;  // its leaves, a power of two
+    // The places' boxes grown by the point tolerance, in chain order, under
+    // the unions of the tree; the tree keeps the upper levels only, and the
+    // boxes of a place and of the lowest levels are made again when a search
+    // reads them: a run segment's from its two vertices where it explodes
+    // into the line between them (the exceptions, kept in `odd_boxes`,
+    // from the edge it explodes into), an own edge's from its path. The
+    // tolerances as built.
+    PathBoxTreeTop boxes;
+    double point_tol = 0.0;
+    double base_tol = 0.0;
+    std::vector<std::pair<int32_t, PathBox>> odd_boxes;  // by place
+    int32_t size = 1;                                    // its leaves, a power of two
     // Scratch of the searches.
     mutable std::vector<std::pair<double, int32_t>> stack;  // of the depth-first walk
     struct Leaf {
@@ -1082,6 +1102,8 @@ struct PathOffsetNearestScope::Index {
         opened_direction = opened_head ? opened_head->direction : 0;
     }
 
+    static bool is_run(const PathEdge* e) { return path_edge_usable(e) && e->path->kind == PATH_POLYLINE; }
+
     // The places and their boxes, made on the first search that reads them:
     // many scopes are asked nothing, or once.
     void build()
@@ -1090,88 +1112,170 @@ struct PathOffsetNearestScope::Index {
             return;
         built = true;
         const PathChain* c = chain;
-        const double pt = path_tol_point();
+        point_tol = path_tol_point();
+        base_tol = path_tol_base();
         joined = (c->flags & PATH_CHAIN_JOINTS_DONE) != 0;
         edges.reserve(static_cast<std::size_t>(edge_count));
         for (PathNode* n = path_list_first(c->edges); n; n = n->next) {
             auto* e = static_cast<PathEdge*>(n->data);
-            if (!path_edge_usable(e) || e->path->kind != PATH_POLYLINE) {
+            if (!runs && !is_run(e)) {
                 edges.push_back(e);
-                if (!segments.empty()) {
-                    segments.push_back(-1);
-                    reader_of.push_back(-1);
-                }
                 continue;
             }
-            if (segments.empty()) {
+            if (!runs) {
                 // The first run: the places before it are edges of their own.
-                segments.assign(edges.size(), -1);
-                reader_of.assign(edges.size(), -1);
+                runs = true;
+                spans.reserve(static_cast<std::size_t>(edge_count));
+                for (PathEdge* own : edges)
+                    spans.push_back(Span{own, count++, 1, -1, 0, false});
+                std::vector<PathEdge*>().swap(edges);
             }
-            // In chain order: a reversed run from its last segment back.
+            if (!is_run(e)) {
+                spans.push_back(Span{e, count++, 1, -1, 0, false});
+                continue;
+            }
             const int32_t k = path_edge_segment_count(e);
-            const auto reader = static_cast<int32_t>(readers.size());
+            if (k <= 0)
+                continue;
+            spans.push_back(Span{e, count, k, static_cast<int32_t>(readers.size()), k, e->direction == -1});
             readers.push_back(std::make_unique<PathSegReader>(e->path));
-            for (int32_t j = 0; j < k; ++j) {
-                edges.push_back(e);
-                segments.push_back(e->direction == -1 ? k - 1 - j : j);
-                reader_of.push_back(reader);
-            }
+            count += k;
         }
-        count = static_cast<int32_t>(edges.size());
-        if (count > 0 && edges.front())
-            head_direction = edges.front()->direction;
-        boxes.reset(count);
-        const double base = path_tol_base();
-        for (int32_t i = 0; i < count; ++i) {
-            const auto at = static_cast<std::size_t>(i);
-            PathBox b{};
-            PathPoint p0{};
-            PathPoint p1{};
-            if (segments.empty() || segments[at] < 0) {
-                const PathEdge* e = edges[at];
-                if (!path_edge_usable(e))
-                    continue;
-                b = e->path->box;
-            } else if (path_run_inner_straight(readers[static_cast<std::size_t>(reader_of[at])].get(), segments[at],
-                                               base, &p0, &p1)) {
-                // The box of the line it explodes into: its two vertices'.
-                path_box_of_point(&b, p0);
-                path_box_add_point(&b, p1);
-            } else {
-                const PathEdge* e = edge_at(i, &probed);
-                if (!path_edge_usable(e))
-                    continue;
-                b = e->path->box;
-            }
-            if (!path_box_finite(b)) {
-                const double inf = std::numeric_limits<double>::infinity();
-                b = PathBox{-inf, -inf, inf, inf};
-            } else {
-                b.xmin -= pt;
-                b.ymin -= pt;
-                b.xmax += pt;
-                b.ymax += pt;
-            }
-            boxes.set(i, b);
-        }
-        boxes.finish();
+        if (!runs)
+            count = static_cast<int32_t>(edges.size());
+        if (count > 0 && place_edge(0))
+            head_direction = place_edge(0)->direction;
+        // As few levels made again as keep the tree within its room: none for
+        // a chain of up to half as many places as the room holds boxes.
+        int32_t leaves = 1;
+        while (leaves < count)
+            leaves *= 2;
+        int32_t dropped = 0;
+        while (2 * static_cast<std::size_t>(leaves >> dropped) > kMostKeptBoxes)
+            ++dropped;
+        // The places come in order: their spans are walked alongside.
+        std::size_t at = 0;
+        boxes.build(count, dropped, [this, &at](int32_t i) {
+            if (!runs)
+                return place_box(i, nullptr, nullptr);
+            while (i >= spans[at].first + spans[at].places)
+                ++at;
+            return place_box(i, &spans[at], &odd_boxes);
+        });
         size = boxes.leaves();
+    }
+
+    // The boxes the tree keeps at most (2 MiB): for more places, the lowest
+    // levels are made again on each read.
+    static constexpr std::size_t kMostKeptBoxes = std::size_t{1} << 16;
+
+    const Span& span_of(int32_t i) const
+    {
+        const Span* s = &spans[last_span];
+        if (i >= s->first && i < s->first + s->places)
+            return *s;
+        if (last_span + 1 < spans.size() && i >= s[1].first && i < s[1].first + s[1].places) {
+            ++last_span;
+            return s[1];
+        }
+        const auto after = std::upper_bound(spans.begin(), spans.end(), i,
+                                            [](int32_t place, const Span& x) { return place < x.first; });
+        last_span = static_cast<std::size_t>(after - spans.begin()) - 1;
+        return spans[last_span];
+    }
+
+    // The edge of a place: a run's own for its segments.
+    PathEdge* place_edge(int32_t i) const { return runs ? span_of(i).edge : edges[static_cast<std::size_t>(i)]; }
+    // The segment of a place in its polyline's order, -1 for an edge of its
+    // own.
+    int32_t segment(int32_t i) const
+    {
+        if (!runs)
+            return -1;
+        const Span& s = span_of(i);
+        if (s.reader < 0)
+            return -1;
+        const int32_t j = i - s.first;
+        return s.reversed ? s.segments - 1 - j : j;
+    }
+    PathSegReader* reader_at(int32_t i) const { return readers[static_cast<std::size_t>(span_of(i).reader)].get(); }
+
+    // The box of a place as the search reads it, given its span (null
+    // without runs); while building (`record` given), the boxes of the run
+    // segments that are no plain line go into `record`, odd_boxes.
+    PathBox place_box(int32_t i, const Span* span, std::vector<std::pair<int32_t, PathBox>>* record) const
+    {
+        if (!span || span->reader < 0) {
+            const PathEdge* e = span ? span->edge : edges[static_cast<std::size_t>(i)];
+            return path_edge_usable(e) ? grown(e->path->box) : empty_box();
+        }
+        const int32_t j = i - span->first;
+        const int32_t segment = span->reversed ? span->segments - 1 - j : j;
+        PathPoint p0{};
+        PathPoint p1{};
+        if (!path_run_inner_straight(readers[static_cast<std::size_t>(span->reader)].get(), segment, base_tol, &p0,
+                                     &p1))
+            return odd_box(i, record);
+        // The box of the line it explodes into: its two vertices'.
+        PathBox b{};
+        path_box_of_point(&b, p0);
+        path_box_add_point(&b, p1);
+        return grown(b);
+    }
+
+    // The box of a run segment that is no plain line: from the edge it
+    // explodes into while building, then as kept.
+    PathBox odd_box(int32_t i, std::vector<std::pair<int32_t, PathBox>>* record) const
+    {
+        if (record) {
+            const PathEdge* e = edge_at(i, &probed);
+            const PathBox b = path_edge_usable(e) ? grown(e->path->box) : empty_box();
+            record->emplace_back(i, b);
+            return b;
+        }
+        const auto found =
+            std::lower_bound(odd_boxes.begin(), odd_boxes.end(), i,
+                             [](const std::pair<int32_t, PathBox>& x, int32_t p) { return x.first < p; });
+        return found != odd_boxes.end() && found->first == i ? found->second : empty_box();
+    }
+
+    // A box grown by the point tolerance as built, the whole plane for one
+    // not finite; and the box of a place with no usable edge.
+    PathBox grown(PathBox b) const
+    {
+        if (!path_box_finite(b)) {
+            constexpr double inf = std::numeric_limits<double>::infinity();
+            return PathBox{-inf, -inf, inf, inf};
+        }
+        b.xmin -= point_tol;
+        b.ymin -= point_tol;
+        b.xmax += point_tol;
+        b.ymax += point_tol;
+        return b;
+    }
+    static PathBox empty_box()
+    {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        return PathBox{inf, inf, -inf, -inf};
+    }
+
+    // Node k of the box tree (node 1 the root, place i the leaf size + i).
+    const PathBox& node(int32_t k) const
+    {
+        return boxes.node(k, [this](int32_t i) { return place_box(i, runs ? &span_of(i) : nullptr, nullptr); });
     }
 
     // The edge at a place: a run's segment shown in `slot`, null where it
     // cannot be.
     PathEdge* edge_at(int32_t i, PathSegmentEdge* slot) const
     {
-        const auto at = static_cast<std::size_t>(i);
-        PathEdge* e = edges[at];
-        if (segments.empty() || segments[at] < 0)
+        PathEdge* e = place_edge(i);
+        const int32_t j = segment(i);
+        if (j < 0)
             return e;
-        return slot->load(readers[static_cast<std::size_t>(reader_of[at])].get(), e, segments[at], joined)
-                   ? slot->edge()
-                   : nullptr;
+        return slot->load(reader_at(i), e, j, joined) ? slot->edge() : nullptr;
     }
-    bool has_runs() const { return !segments.empty(); }
+    bool has_runs() const { return runs; }
 
     static double box_distance2(const PathBox& b, const PathPoint& p)
     {
@@ -1224,7 +1328,7 @@ bool covers(PathOffsetNearestScope::Index* index, const PathChain* chain)
     if (index->count == 0)
         return false;
     const auto* head = static_cast<const PathEdge*>(chain->edges->head->data);
-    return head == index->edges.front() && head->direction == index->head_direction;
+    return head == index->place_edge(0) && head->direction == index->head_direction;
 }
 
 // The index covers the chain and its places are the chain's edges.
@@ -1273,7 +1377,7 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
         const double r = best + slack;
         return r * r;
     };
-    stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.boxes.node(1), point), 1);
+    stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.node(1), point), 1);
     while (!stack.empty()) {
         const auto [d2, node] = stack.back();
         stack.pop_back();
@@ -1294,8 +1398,8 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
             }
             continue;
         }
-        const double l2 = PathOffsetNearestScope::Index::box_distance2(index.boxes.node(2 * node), point);
-        const double r2 = PathOffsetNearestScope::Index::box_distance2(index.boxes.node(2 * node + 1), point);
+        const double l2 = PathOffsetNearestScope::Index::box_distance2(index.node(2 * node), point);
+        const double r2 = PathOffsetNearestScope::Index::box_distance2(index.node(2 * node + 1), point);
         const double lim = limit2();
         // The nearer child goes on top.
         if (l2 <= r2) {
@@ -1327,8 +1431,8 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
     std::size_t shown = 0;
     for (int32_t k : near) {
         const auto& leaf = leaves[static_cast<std::size_t>(k)];
-        PathEdge* e = index.edges[static_cast<std::size_t>(leaf.place)];
-        if (index.has_runs() && index.segments[static_cast<std::size_t>(leaf.place)] >= 0) {
+        PathEdge* e = index.place_edge(leaf.place);
+        if (index.segment(leaf.place) >= 0) {
             // Each segment met keeps a record of its own: the mark may name it.
             if (shown == index.shown.size())
                 index.shown.push_back(std::make_unique<PathSegmentEdge>());
@@ -1361,7 +1465,7 @@ std::optional<bool> path_offset_nearer_than(const PathChain* chain, const PathPo
     const double limit2 = limit * limit;
     std::vector<std::pair<double, int32_t>>& stack = index.stack;
     stack.clear();
-    stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.boxes.node(1), point), 1);
+    stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.node(1), point), 1);
     int32_t looked_at = 0;
     while (!stack.empty()) {
         const auto [d2, node] = stack.back();
@@ -1378,8 +1482,8 @@ std::optional<bool> path_offset_nearer_than(const PathChain* chain, const PathPo
                 return true;
             continue;
         }
-        const double l2 = PathOffsetNearestScope::Index::box_distance2(index.boxes.node(2 * node), point);
-        const double r2 = PathOffsetNearestScope::Index::box_distance2(index.boxes.node(2 * node + 1), point);
+        const double l2 = PathOffsetNearestScope::Index::box_distance2(index.node(2 * node), point);
+        const double r2 = PathOffsetNearestScope::Index::box_distance2(index.node(2 * node + 1), point);
         if (l2 <= r2) {
             stack.emplace_back(r2, 2 * node + 1);
             stack.emplace_back(l2, 2 * node);
@@ -1676,7 +1780,7 @@ void edges_within(const PathChain* chain, const PathPoint& point, double reach, 
     const int32_t count = index.count;
     auto at = [&](int32_t i) { return index.edges[static_cast<std::size_t>((i + count) % count)]; };
     std::vector<std::pair<double, int32_t>> stack;
-    stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.boxes.node(1), point), 1);
+    stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.node(1), point), 1);
     while (!stack.empty()) {
         const auto [d2, node] = stack.back();
         stack.pop_back();
@@ -1690,7 +1794,7 @@ void edges_within(const PathChain* chain, const PathPoint& point, double reach, 
             continue;
         }
         for (int32_t c : {2 * node, 2 * node + 1})
-            stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.boxes.node(c), point), c);
+            stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.node(c), point), c);
     }
 }
 

@@ -248,6 +248,65 @@ TEST(PathBoxIndexTest, TreeReadsAsTheFullTreeOverItsLeaves)
     }
 }
 
+// The top of the tree, which keeps only the nodes from some levels above
+// the leaves up and makes the others again from the items' boxes, reads node
+// for node as the full tree over the same boxes, bit for bit: signed zeros
+// whose union depends on the order of its two sides, a box with NaN, one
+// inside out, an empty one; counts at, past and short of a power of two, a
+// 200000-item outline; no level dropped, some, all. Building reads each
+// item once, in ascending order.
+TEST(PathBoxIndexTest, TreeTopReadsAsTheFullTree)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    for (int32_t count : {0, 1, 2, 3, 5, 7, 8, 9, 17, 300, 1025, 200000}) {
+        std::vector<PathBox> boxes = outline(std::max(count, 1), 50.0, {0, 0});
+        boxes.resize(static_cast<std::size_t>(count));
+        if (count > 1)
+            boxes[1] = PathBox{kNaN, 0.0, 1.0, 1.0};
+        if (count > 3) {
+            boxes[2] = PathBox{-0.0, 0.0, 0.0, -0.0};
+            boxes[3] = PathBox{0.0, -0.0, -0.0, 0.0};
+        }
+        if (count > 4)
+            boxes[4] = PathBox{3.0, 3.0, -3.0, -3.0};  // inside out
+        if (count > 6)
+            boxes[static_cast<std::size_t>(count - 2)] = PathBox{inf, inf, -inf, -inf};
+        if (count > 8) {
+            boxes[7] = PathBox{0.0, 0.0, 0.0, 0.0};
+            boxes[8] = PathBox{-0.0, -0.0, -0.0, -0.0};
+        }
+        PathBoxTree tree;
+        tree.build(boxes);
+        auto box_of = [&](int32_t i) { return boxes[static_cast<std::size_t>(i)]; };
+        for (int32_t dropped : {0, 1, 2, 4, 30}) {
+            std::vector<int32_t> reads;
+            PathBoxTreeTop top;
+            top.build(count, dropped, [&](int32_t i) {
+                reads.push_back(i);
+                return box_of(i);
+            });
+            std::vector<int32_t> ascending(static_cast<std::size_t>(count));
+            for (int32_t i = 0; i < count; ++i)
+                ascending[static_cast<std::size_t>(i)] = i;
+            EXPECT_EQ(reads, ascending) << count << " items, " << dropped << " levels dropped";
+            ASSERT_EQ(top.count(), count);
+            ASSERT_EQ(top.leaves(), tree.leaves());
+            int32_t levels = 0;
+            while ((1 << levels) < top.leaves())
+                ++levels;
+            // The nodes from the lowest level kept up, to the last over an item.
+            const int32_t d = std::min(dropped, levels);
+            EXPECT_EQ(top.kept(), static_cast<std::size_t>((top.leaves() >> d) + ((count + (1 << d) - 1) >> d)));
+            int32_t wrong = 0;
+            for (int32_t k = 1; k < 2 * top.leaves(); ++k) {
+                if (!region_test::same_bits(top.node(k, box_of), tree.node(k)) && wrong++ < 5)
+                    ADD_FAILURE() << count << " items, " << dropped << " levels dropped, node " << k;
+            }
+            EXPECT_EQ(wrong, 0) << count << " items, " << dropped << " levels dropped";
+        }
+    }
+}
+
 TEST(PathBoxIndexTest, RebuildingForgetsTheFormerCells)
 {
     // A fitted index built again as a plain one over other boxes, and back.
@@ -576,6 +635,57 @@ TEST(PathBoxRunsTest, SelfPairsAreThoseOfTheIndex)
         std::vector<std::pair<int32_t, int32_t>> got;
         runs.self_pairs(&got);
         EXPECT_EQ(got, expected_self_pairs(c.boxes, c.margin)) << c.name << ", " << runs.runs() << " runs";
+    }
+}
+
+// Runs over boxes read where they lie name the pairs of runs over copies of
+// the same boxes, and refuse the same sequences.
+TEST(PathBoxRunsTest, BoxesInPlaceNameThePairsOfCopies)
+{
+    struct Case {
+        std::string name;
+        std::vector<PathBox> boxes;
+        double margin;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"outline of 200000 boxes", outline(200000, 100.0, {0, 0}), 1e-6});
+    cases.push_back({"outline far from the origin", outline(3000, 100.0, {1e6, -2e6}), 1e-6});
+    {
+        std::vector<PathPoint> pts;
+        for (int i = 0; i <= 2000; ++i) {
+            const double a = 2.0 * kPi * i / 2000;
+            pts.push_back(PathPoint{100.0 * std::sin(a), 60.0 * std::sin(a) * std::cos(a)});
+        }
+        cases.push_back({"figure of eight", segment_boxes(pts), 1e-6});
+    }
+    {
+        std::vector<PathBox> b;
+        for (int i = 0; i < 200; ++i)
+            b.push_back(PathBox{1.0 * i, -1.0 * i, 1.0 * i + 1.0, 1.0 * i});
+        cases.push_back({"boxes growing up and down", b, 0.0});
+    }
+    {
+        std::vector<PathBox> b = outline(300, 50.0, {0, 0});
+        b[7] = PathBox{kNaN, 0.0, 1.0, 1.0};
+        cases.push_back({"a box that is not a number", b, 1e-6});
+    }
+    cases.push_back({"no boxes", {}, 1e-6});
+    for (const Case& c : cases) {
+        PathBoxRuns copies;
+        const bool made = copies.build(c.boxes, c.margin);
+        std::vector<const PathBox*> at;
+        for (const PathBox& b : c.boxes)
+            at.push_back(&b);
+        PathBoxRuns in_place;
+        ASSERT_EQ(in_place.build_in_place(at, c.margin), made) << c.name;
+        EXPECT_EQ(in_place.runs(), copies.runs()) << c.name;
+        if (!made)
+            continue;
+        std::vector<std::pair<int32_t, int32_t>> expected_pairs;
+        std::vector<std::pair<int32_t, int32_t>> got;
+        copies.self_pairs(&expected_pairs);
+        in_place.self_pairs(&got);
+        EXPECT_EQ(got, expected_pairs) << c.name;
     }
 }
 

@@ -5,10 +5,12 @@
 // into chains and regions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
@@ -838,6 +840,116 @@ TEST_F(RegionOffsetTest, DistanceCheckThroughAnIndexFollowsTheChainsSense)
                 }
             }
         }
+    }
+}
+
+// A ring of `count` vertices about the origin, radius 5 with `lobes` waves
+// of `wave`.
+std::vector<PathPoint> lobed_points(int count, int lobes, double wave)
+{
+    std::vector<PathPoint> pts;
+    for (int k = 0; k < count; ++k) {
+        const double a = 2 * kPi * k / count;
+        const double r = 5.0 + wave * std::sin(lobes * a);
+        pts.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return pts;
+}
+
+// A polyline through the points, with an arc through each third point from
+// `arcs_from` on (every point a plain vertex when it is past the end).
+PathObj* run_through(const std::vector<PathPoint>& pts, std::size_t arcs_from = ~std::size_t{0})
+{
+    PathObj* run = path_poly_new(pts.front());
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        if (i >= arcs_from && i + 1 < pts.size() && i % 3 == 0) {
+            run = path_poly_add_arc_3pt(run, pts[i], pts[i + 1]);
+            ++i;
+        } else {
+            run = path_poly_add_vertex(run, pts[i]);
+        }
+    }
+    return run;
+}
+
+// The nearest point through the index of a chain of runs: the index has a
+// place for every segment of a run (and answers with the edge the segment
+// explodes into), and makes the boxes of its lowest levels again on each
+// search. Its answers are those it gave when it kept every box, held here
+// as a hash of their bits. A ring held as
+// one run of 200000 vertices, and a ring mixing runs (one held reversed, one
+// with arcs among its segments) with lines and an arc.
+TEST_F(RegionOffsetTest, IndexedNearestPointOverRunsAnswersAsBefore)
+{
+    struct Case {
+        std::string name;
+        ChainPtr chain;
+        int probes;
+        uint64_t hash;
+    };
+    std::vector<Case> cases;
+    {
+        std::vector<PathPoint> pts = lobed_points(200000, 40, 0.3);
+        pts.push_back(pts.front());
+        cases.push_back({"one run of 200000 vertices", chain_of({{path_poly_from_points(pts.data(), 200001), 1}}), 12,
+                         0x07093bbda0975ac9ull});
+    }
+    // Runs of a third of the ring each, the second held reversed and the
+    // last with arcs from its middle on, a line and an arc between them: small
+    // enough for the index to keep every box, and large enough for it not to.
+    for (const auto& [n, hash] : {std::pair<std::size_t, uint64_t>{600, 0x6f5ccff4a0c6e751ull},
+                                  std::pair<std::size_t, uint64_t>{90000, 0xccf976627a64cfcdull}}) {
+        const std::vector<PathPoint> pts = lobed_points(static_cast<int>(n), 9, 0.5);
+        auto stretch = [&](std::size_t from, std::size_t to) {
+            std::vector<PathPoint> out;
+            for (std::size_t i = from; i <= to; ++i)
+                out.push_back(pts[i % pts.size()]);
+            return out;
+        };
+        const std::size_t third = n / 3;
+        std::vector<PathPoint> back = stretch(third + 1, 2 * third);
+        std::reverse(back.begin(), back.end());
+        cases.push_back({"runs, lines and an arc, " + std::to_string(n) + " vertices",
+                         chain_of({{run_through(stretch(0, third)), 1},
+                                   {path_line_new(pts[third], pts[third + 1]), 1},
+                                   {run_through(back), -1},
+                                   {path_arc_new_3pt(pts[2 * third], pts[2 * third + 1], pts[2 * third + 2]), 1},
+                                   {run_through(stretch(2 * third + 2, n), 2 * third + third / 2), 1}}),
+                         300, hash});
+    }
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (Case& c : cases) {
+        std::vector<PathPoint> points;
+        for (int i = 0; i < c.probes; ++i)
+            points.push_back({7.0 * u(rng), 7.0 * u(rng)});
+        // Beside vertices, where the search decides between joints.
+        const std::vector<PathPoint> near = lobed_points(c.probes, 40, 0.3);
+        for (const PathPoint& p : near)
+            points.push_back({1.02 * p.x, 1.02 * p.y});
+        PathOffsetNearestScope scope(c.chain.get());
+        uint64_t hash = 0xcbf29ce484222325ull;
+        auto mix = [&hash](const auto& v) {
+            unsigned char bytes[sizeof v];
+            std::memcpy(bytes, &v, sizeof v);
+            for (unsigned char b : bytes)
+                hash = (hash ^ b) * 0x100000001b3ull;
+        };
+        for (const PathPoint& p : points) {
+            for (bool ends : {false, true}) {
+                EdgeMark m{};
+                PathPoint f{};
+                ASSERT_TRUE(path_offset_nearest_point(c.chain.get(), p, ends, &m, &f)) << c.name;
+                ASSERT_TRUE(m.edge && m.edge->path) << c.name;
+                mix(m.param.t);
+                mix(m.param.span);
+                mix(m.edge->path->kind);
+                mix(m.edge->direction);
+                mix(f.x);
+                mix(f.y);
+            }
+        }
+        EXPECT_EQ(hash, c.hash) << c.name << ": 0x" << std::hex << hash;
     }
 }
 
