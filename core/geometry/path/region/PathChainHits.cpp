@@ -1559,6 +1559,26 @@ bool join_stretches(EdgeHit* h1, EdgeHit* h2)
     return true;
 }
 
+// Where a stretch two chains share goes on through a place, they run
+// together on both sides of it and do not cross there: the crossings found
+// there between the two (a grown hole's corner landing on the shrunk
+// outline's corner, its sides along the outline's on both sides of it) were
+// classed by the senses of edges lying on each other, and go with their
+// partners. Kept, the hole's two at its corner, at one joint in no order,
+// bounded a piece running round the whole hole.
+void drop_crossings_on_stretch(PathChain* chain, const PathChain* along, const PathPoint& at)
+{
+    if (!along)
+        return;
+    for (PathNode* n = path_list_first(chain->hits); n; n = n->next) {
+        auto* h = static_cast<EdgeHit*>(n->data);
+        if ((h->flags & (PATH_HIT_DISCARD | kStretchMarks)) || !h->partner || chain_of(h->partner) != along ||
+            (h->partner->flags & PATH_HIT_DISCARD) || !near_pt(h->point, at) || !near_pt(h->partner->point, at))
+            continue;
+        path_hit_discard(h, true);
+    }
+}
+
 // A stretch running through the start of a closed chain is found as two, one
 // for its last edge and one for its first: the end of the one is the last
 // hit, the start of the other the first, which no pass over consecutive hits
@@ -1573,9 +1593,14 @@ void join_stretches_round_start(PathChain* chain)
         return;
     auto* last = static_cast<EdgeHit*>(chain->hits->tail->data);
     auto* first = static_cast<EdgeHit*>(chain->hits->head->data);
-    if (last->edge == path_chain_last_edge(chain) && first->edge == path_chain_first_edge(chain) &&
-        join_stretches(last, first))
-        path_chain_drop_discarded(chain, false);
+    if (last->edge != path_chain_last_edge(chain) || first->edge != path_chain_first_edge(chain))
+        return;
+    const PathChain* along = chain_of(last->partner);
+    const PathPoint at = last->point;
+    if (!join_stretches(last, first))
+        return;
+    drop_crossings_on_stretch(chain, along, at);
+    path_chain_drop_discarded(chain, false);
 }
 
 // Whether the end mark `e` of a shared stretch and the start mark `s` of the
