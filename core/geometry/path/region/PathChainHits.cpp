@@ -1603,6 +1603,58 @@ void join_stretches_round_start(PathChain* chain)
     path_chain_drop_discarded(chain, false);
 }
 
+// Whether the chain goes on smoothly from the edge of the stretch's mark to
+// the next edge, on which the hit lies, or comes so to it.
+bool leaves_smoothly(const EdgeHit* mark, const EdgeHit* hit)
+{
+    if (next_edge(mark->edge) == hit->edge)
+        return smooth_joint(mark->edge, hit->edge);
+    if (next_edge(hit->edge) == mark->edge)
+        return smooth_joint(hit->edge, mark->edge);
+    return false;
+}
+
+// At an end of a stretch two chains share running opposite ways, where
+// both leave it along smooth joints, the crossings found between them at the
+// joint are no crossings: they touch there. Those found on one edge at the
+// joint go with the coincident rule; one found a few hundredths of the
+// point tolerance past the joint, on the next edge (two slots grown to meet
+// along their sides, turned: their round ends touch there), kept the
+// classes of a crossing between chains that only touch, and the union of
+// the two lost one's other end. Such a crossing goes with its partner, as
+// the one at the joint would.
+void drop_crossings_at_opposite_ends(PathChain* chain)
+{
+    if (!chain || !chain->hits || chain->hits->count < 2)
+        return;
+    bool any = false;
+    for (PathNode* n = chain->hits->head; n; n = n->next) {
+        const auto* m = static_cast<const EdgeHit*>(n->data);
+        if ((m->flags & PATH_HIT_DISCARD) || !(m->flags & kOppositeMarks) || !m->partner ||
+            (m->partner->flags & PATH_HIT_DISCARD))
+            continue;
+        const PathChain* across = chain_of(m->partner);
+        for (const bool back : {true, false}) {
+            PathNode* k = n;
+            for (int32_t steps = chain->hits->count - 1; steps > 0; --steps) {
+                k = back ? (k->prev ? k->prev : chain->hits->tail) : (k->next ? k->next : chain->hits->head);
+                auto* c = static_cast<EdgeHit*>(k->data);
+                if (k == n || !one_place(m, c) || !near_pt(c->point, m->point))
+                    break;
+                if ((c->flags & (PATH_HIT_DISCARD | PATH_HIT_CROSS | kStretchMarks)) || !preset_crossing(c->flags) ||
+                    !c->partner || chain_of(c->partner) != across || (c->partner->flags & PATH_HIT_DISCARD) ||
+                    !one_place(m->partner, c->partner) || !near_pt(c->partner->point, m->partner->point) ||
+                    !leaves_smoothly(m, c) || !leaves_smoothly(m->partner, c->partner))
+                    continue;
+                path_hit_discard(c, true);
+                any = true;
+            }
+        }
+    }
+    if (any)
+        path_chain_drop_discarded(chain, false);
+}
+
 // Whether the end mark `e` of a shared stretch and the start mark `s` of the
 // next one at the same place make one stretch going on: the same kind,
 // shared with the same chain, and their partners at one place too.
@@ -2512,6 +2564,8 @@ void path_region_resolve_hits(PathList* chains)
         index.emplace(static_cast<const PathChain*>(n->data), index.size());
     for (PathNode* n = chains->head; n; n = n->next)
         join_stretches_round_start(static_cast<PathChain*>(n->data));
+    for (PathNode* n = chains->head; n; n = n->next)
+        drop_crossings_at_opposite_ends(static_cast<PathChain*>(n->data));
     for (PathNode* n = chains->head; n; n = n->next) {
         auto* chain = static_cast<PathChain*>(n->data);
         path_chain_clean_coincident_hits(chain);

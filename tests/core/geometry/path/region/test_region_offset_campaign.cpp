@@ -1256,6 +1256,48 @@ TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkOutlineWithinTheToleranceKe
     }
 }
 
+// A plate of 35.5 by 67 with two slots of length 17.5 and radius 3, 1
+// apart, 6 from its outline (the campaign's plate of 22 slots cut down to
+// its top two), turned: grown by half their gap, the slots meet along their
+// sides, running opposite ways, and their round ends touch where the shared
+// stretch ends. A crossing of the two round ends was found there a few
+// hundredths of the point tolerance past the joint, and cut both slots as if
+// they crossed: one lost its other round end, and the union came back
+// without that slot, reported done. With the crossing gone, the slots stay
+// apart, touching along the stretch, where GEOS unites them (the area
+// agrees).
+TEST_F(RegionOffsetCampaignTest, SlotsGrownToMeetAlongTheirSidesKeepTheArea)
+{
+    Geos geos;
+    Shape s;
+    s.outer = rect(0.0, 0.0, 35.5, 67.0);
+    s.holes.push_back(reversed(slot(9.0, 51.0, 17.5, 3.0)));
+    s.holes.push_back(reversed(slot(9.0, 58.0, 17.5, 3.0)));
+    const Shape shape = turned(s, 0.38680575438941395);
+    auto g = geos.polygon(shape, 256);
+    ASSERT_TRUE(geos.valid(g.get()));
+    double chords = 0.0;
+    for (const Contour& h : shape.holes)
+        chords += chord_error(h, 256);
+    const double grow = 1.0 + 0.5 / 3.0;
+    for (Join join : {Join::Round, Join::Sharp}) {
+        const double expected = geos.area(buffer(geos, g.get(), -0.5, join).get());
+        for (Held held : {Held::Edges, Held::Runs}) {
+            RegionPtr r{held == Held::Edges ? region_of(shape) : run_region_of(shape)};
+            path_ops::OffsetOptions options;
+            options.join = join == Join::Round ? path_ops::OffsetJoin::Round : path_ops::OffsetJoin::Sharp;
+            const path_ops::OffsetResult out = path_ops::offset(*r, -0.5, options);
+            const auto [area, regions, chains] = measured(out);
+            const std::string what =
+                std::string(join == Join::Round ? "round" : "sharp") + (held == Held::Edges ? ", edges" : ", runs");
+            EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
+            EXPECT_EQ(regions, 1) << what;
+            EXPECT_EQ(chains, 3) << what;
+            EXPECT_NEAR(area, expected, 2.0 * chords * grow * grow + 1e-6 * expected) << what;
+        }
+    }
+}
+
 // Two hits about the joint of two long edges, each some way from it: within
 // the point tolerance of the joint they are one place (equal, kept in the
 // order they came), farther they keep the order along the chain, though
