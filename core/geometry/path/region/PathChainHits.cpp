@@ -1561,6 +1561,26 @@ bool join_stretches(EdgeHit* h1, EdgeHit* h2)
     return true;
 }
 
+// Where a stretch two chains share goes on through a place, they run
+// together on both sides of it and do not cross there: the crossings found
+// there between the two (a grown hole's corner landing on the shrunk
+// outline's corner, its sides along the outline's on both sides of it) were
+// classed by the senses of edges lying on each other, and go with their
+// partners. Kept, the hole's two at its corner, at one joint in no order,
+// bounded a piece running round the whole hole.
+void drop_crossings_on_stretch(PathChain* chain, const PathChain* along, const PathPoint& at)
+{
+    if (!along)
+        return;
+    for (PathNode* n = path_list_first(chain->hits); n; n = n->next) {
+        auto* h = static_cast<EdgeHit*>(n->data);
+        if ((h->flags & (PATH_HIT_DISCARD | kStretchMarks)) || !h->partner || chain_of(h->partner) != along ||
+            (h->partner->flags & PATH_HIT_DISCARD) || !near_pt(h->point, at) || !near_pt(h->partner->point, at))
+            continue;
+        path_hit_discard(h, true);
+    }
+}
+
 // A stretch running through the start of a closed chain is found as two, one
 // for its last edge and one for its first: the end of the one is the last
 // hit, the start of the other the first, which no pass over consecutive hits
@@ -1575,8 +1595,65 @@ void join_stretches_round_start(PathChain* chain)
         return;
     auto* last = static_cast<EdgeHit*>(chain->hits->tail->data);
     auto* first = static_cast<EdgeHit*>(chain->hits->head->data);
-    if (last->edge == path_chain_last_edge(chain) && first->edge == path_chain_first_edge(chain) &&
-        join_stretches(last, first))
+    if (last->edge != path_chain_last_edge(chain) || first->edge != path_chain_first_edge(chain))
+        return;
+    const PathChain* along = chain_of(last->partner);
+    const PathPoint at = last->point;
+    if (!join_stretches(last, first))
+        return;
+    drop_crossings_on_stretch(chain, along, at);
+    path_chain_drop_discarded(chain, false);
+}
+
+// Whether the chain goes on smoothly from the edge of the stretch's mark to
+// the next edge, on which the hit lies, or comes so to it.
+bool leaves_smoothly(const EdgeHit* mark, const EdgeHit* hit)
+{
+    if (next_edge(mark->edge) == hit->edge)
+        return smooth_joint(mark->edge, hit->edge);
+    if (next_edge(hit->edge) == mark->edge)
+        return smooth_joint(hit->edge, mark->edge);
+    return false;
+}
+
+// At an end of a stretch two chains share running opposite ways, where
+// both leave it along smooth joints, the crossings found between them at the
+// joint are no crossings: they touch there. Those found on one edge at the
+// joint go with the coincident rule; one found a few hundredths of the
+// point tolerance past the joint, on the next edge (two slots grown to meet
+// along their sides, turned: their round ends touch there), kept the
+// classes of a crossing between chains that only touch, and the union of
+// the two lost one's other end. Such a crossing goes with its partner, as
+// the one at the joint would.
+void drop_crossings_at_opposite_ends(PathChain* chain)
+{
+    if (!chain || !chain->hits || chain->hits->count < 2)
+        return;
+    bool any = false;
+    for (PathNode* n = chain->hits->head; n; n = n->next) {
+        const auto* m = static_cast<const EdgeHit*>(n->data);
+        if ((m->flags & PATH_HIT_DISCARD) || !(m->flags & kOppositeMarks) || !m->partner ||
+            (m->partner->flags & PATH_HIT_DISCARD))
+            continue;
+        const PathChain* across = chain_of(m->partner);
+        for (const bool back : {true, false}) {
+            PathNode* k = n;
+            for (int32_t steps = chain->hits->count - 1; steps > 0; --steps) {
+                k = back ? (k->prev ? k->prev : chain->hits->tail) : (k->next ? k->next : chain->hits->head);
+                auto* c = static_cast<EdgeHit*>(k->data);
+                if (k == n || !one_place(m, c) || !near_pt(c->point, m->point))
+                    break;
+                if ((c->flags & (PATH_HIT_DISCARD | PATH_HIT_CROSS | kStretchMarks)) || !preset_crossing(c->flags) ||
+                    !c->partner || chain_of(c->partner) != across || (c->partner->flags & PATH_HIT_DISCARD) ||
+                    !one_place(m->partner, c->partner) || !near_pt(c->partner->point, m->partner->point) ||
+                    !leaves_smoothly(m, c) || !leaves_smoothly(m->partner, c->partner))
+                    continue;
+                path_hit_discard(c, true);
+                any = true;
+            }
+        }
+    }
+    if (any)
         path_chain_drop_discarded(chain, false);
 }
 
@@ -2489,6 +2566,8 @@ void path_region_resolve_hits(PathList* chains)
         index.emplace(static_cast<const PathChain*>(n->data), index.size());
     for (PathNode* n = chains->head; n; n = n->next)
         join_stretches_round_start(static_cast<PathChain*>(n->data));
+    for (PathNode* n = chains->head; n; n = n->next)
+        drop_crossings_at_opposite_ends(static_cast<PathChain*>(n->data));
     for (PathNode* n = chains->head; n; n = n->next) {
         auto* chain = static_cast<PathChain*>(n->data);
         path_chain_clean_coincident_hits(chain);

@@ -39,13 +39,19 @@ void append_copy(const PathEdge* e, const PathParam* from, const PathParam* to, 
         path_edge_free(copy);
 }
 
-bool point_on_edge(const PathEdge* e, double t0, double t1, PathPoint* point)
+// The point of the edge a fraction f of the way from t0 to t1.
+bool point_on_edge_at(const PathEdge* e, double t0, double t1, double f, PathPoint* point)
 {
     if (!path_edge_usable(e))
         return false;
-    PathParam p{0.5 * (t0 + t1), 0};
+    PathParam p{t0 + f * (t1 - t0), 0};
     path_param_normalise_span(e->path, &p);
     return path_edge_point_at(e, p, point);
+}
+
+bool point_on_edge(const PathEdge* e, double t0, double t1, PathPoint* point)
+{
+    return point_on_edge_at(e, t0, t1, 0.5, point);
 }
 
 // Start points of the pieces on a grid of cell at least the join reach, so
@@ -466,6 +472,102 @@ bool path_piece_probe_point(const ChainPiece& piece, PathPoint* point)
     return point_on_edge(a, piece.first_param.t, path_edge_end_param_of(a).t, point);
 }
 
+namespace {
+
+// Up to this many points of a piece are asked whether it lies in a hole
+// when its probe cannot tell.
+constexpr std::size_t kPieceProbes = 8;
+// Where along an edge's part those points lie.
+constexpr double kProbeFractions[] = {0.5, 0.25, 0.75};
+
+// Whether the point lies within the point tolerance of the chain.
+bool near_chain(const PathChain* chain, const PathPoint& point)
+{
+    PathPoint foot{};
+    return path_chain_nearest_point(chain, point, true, nullptr, &foot) &&
+           !(path_point_dist(foot, point) > path_tol_point());
+}
+
+// Points of the piece's parts of its edges (their middles and quarters),
+// from its first edge on, up to `most` of them.
+std::vector<PathPoint> piece_points(const ChainPiece& piece, std::size_t most)
+{
+    std::vector<PathPoint> points;
+    const PathEdge* a = piece.first_edge;
+    const PathEdge* b = piece.last_edge;
+    PathChain* chain = a ? a->chain : nullptr;
+    PathNode* node = chain && a != b ? path_chain_edge_node(chain, a) : nullptr;
+    if (!node) {
+        PathPoint p{};
+        if (path_piece_probe_point(piece, &p))
+            points.push_back(p);
+        return points;
+    }
+    for (int32_t i = 0; i <= chain->edges->count && node && points.size() < most; ++i) {
+        const auto* e = static_cast<const PathEdge*>(node->data);
+        const bool at_b = e == b && i > 0;
+        const double t0 = i == 0 ? piece.first_param.t : path_edge_start_param_of(e).t;
+        const double t1 = at_b ? piece.last_param.t : path_edge_end_param_of(e).t;
+        for (const double f : kProbeFractions) {
+            PathPoint p{};
+            if (points.size() < most && point_on_edge_at(e, t0, t1, f, &p))
+                points.push_back(p);
+        }
+        if (at_b)
+            break;
+        node = node->next ? node->next : chain->edges->head;
+    }
+    return points;
+}
+
+// Whether the point lies inside a hole of the list (in its void) other than
+// the piece's own chain.
+bool in_a_hole(const PathPoint& p, const PathChain* own, const std::vector<const PathChain*>& holes,
+               std::vector<PathChainPointTest>* tests)
+{
+    for (std::size_t k = 0; k < holes.size(); ++k) {
+        if (holes[k] != own && (*tests)[k].inside(p) == PATH_OUTSIDE)
+            return true;
+    }
+    return false;
+}
+
+// Whether the piece lies inside a hole of the list, its probe given. A probe
+// within the point tolerance of the hole that holds it tells nothing: the
+// piece touches the hole there (the shrunk outline of a plate whose holes,
+// grown, reach it within the tolerance, no crossing found), and the ray's
+// answer on which side of it the probe lies is the rounding's. Unless a
+// hole holds it clear of its boundary, the first of the piece's other points
+// clear of that hole is asked in its place, against every hole; where none
+// is (the piece runs along the hole: a ring shrunk
+// by half its width), the probe's answer stands. A long outline's probe at
+// its bottom side's middle fell on such a hole, and the plate's shrunk
+// outline went with every island along it.
+bool piece_in_holes(const ChainPiece& piece, const PathPoint& probe, const std::vector<const PathChain*>& holes,
+                    std::vector<PathChainPointTest>* tests)
+{
+    const PathChain* own = piece.first_edge->chain;
+    // The first hole holding the probe within the tolerance of its boundary.
+    const PathChain* touched = nullptr;
+    for (std::size_t k = 0; k < holes.size(); ++k) {
+        if (holes[k] == own || (*tests)[k].inside(probe) != PATH_OUTSIDE)
+            continue;
+        if (!near_chain(holes[k], probe))
+            return true;
+        if (!touched)
+            touched = holes[k];
+    }
+    if (!touched)
+        return false;
+    for (const PathPoint& p : piece_points(piece, kPieceProbes)) {
+        if (!near_chain(touched, p))
+            return in_a_hole(p, own, holes, tests);
+    }
+    return true;
+}
+
+}  // namespace
+
 void path_region_finish(PathList* chains, PathList* out, bool take_edges, PathChainAreas* areas)
 {
     if (!chains || !out)
@@ -489,15 +591,7 @@ void path_region_finish(PathList* chains, PathList* out, bool take_edges, PathCh
         std::vector<ChainPiece> kept;
         for (const ChainPiece& piece : pieces) {
             PathPoint probe{};
-            bool drop = false;
-            if (path_piece_probe_point(piece, &probe)) {
-                for (std::size_t k = 0; k < holes.size(); ++k) {
-                    if (holes[k] != piece.first_edge->chain && hole_tests[k].inside(probe) == PATH_OUTSIDE) {
-                        drop = true;
-                        break;
-                    }
-                }
-            }
+            const bool drop = path_piece_probe_point(piece, &probe) && piece_in_holes(piece, probe, holes, &hole_tests);
             if (!drop)
                 kept.push_back(piece);
         }
@@ -570,6 +664,38 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
             answers[at[k]] = path_material_answer(sides[k], positive);
         return answers;
     };
+    // The answer against an outline for a chain whose probe lies within the
+    // point tolerance of it (a hole grown to reach the shrunk outline within
+    // the tolerance, no crossing found): the ray's answer there is the
+    // rounding's, and a hole so answered outside went, reported done. The
+    // first point of the chain's edges clear of the outline decides.
+    auto clear_answer = [&](const PathChain* against, const PathChain* c, int32_t answer) {
+        const double pt = path_tol_point();
+        const PathBox& a = against->box;
+        const PathBox& b = c->box;
+        PathPoint p{};
+        if (b.xmin > a.xmax + pt || a.xmin > b.xmax + pt || b.ymin > a.ymax + pt || a.ymin > b.ymax + pt ||
+            !path_chain_probe_point(c, &p, nullptr) || !near_chain(against, p))
+            return answer;
+        std::size_t asked = 0;
+        for (PathNode* n = path_list_first(c->edges); n && asked < kPieceProbes; n = n->next) {
+            const auto* e = static_cast<const PathEdge*>(n->data);
+            for (const double f : kProbeFractions) {
+                PathPoint q{};
+                if (asked == kPieceProbes ||
+                    !point_on_edge_at(e, path_edge_start_param_of(e).t, path_edge_end_param_of(e).t, f, &q))
+                    continue;
+                ++asked;
+                if (near_chain(against, q))
+                    continue;
+                std::unique_ptr<PathChainPointTest>& test = tests[against];
+                if (!test)
+                    test = std::make_unique<PathChainPointTest>(against, path_area_orientation(areas.at(against)));
+                return test->inside(q);
+            }
+        }
+        return answer;
+    };
     // path_chains_total_area over the list, from the records' areas.
     auto total_area = [&](const PathList* list) {
         double sum = 0.0;
@@ -614,7 +740,8 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
         std::vector<const PathChain*> islands;
         const std::vector<int32_t> answers = probe_answers(outer, records);
         for (std::size_t i = 0; i < records.size(); ++i) {
-            const int32_t a = answers[i];
+            const int32_t a =
+                answers[i] == PATH_OUTSIDE ? clear_answer(outer, records[i].chain, PATH_OUTSIDE) : answers[i];
             if (a != PATH_INSIDE && a != PATH_ON_BOUNDARY)
                 continue;
             roles[i] = records[i].ccw ? Role::Island : Role::Hole;

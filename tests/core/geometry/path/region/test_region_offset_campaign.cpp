@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <string>
@@ -1009,6 +1010,44 @@ Shape two_holes_by_the_outline()
     return plate(2, 1, 7.5, 6.5, 6.0, 2.0, 10.0, [](double x, double y) { return rect(x, y, x + 6.0, y + 2.0); });
 }
 
+// A plate of 43.5 by 61 with a hole of 10.5 by 11 in its corner, 1 from
+// both sides, and one inside, clear of everything (the campaign's plate of
+// 25 holes cut down to two): shrunk by 0.5 with sharp corners, the corner
+// hole grown reaches the shrunk outline's corner and runs along both its
+// sides there.
+Shape corner_hole_and_inner_hole()
+{
+    Shape s;
+    s.outer = rect(0.0, 0.0, 43.5, 61.0);
+    s.holes.push_back(reversed(rect(1.0, 1.0, 11.5, 12.0)));
+    s.holes.push_back(reversed(rect(16.5, 33.0, 27.0, 44.0)));
+    return s;
+}
+
+// A strip of 358 by 22 with round holes of radius 3.5 at the middle of its
+// length, 3.5 apart, 7.5 from its long sides (the campaign's plate of 1,470
+// round holes cut down to a row and then to the holes given): shrunk by a
+// hair more than 3.75, the holes grown reach over its shrunk long sides by
+// less than the point tolerance, and no crossing is found there.
+Shape round_holes_in_a_strip(std::initializer_list<int> holes)
+{
+    Shape s;
+    s.outer = rect(0.0, 0.0, 358.0, 22.0);
+    for (int i : holes)
+        s.holes.push_back(reversed(circle(PathPoint{11.0 + 10.5 * i, 11.0}, 3.5)));
+    return s;
+}
+
+// The plate of two holes by the outline with a second row of two above
+// them, 4.5 apart: shrunk by a hair more than 2.25 with sharp corners, the
+// rows of grown holes meet, each reaching over the other's side by less than
+// the point tolerance, and their sides, lying on the other hole, are told
+// from the holes about them by points clear of the hole they lie on.
+Shape two_rows_of_two_holes()
+{
+    return plate(2, 2, 7.5, 6.5, 6.0, 2.0, 10.0, [](double x, double y) { return rect(x, y, x + 6.0, y + 2.0); });
+}
+
 // Sawtooths whose base is as high as half the teeth's height (three on a
 // base of 2) or as high as the teeth (four on a base of 4.5): shrunk by
 // half the base's height with round corners, the corners of the valleys
@@ -1093,6 +1132,22 @@ Shape window(int n)
 // were not joined, the copy of the stretch kept broke there, and the holes'
 // union came back open: the plate shrunk past its holes came back whole,
 // reported done.
+//
+// Shrunk by half its margin with sharp corners, a plate's corner hole grown
+// reaches the shrunk outline's corner, its sides along the outline's two
+// sides there: the stretch they share runs through the outline's start and
+// goes on through the hole's corner. The crossings found at that corner
+// were classed by the senses of edges lying on each other; the hole's two,
+// at one joint in no order, bounded a piece kept round the whole hole, whose
+// extra chain took another hole with it in the nesting (a turned plate of 25
+// holes lost two of them, reported done).
+//
+// Shrunk by a hair more than half the gap between them, two rows of holes
+// grown reach over each other's sides by less than the point tolerance. The
+// probes of the pieces lying on a hole there are asked again at points clear
+// of it (see the strip of round holes below); asked against that hole alone,
+// such a piece lying in the holes about it was kept, and the plate lost most
+// of its area, reported done.
 TEST_F(RegionOffsetCampaignTest, OffsetsTheCampaignFoundWrongAgreeWithGeos)
 {
     Geos geos;
@@ -1138,11 +1193,109 @@ TEST_F(RegionOffsetCampaignTest, OffsetsTheCampaignFoundWrongAgreeWithGeos)
         {"two holes of a chequer grown a hair inside the shrunk outline, sharp", chequer_of({{0, 0}, {2, 0}}),
          -4.9999999, Join::Sharp},
         {"a chequer of holes grown a hair inside the shrunk outline, sharp", chequer_of(), -4.9999999, Join::Sharp},
+        {"a corner hole and an inner hole grown onto the shrunk outline, sharp, turned",
+         turned(corner_hole_and_inner_hole(), 1.710088), -0.5, Join::Sharp},
+        {"two rows of two holes grown a hair past meeting, sharp, turned", turned(two_rows_of_two_holes(), 0.607453),
+         -2.2500001, Join::Sharp},
         {"three teeth, their base shrunk by half its height", three_teeth(), -1.0, Join::Round, 3},
         {"four teeth, their base shrunk by half its height", four_teeth(), -2.25, Join::Round, 4},
     };
     for (const Fixture& f : fixtures)
         expect_agrees(geos, f);
+}
+
+// Round holes grown a hair past a long strip's shrunk sides, shrunk by the
+// same: they reach over those sides by less than the point tolerance, no
+// crossing is found there, and the outline and the holes are kept whole,
+// touching, where GEOS parts the islands between them (the area agrees).
+//
+// A piece whose probe, the middle of the strip's long side, fell on a hole
+// there was taken for lying inside that hole by the ray's answer, which so
+// near the hole's boundary is the rounding's: the strip's shrunk outline
+// went, and with it every island along it (the plate of 1,470 round holes
+// lost a quarter of its area). A lone hole's probe, at its top, lies on the
+// shrunk outline so: the nesting took it for lying outside the outline and
+// the hole went. Both came back done.
+TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkOutlineWithinTheToleranceKeepTheArea)
+{
+    Geos geos;
+    struct Case {
+        const char* name;
+        Shape shape;
+        double d;
+        Join join;
+        int chains;  // the outline and the holes' union, in one region
+    };
+    const Case cases[] = {
+        {"two holes, round", round_holes_in_a_strip({15, 16}), -3.7500001, Join::Round, 2},
+        {"two holes, sharp", round_holes_in_a_strip({15, 16}), -3.7500001, Join::Sharp, 2},
+        {"a lone hole, round", round_holes_in_a_strip({16}), -3.7500001, Join::Round, 2},
+        {"a lone hole, sharp", round_holes_in_a_strip({16}), -3.7500001, Join::Sharp, 2},
+    };
+    for (const Case& c : cases) {
+        auto g = geos.polygon(c.shape);
+        ASSERT_TRUE(geos.valid(g.get())) << c.name;
+        const double expected = geos.area(buffer(geos, g.get(), c.d, c.join).get());
+        for (Held held : {Held::Edges, Held::Runs}) {
+            RegionPtr r{held == Held::Edges ? region_of(c.shape) : run_region_of(c.shape)};
+            path_ops::OffsetOptions options;
+            options.join = c.join == Join::Round ? path_ops::OffsetJoin::Round : path_ops::OffsetJoin::Sharp;
+            const path_ops::OffsetResult out = path_ops::offset(*r, c.d, options);
+            const auto [area, regions, chains] = measured(out);
+            const std::string what = std::string(c.name) + (held == Held::Edges ? ", edges" : ", runs");
+            EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
+            EXPECT_EQ(regions, 1) << what;
+            EXPECT_EQ(chains, c.chains) << what;
+            // What GEOS's chords cut off the holes, grown with them.
+            double chords = 0.0;
+            for (const Contour& h : c.shape.holes)
+                chords += chord_error(h, 64);
+            const double grow = 1.0 + std::fabs(c.d) / 3.5;
+            EXPECT_NEAR(area, expected, 2.0 * chords * grow * grow + 1e-6 * expected) << what;
+        }
+    }
+}
+
+// A plate of 35.5 by 67 with two slots of length 17.5 and radius 3, 1
+// apart, 6 from its outline (the campaign's plate of 22 slots cut down to
+// its top two), turned: grown by half their gap, the slots meet along their
+// sides, running opposite ways, and their round ends touch where the shared
+// stretch ends. A crossing of the two round ends was found there a few
+// hundredths of the point tolerance past the joint, and cut both slots as if
+// they crossed: one lost its other round end, and the union came back
+// without that slot, reported done. With the crossing gone, the slots stay
+// apart, touching along the stretch, where GEOS unites them (the area
+// agrees).
+TEST_F(RegionOffsetCampaignTest, SlotsGrownToMeetAlongTheirSidesKeepTheArea)
+{
+    Geos geos;
+    Shape s;
+    s.outer = rect(0.0, 0.0, 35.5, 67.0);
+    s.holes.push_back(reversed(slot(9.0, 51.0, 17.5, 3.0)));
+    s.holes.push_back(reversed(slot(9.0, 58.0, 17.5, 3.0)));
+    const Shape shape = turned(s, 0.38680575438941395);
+    auto g = geos.polygon(shape, 256);
+    ASSERT_TRUE(geos.valid(g.get()));
+    double chords = 0.0;
+    for (const Contour& h : shape.holes)
+        chords += chord_error(h, 256);
+    const double grow = 1.0 + 0.5 / 3.0;
+    for (Join join : {Join::Round, Join::Sharp}) {
+        const double expected = geos.area(buffer(geos, g.get(), -0.5, join).get());
+        for (Held held : {Held::Edges, Held::Runs}) {
+            RegionPtr r{held == Held::Edges ? region_of(shape) : run_region_of(shape)};
+            path_ops::OffsetOptions options;
+            options.join = join == Join::Round ? path_ops::OffsetJoin::Round : path_ops::OffsetJoin::Sharp;
+            const path_ops::OffsetResult out = path_ops::offset(*r, -0.5, options);
+            const auto [area, regions, chains] = measured(out);
+            const std::string what =
+                std::string(join == Join::Round ? "round" : "sharp") + (held == Held::Edges ? ", edges" : ", runs");
+            EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
+            EXPECT_EQ(regions, 1) << what;
+            EXPECT_EQ(chains, 3) << what;
+            EXPECT_NEAR(area, expected, 2.0 * chords * grow * grow + 1e-6 * expected) << what;
+        }
+    }
 }
 
 // Two hits about the joint of two long edges, each some way from it: within
