@@ -7,7 +7,10 @@
 // and as runs, at the distances where its topology changes (half a gap or a
 // slot's width, a corner radius), a hair either side of them, and very small
 // and very large ones. An offset reported done must agree with GEOS by area,
-// and, away from those distances, by the number of outlines and holes.
+// and, away from those distances, by the number of outlines and holes. A
+// drawing turned at random whose offset GEOS gives otherwise than for the
+// drawing not turned, ours agreeing with the latter, counts as right: an
+// offset turns with its drawing.
 //
 // OMBRIX_CAMPAIGN_SEEDS sets how many random variants of every family run
 // (one by default); OMBRIX_CAMPAIGN_LARGE=1 adds the outlines of 20,000 and
@@ -21,6 +24,9 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
+#include <memory>
+#include <optional>
+#include <tuple>
 #include <random>
 #include <string>
 #include <utility>
@@ -92,6 +98,9 @@ struct Drawing {
     std::vector<double> extra;
     // At most this many distances run (a random choice of them), 0 for all.
     int most_distances = 0;
+    // A turned drawing: the drawing before it was turned (its shape and
+    // parts), against which GEOS is asked again where it disagrees with us.
+    std::shared_ptr<const Drawing> unturned;
 };
 
 // ---------------------------------------------------------------------------
@@ -529,6 +538,9 @@ struct Tally {
     int wrong_area = 0;
     int wrong_count = 0;
     int known = 0;  // wrong where known_fault says so
+    // Right by GEOS's offset of the drawing before it was turned, where
+    // GEOS's offsets of the drawing turned and not turned disagree.
+    int reference_turned = 0;
     double seconds = 0.0;
     double worst = 0.0;  // the largest area difference over its tolerance
 };
@@ -756,6 +768,26 @@ void run_drawing(const Geos& geos, const Drawing& d, std::mt19937& rng, std::map
             const double expected =
                 mitred_by_hand ? mitred_growth_area(geos, d.shape.outer, dist) : geos.area(theirs.get());
             const auto [polygons, rings] = geos_counts(geos, theirs.get());
+            // GEOS's offset of the drawing before it was turned, made when
+            // first asked: an offset turns with its drawing, so where GEOS's
+            // two disagree and ours is the one not turned, GEOS's turned one
+            // is taken for the wrong one.
+            std::optional<std::tuple<double, int, int>> unturned;
+            auto agrees_unturned = [&](double area, int regions, int chains, double tol) {
+                if (!d.unturned || mitred_by_hand)
+                    return false;
+                if (!unturned) {
+                    const Reference plain = reference_of(geos, *d.unturned);
+                    auto g = buffer(geos, plain.geometry.get(), dist, join);
+                    const auto [p, r] = geos_counts(geos, g.get());
+                    unturned.emplace(geos.area(g.get()), p, r);
+                }
+                const auto& [plain_area, plain_polygons, plain_rings] = *unturned;
+                const bool geos_differs =
+                    std::fabs(plain_area - expected) > tol || plain_polygons != polygons || plain_rings != rings;
+                return geos_differs && std::fabs(area - plain_area) <= tol && regions == plain_polygons &&
+                       chains == plain_rings;
+            };
             // GEOS's chords: of the input's arcs, moved with the offset,
             // and of its round corners (a segment of a quarter turn over
             // kQuadrantSegments at most at each).
@@ -787,6 +819,14 @@ void run_drawing(const Geos& geos, const Drawing& d, std::mt19937& rng, std::map
                 }
                 ++tally.done;
                 const double off = std::fabs(area - expected);
+                const bool counts_differ = !near_critical(d, dist) && (regions != polygons || chains != rings);
+                if ((off > tol || counts_differ) && agrees_unturned(area, regions, chains, tol)) {
+                    ++tally.reference_turned;
+                    std::printf("  GEOS turned disagrees with GEOS not turned, which ours agrees with: %s (area %.9g, "
+                                "GEOS %.9g, not turned %.9g)\n",
+                                what.c_str(), area, expected, std::get<0>(*unturned));
+                    continue;
+                }
                 tally.worst = std::max(tally.worst, off / tol);
                 if (off > tol && known_fault(d, dist)) {
                     ++tally.known;
@@ -795,7 +835,7 @@ void run_drawing(const Geos& geos, const Drawing& d, std::mt19937& rng, std::map
                     ++tally.wrong_area;
                     ADD_FAILURE() << what << ": area " << area << ", GEOS " << expected << " (tolerance " << tol << ")";
                 }
-                if (!near_critical(d, dist) && (regions != polygons || chains != rings)) {
+                if (counts_differ) {
                     ++tally.wrong_count;
                     ADD_FAILURE() << what << ": " << regions << " regions of " << chains << " outlines, GEOS "
                                   << polygons << " of " << rings;
@@ -841,6 +881,7 @@ TEST_F(RegionOffsetCampaignTest, OffsetsOfUsersDrawingsAgreeWithGeos)
             // hold only as nearly as doubles allow.
             if (rng() % 4 == 0) {
                 const double angle = std::uniform_real_distribution<double>(0.0, kPi)(rng);
+                d.unturned = std::make_shared<const Drawing>(d);
                 d.shape = turned(d.shape, angle);
                 for (Shape& p : d.parts)
                     p = turned(p, angle);
@@ -869,9 +910,9 @@ TEST_F(RegionOffsetCampaignTest, OffsetsOfUsersDrawingsAgreeWithGeos)
     }
     for (const auto& [family, t] : tallies) {
         std::printf("%-28s %6d offsets: %6d done, %4d unassembled, %4d failed; %4d wrong areas, %4d wrong counts, "
-                    "%4d known; worst %.3g of the tolerance; %.1f s\n",
+                    "%4d known, %4d right by GEOS not turned; worst %.3g of the tolerance; %.1f s\n",
                     family.c_str(), t.cases, t.done, t.unassembled, t.failed, t.wrong_area, t.wrong_count, t.known,
-                    t.worst, t.seconds);
+                    t.reference_turned, t.worst, t.seconds);
     }
 }
 
