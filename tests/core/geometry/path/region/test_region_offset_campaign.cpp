@@ -1079,6 +1079,17 @@ Shape round_holes_in_a_strip(std::initializer_list<int> holes)
     return s;
 }
 
+// A strip of the given length by 22 with one round hole of radius 3.5, or
+// two 3.5 apart, about the middle of its length, 7.5 from its long sides.
+Shape round_holes_about_a_strip_middle(double length, int holes)
+{
+    Shape s;
+    s.outer = rect(0.0, 0.0, length, 22.0);
+    for (int i = 0; i < holes; ++i)
+        s.holes.push_back(reversed(circle(PathPoint{0.5 * length + 10.5 * i, 11.0}, 3.5)));
+    return s;
+}
+
 // The plate of two holes by the outline with a second row of two above
 // them, 4.5 apart: shrunk by a hair more than 2.25 with sharp corners, the
 // rows of grown holes meet, each reaching over the other's side by less than
@@ -1246,9 +1257,10 @@ TEST_F(RegionOffsetCampaignTest, OffsetsTheCampaignFoundWrongAgreeWithGeos)
 }
 
 // Round holes grown a hair past a long strip's shrunk sides, shrunk by the
-// same: they reach over those sides by less than the point tolerance, no
-// crossing is found there, and the outline and the holes are kept whole,
-// touching, where GEOS parts the islands between them (the area agrees).
+// same: they reach over those sides by less than the point tolerance, and
+// part the strip where they cross it, as they do a short strip (see
+// HolesReachingAShrunkSideAnswerAlikeWhateverItsLength); GEOS, whose chords
+// stop short of the sides, keeps them touching (the area agrees).
 //
 // A piece whose probe, the middle of the strip's long side, fell on a hole
 // there was taken for lying inside that hole by the ray's answer, which so
@@ -1265,13 +1277,14 @@ TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkOutlineWithinTheToleranceKe
         Shape shape;
         double d;
         Join join;
-        int chains;  // the outline and the holes' union, in one region
+        int regions;  // the strip parted where the holes cross its sides
+        int chains;
     };
     const Case cases[] = {
-        {"two holes, round", round_holes_in_a_strip({15, 16}), -3.7500001, Join::Round, 2},
-        {"two holes, sharp", round_holes_in_a_strip({15, 16}), -3.7500001, Join::Sharp, 2},
-        {"a lone hole, round", round_holes_in_a_strip({16}), -3.7500001, Join::Round, 2},
-        {"a lone hole, sharp", round_holes_in_a_strip({16}), -3.7500001, Join::Sharp, 2},
+        {"two holes, round", round_holes_in_a_strip({15, 16}), -3.7500001, Join::Round, 4, 4},
+        {"two holes, sharp", round_holes_in_a_strip({15, 16}), -3.7500001, Join::Sharp, 4, 4},
+        {"a lone hole, round", round_holes_in_a_strip({16}), -3.7500001, Join::Round, 2, 2},
+        {"a lone hole, sharp", round_holes_in_a_strip({16}), -3.7500001, Join::Sharp, 2, 2},
     };
     for (const Case& c : cases) {
         auto g = geos.polygon(c.shape);
@@ -1285,7 +1298,7 @@ TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkOutlineWithinTheToleranceKe
             const auto [area, regions, chains] = measured(out);
             const std::string what = std::string(c.name) + (held == Held::Edges ? ", edges" : ", runs");
             EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
-            EXPECT_EQ(regions, 1) << what;
+            EXPECT_EQ(regions, c.regions) << what;
             EXPECT_EQ(chains, c.chains) << what;
             // What GEOS's chords cut off the holes, grown with them.
             double chords = 0.0;
@@ -1293,6 +1306,49 @@ TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkOutlineWithinTheToleranceKe
                 chords += chord_error(h, 64);
             const double grow = 1.0 + std::fabs(c.d) / 3.5;
             EXPECT_NEAR(area, expected, 2.0 * chords * grow * grow + 1e-6 * expected) << what;
+        }
+    }
+}
+
+// Round holes grown a hair past the shrunk long sides of strips of 100, 358
+// and 1,000, shrunk by the same: each hole crosses both sides twice, its two
+// crossings of a side 0.0034 apart. Along a side's parameter they lie
+// 0.34 / L apart, below the point tolerance once the side is longer than
+// 340, and the probe of the part between them took the other crossing for
+// the same place and read the part beyond it: the long strips came back
+// whole, the holes touching them, the short one parted where the holes
+// cross it. All answer alike now, parted (the area agrees with GEOS's).
+TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkSideAnswerAlikeWhateverItsLength)
+{
+    Geos geos;
+    const double d = -3.7500001;
+    for (int holes : {1, 2}) {
+        for (Join join : {Join::Round, Join::Sharp}) {
+            for (double length : {100.0, 358.0, 1000.0}) {
+                const Shape shape = round_holes_about_a_strip_middle(length, holes);
+                auto g = geos.polygon(shape);
+                ASSERT_TRUE(geos.valid(g.get()));
+                const double expected = geos.area(buffer(geos, g.get(), d, join).get());
+                double chords = 0.0;
+                for (const Contour& h : shape.holes)
+                    chords += chord_error(h, 64);
+                const double grow = 1.0 + std::fabs(d) / 3.5;
+                for (Held held : {Held::Edges, Held::Runs}) {
+                    RegionPtr r{held == Held::Edges ? region_of(shape) : run_region_of(shape)};
+                    path_ops::OffsetOptions options;
+                    options.join = join == Join::Round ? path_ops::OffsetJoin::Round : path_ops::OffsetJoin::Sharp;
+                    const path_ops::OffsetResult out = path_ops::offset(*r, d, options);
+                    const auto [area, regions, chains] = measured(out);
+                    const std::string what = std::to_string(holes) + " holes, length " + std::to_string(length) +
+                                             (join == Join::Round ? ", round" : ", sharp") +
+                                             (held == Held::Edges ? ", edges" : ", runs");
+                    EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
+                    // Left and right of the holes, and the islands between two.
+                    EXPECT_EQ(regions, 2 * holes) << what;
+                    EXPECT_EQ(chains, 2 * holes) << what;
+                    EXPECT_NEAR(area, expected, 2.0 * chords * grow * grow + 1e-6 * expected) << what;
+                }
+            }
         }
     }
 }
