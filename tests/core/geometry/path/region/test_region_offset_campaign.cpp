@@ -1353,6 +1353,49 @@ TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkSideAnswerAlikeWhateverItsL
     }
 }
 
+// A plate of 43.5 by 26 with one slot of length 17.5 and radius 5 drawn as
+// chords, 8 from its outline (the campaign's plate of 29 such slots cut down
+// to one), shrunk by a hair more than half the margin: the grown slot
+// reaches over the shrunk outline on all four sides by a hair and parts it
+// into four islands at its corners. The two whose corner at the slot's
+// straight side ends on the shrunk outline (bottom left, top right) are lost
+// with 62 chords to an end, not with 8, and the offset comes back done with
+// half the area.
+//
+// At the bottom the grown slot's round corner about (30.5, 8) dips 2e-7
+// below the shrunk side and crosses it twice, 0.0025 apart; its joint with
+// the offset of the slightly slanted straight side lies 1.8e-4 before the
+// first crossing, 6e-8 above the shrunk side. Both crossings are found, but
+// the first one's probes on the grown slot, the dip's middle and that joint,
+// both lie within the point tolerance of the shrunk side: the point test
+// puts the dip, which lies outside the side, on its inside, and the joint on
+// the side itself; the walk on takes the next hit's answer, inside again,
+// and with one class on both sides the crossing goes for a touch. The slot
+// is left crossing the side once there (so at the top), and the islands
+// about the lone crossings are lost.
+TEST_F(RegionOffsetCampaignTest, DISABLED_SlotOfChordsGrownOverAShrunkPlateKeepsItsIslands)
+{
+    Geos geos;
+    const double d = -4.0000001;
+    Shape shape;
+    shape.outer = rect(0.0, 0.0, 43.5, 26.0);
+    shape.holes.push_back(reversed(slot(13.0, 13.0, 17.5, 5.0, 62)));
+    auto g = geos.polygon(shape);
+    ASSERT_TRUE(geos.valid(g.get()));
+    const double expected = geos.area(buffer(geos, g.get(), d, Join::Round).get());
+    for (Held held : {Held::Edges, Held::Runs}) {
+        RegionPtr r{held == Held::Edges ? region_of(shape) : run_region_of(shape)};
+        path_ops::OffsetOptions options;
+        options.join = path_ops::OffsetJoin::Round;
+        const path_ops::OffsetResult out = path_ops::offset(*r, d, options);
+        const auto [area, regions, chains] = measured(out);
+        const char* what = held == Held::Edges ? "edges" : "runs";
+        EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
+        // GEOS's chords of the round corners leave it a little more.
+        EXPECT_NEAR(area, expected, 0.02) << what;
+    }
+}
+
 // A plate of 35.5 by 67 with two slots of length 17.5 and radius 3, 1
 // apart, 6 from its outline (the campaign's plate of 22 slots cut down to
 // its top two), turned: grown by half their gap, the slots meet along their
