@@ -1795,14 +1795,18 @@ bool probe_side(const PathNode* hit_node, PathPoint* point, bool toward_end)
     const PathEdge* e = h->edge;
     const PathChain* chain = e->chain;
     const double base = path_tol_base();
-    const double pt = path_tol_point();
     const bool h_at = at_toward(h, base);
     const PathEdge* e_adj = step_toward(e);
     const EdgeHit* hk = nullptr;
+    // Hits of the same edge at this place lie within the point tolerance in
+    // the plane. (Their parameters' difference says nothing of it: on a long
+    // line the two crossings of a circle reaching over it by a hair lie
+    // within the point tolerance of each other along the parameter, and the
+    // probe between them went past the second, onto the part beyond.)
     for (const PathNode* n = node_toward(hit_node); n; n = node_toward(n)) {
         const auto* k = static_cast<const EdgeHit*>(n->data);
-        const bool same = (k->edge == e && !(std::fabs(k->param.t - h->param.t) > pt)) ||
-                          (h_at && k->edge == e_adj && at_away(k, base));
+        const bool same =
+            (k->edge == e && near_pt(k->point, h->point)) || (h_at && k->edge == e_adj && at_away(k, base));
         if (!same) {
             hk = k;
             break;

@@ -1079,6 +1079,17 @@ Shape round_holes_in_a_strip(std::initializer_list<int> holes)
     return s;
 }
 
+// A strip of the given length by 22 with one round hole of radius 3.5, or
+// two 3.5 apart, about the middle of its length, 7.5 from its long sides.
+Shape round_holes_about_a_strip_middle(double length, int holes)
+{
+    Shape s;
+    s.outer = rect(0.0, 0.0, length, 22.0);
+    for (int i = 0; i < holes; ++i)
+        s.holes.push_back(reversed(circle(PathPoint{0.5 * length + 10.5 * i, 11.0}, 3.5)));
+    return s;
+}
+
 // The plate of two holes by the outline with a second row of two above
 // them, 4.5 apart: shrunk by a hair more than 2.25 with sharp corners, the
 // rows of grown holes meet, each reaching over the other's side by less than
@@ -1246,9 +1257,10 @@ TEST_F(RegionOffsetCampaignTest, OffsetsTheCampaignFoundWrongAgreeWithGeos)
 }
 
 // Round holes grown a hair past a long strip's shrunk sides, shrunk by the
-// same: they reach over those sides by less than the point tolerance, no
-// crossing is found there, and the outline and the holes are kept whole,
-// touching, where GEOS parts the islands between them (the area agrees).
+// same: they reach over those sides by less than the point tolerance, and
+// part the strip where they cross it, as they do a short strip (see
+// HolesReachingAShrunkSideAnswerAlikeWhateverItsLength); GEOS, whose chords
+// stop short of the sides, keeps them touching (the area agrees).
 //
 // A piece whose probe, the middle of the strip's long side, fell on a hole
 // there was taken for lying inside that hole by the ray's answer, which so
@@ -1265,13 +1277,14 @@ TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkOutlineWithinTheToleranceKe
         Shape shape;
         double d;
         Join join;
-        int chains;  // the outline and the holes' union, in one region
+        int regions;  // the strip parted where the holes cross its sides
+        int chains;
     };
     const Case cases[] = {
-        {"two holes, round", round_holes_in_a_strip({15, 16}), -3.7500001, Join::Round, 2},
-        {"two holes, sharp", round_holes_in_a_strip({15, 16}), -3.7500001, Join::Sharp, 2},
-        {"a lone hole, round", round_holes_in_a_strip({16}), -3.7500001, Join::Round, 2},
-        {"a lone hole, sharp", round_holes_in_a_strip({16}), -3.7500001, Join::Sharp, 2},
+        {"two holes, round", round_holes_in_a_strip({15, 16}), -3.7500001, Join::Round, 4, 4},
+        {"two holes, sharp", round_holes_in_a_strip({15, 16}), -3.7500001, Join::Sharp, 4, 4},
+        {"a lone hole, round", round_holes_in_a_strip({16}), -3.7500001, Join::Round, 2, 2},
+        {"a lone hole, sharp", round_holes_in_a_strip({16}), -3.7500001, Join::Sharp, 2, 2},
     };
     for (const Case& c : cases) {
         auto g = geos.polygon(c.shape);
@@ -1285,7 +1298,7 @@ TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkOutlineWithinTheToleranceKe
             const auto [area, regions, chains] = measured(out);
             const std::string what = std::string(c.name) + (held == Held::Edges ? ", edges" : ", runs");
             EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
-            EXPECT_EQ(regions, 1) << what;
+            EXPECT_EQ(regions, c.regions) << what;
             EXPECT_EQ(chains, c.chains) << what;
             // What GEOS's chords cut off the holes, grown with them.
             double chords = 0.0;
@@ -1294,6 +1307,92 @@ TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkOutlineWithinTheToleranceKe
             const double grow = 1.0 + std::fabs(c.d) / 3.5;
             EXPECT_NEAR(area, expected, 2.0 * chords * grow * grow + 1e-6 * expected) << what;
         }
+    }
+}
+
+// Round holes grown a hair past the shrunk long sides of strips of 100, 358
+// and 1,000, shrunk by the same: each hole crosses both sides twice, its two
+// crossings of a side 0.0034 apart. Along a side's parameter they lie
+// 0.34 / L apart, below the point tolerance once the side is longer than
+// 340, and the probe of the part between them took the other crossing for
+// the same place and read the part beyond it: the long strips came back
+// whole, the holes touching them, the short one parted where the holes
+// cross it. All answer alike now, parted (the area agrees with GEOS's).
+TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkSideAnswerAlikeWhateverItsLength)
+{
+    Geos geos;
+    const double d = -3.7500001;
+    for (int holes : {1, 2}) {
+        for (Join join : {Join::Round, Join::Sharp}) {
+            for (double length : {100.0, 358.0, 1000.0}) {
+                const Shape shape = round_holes_about_a_strip_middle(length, holes);
+                auto g = geos.polygon(shape);
+                ASSERT_TRUE(geos.valid(g.get()));
+                const double expected = geos.area(buffer(geos, g.get(), d, join).get());
+                double chords = 0.0;
+                for (const Contour& h : shape.holes)
+                    chords += chord_error(h, 64);
+                const double grow = 1.0 + std::fabs(d) / 3.5;
+                for (Held held : {Held::Edges, Held::Runs}) {
+                    RegionPtr r{held == Held::Edges ? region_of(shape) : run_region_of(shape)};
+                    path_ops::OffsetOptions options;
+                    options.join = join == Join::Round ? path_ops::OffsetJoin::Round : path_ops::OffsetJoin::Sharp;
+                    const path_ops::OffsetResult out = path_ops::offset(*r, d, options);
+                    const auto [area, regions, chains] = measured(out);
+                    const std::string what = std::to_string(holes) + " holes, length " + std::to_string(length) +
+                                             (join == Join::Round ? ", round" : ", sharp") +
+                                             (held == Held::Edges ? ", edges" : ", runs");
+                    EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
+                    // Left and right of the holes, and the islands between two.
+                    EXPECT_EQ(regions, 2 * holes) << what;
+                    EXPECT_EQ(chains, 2 * holes) << what;
+                    EXPECT_NEAR(area, expected, 2.0 * chords * grow * grow + 1e-6 * expected) << what;
+                }
+            }
+        }
+    }
+}
+
+// A plate of 43.5 by 26 with one slot of length 17.5 and radius 5 drawn as
+// chords, 8 from its outline (the campaign's plate of 29 such slots cut down
+// to one), shrunk by a hair more than half the margin: the grown slot
+// reaches over the shrunk outline on all four sides by a hair and parts it
+// into four islands at its corners. The two whose corner at the slot's
+// straight side ends on the shrunk outline (bottom left, top right) are lost
+// with 62 chords to an end, not with 8, and the offset comes back done with
+// half the area.
+//
+// At the bottom the grown slot's round corner about (30.5, 8) dips 2e-7
+// below the shrunk side and crosses it twice, 0.0025 apart; its joint with
+// the offset of the slightly slanted straight side lies 1.8e-4 before the
+// first crossing, 6e-8 above the shrunk side. Both crossings are found, but
+// the first one's probes on the grown slot, the dip's middle and that joint,
+// both lie within the point tolerance of the shrunk side: the point test
+// puts the dip, which lies outside the side, on its inside, and the joint on
+// the side itself; the walk on takes the next hit's answer, inside again,
+// and with one class on both sides the crossing goes for a touch. The slot
+// is left crossing the side once there (so at the top), and the islands
+// about the lone crossings are lost.
+TEST_F(RegionOffsetCampaignTest, DISABLED_SlotOfChordsGrownOverAShrunkPlateKeepsItsIslands)
+{
+    Geos geos;
+    const double d = -4.0000001;
+    Shape shape;
+    shape.outer = rect(0.0, 0.0, 43.5, 26.0);
+    shape.holes.push_back(reversed(slot(13.0, 13.0, 17.5, 5.0, 62)));
+    auto g = geos.polygon(shape);
+    ASSERT_TRUE(geos.valid(g.get()));
+    const double expected = geos.area(buffer(geos, g.get(), d, Join::Round).get());
+    for (Held held : {Held::Edges, Held::Runs}) {
+        RegionPtr r{held == Held::Edges ? region_of(shape) : run_region_of(shape)};
+        path_ops::OffsetOptions options;
+        options.join = path_ops::OffsetJoin::Round;
+        const path_ops::OffsetResult out = path_ops::offset(*r, d, options);
+        const auto [area, regions, chains] = measured(out);
+        const char* what = held == Held::Edges ? "edges" : "runs";
+        EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
+        // GEOS's chords of the round corners leave it a little more.
+        EXPECT_NEAR(area, expected, 0.02) << what;
     }
 }
 
