@@ -1605,6 +1605,24 @@ void join_stretches_round_start(PathChain* chain)
     path_chain_drop_discarded(chain, false);
 }
 
+// The hits beside the hit of node n in a closed chain's list, read back from
+// it and then on from it (round the list's ends), each way while `beside`
+// holds and short of n again; `visit` sees each.
+template <typename Beside, typename Visit>
+void for_hits_beside(PathChain* chain, PathNode* n, Beside&& beside, Visit&& visit)
+{
+    for (const bool back : {true, false}) {
+        PathNode* k = n;
+        for (int32_t steps = chain->hits->count - 1; steps > 0; --steps) {
+            k = back ? (k->prev ? k->prev : chain->hits->tail) : (k->next ? k->next : chain->hits->head);
+            auto* c = static_cast<EdgeHit*>(k->data);
+            if (k == n || !beside(c))
+                break;
+            visit(c);
+        }
+    }
+}
+
 // Whether the chain goes on smoothly from the edge of the stretch's mark to
 // the next edge, on which the hit lies, or comes so to it.
 bool leaves_smoothly(const EdgeHit* mark, const EdgeHit* hit)
@@ -1636,22 +1654,17 @@ void drop_crossings_at_opposite_ends(PathChain* chain)
             (m->partner->flags & PATH_HIT_DISCARD))
             continue;
         const PathChain* across = chain_of(m->partner);
-        for (const bool back : {true, false}) {
-            PathNode* k = n;
-            for (int32_t steps = chain->hits->count - 1; steps > 0; --steps) {
-                k = back ? (k->prev ? k->prev : chain->hits->tail) : (k->next ? k->next : chain->hits->head);
-                auto* c = static_cast<EdgeHit*>(k->data);
-                if (k == n || !one_place(m, c) || !near_pt(c->point, m->point))
-                    break;
+        for_hits_beside(
+            chain, n, [&](const EdgeHit* c) { return one_place(m, c) && near_pt(c->point, m->point); },
+            [&](EdgeHit* c) {
                 if ((c->flags & (PATH_HIT_DISCARD | PATH_HIT_CROSS | kStretchMarks)) || !preset_crossing(c->flags) ||
                     !c->partner || chain_of(c->partner) != across || (c->partner->flags & PATH_HIT_DISCARD) ||
                     !one_place(m->partner, c->partner) || !near_pt(c->partner->point, m->partner->point) ||
                     !leaves_smoothly(m, c) || !leaves_smoothly(m->partner, c->partner))
-                    continue;
+                    return;
                 path_hit_discard(c, true);
                 any = true;
-            }
-        }
+            });
     }
     if (any)
         path_chain_drop_discarded(chain, false);
@@ -2406,17 +2419,12 @@ void class_same_stretches(PathChain* chain, const std::unordered_map<const PathC
         // crossing is found on both edges about it, each with its class:
         // every one at that point goes.
         const PathChain* across = chain_of(h->partner);
-        for (const bool back : {true, false}) {
-            PathNode* m = n;
-            for (int32_t steps = chain->hits->count - 1; steps > 0; --steps) {
-                m = back ? (m->prev ? m->prev : chain->hits->tail) : (m->next ? m->next : chain->hits->head);
-                auto* c = static_cast<EdgeHit*>(m->data);
-                if (m == n || !near_pt(c->point, h->point))
-                    break;
+        for_hits_beside(
+            chain, n, [&](const EdgeHit* c) { return near_pt(c->point, h->point); },
+            [&](EdgeHit* c) {
                 if (!(c->flags & (PATH_HIT_DISCARD | kStretchMarks)) && c->partner && chain_of(c->partner) == across)
                     path_hit_discard(c, true);
-            }
-        }
+            });
     }
 }
 
