@@ -736,6 +736,20 @@ const char* status_name(PathOffsetStatus s)
     return "?";
 }
 
+path_ops::OffsetOptions options_for(Join join)
+{
+    path_ops::OffsetOptions options;
+    options.join = join == Join::Round ? path_ops::OffsetJoin::Round : path_ops::OffsetJoin::Sharp;
+    return options;
+}
+
+// The offset of a shape held as separate edges or as runs.
+path_ops::OffsetResult offset_held(const Shape& shape, double d, Join join, Held held)
+{
+    RegionPtr r{held == Held::Edges ? region_of(shape) : run_region_of(shape)};
+    return path_ops::offset(*r, d, options_for(join));
+}
+
 // Offsets the drawing by every distance, both corner styles and both ways
 // of holding it, against GEOS; the outcome added to the family's tally.
 void run_drawing(const Geos& geos, const Drawing& d, std::mt19937& rng, std::map<std::string, Tally>* tallies)
@@ -798,8 +812,7 @@ void run_drawing(const Geos& geos, const Drawing& d, std::mt19937& rng, std::map
             const double tol =
                 2.0 * ref.area_error * grow * grow + 2.0 * corners + degenerate + 1e-6 * std::max(1.0, expected);
             for (Held held : {Held::Edges, Held::Runs}) {
-                path_ops::OffsetOptions options;
-                options.join = join == Join::Round ? path_ops::OffsetJoin::Round : path_ops::OffsetJoin::Sharp;
+                const path_ops::OffsetOptions options = options_for(join);
                 const PathRegion& source = held == Held::Edges ? *edges : *runs;
                 const path_ops::OffsetResult out = path_ops::offset(source, dist, options);
                 ++tally.cases;
@@ -944,10 +957,7 @@ void expect_agrees(const Geos& geos, const Fixture& f)
     const double expected = geos.area(ref.get());
     const auto [polygons, rings] = geos_counts(geos, ref.get());
     for (Held held : {Held::Edges, Held::Runs}) {
-        RegionPtr r{held == Held::Edges ? region_of(f.shape) : run_region_of(f.shape)};
-        path_ops::OffsetOptions options;
-        options.join = f.join == Join::Round ? path_ops::OffsetJoin::Round : path_ops::OffsetJoin::Sharp;
-        const path_ops::OffsetResult out = path_ops::offset(*r, f.d, options);
+        const path_ops::OffsetResult out = offset_held(f.shape, f.d, f.join, held);
         const auto [area, regions, chains] = measured(out);
         const std::string what = std::string(f.name) + (held == Held::Edges ? ", edges" : ", runs");
         EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
@@ -1291,10 +1301,7 @@ TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkOutlineWithinTheToleranceKe
         ASSERT_TRUE(geos.valid(g.get())) << c.name;
         const double expected = geos.area(buffer(geos, g.get(), c.d, c.join).get());
         for (Held held : {Held::Edges, Held::Runs}) {
-            RegionPtr r{held == Held::Edges ? region_of(c.shape) : run_region_of(c.shape)};
-            path_ops::OffsetOptions options;
-            options.join = c.join == Join::Round ? path_ops::OffsetJoin::Round : path_ops::OffsetJoin::Sharp;
-            const path_ops::OffsetResult out = path_ops::offset(*r, c.d, options);
+            const path_ops::OffsetResult out = offset_held(c.shape, c.d, c.join, held);
             const auto [area, regions, chains] = measured(out);
             const std::string what = std::string(c.name) + (held == Held::Edges ? ", edges" : ", runs");
             EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
@@ -1334,10 +1341,7 @@ TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkSideAnswerAlikeWhateverItsL
                     chords += chord_error(h, 64);
                 const double grow = 1.0 + std::fabs(d) / 3.5;
                 for (Held held : {Held::Edges, Held::Runs}) {
-                    RegionPtr r{held == Held::Edges ? region_of(shape) : run_region_of(shape)};
-                    path_ops::OffsetOptions options;
-                    options.join = join == Join::Round ? path_ops::OffsetJoin::Round : path_ops::OffsetJoin::Sharp;
-                    const path_ops::OffsetResult out = path_ops::offset(*r, d, options);
+                    const path_ops::OffsetResult out = offset_held(shape, d, join, held);
                     const auto [area, regions, chains] = measured(out);
                     const std::string what = std::to_string(holes) + " holes, length " + std::to_string(length) +
                                              (join == Join::Round ? ", round" : ", sharp") +
@@ -1384,10 +1388,7 @@ TEST_F(RegionOffsetCampaignTest, DISABLED_SlotOfChordsGrownOverAShrunkPlateKeeps
     ASSERT_TRUE(geos.valid(g.get()));
     const double expected = geos.area(buffer(geos, g.get(), d, Join::Round).get());
     for (Held held : {Held::Edges, Held::Runs}) {
-        RegionPtr r{held == Held::Edges ? region_of(shape) : run_region_of(shape)};
-        path_ops::OffsetOptions options;
-        options.join = path_ops::OffsetJoin::Round;
-        const path_ops::OffsetResult out = path_ops::offset(*r, d, options);
+        const path_ops::OffsetResult out = offset_held(shape, d, Join::Round, held);
         const auto [area, regions, chains] = measured(out);
         const char* what = held == Held::Edges ? "edges" : "runs";
         EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
@@ -1423,10 +1424,7 @@ TEST_F(RegionOffsetCampaignTest, SlotsGrownToMeetAlongTheirSidesKeepTheArea)
     for (Join join : {Join::Round, Join::Sharp}) {
         const double expected = geos.area(buffer(geos, g.get(), -0.5, join).get());
         for (Held held : {Held::Edges, Held::Runs}) {
-            RegionPtr r{held == Held::Edges ? region_of(shape) : run_region_of(shape)};
-            path_ops::OffsetOptions options;
-            options.join = join == Join::Round ? path_ops::OffsetJoin::Round : path_ops::OffsetJoin::Sharp;
-            const path_ops::OffsetResult out = path_ops::offset(*r, -0.5, options);
+            const path_ops::OffsetResult out = offset_held(shape, -0.5, join, held);
             const auto [area, regions, chains] = measured(out);
             const std::string what =
                 std::string(join == Join::Round ? "round" : "sharp") + (held == Held::Edges ? ", edges" : ", runs");
