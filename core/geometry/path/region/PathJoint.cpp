@@ -519,7 +519,7 @@ inline PathLineJoint unit_lines_join_in_walk(PathLineBody* line1, int32_t direct
     const bool far_first1 = s1.direction == 1;
     const bool far_first2 = s2.direction != 1;
     const bool base_below_one = path_tol_base() < 1.0;
-    if (j.x == s1.joint.x && j.y == s1.joint.y && j.x == s2.joint.x && j.y == s2.joint.y && base_below_one) {
+    if (meet(s1, s2) && base_below_one) {
         PathPoint p{};
         PathPoint q{};
         path_line_eval(*line1, 0.0, &p, nullptr);

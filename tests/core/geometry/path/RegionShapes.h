@@ -76,6 +76,23 @@ inline Contour polygon_of(std::vector<PathPoint> points)
     return c;
 }
 
+// A comb: a base of height `base` and n teeth of width w standing `h`
+// above it, the gaps between them as wide as the teeth.
+inline Contour comb_outline(int n, double w, double h, double base)
+{
+    std::vector<PathPoint> pts{{0.0, 0.0}, {(2 * n - 1) * w, 0.0}};
+    for (int i = n - 1; i >= 0; --i) {
+        const double x = 2 * i * w;
+        pts.push_back(PathPoint{x + w, base + h});
+        pts.push_back(PathPoint{x, base + h});
+        if (i > 0) {
+            pts.push_back(PathPoint{x, base});
+            pts.push_back(PathPoint{x - w, base});
+        }
+    }
+    return polygon_of(pts);
+}
+
 // A sawtooth: a base of height `base` and n triangular teeth of pitch p and
 // height h, their tips at the pitch's middle (or at its start: a ratchet).
 inline Contour sawtooth(int n, double p, double h, double base, bool ratchet)

@@ -37,22 +37,11 @@ constexpr double kAreaAgreement = 1e-6;
 // GEOS's chords per quadrant of a round corner.
 constexpr int kQuadrantSegments = 64;
 
-// A comb: a base of height `base` and n teeth of width w standing `h`
-// above it, the gaps between them as wide as the teeth.
+// The comb of comb_outline as a shape without holes.
 Shape comb_of(int n, double w, double h, double base)
 {
-    std::vector<PathPoint> pts{{0.0, 0.0}, {(2 * n - 1) * w, 0.0}};
-    for (int i = n - 1; i >= 0; --i) {
-        const double x = 2 * i * w;
-        pts.push_back(PathPoint{x + w, base + h});
-        pts.push_back(PathPoint{x, base + h});
-        if (i > 0) {
-            pts.push_back(PathPoint{x, base});
-            pts.push_back(PathPoint{x - w, base});
-        }
-    }
     Shape s;
-    s.outer = polygon_of(pts);
+    s.outer = comb_outline(n, w, h, base);
     return s;
 }
 

@@ -166,23 +166,6 @@ Contour slot(double x0, double y, double length, double r, int chords = 0)
     return polygon_of(pts);
 }
 
-// A comb: a base of height `base` and n teeth of width w standing `h`
-// above it, the gaps between them as wide as the teeth.
-Contour comb_outline(int n, double w, double h, double base)
-{
-    std::vector<PathPoint> pts{{0.0, 0.0}, {(2 * n - 1) * w, 0.0}};
-    for (int i = n - 1; i >= 0; --i) {
-        const double x = 2 * i * w;
-        pts.push_back(PathPoint{x + w, base + h});
-        pts.push_back(PathPoint{x, base + h});
-        if (i > 0) {
-            pts.push_back(PathPoint{x, base});
-            pts.push_back(PathPoint{x - w, base});
-        }
-    }
-    return polygon_of(pts);
-}
-
 // k squares of side s on a diagonal, each touching the next at a corner,
 // as one outline pinched at the corners.
 Contour staircase(int k, double s)
