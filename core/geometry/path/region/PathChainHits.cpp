@@ -2248,7 +2248,8 @@ void path_offset_resolve_hits_by_probes(const PathChain* input, double distance,
     }
 }
 
-bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance, PathList* pieces)
+bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance, PathList* pieces,
+                                         const std::function<bool(const PathPoint&)>* uncounted)
 {
     if (!input || !input->closed || !pieces || pieces->count == 0)
         return false;
@@ -2293,7 +2294,9 @@ bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance
     // the order of the count does not matter.
     const std::vector<PathOffsetWinding::Answer> answers = raw.right_windings(queries);
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        const bool keep = answers[i].side == PathOffsetWinding::Side::Counted && answers[i].winding == bounding;
+        bool keep = answers[i].side == PathOffsetWinding::Side::Counted && answers[i].winding == bounding;
+        if (keep && uncounted)
+            keep = !(*uncounted)(queries[i].point);
         parts[i].first->flags |= keep ? PATH_HIT_AFTER_1 : PATH_HIT_AFTER_0;
         parts[i].second->flags |= keep ? PATH_HIT_BEFORE_1 : PATH_HIT_BEFORE_0;
     }

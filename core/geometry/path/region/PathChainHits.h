@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
@@ -101,8 +102,11 @@ void path_offset_resolve_hits_by_probes(const PathChain* input, double distance,
 // offset. False when the input has no orientation (nothing done) or the
 // pieces cannot make that curve (the pieces may hold their crossings and
 // end marks, unclassed: they serve no other stage); the hits are left
-// classed for the offset rule of the assembly otherwise.
-bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance, PathList* pieces);
+// classed for the offset rule of the assembly otherwise. With `uncounted`
+// given, a part the count would keep goes when its point lies where that
+// says the count does not hold (the bands of pieces left out of the curve).
+bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance, PathList* pieces,
+                                         const std::function<bool(const PathPoint&)>* uncounted = nullptr);
 // The region stage over closed or open result chains.
 void path_region_resolve_hits(PathList* chains);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathSegView.h"
 #include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/region/PathBoxIndex.h"
 #include "core/geometry/path/region/PathChainHits.h"
 #include "core/geometry/path/region/PathChainMeasure.h"
 #include "core/geometry/path/region/PathChainOffset.h"
@@ -155,6 +157,61 @@ constexpr double kBandsAreaAgreement = 1e-7;
 // the bands do past a quarter turn, which points nearer the ends meet).
 constexpr int32_t kBandsChecksPerEdge = 2;
 
+// The bands over their input edges of offset pieces left out of the
+// winding count: a band is the rectangle from the input edge out to the
+// piece, its offset.
+class LeftOutBands {
+public:
+    // The band from the input edge a-b out to the piece p-q.
+    void add(const PathPoint& a, const PathPoint& b, const PathPoint& p, const PathPoint& q)
+    {
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        const double height = std::hypot(p.x - a.x, p.y - a.y);
+        if (!(length > 0.0) || !(height > 0.0))
+            return;
+        bands_.push_back(Band{a, PathPoint{(b.x - a.x) / length, (b.y - a.y) / length}, length,
+                              PathPoint{(p.x - a.x) / height, (p.y - a.y) / height}, height});
+        PathBox box{a.x, a.y, a.x, a.y};
+        for (const PathPoint& c : {b, p, q}) {
+            box.xmin = std::min(box.xmin, c.x);
+            box.ymin = std::min(box.ymin, c.y);
+            box.xmax = std::max(box.xmax, c.x);
+            box.ymax = std::max(box.ymax, c.y);
+        }
+        boxes_.push_back(box);
+    }
+    bool empty() const { return bands_.empty(); }
+    void finish() { index_.build(boxes_); }
+    // Whether the point lies in a band, its sides counted.
+    bool holds(const PathPoint& x)
+    {
+        index_.query(PathBox{x.x, x.y, x.x, x.y}, &found_);
+        for (int32_t i : found_) {
+            const Band& band = bands_[static_cast<std::size_t>(i)];
+            const double dx = x.x - band.a.x;
+            const double dy = x.y - band.a.y;
+            const double along = dx * band.t.x + dy * band.t.y;
+            const double out = dx * band.n.x + dy * band.n.y;
+            if (along >= 0.0 && along <= band.length && out >= 0.0 && out <= band.height)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct Band {
+        PathPoint a;  // start of the input edge
+        PathPoint t;  // along the edge
+        double length;
+        PathPoint n;  // out towards the piece
+        double height;
+    };
+    std::vector<Band> bands_;
+    std::vector<PathBox> boxes_;
+    PathBoxTree index_;
+    std::vector<int32_t> found_;
+};
+
 // Drops the offset pieces of one straight edge that lie wholly nearer than
 // the distance to the input (the tails that a finely sampled outline makes
 // by the thousand where it bends tighter than the distance, each crossing
@@ -162,57 +219,148 @@ constexpr int32_t kBandsChecksPerEdge = 2;
 // piece they cross costs more than all the rest. Only for the winding count:
 // such a piece and its joins through the input corners bound a band over its
 // own input edge, all nearer than the distance, so the count is the same
-// without it wherever a part could be kept. The distance to the input moves
+// without it wherever a part could be kept, the band itself aside. The distance to the input moves
 // no faster than the point along the piece: a piece lies wholly nearer when
 // its middle lies nearer by more than half its length. At least one piece
 // is left. Under the caller's nearest-point scope of the chain. Answers
-// whether any piece went.
-bool drop_swallowed_pieces(const PathChain* chain, double distance, PathList* pieces)
+// whether any piece went; the bands of those that went go into *bands.
+bool drop_swallowed_pieces(const PathChain* chain, double distance, PathList* pieces, LeftOutBands* bands)
 {
     const double reach = distance - kSwallowedMargin * path_tol_point();
     if (!(reach > 0.0) || !pieces || pieces->count < 2)
         return false;
-    auto swallowed = [&](const PathChain* piece) {
-        if (!piece || !piece->edges || piece->edges->count != 1)
-            return false;
-        const auto* e = static_cast<const PathEdge*>(piece->edges->head->data);
-        PathPoint p{};
-        PathPoint q{};
-        if (!path_edge_usable(e) || e->path->kind != PATH_LINE || !path_edge_start_point(e, &p) ||
-            !path_edge_end_point(e, &q))
-            return false;
-        const PathPoint m{0.5 * (p.x + q.x), 0.5 * (p.y + q.y)};
-        // Undecided within the search's budget: kept.
-        return path_offset_nearer_than(chain, m, reach - 0.5 * std::hypot(q.x - p.x, q.y - p.y), kSwallowedSearchEdges)
-            .value_or(false);
+    // Each piece's ends and the input corners the count joins them through
+    // (back along the normal by the distance), and whether it is one line.
+    struct Ends {
+        PathNode* node;
+        PathPoint start, end, start_corner, end_corner;
+        bool line, known;
     };
-    std::vector<PathNode*> doomed;
+    std::vector<Ends> ends;
+    ends.reserve(static_cast<std::size_t>(pieces->count));
     for (PathNode* n = path_list_first(pieces); n; n = n->next) {
-        if (swallowed(static_cast<const PathChain*>(n->data)))
-            doomed.push_back(n);
+        Ends e{n, {}, {}, {}, {}, false, false};
+        const auto* piece = static_cast<const PathChain*>(n->data);
+        if (piece && piece->edges && piece->edges->count == 1) {
+            const auto* edge = static_cast<const PathEdge*>(piece->edges->head->data);
+            e.line = path_edge_usable(edge) && edge->path->kind == PATH_LINE && path_edge_start_point(edge, &e.start) &&
+                     path_edge_end_point(edge, &e.end);
+        }
+        ends.push_back(e);
+    }
+    auto corners_of = [&](Ends* e) {
+        if (e->known)
+            return;
+        e->known = true;
+        PathPoint ts{};
+        PathPoint te{};
+        const auto* piece = static_cast<const PathChain*>(e->node->data);
+        if (e->line) {
+            ts = PathPoint{e->end.x - e->start.x, e->end.y - e->start.y};
+            te = ts;
+        } else if (!piece || !path_chain_start_eval(piece, &e->start, &ts) ||
+                   !path_chain_end_eval(piece, &e->end, &te)) {
+            e->known = false;
+            return;
+        }
+        if (!path_vec_unit(ts, &ts) || !path_vec_unit(te, &te)) {
+            e->known = false;
+            return;
+        }
+        e->start_corner = PathPoint{e->start.x - distance * ts.y, e->start.y + distance * ts.x};
+        e->end_corner = PathPoint{e->end.x - distance * te.y, e->end.y + distance * te.x};
+    };
+    const double pt = path_tol_point();
+    auto same = [&](const PathPoint& u, const PathPoint& v) {
+        const double dx = u.x - v.x;
+        const double dy = u.y - v.y;
+        return !(dx * dx + dy * dy > pt * pt);
+    };
+    // Without the piece the count joins its neighbours through their own
+    // corners, straight: the band it leaves out is its own only where its
+    // ends share their corners with the neighbours' and these are corners of
+    // the input. A piece of a swallow-tail that runs back against its input
+    // is joined through points on its other side, twice the distance from
+    // the input, and one left out there changes the count beyond the offset.
+    // A piece's two corners lie both on the input or both off it, so one
+    // corner tells for a row of pieces sharing theirs.
+    const std::size_t count = ends.size();
+    std::vector<char> candidate(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        Ends& e = ends[i];
+        if (!e.line)
+            continue;
+        Ends& before = ends[i == 0 ? count - 1 : i - 1];
+        Ends& after = ends[i + 1 == count ? 0 : i + 1];
+        corners_of(&before);
+        corners_of(&e);
+        corners_of(&after);
+        if (!e.known || !before.known || !after.known || !same(before.end_corner, e.start_corner) ||
+            !same(e.end_corner, after.start_corner))
+            continue;
+        // Undecided within the search's budget: kept.
+        const PathPoint m{0.5 * (e.start.x + e.end.x), 0.5 * (e.start.y + e.end.y)};
+        const double half = 0.5 * std::hypot(e.end.x - e.start.x, e.end.y - e.start.y);
+        candidate[i] = path_offset_nearer_than(chain, m, reach - half, kSwallowedSearchEdges).value_or(false);
+    }
+    std::vector<std::size_t> doomed;
+    for (std::size_t i = 0; i < count;) {
+        if (!candidate[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < count && candidate[j])
+            ++j;
+        if (path_offset_nearer_than(chain, ends[i].start_corner, pt, kSwallowedSearchEdges).value_or(false)) {
+            for (std::size_t k = i; k < j; ++k)
+                doomed.push_back(k);
+        }
+        i = j;
     }
     if (doomed.empty() || doomed.size() >= static_cast<std::size_t>(pieces->count))
         return false;
-    for (PathNode* n : doomed) {
-        path_chain_free(static_cast<PathChain*>(n->data));
-        path_list_remove_node(pieces, n);
+    for (const std::size_t i : doomed) {
+        const Ends& e = ends[i];
+        bands->add(e.start_corner, e.end_corner, e.start, e.end);
+        path_chain_free(static_cast<PathChain*>(e.node->data));
+        path_list_remove_node(pieces, e.node);
     }
     return true;
 }
+
+thread_local PathSwallowedPieces g_swallowed = PathSwallowedPieces::DroppedOrCounted;
+thread_local int32_t g_counts_dropping = 0;
 
 // The pieces resolved by the winding count, the swallowed ones dropped
 // first where `drop` says so (*dropped tells whether any went): one
 // nearest-point index of the input serves both. Pieces meeting at a concave
 // corner are joined at their crossing where the count's answer there is
 // sure, so that it counts only the crossings left.
+//
+// Without a dropped piece the curve winds once less over its band, so parts
+// of other pieces crossing the band (the tails of the other side of a
+// tooth's bend) can count as bounding there: left in, they end open on the
+// dropped piece and the attempt fails. No part of the offset lies in a band
+// (a point of it lies within the distance of the band's input edge, and
+// near its outer side within less than the margin of the piece, which lies
+// nearer than the distance by the margin), and the count is asked to leave
+// out the parts there.
 bool resolve_by_winding(const PathChain* chain, double distance, PathList* pieces, bool drop, bool* dropped)
 {
     PathOffsetNearestScope nearest(chain);
-    const bool went = drop && drop_swallowed_pieces(chain, distance, pieces);
+    LeftOutBands bands;
+    const bool went = drop && drop_swallowed_pieces(chain, distance, pieces, &bands);
     if (dropped)
         *dropped = went;
+    if (went)
+        ++g_counts_dropping;
     path_offset_trim_concave_joins(pieces, distance);
-    return path_offset_resolve_hits_by_winding(chain, distance, pieces);
+    if (bands.empty())
+        return path_offset_resolve_hits_by_winding(chain, distance, pieces);
+    bands.finish();
+    const std::function<bool(const PathPoint&)> uncounted = [&](const PathPoint& p) { return bands.holds(p); };
+    return path_offset_resolve_hits_by_winding(chain, distance, pieces, &uncounted);
 }
 
 // The corner joining two pieces, an arc or (sharp and bevelled styles) the
@@ -1345,17 +1493,15 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
         // number of the raw offset can. Where it cannot be read, or its
         // result does not close, the senses decide as before.
         bool dropped = false;
-        if (offset_attempt(chain, distance, options, largest, out, Resolve::Winding, &dropped) ==
-            PathOffsetStatus::Done)
+        const Resolve count =
+            g_swallowed == PathSwallowedPieces::Counted ? Resolve::WindingEveryPiece : Resolve::Winding;
+        if (offset_attempt(chain, distance, options, largest, out, count, &dropped) == PathOffsetStatus::Done)
             return out;
         drop_appended();
-        // The pieces dropped as swallowed bound, with their joins, bands
-        // over their own input edges; where the input bends tighter than the
-        // distance over many edges in a row (a finely sampled tooth's bend)
-        // the parts left can end open without them. The count over every
-        // piece costs one more attempt, where the senses on the exploded
-        // runs cost ten times the winding's.
-        if (dropped) {
+        // Where the count without the swallowed pieces does not close, the
+        // count over every piece costs one more attempt, where the senses on
+        // the exploded runs cost ten times the winding's.
+        if (dropped && g_swallowed == PathSwallowedPieces::DroppedOrCounted) {
             if (offset_attempt(chain, distance, options, largest, out, Resolve::WindingEveryPiece) ==
                 PathOffsetStatus::Done)
                 return out;
@@ -1522,4 +1668,20 @@ PathList* path_region_offset(PathRegion* region, double distance, const OffsetSp
         regions_of(finished, first_closed, out, &areas);
     regions_of(other, first_closed, out);
     return out;
+}
+
+PathOffsetSwallowedScope::PathOffsetSwallowedScope(PathSwallowedPieces how)
+    : previous_(g_swallowed), counted_at_start_(g_counts_dropping)
+{
+    g_swallowed = how;
+}
+
+PathOffsetSwallowedScope::~PathOffsetSwallowedScope()
+{
+    g_swallowed = previous_;
+}
+
+int32_t PathOffsetSwallowedScope::counts_dropping() const
+{
+    return g_counts_dropping - counted_at_start_;
 }

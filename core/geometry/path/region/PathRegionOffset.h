@@ -36,6 +36,31 @@ PathList* path_region_offset(PathRegion* region, double distance, const OffsetSp
 PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec* options, PathList* out,
                             PathOffsetStatus* status = nullptr);
 
+// What the winding count of a closed chain's offset does with the pieces
+// found swallowed (wholly nearer than the distance to the input, by the
+// thousand where a finely sampled outline bends tighter than the distance):
+// drops them before it cuts the rest, counting again over every piece when
+// the result does not close (the default); drops them, the result standing
+// as it comes; or counts over every piece at once.
+enum class PathSwallowedPieces { DroppedOrCounted, Dropped, Counted };
+
+// While alive, offsets on this thread treat the swallowed pieces as it says
+// (for checking that dropping them changes no result).
+class PathOffsetSwallowedScope {
+public:
+    explicit PathOffsetSwallowedScope(PathSwallowedPieces how);
+    ~PathOffsetSwallowedScope();
+    PathOffsetSwallowedScope(const PathOffsetSwallowedScope&) = delete;
+    PathOffsetSwallowedScope& operator=(const PathOffsetSwallowedScope&) = delete;
+    // The winding counts on this thread that dropped pieces since the scope
+    // began.
+    int32_t counts_dropping() const;
+
+private:
+    PathSwallowedPieces previous_;
+    int32_t counted_at_start_;
+};
+
 // The override keyed by the edge or chain (null when none) and the effective
 // distance of that key.
 EdgeDistance* path_offset_distance_of(const OffsetSpec* options, const void* key, double distance, double* out);

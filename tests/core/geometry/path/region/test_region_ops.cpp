@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -673,10 +674,73 @@ TEST(RegionOps, OffsetsKeepingRunsWholeGiveWhatExplodedRunsGive)
             kept += EdgesOf(*runs) < EdgesOf(*exploded) ? 1 : 0;
         }
     }
-    // Every one is decided by the winding count on the runs in place (the
-    // comb's shallow inward offset by the count over every piece, its
-    // swallowed pieces kept).
+    // Every one is decided by the winding count on the runs in place.
     EXPECT_EQ(kept, 15);
+}
+
+// A lobed outline with rounded teeth of n vertices: each tooth's bends are
+// tighter than a few units, and finely sampled.
+Shape Toothed(int n)
+{
+    Shape s;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * path_test::kPi * i / n;
+        const double rho = 12.0 + 1.5 * std::sin(5.0 * a) + 2.5 * std::tanh(3.0 * std::sin(8.0 * a));
+        s.outer.points.push_back(PathPoint{rho * std::cos(a), rho * std::sin(a)});
+    }
+    s.outer.bulges.assign(s.outer.points.size(), 0.0);
+    return s;
+}
+
+// Where a finely sampled outline bends tighter than the distance, the
+// winding count drops the offset's tails there before it cuts the rest: the
+// result is the one the count over every piece gives, edge for edge and
+// word for word, and it closes without that count to fall back on. The
+// tails of a tooth's other side cross the bands the dropped ones leave
+// uncounted, where the count alone would keep them: they ended open on the
+// dropped tails, and the offset took a second count over every piece.
+TEST(RegionOps, OffsetsDroppingSwallowedPiecesGiveTheCountOverEveryPiece)
+{
+    PathToleranceScope scope(1000.0, 1e-8);
+    struct Case {
+        const char* name;
+        Shape shape;
+        std::vector<double> distances;
+    };
+    const std::vector<Case> cases{
+        {"toothed, 4,000 vertices", Toothed(4000), {3.0, 2.0, 1.0, -0.6}},
+        {"toothed, 16,000 vertices", Toothed(16000), {3.0, 2.5}},
+        {"fine comb", FineComb(12, 40), {-0.5, -0.3, 0.8}},
+    };
+    int32_t dropping = 0;
+    int32_t offsets = 0;
+    for (const Case& c : cases) {
+        for (const double d : c.distances) {
+            const std::string what = std::string(c.name) + ", distance " + std::to_string(d);
+            for (const bool as_runs : {true, false}) {
+                ++offsets;
+                RegionPtr dropped_from{as_runs ? RunRegionOf(c.shape, 1) : region_of(c.shape)};
+                RegionPtr counted_from{as_runs ? RunRegionOf(c.shape, 1) : region_of(c.shape)};
+                PathOffsetStatus sd = PathOffsetStatus::Failed;
+                PathOffsetStatus sc = PathOffsetStatus::Failed;
+                std::optional<RegionList> dropped;
+                {
+                    PathOffsetSwallowedScope only_dropped(PathSwallowedPieces::Dropped);
+                    dropped.emplace(path_region_offset(dropped_from.get(), d, nullptr, nullptr, &sd));
+                    dropping += only_dropped.counts_dropping() > 0 ? 1 : 0;
+                }
+                PathOffsetSwallowedScope every_piece(PathSwallowedPieces::Counted);
+                const RegionList counted{path_region_offset(counted_from.get(), d, nullptr, nullptr, &sc)};
+                EXPECT_EQ(every_piece.counts_dropping(), 0) << what;
+                EXPECT_EQ(sd, PathOffsetStatus::Done) << what << (as_runs ? ", runs" : ", edges");
+                EXPECT_EQ(sc, PathOffsetStatus::Done) << what << (as_runs ? ", runs" : ", edges");
+                EXPECT_EQ(SegmentsOf(dropped->list), SegmentsOf(counted.list))
+                    << what << (as_runs ? ", runs" : ", edges");
+            }
+        }
+    }
+    // Every one dropped pieces.
+    EXPECT_EQ(dropping, offsets);
 }
 
 // Offsets and Booleans on four threads at once, each at its own base
