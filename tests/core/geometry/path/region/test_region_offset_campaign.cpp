@@ -1344,23 +1344,24 @@ TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkSideAnswerAlikeWhateverItsL
 // chords, 8 from its outline (the campaign's plate of 29 such slots cut down
 // to one), shrunk by a hair more than half the margin: the grown slot
 // reaches over the shrunk outline on all four sides by a hair and parts it
-// into four islands at its corners. The two whose corner at the slot's
-// straight side ends on the shrunk outline (bottom left, top right) are lost
-// with 62 chords to an end, not with 8, and the offset comes back done with
-// half the area.
+// into four islands at its corners, each bounded by a piece of the outline
+// and a piece of the slot between two crossings.
 //
 // At the bottom the grown slot's round corner about (30.5, 8) dips 2e-7
 // below the shrunk side and crosses it twice, 0.0025 apart; its joint with
-// the offset of the slightly slanted straight side lies 1.8e-4 before the
-// first crossing, 6e-8 above the shrunk side. Both crossings are found, but
-// the first one's probes on the grown slot, the dip's middle and that joint,
-// both lie within the point tolerance of the shrunk side: the point test
-// puts the dip, which lies outside the side, on its inside, and the joint on
-// the side itself; the walk on takes the next hit's answer, inside again,
-// and with one class on both sides the crossing goes for a touch. The slot
-// is left crossing the side once there (so at the top), and the islands
-// about the lone crossings are lost.
-TEST_F(RegionOffsetCampaignTest, DISABLED_SlotOfChordsGrownOverAShrunkPlateKeepsItsIslands)
+// the offset of the slightly slanted straight side lies 1.8e-4 beyond the
+// left crossing, 6e-8 above the shrunk side (so at the top, turned half
+// round). The dip between the crossings lies clear of the side and answers
+// outside. The part of the slot from the left crossing on lies within the
+// point test's boundary band of the side up to the joint, and its probe,
+// the joint, answers on the side; beyond the joint the straight side rises
+// clear of it. No hit lies between, so the middle of the straight side
+// answers for the part: inside, and the crossing keeps its two classes. The
+// next hit along the slot is the first crossing at its far end, and the
+// part after that one, the dip there, lies outside: classed by it, the
+// crossing would go for a touch, leaving the slot crossing the side once
+// there and the islands about it without a closed outline.
+TEST_F(RegionOffsetCampaignTest, SlotOfChordsGrownOverAShrunkPlateKeepsItsIslands)
 {
     Geos geos;
     const double d = -4.0000001;
