@@ -1340,6 +1340,18 @@ TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkSideAnswerAlikeWhateverItsL
     }
 }
 
+// The contour mirrored in the vertical line through x: it runs the other
+// way round.
+Contour mirrored(const Contour& c, double x)
+{
+    Contour m = c;
+    for (PathPoint& p : m.points)
+        p.x = 2.0 * x - p.x;
+    for (double& b : m.bulges)
+        b = -b;
+    return m;
+}
+
 // A plate of 43.5 by 26 with one slot of length 17.5 and radius 5 drawn as
 // chords, 8 from its outline (the campaign's plate of 29 such slots cut down
 // to one), shrunk by a hair more than half the margin: the grown slot
@@ -1361,23 +1373,34 @@ TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkSideAnswerAlikeWhateverItsL
 // part after that one, the dip there, lies outside: classed by it, the
 // crossing would go for a touch, leaving the slot crossing the side once
 // there and the islands about it without a closed outline.
+//
+// Drawn mirrored left to right, the slot runs the other way round its
+// corners: the joint comes before the crossing along it, and the part in
+// the band is the one before the crossing, probed further back along the
+// straight side.
 TEST_F(RegionOffsetCampaignTest, SlotOfChordsGrownOverAShrunkPlateKeepsItsIslands)
 {
     Geos geos;
     const double d = -4.0000001;
-    Shape shape;
-    shape.outer = rect(0.0, 0.0, 43.5, 26.0);
-    shape.holes.push_back(reversed(slot(13.0, 13.0, 17.5, 5.0, 62)));
-    auto g = geos.polygon(shape);
-    ASSERT_TRUE(geos.valid(g.get()));
-    const double expected = geos.area(buffer(geos, g.get(), d, Join::Round).get());
-    for (Held held : {Held::Edges, Held::Runs}) {
-        const path_ops::OffsetResult out = offset_held(shape, d, Join::Round, held);
-        const auto [area, regions, chains] = measured(out);
-        const char* what = held == Held::Edges ? "edges" : "runs";
-        EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
-        // GEOS's chords of the round corners leave it a little more.
-        EXPECT_NEAR(area, expected, 0.02) << what;
+    const Contour drawn = slot(13.0, 13.0, 17.5, 5.0, 62);
+    // The slot as a hole, clockwise: mirroring turns it round already.
+    for (const bool mirror : {false, true}) {
+        Shape shape;
+        shape.outer = rect(0.0, 0.0, 43.5, 26.0);
+        shape.holes.push_back(mirror ? mirrored(drawn, 21.75) : reversed(drawn));
+        auto g = geos.polygon(shape);
+        ASSERT_TRUE(geos.valid(g.get()));
+        const double expected = geos.area(buffer(geos, g.get(), d, Join::Round).get());
+        for (Held held : {Held::Edges, Held::Runs}) {
+            const path_ops::OffsetResult out = offset_held(shape, d, Join::Round, held);
+            const auto [area, regions, chains] = measured(out);
+            const std::string what =
+                std::string(mirror ? "mirrored" : "as drawn") + (held == Held::Edges ? ", edges" : ", runs");
+            EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
+            EXPECT_EQ(regions, 4) << what;
+            // GEOS's chords of the round corners leave it a little more.
+            EXPECT_NEAR(area, expected, 0.02) << what;
+        }
     }
 }
 
