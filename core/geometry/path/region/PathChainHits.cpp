@@ -1777,6 +1777,31 @@ void path_chain_add_end_hits(PathChain* chain)
 
 namespace {
 
+// The first hit beyond the hit's place toward the chain's end (toward_end)
+// or its start, along the hit list: where the part of the chain beside the
+// hit ends; null when the list ends first. Hits of the same edge at this
+// place lie within the point tolerance in the plane. (Their parameters'
+// difference says nothing of it: on a long line the two crossings of a
+// circle reaching over it by a hair lie within the point tolerance of each
+// other along the parameter, and the probe between them went past the
+// second, onto the part beyond.)
+const EdgeHit* next_place_hit(const PathNode* hit_node, bool toward_end)
+{
+    const auto* h = static_cast<const EdgeHit*>(hit_node->data);
+    const PathEdge* e = h->edge;
+    const double base = path_tol_base();
+    const bool h_at = toward_end ? at_end_within(h, base) : at_start_within(h, base);
+    const PathEdge* e_adj = toward_end ? next_edge(e) : prev_edge(e);
+    for (const PathNode* n = toward_end ? hit_node->next : hit_node->prev; n; n = toward_end ? n->next : n->prev) {
+        const auto* k = static_cast<const EdgeHit*>(n->data);
+        const bool at_away = toward_end ? at_start_within(k, base) : at_end_within(k, base);
+        const bool same = (k->edge == e && near_pt(k->point, h->point)) || (h_at && k->edge == e_adj && at_away);
+        if (!same)
+            return k;
+    }
+    return nullptr;
+}
+
 // A point of the chain just before the hit (toward_end false) or just after
 // it (toward_end true): the two probes are mirror images, "toward" naming the
 // side the probe looks at and "away" the other.
@@ -1810,21 +1835,7 @@ bool probe_side(const PathNode* hit_node, PathPoint* point, bool toward_end)
     const double base = path_tol_base();
     const bool h_at = at_toward(h, base);
     const PathEdge* e_adj = step_toward(e);
-    const EdgeHit* hk = nullptr;
-    // Hits of the same edge at this place lie within the point tolerance in
-    // the plane. (Their parameters' difference says nothing of it: on a long
-    // line the two crossings of a circle reaching over it by a hair lie
-    // within the point tolerance of each other along the parameter, and the
-    // probe between them went past the second, onto the part beyond.)
-    for (const PathNode* n = node_toward(hit_node); n; n = node_toward(n)) {
-        const auto* k = static_cast<const EdgeHit*>(n->data);
-        const bool same =
-            (k->edge == e && near_pt(k->point, h->point)) || (h_at && k->edge == e_adj && at_away(k, base));
-        if (!same) {
-            hk = k;
-            break;
-        }
-    }
+    const EdgeHit* hk = next_place_hit(hit_node, toward_end);
     if (hk) {
         const PathEdge* ea = e;
         double ta = h->param.t;
@@ -1869,6 +1880,77 @@ bool probe_side(const PathNode* hit_node, PathPoint* point, bool toward_end)
     if (!h_at)
         return mean_along(e, h->param.t, toward_param(e).t);
     return e_adj ? middle_point(e_adj, point) : false;
+}
+
+// Probes of a part beyond the one probe_side takes.
+constexpr std::size_t kPartProbes = 8;
+
+// Further points of the part of the chain just before or just after the hit
+// (as probe_side names the sides), for a part whose probe lies in the point
+// test's boundary band of the chain it is classed against: the middles of
+// the edges the part runs over past the hit's own, and of the piece of the
+// edge where it ends at the next hit, up to kPartProbes of them spread
+// evenly along the part. No hit lies between them and the hit, so they are
+// of the part's class. Nothing when the part ends on the hit's edge.
+std::vector<PathPoint> part_points(const PathNode* hit_node, bool toward_end)
+{
+    std::vector<PathPoint> out;
+    const auto* h = static_cast<const EdgeHit*>(path_node_data(hit_node));
+    if (!h || !path_edge_usable(h->edge))
+        return out;
+    const PathEdge* e = h->edge;
+    const PathChain* chain = e->chain;
+    const double base = path_tol_base();
+    const EdgeHit* end = next_place_hit(hit_node, toward_end);
+    if (!end && chain && chain->closed && chain->hits) {
+        // The part goes round the closing joint to the first hit from the
+        // list's other end that is not at this place.
+        for (const PathNode* n = toward_end ? chain->hits->head : chain->hits->tail; n && n != hit_node;
+             n = toward_end ? n->next : n->prev) {
+            const auto* k = static_cast<const EdgeHit*>(n->data);
+            if (!near_pt(k->point, h->point)) {
+                end = k;
+                break;
+            }
+        }
+    }
+    // The part ends on the hit's own edge unless the next hit lies behind
+    // it there (the part goes round the chain back to its edge).
+    if (end && end->edge == e && path_hit_compare(h, end) != (toward_end ? -1 : 1))
+        return out;
+    struct Piece {
+        const PathEdge* edge;
+        double t0;
+        double t1;
+    };
+    std::vector<Piece> pieces;
+    const int32_t edges = chain && chain->edges ? chain->edges->count : 0;
+    const PathEdge* x = toward_end ? next_edge(e) : prev_edge(e);
+    for (int32_t i = 0; x && i < edges; ++i) {
+        if (!path_edge_usable(x))
+            break;
+        const double t_start = path_edge_start_param_of(x).t;
+        const double t_end = path_edge_end_param_of(x).t;
+        if (end && x == end->edge) {
+            const bool at_away = toward_end ? at_start_within(end, base) : at_end_within(end, base);
+            if (!at_away)
+                pieces.push_back(Piece{x, toward_end ? t_start : end->param.t, toward_end ? end->param.t : t_end});
+            break;
+        }
+        if (x == e)
+            break;
+        pieces.push_back(Piece{x, t_start, t_end});
+        x = toward_end ? next_edge(x) : prev_edge(x);
+    }
+    const std::size_t n = pieces.size();
+    const std::size_t taken = std::min(n, kPartProbes);
+    for (std::size_t i = 0; i < taken; ++i) {
+        const std::size_t j = taken == 1 ? 0 : i * (n - 1) / (taken - 1);
+        PathPoint p{};
+        if (mean_point(pieces[j].edge, pieces[j].t0, pieces[j].t1, &p))
+            out.push_back(p);
+    }
+    return out;
 }
 
 }  // namespace
@@ -2309,6 +2391,15 @@ bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance
 
 namespace {
 
+// The class of the part before or after the hit against the partner's
+// chain (or the list): its probe's answer, or where the probe lies in the
+// point test's boundary band (a part that leaves a crossing at a shallow
+// angle, its probe the joint at the end of the hit's edge) the first answer
+// of a point further along the same part. No hit lies between them, so the
+// part has one class. The caller's walk on to the neighbouring hit's part
+// answers with the class beyond that hit, the other one where it is a
+// crossing: a crossing of a hair whose part rises clear of the other chain
+// further on would go for a touch, and its partner crossing be left alone.
 int32_t region_answer(const PathNode* k, bool before, const PathList* chains)
 {
     const auto* hk = static_cast<const EdgeHit*>(k->data);
@@ -2318,9 +2409,18 @@ int32_t region_answer(const PathNode* k, bool before, const PathList* chains)
     const bool ok = before ? path_hit_probe_before(k, &probe) : path_hit_probe_after(k, &probe);
     if (!ok)
         return PATH_UNDECIDED;
-    if (chains)
-        return path_chains_point_side(chains, probe);
-    return path_chain_point_side(chain_of(hk->partner), probe);
+    const auto side = [&](const PathPoint& p) {
+        return chains ? path_chains_point_side(chains, p) : path_chain_point_side(chain_of(hk->partner), p);
+    };
+    const int32_t answer = side(probe);
+    if (answer == PATH_INSIDE || answer == PATH_OUTSIDE)
+        return answer;
+    for (const PathPoint& p : part_points(k, !before)) {
+        const int32_t further = side(p);
+        if (further == PATH_INSIDE || further == PATH_OUTSIDE)
+            return further;
+    }
+    return answer;
 }
 
 }  // namespace

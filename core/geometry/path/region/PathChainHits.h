@@ -122,7 +122,9 @@ int32_t path_hit_side_after(PathNode* hit_node, const PathChain* input, double d
 
 void path_hit_classify_offset(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* options);
 // Region classes against the partner's chain, or against the list of
-// chains when one is given.
+// chains when one is given. A part whose probe lies on that chain is probed
+// at further points of its own (the middles of the edges it runs over up to
+// the next hit) before the parts beyond the neighbouring hits are asked.
 void path_hit_classify_region(PathNode* hit_node, const PathList* chains);
 
 // Start and end markers of an open offset piece.

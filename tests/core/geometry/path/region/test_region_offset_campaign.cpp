@@ -1340,43 +1340,67 @@ TEST_F(RegionOffsetCampaignTest, HolesReachingAShrunkSideAnswerAlikeWhateverItsL
     }
 }
 
+// The contour mirrored in the vertical line through x: it runs the other
+// way round.
+Contour mirrored(const Contour& c, double x)
+{
+    Contour m = c;
+    for (PathPoint& p : m.points)
+        p.x = 2.0 * x - p.x;
+    for (double& b : m.bulges)
+        b = -b;
+    return m;
+}
+
 // A plate of 43.5 by 26 with one slot of length 17.5 and radius 5 drawn as
 // chords, 8 from its outline (the campaign's plate of 29 such slots cut down
 // to one), shrunk by a hair more than half the margin: the grown slot
 // reaches over the shrunk outline on all four sides by a hair and parts it
-// into four islands at its corners. The two whose corner at the slot's
-// straight side ends on the shrunk outline (bottom left, top right) are lost
-// with 62 chords to an end, not with 8, and the offset comes back done with
-// half the area.
+// into four islands at its corners, each bounded by a piece of the outline
+// and a piece of the slot between two crossings.
 //
 // At the bottom the grown slot's round corner about (30.5, 8) dips 2e-7
 // below the shrunk side and crosses it twice, 0.0025 apart; its joint with
-// the offset of the slightly slanted straight side lies 1.8e-4 before the
-// first crossing, 6e-8 above the shrunk side. Both crossings are found, but
-// the first one's probes on the grown slot, the dip's middle and that joint,
-// both lie within the point tolerance of the shrunk side: the point test
-// puts the dip, which lies outside the side, on its inside, and the joint on
-// the side itself; the walk on takes the next hit's answer, inside again,
-// and with one class on both sides the crossing goes for a touch. The slot
-// is left crossing the side once there (so at the top), and the islands
-// about the lone crossings are lost.
-TEST_F(RegionOffsetCampaignTest, DISABLED_SlotOfChordsGrownOverAShrunkPlateKeepsItsIslands)
+// the offset of the slightly slanted straight side lies 1.8e-4 beyond the
+// left crossing, 6e-8 above the shrunk side (so at the top, turned half
+// round). The dip between the crossings lies clear of the side and answers
+// outside. The part of the slot from the left crossing on lies within the
+// point test's boundary band of the side up to the joint, and its probe,
+// the joint, answers on the side; beyond the joint the straight side rises
+// clear of it. No hit lies between, so the middle of the straight side
+// answers for the part: inside, and the crossing keeps its two classes. The
+// next hit along the slot is the first crossing at its far end, and the
+// part after that one, the dip there, lies outside: classed by it, the
+// crossing would go for a touch, leaving the slot crossing the side once
+// there and the islands about it without a closed outline.
+//
+// Drawn mirrored left to right, the slot runs the other way round its
+// corners: the joint comes before the crossing along it, and the part in
+// the band is the one before the crossing, probed further back along the
+// straight side.
+TEST_F(RegionOffsetCampaignTest, SlotOfChordsGrownOverAShrunkPlateKeepsItsIslands)
 {
     Geos geos;
     const double d = -4.0000001;
-    Shape shape;
-    shape.outer = rect(0.0, 0.0, 43.5, 26.0);
-    shape.holes.push_back(reversed(slot(13.0, 13.0, 17.5, 5.0, 62)));
-    auto g = geos.polygon(shape);
-    ASSERT_TRUE(geos.valid(g.get()));
-    const double expected = geos.area(buffer(geos, g.get(), d, Join::Round).get());
-    for (Held held : {Held::Edges, Held::Runs}) {
-        const path_ops::OffsetResult out = offset_held(shape, d, Join::Round, held);
-        const auto [area, regions, chains] = measured(out);
-        const char* what = held == Held::Edges ? "edges" : "runs";
-        EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
-        // GEOS's chords of the round corners leave it a little more.
-        EXPECT_NEAR(area, expected, 0.02) << what;
+    const Contour drawn = slot(13.0, 13.0, 17.5, 5.0, 62);
+    // The slot as a hole, clockwise: mirroring turns it round already.
+    for (const bool mirror : {false, true}) {
+        Shape shape;
+        shape.outer = rect(0.0, 0.0, 43.5, 26.0);
+        shape.holes.push_back(mirror ? mirrored(drawn, 21.75) : reversed(drawn));
+        auto g = geos.polygon(shape);
+        ASSERT_TRUE(geos.valid(g.get()));
+        const double expected = geos.area(buffer(geos, g.get(), d, Join::Round).get());
+        for (Held held : {Held::Edges, Held::Runs}) {
+            const path_ops::OffsetResult out = offset_held(shape, d, Join::Round, held);
+            const auto [area, regions, chains] = measured(out);
+            const std::string what =
+                std::string(mirror ? "mirrored" : "as drawn") + (held == Held::Edges ? ", edges" : ", runs");
+            EXPECT_EQ(out.status, PathOffsetStatus::Done) << what;
+            EXPECT_EQ(regions, 4) << what;
+            // GEOS's chords of the round corners leave it a little more.
+            EXPECT_NEAR(area, expected, 0.02) << what;
+        }
     }
 }
 
