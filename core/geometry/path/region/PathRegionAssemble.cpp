@@ -376,7 +376,17 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, P
                 // after it left without their start. A chain no longer than
                 // the gap bounds nothing yet: it goes on where a piece leads
                 // on from its end exactly.
-                const int32_t on = gap > exact_gap && !edges_longer_than(edges, close_gap) ? exact_next(piece) : -1;
+                //
+                // A longer chain closes across the gap, unless a piece leads
+                // on from its end exactly and ends exactly at its start: that
+                // piece is the rest of the outline (the bit of a round end
+                // between its joint and a crossing a hair past it, at the
+                // joint where the chain of the slot closes), which the gap
+                // would leave out and the area with it.
+                int32_t on = gap > exact_gap ? exact_next(piece) : -1;
+                if (on >= 0 && edges_longer_than(edges, close_gap) &&
+                    path_point_dist((*pieces)[static_cast<std::size_t>(on)].end, s) > exact_gap)
+                    on = -1;
                 if (on < 0) {
                     closed = true;
                     break;

@@ -411,7 +411,10 @@ TEST_F(RegionFingerprintTest, RandomOffsets)
     // off the offset, so pieces that met there were dropped; 65 that came back
     // empty and 11 inward ones with holes of the wrong area now match GEOS's
     // mitred buffer, the 13 others are of shapes whose hole leaves the outline.
-    expect_hash(f, "0a3088f38d20c003", "1,500 random offsets");
+    // Changed on purpose again, two offsets whose outline closed across a gap
+    // of 6e-4 to 8e-4 while the piece leading on from its end exactly ended
+    // exactly at its start: that piece now closes it (one area 2e-7 larger).
+    expect_hash(f, "f26aaba947cbc1c2", "1,500 random offsets");
 }
 
 }  // namespace

@@ -687,6 +687,22 @@ Measured measured(const path_ops::OffsetResult& out)
     return m;
 }
 
+// The widest gap a chain of the result closes across.
+double widest_closing_gap(const path_ops::OffsetResult& out)
+{
+    double widest = 0.0;
+    for (const path_ops::Region& r : out.regions) {
+        for (PathNode* n = path_list_first(r->chains); n; n = n->next) {
+            const auto* chain = static_cast<const PathChain*>(n->data);
+            PathPoint s{};
+            PathPoint e{};
+            if (path_chain_start_point(chain, &s) && path_chain_end_point(chain, &e))
+                widest = std::max(widest, std::hypot(s.x - e.x, s.y - e.y));
+        }
+    }
+    return widest;
+}
+
 // Polygons and rings (outlines and holes) of a GEOS result.
 std::pair<int, int> geos_counts(const Geos& geos, const GEOSGeometry* g)
 {
@@ -1400,6 +1416,10 @@ TEST_F(RegionOffsetCampaignTest, SlotOfChordsGrownOverAShrunkPlateKeepsItsIsland
             EXPECT_EQ(regions, 4) << what;
             // GEOS's chords of the round corners leave it a little more.
             EXPECT_NEAR(area, expected, 0.02) << what;
+            // Mirrored, the crossing lies a hair past the joint where the
+            // slot's chain closes: the bit of round end between them closes
+            // the island's outline, not a straight step across the gap.
+            EXPECT_LE(widest_closing_gap(out), 0.1 * path_tol_point()) << what;
         }
     }
 }
