@@ -4,12 +4,14 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/geometry/path/region/PathChainHits.h"
 #include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/region/PathChainOffset.h"
 #include "core/geometry/path/region/PathChaining.h"
 #include "core/geometry/path/region/PathContain.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -490,11 +492,13 @@ constexpr std::size_t kPieceProbes = 8;
 // Where along an edge's part those points lie.
 constexpr double kProbeFractions[] = {0.5, 0.25, 0.75};
 
-// Whether the point lies within the point tolerance of the chain.
+// Whether the point lies within the point tolerance of the chain (through
+// the index of a nearest-point scope open on it, if one is).
 bool near_chain(const PathChain* chain, const PathPoint& point)
 {
+    EdgeMark mark{nullptr, PathParam{0.0, 0}};
     PathPoint foot{};
-    return path_chain_nearest_point(chain, point, true, nullptr, &foot) &&
+    return path_offset_nearest_point(chain, point, true, &mark, &foot) &&
            !(path_point_dist(foot, point) > path_tol_point());
 }
 
@@ -679,13 +683,24 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
     // the tolerance, no crossing found): the ray's answer there is the
     // rounding's, and a hole so answered outside went, reported done. The
     // first point of the chain's edges clear of the outline decides.
+    // Every hole of a plate lies in its outline's box: the outline is
+    // searched through an index, made once for the holes it is asked about.
+    std::optional<PathOffsetNearestScope> nearest;
+    const PathChain* nearest_of = nullptr;
     auto clear_answer = [&](const PathChain* against, const PathChain* c, int32_t answer) {
         const double pt = path_tol_point();
         const PathBox& a = against->box;
         const PathBox& b = c->box;
         PathPoint p{};
         if (b.xmin > a.xmax + pt || a.xmin > b.xmax + pt || b.ymin > a.ymax + pt || a.ymin > b.ymax + pt ||
-            !path_chain_probe_point(c, &p, nullptr) || !near_chain(against, p))
+            !path_chain_probe_point(c, &p, nullptr))
+            return answer;
+        if (nearest_of != against) {
+            nearest.reset();
+            nearest.emplace(against);
+            nearest_of = against;
+        }
+        if (!near_chain(against, p))
             return answer;
         std::size_t asked = 0;
         for (PathNode* n = path_list_first(c->edges); n && asked < kPieceProbes; n = n->next) {
