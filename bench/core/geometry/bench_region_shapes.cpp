@@ -607,6 +607,79 @@ void BM_GeosNestedSquaresUnion(benchmark::State& state)
     }
 }
 
+// --- plates of holes -------------------------------------------------------------------
+
+// A plate of k by k square holes of side 3, 2 apart, 3 from its outline.
+Shape PlateOfHoles(int k)
+{
+    const double side = 3.0;
+    const double pitch = 5.0;
+    const double margin = 3.0;
+    const double size = 2.0 * margin + k * pitch - (pitch - side);
+    Shape s{Ring{{0.0, 0.0}, {size, 0.0}, {size, size}, {0.0, size}}};
+    for (int i = 0; i < k; ++i) {
+        for (int j = 0; j < k; ++j) {
+            const double x = margin + i * pitch;
+            const double y = margin + j * pitch;
+            s.push_back(Ring{{x, y}, {x, y + side}, {x + side, y + side}, {x + side, y}});
+        }
+    }
+    return s;
+}
+
+// Arguments: holes to a side, distance in tenths (-12: the holes grown past
+// meeting, islands left between each four).
+void BM_PlateOffset(benchmark::State& state)
+{
+    PathToleranceScope tolerances(1000.0, 1e-8);
+    const Shape s = PlateOfHoles(static_cast<int>(state.range(0)));
+    const double d = static_cast<double>(state.range(1)) / 10.0;
+    double area = 0.0;
+    int64_t regions = 0;
+    PathOffsetStatus status = PathOffsetStatus::Done;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PathRegion* r = RegionOf(s);
+        state.ResumeTiming();
+        PathList* out = path_region_offset(r, d, nullptr, nullptr, &status);
+        benchmark::DoNotOptimize(out);
+        state.PauseTiming();
+        area = RegionsArea(out);
+        regions = out->count;
+        FreeRegions(out);
+        path_region_free(r);
+        state.ResumeTiming();
+    }
+    GeosPtr g(GeosPolygon(s));
+    GeosPtr ref(GEOSBuffer_r(Geos(), g.get(), d, 64));
+    double geos_area = 0.0;
+    GEOSArea_r(Geos(), ref.get(), &geos_area);
+    state.counters["area"] = area;
+    state.counters["geos_area"] = geos_area;
+    state.counters["regions"] = static_cast<double>(regions);
+    state.counters["geos_regions"] = GEOSGetNumGeometries_r(Geos(), ref.get());
+    state.counters["done"] = status == PathOffsetStatus::Done ? 1.0 : 0.0;
+}
+
+void BM_GeosPlateBuffer(benchmark::State& state)
+{
+    const Shape s = PlateOfHoles(static_cast<int>(state.range(0)));
+    const double d = static_cast<double>(state.range(1)) / 10.0;
+    GeosPtr g(GeosPolygon(s));
+    for (auto _ : state) {
+        GEOSGeometry* out = GEOSBuffer_r(Geos(), g.get(), d, 64);
+        benchmark::DoNotOptimize(out);
+        GEOSGeom_destroy_r(Geos(), out);
+    }
+}
+
+void PlateArgs(benchmark::internal::Benchmark* b)
+{
+    for (int k : {10, 40})
+        for (int d : {5, -5, -12})
+            b->Args({k, d});
+}
+
 void LobedArgs(benchmark::internal::Benchmark* b)
 {
     for (int n : {2000, 20000, 200000})
@@ -666,6 +739,8 @@ BENCHMARK(BM_GeosLobedBuffer)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisec
 BENCHMARK(BM_ToothedOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToothedRunsOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosToothedBuffer)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlateOffset)->Apply(PlateArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosPlateBuffer)->Apply(PlateArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosCombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 // Second argument: 0 squares, 1 frames.

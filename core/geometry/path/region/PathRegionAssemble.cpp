@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/geometry/path/region/PathBoxIndex.h"
 #include "core/geometry/path/region/PathChainHits.h"
 #include "core/geometry/path/region/PathChainMeasure.h"
 #include "core/geometry/path/region/PathChainOffset.h"
@@ -534,13 +535,53 @@ std::vector<PathPoint> piece_points(const ChainPiece& piece, std::size_t most)
     return points;
 }
 
+// The holes of a list with the tests of their insides and an index of their
+// boxes, grown by the point tolerance: a point outside a hole's box lies
+// outside it, clear of its boundary, and only the holes whose boxes hold
+// it are asked, in the list's order.
+struct Holes {
+    std::vector<const PathChain*> chains;
+    std::vector<PathChainPointTest> tests;
+    PathBoxTree index;
+    std::vector<int32_t> found;
+
+    explicit Holes(std::vector<const PathChain*> holes) : chains(std::move(holes))
+    {
+        const double pt = path_tol_point();
+        std::vector<PathBox> boxes;
+        boxes.reserve(chains.size());
+        tests.reserve(chains.size());
+        for (const PathChain* h : chains) {
+            tests.emplace_back(h, 1);
+            PathBox box{0.0, 0.0, -1.0, -1.0};
+            bool first = true;
+            for (PathNode* n = path_list_first(h->edges); n; n = n->next) {
+                const PathBox& b = static_cast<const PathEdge*>(n->data)->path->box;
+                box = first ? b
+                            : PathBox{std::min(box.xmin, b.xmin), std::min(box.ymin, b.ymin),
+                                      std::max(box.xmax, b.xmax), std::max(box.ymax, b.ymax)};
+                first = false;
+            }
+            // A box not finite holds everything: every point is asked.
+            boxes.push_back(first ? box : PathBox{box.xmin - pt, box.ymin - pt, box.xmax + pt, box.ymax + pt});
+        }
+        index.build(boxes);
+    }
+    // The holes whose boxes hold the point, ascending.
+    const std::vector<int32_t>& about(const PathPoint& p)
+    {
+        index.query(PathBox{p.x, p.y, p.x, p.y}, &found);
+        return found;
+    }
+};
+
 // Whether the point lies inside a hole of the list (in its void) other than
 // the piece's own chain.
-bool in_a_hole(const PathPoint& p, const PathChain* own, const std::vector<const PathChain*>& holes,
-               std::vector<PathChainPointTest>* tests)
+bool in_a_hole(const PathPoint& p, const PathChain* own, Holes* holes)
 {
-    for (std::size_t k = 0; k < holes.size(); ++k) {
-        if (holes[k] != own && (*tests)[k].inside(p) == PATH_OUTSIDE)
+    for (const int32_t k : holes->about(p)) {
+        const auto i = static_cast<std::size_t>(k);
+        if (holes->chains[i] != own && holes->tests[i].inside(p) == PATH_OUTSIDE)
             return true;
     }
     return false;
@@ -557,25 +598,26 @@ bool in_a_hole(const PathPoint& p, const PathChain* own, const std::vector<const
 // by half its width), the probe's answer stands. A long outline's probe at
 // its bottom side's middle fell on such a hole, and the plate's shrunk
 // outline went with every island along it.
-bool piece_in_holes(const ChainPiece& piece, const PathPoint& probe, const std::vector<const PathChain*>& holes,
-                    std::vector<PathChainPointTest>* tests)
+bool piece_in_holes(const ChainPiece& piece, const PathPoint& probe, Holes* holes)
 {
     const PathChain* own = piece.first_edge->chain;
     // The first hole holding the probe within the tolerance of its boundary.
     const PathChain* touched = nullptr;
-    for (std::size_t k = 0; k < holes.size(); ++k) {
-        if (holes[k] == own || (*tests)[k].inside(probe) != PATH_OUTSIDE)
+    for (const int32_t k : holes->about(probe)) {
+        const auto i = static_cast<std::size_t>(k);
+        const PathChain* hole = holes->chains[i];
+        if (hole == own || holes->tests[i].inside(probe) != PATH_OUTSIDE)
             continue;
-        if (!near_chain(holes[k], probe))
+        if (!near_chain(hole, probe))
             return true;
         if (!touched)
-            touched = holes[k];
+            touched = hole;
     }
     if (!touched)
         return false;
     for (const PathPoint& p : piece_points(piece, kPieceProbes)) {
         if (!near_chain(touched, p))
-            return in_a_hole(p, own, holes, tests);
+            return in_a_hole(p, own, holes);
     }
     return true;
 }
@@ -598,14 +640,11 @@ void path_region_finish(PathList* chains, PathList* out, bool take_edges, PathCh
             holes.push_back(c);
     }
     if (!holes.empty()) {
-        std::vector<PathChainPointTest> hole_tests;
-        hole_tests.reserve(holes.size());
-        for (const PathChain* h : holes)
-            hole_tests.emplace_back(h, 1);
+        Holes indexed(std::move(holes));
         std::vector<ChainPiece> kept;
         for (const ChainPiece& piece : pieces) {
             PathPoint probe{};
-            const bool drop = path_piece_probe_point(piece, &probe) && piece_in_holes(piece, probe, holes, &hole_tests);
+            const bool drop = path_piece_probe_point(piece, &probe) && piece_in_holes(piece, probe, &indexed);
             if (!drop)
                 kept.push_back(piece);
         }
