@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -679,14 +680,57 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
     // Each chain is tested against through one point test, made when first
     // needed, with the orientation its area gives.
     std::unordered_map<const PathChain*, std::unique_ptr<PathChainPointTest>> tests;
+    // Each chain's probe point and box (grown by the point tolerance), found
+    // when first needed: many islands of a plate whose holes grew round them
+    // are each asked about every chain left.
+    struct Known {
+        std::optional<PathPoint> probe;
+        PathBox box;
+    };
+    std::unordered_map<const PathChain*, Known> known_of;
+    auto facts = [&](const PathChain* c) -> const Known& {
+        auto [it, fresh] = known_of.try_emplace(c);
+        if (fresh) {
+            PathPoint p{};
+            if (path_chain_probe_point(c, &p, nullptr))
+                it->second.probe = p;
+            const double pt = path_tol_point();
+            PathBox box{0.0, 0.0, -1.0, -1.0};
+            bool first = true;
+            for (PathNode* n = path_list_first(c->edges); n; n = n->next) {
+                const PathBox& b = static_cast<const PathEdge*>(n->data)->path->box;
+                box = first ? b
+                            : PathBox{std::min(box.xmin, b.xmin), std::min(box.ymin, b.ymin),
+                                      std::max(box.xmax, b.xmax), std::max(box.ymax, b.ymax)};
+                first = false;
+            }
+            // An empty box, or one not finite, holds every point.
+            it->second.box =
+                first || !path_box_finite(box)
+                    ? PathBox{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}
+                    : PathBox{box.xmin - pt, box.ymin - pt, box.xmax + pt, box.ymax + pt};
+        }
+        return it->second;
+    };
+    // A point outside the chain's box lies outside it, clear of its boundary.
+    auto beyond_box = [&](const PathChain* against, const PathPoint& p) {
+        const PathBox& b = facts(against).box;
+        return p.x < b.xmin || p.x > b.xmax || p.y < b.ymin || p.y > b.ymax;
+    };
+    auto outside_answer = [&](const PathChain* against) {
+        return path_material_answer(PATH_OUTSIDE, path_area_orientation(areas.at(against)) == 0);
+    };
     auto probe_answer = [&](const PathChain* against, const PathChain* c) {
-        PathPoint p{};
-        if (!path_chain_probe_point(c, &p, nullptr))
+        const std::optional<PathPoint> p = facts(c).probe;
+        if (!p)
             return PATH_UNDECIDED;
+        if (beyond_box(against, *p))
+            return outside_answer(against);
         std::unique_ptr<PathChainPointTest>& test = tests[against];
         if (!test)
             test = std::make_unique<PathChainPointTest>(against, path_area_orientation(areas.at(against)));
-        return test->inside(p);
+        return test->inside(*p);
     };
     // The answers for every record's chain against one chain. A few probes
     // are answered in one pass over its paths, without the locator a point
@@ -703,11 +747,15 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
         points.reserve(rs.size());
         at.reserve(rs.size());
         for (std::size_t i = 0; i < rs.size(); ++i) {
-            PathPoint p{};
-            if (path_chain_probe_point(rs[i].chain, &p, nullptr)) {
-                points.push_back(p);
-                at.push_back(i);
+            const std::optional<PathPoint> p = facts(rs[i].chain).probe;
+            if (!p)
+                continue;
+            if (beyond_box(against, *p)) {
+                answers[i] = outside_answer(against);
+                continue;
             }
+            points.push_back(*p);
+            at.push_back(i);
         }
         if (points.empty())
             return answers;
