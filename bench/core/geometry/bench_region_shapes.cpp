@@ -673,6 +673,55 @@ void BM_GeosPlateBuffer(benchmark::State& state)
     }
 }
 
+// The plate less a band across its middle that cuts through a row of its
+// holes, and united with the plate moved by half a pitch (its holes overlap
+// the other's webs).
+std::pair<Shape, Shape> PlatePair(int k, Op op)
+{
+    const Shape plate = PlateOfHoles(k);
+    const double size = plate[0][2].x;
+    if (op == Op::Difference) {
+        const double y0 = 3.0 + (k / 2) * 5.0 + 1.0;
+        return {plate, Shape{Ring{{-1.0, y0}, {size + 1.0, y0}, {size + 1.0, y0 + 1.0}, {-1.0, y0 + 1.0}}}};
+    }
+    Shape moved = plate;
+    for (Ring& r : moved)
+        for (PathPoint& p : r)
+            p = PathPoint{p.x + 2.5, p.y + 2.5};
+    return {plate, moved};
+}
+
+void BM_PlateBoolean(benchmark::State& state, Op op)
+{
+    PathToleranceScope tolerances(1000.0, 1e-8);
+    const auto [sa, sb] = PlatePair(static_cast<int>(state.range(0)), op);
+    for (auto _ : state) {
+        state.PauseTiming();
+        PathRegion* a = RegionOf(sa);
+        PathRegion* b = RegionOf(sb);
+        state.ResumeTiming();
+        PathList* out = EngineBoolean(op, a, b);
+        benchmark::DoNotOptimize(out);
+        state.PauseTiming();
+        FreeRegions(out);
+        path_region_free(a);
+        path_region_free(b);
+        state.ResumeTiming();
+    }
+}
+
+void BM_GeosPlateBoolean(benchmark::State& state, Op op)
+{
+    const auto [sa, sb] = PlatePair(static_cast<int>(state.range(0)), op);
+    GeosPtr a(GeosPolygon(sa));
+    GeosPtr b(GeosPolygon(sb));
+    for (auto _ : state) {
+        GEOSGeometry* out = GeosBoolean(op, a.get(), b.get());
+        benchmark::DoNotOptimize(out);
+        GEOSGeom_destroy_r(Geos(), out);
+    }
+}
+
 void PlateArgs(benchmark::internal::Benchmark* b)
 {
     for (int k : {10, 40})
@@ -741,6 +790,10 @@ BENCHMARK(BM_ToothedRunsOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_GeosToothedBuffer)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlateOffset)->Apply(PlateArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosPlateBuffer)->Apply(PlateArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlateBoolean, difference, Op::Difference)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeosPlateBoolean, difference, Op::Difference)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlateBoolean, union, Op::Union)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeosPlateBoolean, union, Op::Union)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosCombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 // Second argument: 0 squares, 1 frames.

@@ -2114,18 +2114,11 @@ void path_chain_sort_records(std::vector<ChainSortRecord>* records)
 {
     if (!records || records->size() < 2)
         return;
-    const std::size_t n = records->size();
-    for (std::size_t pass = 0; pass + 1 < n; ++pass) {
-        bool swapped = false;
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-            if (!path_chain_sort_before((*records)[i], (*records)[i + 1])) {
-                std::swap((*records)[i], (*records)[i + 1]);
-                swapped = true;
-            }
-        }
-        if (!swapped)
-            break;
-    }
+    // A record goes before another only where the order says so one way and
+    // not the other: records the order cannot tell apart keep their order.
+    std::stable_sort(records->begin(), records->end(), [](const ChainSortRecord& a, const ChainSortRecord& b) {
+        return path_chain_sort_before(a, b) && !path_chain_sort_before(b, a);
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -100,6 +100,6 @@ ChainSortRecord path_chain_sort_record(PathChain* chain);
 // tolerance), then, for equal areas, counter-clockwise first, else the
 // greater signed area.
 bool path_chain_sort_before(const ChainSortRecord& a, const ChainSortRecord& b);
-// Exchange sort over adjacent pairs (at most n - 1 passes, stopping after a
-// pass without swaps) with path_chain_sort_before.
+// Stable sort in the order of path_chain_sort_before: records it cannot
+// tell apart (it puts each first, or neither) keep their order.
 void path_chain_sort_records(std::vector<ChainSortRecord>* records);

@@ -321,8 +321,13 @@ TEST_F(RegionFingerprintTest, BenchmarkOutlineOffsets)
         {"lobed ring, 20,000 vertices", lobed_outline, false, 20000, "ebe0934f72c738c2"},
         {"lobed ring with holes, 20,000 vertices", lobed_outline, true, 20000, "af72aaf392df9830"},
         {"toothed ring, 20,000 vertices", toothed_outline, false, 20000, "ae5e44d93a8ca87c"},
-        {"toothed outline with holes, 20,000 vertices", toothed_outline, true, 20000, "c49d0ffcc14157a8"},
+        {"toothed outline with holes, 20,000 vertices", toothed_outline, true, 20000, "44b4951b9b5dbeec"},
     };
+    // Changed on purpose, the last one: two pairs of its holes grown by 1, of
+    // one rightmost point and one area within the point tolerance, came out
+    // in the order the sort of the nesting happened to leave them in, which
+    // exchanged them on every pass; they now keep the order they were found
+    // in (the same holes, point for point).
     for (const Case& c : cases) {
         const Shape shape = c.make(c.n, c.holes);
         Fingerprint f;
