@@ -832,11 +832,25 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
         tests.erase(hole);
         path_chain_free(hole);
     }
+    // The records' boxes (grown by the point tolerance), in step with them: a
+    // chain whose box lies clear of an outer one's lies outside it (its probe
+    // beyond that box, no point of it within the point tolerance of the outer
+    // one), and only the others are asked. The islands of a plate whose holes
+    // grew round them are each an outer boundary, with every chain left.
+    std::vector<PathBox> boxes;
+    boxes.reserve(records.size());
+    for (const ChainSortRecord& r : records)
+        boxes.push_back(facts(r.chain).box);
+    auto clear_of = [](const PathBox& a, const PathBox& b) {
+        return b.xmin > a.xmax || a.xmin > b.xmax || b.ymin > a.ymax || a.ymin > b.ymax;
+    };
     while (!records.empty()) {
         auto it = std::find_if(records.begin(), records.end(), [](const ChainSortRecord& r) { return r.ccw != 0; });
         if (it == records.end())
             break;
         PathChain* outer = it->chain;
+        const PathBox outer_box = boxes[static_cast<std::size_t>(it - records.begin())];
+        boxes.erase(boxes.begin() + (it - records.begin()));
         records.erase(it);
         PathList* list = path_list_new();
         if (!list || !path_list_append(list, outer)) {
@@ -850,10 +864,19 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
         enum class Role { Remaining, Island, Hole };
         std::vector<Role> roles(records.size(), Role::Remaining);
         std::vector<const PathChain*> islands;
-        const std::vector<int32_t> answers = probe_answers(outer, records);
+        std::vector<ChainSortRecord> near;
+        std::vector<std::size_t> near_at;
         for (std::size_t i = 0; i < records.size(); ++i) {
+            if (!clear_of(outer_box, boxes[i])) {
+                near.push_back(records[i]);
+                near_at.push_back(i);
+            }
+        }
+        const std::vector<int32_t> answers = probe_answers(outer, near);
+        for (std::size_t k = 0; k < near.size(); ++k) {
+            const std::size_t i = near_at[k];
             const int32_t a =
-                answers[i] == PATH_OUTSIDE ? clear_answer(outer, records[i].chain, PATH_OUTSIDE) : answers[i];
+                answers[k] == PATH_OUTSIDE ? clear_answer(outer, records[i].chain, PATH_OUTSIDE) : answers[k];
             if (a != PATH_INSIDE && a != PATH_ON_BOUNDARY)
                 continue;
             roles[i] = records[i].ccw ? Role::Island : Role::Hole;
@@ -861,6 +884,9 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
                 islands.push_back(records[i].chain);
         }
         std::vector<ChainSortRecord> remaining;
+        std::vector<PathBox> remaining_boxes;
+        remaining.reserve(records.size());
+        remaining_boxes.reserve(records.size());
         for (std::size_t i = 0; i < records.size(); ++i) {
             const ChainSortRecord& r = records[i];
             if (roles[i] == Role::Hole) {
@@ -871,8 +897,10 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
                     continue;
             }
             remaining.push_back(r);
+            remaining_boxes.push_back(boxes[i]);
         }
         records.swap(remaining);
+        boxes.swap(remaining_boxes);
         if (!(total_area(list) > path_tol_point())) {
             path_list_free(list, path_chain_free_data);
             continue;
