@@ -830,6 +830,26 @@ TEST_F(ChainingTest, SortOrderOfClosedChains)
     EXPECT_DOUBLE_EQ(records[0].right, 6.0);
 }
 
+// Records the order cannot tell apart (clockwise, of one rightmost point and
+// one area) keep the order they come in; the others go where the order puts
+// them. An exchange sort swapped such a pair on every pass (here B before A),
+// and took as many passes as there were records over a union's thousand
+// equal holes.
+TEST_F(ChainingTest, SortKeepsTheOrderOfRecordsItCannotTellApart)
+{
+    ChainPtr a = polygon(reversed({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+    ChainPtr b = polygon(reversed({{0, 3}, {1, 3}, {1, 4}, {0, 4}}));
+    ChainPtr c = polygon(reversed({{1, 6}, {2, 6}, {2, 7}, {1, 7}}));
+    ChainPtr d = polygon({{-1, 9}, {1, 9}, {1, 10}, {-1, 10}});
+    std::vector<ChainSortRecord> records = {path_chain_sort_record(a.get()), path_chain_sort_record(b.get()),
+                                            path_chain_sort_record(c.get()), path_chain_sort_record(d.get())};
+    path_chain_sort_records(&records);
+    ASSERT_EQ(records.size(), 4u);
+    const PathChain* order[] = {c.get(), d.get(), a.get(), b.get()};
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(records[k].chain, order[k]) << k;
+}
+
 TEST_F(ChainingTest, SortRecordsMeasureWhatTheChainMeasuresGive)
 {
     // A record takes a chain's area and rightmost point from one walk of its
