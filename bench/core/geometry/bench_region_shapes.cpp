@@ -278,10 +278,10 @@ GEOSGeometry* GeosBoolean(Op op, const GEOSGeometry* a, const GEOSGeometry* b)
     return GEOSSymDifference_r(Geos(), a, b);
 }
 
-void BM_LobedBoolean(benchmark::State& state, Op op)
+// The Boolean of two shapes, timed, on regions of one record per edge.
+void BooleanOf(benchmark::State& state, const Shape& sa, const Shape& sb, Op op)
 {
     PathToleranceScope tolerances(1000.0, 1e-8);
-    const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
         state.PauseTiming();
         PathRegion* a = RegionOf(sa);
@@ -297,9 +297,9 @@ void BM_LobedBoolean(benchmark::State& state, Op op)
     }
 }
 
-void BM_GeosLobedBoolean(benchmark::State& state, Op op)
+// GEOS's Boolean of the same.
+void GeosBooleanOf(benchmark::State& state, const Shape& sa, const Shape& sb, Op op)
 {
-    const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
     GeosPtr a(GeosPolygon(sa));
     GeosPtr b(GeosPolygon(sb));
     for (auto _ : state) {
@@ -307,6 +307,18 @@ void BM_GeosLobedBoolean(benchmark::State& state, Op op)
         benchmark::DoNotOptimize(out);
         GEOSGeom_destroy_r(Geos(), out);
     }
+}
+
+void BM_LobedBoolean(benchmark::State& state, Op op)
+{
+    const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
+    BooleanOf(state, sa, sb, op);
+}
+
+void BM_GeosLobedBoolean(benchmark::State& state, Op op)
+{
+    const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
+    GeosBooleanOf(state, sa, sb, op);
 }
 
 // The last step of the union alone: chaining the paths it keeps (those of
@@ -478,12 +490,11 @@ double RegionsArea(const PathList* list)
     return area;
 }
 
-// Arguments: shape, vertices, distance in tenths.
-void ToothedOffsetOf(benchmark::State& state, PathRegion* (*make)(const Shape&))
+// The offset of the shape by d, timed, with its area and regions beside
+// GEOS's buffer of it.
+void OffsetOf(benchmark::State& state, const Shape& s, double d, PathRegion* (*make)(const Shape&))
 {
     PathToleranceScope tolerances(1000.0, 1e-8);
-    const Shape s = ToothedShape(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const double d = static_cast<double>(state.range(2)) / 10.0;
     double area = 0.0;
     int64_t regions = 0;
     PathOffsetStatus status = PathOffsetStatus::Done;
@@ -510,6 +521,13 @@ void ToothedOffsetOf(benchmark::State& state, PathRegion* (*make)(const Shape&))
     state.counters["regions"] = static_cast<double>(regions);
     state.counters["geos_regions"] = GEOSGetNumGeometries_r(Geos(), ref.get());
     state.counters["done"] = status == PathOffsetStatus::Done ? 1.0 : 0.0;
+}
+
+// Arguments: shape, vertices, distance in tenths.
+void ToothedOffsetOf(benchmark::State& state, PathRegion* (*make)(const Shape&))
+{
+    OffsetOf(state, ToothedShape(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))),
+             static_cast<double>(state.range(2)) / 10.0, make);
 }
 
 // On outlines of line edges.
@@ -631,34 +649,8 @@ Shape PlateOfHoles(int k)
 // meeting, islands left between each four).
 void BM_PlateOffset(benchmark::State& state)
 {
-    PathToleranceScope tolerances(1000.0, 1e-8);
-    const Shape s = PlateOfHoles(static_cast<int>(state.range(0)));
-    const double d = static_cast<double>(state.range(1)) / 10.0;
-    double area = 0.0;
-    int64_t regions = 0;
-    PathOffsetStatus status = PathOffsetStatus::Done;
-    for (auto _ : state) {
-        state.PauseTiming();
-        PathRegion* r = RegionOf(s);
-        state.ResumeTiming();
-        PathList* out = path_region_offset(r, d, nullptr, nullptr, &status);
-        benchmark::DoNotOptimize(out);
-        state.PauseTiming();
-        area = RegionsArea(out);
-        regions = out->count;
-        FreeRegions(out);
-        path_region_free(r);
-        state.ResumeTiming();
-    }
-    GeosPtr g(GeosPolygon(s));
-    GeosPtr ref(GEOSBuffer_r(Geos(), g.get(), d, 64));
-    double geos_area = 0.0;
-    GEOSArea_r(Geos(), ref.get(), &geos_area);
-    state.counters["area"] = area;
-    state.counters["geos_area"] = geos_area;
-    state.counters["regions"] = static_cast<double>(regions);
-    state.counters["geos_regions"] = GEOSGetNumGeometries_r(Geos(), ref.get());
-    state.counters["done"] = status == PathOffsetStatus::Done ? 1.0 : 0.0;
+    OffsetOf(state, PlateOfHoles(static_cast<int>(state.range(0))), static_cast<double>(state.range(1)) / 10.0,
+             RegionOf);
 }
 
 void BM_GeosPlateBuffer(benchmark::State& state)
@@ -693,33 +685,14 @@ std::pair<Shape, Shape> PlatePair(int k, Op op)
 
 void BM_PlateBoolean(benchmark::State& state, Op op)
 {
-    PathToleranceScope tolerances(1000.0, 1e-8);
     const auto [sa, sb] = PlatePair(static_cast<int>(state.range(0)), op);
-    for (auto _ : state) {
-        state.PauseTiming();
-        PathRegion* a = RegionOf(sa);
-        PathRegion* b = RegionOf(sb);
-        state.ResumeTiming();
-        PathList* out = EngineBoolean(op, a, b);
-        benchmark::DoNotOptimize(out);
-        state.PauseTiming();
-        FreeRegions(out);
-        path_region_free(a);
-        path_region_free(b);
-        state.ResumeTiming();
-    }
+    BooleanOf(state, sa, sb, op);
 }
 
 void BM_GeosPlateBoolean(benchmark::State& state, Op op)
 {
     const auto [sa, sb] = PlatePair(static_cast<int>(state.range(0)), op);
-    GeosPtr a(GeosPolygon(sa));
-    GeosPtr b(GeosPolygon(sb));
-    for (auto _ : state) {
-        GEOSGeometry* out = GeosBoolean(op, a.get(), b.get());
-        benchmark::DoNotOptimize(out);
-        GEOSGeom_destroy_r(Geos(), out);
-    }
+    GeosBooleanOf(state, sa, sb, op);
 }
 
 void PlateArgs(benchmark::internal::Benchmark* b)

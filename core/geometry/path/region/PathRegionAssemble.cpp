@@ -536,6 +536,26 @@ std::vector<PathPoint> piece_points(const ChainPiece& piece, std::size_t most)
     return points;
 }
 
+// The box of the chain's edges grown by the margin; the whole plane for a
+// chain of no edges or a box not finite, so that every point is asked.
+PathBox grown_edges_box(const PathChain* chain, double margin)
+{
+    PathBox box{0.0, 0.0, -1.0, -1.0};
+    bool first = true;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        const PathBox& b = static_cast<const PathEdge*>(n->data)->path->box;
+        box = first ? b
+                    : PathBox{std::min(box.xmin, b.xmin), std::min(box.ymin, b.ymin), std::max(box.xmax, b.xmax),
+                              std::max(box.ymax, b.ymax)};
+        first = false;
+    }
+    if (first || !path_box_finite(box)) {
+        const double inf = std::numeric_limits<double>::infinity();
+        return PathBox{-inf, -inf, inf, inf};
+    }
+    return PathBox{box.xmin - margin, box.ymin - margin, box.xmax + margin, box.ymax + margin};
+}
+
 // The holes of a list with the tests of their insides and an index of their
 // boxes, grown by the point tolerance: a point outside a hole's box lies
 // outside it, clear of its boundary, and only the holes whose boxes hold
@@ -554,17 +574,7 @@ struct Holes {
         tests.reserve(chains.size());
         for (const PathChain* h : chains) {
             tests.emplace_back(h, 1);
-            PathBox box{0.0, 0.0, -1.0, -1.0};
-            bool first = true;
-            for (PathNode* n = path_list_first(h->edges); n; n = n->next) {
-                const PathBox& b = static_cast<const PathEdge*>(n->data)->path->box;
-                box = first ? b
-                            : PathBox{std::min(box.xmin, b.xmin), std::min(box.ymin, b.ymin),
-                                      std::max(box.xmax, b.xmax), std::max(box.ymax, b.ymax)};
-                first = false;
-            }
-            // A box not finite holds everything: every point is asked.
-            boxes.push_back(first ? box : PathBox{box.xmin - pt, box.ymin - pt, box.xmax + pt, box.ymax + pt});
+            boxes.push_back(grown_edges_box(h, pt));
         }
         index.build(boxes);
     }
@@ -694,22 +704,7 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
             PathPoint p{};
             if (path_chain_probe_point(c, &p, nullptr))
                 it->second.probe = p;
-            const double pt = path_tol_point();
-            PathBox box{0.0, 0.0, -1.0, -1.0};
-            bool first = true;
-            for (PathNode* n = path_list_first(c->edges); n; n = n->next) {
-                const PathBox& b = static_cast<const PathEdge*>(n->data)->path->box;
-                box = first ? b
-                            : PathBox{std::min(box.xmin, b.xmin), std::min(box.ymin, b.ymin),
-                                      std::max(box.xmax, b.xmax), std::max(box.ymax, b.ymax)};
-                first = false;
-            }
-            // An empty box, or one not finite, holds every point.
-            it->second.box =
-                first || !path_box_finite(box)
-                    ? PathBox{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}
-                    : PathBox{box.xmin - pt, box.ymin - pt, box.xmax + pt, box.ymax + pt};
+            it->second.box = grown_edges_box(c, path_tol_point());
         }
         return it->second;
     };
