@@ -769,14 +769,14 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
     // searched through an index, made once for the holes it is asked about.
     std::optional<PathOffsetNearestScope> nearest;
     const PathChain* nearest_of = nullptr;
+    auto clear_of = [](const PathBox& a, const PathBox& b) {
+        return b.xmin > a.xmax || a.xmin > b.xmax || b.ymin > a.ymax || a.ymin > b.ymax;
+    };
     auto clear_answer = [&](const PathChain* against, const PathChain* c, int32_t answer) {
-        const double pt = path_tol_point();
-        const PathBox& a = against->box;
-        const PathBox& b = c->box;
-        PathPoint p{};
-        if (b.xmin > a.xmax + pt || a.xmin > b.xmax + pt || b.ymin > a.ymax + pt || a.ymin > b.ymax + pt ||
-            !path_chain_probe_point(c, &p, nullptr))
+        const std::optional<PathPoint> probe = facts(c).probe;
+        if (clear_of(facts(against).box, facts(c).box) || !probe)
             return answer;
+        const PathPoint& p = *probe;
         if (nearest_of != against) {
             nearest.reset();
             nearest.emplace(against);
@@ -836,9 +836,6 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
     boxes.reserve(records.size());
     for (const ChainSortRecord& r : records)
         boxes.push_back(facts(r.chain).box);
-    auto clear_of = [](const PathBox& a, const PathBox& b) {
-        return b.xmin > a.xmax || a.xmin > b.xmax || b.ymin > a.ymax || a.ymin > b.ymax;
-    };
     while (!records.empty()) {
         auto it = std::find_if(records.begin(), records.end(), [](const ChainSortRecord& r) { return r.ccw != 0; });
         if (it == records.end())

@@ -219,9 +219,10 @@ private:
 // piece they cross costs more than all the rest. Only for the winding count:
 // such a piece and its joins through the input corners bound a band over its
 // own input edge, all nearer than the distance, so the count is the same
-// without it wherever a part could be kept, the band itself aside. The distance to the input moves
-// no faster than the point along the piece: a piece lies wholly nearer when
-// its middle lies nearer by more than half its length. At least one piece
+// without it wherever a part could be kept, the band itself aside. The
+// distance to the input moves no faster than the point along the piece: a
+// piece lies wholly nearer when its middle lies nearer by more than half its
+// length. At least one piece
 // is left. Under the caller's nearest-point scope of the chain. Answers
 // whether any piece went; the bands of those that went go into *bands.
 bool drop_swallowed_pieces(const PathChain* chain, double distance, PathList* pieces, LeftOutBands* bands)
