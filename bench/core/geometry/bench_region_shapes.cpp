@@ -19,18 +19,30 @@
 //   2,000 to 200,000 vertices (segments of 0.05 to 0.0005 against the
 //   offset), beside GEOSBuffer_r (64 segments a quarter circle): each
 //   reports its area, GEOS's and their relative difference as counters, as
-//   the property test does on coarser samplings.
+//   the property test does on coarser samplings;
+// - the peak memory of the five operations (the four Booleans of two lobed
+//   rings, offsets by +1 and -1 of one) at 20,000 and 200,000 vertices,
+//   each run in a fresh process of this program, its inputs made first and
+//   left out: ours on rings held as runs and as edges, beside GEOS's.
 
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "BenchProcess.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/base/PathList.h"
@@ -702,6 +714,168 @@ void PlateArgs(benchmark::internal::Benchmark* b)
             b->Args({k, d});
 }
 
+// --- peak memory ---------------------------------------------------------------------------
+
+// Each figure is taken in a fresh run of this program, running this
+// benchmark alone and told by kPeakRunVariable what to measure: the
+// allocators of a process that ran other benchmarks keep pages that a later
+// operation reuses unseen. The run makes its inputs, sets its peak of
+// resident memory back to what is resident then, runs the operation once
+// keeping its result, prints the peak's growth and the peak itself in KiB
+// after kPeakRunMark, and ends.
+constexpr const char* kPeakRunVariable = "OMBRIX_BENCH_PEAK_RUN";
+constexpr const char* kPeakRunMark = "peak-run:";
+
+enum class PeakEngine : int { Runs = 0, Edges = 1, Geos = 2 };
+// Operations 0 to 3 are the Booleans in the order of Op, 4 and 5 the offsets
+// by +1 and -1.
+constexpr int kPeakOperations = 6;
+
+Op PeakBoolean(int operation)
+{
+    constexpr Op ops[] = {Op::Union, Op::Intersection, Op::Difference, Op::Xor};
+    return ops[operation];
+}
+
+// A status line's value in KiB ("VmRSS:", "VmHWM:"), or -1.
+long StatusKiB(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string k(key);
+    while (std::getline(status, line)) {
+        if (line.compare(0, k.size(), k) == 0)
+            return std::strtol(line.c_str() + k.size(), nullptr, 10);
+    }
+    return -1;
+}
+
+// Sets the peak of resident memory back to what is resident now.
+bool ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+std::size_t ShapeVertices(const Shape& s)
+{
+    std::size_t n = 0;
+    for (const Ring& r : s)
+        n += r.size();
+    return n;
+}
+
+// The measuring run of one engine.
+void PeakRun(PeakEngine engine, int operation, int n, bool holes)
+{
+    const auto& [sa, sb] = LobedPair(n, holes);
+    const bool offset = operation >= 4;
+    const double d = operation == 4 ? 1.0 : -1.0;
+    long start = 0;
+    auto begin = [&] {
+        if (!ResetPeak()) {
+            std::printf("%s -1 -1\n", kPeakRunMark);
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        start = StatusKiB("VmRSS:");
+    };
+    if (engine == PeakEngine::Geos) {
+        GeosPtr a(GeosPolygon(sa));
+        GeosPtr b(offset ? nullptr : GeosPolygon(sb));
+        begin();
+        GeosPtr out(offset ? GEOSBuffer_r(Geos(), a.get(), d, 8)
+                           : GeosBoolean(PeakBoolean(operation), a.get(), b.get()));
+        benchmark::DoNotOptimize(out);
+    } else {
+        PathRegion* (*make)(const Shape&) = engine == PeakEngine::Runs ? RunRegionOf : RegionOf;
+        path_ops::Region a(make(sa));
+        path_ops::Region b(offset ? nullptr : make(sb));
+        begin();
+        if (offset) {
+            path_ops::OffsetResult out = path_ops::offset(std::move(a), d);
+            benchmark::DoNotOptimize(out);
+        } else {
+            path_ops::Regions out = path_ops::boolean(PeakBoolean(operation), std::move(a), std::move(b));
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    const long peak = StatusKiB("VmHWM:");
+    std::printf("%s %ld %ld\n", kPeakRunMark, peak - start, peak);
+}
+
+struct PeakFigures {
+    double growth_kib = -1.0;
+    double peak_kib = -1.0;
+};
+
+PeakFigures MeasurePeak(PeakEngine engine, int operation, int n, bool holes)
+{
+    std::ostringstream command;
+    command << kPeakRunVariable << '=' << static_cast<int>(engine) << " /proc/" << getpid()
+            << "/exe --benchmark_filter='^BM_RegionPeakMemory/" << operation << '/' << n << '/' << (holes ? 1 : 0)
+            << "/' 2>/dev/null";
+    const std::string out = RunForOutput(command.str());
+    PeakFigures f;
+    const std::size_t at = out.find(kPeakRunMark);
+    if (at != std::string::npos) {
+        std::istringstream figures(out.substr(at + std::char_traits<char>::length(kPeakRunMark)));
+        figures >> f.growth_kib >> f.peak_kib;
+    }
+    return f;
+}
+
+// Arguments: operation (0 union, 1 intersection, 2 difference, 3 symmetric
+// difference, 4 offset by +1, 5 by -1), vertices per ring, holes. Counters in
+// MB: the growth of the peak during the operation for ours on runs and on
+// edges and for GEOS, the ratios of ours to GEOS's, the growth in bytes per
+// input vertex, and the whole processes' peaks.
+void BM_RegionPeakMemory(benchmark::State& state)
+{
+    const int operation = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    const bool holes = state.range(2) != 0;
+    if (const char* what = std::getenv(kPeakRunVariable)) {
+        int engine = 0;
+        if (std::sscanf(what, "%d", &engine) != 1 || engine < 0 || engine > 2)
+            std::_Exit(2);
+        PeakRun(static_cast<PeakEngine>(engine), operation, n, holes);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    PeakFigures runs, edges, geos;
+    for (auto _ : state) {
+        runs = MeasurePeak(PeakEngine::Runs, operation, n, holes);
+        edges = MeasurePeak(PeakEngine::Edges, operation, n, holes);
+        geos = MeasurePeak(PeakEngine::Geos, operation, n, holes);
+    }
+    if (runs.growth_kib < 0.0 || edges.growth_kib < 0.0 || geos.growth_kib < 0.0) {
+        state.SkipWithError("the peak of resident memory cannot be measured here");
+        return;
+    }
+    const auto& [sa, sb] = LobedPair(n, holes);
+    const double vertices = static_cast<double>(ShapeVertices(sa) + (operation >= 4 ? 0 : ShapeVertices(sb)));
+    state.counters["runs_MB"] = runs.growth_kib / 1024.0;
+    state.counters["edges_MB"] = edges.growth_kib / 1024.0;
+    state.counters["geos_MB"] = geos.growth_kib / 1024.0;
+    state.counters["runs_ratio"] = geos.growth_kib > 0.0 ? runs.growth_kib / geos.growth_kib : 0.0;
+    state.counters["edges_ratio"] = geos.growth_kib > 0.0 ? edges.growth_kib / geos.growth_kib : 0.0;
+    state.counters["runs_B_per_vertex"] = runs.growth_kib * 1024.0 / vertices;
+    state.counters["geos_B_per_vertex"] = geos.growth_kib * 1024.0 / vertices;
+    state.counters["runs_peak_MB"] = runs.peak_kib / 1024.0;
+    state.counters["geos_peak_MB"] = geos.peak_kib / 1024.0;
+}
+
+void PeakArgs(benchmark::internal::Benchmark* b)
+{
+    for (int operation = 0; operation < kPeakOperations; ++operation)
+        for (int n : {20000, 200000})
+            for (int holes : {0, 1})
+                b->Args({operation, n, holes});
+}
+
 void LobedArgs(benchmark::internal::Benchmark* b)
 {
     for (int n : {2000, 20000, 200000})
@@ -772,3 +946,4 @@ BENCHMARK(BM_GeosCombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmar
 // Second argument: 0 squares, 1 frames.
 BENCHMARK(BM_NestedSquaresMerge)->ArgsProduct({{1000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GeosNestedSquaresUnion)->ArgsProduct({{1000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegionPeakMemory)->Apply(PeakArgs)->Iterations(1)->Unit(benchmark::kMillisecond);
