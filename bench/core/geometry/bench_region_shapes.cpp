@@ -34,7 +34,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -264,6 +263,18 @@ struct GeosDeleter {
 };
 using GeosPtr = std::unique_ptr<GEOSGeometry, GeosDeleter>;
 
+// GEOS's buffer of the shape by d, timed, with that many segments to a
+// quarter circle.
+void GeosBufferOf(benchmark::State& state, const Shape& s, double d, int quadrant_segments)
+{
+    GeosPtr g(GeosPolygon(s));
+    for (auto _ : state) {
+        GEOSGeometry* out = GEOSBuffer_r(Geos(), g.get(), d, quadrant_segments);
+        benchmark::DoNotOptimize(out);
+        GEOSGeom_destroy_r(Geos(), out);
+    }
+}
+
 // --- lobed rings: Booleans ---------------------------------------------------------------
 
 using Op = path_ops::BooleanOp;
@@ -390,14 +401,8 @@ void BM_LobedOffset(benchmark::State& state)
 
 void BM_GeosLobedBuffer(benchmark::State& state)
 {
-    const Shape& s = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0).first;
-    const double d = static_cast<double>(state.range(2)) / 10.0;
-    GeosPtr g(GeosPolygon(s));
-    for (auto _ : state) {
-        GEOSGeometry* out = GEOSBuffer_r(Geos(), g.get(), d, 8);
-        benchmark::DoNotOptimize(out);
-        GEOSGeom_destroy_r(Geos(), out);
-    }
+    GeosBufferOf(state, LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0).first,
+                 static_cast<double>(state.range(2)) / 10.0, 8);
 }
 
 // --- lobed rings through the one-call forms ---------------------------------------------
@@ -557,14 +562,8 @@ void BM_ToothedRunsOffset(benchmark::State& state)
 
 void BM_GeosToothedBuffer(benchmark::State& state)
 {
-    const Shape s = ToothedShape(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const double d = static_cast<double>(state.range(2)) / 10.0;
-    GeosPtr g(GeosPolygon(s));
-    for (auto _ : state) {
-        GEOSGeometry* out = GEOSBuffer_r(Geos(), g.get(), d, 64);
-        benchmark::DoNotOptimize(out);
-        GEOSGeom_destroy_r(Geos(), out);
-    }
+    GeosBufferOf(state, ToothedShape(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))),
+                 static_cast<double>(state.range(2)) / 10.0, 64);
 }
 
 // --- combs -------------------------------------------------------------------------------
@@ -667,14 +666,7 @@ void BM_PlateOffset(benchmark::State& state)
 
 void BM_GeosPlateBuffer(benchmark::State& state)
 {
-    const Shape s = PlateOfHoles(static_cast<int>(state.range(0)));
-    const double d = static_cast<double>(state.range(1)) / 10.0;
-    GeosPtr g(GeosPolygon(s));
-    for (auto _ : state) {
-        GEOSGeometry* out = GEOSBuffer_r(Geos(), g.get(), d, 64);
-        benchmark::DoNotOptimize(out);
-        GEOSGeom_destroy_r(Geos(), out);
-    }
+    GeosBufferOf(state, PlateOfHoles(static_cast<int>(state.range(0))), static_cast<double>(state.range(1)) / 10.0, 64);
 }
 
 // The plate less a band across its middle that cuts through a row of its
@@ -737,28 +729,6 @@ Op PeakBoolean(int operation)
     return ops[operation];
 }
 
-// A status line's value in KiB ("VmRSS:", "VmHWM:"), or -1.
-long StatusKiB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string k(key);
-    while (std::getline(status, line)) {
-        if (line.compare(0, k.size(), k) == 0)
-            return std::strtol(line.c_str() + k.size(), nullptr, 10);
-    }
-    return -1;
-}
-
-// Sets the peak of resident memory back to what is resident now.
-bool ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
-
 std::size_t ShapeVertices(const Shape& s)
 {
     std::size_t n = 0;
@@ -773,14 +743,14 @@ void PeakRun(PeakEngine engine, int operation, int n, bool holes)
     const auto& [sa, sb] = LobedPair(n, holes);
     const bool offset = operation >= 4;
     const double d = operation == 4 ? 1.0 : -1.0;
-    long start = 0;
+    double start = 0.0;
     auto begin = [&] {
-        if (!ResetPeak()) {
+        if (!ResetPeakResident()) {
             std::printf("%s -1 -1\n", kPeakRunMark);
             std::fflush(stdout);
             std::_Exit(0);
         }
-        start = StatusKiB("VmRSS:");
+        start = ResidentBytes();
     };
     if (engine == PeakEngine::Geos) {
         GeosPtr a(GeosPolygon(sa));
@@ -802,8 +772,8 @@ void PeakRun(PeakEngine engine, int operation, int n, bool holes)
             benchmark::DoNotOptimize(out);
         }
     }
-    const long peak = StatusKiB("VmHWM:");
-    std::printf("%s %ld %ld\n", kPeakRunMark, peak - start, peak);
+    const double peak = PeakResidentBytes();
+    std::printf("%s %.0f %.0f\n", kPeakRunMark, (peak - start) / 1024.0, peak / 1024.0);
 }
 
 struct PeakFigures {

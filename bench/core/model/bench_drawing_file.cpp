@@ -376,28 +376,6 @@ void FillEveryKind(CCadDrawing& d)
     // the entities, as for entities a script or an import made in one step.
 }
 
-double ResidentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
-// Starts the peak resident size afresh from the resident size now, so that
-// the peak after a step is that of the step; false where the system cannot.
-bool ResetPeakResident()
-{
-    FILE* f = std::fopen("/proc/self/clear_refs", "w");
-    if (!f)
-        return false;
-    const bool ok = std::fputs("5", f) >= 0;
-    return std::fclose(f) == 0 && ok;
-}
-
 // The save of the drawing of every kind, started by BM_SaveEveryKind in a
 // process of its own that runs only this: its seconds, the memory it adds to
 // the drawing's, and the entities written.

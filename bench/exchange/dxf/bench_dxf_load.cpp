@@ -51,16 +51,6 @@ double EzdxfSeconds()
     return seconds;
 }
 
-// Starts the count of the peak resident size afresh (Linux), so that each
-// benchmark reports its own.
-void ResetPeakMemory()
-{
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
 double PeakMegabytes()
 {
     rusage usage{};
@@ -72,7 +62,7 @@ void BM_DxfLoad100k(benchmark::State& state)
 {
     const auto& file = DrawingFile();
     const double peer = EzdxfSeconds();
-    ResetPeakMemory();
+    ResetPeakResident();
     std::size_t entities = 0;
     double total = 0.0;
     long long rounds = 0;
@@ -98,7 +88,7 @@ BENCHMARK(BM_DxfLoad100k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_DxfImport100k(benchmark::State& state)
 {
     const auto& file = DrawingFile();
-    ResetPeakMemory();
+    ResetPeakResident();
     int entities = 0;
     for (auto _ : state) {
         std::unique_ptr<CQVKCurves> curves = DxfImportDrawing(file, nullptr, false);
@@ -129,7 +119,7 @@ void BM_DxfExport100k(benchmark::State& state)
     const auto out = std::filesystem::temp_directory_path() / ("ombrix_bench_out_" + std::to_string(getpid()) + ".dxf");
     DxfExportOptions options;
     options.arrows_file = std::filesystem::path(OMBRIX_SOURCE_DIR) / "exchange" / "dxf" / "data" / "DimArrows.dxf";
-    ResetPeakMemory();
+    ResetPeakResident();
     double total = 0.0;
     long long rounds = 0;
     for (auto _ : state) {
