@@ -1,6 +1,7 @@
 #include "core/geometry/path/region/PathChainOffset.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -111,8 +112,11 @@ bool point_near(const PathEdge* e, bool at_end, PathPoint* point)
 //
 // The tangents are the corner's, as path_corner_classify judged it by
 // (path_edge_end_tangent of e1 and path_edge_start_tangent of e2, made
-// units).
-bool turns_round_a_spike(const PathEdge* e1, const PathEdge* e2, const PathCornerTangents& tangents)
+// units). `near(a, b)` reads the points point_near gives near the end of the
+// edge before and near the start of the edge after, asked only where the
+// tangents run almost opposite.
+template <typename Near>
+bool turns_round_a_spike(const PathCornerTangents& tangents, Near&& near)
 {
     if (!tangents.units)
         return false;
@@ -122,13 +126,32 @@ bool turns_round_a_spike(const PathEdge* e1, const PathEdge* e2, const PathCorne
         return false;
     PathPoint a{};
     PathPoint b{};
-    if (!point_near(e1, true, &a) || !point_near(e2, false, &b))
+    if (!near(&a, &b))
         return false;
     return t1.x * (b.y - a.y) - t1.y * (b.x - a.x) > 0.0;
 }
 
-// The corner of a spike as two corner edges of a quarter turn and a bit
-// each (a single corner edge would round the short way), added to the piece.
+bool turns_round_a_spike(const PathEdge* e1, const PathEdge* e2, const PathCornerTangents& tangents)
+{
+    return turns_round_a_spike(tangents, [&](PathPoint* a, PathPoint* b) {
+        return point_near(e1, true, a) && point_near(e2, false, b);
+    });
+}
+
+// The two corners of a spike between the end p of the edge before and the
+// start q of the edge after, of a quarter turn and a bit each (a single
+// corner would round the short way): at their midpoint, turning from t1 to
+// its left and on to t2.
+std::array<PathCornerBody, 2> spike_corners(const PathPoint& p, const PathPoint& q, const PathPoint& t1,
+                                            const PathPoint& t2)
+{
+    const PathPoint v{0.5 * (p.x + q.x), 0.5 * (p.y + q.y)};
+    const PathPoint left{-t1.y, t1.x};
+    return {PathCornerBody{v, t1, left}, PathCornerBody{v, left, t2}};
+}
+
+// The corner of a spike as two corner edges (spike_corners), added to the
+// piece.
 bool add_spike_corner(PathChain* piece, const PathEdge* e1, const PathEdge* e2, const PathPoint& t1,
                       const PathPoint& t2)
 {
@@ -136,13 +159,9 @@ bool add_spike_corner(PathChain* piece, const PathEdge* e1, const PathEdge* e2, 
     PathPoint q{};
     if (!path_edge_end_point(e1, &p) || !path_edge_start_point(e2, &q))
         return false;
-    const PathPoint v{0.5 * (p.x + q.x), 0.5 * (p.y + q.y)};
-    const PathPoint left{-t1.y, t1.x};
-    const int32_t flags = (e1->flags & PATH_EDGE_SIDE_1) && (e2->flags & PATH_EDGE_SIDE_1)
-                              ? PATH_EDGE_SIDE_1
-                              : (((e1->flags | e2->flags) & PATH_EDGE_SIDE_2) ? PATH_EDGE_SIDE_2 : 0);
-    for (const auto& dirs : {std::pair<PathPoint, PathPoint>{t1, left}, std::pair<PathPoint, PathPoint>{left, t2}}) {
-        PathObj* path = path_corner_new(v, dirs.first, dirs.second);
+    const int32_t flags = path_corner_flags(e1->flags, e2->flags);
+    for (const PathCornerBody& b : spike_corners(p, q, t1, t2)) {
+        PathObj* path = path_corner_new(b.point, b.dir0, b.dir1);
         PathEdge* corner = path ? path_edge_new(nullptr, path, 1) : nullptr;
         if (!corner) {
             path_free(path);
@@ -599,17 +618,28 @@ namespace {
 // edge's address when it names none). False, with the edge as it was, where
 // the line has no offset (path_offset_edge then fails as well) or the edge
 // is no line.
+// The body of a line moved by the distance along its right-hand normal, as
+// path_offset gives it; none where a coordinate or the distance is not a
+// finite number or the line has no length.
+std::optional<PathLineBody> line_offset(const PathLineBody& body, double d)
+{
+    PathLineBody moved{};
+    if (!std::isfinite(d) || !std::isfinite(body.p0.x) || !std::isfinite(body.p0.y) || !std::isfinite(body.p1.x) ||
+        !std::isfinite(body.p1.y) || !path_line_offset(body, d, &moved))
+        return std::nullopt;
+    return moved;
+}
+
 bool offset_line_in_place(PathEdge* edge, double distance)
 {
     if (!path_edge_usable(edge) || edge->path->kind != PATH_LINE)
         return false;
     const double d = edge->direction == -1 ? -distance : distance;
     PathLineBody& body = *path_line_body_of(edge->path);
-    PathLineBody moved{};
-    if (!std::isfinite(d) || !std::isfinite(body.p0.x) || !std::isfinite(body.p0.y) || !std::isfinite(body.p1.x) ||
-        !std::isfinite(body.p1.y) || !path_line_offset(body, d, &moved))
+    const std::optional<PathLineBody> moved = line_offset(body, d);
+    if (!moved)
         return false;
-    body = moved;
+    body = *moved;
     // path_update_box of a line with a body, without the dispatch.
     path_line_box(body, edge->path->start.t, edge->path->end.t, &edge->path->box);
     edge->chain = nullptr;
@@ -622,17 +652,27 @@ bool offset_line_in_place(PathEdge* edge, double distance)
 // own record (the same fields as the new record path_offset_one would make:
 // kind, body, box, range, tag; no line room in either), the corner's body
 // freed. False, with the path as it was, where path_offset_one gives null.
+// The round join arc of a corner path (path_offset_one of it) written into
+// `out` (body, kind, range and box; its tag and line room left as they
+// are). False where path_offset_one gives null, `out` then without a body.
+bool corner_arc_into(const PathObj& corner, double d, PathObj* out)
+{
+    const PathCornerBody* b = path_corner_body_of(&corner);
+    for (const double v : {b->point.x, b->point.y, b->dir0.x, b->dir0.y, b->dir1.x, b->dir1.y, d}) {
+        if (!std::isfinite(v)) {
+            out->body = nullptr;
+            return false;
+        }
+    }
+    return path_offset_body(&corner, d, out);
+}
+
 bool corner_to_arc_in_place(PathObj* path, double d)
 {
-    const PathCornerBody* b = path_corner_body_of(path);
-    for (const double v : {b->point.x, b->point.y, b->dir0.x, b->dir0.y, b->dir1.x, b->dir1.y, d}) {
-        if (!std::isfinite(v))
-            return false;
-    }
     // The corner as it was, its body still read through this copy while the
     // record takes the arc.
     PathObj corner = *path;
-    if (!path_offset_body(&corner, d, path)) {
+    if (!corner_arc_into(corner, d, path)) {
         *path = corner;
         return false;
     }
@@ -944,6 +984,490 @@ private:
 
 }  // namespace
 
+namespace {
+
+thread_local bool g_record_walk = false;
+
+// ---------------------------------------------------------------------------
+// The raw offset on values
+//
+// A closed chain of straight edges (lines, or runs of straight segments) at
+// one distance with round corners is offset in one walk that holds its
+// edges as values: each copy is read off its line or segment, each corner is
+// judged as path_corner_classify judges it, each offset is made once, and
+// each pair of offset edges is repaired as path_chains_take_edges_gap_repair
+// repairs it, in the same order, as soon as the walk has made its second
+// edge. An edge goes to the output once no repair can change it any more:
+// the records come out as the record walk and that repair would leave them.
+// ---------------------------------------------------------------------------
+
+// A copy of the walk: the fields of the copy record the record walk makes of
+// a line edge or of a run's straight segment, and the unit of its tangent,
+// which the corners on both sides of it read.
+struct LineCopy {
+    PathLineBody body;
+    PathParam start;
+    PathParam end;
+    uint32_t tag;
+    int32_t direction;
+    int32_t flags;
+    int32_t convexity;  // as copied: the corner after it decides it where there is one
+    PathEdge* source;
+    PathPoint unit;  // the tangent itself where it is too short for one
+    bool is_unit;
+
+    // path_edge_start_point or path_edge_end_point of the copy record.
+    PathPoint point(bool at_end) const
+    {
+        PathPoint p{};
+        path_line_eval(body, at_end == (direction != -1) ? end.t : start.t, &p, nullptr);
+        return p;
+    }
+};
+
+LineCopy line_copy(const PathObj& line, uint32_t tag, const PathEdge& edge, int32_t convexity, PathEdge* source)
+{
+    const PathLineBody& body = *path_line_body_of(&line);
+    LineCopy c{body, line.start, line.end, tag, edge.direction, edge.flags, convexity, source, {}, false};
+    c.unit = path_corner_unit(path_corner_line_tangent(body, edge.direction), &c.is_unit);
+    return c;
+}
+
+// The copy record of a copy, on the stack, for the record readers the
+// corners call now and then: the curvature at a cusp, the points near a
+// spike.
+class CopyView {
+public:
+    explicit CopyView(const LineCopy& c) : body_(c.body)
+    {
+        record_.kind = PATH_LINE;
+        record_.body = &body_;
+        record_.start = c.start;
+        record_.end = c.end;
+        record_.tag = c.tag;
+        path_line_box(body_, c.start.t, c.end.t, &record_.box);
+        edge_ = PathEdge{nullptr, &record_, c.source, c.direction, c.flags, c.convexity};
+    }
+    CopyView(const CopyView&) = delete;
+    CopyView& operator=(const CopyView&) = delete;
+    const PathEdge* edge() const { return &edge_; }
+
+private:
+    PathLineBody body_;
+    PathObj record_{};
+    PathEdge edge_{};
+};
+
+// An offset edge while the walk holds it, with the edge record the repair
+// reads and rebuilds: a line in a record on the stack (`line`, over `body`),
+// or a join arc in the record of its own that goes to the output.
+struct EdgeSlot {
+    PathObj line{};
+    PathLineBody body{};
+    PathEdge edge{};
+    int32_t stretch = 0;  // the chain it goes to
+
+    bool on_stack() const { return edge.path == &line; }
+};
+
+// How the walk ended: every edge made (Done), an offset that gave no path
+// (Records: the record walk answers, as its chains then go by proximity), or
+// a copy not read or memory run out (Failed: no answer, as the record walk
+// gives none).
+enum class ValueWalkEnd { Done, Records, Failed };
+
+// Where the walk's edges go, each once it is final: the output's chains and
+// records, made one by one. Every chain's edges come in list order, but for
+// the first chain's head, which comes last; the closed flags come as the walk
+// reads them off the ends before any repair. The boxes are the chains' as
+// path_chains_take_edges_gap_repair settles them.
+class StretchRecords {
+public:
+    StretchRecords(const PathChain* input, PathList* chains)
+        : origin_(input->origin ? input->origin : const_cast<PathChain*>(input)), chains_(chains)
+    {
+    }
+
+    // A new chain after the others.
+    bool open()
+    {
+        PathChain* chain = path_chain_new(nullptr, nullptr);
+        if (chain) {
+            chain->origin = origin_;
+            chain->edges = path_list_new();
+        }
+        if (!chain || !chain->edges || !path_list_append(chains_, chain)) {
+            path_chain_free(chain);
+            return false;
+        }
+        opened_.push_back(chain);
+        return true;
+    }
+
+    void closed(int32_t stretch, bool closed) { opened_[static_cast<std::size_t>(stretch)]->closed = closed ? 1 : 0; }
+
+    // The edge of the slot, into its chain: at its end, or at its front for
+    // the first chain's head. A record of the slot's own goes with it (the
+    // slot is then left without a path).
+    bool put(EdgeSlot* slot, bool first_head)
+    {
+        if (slot->stretch != at_) {
+            settle();
+            at_ = slot->stretch;
+            tail_ = PathTailBox{};
+            head_ = true;
+        }
+        PathChain* chain = opened_[static_cast<std::size_t>(at_)];
+        PathObj* path = slot->edge.path;
+        if (slot->on_stack()) {
+            // The record path_clone makes of a line, as the offset and the
+            // repair leave it.
+            path = path_line_alloc();
+            if (!path)
+                return false;
+            *path_line_body_of(path) = slot->body;
+            path->start = slot->line.start;
+            path->end = slot->line.end;
+            path->box = slot->line.box;
+            path->tag = slot->line.tag;
+        }
+        PathEdge* e = path_edge_new(chain, path, slot->edge.direction);
+        if (!e) {
+            if (slot->on_stack())
+                path_free(path);
+            return false;
+        }
+        slot->edge.path = nullptr;
+        e->source = slot->edge.source ? slot->edge.source : e;
+        e->flags = slot->edge.flags;
+        e->convexity = slot->edge.convexity;
+        if (!path_list_push(chain->edges, e, first_head)) {
+            path_edge_free(e);
+            return false;
+        }
+        // Every edge of a chain but its head goes to the tail box as it
+        // comes; the first chain's head is the one that comes last.
+        PathTailBox& box = at_ == 0 ? first_tail_ : tail_;
+        if (at_ == 0 ? !first_head : !head_)
+            box.add(e);
+        head_ = false;
+        return true;
+    }
+
+    // The boxes of the last chain and of the first.
+    void finish()
+    {
+        settle();
+        settle_box(opened_.front(), first_tail_);
+    }
+
+private:
+    static void settle_box(PathChain* chain, const PathTailBox& tail)
+    {
+        if (!tail.chain_box(chain->edges, &chain->box))
+            path_chain_update_box(chain);
+    }
+    void settle()
+    {
+        if (at_ > 0)
+            settle_box(opened_[static_cast<std::size_t>(at_)], tail_);
+    }
+
+    PathChain* origin_;
+    PathList* chains_;
+    std::vector<PathChain*> opened_;
+    int32_t at_ = 0;    // the chain of the last edge put
+    bool head_ = true;  // the next edge put in it is its head
+    PathTailBox first_tail_;
+    PathTailBox tail_;
+};
+
+// The walk over the copies of a closed chain of straight edges at one
+// distance, round corners. Each corner is judged once the copy after it is
+// read; the offset of the copy before it is made then, with its convexity,
+// and after it the corner's join arc (a convex corner) or the two of a spike.
+// Each offset edge is repaired with the one before it as soon as it is made;
+// the one before it then goes to the output, the first edge waiting for the
+// repair round from the last.
+class ValueOffsetWalk {
+public:
+    ValueOffsetWalk(double distance, StretchRecords* out)
+        : distance_(distance), gap_tolerance_(std::fabs(distance) * kGapFraction), out_(out)
+    {
+    }
+    ValueOffsetWalk(const ValueOffsetWalk&) = delete;
+    ValueOffsetWalk& operator=(const ValueOffsetWalk&) = delete;
+    ~ValueOffsetWalk()
+    {
+        for (EdgeSlot& slot : slots_) {
+            if (slot.edge.path && !slot.on_stack())
+                path_free(slot.edge.path);
+        }
+    }
+
+    // The next copy; false where the walk stops (end() tells why).
+    bool take(const LineCopy& c)
+    {
+        if (copies_++ == 0) {
+            first_copy_ = c;
+            before_ = c;
+            return true;
+        }
+        if (!corner(before_, c, false))
+            return false;
+        before_ = c;
+        return true;
+    }
+
+    // The closing corner, the repair round from the last edge to the first,
+    // and the last edges out.
+    bool finish()
+    {
+        if (copies_ == 0)
+            return true;
+        if (copies_ == 1 ? !line(before_, before_.convexity, true) : !corner(before_, first_copy_, true))
+            return false;
+        if (held_ != first_) {
+            bridge(held_, first_);
+            if (!out_->put(held_, false))
+                return stop(ValueWalkEnd::Failed);
+        }
+        if (!out_->put(first_, true))
+            return stop(ValueWalkEnd::Failed);
+        out_->finish();
+        return true;
+    }
+
+    ValueWalkEnd end() const { return end_; }
+
+private:
+    bool stop(ValueWalkEnd end)
+    {
+        end_ = end;
+        return false;
+    }
+
+    // The corner from c1 into c2, as the record walk judges it, and the
+    // edges it gives: c1's offset, then the corner's arcs. The closing
+    // corner leaves c1's convexity as path_corner_classify judged it.
+    bool corner(const LineCopy& c1, const LineCopy& c2, bool closing)
+    {
+        const PathCornerTangents tangents{c1.unit, c2.unit, c1.is_unit && c2.is_unit};
+        int32_t c = path_corner_judge(c1.unit, c2.unit);
+        if (c == PATH_CORNER_UNKNOWN) {
+            const CopyView v1(c1);
+            const CopyView v2(c2);
+            c = path_corner_cusp(v1.edge(), v2.edge());
+        }
+        const bool spike = c == PATH_CORNER_CONCAVE && turns_round_a_spike(tangents, [&](PathPoint* a, PathPoint* b) {
+                               const CopyView v1(c1);
+                               const CopyView v2(c2);
+                               return point_near(v1.edge(), true, a) && point_near(v2.edge(), false, b);
+                           });
+        const bool arcs = c == PATH_CORNER_CONVEX || spike;
+        const int32_t convexity = arcs && !closing ? PATH_CORNER_TANGENT : c;
+        // The chain ends at a concave corner, and at the closing corner after
+        // its arcs.
+        const bool ends = closing ? !arcs : c == PATH_CORNER_CONCAVE && !spike;
+        if (!line(c1, convexity, ends))
+            return false;
+        if (!arcs)
+            return true;
+        const int32_t flags = path_corner_flags(c1.flags, c2.flags);
+        const PathPoint p = c1.point(true);
+        const PathPoint q = c2.point(false);
+        if (!spike)
+            return arc(path_corner_body_between(p, q, tangents.t1, tangents.t2), flags, closing);
+        const std::array<PathCornerBody, 2> corners = spike_corners(p, q, tangents.t1, tangents.t2);
+        return arc(corners[0], flags, false) && arc(corners[1], flags, closing);
+    }
+
+    // The offset of a copy, as offset_line_in_place makes it of the copy
+    // record.
+    bool line(const LineCopy& c, int32_t convexity, bool ends)
+    {
+        const std::optional<PathLineBody> moved = line_offset(c.body, c.direction == -1 ? -distance_ : distance_);
+        if (!moved)
+            return stop(ValueWalkEnd::Records);
+        EdgeSlot* x = free_slot();
+        x->body = *moved;
+        x->line = PathObj{};
+        x->line.kind = PATH_LINE;
+        x->line.body = &x->body;
+        x->line.start = c.start;
+        x->line.end = c.end;
+        x->line.tag = c.tag;
+        x->line.line_room = 1;
+        path_line_box(x->body, c.start.t, c.end.t, &x->line.box);
+        x->edge = PathEdge{nullptr, &x->line, c.source, c.direction, c.flags, convexity};
+        return push(x, ends);
+    }
+
+    // The join arc of a corner, in the record the corner edge's offset
+    // makes of it (corner_to_arc_in_place); its source is its own edge.
+    bool arc(const PathCornerBody& body, int32_t flags, bool ends)
+    {
+        PathCornerBody b = body;
+        PathObj corner{};
+        corner.kind = PATH_CORNER;
+        corner.body = &b;
+        corner.end = PathParam{1.0, 0};
+        PathObj* path = path_alloc();
+        if (!path)
+            return stop(ValueWalkEnd::Failed);
+        if (!corner_arc_into(corner, distance_, path)) {
+            path_free(path);
+            return stop(ValueWalkEnd::Records);
+        }
+        EdgeSlot* x = free_slot();
+        x->edge = PathEdge{nullptr, path, nullptr, 1, flags, PATH_CORNER_TANGENT};
+        return push(x, ends);
+    }
+
+    // A new offset edge after the others: the chain it opens or ends told
+    // its closed flag from its ends as they are before any repair, the
+    // repair with the edge before made, and that one out.
+    bool push(EdgeSlot* x, bool ends)
+    {
+        if (opens_) {
+            if (!out_->open()) {
+                x->edge.path = x->on_stack() ? nullptr : x->edge.path;
+                return stop(ValueWalkEnd::Failed);
+            }
+            ++stretch_;
+            opens_ = false;
+            starts_ = path_edge_start_point(&x->edge, &start_);
+        }
+        x->stretch = stretch_;
+        if (ends) {
+            PathPoint e{};
+            const double pt = path_tol_point();
+            const bool closed = starts_ && path_edge_end_point(&x->edge, &e) && !(std::fabs(start_.x - e.x) > pt) &&
+                                !(std::fabs(start_.y - e.y) > pt);
+            out_->closed(stretch_, closed);
+            opens_ = true;
+        }
+        if (!first_) {
+            first_ = held_ = x;
+            return true;
+        }
+        bridge(held_, x);
+        if (held_ != first_ && !out_->put(held_, false))
+            return stop(ValueWalkEnd::Failed);
+        held_ = x;
+        return true;
+    }
+
+    void bridge(EdgeSlot* a, EdgeSlot* b) const
+    {
+        if (const std::optional<PathGapBridge> plan = path_edge_pair_gap_plan(&a->edge, &b->edge, gap_tolerance_))
+            path_edge_gap_bridge(&a->edge, &b->edge, *plan);
+    }
+
+    // A slot neither the first edge nor the one before the next holds.
+    EdgeSlot* free_slot()
+    {
+        for (EdgeSlot& slot : slots_) {
+            if (&slot != first_ && &slot != held_)
+                return &slot;
+        }
+        return nullptr;
+    }
+
+    double distance_;
+    double gap_tolerance_;
+    StretchRecords* out_;
+    ValueWalkEnd end_ = ValueWalkEnd::Done;
+    LineCopy first_copy_{};  // read by the closing corner
+    LineCopy before_{};      // the copy before the next corner
+    int32_t copies_ = 0;
+    EdgeSlot slots_[3];
+    EdgeSlot* first_ = nullptr;  // the first offset edge, out last
+    EdgeSlot* held_ = nullptr;   // the last one made, its repair with the next to come
+    int32_t stretch_ = -1;       // the chain of the last edge made
+    bool opens_ = true;          // the next edge made opens a chain
+    bool starts_ = false;        // the chain's start read
+    PathPoint start_{};          // its start before any repair
+};
+
+// Whether the chain is offset on values: round corners, every edge a line or
+// a run of straight segments (its overrides and closed flag are the
+// caller's to check).
+bool walks_on_values(const PathChain* chain, const OffsetSpec* options)
+{
+    if (g_record_walk || (options && options->corner_mode != 0))
+        return false;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        const auto* e = static_cast<const PathEdge*>(n->data);
+        if (!path_edge_usable(e) ||
+            (e->path->kind != PATH_LINE && !(e->path->kind == PATH_POLYLINE && path_edge_straight_run(e))))
+            return false;
+    }
+    return true;
+}
+
+// The raw offset of such a chain into `chains`, on values.
+ValueWalkEnd offset_on_values(const PathChain* chain, double distance, PathList* chains)
+{
+    StretchRecords out(chain, chains);
+    ValueOffsetWalk walk(distance, &out);
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        PathEdge* source = edge->source ? edge->source : const_cast<PathEdge*>(edge);
+        if (edge->path->kind == PATH_LINE) {
+            if (!walk.take(line_copy(*edge->path, edge->path->tag, *edge, edge->convexity, source)))
+                return walk.end();
+            continue;
+        }
+        // The copies copy_run makes of a run's segments.
+        const int32_t k = path_edge_segment_count(edge);
+        int32_t j = 0;
+        bool read = true;
+        bool ok = true;
+        path_run_for_each_segment(edge, false, [&](PathSegmentEdge& segment) {
+            const PathObj& line = *segment.path();
+            if (line.kind != PATH_LINE)
+                return read = false;
+            const int32_t convexity = ++j < k ? PATH_CORNER_UNKNOWN : edge->convexity;
+            return ok = walk.take(line_copy(line, edge->path->tag, *edge, convexity, source));
+        });
+        if (!ok)
+            return walk.end();
+        if (!read)
+            return ValueWalkEnd::Records;
+        if (j != k)
+            return ValueWalkEnd::Failed;
+    }
+    return walk.finish() ? ValueWalkEnd::Done : walk.end();
+}
+
+}  // namespace
+
+bool path_edge_straight_run(const PathEdge* run)
+{
+    const int32_t k = path_edge_segment_count(run);
+    const double base = path_tol_base();
+    PathSegReader reader(run->path);
+    for (int32_t i = 0; i < k; ++i) {
+        PathPoint p0{};
+        PathPoint p1{};
+        double bulge = 0.0;
+        if (!reader.data(i, &p0, &p1, &bulge) || std::fabs(bulge) > base)
+            return false;
+    }
+    return k > 0;
+}
+
+PathOffsetRecordWalkScope::PathOffsetRecordWalkScope() : previous_(g_record_walk)
+{
+    g_record_walk = true;
+}
+
+PathOffsetRecordWalkScope::~PathOffsetRecordWalkScope()
+{
+    g_record_walk = previous_;
+}
+
 PathList* path_offset_raw_chains(PathChain* chain, double distance, const OffsetSpec* options,
                                  const PathList* overrides, PathList* copy_overrides, PathList* stretch_overrides)
 {
@@ -954,6 +1478,19 @@ PathList* path_offset_raw_chains(PathChain* chain, double distance, const Offset
         PathList* stretches =
             copies ? path_offset_split_at_corners(chain, copies, distance, copy_overrides, stretch_overrides) : nullptr;
         return stretches ? path_offset_chains(stretches, distance, options, stretch_overrides) : nullptr;
+    }
+    if (walks_on_values(chain, options)) {
+        PathList* chains = path_list_new();
+        if (!chains)
+            return nullptr;
+        const ValueWalkEnd end = offset_on_values(chain, distance, chains);
+        if (end == ValueWalkEnd::Done)
+            return chains;
+        path_list_free(chains, path_chain_free_data);
+        if (end == ValueWalkEnd::Failed)
+            return nullptr;
+        // An offset that gave no path: its chain and those after it go by
+        // proximity, as the record walk takes them.
     }
     PathList* stretches = path_list_new();
     if (!stretches)

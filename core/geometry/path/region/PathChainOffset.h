@@ -58,9 +58,30 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
 // path_offset_copy_edges, the same records in the same order. A closed chain
 // at one distance (no overrides) is offset in one walk over its edges, the
 // copies made, split and offset one at a time; a run's copies are read off
-// its segments as they come. Null where a stage would fail.
+// its segments as they come. One of straight edges with round corners is
+// walked on values, each offset edge made once as the three stages and the
+// gap repair of path_chains_take_edges_gap_repair leave it. Null where a
+// stage would fail.
 PathList* path_offset_raw_chains(PathChain* chain, double distance, const OffsetSpec* options,
                                  const PathList* overrides, PathList* copy_overrides, PathList* stretch_overrides);
+// Whether a polyline edge is a run of straight segments: it has segments, and
+// each one's bulge lies within the base tolerance (it reads as a line).
+bool path_edge_straight_run(const PathEdge* run);
+// While alive, path_offset_raw_chains on this thread offsets every closed
+// chain at one distance edge record by edge record, as it offsets those of
+// curved edges or other corner styles, instead of walking a chain of straight
+// edges with round corners on values (for checking that both walks give one
+// result).
+class PathOffsetRecordWalkScope {
+public:
+    PathOffsetRecordWalkScope();
+    ~PathOffsetRecordWalkScope();
+    PathOffsetRecordWalkScope(const PathOffsetRecordWalkScope&) = delete;
+    PathOffsetRecordWalkScope& operator=(const PathOffsetRecordWalkScope&) = delete;
+
+private:
+    bool previous_;
+};
 // Appends the offset edges of one edge; true when it gave exactly one path
 // (a corner polygon counts as one).
 bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* options, PathList* out);

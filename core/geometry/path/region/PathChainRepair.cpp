@@ -53,7 +53,9 @@ PathObj* rebuilt_path(const PathPoint& a, const PathPoint* through, const PathPo
 }
 
 // Rebuilds an edge between two points in its own direction (arcs through
-// their middle point); the new path runs forward.
+// their middle point); the new path runs forward. A line is written over in
+// its own record, which may be one a walk holds on the stack; any other
+// path is replaced.
 inline bool rebuild_edge(PathEdge* edge, const PathPoint& from, const PathPoint& to)
 {
     if (edge->path->kind == PATH_LINE) {
@@ -725,66 +727,6 @@ private:
     double largest_ = 0.0;
 };
 
-// The union of the path boxes of the edges after the head, in list order,
-// each taken once its joints are made: nothing changes an edge's path after
-// its joint with the next one, and the last edge's after the closing joint.
-// The chain's box is the head's box merged with it. With no NaN that is the
-// box of merging them all in list order: a union keeps the later of equal
-// values, and either way that is the last edge reaching the extreme. An
-// edge without a path or a box with NaN leaves it unusable.
-class TailBox {
-public:
-    void add(const PathEdge* edge)
-    {
-        if (!usable_)
-            return;
-        if (!edge || !edge->path || has_nan(edge->path->box)) {
-            usable_ = false;
-            return;
-        }
-        merge(edge->path->box);
-    }
-    // The box of an edge's path, the path itself not at hand.
-    void add_box(const PathBox& box)
-    {
-        if (!usable_)
-            return;
-        if (has_nan(box)) {
-            usable_ = false;
-            return;
-        }
-        merge(box);
-    }
-    // The chain box of a list whose edges after the head were all added.
-    bool chain_box(const PathList* edges, PathBox* out) const
-    {
-        const auto* head = static_cast<const PathEdge*>(edges->head->data);
-        if (!usable_ || !head || !head->path || has_nan(head->path->box))
-            return false;
-        *out = head->path->box;
-        if (any_)
-            path_box_merge(out, box_);
-        return true;
-    }
-
-private:
-    void merge(const PathBox& box)
-    {
-        if (any_)
-            path_box_merge(&box_, box);
-        else
-            box_ = box;
-        any_ = true;
-    }
-    static bool has_nan(const PathBox& b)
-    {
-        return std::isnan(b.xmin) || std::isnan(b.ymin) || std::isnan(b.xmax) || std::isnan(b.ymax);
-    }
-    bool usable_ = true;
-    bool any_ = false;
-    PathBox box_{0.0, 0.0, 0.0, 0.0};
-};
-
 // The joint walk over edges of which some may be runs (prepared by
 // prepare_runs, and the merge pass peeling a run that it makes the head: the
 // head is no run). A run's joints are made where the
@@ -795,7 +737,7 @@ private:
 // made; the segments go to the tail box as the exploded edges would.
 class RunJointWalk {
 public:
-    explicit RunJointWalk(TailBox* tail_box) : tail_(tail_box) {}
+    explicit RunJointWalk(PathTailBox* tail_box) : tail_(tail_box) {}
 
     // The joint of edge1 and edge2 and, for a run edge2, the joints inside
     // it; edge1 (its last segment for a run) then goes to the tail box when
@@ -940,7 +882,7 @@ private:
     }
 
     JointWalk walk_;
-    TailBox* tail_;
+    PathTailBox* tail_;
     SegmentEdge slots_[2];
     int cur_ = 0;
     PathEdge* open_ = nullptr;  // run whose last segment waits for its joint with the next edge
@@ -952,7 +894,7 @@ private:
 // without its look for runs at every joint.
 class PlainJointWalk {
 public:
-    explicit PlainJointWalk(TailBox* tail_box) : tail_(tail_box) {}
+    explicit PlainJointWalk(PathTailBox* tail_box) : tail_(tail_box) {}
 
     void join(PathEdge* edge1, PathEdge* edge2, bool add_first, bool /*closing*/)
     {
@@ -971,11 +913,11 @@ public:
 
 private:
     JointWalk walk_;
-    TailBox* tail_;
+    PathTailBox* tail_;
 };
 
 template <typename Walk>
-double measure_joints_with(PathList* edges, double join_distance, TailBox* tail_box)
+double measure_joints_with(PathList* edges, double join_distance, PathTailBox* tail_box)
 {
     // The joints follow the merge pass closely, each once the merge is done
     // with both its edges, while they are still at hand: the same joints in
@@ -1005,7 +947,7 @@ double measure_joints_with(PathList* edges, double join_distance, TailBox* tail_
     return walk.finish(edges->count > 1 ? static_cast<const PathEdge*>(edges->tail->data) : nullptr);
 }
 
-double measure_joints(PathList* edges, double join_distance, TailBox* tail_box, PathRuns held = PathRuns::Keep)
+double measure_joints(PathList* edges, double join_distance, PathTailBox* tail_box, PathRuns held = PathRuns::Keep)
 {
     if (!edges)
         return 0.0;
@@ -1029,7 +971,7 @@ double path_chain_measure_joints(PathChain* chain, double join_distance, PathRun
 {
     if (!chain || (chain->flags & PATH_CHAIN_JOINTS_DONE))
         return 0.0;
-    TailBox tail_box;
+    PathTailBox tail_box;
     const double gap = measure_joints(chain->edges, join_distance, &tail_box, held);
     chain->flags |= PATH_CHAIN_JOINTS_DONE;
     if (chain->edges && chain->edges->count > 0 && !tail_box.chain_box(chain->edges, &chain->box))
@@ -1220,20 +1162,21 @@ bool path_edges_chain_by_proximity(PathList* edges, double join_distance, PathLi
     return true;
 }
 
-bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tolerance)
+std::optional<PathGapBridge> path_edge_pair_gap_plan(const PathEdge* edge1, const PathEdge* edge2,
+                                                    double gap_tolerance)
 {
     if (!path_edge_usable(edge1) || !path_edge_usable(edge2) || edge1 == edge2)
-        return false;
+        return std::nullopt;
     PathPoint p{};
     PathPoint q{};
     if (!edge_end_point(edge1, true, &p) || !edge_end_point(edge2, false, &q))
-        return false;
+        return std::nullopt;
     const double limit = 1.1 * gap_tolerance;
     if (!gap_within(p, q, kGapFloor, limit))
-        return false;
+        return std::nullopt;
     // Only lines and arcs can be rebuilt without changing their shape class.
     if (!is_line_or_arc(edge1->path) || !is_line_or_arc(edge2->path))
-        return false;
+        return std::nullopt;
     PathPoint m{};
     path_point_mid(p, q, &m);
     // Two lines or arcs meet in at most two points. Two lines straight
@@ -1253,7 +1196,7 @@ bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tole
     const int32_t count = n < 0 ? 0 : n;
     const PathHit* h0 = count > 0 ? &rows[0] : nullptr;
     if (count == 1 && !(path_point_dist(h0->point, m) < limit))
-        return false;
+        return std::nullopt;
     PathPoint s1{};
     PathPoint e2{};
     edge_end_point(edge1, false, &s1);
@@ -1262,9 +1205,9 @@ bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tole
         const double l1 = path_length(edge1->path);
         const double l2 = path_length(edge2->path);
         if (l1 > 10.0 * l2)
-            return rebuild_edge(edge1, s1, q);
+            return PathGapBridge{PathGapBridge::Rebuild::First, s1, q, e2};
         if (l2 > 10.0 * l1)
-            return rebuild_edge(edge2, p, e2);
+            return PathGapBridge{PathGapBridge::Rebuild::Second, s1, p, e2};
     }
     PathPoint x = m;
     if (count == 1) {
@@ -1274,12 +1217,28 @@ bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tole
         PathPoint mid{};
         path_point_mid(h0->point, h1->point, &mid);
         if (!(path_point_dist(h0->point, h1->point) < limit) || !(path_point_dist(mid, m) < limit))
-            return false;
+            return std::nullopt;
         x = mid;
     }
-    const bool a = rebuild_edge(edge1, s1, x);
-    const bool b = rebuild_edge(edge2, x, e2);
+    return PathGapBridge{PathGapBridge::Rebuild::Both, s1, x, e2};
+}
+
+bool path_edge_gap_bridge(PathEdge* edge1, PathEdge* edge2, const PathGapBridge& bridge)
+{
+    switch (bridge.rebuild) {
+    case PathGapBridge::Rebuild::First: return rebuild_edge(edge1, bridge.start, bridge.joint);
+    case PathGapBridge::Rebuild::Second: return rebuild_edge(edge2, bridge.joint, bridge.end);
+    case PathGapBridge::Rebuild::Both: break;
+    }
+    const bool a = rebuild_edge(edge1, bridge.start, bridge.joint);
+    const bool b = rebuild_edge(edge2, bridge.joint, bridge.end);
     return a || b;
+}
+
+bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tolerance)
+{
+    const std::optional<PathGapBridge> bridge = path_edge_pair_gap_plan(edge1, edge2, gap_tolerance);
+    return bridge && path_edge_gap_bridge(edge1, edge2, *bridge);
 }
 
 void path_chains_gap_repair(PathList* chains, double gap_tolerance)
@@ -1355,7 +1314,7 @@ void path_chains_take_edges_gap_repair(PathList* chains, double gap_tolerance)
     // is made: an inner edge after its repair with the next, the last after
     // the repair across to the next chain (the wrap round for the last
     // chain); the head's box is read at the end of its chain.
-    auto settle_box = [](PathChain* chain, const TailBox& tail) {
+    auto settle_box = [](PathChain* chain, const PathTailBox& tail) {
         if (!tail.chain_box(chain->edges, &chain->box))
             path_chain_update_box(chain);
     };
@@ -1364,13 +1323,13 @@ void path_chains_take_edges_gap_repair(PathList* chains, double gap_tolerance)
     take(first_chain);
     // The first chain's head moves with the wrap round: its box is settled
     // last.
-    TailBox first_tail;
-    TailBox tail;
+    PathTailBox first_tail;
+    PathTailBox tail;
     for (PathNode* cn = chains->head; cn; cn = cn->next) {
         auto* chain = static_cast<PathChain*>(cn->data);
         if (chain != first_chain)
-            tail = TailBox{};
-        TailBox* box = chain == first_chain ? &first_tail : &tail;
+            tail = PathTailBox{};
+        PathTailBox* box = chain == first_chain ? &first_tail : &tail;
         PathNode* head = chain->edges->head;
         for (PathNode* n = head; n->next; n = n->next) {
             path_edge_pair_gap_repair(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data),
@@ -1389,7 +1348,7 @@ void path_chains_take_edges_gap_repair(PathList* chains, double gap_tolerance)
             settle_box(chain, *box);
     }
     path_edge_pair_gap_repair(path_chain_last_edge(last_chain), path_chain_first_edge(first_chain), gap_tolerance);
-    TailBox& last_tail = last_chain == first_chain ? first_tail : tail;
+    PathTailBox& last_tail = last_chain == first_chain ? first_tail : tail;
     if (last_chain->edges->count > 1)
         last_tail.add(path_chain_last_edge(last_chain));
     if (last_chain != first_chain)

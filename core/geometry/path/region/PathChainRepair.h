@@ -8,9 +8,12 @@
 // nothing.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/base/PathVector.h"
 #include "core/geometry/path/region/PathRegion.h"
 
 // End codes for attaching an edge to a chain being built.
@@ -75,7 +78,92 @@ void path_chains_gap_repair(PathList* chains, double gap_tolerance);
 // done.
 void path_chains_take_edges_gap_repair(PathList* chains, double gap_tolerance);
 // Repair of one pair (edge1 followed by edge2); true when an edge was rebuilt.
+// It is path_edge_gap_bridge of path_edge_pair_gap_plan.
 bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tolerance);
+// How the repair of a pair bridges its gap: the edges it rebuilds, each
+// between two points in its own direction (edge1 from its start to the
+// joint, edge2 from the joint to its end), with the points as read before
+// either changes.
+struct PathGapBridge {
+    enum class Rebuild {
+        First,   // edge1 only, on to edge2's start (it is over ten times edge2's length)
+        Second,  // edge2 only, from edge1's end (over ten times edge1's length)
+        Both,    // both, to and from the joint: their crossing, or the gap's middle
+    };
+    Rebuild rebuild;
+    PathPoint start;  // edge1's start
+    PathPoint joint;
+    PathPoint end;  // edge2's end
+};
+// The bridge the repair of the pair makes, read off the edges without
+// changing them; none where it leaves them as they are. The edges may be
+// records a walk holds on the stack.
+std::optional<PathGapBridge> path_edge_pair_gap_plan(const PathEdge* edge1, const PathEdge* edge2,
+                                                    double gap_tolerance);
+// The bridge made: a line is written over in its own record (made as
+// path_line_new would make it, running forward), an arc's path replaced by
+// the one through its middle point. True when an edge was rebuilt.
+bool path_edge_gap_bridge(PathEdge* edge1, PathEdge* edge2, const PathGapBridge& bridge);
+
+// The box of a chain as its edges settle in list order: the union of the
+// path boxes of the edges after the head, each added once nothing changes it
+// any more, merged into the head's box at the end. With no NaN that is the
+// box of merging them all in list order (a union keeps the later of equal
+// values, and either way that is the last edge reaching the extreme). An edge
+// without a path or a box with NaN leaves it unusable.
+class PathTailBox {
+public:
+    void add(const PathEdge* edge)
+    {
+        if (!usable_)
+            return;
+        if (!edge || !edge->path || has_nan(edge->path->box)) {
+            usable_ = false;
+            return;
+        }
+        merge(edge->path->box);
+    }
+    // The box of an edge's path, the path itself not at hand.
+    void add_box(const PathBox& box)
+    {
+        if (!usable_)
+            return;
+        if (has_nan(box)) {
+            usable_ = false;
+            return;
+        }
+        merge(box);
+    }
+    // The chain box of a list whose edges after the head were all added;
+    // false where it is unusable.
+    bool chain_box(const PathList* edges, PathBox* out) const
+    {
+        const auto* head = static_cast<const PathEdge*>(edges->head->data);
+        if (!usable_ || !head || !head->path || has_nan(head->path->box))
+            return false;
+        *out = head->path->box;
+        if (any_)
+            path_box_merge(out, box_);
+        return true;
+    }
+
+private:
+    void merge(const PathBox& box)
+    {
+        if (any_)
+            path_box_merge(&box_, box);
+        else
+            box_ = box;
+        any_ = true;
+    }
+    static bool has_nan(const PathBox& b)
+    {
+        return std::isnan(b.xmin) || std::isnan(b.ymin) || std::isnan(b.xmax) || std::isnan(b.ymax);
+    }
+    bool usable_ = true;
+    bool any_ = false;
+    PathBox box_{0.0, 0.0, 0.0, 0.0};
+};
 
 // Cuts full circles into halves and splits polylines as `runs` says, in
 // place. True when anything changed; *kept_runs (optional) tells whether a

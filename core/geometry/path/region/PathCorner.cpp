@@ -16,15 +16,6 @@ bool is_corner_edge(const PathEdge* edge)
     return edge && edge->path && edge->path->kind == PATH_CORNER;
 }
 
-// Unit vector, or the vector as it is when it is too short to normalise
-// (`is_unit` false then).
-PathPoint unit_or_same(const PathPoint& v, bool* is_unit)
-{
-    PathPoint u = v;
-    *is_unit = path_vec_unit(v, &u);
-    return u;
-}
-
 // Corner decided by curvature where the two edges leave in opposite
 // directions (the chain turns back on itself).
 int32_t cusp_convexity(const PathEdge* edge1, const PathEdge* edge2)
@@ -60,10 +51,8 @@ bool same_bits(const PathPoint& a, const PathPoint& b)
 PathPoint edge_tangent(const PathEdge* edge, bool at_end)
 {
     PathPoint t{0.0, 0.0};
-    if (path_edge_usable(edge) && edge->path->kind == PATH_LINE) {
-        path_line_eval(*path_line_body_of(edge->path), 0.0, nullptr, &t);
-        return edge->direction == -1 ? PathPoint{-t.x, -t.y} : t;
-    }
+    if (path_edge_usable(edge) && edge->path->kind == PATH_LINE)
+        return path_corner_line_tangent(*path_line_body_of(edge->path), edge->direction);
     if (at_end)
         path_edge_end_tangent(edge, &t);
     else
@@ -90,9 +79,9 @@ int32_t convexity(PathEdge* edge1, PathEdge* edge2, PathPoint* tangent1, PathPoi
         const PathPoint r2 = edge_tangent(edge2, false);
         const bool carried = same_line || (carry && carry->valid && same_bits(carry->tangent, r1));
         bool unit1 = carried && carry->is_unit;
-        const PathPoint t1 = carried ? carry->unit : unit_or_same(r1, &unit1);
+        const PathPoint t1 = carried ? carry->unit : path_corner_unit(r1, &unit1);
         bool unit2 = false;
-        const PathPoint t2 = unit_or_same(r2, &unit2);
+        const PathPoint t2 = path_corner_unit(r2, &unit2);
         if (carry)
             *carry = PathCornerCarry{r2, t2, edge2, unit2, true};
         if (tangent1)
@@ -101,13 +90,8 @@ int32_t convexity(PathEdge* edge1, PathEdge* edge2, PathPoint* tangent1, PathPoi
             *tangent2 = t2;
         if (tangents)
             *tangents = PathCornerTangents{t1, t2, unit1 && unit2};
-        const double s = path_vec_cross(t1, t2);
-        const double c = path_vec_dot(t1, t2);
-        if (s > PATH_CORNER_ANGLE_TOL)
-            result = PATH_CORNER_CONVEX;
-        else if (std::fabs(s) >= PATH_CORNER_ANGLE_TOL || c >= 0.0)
-            result = s < -PATH_CORNER_ANGLE_TOL ? PATH_CORNER_CONCAVE : PATH_CORNER_TANGENT;
-        else
+        result = path_corner_judge(t1, t2);
+        if (result == PATH_CORNER_UNKNOWN)
             result = cusp_convexity(edge1, edge2);
     }
     edge1->convexity = result;
@@ -115,6 +99,53 @@ int32_t convexity(PathEdge* edge1, PathEdge* edge2, PathPoint* tangent1, PathPoi
 }
 
 }  // namespace
+
+PathPoint path_corner_line_tangent(const PathLineBody& body, int32_t direction)
+{
+    PathPoint t{0.0, 0.0};
+    path_line_eval(body, 0.0, nullptr, &t);
+    return direction == -1 ? PathPoint{-t.x, -t.y} : t;
+}
+
+PathPoint path_corner_unit(const PathPoint& tangent, bool* is_unit)
+{
+    PathPoint u = tangent;
+    *is_unit = path_vec_unit(tangent, &u);
+    return u;
+}
+
+int32_t path_corner_judge(const PathPoint& t1, const PathPoint& t2)
+{
+    const double s = path_vec_cross(t1, t2);
+    const double c = path_vec_dot(t1, t2);
+    if (s > PATH_CORNER_ANGLE_TOL)
+        return PATH_CORNER_CONVEX;
+    if (std::fabs(s) >= PATH_CORNER_ANGLE_TOL || c >= 0.0)
+        return s < -PATH_CORNER_ANGLE_TOL ? PATH_CORNER_CONCAVE : PATH_CORNER_TANGENT;
+    return PATH_CORNER_UNKNOWN;
+}
+
+int32_t path_corner_cusp(const PathEdge* edge1, const PathEdge* edge2)
+{
+    return cusp_convexity(edge1, edge2);
+}
+
+PathCornerBody path_corner_body_between(const PathPoint& p1, const PathPoint& p2, const PathPoint& tangent1,
+                                        const PathPoint& tangent2)
+{
+    PathPoint corner{};
+    path_point_mid(p1, p2, &corner);
+    return PathCornerBody{corner, tangent1, tangent2};
+}
+
+int32_t path_corner_flags(int32_t flags1, int32_t flags2)
+{
+    if ((flags1 & PATH_EDGE_SIDE_1) && (flags2 & PATH_EDGE_SIDE_1))
+        return PATH_EDGE_SIDE_1;
+    if ((flags1 & PATH_EDGE_SIDE_2) || (flags2 & PATH_EDGE_SIDE_2))
+        return PATH_EDGE_SIDE_2;
+    return 0;
+}
 
 int32_t path_edge_convexity(PathEdge* edge1, PathEdge* edge2, PathPoint* tangent1, PathPoint* tangent2)
 {
@@ -149,9 +180,8 @@ PathEdge* path_corner_edge_new(const PathEdge* edge1, const PathEdge* edge2, con
     PathPoint p2{0.0, 0.0};
     path_edge_end_point(edge1, &p1);
     path_edge_start_point(edge2, &p2);
-    PathPoint corner{};
-    path_point_mid(p1, p2, &corner);
-    PathObj* path = path_corner_new(corner, tangent1, tangent2);
+    const PathCornerBody b = path_corner_body_between(p1, p2, tangent1, tangent2);
+    PathObj* path = path_corner_new(b.point, b.dir0, b.dir1);
     if (!path)
         return nullptr;
     PathEdge* edge = path_edge_new(edge1->chain, path, 1);
@@ -160,10 +190,7 @@ PathEdge* path_corner_edge_new(const PathEdge* edge1, const PathEdge* edge2, con
         return nullptr;
     }
     edge->convexity = PATH_CORNER_TANGENT;
-    if ((edge1->flags & PATH_EDGE_SIDE_1) && (edge2->flags & PATH_EDGE_SIDE_1))
-        edge->flags = PATH_EDGE_SIDE_1;
-    else if ((edge1->flags & PATH_EDGE_SIDE_2) || (edge2->flags & PATH_EDGE_SIDE_2))
-        edge->flags = PATH_EDGE_SIDE_2;
+    edge->flags = path_corner_flags(edge1->flags, edge2->flags);
     return edge;
 }
 

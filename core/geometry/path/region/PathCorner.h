@@ -58,3 +58,28 @@ struct PathCornerTangents {
 // `tangents` (optional) receives the corner's tangents.
 int32_t path_corner_classify(PathEdge* edge1, PathEdge* edge2, PathNode* node, PathList* edges, bool insert,
                              PathEdge** inserted, PathCornerCarry* carry, PathCornerTangents* tangents = nullptr);
+
+// The parts of the classification on values, for walks that hold their
+// edges as values and for path_corner_classify alike.
+//
+// The tangent of a line edge as a corner reads it at either end: its body's
+// derivative, turned for a reversed edge.
+PathPoint path_corner_line_tangent(const PathLineBody& body, int32_t direction);
+// The unit of a tangent a corner reads, or the tangent as it is where it is
+// too short for one (*is_unit false then).
+PathPoint path_corner_unit(const PathPoint& tangent, bool* is_unit);
+// The corner judged by its tangents made units (t1 at the first edge's end,
+// t2 at the second's start): PATH_CORNER_UNKNOWN where they run almost
+// opposite, for path_corner_cusp to decide.
+int32_t path_corner_judge(const PathPoint& t1, const PathPoint& t2);
+// The corner of two edges (neither a corner edge) whose tangents run almost
+// opposite, decided by their curvature at the joint.
+int32_t path_corner_cusp(const PathEdge* edge1, const PathEdge* edge2);
+// The body of the corner edge path_corner_edge_new makes between the end p1
+// of the first edge and the start p2 of the second: at their midpoint, with
+// the two directions.
+PathCornerBody path_corner_body_between(const PathPoint& p1, const PathPoint& p2, const PathPoint& tangent1,
+                                        const PathPoint& tangent2);
+// The flags of a corner edge between edges of these flags: the first side
+// where both are of it, else the second where either is.
+int32_t path_corner_flags(int32_t flags1, int32_t flags2);

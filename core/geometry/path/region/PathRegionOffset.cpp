@@ -963,22 +963,6 @@ enum class Resolve {
     WindingEveryPiece,
 };
 
-// Whether every segment of the polyline edge is straight.
-bool straight_run(const PathEdge* run)
-{
-    const int32_t k = path_edge_segment_count(run);
-    const double base = path_tol_base();
-    PathSegReader reader(run->path);
-    for (int32_t i = 0; i < k; ++i) {
-        PathPoint p0{};
-        PathPoint p1{};
-        double bulge = 0.0;
-        if (!reader.data(i, &p0, &p1, &bulge) || std::fabs(bulge) > base)
-            return false;
-    }
-    return k > 0;
-}
-
 // Whether the raw offset's winding number can decide the chain's offset: a
 // closed chain of straight edges (or runs of them) at one distance.
 bool winding_applies(const PathChain* chain, const OffsetSpec* options)
@@ -988,7 +972,7 @@ bool winding_applies(const PathChain* chain, const OffsetSpec* options)
     for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
         const auto* e = static_cast<const PathEdge*>(n->data);
         if (!path_edge_usable(e) ||
-            (e->path->kind != PATH_LINE && !(e->path->kind == PATH_POLYLINE && straight_run(e))))
+            (e->path->kind != PATH_LINE && !(e->path->kind == PATH_POLYLINE && path_edge_straight_run(e))))
             return false;
     }
     return true;
