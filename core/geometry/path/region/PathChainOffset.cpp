@@ -133,9 +133,8 @@ bool turns_round_a_spike(const PathCornerTangents& tangents, Near&& near)
 
 bool turns_round_a_spike(const PathEdge* e1, const PathEdge* e2, const PathCornerTangents& tangents)
 {
-    return turns_round_a_spike(tangents, [&](PathPoint* a, PathPoint* b) {
-        return point_near(e1, true, a) && point_near(e2, false, b);
-    });
+    return turns_round_a_spike(
+        tangents, [&](PathPoint* a, PathPoint* b) { return point_near(e1, true, a) && point_near(e2, false, b); });
 }
 
 // The two corners of a spike between the end p of the edge before and the
@@ -1066,8 +1065,19 @@ struct EdgeSlot {
     PathLineBody body{};
     PathEdge edge{};
     int32_t stretch = 0;  // the chain it goes to
+    // The line's box is not made yet: nothing reads the box of a line
+    // between its offset and its repairs, which mostly make it anew.
+    bool box_due = false;
 
     bool on_stack() const { return edge.path == &line; }
+    // The box of the line as its offset made it, where no repair has made it
+    // since.
+    void settle_box()
+    {
+        if (box_due)
+            path_line_box(body, line.start.t, line.end.t, &line.box);
+        box_due = false;
+    }
 };
 
 // How the walk ended: every edge made (Done), an offset that gave no path
@@ -1120,6 +1130,7 @@ public:
         PathChain* chain = opened_[static_cast<std::size_t>(at_)];
         PathObj* path = slot->edge.path;
         if (slot->on_stack()) {
+            slot->settle_box();
             // The record path_clone makes of a line, as the offset and the
             // repair leave it.
             path = path_line_alloc();
@@ -1291,14 +1302,14 @@ private:
             return stop(ValueWalkEnd::Records);
         EdgeSlot* x = free_slot();
         x->body = *moved;
-        x->line = PathObj{};
+        // Every field of the record (a line has no other).
         x->line.kind = PATH_LINE;
         x->line.body = &x->body;
         x->line.start = c.start;
         x->line.end = c.end;
         x->line.tag = c.tag;
         x->line.line_room = 1;
-        path_line_box(x->body, c.start.t, c.end.t, &x->line.box);
+        x->box_due = true;
         x->edge = PathEdge{nullptr, &x->line, c.source, c.direction, c.flags, convexity};
         return push(x, ends);
     }
@@ -1358,11 +1369,24 @@ private:
         return true;
     }
 
-    void bridge(EdgeSlot* a, EdgeSlot* b) const
+    // The repair of a pair. The crossing of a line with an arc may read the
+    // line's box; a line the bridge rebuilds gets its box from it.
+    static void bridge(EdgeSlot* a, EdgeSlot* b, double gap_tolerance)
     {
-        if (const std::optional<PathGapBridge> plan = path_edge_pair_gap_plan(&a->edge, &b->edge, gap_tolerance_))
-            path_edge_gap_bridge(&a->edge, &b->edge, *plan);
+        if (!a->on_stack() || !b->on_stack()) {
+            a->settle_box();
+            b->settle_box();
+        }
+        const std::optional<PathGapBridge> plan = path_edge_pair_gap_plan(&a->edge, &b->edge, gap_tolerance);
+        if (!plan)
+            return;
+        path_edge_gap_bridge(&a->edge, &b->edge, *plan);
+        if (plan->rebuild != PathGapBridge::Rebuild::Second)
+            a->box_due = false;
+        if (plan->rebuild != PathGapBridge::Rebuild::First)
+            b->box_due = false;
     }
+    void bridge(EdgeSlot* a, EdgeSlot* b) const { bridge(a, b, gap_tolerance_); }
 
     // A slot neither the first edge nor the one before the next holds.
     EdgeSlot* free_slot()
@@ -1419,24 +1443,34 @@ ValueWalkEnd offset_on_values(const PathChain* chain, double distance, PathList*
                 return walk.end();
             continue;
         }
-        // The copies copy_run makes of a run's segments.
+        // The copies copy_run makes of a run's segments, in the run's order:
+        // an inner one straight from its two vertices (the line over its
+        // whole segment its record shows), the first and last as their
+        // records show them.
         const int32_t k = path_edge_segment_count(edge);
-        int32_t j = 0;
-        bool read = true;
-        bool ok = true;
-        path_run_for_each_segment(edge, false, [&](PathSegmentEdge& segment) {
-            const PathObj& line = *segment.path();
-            if (line.kind != PATH_LINE)
-                return read = false;
-            const int32_t convexity = ++j < k ? PATH_CORNER_UNKNOWN : edge->convexity;
-            return ok = walk.take(line_copy(line, edge->path->tag, *edge, convexity, source));
-        });
-        if (!ok)
-            return walk.end();
-        if (!read)
-            return ValueWalkEnd::Records;
-        if (j != k)
-            return ValueWalkEnd::Failed;
+        const double base = path_tol_base();
+        PathSegReader reader(edge->path);
+        PathSegmentEdge segment;
+        for (int32_t m = 0; m < k; ++m) {
+            const int32_t i = edge->direction < 0 ? k - 1 - m : m;
+            const int32_t convexity = m + 1 < k ? PATH_CORNER_UNKNOWN : edge->convexity;
+            PathObj inner{};
+            PathLineBody inner_body{};
+            const PathObj* line = &inner;
+            if (path_run_inner_straight(&reader, i, base, &inner_body.p0, &inner_body.p1)) {
+                inner.body = &inner_body;
+                inner.start = PathParam{0.0, 1};
+                inner.end = PathParam{1.0, 2};
+            } else if (segment.load(&reader, edge, i, false)) {
+                line = segment.path();
+                if (line->kind != PATH_LINE)
+                    return ValueWalkEnd::Records;
+            } else {
+                return ValueWalkEnd::Failed;
+            }
+            if (!walk.take(line_copy(*line, edge->path->tag, *edge, convexity, source)))
+                return walk.end();
+        }
     }
     return walk.finish() ? ValueWalkEnd::Done : walk.end();
 }
@@ -1447,6 +1481,16 @@ bool path_edge_straight_run(const PathEdge* run)
 {
     const int32_t k = path_edge_segment_count(run);
     const double base = path_tol_base();
+    const PathPolyBody* body = k > 0 ? path_poly_body_of(run->path) : nullptr;
+    if (body && body->vertices && (!body->more || body->more->count == 0)) {
+        // One block: the segments' bulges in a row.
+        const PathVertex* v = body->vertices + run->path->start.span;
+        for (int32_t i = 0; i < k; ++i) {
+            if (std::fabs(v[i].bulge) > base)
+                return false;
+        }
+        return true;
+    }
     PathSegReader reader(run->path);
     for (int32_t i = 0; i < k; ++i) {
         PathPoint p0{};

@@ -1162,8 +1162,7 @@ bool path_edges_chain_by_proximity(PathList* edges, double join_distance, PathLi
     return true;
 }
 
-std::optional<PathGapBridge> path_edge_pair_gap_plan(const PathEdge* edge1, const PathEdge* edge2,
-                                                    double gap_tolerance)
+std::optional<PathGapBridge> path_edge_pair_gap_plan(const PathEdge* edge1, const PathEdge* edge2, double gap_tolerance)
 {
     if (!path_edge_usable(edge1) || !path_edge_usable(edge2) || edge1 == edge2)
         return std::nullopt;

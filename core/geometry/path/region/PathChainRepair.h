@@ -99,7 +99,7 @@ struct PathGapBridge {
 // changing them; none where it leaves them as they are. The edges may be
 // records a walk holds on the stack.
 std::optional<PathGapBridge> path_edge_pair_gap_plan(const PathEdge* edge1, const PathEdge* edge2,
-                                                    double gap_tolerance);
+                                                     double gap_tolerance);
 // The bridge made: a line is written over in its own record (made as
 // path_line_new would make it, running forward), an arc's path replaced by
 // the one through its middle point. True when an edge was rebuilt.

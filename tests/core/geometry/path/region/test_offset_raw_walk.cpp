@@ -7,14 +7,19 @@
 // corners, every corner style, a segment of no length whose offset fails,
 // and the open chains it hands to the three stages. And the nearest-point
 // index the offset's checks search, which is built on its first search over
-// the chain as its scope found it.
+// the chain as its scope found it. And the walk on values that offsets a
+// closed chain of straight edges with round corners: the chains of the
+// record walk and its gap repair, to the last bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/geometry/path/base/PathList.h"
@@ -23,6 +28,7 @@
 #include "core/geometry/path/region/PathChainOffset.h"
 #include "core/geometry/path/region/PathChainRepair.h"
 #include "core/geometry/path/region/PathRegion.h"
+#include "tests/core/geometry/path/RegionShapes.h"
 #include "tests/core/geometry/path/RegionTestHelpers.h"
 
 namespace {
@@ -160,6 +166,9 @@ void expect_same_chains(const PathList* got, const PathList* want, const PathCha
 {
     ASSERT_TRUE(got && want) << name;
     ASSERT_EQ(got->count, want->count) << name;
+    std::unordered_set<const PathEdge*> inputs;
+    for (PathNode* n = path_list_first(input->edges); n; n = n->next)
+        inputs.insert(static_cast<const PathEdge*>(n->data));
     int32_t ci = 0;
     for (PathNode *g = got->head, *w = want->head; g && w; g = g->next, w = w->next, ++ci) {
         const auto* a = static_cast<const PathChain*>(g->data);
@@ -178,11 +187,12 @@ void expect_same_chains(const PathList* got, const PathList* want, const PathCha
             EXPECT_EQ(x->direction, y->direction) << edge_at;
             EXPECT_EQ(x->flags, y->flags) << edge_at;
             EXPECT_EQ(x->convexity, y->convexity) << edge_at;
-            EXPECT_EQ(path_chain_edge_node(input, x->source) != nullptr,
-                      path_chain_edge_node(input, y->source) != nullptr)
-                << edge_at;
-            if (path_chain_edge_node(input, y->source)) {
+            EXPECT_EQ(inputs.count(x->source), inputs.count(y->source)) << edge_at;
+            if (inputs.count(y->source)) {
                 EXPECT_EQ(x->source, y->source) << edge_at;
+            } else {
+                // A corner's arc is its own source in both.
+                EXPECT_EQ(x->source == x, y->source == y) << edge_at;
             }
             EXPECT_TRUE(same_path(x->path, y->path)) << edge_at;
         }
@@ -241,6 +251,177 @@ TEST_F(OffsetRawWalkTest, WalkGivesTheStagesOffsetsBitForBit)
                     expect_same_chains(got.get(), want.get(), chain.get(),
                                        std::string(shape.name) + ", " + way.name + ", distance " +
                                            std::to_string(distance) + ", corners " + std::to_string(mode));
+                }
+            }
+        }
+    }
+}
+
+// The vertices of a closed contour, the first again at the end.
+std::vector<PathVertex> ring_of(const std::vector<PathPoint>& points)
+{
+    std::vector<PathVertex> v;
+    for (const PathPoint& p : points)
+        v.push_back(PathVertex{p.x, p.y, 0.0});
+    v.push_back(v.front());
+    return v;
+}
+
+// The ring started at its k-th vertex: each corner in turn is the closing one.
+std::vector<PathVertex> turned(const std::vector<PathVertex>& v, std::size_t k)
+{
+    const std::size_t n = v.size() - 1;
+    std::vector<PathVertex> out;
+    for (std::size_t i = 0; i <= n; ++i)
+        out.push_back(v[(i + k) % n]);
+    return out;
+}
+
+// The ring as line edges, every third on the first side and every fifth on
+// the second (the corner edges take their sides from the edges beside them).
+ChainPtr lines_of(const std::vector<PathVertex>& v)
+{
+    PathList* edges = path_list_new();
+    for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+        PathEdge* e = edge_over(path_line_new({v[i].x, v[i].y}, {v[i + 1].x, v[i + 1].y}), 1, 9);
+        e->flags = (i % 3 == 0 ? PATH_EDGE_SIDE_1 : 0) | (i % 5 == 0 ? PATH_EDGE_SIDE_2 : 0);
+        path_list_append(edges, e);
+    }
+    return ChainPtr(path_chain_new(nullptr, edges));
+}
+
+// The ring as line edges read backward: each line's body runs against the
+// chain.
+ChainPtr backward_lines_of(const std::vector<PathVertex>& v)
+{
+    PathList* edges = path_list_new();
+    for (std::size_t i = 0; i + 1 < v.size(); ++i)
+        path_list_append(edges, edge_over(path_line_new({v[i + 1].x, v[i + 1].y}, {v[i].x, v[i].y}), -1, 2));
+    return ChainPtr(path_chain_new(nullptr, edges));
+}
+
+// A contour of the shapes the region tests race against GEOS.
+std::vector<PathPoint> points_of(const region_geos::Contour& c)
+{
+    return c.points;
+}
+
+// The value walk's chains against the record walk's (the copies split,
+// offset and gap-repaired one after the other), to the last bit: every
+// coordinate, range, box, flag, direction, convexity and closed flag, and the
+// number of chains. Each ring is walked as line edges, as lines read
+// backward, as one run, as lines and runs read both ways, turned clockwise
+// (the shrinking offset), with its joints measured first and without; the
+// small ones from every vertex, so that each corner is the closing one once.
+TEST_F(OffsetRawWalkTest, WalkOnValuesGivesTheRecordWalksChainsBitForBit)
+{
+    // A thin spike of material: up along x = 2 and back down a hair to its
+    // left, its tangents within the angle tolerance of opposite, so that only
+    // the points beside its tip tell it from a notch.
+    const std::vector<PathPoint> spike{{0, 0}, {4, 0}, {4, 1}, {2, 1}, {2, 5}, {1.99995, 1}, {0, 1}};
+    // A notch of the same shape cut into the outline, its way out to the
+    // right of the way in.
+    const std::vector<PathPoint> notch{{0, 0}, {4, 0}, {4, 1}, {2.00005, 1}, {2, -3}, {1.99995, 1}, {0, 1}};
+    // A slot: two half circles of eight lines each and the straights between.
+    std::vector<PathPoint> slot;
+    for (int32_t i = 0; i <= 8; ++i) {
+        const double a = -0.5 * std::numbers::pi + std::numbers::pi * i / 8;
+        slot.push_back(PathPoint{3.0 + std::cos(a), std::sin(a)});
+    }
+    for (int32_t i = 0; i <= 8; ++i) {
+        const double a = 0.5 * std::numbers::pi + std::numbers::pi * i / 8;
+        slot.push_back(PathPoint{std::cos(a), std::sin(a)});
+    }
+    // Lines that meet almost tangent, their joints bridged by the gap repair:
+    // a flat arc sampled finely and closed by one long line (beside them
+    // over ten times their length).
+    std::vector<PathPoint> almost_round;
+    for (int32_t i = 0; i <= 40; ++i) {
+        const double a = 0.25 * std::numbers::pi * (1.0 + i / 40.0);
+        almost_round.push_back(PathPoint{20.0 * std::cos(a), 20.0 * std::sin(a) - 14.0});
+    }
+    const std::vector<PathVertex> wavy = wavy_ring(240, 7, 0.4, 0.0);
+    std::vector<PathVertex> repeated = wavy;
+    repeated.insert(repeated.begin() + 60, repeated[60]);
+    std::vector<PathVertex> not_finite = wavy;
+    not_finite[100].x = std::numeric_limits<double>::quiet_NaN();
+    struct Ring {
+        const char* name;
+        std::vector<PathVertex> vertices;
+        bool every_start;  // walked from each of its vertices
+        std::vector<double> distances;
+    };
+    const std::vector<double> small{0.05, 0.3, 1.5};
+    const std::vector<double> fine{0.3, 1.0};
+    const Ring rings[] = {
+        {"a square", ring_of({{0, 0}, {4, 0}, {4, 4}, {0, 4}}), true, small},
+        {"a thin spike", ring_of(spike), true, {0.05, 0.3}},
+        {"a thin notch", ring_of(notch), true, {0.05, 0.3}},
+        {"there and back", ring_of({{0, 0}, {3, 1}}), true, small},
+        {"a slot", ring_of(slot), true, small},
+        {"almost round", ring_of(almost_round), false, small},
+        {"a comb", ring_of(points_of(region_geos::comb_outline(6, 0.5, 2.0, 1.0))), true, small},
+        {"a comb across", ring_of(points_of(region_geos::comb(4, true))), false, small},
+        {"a sawtooth", ring_of(points_of(region_geos::sawtooth(5, 1.0, 0.8, 0.5, false))), true, small},
+        {"a ratchet", ring_of(points_of(region_geos::sawtooth(5, 1.0, 0.8, 0.5, true))), false, small},
+        {"a wavy ring", wavy, false, small},
+        {"a wavy ring finely sampled", wavy_ring(4000, 5, 0.3, 0.0), false, fine},
+        {"a segment of no length", repeated, false, {0.3}},
+        {"a coordinate not a number", not_finite, false, {0.3}},
+        {"a lobed ring of 2,000",
+         ring_of(points_of(region_geos::lobed_ring(2000, false, {0, 0}, 0.0).outer)),
+         false,
+         {1.0, 5.0}},
+        {"a lobed ring of 20,000",
+         ring_of(points_of(region_geos::lobed_ring(20000, false, {3, 1}, 0.4).outer)),
+         false,
+         {1.0}},
+        {"a toothed ring of 20,000", ring_of(points_of(region_geos::toothed_ring(20000).outer)), false, fine},
+        {"a toothed outline of 20,000", ring_of(points_of(region_geos::toothed_with_holes(20000).outer)), false, {1.0}},
+        {"a toothed hole", ring_of(points_of(region_geos::toothed_ring(20000).holes.front())), false, {1.0}},
+    };
+    struct Form {
+        const char* name;
+        ChainPtr (*make)(const std::vector<PathVertex>&);
+    };
+    const Form forms[] = {
+        {"lines", lines_of},
+        {"lines read backward", backward_lines_of},
+        {"one run", one_run},
+        {"lines and runs both ways", mixed},
+    };
+    for (const Ring& ring : rings) {
+        const std::size_t starts = ring.every_start ? ring.vertices.size() - 1 : 1;
+        for (std::size_t k = 0; k < starts; ++k) {
+            const std::vector<PathVertex> v = turned(ring.vertices, k);
+            for (const Form& form : forms) {
+                if (form.make == mixed && v.size() < 5)
+                    continue;
+                for (const bool clockwise : {false, true}) {
+                    for (const bool joined : {false, true}) {
+                        for (const double distance : ring.distances) {
+                            for (const int32_t mode : {-1, 0}) {
+                                const std::string name = std::string(ring.name) + " from vertex " + std::to_string(k) +
+                                                         ", " + form.name + (clockwise ? ", clockwise" : "") +
+                                                         (joined ? ", joined" : "") + ", distance " +
+                                                         std::to_string(distance) + ", corners " + std::to_string(mode);
+                                ChainPtr chain = form.make(v);
+                                if (clockwise)
+                                    path_chain_reverse(chain.get());
+                                if (joined)
+                                    path_chain_measure_joints(chain.get(), path_gap_factor() * path_tol_point());
+                                OffsetSpec corners{nullptr, mode};
+                                const OffsetSpec* options = mode < 0 ? nullptr : &corners;
+                                ChainsPtr want;
+                                {
+                                    PathOffsetRecordWalkScope records;
+                                    want.reset(walked(chain.get(), distance, options));
+                                }
+                                ChainsPtr got(walked(chain.get(), distance, options));
+                                expect_same_chains(got.get(), want.get(), chain.get(), name);
+                            }
+                        }
+                    }
                 }
             }
         }
