@@ -332,13 +332,18 @@ TEST_F(OffsetRawWalkTest, WalkOnValuesGivesTheRecordWalksChainsBitForBit)
         const double a = 0.5 * std::numbers::pi + std::numbers::pi * i / 8;
         slot.push_back(PathPoint{std::cos(a), std::sin(a)});
     }
-    // Lines that meet almost tangent, their joints bridged by the gap repair:
-    // a flat arc sampled finely and closed by one long line (beside them
-    // over ten times their length).
-    std::vector<PathPoint> almost_round;
-    for (int32_t i = 0; i <= 40; ++i) {
-        const double a = 0.25 * std::numbers::pi * (1.0 + i / 40.0);
-        almost_round.push_back(PathPoint{20.0 * std::cos(a), 20.0 * std::sin(a) - 14.0});
+    // Lines that meet almost tangent, their offsets' joints bridged by the
+    // gap repair: an arc of radius 100 sampled in steps that turn the chain
+    // by less than the angle tolerance, one of them over ten times as long as
+    // those beside it (the repair then moves the long one alone), closed by
+    // the two radii of its ends.
+    std::vector<PathPoint> almost_round{{0, 0}};
+    double angle = 0.3;
+    almost_round.push_back(PathPoint{100.0 * std::cos(angle), 100.0 * std::sin(angle)});
+    for (const double step :
+         {2e-4, 1e-5, 1e-5, 1e-5, 1e-5, 1e-5, 1e-5, 2e-4, 1e-5, 1e-5, 1e-5, 1.5e-4, 1.5e-4, 1.5e-4}) {
+        angle += step;
+        almost_round.push_back(PathPoint{100.0 * std::cos(angle), 100.0 * std::sin(angle)});
     }
     const std::vector<PathVertex> wavy = wavy_ring(240, 7, 0.4, 0.0);
     std::vector<PathVertex> repeated = wavy;
@@ -359,7 +364,7 @@ TEST_F(OffsetRawWalkTest, WalkOnValuesGivesTheRecordWalksChainsBitForBit)
         {"a thin notch", ring_of(notch), true, {0.05, 0.3}},
         {"there and back", ring_of({{0, 0}, {3, 1}}), true, small},
         {"a slot", ring_of(slot), true, small},
-        {"almost round", ring_of(almost_round), false, small},
+        {"almost round", ring_of(almost_round), true, small},
         {"a comb", ring_of(points_of(region_geos::comb_outline(6, 0.5, 2.0, 1.0))), true, small},
         {"a comb across", ring_of(points_of(region_geos::comb(4, true))), false, small},
         {"a sawtooth", ring_of(points_of(region_geos::sawtooth(5, 1.0, 0.8, 0.5, false))), true, small},
