@@ -1024,10 +1024,12 @@ struct LineCopy {
     }
 };
 
-LineCopy line_copy(const PathObj& line, uint32_t tag, const PathEdge& edge, int32_t convexity, PathEdge* source)
+// The copy of a line over `body` and its range, of the input edge's
+// direction and flags.
+LineCopy line_copy(const PathLineBody& body, const PathParam& start, const PathParam& end, uint32_t tag,
+                   const PathEdge& edge, int32_t convexity, PathEdge* source)
 {
-    const PathLineBody& body = *path_line_body_of(&line);
-    LineCopy c{body, line.start, line.end, tag, edge.direction, edge.flags, convexity, source, {}, false};
+    LineCopy c{body, start, end, tag, edge.direction, edge.flags, convexity, source, {}, false};
     c.unit = path_corner_unit(path_corner_line_tangent(body, edge.direction), &c.is_unit);
     return c;
 }
@@ -1341,10 +1343,8 @@ private:
     bool push(EdgeSlot* x, bool ends)
     {
         if (opens_) {
-            if (!out_->open()) {
-                x->edge.path = x->on_stack() ? nullptr : x->edge.path;
+            if (!out_->open())
                 return stop(ValueWalkEnd::Failed);
-            }
             ++stretch_;
             opens_ = false;
             starts_ = path_edge_start_point(&x->edge, &start_);
@@ -1439,7 +1439,9 @@ ValueWalkEnd offset_on_values(const PathChain* chain, double distance, PathList*
         const auto* edge = static_cast<const PathEdge*>(n->data);
         PathEdge* source = edge->source ? edge->source : const_cast<PathEdge*>(edge);
         if (edge->path->kind == PATH_LINE) {
-            if (!walk.take(line_copy(*edge->path, edge->path->tag, *edge, edge->convexity, source)))
+            const PathObj& line = *edge->path;
+            if (!walk.take(line_copy(*path_line_body_of(&line), line.start, line.end, line.tag, *edge, edge->convexity,
+                                     source)))
                 return walk.end();
             continue;
         }
@@ -1454,21 +1456,21 @@ ValueWalkEnd offset_on_values(const PathChain* chain, double distance, PathList*
         for (int32_t m = 0; m < k; ++m) {
             const int32_t i = edge->direction < 0 ? k - 1 - m : m;
             const int32_t convexity = m + 1 < k ? PATH_CORNER_UNKNOWN : edge->convexity;
-            PathObj inner{};
-            PathLineBody inner_body{};
-            const PathObj* line = &inner;
-            if (path_run_inner_straight(&reader, i, base, &inner_body.p0, &inner_body.p1)) {
-                inner.body = &inner_body;
-                inner.start = PathParam{0.0, 1};
-                inner.end = PathParam{1.0, 2};
+            PathLineBody inner{};
+            bool taken = false;
+            if (path_run_inner_straight(&reader, i, base, &inner.p0, &inner.p1)) {
+                taken = walk.take(
+                    line_copy(inner, PathParam{0.0, 1}, PathParam{1.0, 2}, edge->path->tag, *edge, convexity, source));
             } else if (segment.load(&reader, edge, i, false)) {
-                line = segment.path();
-                if (line->kind != PATH_LINE)
+                const PathObj& line = *segment.path();
+                if (line.kind != PATH_LINE)
                     return ValueWalkEnd::Records;
+                taken = walk.take(line_copy(*path_line_body_of(&line), line.start, line.end, edge->path->tag, *edge,
+                                            convexity, source));
             } else {
                 return ValueWalkEnd::Failed;
             }
-            if (!walk.take(line_copy(*line, edge->path->tag, *edge, convexity, source)))
+            if (!taken)
                 return walk.end();
         }
     }

@@ -107,13 +107,6 @@ PathPoint path_corner_line_tangent(const PathLineBody& body, int32_t direction)
     return direction == -1 ? PathPoint{-t.x, -t.y} : t;
 }
 
-PathPoint path_corner_unit(const PathPoint& tangent, bool* is_unit)
-{
-    PathPoint u = tangent;
-    *is_unit = path_vec_unit(tangent, &u);
-    return u;
-}
-
 int32_t path_corner_judge(const PathPoint& t1, const PathPoint& t2)
 {
     const double s = path_vec_cross(t1, t2);

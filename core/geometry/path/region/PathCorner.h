@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/geometry/path/base/PathVector.h"
 #include "core/geometry/path/region/PathRegion.h"
 
 // Turns within this angle (0.01 degree, radians) are tangent.
@@ -67,7 +68,12 @@ int32_t path_corner_classify(PathEdge* edge1, PathEdge* edge2, PathNode* node, P
 PathPoint path_corner_line_tangent(const PathLineBody& body, int32_t direction);
 // The unit of a tangent a corner reads, or the tangent as it is where it is
 // too short for one (*is_unit false then).
-PathPoint path_corner_unit(const PathPoint& tangent, bool* is_unit);
+inline PathPoint path_corner_unit(const PathPoint& tangent, bool* is_unit)
+{
+    PathPoint u = tangent;
+    *is_unit = path_vec_unit(tangent, &u);
+    return u;
+}
 // The corner judged by its tangents made units (t1 at the first edge's end,
 // t2 at the second's start): PATH_CORNER_UNKNOWN where they run almost
 // opposite, for path_corner_cusp to decide.
