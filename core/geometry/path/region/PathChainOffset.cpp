@@ -610,13 +610,6 @@ bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* o
 
 namespace {
 
-// path_offset_edge for a line edge of a piece that gives its edges up: the
-// edge and its path records are reused for the offset, which is the one
-// path_offset_edge would make (the same body, range, box and tag; the same
-// flags, direction and convexity; the same source: the edge's own, or the
-// edge's address when it names none). False, with the edge as it was, where
-// the line has no offset (path_offset_edge then fails as well) or the edge
-// is no line.
 // The body of a line moved by the distance along its right-hand normal, as
 // path_offset gives it; none where a coordinate or the distance is not a
 // finite number or the line has no length.
@@ -629,6 +622,13 @@ std::optional<PathLineBody> line_offset(const PathLineBody& body, double d)
     return moved;
 }
 
+// path_offset_edge for a line edge of a piece that gives its edges up: the
+// edge and its path records are reused for the offset, which is the one
+// path_offset_edge would make (the same body, range, box and tag; the same
+// flags, direction and convexity; the same source: the edge's own, or the
+// edge's address when it names none). False, with the edge as it was, where
+// the line has no offset (path_offset_edge then fails as well) or the edge
+// is no line.
 bool offset_line_in_place(PathEdge* edge, double distance)
 {
     if (!path_edge_usable(edge) || edge->path->kind != PATH_LINE)
@@ -647,10 +647,6 @@ bool offset_line_in_place(PathEdge* edge, double distance)
     return true;
 }
 
-// path_offset_one of a corner path, its round join arc, made in the corner's
-// own record (the same fields as the new record path_offset_one would make:
-// kind, body, box, range, tag; no line room in either), the corner's body
-// freed. False, with the path as it was, where path_offset_one gives null.
 // The round join arc of a corner path (path_offset_one of it) written into
 // `out` (body, kind, range and box; its tag and line room left as they
 // are). False where path_offset_one gives null, `out` then without a body.
@@ -666,6 +662,10 @@ bool corner_arc_into(const PathObj& corner, double d, PathObj* out)
     return path_offset_body(&corner, d, out);
 }
 
+// path_offset_one of a corner path, its round join arc, made in the corner's
+// own record (the same fields as the new record path_offset_one would make:
+// kind, body, box, range, tag; no line room in either), the corner's body
+// freed. False, with the path as it was, where path_offset_one gives null.
 bool corner_to_arc_in_place(PathObj* path, double d)
 {
     // The corner as it was, its body still read through this copy while the
