@@ -73,6 +73,14 @@ bool move_to_piece(PathChain* piece, PathList* copies, PathNode* node)
     return true;
 }
 
+// Whether a chain from s to e is closed: its ends within the point tolerance
+// in both coordinates.
+bool ends_meet(const PathPoint& s, const PathPoint& e)
+{
+    const double pt = path_tol_point();
+    return !(std::fabs(s.x - e.x) > pt) && !(std::fabs(s.y - e.y) > pt);
+}
+
 // The closed flag of a piece built by add_to_piece, as updating it after
 // every edge would leave it: read at the last edge whose end evaluates.
 void settle_piece_closed(PathChain* piece)
@@ -80,11 +88,10 @@ void settle_piece_closed(PathChain* piece)
     PathPoint s{};
     if (!path_chain_start_point(piece, &s))
         return;
-    const double pt = path_tol_point();
     for (PathNode* n = piece->edges ? piece->edges->tail : nullptr; n; n = n->prev) {
         PathPoint e{};
         if (path_edge_end_point(static_cast<const PathEdge*>(n->data), &e)) {
-            piece->closed = !(std::fabs(s.x - e.x) > pt) && !(std::fabs(s.y - e.y) > pt) ? 1 : 0;
+            piece->closed = ends_meet(s, e) ? 1 : 0;
             return;
         }
     }
@@ -1352,10 +1359,7 @@ private:
         x->stretch = stretch_;
         if (ends) {
             PathPoint e{};
-            const double pt = path_tol_point();
-            const bool closed = starts_ && path_edge_end_point(&x->edge, &e) && !(std::fabs(start_.x - e.x) > pt) &&
-                                !(std::fabs(start_.y - e.y) > pt);
-            out_->closed(stretch_, closed);
+            out_->closed(stretch_, starts_ && path_edge_end_point(&x->edge, &e) && ends_meet(start_, e));
             opens_ = true;
         }
         if (!first_) {
