@@ -25,6 +25,8 @@
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/region/PathChainOffset.h"
 #include "core/geometry/path/region/PathChainRepair.h"
 #include "core/geometry/path/region/PathRegion.h"
@@ -300,6 +302,38 @@ ChainPtr backward_lines_of(const std::vector<PathVertex>& v)
     return ChainPtr(path_chain_new(nullptr, edges));
 }
 
+// The ring as one run over three blocks of vertices, each after the first
+// beginning with the last vertex of the one before.
+ChainPtr run_in_blocks(const std::vector<PathVertex>& v)
+{
+    const std::size_t a = v.size() / 3;
+    const std::size_t b = 2 * v.size() / 3;
+    PathObj* path = path_test::multi_block_polyline(
+        {std::vector<PathVertex>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(a) + 1),
+         std::vector<PathVertex>(v.begin() + static_cast<std::ptrdiff_t>(a),
+                                 v.begin() + static_cast<std::ptrdiff_t>(b) + 1),
+         std::vector<PathVertex>(v.begin() + static_cast<std::ptrdiff_t>(b), v.end())});
+    path_update_box(path);
+    PathList* edges = path_list_new();
+    path_list_append(edges, edge_over(path, 1, 8));
+    return ChainPtr(path_chain_new(nullptr, edges));
+}
+
+// The ring as a run whose range begins halfway along its first segment, and
+// the line from its last vertex to that point: the run's first copy is cut.
+ChainPtr cut_run(const std::vector<PathVertex>& v)
+{
+    PathObj* run = run_path(v);
+    const PathParam start{0.5, 0};
+    path_set_range(run, &start, nullptr);
+    path_update_box(run);
+    const PathPoint half{0.5 * (v[0].x + v[1].x), 0.5 * (v[0].y + v[1].y)};
+    PathList* edges = path_list_new();
+    path_list_append(edges, edge_over(run, 1, 6));
+    path_list_append(edges, edge_over(path_line_new({v[0].x, v[0].y}, half), 1, 5));
+    return ChainPtr(path_chain_new(nullptr, edges));
+}
+
 // A contour of the shapes the region tests race against GEOS.
 std::vector<PathPoint> points_of(const region_geos::Contour& c)
 {
@@ -311,7 +345,8 @@ std::vector<PathPoint> points_of(const region_geos::Contour& c)
 // coordinate, range, box, flag, direction, convexity and closed flag, and the
 // number of chains. Each ring is walked as line edges, as lines read
 // backward, as one run, as lines and runs read both ways, turned clockwise
-// (the shrinking offset), with its joints measured first and without; the
+// (the shrinking offset), over blocks of vertices, cut, with its joints
+// measured first and without; the
 // small ones from every vertex, so that each corner is the closing one once.
 TEST_F(OffsetRawWalkTest, WalkOnValuesGivesTheRecordWalksChainsBitForBit)
 {
@@ -394,13 +429,15 @@ TEST_F(OffsetRawWalkTest, WalkOnValuesGivesTheRecordWalksChainsBitForBit)
         {"lines read backward", backward_lines_of},
         {"one run", one_run},
         {"lines and runs both ways", mixed},
+        {"one run in blocks", run_in_blocks},
+        {"a cut run and a line", cut_run},
     };
     for (const Ring& ring : rings) {
         const std::size_t starts = ring.every_start ? ring.vertices.size() - 1 : 1;
         for (std::size_t k = 0; k < starts; ++k) {
             const std::vector<PathVertex> v = turned(ring.vertices, k);
             for (const Form& form : forms) {
-                if (form.make == mixed && v.size() < 5)
+                if ((form.make == mixed || form.make == run_in_blocks) && v.size() < 5)
                     continue;
                 for (const bool clockwise : {false, true}) {
                     for (const bool joined : {false, true}) {
