@@ -1032,13 +1032,19 @@ struct LineCopy {
 };
 
 // The copy of a line over `body` and its range, of the input edge's
-// direction and flags.
-LineCopy line_copy(const PathLineBody& body, const PathParam& start, const PathParam& end, uint32_t tag,
+// direction and flags, written into `c`.
+void set_line_copy(LineCopy* c, const PathLineBody& body, const PathParam& start, const PathParam& end, uint32_t tag,
                    const PathEdge& edge, int32_t convexity, PathEdge* source)
 {
-    LineCopy c{body, start, end, tag, edge.direction, edge.flags, convexity, source, {}, false};
-    c.unit = path_corner_unit(path_corner_line_tangent(body, edge.direction), &c.is_unit);
-    return c;
+    c->body = body;
+    c->start = start;
+    c->end = end;
+    c->tag = tag;
+    c->direction = edge.direction;
+    c->flags = edge.flags;
+    c->convexity = convexity;
+    c->source = source;
+    c->unit = path_corner_unit(path_corner_line_tangent(body, edge.direction), &c->is_unit);
 }
 
 // The copy record of a copy, on the stack, for the record readers the
@@ -1225,17 +1231,17 @@ public:
         }
     }
 
-    // The next copy; false where the walk stops (end() tells why).
-    bool take(const LineCopy& c)
+    // Where the next copy is to be read.
+    LineCopy* next() { return next_; }
+    // The copy read into next(); false where the walk stops (end() tells
+    // why).
+    bool take_next()
     {
-        if (copies_++ == 0) {
-            first_copy_ = c;
-            before_ = c;
-            return true;
-        }
-        if (!corner(before_, c, false))
+        if (copies_++ == 0)
+            first_copy_ = *next_;
+        else if (!corner(*before_, *next_, false))
             return false;
-        before_ = c;
+        std::swap(before_, next_);
         return true;
     }
 
@@ -1245,7 +1251,7 @@ public:
     {
         if (copies_ == 0)
             return true;
-        if (copies_ == 1 ? !line(before_, before_.convexity, true) : !corner(before_, first_copy_, true))
+        if (copies_ == 1 ? !line(*before_, before_->convexity, true) : !corner(*before_, first_copy_, true))
             return false;
         if (held_ != first_) {
             bridge(held_, first_);
@@ -1407,7 +1413,9 @@ private:
     StretchRecords* out_;
     ValueWalkEnd end_ = ValueWalkEnd::Done;
     LineCopy first_copy_{};  // read by the closing corner
-    LineCopy before_{};      // the copy before the next corner
+    LineCopy read_[2]{};
+    LineCopy* before_ = &read_[0];  // the copy before the next corner
+    LineCopy* next_ = &read_[1];
     int32_t copies_ = 0;
     EdgeSlot slots_[3];
     EdgeSlot* first_ = nullptr;  // the first offset edge, out last
@@ -1444,8 +1452,9 @@ ValueWalkEnd offset_on_values(const PathChain* chain, double distance, PathList*
         PathEdge* source = edge->source ? edge->source : const_cast<PathEdge*>(edge);
         if (edge->path->kind == PATH_LINE) {
             const PathObj& line = *edge->path;
-            if (!walk.take(line_copy(*path_line_body_of(&line), line.start, line.end, line.tag, *edge, edge->convexity,
-                                     source)))
+            set_line_copy(walk.next(), *path_line_body_of(&line), line.start, line.end, line.tag, *edge,
+                          edge->convexity, source);
+            if (!walk.take_next())
                 return walk.end();
             continue;
         }
@@ -1461,20 +1470,19 @@ ValueWalkEnd offset_on_values(const PathChain* chain, double distance, PathList*
             const int32_t i = edge->direction < 0 ? k - 1 - m : m;
             const int32_t convexity = m + 1 < k ? PATH_CORNER_UNKNOWN : edge->convexity;
             PathLineBody inner{};
-            bool taken = false;
             if (path_run_inner_straight(&reader, i, base, &inner.p0, &inner.p1)) {
-                taken = walk.take(
-                    line_copy(inner, PathParam{0.0, 1}, PathParam{1.0, 2}, edge->path->tag, *edge, convexity, source));
+                set_line_copy(walk.next(), inner, PathParam{0.0, 1}, PathParam{1.0, 2}, edge->path->tag, *edge,
+                              convexity, source);
             } else if (segment.load(&reader, edge, i, false)) {
                 const PathObj& line = *segment.path();
                 if (line.kind != PATH_LINE)
                     return ValueWalkEnd::Records;
-                taken = walk.take(line_copy(*path_line_body_of(&line), line.start, line.end, edge->path->tag, *edge,
-                                            convexity, source));
+                set_line_copy(walk.next(), *path_line_body_of(&line), line.start, line.end, edge->path->tag, *edge,
+                              convexity, source);
             } else {
                 return ValueWalkEnd::Failed;
             }
-            if (!taken)
+            if (!walk.take_next())
                 return walk.end();
         }
     }
