@@ -1431,15 +1431,7 @@ private:
 // caller's to check).
 bool walks_on_values(const PathChain* chain, const OffsetSpec* options)
 {
-    if (g_record_walk || (options && options->corner_mode != 0))
-        return false;
-    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
-        const auto* e = static_cast<const PathEdge*>(n->data);
-        if (!path_edge_usable(e) ||
-            (e->path->kind != PATH_LINE && !(e->path->kind == PATH_POLYLINE && path_edge_straight_run(e))))
-            return false;
-    }
-    return true;
+    return !g_record_walk && (!options || options->corner_mode == 0) && path_chain_of_straight_edges(chain);
 }
 
 // The raw offset of such a chain into `chains`, on values.
@@ -1514,6 +1506,17 @@ bool path_edge_straight_run(const PathEdge* run)
             return false;
     }
     return k > 0;
+}
+
+bool path_chain_of_straight_edges(const PathChain* chain)
+{
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        const auto* e = static_cast<const PathEdge*>(n->data);
+        if (!path_edge_usable(e) ||
+            (e->path->kind != PATH_LINE && !(e->path->kind == PATH_POLYLINE && path_edge_straight_run(e))))
+            return false;
+    }
+    return true;
 }
 
 PathOffsetRecordWalkScope::PathOffsetRecordWalkScope() : previous_(g_record_walk)

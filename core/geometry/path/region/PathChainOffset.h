@@ -67,6 +67,8 @@ PathList* path_offset_raw_chains(PathChain* chain, double distance, const Offset
 // Whether a polyline edge is a run of straight segments: it has segments, and
 // each one's bulge lies within the base tolerance (it reads as a line).
 bool path_edge_straight_run(const PathEdge* run);
+// Whether every edge of the chain is a line or a run of straight segments.
+bool path_chain_of_straight_edges(const PathChain* chain);
 // While alive, path_offset_raw_chains on this thread offsets every closed
 // chain at one distance edge record by edge record, as it offsets those of
 // curved edges or other corner styles, instead of walking a chain of straight

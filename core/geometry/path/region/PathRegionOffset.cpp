@@ -967,15 +967,8 @@ enum class Resolve {
 // closed chain of straight edges (or runs of them) at one distance.
 bool winding_applies(const PathChain* chain, const OffsetSpec* options)
 {
-    if (!chain->closed || (options && options->distances && options->distances->count > 0))
-        return false;
-    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
-        const auto* e = static_cast<const PathEdge*>(n->data);
-        if (!path_edge_usable(e) ||
-            (e->path->kind != PATH_LINE && !(e->path->kind == PATH_POLYLINE && path_edge_straight_run(e))))
-            return false;
-    }
-    return true;
+    return chain->closed && !(options && options->distances && options->distances->count > 0) &&
+           path_chain_of_straight_edges(chain);
 }
 
 // Whether the chain's runs can stay whole through the winding attempt: its
