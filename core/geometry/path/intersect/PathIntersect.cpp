@@ -682,6 +682,11 @@ int32_t path_intersect_general_rows(const PathObj* a, const PathObj* b, PathHit*
         return 0;
     if (!is_line_or_arc(a) || !is_line_or_arc(b))
         return PATH_HITS_BAD_KINDS;
+    return path_intersect_line_arc_rows(a, b, rows);
+}
+
+int32_t path_intersect_line_arc_rows(const PathObj* a, const PathObj* b, PathHit* rows)
+{
     int32_t count = 0;
     const int32_t n = each_line_arc_row(
         a, b, [rows, &count](const PathParam& p1, const PathParam& p2, const PathPoint& pt, int32_t o, int32_t f) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
@@ -264,6 +265,16 @@ bool install_body(PathObj* out, int32_t kind, void* body, const PathParam& start
 
 }  // namespace
 
+std::optional<PathJoinArc> path_corner_offset_arc(const PathCornerBody& corner, double d)
+{
+    PathJoinArc arc{};
+    if (!path_corner_join_arc(corner, d, &arc.body) || path_arc_is_degenerate(arc.body))
+        return std::nullopt;
+    // path_update_box of the arc over its range.
+    path_arc_box(arc.body, 0.0, 1.0, &arc.box);
+    return arc;
+}
+
 bool path_offset_body(const PathObj* src, double d, PathObj* out)
 {
     if (!src || !src->body || !out)
@@ -297,14 +308,19 @@ bool path_offset_body(const PathObj* src, double d, PathObj* out)
         return install_body(out, PATH_ARC, body, src->start, src->end);
     }
     case PATH_CORNER: {
+        const std::optional<PathJoinArc> arc = path_corner_offset_arc(*path_corner_body_of(src), d);
+        if (!arc)
+            return false;
         PathArcBody* body = arc_body_alloc();
         if (!body)
             return false;
-        if (!path_corner_join_arc(*path_corner_body_of(src), d, body) || path_arc_is_degenerate(*body)) {
-            arc_body_free(body);
-            return false;
-        }
-        return install_body(out, PATH_ARC, body, PathParam{0.0, 0}, PathParam{1.0, 0});
+        *body = arc->body;
+        out->kind = PATH_ARC;
+        out->body = body;
+        out->start = PathParam{0.0, 0};
+        out->end = PathParam{1.0, 0};
+        out->box = arc->box;
+        return true;
     }
     case PATH_POLYLINE: return false;
     default: {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
@@ -36,6 +37,16 @@ int32_t path_offset_through(const PathObj* path, const PathPoint& point, PathLis
 // length) or memory runs out; `out` then owns no body. The offset of a line
 // goes into the line room of `out` when it has one (path_line_alloc).
 bool path_offset_body(const PathObj* src, double d, PathObj* out);
+
+// The round join arc a corner's offset at distance d is: its body and its box
+// over the range [0, 1] the offset gives it, as path_offset_body makes them of
+// a corner. None where that offset does not exist (|d| within the point
+// tolerance, directions that give no join).
+struct PathJoinArc {
+    PathArcBody body;
+    PathBox box;
+};
+std::optional<PathJoinArc> path_corner_offset_arc(const PathCornerBody& corner, double d);
 
 // Polylines: a clone for |d| within the point tolerance, else one path per
 // offset run. Answers the paths appended.
