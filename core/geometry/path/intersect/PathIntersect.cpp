@@ -687,6 +687,8 @@ int32_t path_intersect_general_rows(const PathObj* a, const PathObj* b, PathHit*
 
 int32_t path_intersect_line_arc_rows(const PathObj* a, const PathObj* b, PathHit* rows)
 {
+    if (a == b)
+        return 0;
     int32_t count = 0;
     const int32_t n = each_line_arc_row(
         a, b, [rows, &count](const PathParam& p1, const PathParam& p2, const PathPoint& pt, int32_t o, int32_t f) {

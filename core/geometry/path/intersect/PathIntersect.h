@@ -49,10 +49,11 @@ int32_t path_intersect_general(const PathObj* a, const PathObj* b, PathList* lis
 // number or a negative code. PATH_HITS_BAD_KINDS when either path is of
 // another kind (the caller takes the list form then).
 int32_t path_intersect_general_rows(const PathObj* a, const PathObj* b, PathHit* rows);
-// The rows of path_intersect_general_rows for two distinct paths with bodies,
-// each a line or an arc, without its checks of them: the pair routine of
-// their kinds (path_line_arc_intersect for a line and an arc), the seam of a
-// whole circle moved to 2, the rows merged as the list would merge them.
+// The rows of path_intersect_general_rows for two paths with bodies, each a
+// line or an arc, without its checks of their bodies and kinds: none for one
+// path given twice, else the pair routine of their kinds
+// (path_line_arc_intersect for a line and an arc), the seam of a whole circle
+// moved to 2, the rows merged as the list would merge them.
 int32_t path_intersect_line_arc_rows(const PathObj* a, const PathObj* b, PathHit* rows);
 // path_intersect for a pair of lines and arcs without a list: the hits it
 // would append to an empty list, in order, into two caller records; their

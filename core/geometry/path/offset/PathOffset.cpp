@@ -265,6 +265,38 @@ bool install_body(PathObj* out, int32_t kind, void* body, const PathParam& start
 
 }  // namespace
 
+namespace {
+
+// Installs a corner's join arc in out: a body of its own, the range [0, 1],
+// the box. False when memory runs out, `out` then without a body.
+bool install_join_arc(PathObj* out, const PathJoinArc& arc)
+{
+    PathArcBody* body = arc_body_alloc();
+    if (!body)
+        return false;
+    *body = arc.body;
+    out->kind = PATH_ARC;
+    out->body = body;
+    out->start = PathParam{0.0, 0};
+    out->end = PathParam{1.0, 0};
+    out->box = arc.box;
+    return true;
+}
+
+}  // namespace
+
+PathObj* path_join_arc_new(const PathJoinArc& arc)
+{
+    PathObj* path = path_alloc();
+    if (!path)
+        return nullptr;
+    if (!install_join_arc(path, arc)) {
+        path_free(path);
+        return nullptr;
+    }
+    return path;
+}
+
 std::optional<PathJoinArc> path_corner_offset_arc(const PathCornerBody& corner, double d)
 {
     PathJoinArc arc{};
@@ -309,18 +341,7 @@ bool path_offset_body(const PathObj* src, double d, PathObj* out)
     }
     case PATH_CORNER: {
         const std::optional<PathJoinArc> arc = path_corner_offset_arc(*path_corner_body_of(src), d);
-        if (!arc)
-            return false;
-        PathArcBody* body = arc_body_alloc();
-        if (!body)
-            return false;
-        *body = arc->body;
-        out->kind = PATH_ARC;
-        out->body = body;
-        out->start = PathParam{0.0, 0};
-        out->end = PathParam{1.0, 0};
-        out->box = arc->box;
-        return true;
+        return arc && install_join_arc(out, *arc);
     }
     case PATH_POLYLINE: return false;
     default: {

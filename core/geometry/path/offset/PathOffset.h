@@ -47,6 +47,9 @@ struct PathJoinArc {
     PathBox box;
 };
 std::optional<PathJoinArc> path_corner_offset_arc(const PathCornerBody& corner, double d);
+// The record path_offset_one makes of a corner whose join arc this is (tag
+// 0, no line room), or null when memory runs out.
+PathObj* path_join_arc_new(const PathJoinArc& arc);
 
 // Polylines: a clone for |d| within the point tolerance, else one path per
 // offset run. Answers the paths appended.

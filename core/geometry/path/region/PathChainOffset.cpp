@@ -1081,26 +1081,24 @@ private:
 };
 
 // An offset edge while the walk holds it, with the edge record the repair
-// reads and rebuilds: a line or a join arc in a record on the stack
-// (`record`, over `body` or `arc`), or a path of its own the repair made in
-// place of an arc, which goes to the output as it is.
+// reads and rebuilds: a line in a record on the stack (`line`, over `body`),
+// or a join arc in the record of its own that goes to the output.
 struct EdgeSlot {
-    PathObj record{};
+    PathObj line{};
     PathLineBody body{};
-    PathArcBody arc{};
     PathEdge edge{};
     int32_t stretch = 0;  // the chain it goes to
     // The line's box is not made yet: nothing reads the box of a line
     // between its offset and its repairs, which mostly make it anew.
     bool box_due = false;
 
-    bool on_stack() const { return edge.path == &record; }
+    bool on_stack() const { return edge.path == &line; }
     // The box of the line as its offset made it, where no repair has made it
     // since.
     void settle_box()
     {
         if (box_due)
-            path_line_box(body, record.start.t, record.end.t, &record.box);
+            path_line_box(body, line.start.t, line.end.t, &line.box);
         box_due = false;
     }
 };
@@ -1141,42 +1139,13 @@ public:
 
     void closed(int32_t stretch, bool closed) { opened_[static_cast<std::size_t>(stretch)]->closed = closed ? 1 : 0; }
 
-    // The record of a slot's path held on the stack, which the slot's edge
-    // takes in its place: for a line the one path_clone makes of it, for a
-    // join arc the one path_offset_one makes of its corner, as the offset and
-    // the repair leave them. False when memory runs out, the slot as it was.
-    static bool own(EdgeSlot* slot)
-    {
-        const PathObj& held = slot->record;
-        PathObj* path = nullptr;
-        if (held.kind == PATH_LINE) {
-            slot->settle_box();
-            path = path_line_alloc();
-            if (!path)
-                return false;
-            *path_line_body_of(path) = slot->body;
-        } else {
-            path = path_alloc();
-            PathArcBody* body = path ? arc_body_alloc() : nullptr;
-            if (!body) {
-                path_free(path);
-                return false;
-            }
-            *body = slot->arc;
-            path->kind = PATH_ARC;
-            path->body = body;
-        }
-        path->start = held.start;
-        path->end = held.end;
-        path->box = held.box;
-        path->tag = held.tag;
-        slot->edge.path = path;
-        return true;
-    }
+    // The record of a join arc, the one path_offset_one makes of its corner;
+    // null when memory runs out.
+    static PathObj* join_arc(const PathJoinArc& arc) { return path_join_arc_new(arc); }
 
     // The edge of the slot, into its chain: at its end, or at its front for
-    // the first chain's head. Its path goes with it (the slot is then left
-    // without one).
+    // the first chain's head. A record of the slot's own goes with it (the
+    // slot is then left without a path).
     bool put(EdgeSlot* slot, bool first_head)
     {
         if (slot->stretch != at_) {
@@ -1186,15 +1155,27 @@ public:
             head_ = true;
         }
         PathChain* chain = opened_[static_cast<std::size_t>(at_)];
-        if (slot->on_stack() && !own(slot))
-            return false;
         PathObj* path = slot->edge.path;
-        slot->edge.path = nullptr;
+        if (slot->on_stack()) {
+            slot->settle_box();
+            // The record path_clone makes of a line, as the offset and the
+            // repair leave it.
+            path = path_line_alloc();
+            if (!path)
+                return false;
+            *path_line_body_of(path) = slot->body;
+            path->start = slot->line.start;
+            path->end = slot->line.end;
+            path->box = slot->line.box;
+            path->tag = slot->line.tag;
+        }
         PathEdge* e = path_edge_new(chain, path, slot->edge.direction);
         if (!e) {
-            path_free(path);
+            if (slot->on_stack())
+                path_free(path);
             return false;
         }
+        slot->edge.path = nullptr;
         e->source = slot->edge.source ? slot->edge.source : e;
         e->flags = slot->edge.flags;
         e->convexity = slot->edge.convexity;
@@ -1285,7 +1266,8 @@ public:
         if (copies_ == 1 ? !line(*before_, before_->convexity, true) : !corner(*before_, first_copy_, true))
             return false;
         if (held_ != first_) {
-            if (!bridge(held_, first_) || !out_->put(held_, false))
+            bridge(held_, first_);
+            if (!out_->put(held_, false))
                 return stop(ValueWalkEnd::Failed);
         }
         if (!out_->put(first_, true))
@@ -1348,39 +1330,31 @@ private:
         EdgeSlot* x = free_slot();
         x->body = *moved;
         // Every field of the record (a line has no other).
-        x->record.kind = PATH_LINE;
-        x->record.body = &x->body;
-        x->record.start = c.start;
-        x->record.end = c.end;
-        x->record.tag = c.tag;
-        x->record.line_room = 1;
+        x->line.kind = PATH_LINE;
+        x->line.body = &x->body;
+        x->line.start = c.start;
+        x->line.end = c.end;
+        x->line.tag = c.tag;
+        x->line.line_room = 1;
         x->box_due = true;
-        x->edge = PathEdge{nullptr, &x->record, c.source, c.direction, c.flags, convexity};
+        x->edge = PathEdge{nullptr, &x->line, c.source, c.direction, c.flags, convexity};
         return push(x, ends);
     }
 
-    // The join arc of a corner, with the fields of the record the corner
-    // edge's offset makes of it (corner_to_arc_in_place: the arc
-    // path_offset_one makes of the corner, tag 0); its source is its own
-    // edge.
+    // The join arc of a corner, made straight from its values, in the record
+    // the corner edge's offset makes of it (corner_to_arc_in_place: the one
+    // path_offset_one makes of the corner); its source is its own edge.
     bool arc(const PathCornerBody& body, int32_t flags, bool ends)
     {
         const std::optional<PathJoinArc> join =
             finite_corner(body, distance_) ? path_corner_offset_arc(body, distance_) : std::nullopt;
         if (!join)
             return stop(ValueWalkEnd::Records);
+        PathObj* path = out_->join_arc(*join);
+        if (!path)
+            return stop(ValueWalkEnd::Failed);
         EdgeSlot* x = free_slot();
-        x->arc = join->body;
-        // Every field of the record.
-        x->record.kind = PATH_ARC;
-        x->record.body = &x->arc;
-        x->record.start = PathParam{0.0, 0};
-        x->record.end = PathParam{1.0, 0};
-        x->record.box = join->box;
-        x->record.tag = 0;
-        x->record.line_room = 0;
-        x->box_due = false;
-        x->edge = PathEdge{nullptr, &x->record, nullptr, 1, flags, PATH_CORNER_TANGENT};
+        x->edge = PathEdge{nullptr, path, nullptr, 1, flags, PATH_CORNER_TANGENT};
         return push(x, ends);
     }
 
@@ -1406,8 +1380,7 @@ private:
             first_ = held_ = x;
             return true;
         }
-        if (!bridge(held_, x))
-            return stop(ValueWalkEnd::Failed);
+        bridge(held_, x);
         if (held_ != first_ && !out_->put(held_, false))
             return stop(ValueWalkEnd::Failed);
         held_ = x;
@@ -1415,31 +1388,23 @@ private:
     }
 
     // The repair of a pair. The crossing of a line with an arc may read the
-    // line's box; a line the bridge rebuilds gets its box from it. An arc it
-    // rebuilds is replaced by a new path, so it first takes its record of
-    // its own. False when memory runs out.
-    bool bridge(EdgeSlot* a, EdgeSlot* b) const
+    // line's box; a line the bridge rebuilds gets its box from it.
+    static void bridge(EdgeSlot* a, EdgeSlot* b, double gap_tolerance)
     {
-        if (a->edge.path->kind != PATH_LINE || b->edge.path->kind != PATH_LINE) {
+        if (!a->on_stack() || !b->on_stack()) {
             a->settle_box();
             b->settle_box();
         }
-        const std::optional<PathGapBridge> plan = path_edge_pair_gap_plan(&a->edge, &b->edge, gap_tolerance_);
+        const std::optional<PathGapBridge> plan = path_edge_pair_gap_plan(&a->edge, &b->edge, gap_tolerance);
         if (!plan)
-            return true;
-        const bool first = plan->rebuild != PathGapBridge::Rebuild::Second;
-        const bool second = plan->rebuild != PathGapBridge::Rebuild::First;
-        if ((first && !own_arc(a)) || (second && !own_arc(b)))
-            return false;
+            return;
         path_edge_gap_bridge(&a->edge, &b->edge, *plan);
-        if (first)
+        if (plan->rebuild != PathGapBridge::Rebuild::Second)
             a->box_due = false;
-        if (second)
+        if (plan->rebuild != PathGapBridge::Rebuild::First)
             b->box_due = false;
-        return true;
     }
-    // A join arc held on the stack into a record of its own.
-    static bool own_arc(EdgeSlot* x) { return !x->on_stack() || x->record.kind == PATH_LINE || StretchRecords::own(x); }
+    void bridge(EdgeSlot* a, EdgeSlot* b) const { bridge(a, b, gap_tolerance_); }
 
     // A slot neither the first edge nor the one before the next holds.
     EdgeSlot* free_slot()

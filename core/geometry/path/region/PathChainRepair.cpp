@@ -127,13 +127,21 @@ bool gap_within(const PathPoint& p, const PathPoint& q, double floor, double lim
 }
 
 // The start or end point of an edge as path_edge_start_point and
-// path_edge_end_point give it; a line's straight from its body.
+// path_edge_end_point give it; a line's and an arc's straight from their
+// bodies (path_point_at_param of an arc, which always has its point): the
+// join arcs of an offset are half the edges the gap repair reads.
 inline bool edge_end_point(const PathEdge* edge, bool at_end, PathPoint* point)
 {
     if (path_edge_usable(edge) && edge->path->kind == PATH_LINE) {
         const PathObj* path = edge->path;
         const bool end = at_end == (edge->direction != -1);
         return path_line_eval(*path_line_body_of(path), end ? path->end.t : path->start.t, point, nullptr);
+    }
+    if (path_edge_usable(edge) && edge->path->kind == PATH_ARC) {
+        const PathObj* path = edge->path;
+        const bool end = at_end == (edge->direction != -1);
+        path_arc_point(*path_arc_body_of(path), end ? path->end.t : path->start.t, point);
+        return true;
     }
     return at_end ? path_edge_end_point(edge, point) : path_edge_start_point(edge, point);
 }
@@ -1162,31 +1170,13 @@ bool path_edges_chain_by_proximity(PathList* edges, double join_distance, PathLi
     return true;
 }
 
-namespace {
-
-// edge_end_point for the edges of the gap repair: an arc's point straight
-// from its body as well (path_point_at_param of an arc, which always has
-// its point), the join arcs of an offset being half the edges it reads.
-bool gap_end_point(const PathEdge* edge, bool at_end, PathPoint* point)
-{
-    if (path_edge_usable(edge) && edge->path->kind == PATH_ARC) {
-        const PathObj* path = edge->path;
-        const bool end = at_end == (edge->direction != -1);
-        path_arc_point(*path_arc_body_of(path), end ? path->end.t : path->start.t, point);
-        return true;
-    }
-    return edge_end_point(edge, at_end, point);
-}
-
-}  // namespace
-
 std::optional<PathGapBridge> path_edge_pair_gap_plan(const PathEdge* edge1, const PathEdge* edge2, double gap_tolerance)
 {
     if (!path_edge_usable(edge1) || !path_edge_usable(edge2) || edge1 == edge2)
         return std::nullopt;
     PathPoint p{};
     PathPoint q{};
-    if (!gap_end_point(edge1, true, &p) || !gap_end_point(edge2, false, &q))
+    if (!edge_end_point(edge1, true, &p) || !edge_end_point(edge2, false, &q))
         return std::nullopt;
     const double limit = 1.1 * gap_tolerance;
     if (!gap_within(p, q, kGapFloor, limit))
@@ -1198,14 +1188,12 @@ std::optional<PathGapBridge> path_edge_pair_gap_plan(const PathEdge* edge1, cons
     path_point_mid(p, q, &m);
     // Two lines or arcs meet in at most two points. Two lines straight
     // through their pair routine: its one crossing is the one row the
-    // dispatcher would hand on (it has no seams to fold). Any other pair of
-    // two paths through the dispatcher's rows for lines and arcs, past the
-    // checks the tests above have made.
+    // dispatcher would hand on (it has no seams to fold). Any other pair
+    // through the dispatcher's rows for lines and arcs, past the checks of
+    // their bodies and kinds the tests above have made.
     PathHit rows[2];
     int32_t n = 0;
-    if (edge1->path == edge2->path) {
-        n = path_intersect_general_rows(edge1->path, edge2->path, rows);
-    } else if (edge1->path->kind == PATH_LINE && edge2->path->kind == PATH_LINE) {
+    if (edge1->path->kind == PATH_LINE && edge2->path->kind == PATH_LINE && edge1->path != edge2->path) {
         double ta = 0.0;
         double tb = 0.0;
         int32_t order = 0;
@@ -1220,8 +1208,8 @@ std::optional<PathGapBridge> path_edge_pair_gap_plan(const PathEdge* edge1, cons
         return std::nullopt;
     PathPoint s1{};
     PathPoint e2{};
-    gap_end_point(edge1, false, &s1);
-    gap_end_point(edge2, true, &e2);
+    edge_end_point(edge1, false, &s1);
+    edge_end_point(edge2, true, &e2);
     if (!lines_within_tenfold(edge1->path, edge2->path)) {
         const double l1 = path_length(edge1->path);
         const double l2 = path_length(edge2->path);

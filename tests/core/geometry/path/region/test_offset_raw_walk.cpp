@@ -292,6 +292,25 @@ ChainPtr lines_of(const std::vector<PathVertex>& v)
     return ChainPtr(path_chain_new(nullptr, edges));
 }
 
+// The ring as line edges each of which but the last ends a little beside the
+// next one's start (by 2.2e-5 to 9e-5, in turn): the offset's join arcs, made
+// about the middle of each gap, then miss the lines beside them by half as
+// much, within the gap repair's reach at the larger distances and beyond it
+// at the smallest. The repair moves a line alone where the arc is less than
+// a tenth of its length (a tiny turn, a small distance) and else rebuilds the
+// arc too, through its middle point, once from each side.
+ChainPtr gapped_lines_of(const std::vector<PathVertex>& v)
+{
+    PathList* edges = path_list_new();
+    const std::size_t n = v.size() - 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double g = i + 1 < n ? 2e-5 * static_cast<double>(1 + i % 4) : 0.0;
+        const PathPoint end{v[i + 1].x + g, v[i + 1].y - 0.5 * g};
+        path_list_append(edges, edge_over(path_line_new({v[i].x, v[i].y}, end), 1, 9));
+    }
+    return ChainPtr(path_chain_new(nullptr, edges));
+}
+
 // The ring as line edges read backward: each line's body runs against the
 // chain.
 ChainPtr backward_lines_of(const std::vector<PathVertex>& v)
@@ -344,10 +363,11 @@ std::vector<PathPoint> points_of(const region_geos::Contour& c)
 // offset and gap-repaired one after the other), to the last bit: every
 // coordinate, range, box, flag, direction, convexity and closed flag, and the
 // number of chains. Each ring is walked as line edges, as lines read
-// backward, as one run, as lines and runs read both ways, turned clockwise
-// (the shrinking offset), over blocks of vertices, cut, with its joints
-// measured first and without; the
-// small ones from every vertex, so that each corner is the closing one once.
+// backward, as lines whose ends miss the next ones by a little (the repair
+// then moves and rebuilds join arcs), as one run, as lines and runs read both
+// ways, turned clockwise (the shrinking offset), over blocks of vertices,
+// cut, with its joints measured first and without; the small ones from every
+// vertex, so that each corner is the closing one once.
 TEST_F(OffsetRawWalkTest, WalkOnValuesGivesTheRecordWalksChainsBitForBit)
 {
     // A thin spike of material: up along x = 2 and back down a hair to its
@@ -380,6 +400,13 @@ TEST_F(OffsetRawWalkTest, WalkOnValuesGivesTheRecordWalksChainsBitForBit)
         angle += step;
         almost_round.push_back(PathPoint{100.0 * std::cos(angle), 100.0 * std::sin(angle)});
     }
+    // Turns just past the angle tolerance either way and pieces far shorter
+    // than the distance: join arcs of tiny turn, whose chords are shorter
+    // than the join distance, beside long lines, and arcs many times as
+    // long as the pieces they join.
+    const std::vector<PathPoint> tiny_turns{
+        {0, 0}, {1, 0}, {2, 2e-4},   {2.002, 2e-4},    {2.0025, 2.5e-4},  {3, 2.5e-4},
+        {4, 0}, {4, 4}, {2, 4.0003}, {1.9995, 4.0003}, {1.9994, 4.00025}, {0, 4}};
     const std::vector<PathVertex> wavy = wavy_ring(240, 7, 0.4, 0.0);
     std::vector<PathVertex> repeated = wavy;
     repeated.insert(repeated.begin() + 60, repeated[60]);
@@ -399,6 +426,7 @@ TEST_F(OffsetRawWalkTest, WalkOnValuesGivesTheRecordWalksChainsBitForBit)
         {"a thin notch", ring_of(notch), true, {0.05, 0.3}},
         {"there and back", ring_of({{0, 0}, {3, 1}}), true, small},
         {"a slot", ring_of(slot), true, small},
+        {"tiny turns and short pieces", ring_of(tiny_turns), true, small},
         {"almost round", ring_of(almost_round), true, small},
         {"a comb", ring_of(points_of(region_geos::comb_outline(6, 0.5, 2.0, 1.0))), true, small},
         {"a comb across", ring_of(points_of(region_geos::comb(4, true))), false, small},
@@ -427,6 +455,7 @@ TEST_F(OffsetRawWalkTest, WalkOnValuesGivesTheRecordWalksChainsBitForBit)
     const Form forms[] = {
         {"lines", lines_of},
         {"lines read backward", backward_lines_of},
+        {"lines with gaps", gapped_lines_of},
         {"one run", one_run},
         {"lines and runs both ways", mixed},
         {"one run in blocks", run_in_blocks},
