@@ -263,10 +263,6 @@ bool install_body(PathObj* out, int32_t kind, void* body, const PathParam& start
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Installs a corner's join arc in out: a body of its own, the range [0, 1],
 // the box. False when memory runs out, `out` then without a body.
 bool install_join_arc(PathObj* out, const PathJoinArc& arc)
