@@ -223,9 +223,16 @@ int32_t path_order_index(const PathEdge* run, int32_t k, int32_t count)
     return run->direction == -1 ? count - 1 - k : k;
 }
 
+// Whether a vertex already holds the point, to the bit (a signed zero is
+// not its plain twin: a box made of it may differ).
+bool holds_point(const PathVertex& vertex, const PathPoint& p)
+{
+    return std::memcmp(&vertex.x, &p.x, sizeof(double)) == 0 && std::memcmp(&vertex.y, &p.y, sizeof(double)) == 0;
+}
+
 // Writes polyline vertices (each copy, where a block begins with the last
 // vertex of the one before), walking the blocks forward from the last one
-// written.
+// written, and tells whether any of them changed.
 class RunVertices {
 public:
     explicit RunVertices(PathObj* path)
@@ -243,6 +250,8 @@ public:
         put(first_ + index, body.p0);
         put(first_ + index + 1, body.p1);
     }
+    // Whether a vertex written was given another point than it held.
+    bool moved() const { return moved_; }
 
 private:
     struct Block {
@@ -265,6 +274,7 @@ private:
             if (v > last_of(b))
                 continue;
             PathVertex& vertex = blocks_[b].block->vertices[v - blocks_[b].offset];
+            moved_ = moved_ || !holds_point(vertex, p);
             vertex.x = p.x;
             vertex.y = p.y;
             if (!found)
@@ -275,6 +285,7 @@ private:
     std::vector<Block> blocks_;
     size_t at_ = 0;
     int32_t first_ = 0;
+    bool moved_ = false;
 };
 
 bool signed_zero(double v)
@@ -802,6 +813,7 @@ private:
     {
         open_ = run;
         cur_ = slot;
+        moved_ = false;
         vertices_.emplace(run->path);
         if (replay_inner_joints(run, count))
             return;
@@ -860,6 +872,7 @@ private:
             } else {
                 walk_.note_gap(path_unit_line_pair_join_in_walk(&line1, &line2, direction, walk_.largest(), &box));
             }
+            moved_ = moved_ || !holds_point(v[i1], line1.p0) || !holds_point(v[i1 + 1], line1.p1);
             v[i1].x = line1.p0.x;
             v[i1].y = line1.p0.y;
             v[i1 + 1].x = line1.p1.x;
@@ -884,7 +897,10 @@ private:
         put_back(slots_[cur_]);
         if (add && tail_)
             tail_->add(slots_[cur_].edge());
-        path_update_box(open_->path);
+        // A run whose joints left every vertex as it was keeps its box: the
+        // one made when its vertices or range last changed.
+        if (moved_ || vertices_->moved())
+            path_update_box(open_->path);
         open_ = nullptr;
         vertices_.reset();
     }
@@ -894,6 +910,7 @@ private:
     SegmentEdge slots_[2];
     int cur_ = 0;
     PathEdge* open_ = nullptr;  // run whose last segment waits for its joint with the next edge
+    bool moved_ = false;        // a vertex of the open run written off the vertex array with another point
     std::optional<RunVertices> vertices_;
     std::optional<PathSegReader> reader_;  // over the last run opened
 };

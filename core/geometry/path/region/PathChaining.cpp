@@ -1976,7 +1976,7 @@ void path_chain_dissolve(PathChain* chain, PathList* paths)
 
 namespace {
 
-ChainSortRecord sort_record(PathChain* chain, double area);
+ChainSortRecord sort_record(PathChain* chain, double area, const PathRunsRight* runs = nullptr);
 
 // What a record needs of a chain, from one walk of its edges: the signed
 // area, as path_chain_signed_area sums it, and, when every edge with a
@@ -1988,6 +1988,9 @@ struct ChainMeasure {
     bool right_known = false;
     double right = 0.0;
     EdgeMark rightmost{nullptr, PathParam{0.0, 0}};
+    // What the rightmost point's walk reads of the runs, gathered by the
+    // walk of the area (unknown where the area was given).
+    PathRunsRight runs;
 };
 
 // With `known`, the area is the one given (the chain's area as measured
@@ -1995,6 +1998,8 @@ struct ChainMeasure {
 ChainMeasure measure_chain(const PathChain* chain, const double* known = nullptr)
 {
     ChainMeasure m;
+    if (known)
+        m.runs.unknown();
     PathEdge* first = path_chain_first_edge(chain);
     if (!first) {
         // No edges (area 0), or none at the head: left to the plain measures.
@@ -2013,7 +2018,7 @@ ChainMeasure measure_chain(const PathChain* chain, const double* known = nullptr
     for (PathNode* n = chain->edges->head; n; n = n->next) {
         auto* edge = static_cast<PathEdge*>(n->data);
         if (!known)
-            path_edge_add_area_terms(edge, centre, &sum);
+            path_edge_add_area_terms(edge, centre, &sum, &m.runs);
         else if (!lines)
             break;  // the rest only sums the area
         if (!lines || !edge || !edge->path || !edge->path->body)
@@ -2073,18 +2078,19 @@ ChainSortRecord sort_record_fields(PathChain* chain, double area)
     return r;
 }
 
-// The record with the chain's signed area already known.
-ChainSortRecord sort_record(PathChain* chain, double area)
+// The record with the chain's signed area already known (and, where given,
+// what a walk of the chain as it is gathered of its runs).
+ChainSortRecord sort_record(PathChain* chain, double area, const PathRunsRight* runs)
 {
     ChainSortRecord r = sort_record_fields(chain, area);
-    r.right = path_chain_rightmost_point(chain, &r.rightmost);
+    r.right = path_chain_rightmost_point(chain, &r.rightmost, runs);
     return r;
 }
 
 ChainSortRecord sort_record(PathChain* chain, const ChainMeasure& m)
 {
     if (!m.right_known)
-        return sort_record(chain, m.area);
+        return sort_record(chain, m.area, &m.runs);
     ChainSortRecord r = sort_record_fields(chain, m.area);
     r.rightmost = m.rightmost;
     r.right = m.right;

@@ -1487,15 +1487,12 @@ void path_line_edge_rightmost_step(PathEdge* edge, double* x, EdgeMark* mark)
 namespace {
 
 // The largest vertex x of the inner straight segments of the chain's runs,
-// where the chain holds no arc (no arc edge, no bulged segment): there the
-// rightmost step keeps the first of the largest x it meets (an arc alone wins
-// only by the point tolerance, which makes the winner hang on the running
-// value). None where the chain holds an arc, no such segment or a largest x
-// that is not finite.
-std::optional<double> straight_runs_right(const PathChain* chain, double base)
+// where the chain holds no arc (PathRunsRight): there the rightmost step
+// keeps the first of the largest x it meets (an arc alone wins only by the
+// point tolerance, which makes the winner hang on the running value).
+std::optional<double> straight_runs_right(const PathChain* chain)
 {
-    bool any = false;
-    double right = 0.0;
+    PathRunsRight runs;
     for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
         const auto* edge = static_cast<const PathEdge*>(n->data);
         if (!edge || !usable(edge->path))
@@ -1509,24 +1506,18 @@ std::optional<double> straight_runs_right(const PathChain* chain, double base)
         for (int32_t i = 0; i < count; ++i) {
             PathPoint p0{}, p1{};
             double bulge = 0.0;
-            if (!reader.data(i, &p0, &p1, &bulge) || std::fabs(bulge) > base)
+            const bool read = reader.data(i, &p0, &p1, &bulge);
+            runs.segment(i, read, read && reader.inner(i), p0, p1, bulge);
+            if (runs.ruled_out())
                 return std::nullopt;
-            if (!reader.inner(i))
-                continue;
-            const double x = std::max(p0.x, p1.x);
-            if (!any || x > right)
-                right = x;
-            any = true;
         }
     }
-    if (!any || !std::isfinite(right))
-        return std::nullopt;
-    return right;
+    return runs.right();
 }
 
 }  // namespace
 
-double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe)
+double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe, const PathRunsRight* runs)
 {
     PathEdge* first = path_chain_first_edge(chain);
     if (probe)
@@ -1552,11 +1543,11 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe)
     const double pt = path_tol_point();
     const double base = path_tol_base();
     // Read when the walk meets its first run: a chain without runs is not
-    // walked for it.
+    // walked for it, nor one whose runs a walk of the caller has read.
     std::optional<double> clear;
     auto clear_of_runs = [&]() {
         if (!clear) {
-            const std::optional<double> right = straight_runs_right(chain, base);
+            const std::optional<double> right = runs && runs->known() ? runs->right() : straight_runs_right(chain);
             clear =
                 right ? *right - (40.0 * base + 4e-15 * std::fabs(*right)) : -std::numeric_limits<double>::infinity();
         }

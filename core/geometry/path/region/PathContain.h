@@ -148,8 +148,9 @@ int32_t path_path_ray_count_dir(const PathObj* path, const PathPoint& point, dou
 
 // Greatest x reached by the chain's edges; the probe (optional) receives the
 // edge and parameter of that point. 0 for a chain without edges (probe edge
-// null).
-double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe);
+// null). With `runs`, what a walk over the chain as it is now gathered of its
+// runs (PathRunsRight), read where it is known instead of walking them again.
+double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe, const PathRunsRight* runs = nullptr);
 // One line edge's step of that search: its end farther right replaces the
 // point (x, mark) found so far when it lies beyond it.
 void path_line_edge_rightmost_step(PathEdge* edge, double* x, EdgeMark* mark);

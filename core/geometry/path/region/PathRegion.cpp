@@ -874,7 +874,12 @@ double path_edge_area_term(const PathEdge* edge, const PathPoint& reference)
     return edge->direction == -1 ? -term : term;
 }
 
-void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& reference, double* sum)
+namespace {
+
+// path_edge_add_run_area_terms, each segment given to `right` where Gather
+// (without it the walk does nothing more per segment).
+template <bool Gather>
+void add_run_area_terms(const PathEdge* edge, const PathPoint& reference, double* sum, PathRunsRight* right)
 {
     // A line over its whole segment has the term path_area_term gives its
     // view, (1 - 0) * side / 2, read straight from the vertices.
@@ -888,13 +893,34 @@ void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& referen
         double term = 0.0;
         if (reader.inner(i) && reader.data(i, &p0, &p1, &bulge) && !(std::fabs(bulge) > tolerance)) {
             term = path_side(reference, p0, p1) / 2.0;
+            if constexpr (Gather)
+                right->straight_inner(i, p0, p1);
         } else {
-            if (!reader.assign(i))
+            if constexpr (Gather) {
+                // Read as the rightmost point's own walk reads it: the data
+                // first, then whether the segment is an inner one.
+                const bool read = reader.data(i, &p0, &p1, &bulge);
+                right->segment(i, read, read && reader.inner(i), p0, p1, bulge);
+            }
+            if (!reader.assign(i)) {
+                if constexpr (Gather)
+                    right->unknown();
                 return;
+            }
             term = path_area_term(reader.path(), &reference);
         }
         *sum += edge->direction == -1 ? -term : term;
     }
+}
+
+}  // namespace
+
+void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& reference, double* sum, PathRunsRight* right)
+{
+    if (right)
+        add_run_area_terms<true>(edge, reference, sum, right);
+    else
+        add_run_area_terms<false>(edge, reference, sum, nullptr);
 }
 
 void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& first, double* first_sum,

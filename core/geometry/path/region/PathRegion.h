@@ -15,8 +15,11 @@
 // functions here (path_edge_free, path_chain_free, path_region_free).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 
@@ -432,16 +435,78 @@ double path_edge_area_term(const PathEdge* edge, const PathPoint& reference);
 // edge, one per segment in the edge's direction for a polyline edge, each
 // the term of the segment as its own line or arc. A chain sum then has the
 // same bits whether its polylines are whole edges or exploded into segments.
-// The polyline part of it: every segment's term of a usable polyline edge.
-void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& reference, double* sum);
-inline void path_edge_add_area_terms(const PathEdge* edge, const PathPoint& reference, double* sum)
+// The largest vertex x of the inner straight segments of a chain's runs,
+// where the chain holds no arc (no arc edge, no segment bulged beyond the
+// base tolerance, none that cannot be read): the bound the rightmost point's
+// walk passes segments over by (path_chain_rightmost_point). Gathered edge by
+// edge in the chain's order, the segments of an edge in any order, by
+// whatever walk reads them: the answer is the one a walk in the chain's
+// order keeping the first of the largest x gives (none where the first x it
+// meets is not a number, or the largest is not finite).
+class PathRunsRight {
+public:
+    // A usable edge that is an arc.
+    void arc() { none_ = true; }
+    // Segment i (in path order) of a run edge: `read` whether its points and
+    // bulge could be read, `inner` whether it is an inner segment of the run.
+    void segment(int32_t i, bool read, bool inner, const PathPoint& p0, const PathPoint& p1, double bulge)
+    {
+        if (!read || std::fabs(bulge) > path_tol_base())
+            none_ = true;
+        else if (inner)
+            straight_inner(i, p0, p1);
+    }
+    // The same for an inner segment read whose bulge is within the base
+    // tolerance.
+    void straight_inner(int32_t i, const PathPoint& p0, const PathPoint& p1)
+    {
+        const double x = std::max(p0.x, p1.x);
+        // A run's inner segments begin with its segment 1: the first the
+        // chain's order meets is segment 1 of the first run that has any.
+        if (i == 1 && !any_) {
+            any_ = true;
+            first_nan_ = std::isnan(x);
+        }
+        if (x > largest_)
+            largest_ = x;
+    }
+    // Whether the chain has no answer, whatever its other segments hold.
+    bool ruled_out() const { return none_; }
+    // A walk that left segments of a run unread: the answer is not known.
+    void unknown() { known_ = false; }
+    bool known() const { return known_; }
+    std::optional<double> right() const
+    {
+        if (none_ || !any_ || first_nan_ || !std::isfinite(largest_))
+            return std::nullopt;
+        return largest_;
+    }
+
+private:
+    bool known_ = true;
+    bool none_ = false;
+    bool any_ = false;        // an inner segment met
+    bool first_nan_ = false;  // the first inner segment's x is not a number
+    // The largest x that is a number (the bits of equal zeros may differ from
+    // those the walk in order keeps: the bound read off it does not).
+    double largest_ = -std::numeric_limits<double>::infinity();
+};
+
+// The polyline part of it: every segment's term of a usable polyline edge;
+// with `right`, each segment is given to it as well.
+void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& reference, double* sum,
+                                  PathRunsRight* right = nullptr);
+inline void path_edge_add_area_terms(const PathEdge* edge, const PathPoint& reference, double* sum,
+                                     PathRunsRight* right = nullptr)
 {
     if (!path_edge_usable(edge))
         return;
     if (edge->path->kind == PATH_POLYLINE) {
-        path_edge_add_run_area_terms(edge, reference, sum);
+        path_edge_add_run_area_terms(edge, reference, sum, right);
         return;
     }
+    if (right && edge->path->kind == PATH_ARC)
+        right->arc();
     const double term = path_area_term(edge->path, &reference);
     *sum += edge->direction == -1 ? -term : term;
 }

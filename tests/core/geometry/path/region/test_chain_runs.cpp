@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -695,6 +696,102 @@ TEST_F(ChainRunsTest, RightmostPointHeldByTheRunningValueBeforeAnArc)
             n = n->next;
         EXPECT_EQ(mark.edge, static_cast<PathEdge*>(n->data));
         EXPECT_TRUE(same_bits(mark.param.t, f.param_t)) << mark.param.t;
+    }
+}
+
+// After the joints a run's box is the box of its vertices as they stand:
+// made again where a joint moved one (a gap closed), kept where none moved.
+TEST_F(ChainRunsTest, RunBoxesAfterTheJointsAreTheBoxesOfTheirVertices)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        BothForms both = build_both(c.layout);
+        path_chain_measure_joints(both.runs.get(), kJoin);
+        for (PathNode* n = path_list_first(both.runs->edges); n; n = n->next) {
+            const auto* edge = static_cast<const PathEdge*>(n->data);
+            if (edge->path->kind != PATH_POLYLINE)
+                continue;
+            PathObj* fresh = path_clone(edge->path);
+            ASSERT_NE(fresh, nullptr);
+            path_update_box(fresh);
+            EXPECT_EQ(std::memcmp(&fresh->box, &edge->path->box, sizeof(PathBox)), 0)
+                << edge->path->box.xmin << " " << edge->path->box.ymin << " " << edge->path->box.xmax << " "
+                << edge->path->box.ymax << " against " << fresh->box.xmin << " " << fresh->box.ymin << " "
+                << fresh->box.xmax << " " << fresh->box.ymax;
+            path_free(fresh);
+        }
+    }
+}
+
+// The largest vertex x of the inner segments of the chain's runs, read off
+// their vertices; none where the chain holds an arc or a bulged segment.
+std::optional<double> inner_runs_right(const PathChain* chain)
+{
+    std::optional<double> right;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        if (edge->path->kind == PATH_ARC)
+            return std::nullopt;
+        if (edge->path->kind != PATH_POLYLINE)
+            continue;
+        const int32_t count = path_edge_segment_count(edge);
+        PathSegReader reader(edge->path);
+        for (int32_t i = 0; i < count; ++i) {
+            PathPoint p0{}, p1{};
+            double bulge = 0.0;
+            if (!reader.data(i, &p0, &p1, &bulge) || std::fabs(bulge) > path_tol_base())
+                return std::nullopt;
+            if (i > 0 && i + 1 < count)
+                right = std::max(right.value_or(-HUGE_VAL), std::max(p0.x, p1.x));
+        }
+    }
+    return right;
+}
+
+// The nesting's area walk gathers what the rightmost point's walk reads of
+// the runs before it steps: given it, the walk answers as it does alone, and
+// the area keeps its bits. Joints made or not, either way round.
+TEST_F(ChainRunsTest, RightmostPointReadsWhatTheAreaWalkGathered)
+{
+    for (bool joined : {false, true}) {
+        for (bool turned : {false, true}) {
+            for (const Case& c : cases()) {
+                SCOPED_TRACE(std::string(c.name) + (joined ? ", joints made" : "") + (turned ? ", reversed" : ""));
+                BothForms both = build_both(c.layout);
+                PathChain* chain = both.runs.get();
+                if (joined)
+                    path_chain_measure_joints(chain, kJoin);
+                if (turned)
+                    path_chain_reverse(chain);
+                PathPoint centre{};
+                path_box_centre(chain->box, &centre);
+                double plain = 0.0;
+                double gathering = 0.0;
+                PathRunsRight runs;
+                for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+                    const auto* edge = static_cast<const PathEdge*>(n->data);
+                    path_edge_add_area_terms(edge, centre, &plain);
+                    path_edge_add_area_terms(edge, centre, &gathering, &runs);
+                }
+                EXPECT_TRUE(same_bits(plain, gathering)) << plain << " against " << gathering;
+                ASSERT_TRUE(runs.known());
+                const std::optional<double> want = inner_runs_right(chain);
+                ASSERT_EQ(runs.right().has_value(), want.has_value());
+                if (want)
+                    EXPECT_EQ(*runs.right(), *want);
+                EdgeMark alone{};
+                EdgeMark given{};
+                const double x_alone = path_chain_rightmost_point(chain, &alone);
+                const double x_given = path_chain_rightmost_point(chain, &given, &runs);
+                EXPECT_TRUE(same_bits(x_alone, x_given)) << x_alone << " against " << x_given;
+                EXPECT_EQ(alone.edge, given.edge);
+                EXPECT_TRUE(same_bits(alone.param.t, given.param.t));
+                EXPECT_EQ(alone.param.span, given.param.span);
+                // A chain of runs with bulged segments has no bound to give.
+                if (c.layout.max_bulge > 0.1)
+                    EXPECT_TRUE(runs.ruled_out());
+            }
+        }
     }
 }
 
