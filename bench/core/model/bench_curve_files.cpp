@@ -53,17 +53,6 @@ std::filesystem::path TempPath(const std::string& name)
     return std::filesystem::temp_directory_path() / ("ombrix_bench_" + std::to_string(getpid()) + "_" + name);
 }
 
-double ResidentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
-
 double PeakBytes()
 {
     rusage usage{};

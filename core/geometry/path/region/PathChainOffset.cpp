@@ -1196,19 +1196,14 @@ public:
     void finish()
     {
         settle();
-        settle_box(opened_.front(), first_tail_);
+        first_tail_.settle(opened_.front());
     }
 
 private:
-    static void settle_box(PathChain* chain, const PathTailBox& tail)
-    {
-        if (!tail.chain_box(chain->edges, &chain->box))
-            path_chain_update_box(chain);
-    }
     void settle()
     {
         if (at_ > 0)
-            settle_box(opened_[static_cast<std::size_t>(at_)], tail_);
+            tail_.settle(opened_[static_cast<std::size_t>(at_)]);
     }
 
     PathChain* origin_;

@@ -999,8 +999,8 @@ double path_chain_measure_joints(PathChain* chain, double join_distance, PathRun
     PathTailBox tail_box;
     const double gap = measure_joints(chain->edges, join_distance, &tail_box, held);
     chain->flags |= PATH_CHAIN_JOINTS_DONE;
-    if (chain->edges && chain->edges->count > 0 && !tail_box.chain_box(chain->edges, &chain->box))
-        path_chain_update_box(chain);
+    if (chain->edges && chain->edges->count > 0)
+        tail_box.settle(chain);
     return gap;
 }
 
@@ -1340,10 +1340,6 @@ void path_chains_take_edges_gap_repair(PathList* chains, double gap_tolerance)
     // is made: an inner edge after its repair with the next, the last after
     // the repair across to the next chain (the wrap round for the last
     // chain); the head's box is read at the end of its chain.
-    auto settle_box = [](PathChain* chain, const PathTailBox& tail) {
-        if (!tail.chain_box(chain->edges, &chain->box))
-            path_chain_update_box(chain);
-    };
     auto* first_chain = static_cast<PathChain*>(chains->head->data);
     auto* last_chain = static_cast<PathChain*>(chains->tail->data);
     take(first_chain);
@@ -1371,15 +1367,15 @@ void path_chains_take_edges_gap_repair(PathList* chains, double gap_tolerance)
         if (chain->edges->count > 1)
             box->add(path_chain_last_edge(chain));
         if (chain != first_chain)
-            settle_box(chain, *box);
+            box->settle(chain);
     }
     path_edge_pair_gap_repair(path_chain_last_edge(last_chain), path_chain_first_edge(first_chain), gap_tolerance);
     PathTailBox& last_tail = last_chain == first_chain ? first_tail : tail;
     if (last_chain->edges->count > 1)
         last_tail.add(path_chain_last_edge(last_chain));
     if (last_chain != first_chain)
-        settle_box(last_chain, last_tail);
-    settle_box(first_chain, first_tail);
+        last_tail.settle(last_chain);
+    first_tail.settle(first_chain);
 }
 
 namespace {

@@ -146,6 +146,13 @@ public:
             path_box_merge(out, box_);
         return true;
     }
+    // The chain's box: chain_box of its edges, or made afresh where that is
+    // unusable. The chain holds an edge.
+    void settle(PathChain* chain) const
+    {
+        if (!chain_box(chain->edges, &chain->box))
+            path_chain_update_box(chain);
+    }
 
 private:
     void merge(const PathBox& box)
