@@ -349,11 +349,11 @@ void expect_same_hits(const PathList* got, const PathList* want, const std::stri
     }
 }
 
-PathList* raw_pieces(PathChain* input, double distance)
+PathList* raw_pieces(PathChain* input, double distance, PathPieceForm form)
 {
     PathList* copy_overrides = path_list_new();
     PathList* piece_overrides = path_list_new();
-    PathList* out = path_offset_raw_chains(input, distance, nullptr, nullptr, copy_overrides, piece_overrides);
+    PathList* out = path_offset_raw_chains(input, distance, nullptr, nullptr, copy_overrides, piece_overrides, form);
     path_list_free(copy_overrides, path_mem_free);
     path_list_free(piece_overrides, path_mem_free);
     return out;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/region/PathChainOffset.h"
 #include "core/geometry/path/region/PathRegion.h"
 #include "tests/core/geometry/path/RegionTestHelpers.h"
 
@@ -59,8 +60,8 @@ void expect_same_hits(const PathList* got, const PathList* want, const std::stri
 
 // The raw offset pieces of the closed chain at the distance (above 0: to
 // the right of the chain's direction), as the winding count receives them,
-// all records. Null when the offset fails. Freed as copy_pieces's.
-PathList* raw_pieces(PathChain* input, double distance);
+// all records (runs with form Runs). Null when the offset fails. Freed as copy_pieces's.
+PathList* raw_pieces(PathChain* input, double distance, PathPieceForm form = PathPieceForm::Records);
 
 // A closed chain of one run of straight segments through the points (the
 // first not repeated at the end), as a drawing's outline comes in.

@@ -24,14 +24,15 @@ using PiecesPtr = std::unique_ptr<PathList, PiecesFree>;
 
 class PieceRunsTest : public path_test::PathFixture {};
 
-TEST_F(PieceRunsTest, PackedPiecesExplodeIntoTheirRecordsWithTheirHits)
+struct Case {
+    std::string name;
+    std::vector<PathPoint> points;
+    double distance;
+    bool reversed;
+};
+
+std::vector<Case> outlines()
 {
-    struct Case {
-        std::string name;
-        std::vector<PathPoint> points;
-        double distance;
-        bool reversed;
-    };
     std::vector<Case> cases;
     for (const int n : {400, 3000}) {
         cases.push_back(Case{"lobed " + std::to_string(n) + " grown",
@@ -55,6 +56,26 @@ TEST_F(PieceRunsTest, PackedPiecesExplodeIntoTheirRecordsWithTheirHits)
     cases.push_back(
         Case{"toothed grown", region_geos::toothed(PathPoint{0, 0}, 60, 3, 5, 1.5, 40, 4000, true).points, 1.0, false});
     cases.push_back(Case{"comb shrunk", region_geos::comb_outline(12, 1.0, 6.0, 2.0).points, 0.3, true});
+    return cases;
+}
+
+// The runs of a piece list and their segment counts, in order.
+std::vector<int32_t> run_lengths(const PathList* pieces)
+{
+    std::vector<int32_t> out;
+    for (PathNode* p = path_list_first(pieces); p; p = p->next) {
+        for (PathNode* e = path_list_first(static_cast<const PathChain*>(p->data)->edges); e; e = e->next) {
+            const auto* edge = static_cast<const PathEdge*>(e->data);
+            if (edge->path->kind == PATH_POLYLINE)
+                out.push_back(path_edge_segment_count(edge));
+        }
+    }
+    return out;
+}
+
+TEST_F(PieceRunsTest, PackedPiecesExplodeIntoTheirRecordsWithTheirHits)
+{
+    const std::vector<Case> cases = outlines();
     int32_t runs_seen = 0;
     int32_t hits_on_runs = 0;
     for (const Case& c : cases) {
@@ -88,6 +109,26 @@ TEST_F(PieceRunsTest, PackedPiecesExplodeIntoTheirRecordsWithTheirHits)
     // The cases pack runs and put hits on them.
     EXPECT_GT(runs_seen, 0);
     EXPECT_GT(hits_on_runs, 0);
+}
+
+// The raw offset that writes runs gives the packed records: the same
+// records once exploded, in the same runs, and the same boxes.
+TEST_F(PieceRunsTest, RawOffsetWritesTheRunsOfItsRecords)
+{
+    int32_t runs_seen = 0;
+    for (const Case& c : outlines()) {
+        region_test::ChainPtr input = piece_runs::run_ring(c.points);
+        if (c.reversed)
+            path_chain_reverse(input.get());
+        PiecesPtr records(piece_runs::raw_pieces(input.get(), c.distance));
+        PiecesPtr runs(piece_runs::raw_pieces(input.get(), c.distance, PathPieceForm::Runs));
+        ASSERT_TRUE(records && runs) << c.name;
+        piece_runs::expect_same_pieces(runs.get(), records.get(), c.name);
+        piece_runs::pack_piece_runs(records.get());
+        EXPECT_EQ(run_lengths(runs.get()), run_lengths(records.get())) << c.name;
+        runs_seen += static_cast<int32_t>(run_lengths(runs.get()).size());
+    }
+    EXPECT_GT(runs_seen, 0);
 }
 
 }  // namespace
