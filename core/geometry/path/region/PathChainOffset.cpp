@@ -3025,29 +3025,47 @@ double piece_turning(const PathChain* piece)
     double turn = 0.0;
     PathPoint before{};
     bool have_before = false;
-    for (PathNode* n = path_list_first(piece->edges); n; n = n->next) {
-        const auto* e = static_cast<const PathEdge*>(n->data);
+    // Adds the turn of a line or arc edge and the turn into it; false where
+    // the piece's turn cannot be read.
+    auto add = [&](const PathEdge* e) {
         if (!path_edge_usable(e))
-            return inf;
+            return false;
         if (e->path->kind == PATH_ARC)
             turn += 4.0 * std::atan(std::fabs(path_arc_body_of(e->path)->seg.bulge));
         else if (e->path->kind != PATH_LINE)
-            return inf;
+            return false;
         // The angles are read off tangents of any length; a line's are one.
         PathPoint ts{};
         PathPoint te{};
         if (!path_edge_start_tangent(e, &ts))
-            return inf;
+            return false;
         if (e->path->kind == PATH_LINE)
             te = ts;
         else if (!path_edge_end_tangent(e, &te))
-            return inf;
+            return false;
         if (!(ts.x != 0.0 || ts.y != 0.0) || !(te.x != 0.0 || te.y != 0.0))
-            return inf;
+            return false;
         if (have_before)
             turn += angle_between(before, ts);
         before = te;
         have_before = true;
+        return true;
+    };
+    for (PathNode* n = path_list_first(piece->edges); n; n = n->next) {
+        const auto* e = static_cast<const PathEdge*>(n->data);
+        if (path_edge_usable(e) && e->path->kind == PATH_POLYLINE) {
+            // A run's segments, as the lines it explodes into.
+            bool ok = true;
+            path_run_for_each_segment(e, false, [&](PathSegmentEdge& segment) {
+                ok = add(segment.edge());
+                return ok;
+            });
+            if (!ok || path_edge_segment_count(e) == 0)
+                return inf;
+            continue;
+        }
+        if (!add(e))
+            return inf;
     }
     return turn;
 }
@@ -3139,8 +3157,14 @@ private:
     bool known_ = false;
 };
 
+// The pieces' lines and arcs, a run's segments one by one, as the records
+// they explode into.
 struct TrimEdges {
-    std::vector<PathEdge*> edges;
+    struct Entry {
+        const PathEdge* edge;
+        int32_t segment;  // of the run `edge`, -1 for a record
+    };
+    std::vector<Entry> edges;
     // In chain order: a query about a corner reads the runs near it.
     PathBoxTree index;
     std::vector<int32_t> candidates;
@@ -3224,17 +3248,26 @@ bool trim_corner(PathChain* a, PathChain* b, PieceTurn* b_turn, double distance,
         return false;
     all->index.query(box, &all->candidates);
     for (int32_t i : all->candidates) {
-        const PathEdge* e = all->edges[static_cast<std::size_t>(i)];
-        if (e == p || e == q)
-            continue;
-        if (!path_edge_usable(e))
-            return false;
+        const TrimEdges::Entry& entry = all->edges[static_cast<std::size_t>(i)];
+        const PathEdge* e = entry.edge;
         PathPoint s{};
         PathPoint f{};
-        if (e->path->kind != PATH_LINE || !path_edge_start_point(e, &s) || !path_edge_end_point(e, &f)) {
-            if (path_box_overlap(e->path->box, box))
+        if (entry.segment >= 0) {
+            // A run's straight segment: the line over [0, 1] it explodes
+            // into starts and ends on its two vertices.
+            const PathVertex* v = path_poly_body_of(e->path)->vertices + entry.segment;
+            s = PathPoint{v[0].x, v[0].y};
+            f = PathPoint{v[1].x, v[1].y};
+        } else {
+            if (e == p || e == q)
+                continue;
+            if (!path_edge_usable(e))
                 return false;
-            continue;
+            if (e->path->kind != PATH_LINE || !path_edge_start_point(e, &s) || !path_edge_end_point(e, &f)) {
+                if (path_box_overlap(e->path->box, box))
+                    return false;
+                continue;
+            }
         }
         for (const auto& t : tris) {
             if (segment_near_triangle(s, f, t, gap))
@@ -3284,8 +3317,28 @@ void path_offset_trim_concave_joins(PathList* pieces, double distance)
             auto* e = static_cast<PathEdge*>(en->data);
             if (!path_edge_usable(e) || !path_box_finite(e->path->box))
                 return;
-            all.edges.push_back(e);
-            boxes.push_back(e->path->box);
+            if (e->path->kind != PATH_POLYLINE) {
+                all.edges.push_back(TrimEdges::Entry{e, -1});
+                boxes.push_back(e->path->box);
+                continue;
+            }
+            // The pieces' runs are straight, over their whole vertex arrays
+            // in one block, forward: each segment is the line it explodes
+            // into, the box of its two vertices.
+            const PathPolyBody* body = path_poly_body_of(e->path);
+            const int32_t count = path_edge_segment_count(e);
+            if (e->direction != 1 || e->path->start.span != 0 || (body->more && body->more->count > 0) ||
+                count + 1 != body->count)
+                return;
+            for (int32_t i = 0; i < count; ++i) {
+                const PathVertex& a = body->vertices[i];
+                const PathVertex& b = body->vertices[i + 1];
+                if (a.bulge != 0.0)
+                    return;
+                all.edges.push_back(TrimEdges::Entry{e, i});
+                boxes.push_back(
+                    PathBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+            }
         }
     }
     all.index.build(boxes);

@@ -71,6 +71,19 @@ region_test::ChainPtr run_ring(const std::vector<PathPoint>& points);
 // collinear pieces (the corners once each).
 std::vector<PathPoint> subdivided(const std::vector<PathPoint>& corners, int32_t pieces);
 
+// Outlines users draw whose raw offsets hold runs, and hits inside them:
+// lobed rings finely sampled, grown, shrunk and grown past their valleys'
+// radius, toothed outlines, a comb, and a cross of straight sides cut into
+// many pieces. Each is offset to the right of its points' order, `reversed`
+// first where it says so (its lines then run backward: records).
+struct Case {
+    std::string name;
+    std::vector<PathPoint> points;
+    double distance;
+    bool reversed;
+};
+std::vector<Case> outlines();
+
 // The hits of the pieces as the winding count leaves them: the concave
 // joints trimmed, the crossings found and each part's side set.
 bool resolve_hits(const PathChain* input, double distance, PathList* pieces);

@@ -24,41 +24,6 @@ using PiecesPtr = std::unique_ptr<PathList, PiecesFree>;
 
 class PieceRunsTest : public path_test::PathFixture {};
 
-struct Case {
-    std::string name;
-    std::vector<PathPoint> points;
-    double distance;
-    bool reversed;
-};
-
-std::vector<Case> outlines()
-{
-    std::vector<Case> cases;
-    for (const int n : {400, 3000}) {
-        cases.push_back(Case{"lobed " + std::to_string(n) + " grown",
-                             region_geos::lobed_ring(n, false, PathPoint{0, 0}, 0.0).outer.points, 1.0, false});
-        cases.push_back(Case{"lobed " + std::to_string(n) + " shrunk",
-                             region_geos::lobed_ring(n, false, PathPoint{0, 0}, 0.0).outer.points, 1.0, true});
-    }
-    // Grown past the valleys' radius, the offset of each valley crosses
-    // itself inside its long stretches.
-    cases.push_back(
-        Case{"lobed far grown", region_geos::lobed_ring(3000, false, PathPoint{0, 0}, 0.0).outer.points, 95.0, false});
-    cases.push_back(Case{"toothed far grown",
-                         region_geos::toothed(PathPoint{0, 0}, 60, 3, 5, 1.5, 40, 4000, true).points, 4.0, false});
-    // A cross of straight sides each cut into many short collinear pieces:
-    // grown, the offsets of the sides at each inner corner cross a few
-    // pieces back from it, inside their stretches; shrunk, at the outer ones.
-    const std::vector<PathPoint> cross = piece_runs::subdivided(
-        {{1, 0}, {2, 0}, {2, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 3}, {1, 3}, {1, 2}, {0, 2}, {0, 1}, {1, 1}}, 40);
-    cases.push_back(Case{"cross grown", cross, 0.1, false});
-    cases.push_back(Case{"cross shrunk", cross, 0.1, true});
-    cases.push_back(
-        Case{"toothed grown", region_geos::toothed(PathPoint{0, 0}, 60, 3, 5, 1.5, 40, 4000, true).points, 1.0, false});
-    cases.push_back(Case{"comb shrunk", region_geos::comb_outline(12, 1.0, 6.0, 2.0).points, 0.3, true});
-    return cases;
-}
-
 // The runs of a piece list and their segment counts, in order.
 std::vector<int32_t> run_lengths(const PathList* pieces)
 {
@@ -75,10 +40,10 @@ std::vector<int32_t> run_lengths(const PathList* pieces)
 
 TEST_F(PieceRunsTest, PackedPiecesExplodeIntoTheirRecordsWithTheirHits)
 {
-    const std::vector<Case> cases = outlines();
+    const std::vector<piece_runs::Case> cases = piece_runs::outlines();
     int32_t runs_seen = 0;
     int32_t hits_on_runs = 0;
-    for (const Case& c : cases) {
+    for (const piece_runs::Case& c : cases) {
         for (const int32_t longest : {0, 2, 5}) {
             const std::string name = c.name + ", longest " + std::to_string(longest);
             region_test::ChainPtr input = piece_runs::run_ring(c.points);
@@ -116,7 +81,7 @@ TEST_F(PieceRunsTest, PackedPiecesExplodeIntoTheirRecordsWithTheirHits)
 TEST_F(PieceRunsTest, RawOffsetWritesTheRunsOfItsRecords)
 {
     int32_t runs_seen = 0;
-    for (const Case& c : outlines()) {
+    for (const piece_runs::Case& c : piece_runs::outlines()) {
         region_test::ChainPtr input = piece_runs::run_ring(c.points);
         if (c.reversed)
             path_chain_reverse(input.get());
