@@ -130,22 +130,11 @@ class OffsetHitsOnRunsTest : public path_test::PathFixture {};
 
 TEST_F(OffsetHitsOnRunsTest, HitsPartsAndQueriesOnRunsAreThoseOfTheRecords)
 {
-    struct Case {
-        std::string name;
-        std::vector<PathPoint> points;
-        double distance;
-        bool reversed;  // offset to the left: shrunk
-    };
-    std::vector<Case> cases;
-    for (const int n : {400, 3000, 20000}) {
-        const std::vector<PathPoint> lobed = region_geos::lobed_ring(n, false, PathPoint{0, 0}, 0.0).outer.points;
-        cases.push_back(Case{"lobed " + std::to_string(n) + " grown", lobed, 1.0, false});
-        cases.push_back(Case{"lobed " + std::to_string(n) + " shrunk", lobed, 1.0, true});
-    }
-    // Grown past the valleys' radius, the offset of each valley crosses
-    // itself inside its long stretches.
-    cases.push_back(
-        Case{"lobed far grown", region_geos::lobed_ring(3000, false, PathPoint{0, 0}, 0.0).outer.points, 95.0, false});
+    using Case = piece_runs::Case;
+    std::vector<Case> cases = piece_runs::outlines();
+    const std::vector<PathPoint> lobed = region_geos::lobed_ring(20000, false, PathPoint{0, 0}, 0.0).outer.points;
+    cases.push_back(Case{"lobed 20000 grown", lobed, 1.0, false});
+    cases.push_back(Case{"lobed 20000 shrunk", lobed, 1.0, true});
     // Shrunk past the bumps' radius of curvature, the offsets of the bumps
     // cross themselves and the offsets of their neighbours, many times.
     for (const int n : {600, 20000}) {
@@ -153,13 +142,9 @@ TEST_F(OffsetHitsOnRunsTest, HitsPartsAndQueriesOnRunsAreThoseOfTheRecords)
         cases.push_back(Case{"wavy " + std::to_string(n) + " shrunk", wavy, 1.5, true});
         cases.push_back(Case{"wavy " + std::to_string(n) + " grown", wavy, 1.5, false});
     }
-    const std::vector<PathPoint> toothed = region_geos::toothed(PathPoint{0, 0}, 60, 3, 5, 1.5, 40, 4000, true).points;
-    cases.push_back(Case{"toothed grown", toothed, 1.0, false});
-    cases.push_back(Case{"toothed far grown", toothed, 4.0, false});
-    cases.push_back(Case{"toothed shrunk", toothed, 2.0, true});
-    const std::vector<PathPoint> comb = region_geos::comb_outline(12, 1.0, 6.0, 2.0).points;
-    cases.push_back(Case{"comb shrunk", comb, 0.3, true});
-    cases.push_back(Case{"comb grown", comb, 0.6, false});
+    cases.push_back(
+        Case{"toothed shrunk", region_geos::toothed(PathPoint{0, 0}, 60, 3, 5, 1.5, 40, 4000, true).points, 2.0, true});
+    cases.push_back(Case{"comb grown", region_geos::comb_outline(12, 1.0, 6.0, 2.0).points, 0.6, false});
     // A block with a slot cut into it, its sides cut into many collinear
     // pieces: grown, the offsets of the slot's sides pass each other and
     // cross the offset of its floor and of the block's top inside their runs.
@@ -181,30 +166,28 @@ TEST_F(OffsetHitsOnRunsTest, HitsPartsAndQueriesOnRunsAreThoseOfTheRecords)
     const std::vector<PathPoint> teeth = piece_runs::subdivided(region_geos::comb(6, false).points, 12);
     cases.push_back(Case{"comb subdivided grown", teeth, 0.3, false});
     cases.push_back(Case{"comb subdivided shrunk", teeth, 0.3, true});
-    // A cross likewise: grown, the offsets of the sides at each inner corner
-    // cross a few pieces back from it; shrunk, at the outer ones.
-    const std::vector<PathPoint> cross = piece_runs::subdivided(
-        {{1, 0}, {2, 0}, {2, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 3}, {1, 3}, {1, 2}, {0, 2}, {0, 1}, {1, 1}}, 40);
-    cases.push_back(Case{"cross grown", cross, 0.1, false});
-    cases.push_back(Case{"cross shrunk", cross, 0.1, true});
     int32_t runs_seen = 0;
     int32_t hits_inside_runs = 0;  // on a run segment neither its first nor its last
     int32_t parts_on_runs = 0;
     for (const Case& c : cases) {
-        for (const int32_t longest : {0, 2, 3, 7}) {
+        // Packed into runs of at most `longest` segments (0: as long as
+        // they go), or (-1) as the raw walk writes them.
+        for (const int32_t longest : {0, 2, 3, 7, -1}) {
             const std::string name = c.name + ", longest " + std::to_string(longest);
             region_test::ChainPtr input = piece_runs::run_ring(c.points);
             if (c.reversed)
                 path_chain_reverse(input.get());
             const int32_t turn = path_chain_orientation(input.get());
             ASSERT_NE(turn, 2) << name;
+            const bool emitted = longest < 0;
             PiecesPtr records(piece_runs::raw_pieces(input.get(), c.distance));
-            PiecesPtr packed(piece_runs::raw_pieces(input.get(), c.distance));
+            PiecesPtr packed(piece_runs::raw_pieces(input.get(), c.distance,
+                                                    emitted ? PathPieceForm::Runs : PathPieceForm::Records));
             ASSERT_TRUE(records && packed) << name;
             path_offset_trim_concave_joins(records.get(), c.distance);
             path_offset_trim_concave_joins(packed.get(), c.distance);
-            const int32_t made = piece_runs::pack_piece_runs(packed.get(), longest);
-            runs_seen += made;
+            if (!emitted)
+                runs_seen += piece_runs::pack_piece_runs(packed.get(), longest);
             const PathOffsetWindingParts want = path_offset_winding_parts(records.get());
             const PathOffsetWindingParts got = path_offset_winding_parts(packed.get());
             piece_runs::expect_same_hits(packed.get(), records.get(), name);
