@@ -64,6 +64,10 @@ struct EdgeOrder {
     std::vector<int32_t> slots;  // places by address: -1 free, probed onwards
     int32_t shift = 64;          // 64 less the bits of the slot count
     std::vector<Chain> chains;
+    // Read by segment (below): the position of each place's first segment
+    // in its chain exploded; empty otherwise.
+    bool runs = false;
+    std::vector<int32_t> exploded;
     EdgeOrder* previous = nullptr;
 
     std::size_t slot_of(const PathEdge* e) const
@@ -104,9 +108,17 @@ struct EdgeOrder {
 
 thread_local EdgeOrder* g_order = nullptr;
 
+// How a stage reads the polyline edges of its chains: as the edges they are,
+// or (the pieces of an offset holding runs of straight lines) segment by
+// segment, each as the line record that exploding the run would make. A hit
+// on segment i (0-based, in the polyline's order) at f on its record is kept
+// on the run at PathParam{f, i}: the run's own parameter i + f would round
+// the low bits of f away, and with them the points made from it.
+enum class RunReading { Whole, BySegment };
+
 class EdgeOrderScope {
 public:
-    explicit EdgeOrderScope(const PathList* chains)
+    explicit EdgeOrderScope(const PathList* chains, RunReading reading = RunReading::Whole)
     {
         std::size_t total = 0;
         for (PathNode* cn = path_list_first(chains); cn; cn = cn->next) {
@@ -124,11 +136,20 @@ public:
             const auto ci = static_cast<int32_t>(order_.chains.size());
             const auto begin = static_cast<int32_t>(order_.places.size());
             int32_t i = 0;
-            for (PathNode* en = path_list_first(chain->edges); en; en = en->next, ++i) {
-                order_.places.push_back(EdgeOrder::Place{static_cast<PathEdge*>(en->data), ci, i});
+            if (reading == RunReading::BySegment) {
+                for (PathNode* en = path_list_first(chain->edges); en; en = en->next, ++i) {
+                    auto* e = static_cast<PathEdge*>(en->data);
+                    order_.places.push_back(EdgeOrder::Place{e, ci, i});
+                    order_.runs = order_.runs || is_run(e);
+                }
+            } else {
+                for (PathNode* en = path_list_first(chain->edges); en; en = en->next, ++i)
+                    order_.places.push_back(EdgeOrder::Place{static_cast<PathEdge*>(en->data), ci, i});
             }
             order_.chains.push_back(EdgeOrder::Chain{chain, begin, i, chain->closed != 0});
         }
+        if (order_.runs)
+            number_segments(&order_);
         order_.index_places();
         order_.previous = g_order;
         g_order = &order_;
@@ -138,6 +159,22 @@ public:
     EdgeOrderScope& operator=(const EdgeOrderScope&) = delete;
 
 private:
+    static bool is_run(const PathEdge* e) { return e && e->path && e->path->kind == PATH_POLYLINE; }
+
+    // The exploded positions of the places.
+    static void number_segments(EdgeOrder* order)
+    {
+        order->exploded.resize(order->places.size());
+        int32_t at = 0;
+        for (std::size_t i = 0; i < order->places.size(); ++i) {
+            const EdgeOrder::Place& p = order->places[i];
+            if (p.index == 0)
+                at = 0;
+            order->exploded[i] = at;
+            at += is_run(p.edge) ? path_edge_segment_count(p.edge) : 1;
+        }
+    }
+
     EdgeOrder order_;
 };
 
@@ -178,11 +215,12 @@ PathEdge* prev_edge(const PathEdge* e)
     return path_edge_prev(e);
 }
 
-// Position of the edge in its chain, -1 when it is not found.
+// Position of the edge in its chain (read by segment, of its first segment
+// in the chain exploded), -1 when it is not found.
 int32_t edge_position(const PathEdge* e)
 {
     if (const EdgeOrder::Place* p = place_of(e))
-        return p->index;
+        return g_order->runs ? g_order->exploded[static_cast<std::size_t>(p - g_order->places.data())] : p->index;
     if (!e || !e->chain)
         return -1;
     int32_t i = 0;
@@ -219,18 +257,124 @@ bool at_end_within(const EdgeHit* h, double tol)
 // tolerance: two hits a few tolerances apart about a corner (holes touching
 // at corners grown by a few tolerances) were taken for one place at the
 // joint and kept in the order they were found, not along the chain.
-bool at_joint_start(const EdgeHit* h, double tol)
+bool at_joint_start_of(const PathEdge* e, double t, const PathPoint& point, double tol)
 {
     PathPoint joint{};
-    return at_start_within(h, tol) && path_edge_start_point(h->edge, &joint) &&
-           !(std::fabs(h->point.x - joint.x) > tol) && !(std::fabs(h->point.y - joint.y) > tol);
+    return !(std::fabs(t - path_edge_start_param_of(e).t) > tol) && path_edge_start_point(e, &joint) &&
+           !(std::fabs(point.x - joint.x) > tol) && !(std::fabs(point.y - joint.y) > tol);
+}
+
+bool at_joint_end_of(const PathEdge* e, double t, const PathPoint& point, double tol)
+{
+    PathPoint joint{};
+    return !(std::fabs(t - path_edge_end_param_of(e).t) > tol) && path_edge_end_point(e, &joint) &&
+           !(std::fabs(point.x - joint.x) > tol) && !(std::fabs(point.y - joint.y) > tol);
+}
+
+bool at_joint_start(const EdgeHit* h, double tol)
+{
+    return at_joint_start_of(h->edge, h->param.t, h->point, tol);
 }
 
 bool at_joint_end(const EdgeHit* h, double tol)
 {
-    PathPoint joint{};
-    return at_end_within(h, tol) && path_edge_end_point(h->edge, &joint) && !(std::fabs(h->point.x - joint.x) > tol) &&
-           !(std::fabs(h->point.y - joint.y) > tol);
+    return at_joint_end_of(h->edge, h->param.t, h->point, tol);
+}
+
+// ---------------------------------------------------------------------------
+// Runs read by segment: while the edge order says so, a polyline edge stands
+// for its segments, each a unit of its chain as the line record exploding it
+// would be, and a hit on it for a hit on its segment's record.
+// ---------------------------------------------------------------------------
+
+bool reads_runs()
+{
+    return g_order && g_order->runs;
+}
+
+bool is_run(const PathEdge* e)
+{
+    return e && e->path && e->path->kind == PATH_POLYLINE;
+}
+
+// An edge, or one segment of a run (counted from its range start).
+struct Unit {
+    const PathEdge* edge = nullptr;
+    int32_t segment = -1;  // -1: the whole edge
+    bool operator==(const Unit& o) const { return edge == o.edge && segment == o.segment; }
+    bool operator!=(const Unit& o) const { return !(*this == o); }
+};
+
+Unit first_unit(const PathEdge* e)
+{
+    return Unit{e, reads_runs() && is_run(e) ? 0 : -1};
+}
+
+Unit last_unit(const PathEdge* e)
+{
+    return Unit{e, reads_runs() && is_run(e) ? path_edge_segment_count(e) - 1 : -1};
+}
+
+Unit next_unit(const Unit& u)
+{
+    if (u.segment >= 0 && u.segment + 1 < path_edge_segment_count(u.edge))
+        return Unit{u.edge, u.segment + 1};
+    return first_unit(next_edge(u.edge));
+}
+
+Unit prev_unit(const Unit& u)
+{
+    if (u.segment > 0)
+        return Unit{u.edge, u.segment - 1};
+    return last_unit(prev_edge(u.edge));
+}
+
+// Position of the unit in its chain exploded.
+int32_t unit_position(const Unit& u)
+{
+    return edge_position(u.edge) + std::max(u.segment, 0);
+}
+
+// The segment's line record shown on the stack, as the run's explosion makes
+// it (with the box of its range once the chain's joints are made).
+bool show_segment(const Unit& u, PathSegmentEdge* view)
+{
+    const bool joined = u.edge->chain && (u.edge->chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
+    return view->load(u.edge, u.segment, joined);
+}
+
+// The edge a unit reads as: its own, or the segment's record in `view`.
+const PathEdge* unit_edge(const Unit& u, PathSegmentEdge* view)
+{
+    if (u.segment < 0)
+        return u.edge;
+    return show_segment(u, view) ? view->edge() : nullptr;
+}
+
+// The unit of a hit; its parameter (param.t) is the one on the unit's record.
+Unit unit_of(const EdgeHit* h)
+{
+    if (!reads_runs() || !is_run(h->edge))
+        return Unit{h->edge, -1};
+    return Unit{h->edge, h->param.span};
+}
+
+bool unit_joint_start(const EdgeHit* h, const Unit& u, double t, double tol)
+{
+    if (u.segment < 0)
+        return at_joint_start(h, tol);
+    PathSegmentEdge view;
+    const PathEdge* e = unit_edge(u, &view);
+    return e && at_joint_start_of(e, t, h->point, tol);
+}
+
+bool unit_joint_end(const EdgeHit* h, const Unit& u, double t, double tol)
+{
+    if (u.segment < 0)
+        return at_joint_end(h, tol);
+    PathSegmentEdge view;
+    const PathEdge* e = unit_edge(u, &view);
+    return e && at_joint_end_of(e, t, h->point, tol);
 }
 
 bool is_cap(const PathEdge* e)
@@ -454,22 +598,34 @@ void edge_pair_records(const PathEdge* p, const PathEdge* q, bool junction, bool
     }
 }
 
+// Two units of a search read by segment, paired as the records they stand
+// for: where each side's hits go (a segment's onto its run, at the run's
+// parameter) and whether they follow one another in their chain.
+struct PairUnits {
+    PathEdge* p_host;
+    int32_t p_segment;  // -1: p is its own edge
+    PathEdge* q_host;
+    int32_t q_segment;
+    bool q_next;  // q's unit follows p's
+    bool q_prev;  // q's unit goes before p's
+};
+
 // Whether a record of p and q is only the joint of two consecutive edges of
 // one chain (it makes no hit).
-bool at_own_joint(const PathEdge* p, const PathEdge* q, const Record& x)
+bool at_own_joint(const PathEdge* p, const PathEdge* q, const Record& x, const PairUnits* units)
 {
     if (p == q || !p->chain || p->chain != q->chain)
         return false;
     const double g = 50.0 * path_tol_base();
     PathPoint a{};
     PathPoint b{};
-    if (next_edge(p) == q) {
+    if (units ? units->q_next : next_edge(p) == q) {
         path_edge_end_point(p, &a);
         path_edge_start_point(q, &b);
         if (path_point_dist(x.point, a) < g && path_point_dist(x.point, b) < g)
             return true;
     }
-    if (prev_edge(p) == q) {
+    if (units ? units->q_prev : prev_edge(p) == q) {
         a = PathPoint{};
         b = PathPoint{};
         path_edge_end_point(q, &a);
@@ -627,9 +783,10 @@ bool tangent_arc_meets_only_at_joint(const PathEdge* p, const PathEdge* q)
 
 // Type of one record on p and q (0: dropped), with the alternation state of
 // the edge pair.
-int32_t hit_type(const PathEdge* p, const PathEdge* q, const Record& x, int32_t junction, int32_t* state)
+int32_t hit_type(const PathEdge* p, const PathEdge* q, const Record& x, int32_t junction, int32_t* state,
+                 const PairUnits* units)
 {
-    if (at_own_joint(p, q, x))
+    if (at_own_joint(p, q, x, units))
         return 0;
     PathPoint ps{};
     PathPoint pe{};
@@ -701,7 +858,8 @@ struct ChainEdgeIndex {
     PathBoxIndex index;
 };
 
-int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch, bool typed, bool follows = false);
+int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch, bool typed, bool follows = false,
+                  const PairUnits* units = nullptr);
 
 class PairSearch {
 public:
@@ -846,19 +1004,20 @@ public:
         Tail& tail = tails_[static_cast<std::size_t>(p->chain)];
         if (tail.known && tail.count != chain->hits->count)
             tail = furthest(chain->hits);
-        const double along = along_of(hit);
+        int32_t position = p->index;
+        const double along = along_of(hit, &position);
         if (along != along)
             tail.known = false;
         if (!tail.known)
             return std::nullopt;
-        if (tail.any && (p->index < tail.position || (p->index == tail.position && along < tail.along))) {
+        if (tail.any && (position < tail.position || (position == tail.position && along < tail.along))) {
             // Compared in turn; the furthest place stays.
             tail.count = chain->hits->count + 1;
             return std::nullopt;
         }
         if (!path_list_append(chain->hits, hit))
             return false;
-        tail = Tail{p->index, along, chain->hits->count, true, true};
+        tail = Tail{position, along, chain->hits->count, true, true};
         return true;
     }
 
@@ -874,7 +1033,15 @@ private:
         bool known = true;     // false once a hit's place cannot be read
     };
 
-    static double along_of(const EdgeHit* h) { return h->edge->direction == -1 ? -h->param.t : h->param.t; }
+    // The hit's parameter, growing along its edge; read by segment, along
+    // its segment, the position then moved onto the segment's.
+    static double along_of(const EdgeHit* h, int32_t* position)
+    {
+        if (!g_order->runs)
+            return h->edge->direction == -1 ? -h->param.t : h->param.t;
+        *position = unit_position(unit_of(h));
+        return h->edge->direction == -1 ? -h->param.t : h->param.t;
+    }
 
     static Tail furthest(const PathList* hits)
     {
@@ -882,13 +1049,14 @@ private:
         for (PathNode* n = hits->head; n; n = n->next) {
             const auto* h = static_cast<const EdgeHit*>(n->data);
             const EdgeOrder::Place* p = h ? place_of(h->edge) : nullptr;
-            const double along = p ? along_of(h) : 0.0;
+            int32_t position = p ? p->index : 0;
+            const double along = p ? along_of(h, &position) : 0.0;
             if (!p || along != along) {
                 t.known = false;
                 return t;
             }
-            if (!t.any || p->index > t.position || (p->index == t.position && along > t.along)) {
-                t.position = p->index;
+            if (!t.any || position > t.position || (position == t.position && along > t.along)) {
+                t.position = position;
                 t.along = along;
                 t.any = true;
             }
@@ -903,12 +1071,85 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The order of two hits read by segment, as path_hit_compare gives it for
+// the hits on the records of the chain exploded.
+int32_t compare_units(const EdgeHit* hit1, const EdgeHit* hit2)
+{
+    const Unit u1 = unit_of(hit1);
+    const Unit u2 = unit_of(hit2);
+    if (u1 == u2) {
+        const double t1 = hit1->param.t;
+        const double t2 = hit2->param.t;
+        if (!(std::fabs(t1 - t2) > path_tol_base()))
+            return 0;
+        const bool before = u1.edge->direction == -1 ? t1 > t2 : t1 < t2;
+        return before ? 1 : -1;
+    }
+    const double pt = path_tol_point();
+    const double t1 = hit1->param.t;
+    const double t2 = hit2->param.t;
+    if (unit_joint_end(hit1, u1, t1, pt) && unit_joint_start(hit2, u2, t2, pt) && next_unit(u1) == u2)
+        return 0;
+    if (unit_joint_start(hit1, u1, t1, pt) && unit_joint_end(hit2, u2, t2, pt) && prev_unit(u1) == u2)
+        return 0;
+    return unit_position(u1) < unit_position(u2) ? 1 : -1;
+}
+
+// path_chain_insert_hit of a hit read by segment.
+bool insert_hit_by_units(PathChain* chain, EdgeHit* hit)
+{
+    const double base = path_tol_base();
+    const double pt = path_tol_point();
+    const Unit u1 = unit_of(hit);
+    const double t1 = hit->param.t;
+    const bool backwards = u1.edge->direction == -1;
+    bool placed = false;
+    int32_t i1 = 0;
+    bool at_end = false;
+    bool at_start = false;
+    Unit next{};
+    Unit prev{};
+    auto precedes = [&](const EdgeHit* h2) {
+        if (!h2 || !h2->edge)
+            return false;
+        const Unit u2 = unit_of(h2);
+        if (u1 == u2) {
+            const double t2 = h2->param.t;
+            return std::fabs(t1 - t2) > base && (backwards ? t1 > t2 : t1 < t2);
+        }
+        if (!placed) {
+            placed = true;
+            i1 = unit_position(u1);
+            at_end = unit_joint_end(hit, u1, t1, pt);
+            at_start = unit_joint_start(hit, u1, t1, pt);
+            next = at_end ? next_unit(u1) : Unit{};
+            prev = at_start ? prev_unit(u1) : Unit{};
+        }
+        if (!(i1 < unit_position(u2)))
+            return false;
+        if (at_end && next == u2 && unit_joint_start(h2, u2, h2->param.t, pt))
+            return false;
+        return !(at_start && prev == u2 && unit_joint_end(h2, u2, h2->param.t, pt));
+    };
+    for (PathNode* n = chain->hits->head; n; n = n->next) {
+        if (precedes(static_cast<const EdgeHit*>(n->data)))
+            return path_list_insert_before(chain->hits, n, hit) != nullptr;
+    }
+    return path_list_append(chain->hits, hit) != nullptr;
+}
+
+}  // namespace
+
 int32_t path_hit_compare(const EdgeHit* hit1, const EdgeHit* hit2)
 {
     if (!hit1 || !hit2 || !hit1->edge || !hit2->edge)
         return 0;
     const PathEdge* e1 = hit1->edge;
     const PathEdge* e2 = hit2->edge;
+    if (reads_runs() && (is_run(e1) || is_run(e2)))
+        return compare_units(hit1, hit2);
     if (e1 == e2) {
         const double t1 = hit1->param.t;
         const double t2 = hit2->param.t;
@@ -952,6 +1193,8 @@ bool path_chain_insert_hit(PathChain* chain, EdgeHit* hit)
         }
         return path_list_append(chain->hits, hit) != nullptr;
     }
+    if (reads_runs())
+        return insert_hit_by_units(chain, hit);
     const double base = path_tol_base();
     const double pt = path_tol_point();
     const double t1 = hit->param.t;
@@ -1040,7 +1283,8 @@ namespace {
 
 // The hits of an edge pair; untyped, every pair made is a plain crossing
 // (for callers that decide every part themselves).
-int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch, bool typed, bool follows)
+int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch, bool typed, bool follows,
+                  const PairUnits* units)
 {
     if (!path_edge_usable(p) || !path_edge_usable(q))
         return 0;
@@ -1078,15 +1322,23 @@ int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch,
         std::count_if(records.begin(), records.end(), [](const Record& r) { return r.kind == -2; }) == 1)
         records.erase(std::remove_if(records.begin(), records.end(), [](const Record& r) { return r.kind == -2; }),
                       records.end());
+    // The pairs made; a segment's hit goes onto its run.
+    auto make = [p, q, units](const PathParam& tp, const PathParam& tq, int32_t type, const PathPoint* point) {
+        if (!units)
+            return path_hit_pair_new(p, tp, q, tq, type, point);
+        const PathParam pa = units->p_segment >= 0 ? PathParam{tp.t, units->p_segment} : tp;
+        const PathParam pb = units->q_segment >= 0 ? PathParam{tq.t, units->q_segment} : tq;
+        return path_hit_pair_new(units->p_host, pa, units->q_host, pb, type, point);
+    };
     int32_t made = 0;
     int32_t state = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Record& r = records[i];
         if (r.kind == -2 && i + 1 < records.size() && !typed) {
             const Record& r2 = records[i + 1];
-            if (path_hit_pair_new(p, r.tp, q, r.tq, PATH_HIT_TYPE_CROSS, &r.point))
+            if (make(r.tp, r.tq, PATH_HIT_TYPE_CROSS, &r.point))
                 ++made;
-            if (path_hit_pair_new(p, r2.tp, q, r2.tq, PATH_HIT_TYPE_CROSS, &r2.point))
+            if (make(r2.tp, r2.tq, PATH_HIT_TYPE_CROSS, &r2.point))
                 ++made;
             ++i;
             continue;
@@ -1104,20 +1356,20 @@ int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch,
             const bool same = tp.x * tq.x + tp.y * tq.y > 0.0;
             const int32_t start_type = same ? PATH_HIT_TYPE_SAME_START : PATH_HIT_TYPE_OPP_A_START;
             const int32_t end_type = same ? PATH_HIT_TYPE_SAME_END : PATH_HIT_TYPE_OPP_A_END;
-            if (path_hit_pair_new(p, r.tp, q, r.tq, first_before ? start_type : end_type, &r.point))
+            if (make(r.tp, r.tq, first_before ? start_type : end_type, &r.point))
                 ++made;
-            if (path_hit_pair_new(p, r2.tp, q, r2.tq, first_before ? end_type : start_type, &r2.point))
+            if (make(r2.tp, r2.tq, first_before ? end_type : start_type, &r2.point))
                 ++made;
             ++i;
             state = 0;
             continue;
         }
-        const int32_t type = typed                   ? hit_type(p, q, r, junction, &state)
-                             : at_own_joint(p, q, r) ? 0
-                                                     : PATH_HIT_TYPE_CROSS;
+        const int32_t type = typed                          ? hit_type(p, q, r, junction, &state, units)
+                             : at_own_joint(p, q, r, units) ? 0
+                                                            : PATH_HIT_TYPE_CROSS;
         if (type == 0)
             continue;
-        if (path_hit_pair_new(p, r.tp, q, r.tq, type, &r.point))
+        if (make(r.tp, r.tq, type, &r.point))
             ++made;
     }
     return made;
@@ -1147,6 +1399,127 @@ namespace {
 // names a superset of these pairs, and the pairs it adds have boxes apart,
 // which pair_hits refuses at once. False (nothing done) when the runs do not
 // serve.
+// The box runs over the places (each with its chain) and their boxes, and
+// the pairs they name visited in that order: visit(pe, qe, junction, same
+// chain) for each pair of places of an admitted chain pair. False (nothing done) when
+// the runs do not serve.
+template <typename Places, typename Admits, typename JunctionOf, typename Visit>
+bool visit_box_run_pairs(const Places& places, std::vector<const PathBox*> boxes, Admits admits, JunctionOf junction_of,
+                         Visit visit)
+{
+    if (places.size() <= static_cast<std::size_t>(kIndexedChainEdges))
+        return false;
+    // The runs go before the pairs are searched, which make the hits.
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    {
+        PathBoxRuns runs;
+        if (!runs.build_in_place(std::move(boxes), 2.0 * path_tol_point()))
+            return false;
+        runs.self_pairs(&pairs);
+    }
+    // The pairs come by first edge, which keeps the first chain in order;
+    // within each first chain they are put in order of the second chain
+    // (each first chain's stretch found and checked in one pass).
+    auto chain = [&places](int32_t edge) { return places[static_cast<std::size_t>(edge)].chain; };
+    auto by_second = [&chain](const std::pair<int32_t, int32_t>& x, const std::pair<int32_t, int32_t>& y) {
+        return chain(x.second) < chain(y.second);
+    };
+    for (std::size_t b = 0; b < pairs.size();) {
+        const int32_t ci = chain(pairs[b].first);
+        int32_t last_second = chain(pairs[b].second);
+        bool sorted = true;
+        std::size_t e = b + 1;
+        for (; e < pairs.size() && chain(pairs[e].first) == ci; ++e) {
+            const int32_t second = chain(pairs[e].second);
+            sorted = sorted && !(second < last_second);
+            last_second = second;
+        }
+        if (!sorted)
+            std::stable_sort(pairs.begin() + static_cast<std::ptrdiff_t>(b),
+                             pairs.begin() + static_cast<std::ptrdiff_t>(e), by_second);
+        b = e;
+    }
+    int32_t ci = -1;
+    int32_t cj = -1;
+    bool admitted = false;
+    int32_t junction = 0;
+    for (const auto& [pe, qe] : pairs) {
+        const int32_t i = chain(pe);
+        const int32_t j = chain(qe);
+        if (i != ci || j != cj) {
+            ci = i;
+            cj = j;
+            admitted = admits(i, j);
+            junction = admitted ? junction_of(i, j) : 0;
+        }
+        if (admitted)
+            visit(pe, qe, junction, i == j);
+    }
+    return true;
+}
+
+// A place of the search read by segment: an edge, or one segment of a run.
+struct UnitPlace {
+    PathEdge* edge;
+    int32_t chain;    // index into the chains
+    int32_t segment;  // -1: the whole edge
+};
+
+// The units of a chain in order, with the boxes of their records (an
+// unusable edge one unit of no box); false when a run cannot be read.
+bool chain_units(PathChain* chain, int32_t ci, std::vector<UnitPlace>* units, std::vector<PathBox>* boxes)
+{
+    const bool joined = (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
+    for (PathNode* en = path_list_first(chain->edges); en; en = en->next) {
+        auto* e = static_cast<PathEdge*>(en->data);
+        if (!path_edge_usable(e) || !is_run(e)) {
+            units->push_back(UnitPlace{e, ci, -1});
+            boxes->push_back(path_edge_usable(e) ? e->path->box : PathBox{NAN, NAN, NAN, NAN});
+            continue;
+        }
+        int32_t k = 0;
+        path_run_for_each_segment(e, joined, [&](PathSegmentEdge& segment) {
+            units->push_back(UnitPlace{e, ci, k++});
+            boxes->push_back(segment.path()->box);
+            return true;
+        });
+        if (k != path_edge_segment_count(e))
+            return false;
+    }
+    return true;
+}
+
+// The hits of two units, as pair_hits makes them on the records of the
+// chains exploded; those on a segment go onto its run at the run's
+// parameter.
+int32_t pair_units(const UnitPlace& up, const UnitPlace& uq, int32_t junction, PathList* scratch, bool typed,
+                   bool follows)
+{
+    if (up.segment < 0 && uq.segment < 0)
+        return pair_hits(up.edge, uq.edge, junction, scratch, typed, follows);
+    PathSegmentEdge vp;
+    PathSegmentEdge vq;
+    const Unit p{up.edge, up.segment};
+    const Unit q{uq.edge, uq.segment};
+    if ((up.segment >= 0 && !show_segment(p, &vp)) || (uq.segment >= 0 && !show_segment(q, &vq)))
+        return 0;
+    const bool same_chain = up.edge->chain == uq.edge->chain;
+    const PairUnits units{
+        up.edge, up.segment, uq.edge, uq.segment, same_chain && next_unit(p) == q, same_chain && prev_unit(p) == q};
+    return pair_hits(up.segment >= 0 ? vp.edge() : up.edge, uq.segment >= 0 ? vq.edge() : uq.edge, junction, scratch,
+                     typed, follows, &units);
+}
+
+// The search below over the edges of all chains at once, for chains that
+// follow one another along a curve (the pieces of an offset, or one long
+// chain): the edges in chain order, cut into box runs, name every edge pair
+// whose boxes meet, and the pairs are visited as the chain-by-chain search
+// visits them (by chain pair, then by edge pair, both ascending), those of
+// chain pairs that search passes over left out. The chain-by-chain search
+// names a superset of these pairs, and the pairs it adds have boxes apart,
+// which pair_hits refuses at once. Read by segment, the places are the
+// units of the chains exploded. False (nothing done) when the runs do not
+// serve.
 template <typename Admits, typename JunctionOf>
 bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, JunctionOf junction_of, bool typed,
                        PathList* scratch)
@@ -1155,6 +1528,30 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
     std::sort(seen.begin(), seen.end());
     if (std::adjacent_find(seen.begin(), seen.end()) != seen.end())
         return false;
+    if (reads_runs()) {
+        std::vector<UnitPlace> units;
+        std::vector<PathBox> unit_boxes;
+        for (std::size_t ci = 0; ci < cs.size(); ++ci) {
+            if (!chain_units(cs[ci], static_cast<int32_t>(ci), &units, &unit_boxes))
+                return false;
+        }
+        if (!std::all_of(units.begin(), units.end(), [](const UnitPlace& u) { return path_edge_usable(u.edge); }))
+            return false;
+        std::vector<const PathBox*> boxes;
+        boxes.reserve(unit_boxes.size());
+        for (const PathBox& b : unit_boxes)
+            boxes.push_back(&b);
+        // Every unit is paired with itself, which only polylines and
+        // splines can cross (as pair_hits finds at once); a segment is a
+        // line.
+        return visit_box_run_pairs(
+            units, std::move(boxes), admits, junction_of, [&](int32_t pe, int32_t qe, int32_t junction, bool same) {
+                const UnitPlace& up = units[static_cast<std::size_t>(pe)];
+                if (pe != qe ||
+                    (up.segment < 0 && (up.edge->path->kind == PATH_POLYLINE || up.edge->path->kind == PATH_SPLINE)))
+                    pair_units(up, units[static_cast<std::size_t>(qe)], junction, scratch, typed, same && qe == pe + 1);
+            });
+    }
     // The edges in chain order, each with its chain: the places of the edge
     // order when it was made over these chains, as the callers' scopes are,
     // else made here.
@@ -1184,54 +1581,46 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
             return false;
         boxes.push_back(&p.edge->path->box);
     }
-    if (places.size() <= static_cast<std::size_t>(kIndexedChainEdges))
-        return false;
-    // The runs go before the pairs are searched, which make the hits.
-    std::vector<std::pair<int32_t, int32_t>> pairs;
-    {
-        PathBoxRuns runs;
-        if (!runs.build_in_place(std::move(boxes), 2.0 * path_tol_point()))
-            return false;
-        runs.self_pairs(&pairs);
-    }
-    // The pairs come by first edge, which keeps the first chain in order;
-    // within each first chain they are put in order of the second chain.
-    auto chain = [&places](int32_t edge) { return places[static_cast<std::size_t>(edge)].chain; };
-    auto second_chain = [&chain](const std::pair<int32_t, int32_t>& p) { return chain(p.second); };
-    for (std::size_t b = 0; b < pairs.size();) {
-        const int32_t ci = chain(pairs[b].first);
-        std::size_t e = b;
-        while (e < pairs.size() && chain(pairs[e].first) == ci)
-            ++e;
-        const auto first = pairs.begin() + static_cast<std::ptrdiff_t>(b);
-        const auto last = pairs.begin() + static_cast<std::ptrdiff_t>(e);
-        auto by_second = [&](const std::pair<int32_t, int32_t>& x, const std::pair<int32_t, int32_t>& y) {
-            return second_chain(x) < second_chain(y);
-        };
-        if (!std::is_sorted(first, last, by_second))
-            std::stable_sort(first, last, by_second);
-        b = e;
-    }
-    int32_t ci = -1;
-    int32_t cj = -1;
-    bool admitted = false;
-    int32_t junction = 0;
-    for (const auto& [pe, qe] : pairs) {
-        const int32_t i = chain(pe);
-        const int32_t j = chain(qe);
-        if (i != ci || j != cj) {
-            ci = i;
-            cj = j;
-            admitted = admits(i, j);
-            junction = admitted ? junction_of(i, j) : 0;
+    // Every edge is paired with itself, which only polylines and splines can
+    // cross (as pair_hits finds at once).
+    return visit_box_run_pairs(
+        places, std::move(boxes), admits, junction_of, [&](int32_t pe, int32_t qe, int32_t junction, bool same) {
+            PathEdge* p = places[static_cast<std::size_t>(pe)].edge;
+            if (pe != qe || p->path->kind == PATH_POLYLINE || p->path->kind == PATH_SPLINE)
+                pair_hits(p, places[static_cast<std::size_t>(qe)].edge, junction, scratch, typed, same && qe == pe + 1);
+        });
+}
+
+// The chain-by-chain search of two chains read by segment: every unit of A
+// with every unit of B (from itself on when A is B), as PairSearch visits the
+// edges of the chains exploded.
+int32_t pair_chain_units(PathChain* a, PathChain* b, int32_t junction, PathList* scratch, bool typed)
+{
+    if (!a || !b || !a->edges || !b->edges)
+        return 0;
+    if (!path_box_overlap_by(a->box, b->box, 100.0 * path_tol_point()))
+        return 0;
+    std::vector<UnitPlace> ua;
+    std::vector<UnitPlace> ub;
+    std::vector<PathBox> boxes;
+    if (!chain_units(a, 0, &ua, &boxes) || (a != b && !chain_units(b, 1, &ub, &boxes)))
+        return 0;
+    const std::vector<UnitPlace>& us = a == b ? ua : ub;
+    int32_t made = 0;
+    for (std::size_t i = 0; i < ua.size(); ++i) {
+        if (!path_edge_usable(ua[i].edge))
+            continue;
+        for (std::size_t j = a == b ? i : 0; j < us.size(); ++j) {
+            if (!path_edge_usable(us[j].edge))
+                continue;
+            if (a == b && i == j &&
+                (ua[i].segment >= 0 ||
+                 (ua[i].edge->path->kind != PATH_POLYLINE && ua[i].edge->path->kind != PATH_SPLINE)))
+                continue;
+            made += pair_units(ua[i], us[j], junction, scratch, typed, a == b && j == i + 1);
         }
-        // Every edge is paired with itself, which only polylines and
-        // splines can cross (as pair_hits finds at once).
-        PathEdge* p = places[static_cast<std::size_t>(pe)].edge;
-        if (admitted && (pe != qe || p->path->kind == PATH_POLYLINE || p->path->kind == PATH_SPLINE))
-            pair_hits(p, places[static_cast<std::size_t>(qe)].edge, junction, scratch, typed, i == j && qe == pe + 1);
     }
-    return true;
+    return made;
 }
 
 // The hit search over chains whose edge order is already cached; untyped,
@@ -1292,14 +1681,19 @@ void find_hits(PathList* chains, bool include_self, bool input_closed, bool type
     if (find_hits_by_runs(cs, admits, junction_of, typed, scratch.get()))
         return;
     PairSearch search(typed);
+    const bool by_units = reads_runs();
     std::vector<int32_t> partners;
     for (int32_t i = 0; i < n; ++i) {
         chain_index.query(cs[static_cast<std::size_t>(i)]->box, &partners);
         for (int32_t j : partners) {
             if (j < i || (j == i && !include_self))
                 continue;
-            search.pair(cs[static_cast<std::size_t>(i)], cs[static_cast<std::size_t>(j)], junction_of(i, j),
-                        scratch.get());
+            PathChain* a = cs[static_cast<std::size_t>(i)];
+            PathChain* b = cs[static_cast<std::size_t>(j)];
+            if (by_units)
+                pair_chain_units(a, b, junction_of(i, j), scratch.get(), typed);
+            else
+                search.pair(a, b, junction_of(i, j), scratch.get());
         }
     }
 }
@@ -2165,20 +2559,39 @@ void path_offset_resolve_hits(const PathChain* input, double distance, const Off
 
 namespace {
 
+// Where the probe of a part lies: on the edge that carries it (a run for a
+// part on a run segment, at the run's parameter), and on the unit it reads
+// as, at the parameter on the unit's record.
+struct PartAt {
+    EdgeMark at;
+    Unit unit;
+    PathParam param;
+};
+
 // A point inside the part of a chain between two consecutive hits, on the
-// longest of its edge parts; false for a part of no length.
-bool part_probe(const EdgeHit* h1, const EdgeHit* h2, EdgeMark* at, PathPoint* point)
+// longest of its edge parts (the hits' own and the one edge after the first
+// hit's; read by segment, the segments' records the chain exploded has
+// there); false for a part of no length.
+bool part_probe(const EdgeHit* h1, const EdgeHit* h2, PartAt* part, PathPoint* point)
 {
     const double base = path_tol_base();
-    const PathEdge* a = h1->edge;
-    const PathEdge* b = h2->edge;
-    if (!path_edge_usable(a) || !path_edge_usable(b))
+    if (!path_edge_usable(h1->edge) || !path_edge_usable(h2->edge))
+        return false;
+    const Unit ua = unit_of(h1);
+    const Unit ub = unit_of(h2);
+    PathSegmentEdge va;
+    PathSegmentEdge vb;
+    PathSegmentEdge vi;
+    const PathEdge* a = unit_edge(ua, &va);
+    const PathEdge* b = unit_edge(ub, &vb);
+    if (!a || !b)
         return false;
     double best = -1.0;
     const PathEdge* edge = nullptr;
+    Unit unit{};
     double t0 = 0.0;
     double t1 = 0.0;
-    auto consider = [&](const PathEdge* e, double from, double to) {
+    auto consider = [&](const Unit& u, const PathEdge* e, double from, double to) {
         if (!(std::fabs(to - from) > base))
             return;
         const PathParam p{from, 0};
@@ -2187,25 +2600,31 @@ bool part_probe(const EdgeHit* h1, const EdgeHit* h2, EdgeMark* at, PathPoint* p
         if (len > best) {
             best = len;
             edge = e;
+            unit = u;
             t0 = from;
             t1 = to;
         }
     };
-    if (a == b) {
-        consider(a, h1->param.t, h2->param.t);
+    const double ta = h1->param.t;
+    const double tb = h2->param.t;
+    if (ua == ub) {
+        consider(ua, a, ta, tb);
     } else {
-        consider(a, h1->param.t, path_edge_end_param_of(a).t);
-        consider(b, path_edge_start_param_of(b).t, h2->param.t);
-        const PathEdge* inner = next_edge(a);
-        if (inner && inner != b)
-            consider(inner, path_edge_start_param_of(inner).t, path_edge_end_param_of(inner).t);
+        consider(ua, a, ta, path_edge_end_param_of(a).t);
+        consider(ub, b, path_edge_start_param_of(b).t, tb);
+        const Unit inner = next_unit(ua);
+        const PathEdge* ie = inner.edge && inner != ub ? unit_edge(inner, &vi) : nullptr;
+        if (ie)
+            consider(inner, ie, path_edge_start_param_of(ie).t, path_edge_end_param_of(ie).t);
     }
     if (!edge || !(best > path_tol_point()))
         return false;
-    at->edge = const_cast<PathEdge*>(edge);
-    at->param = PathParam{0.5 * (t0 + t1), 0};
-    path_param_normalise_span(edge->path, &at->param);
-    return path_edge_point_at(edge, at->param, point);
+    part->unit = unit;
+    part->param = PathParam{0.5 * (t0 + t1), 0};
+    path_param_normalise_span(edge->path, &part->param);
+    part->at = EdgeMark{const_cast<PathEdge*>(unit.edge),
+                        unit.segment < 0 ? part->param : PathParam{part->param.t, unit.segment}};
+    return path_edge_point_at(edge, part->param, point);
 }
 
 // Hits at the piece's two ends where it has none within the base tolerance
@@ -2242,10 +2661,10 @@ void for_each_part(PathChain* piece, Fn fn)
         auto* h2 = static_cast<EdgeHit*>(h->next->data);
         if (near_pt(h1->point, h2->point) || path_hit_compare(h1, h2) == 0)
             continue;
-        EdgeMark at{nullptr, PathParam{0.0, 0}};
+        PartAt part{};
         PathPoint probe{};
-        if (part_probe(h1, h2, &at, &probe))
-            fn(h1, h2, at, probe);
+        if (part_probe(h1, h2, &part, &probe))
+            fn(h1, h2, part, probe);
     }
 }
 
@@ -2320,14 +2739,74 @@ void path_offset_resolve_hits_by_probes(const PathChain* input, double distance,
     ci = 0;
     for (PathNode* n = pieces->head; n; n = n->next, ++ci) {
         for_each_part(static_cast<PathChain*>(n->data),
-                      [&](EdgeHit* h1, EdgeHit* h2, const EdgeMark& at, const PathPoint& probe) {
+                      [&](EdgeHit* h1, EdgeHit* h2, const PartAt& part, const PathPoint& probe) {
                           bool keep = path_offset_distance_ok_right(input, distance, options, probe);
                           if (keep)
-                              keep = !shadowed(all, at, ci, edge_position(at.edge), probe);
+                              keep = !shadowed(all, part.at, ci, edge_position(part.at.edge), probe);
                           h1->flags |= keep ? PATH_HIT_AFTER_1 : PATH_HIT_AFTER_0;
                           h2->flags |= keep ? PATH_HIT_BEFORE_1 : PATH_HIT_BEFORE_0;
                       });
     }
+}
+
+PathOffsetWindingParts path_offset_winding_parts(PathList* pieces)
+{
+    PathOffsetWindingParts out;
+    if (!pieces)
+        return out;
+    // The crossings and the parts between them, under the edge order, which
+    // goes with the search's tables before the raw offset is made: the hits
+    // leave the pieces' edges as they are. The runs of straight lines the
+    // pieces hold are read segment by segment where they lie.
+    EdgeOrderScope order(pieces, RunReading::BySegment);
+    // The end marks below go in after the search's hits: the tails it
+    // leaves put most at the end at once.
+    HitTailScope tails;
+    // The winding decides every part below: the crossings' senses are not
+    // needed.
+    find_hits(pieces, true, true, false, true);
+    int32_t ci = 0;
+    for (PathNode* n = pieces->head; n; n = n->next, ++ci) {
+        auto* piece = static_cast<PathChain*>(n->data);
+        // Every piece is cut at its ends as well.
+        if (!cut_at_ends(piece))
+            continue;
+        for_each_part(piece, [&](EdgeHit* h1, EdgeHit* h2, const PartAt& part, const PathPoint& probe) {
+            // The tangent on the part's record; a part on a run segment is
+            // the run's, at the segment's place in the piece exploded.
+            PathSegmentEdge view;
+            const PathEdge* e = unit_edge(part.unit, &view);
+            PathPoint t{};
+            if (!e || !unit_tangent(e, part.param, &t))
+                return;
+            out.queries.push_back(PathOffsetWinding::Query{part.unit.edge, ci, unit_position(part.unit), probe, t});
+            out.bounds.emplace_back(h1, h2);
+        });
+    }
+    return out;
+}
+
+bool path_offset_class_parts_by_winding(int32_t turn, double distance, PathList* pieces,
+                                        const PathOffsetWindingParts& parts,
+                                        const std::function<bool(const PathPoint&)>* uncounted)
+{
+    // Offset to the right of a counter-clockwise chain, a bounding part has
+    // nothing winding to its right; of a clockwise chain, the chain itself.
+    const int32_t bounding = turn == 0 ? 0 : -1;
+    PathOffsetWinding raw;
+    if (!raw.build(pieces, distance))
+        return false;
+    // The windings of all parts at once: each part's answer is its own, so
+    // the order of the count does not matter.
+    const std::vector<PathOffsetWinding::Answer> answers = raw.right_windings(parts.queries);
+    for (std::size_t i = 0; i < parts.bounds.size(); ++i) {
+        bool keep = answers[i].side == PathOffsetWinding::Side::Counted && answers[i].winding == bounding;
+        if (keep && uncounted)
+            keep = !(*uncounted)(parts.queries[i].point);
+        parts.bounds[i].first->flags |= keep ? PATH_HIT_AFTER_1 : PATH_HIT_AFTER_0;
+        parts.bounds[i].second->flags |= keep ? PATH_HIT_BEFORE_1 : PATH_HIT_BEFORE_0;
+    }
+    return true;
 }
 
 bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance, PathList* pieces,
@@ -2338,51 +2817,8 @@ bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance
     const int32_t turn = path_chain_orientation(input);
     if (turn == 2)
         return false;
-    // Offset to the right of a counter-clockwise chain, a bounding part has
-    // nothing winding to its right; of a clockwise chain, the chain itself.
-    const int32_t bounding = turn == 0 ? 0 : -1;
-    std::vector<PathOffsetWinding::Query> queries;
-    std::vector<std::pair<EdgeHit*, EdgeHit*>> parts;
-    // The crossings and the parts between them, under the edge order, which
-    // goes with the search's tables before the raw offset is made: the hits
-    // leave the pieces' edges as they are.
-    {
-        EdgeOrderScope order(pieces);
-        // The end marks below go in after the search's hits: the tails it
-        // leaves put most at the end at once.
-        HitTailScope tails;
-        // The winding decides every part below: the crossings' senses are not
-        // needed.
-        find_hits(pieces, true, true, false, true);
-        int32_t ci = 0;
-        for (PathNode* n = pieces->head; n; n = n->next, ++ci) {
-            auto* piece = static_cast<PathChain*>(n->data);
-            // Every piece is cut at its ends as well.
-            if (!cut_at_ends(piece))
-                continue;
-            for_each_part(piece, [&](EdgeHit* h1, EdgeHit* h2, const EdgeMark& at, const PathPoint& probe) {
-                PathPoint t{};
-                if (!unit_tangent(at.edge, at.param, &t))
-                    return;
-                queries.push_back(PathOffsetWinding::Query{at.edge, ci, edge_position(at.edge), probe, t});
-                parts.emplace_back(h1, h2);
-            });
-        }
-    }
-    PathOffsetWinding raw;
-    if (!raw.build(pieces, distance))
-        return false;
-    // The windings of all parts at once: each part's answer is its own, so
-    // the order of the count does not matter.
-    const std::vector<PathOffsetWinding::Answer> answers = raw.right_windings(queries);
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        bool keep = answers[i].side == PathOffsetWinding::Side::Counted && answers[i].winding == bounding;
-        if (keep && uncounted)
-            keep = !(*uncounted)(queries[i].point);
-        parts[i].first->flags |= keep ? PATH_HIT_AFTER_1 : PATH_HIT_AFTER_0;
-        parts[i].second->flags |= keep ? PATH_HIT_BEFORE_1 : PATH_HIT_BEFORE_0;
-    }
-    return true;
+    const PathOffsetWindingParts parts = path_offset_winding_parts(pieces);
+    return path_offset_class_parts_by_winding(turn, distance, pieces, parts, uncounted);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,9 +13,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/region/PathOffsetWinding.h"
 #include "core/geometry/path/region/PathRegion.h"
 
 // Hit pair types (path_hit_pair_new), named by the situation on the first
@@ -107,6 +110,28 @@ void path_offset_resolve_hits_by_probes(const PathChain* input, double distance,
 // says the count does not hold (the bands of pieces left out of the curve).
 bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance, PathList* pieces,
                                          const std::function<bool(const PathPoint&)>* uncounted = nullptr);
+// The two halves of the stage above. First the crossings of the pieces (the
+// ends of each piece among them), and for each part between two of them the
+// query of the winding count (the edge that carries its probe, its place in
+// its piece, the probe and the tangent there) with the two hits about it.
+// Pieces may hold runs of straight lines (polyline edges of line segments,
+// neither a piece's first edge nor its last): they are read segment by
+// segment where they lie, each as the line record exploding the run makes,
+// and answer what those records would. A hit on segment i (0-based) at f on
+// its record is kept on the run at PathParam{f, i}; a part on a segment is
+// asked for with the run as its edge and the segment's position in the piece
+// exploded.
+struct PathOffsetWindingParts {
+    std::vector<PathOffsetWinding::Query> queries;
+    std::vector<std::pair<EdgeHit*, EdgeHit*>> bounds;  // the hits before and after each part
+};
+PathOffsetWindingParts path_offset_winding_parts(PathList* pieces);
+// Then the classes of the parts from the winding count of the pieces, for
+// an input of orientation `turn` (path_chain_orientation, 0 or 1); false
+// when the pieces cannot make the count's curve.
+bool path_offset_class_parts_by_winding(int32_t turn, double distance, PathList* pieces,
+                                        const PathOffsetWindingParts& parts,
+                                        const std::function<bool(const PathPoint&)>* uncounted = nullptr);
 // The region stage over closed or open result chains.
 void path_region_resolve_hits(PathList* chains);
 
