@@ -441,7 +441,6 @@ PathOffsetWinding::Ray PathOffsetWinding::ray_of(const Query& q)
     // the exact side they lie on, however close.
     r.near = kRoundingNear * (std::fabs(r.p.x) + std::fabs(r.p.y) + 1.0);
     r.own = q.own;
-    r.own_position = q.position;
     r.own_order = (static_cast<int64_t>(q.chain) << 32) | q.position;
     return r;
 }

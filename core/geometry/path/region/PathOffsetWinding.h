@@ -99,15 +99,14 @@ private:
     int64_t order_of(std::size_t i) const;
     // A ray from a part, in the frame turned so that it runs along +u.
     struct Ray {
-        int32_t k;             // direction: 0 +x, 1 +y, 2 -x, 3 -y
-        int32_t own_position;  // the part's position in its piece
-        PathPoint p;           // the part's point, turned
-        PathPoint tu;          // the part's tangent, turned
-        double near;           // crossings this near the point are at it
-        const PathEdge* own;   // the part's edge
-        int64_t own_order;
-        // Whether segment s is the part's own.
-        bool owns(const Segment& s) const { return s.edge == own && s.position == own_position; }
+        int32_t k;            // direction: 0 +x, 1 +y, 2 -x, 3 -y
+        PathPoint p;          // the part's point, turned
+        PathPoint tu;         // the part's tangent, turned
+        double near;          // crossings this near the point are at it
+        const PathEdge* own;  // the part's edge
+        int64_t own_order;    // piece index, then position (in the low half)
+        // Whether segment s is the part's own: its edge and position.
+        bool owns(const Segment& s) const { return s.edge == own && s.position == static_cast<int32_t>(own_order); }
     };
     static Ray ray_of(const Query& q);
     // The count along one ray against every segment it meets.
