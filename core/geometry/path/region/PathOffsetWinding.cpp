@@ -134,49 +134,114 @@ void PathOffsetWinding::add_line(const PathPoint& a, const PathPoint& b)
     segments_.push_back(Segment{a, b, nullptr, -1, -1});
 }
 
-bool PathOffsetWinding::add_edge(const PathEdge* edge, int32_t position)
+inline void PathOffsetWinding::add_line_of(const PathEdge* edge, int32_t position, const PathLineBody& body,
+                                           const PathParam& start, const PathParam& end, int32_t direction)
 {
-    if (!path_edge_usable(edge))
-        return false;
-    const int32_t kind = edge->path->kind;
-    if (kind == PATH_CORNER)
-        return true;
+    // The ends as path_edge_start_point and path_edge_end_point read them.
+    const bool reversed = direction == -1;
     PathPoint a{};
     PathPoint b{};
-    if (kind == PATH_LINE) {
-        // The ends as path_edge_start_point and path_edge_end_point read them.
-        const PathObj* path = edge->path;
-        const PathLineBody& body = *path_line_body_of(path);
-        const bool reversed = edge->direction == -1;
-        path_line_eval(body, reversed ? path->end.t : path->start.t, &a, nullptr);
-        path_line_eval(body, reversed ? path->start.t : path->end.t, &b, nullptr);
-        if (a.x != b.x || a.y != b.y)
-            segments_.push_back(Segment{a, b, edge, position, -1});
-        return true;
+    path_line_eval(body, reversed ? end.t : start.t, &a, nullptr);
+    path_line_eval(body, reversed ? start.t : end.t, &b, nullptr);
+    if (a.x != b.x || a.y != b.y)
+        segments_.push_back(Segment{a, b, edge, position, -1});
+}
+
+int32_t PathOffsetWinding::add_run(const PathEdge* run, int32_t position)
+{
+    // Each segment is read where the polyline holds it, as the line record
+    // exploding the run would give it: an inner straight segment is the
+    // line over [0, 1] between its two vertices, the others as their views
+    // show them. A bulged segment stands for an arc, which a run of the
+    // raw offset never holds.
+    const int32_t n = path_edge_segment_count(run);
+    // A polyline without segments stays as it is when exploded, and is no
+    // line or arc.
+    if (n < 1)
+        return -1;
+    // The room reserved counts every edge as one segment: the first run met
+    // asks for room for all runs' segments at once.
+    if (segments_.capacity() - segments_.size() < static_cast<std::size_t>(n))
+        return kMoreRoom;
+    const double base = path_tol_base();
+    PathSegReader reader(run->path);
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t i = run->direction < 0 ? n - 1 - k : k;
+        PathPoint p0{};
+        PathPoint p1{};
+        if (path_run_inner_straight(&reader, i, base, &p0, &p1)) {
+            add_line_of(run, position + k, PathLineBody{p0, p1}, PathParam{0.0, 1}, PathParam{1.0, 2}, run->direction);
+            continue;
+        }
+        if (!reader.assign(i) || reader.path()->kind != PATH_LINE)
+            return -1;
+        const PathObj* line = reader.path();
+        add_line_of(run, position + k, *path_line_body_of(line), line->start, line->end, run->direction);
     }
+    return position + n;
+}
+
+std::size_t PathOffsetWinding::most_segments(const PathList* pieces, bool runs)
+{
+    std::size_t most = 0;
+    for (PathNode* n = path_list_first(pieces); n; n = n->next) {
+        const auto* piece = static_cast<const PathChain*>(n->data);
+        most += 3;
+        if (!piece || !piece->edges)
+            continue;
+        if (!runs) {
+            most += static_cast<std::size_t>(piece->edges->count);
+            continue;
+        }
+        for (PathNode* en = path_list_first(piece->edges); en; en = en->next) {
+            const auto* edge = static_cast<const PathEdge*>(en->data);
+            most += edge && edge->path && edge->path->kind == PATH_POLYLINE
+                        ? static_cast<std::size_t>(path_edge_segment_count(edge))
+                        : 1;
+        }
+    }
+    return most;
+}
+
+int32_t PathOffsetWinding::add_edge(const PathEdge* edge, int32_t position)
+{
+    if (!path_edge_usable(edge))
+        return -1;
+    const int32_t kind = edge->path->kind;
+    if (kind == PATH_CORNER)
+        return position + 1;
+    if (kind == PATH_LINE) {
+        const PathObj* path = edge->path;
+        add_line_of(edge, position, *path_line_body_of(path), path->start, path->end, edge->direction);
+        return position + 1;
+    }
+    if (kind == PATH_POLYLINE)
+        return add_run(edge, position);
+    PathPoint a{};
+    PathPoint b{};
     if (!path_edge_start_point(edge, &a) || !path_edge_end_point(edge, &b))
-        return false;
+        return -1;
     if (kind != PATH_ARC)
-        return false;
+        return -1;
     PathPoint c{};
     PathPoint t{};
     if (!path_arc_centre(edge->path, &c) || !path_edge_start_tangent(edge, &t))
-        return false;
+        return -1;
     const double r = std::hypot(a.x - c.x, a.y - c.y);
     if (!(r > 0.0) || !std::isfinite(r))
-        return false;
+        return -1;
     // The middle point tells a full turn from none and fixes the sense.
     PathParam mid{0.5 * (path_edge_start_param_of(edge).t + path_edge_end_param_of(edge).t), 0};
     path_param_normalise_span(edge->path, &mid);
     PathPoint m{};
     if (!path_edge_point_at(edge, mid, &m))
-        return false;
+        return -1;
     const bool ccw = (a.x - c.x) * t.y - (a.y - c.y) * t.x > 0.0;
     // The swept angle is found when a ray first meets the arc: most arcs
     // (the round corners of a fine outline) no ray meets.
     arcs_.push_back(Arc{c, r, m, 0.0, ccw, false});
     segments_.push_back(Segment{a, b, edge, position, static_cast<int32_t>(arcs_.size() - 1)});
-    return true;
+    return position + 1;
 }
 
 double PathOffsetWinding::sweep_of(const Segment& s, const Arc& arc)
@@ -217,17 +282,15 @@ bool PathOffsetWinding::build(const PathList* pieces, double distance)
     built_ = {};
     cast_built_ = {};
     blocks_.clear();
+    // The table of a fine outline runs to millions of segments.
+    static_assert(sizeof(Segment) <= 48, "a segment of the table stays small");
     struct Ends {
         PathPoint start, start_tangent, end, end_tangent;
     };
     std::vector<Ends> ends;
-    // Every edge gives at most one segment, every piece end three.
-    std::size_t most = 0;
-    for (PathNode* n = path_list_first(pieces); n; n = n->next) {
-        const auto* piece = static_cast<const PathChain*>(n->data);
-        most += 3 + (piece && piece->edges ? static_cast<std::size_t>(piece->edges->count) : 0);
-    }
-    segments_.reserve(most);
+    // Every edge gives at most one segment, every piece end three (a run
+    // makes more room for itself).
+    segments_.reserve(most_segments(pieces, false));
     ends.reserve(static_cast<std::size_t>(pieces ? pieces->count : 0));
     piece_start_.reserve(static_cast<std::size_t>(pieces ? pieces->count : 0));
     for (PathNode* n = path_list_first(pieces); n; n = n->next) {
@@ -242,9 +305,18 @@ bool PathOffsetWinding::build(const PathList* pieces, double distance)
         ends.push_back(e);
         piece_start_.push_back(static_cast<int32_t>(segments_.size()));
         int32_t pos = 0;
-        for (PathNode* en = path_list_first(piece->edges); en; en = en->next, ++pos) {
-            if (!add_edge(static_cast<const PathEdge*>(en->data), pos))
-                return false;
+        for (PathNode* en = path_list_first(piece->edges); en; en = en->next) {
+            const auto* edge = static_cast<const PathEdge*>(en->data);
+            int32_t next = add_edge(edge, pos);
+            if (next < 0) {
+                if (next != kMoreRoom)
+                    return false;
+                segments_.reserve(most_segments(pieces, true));
+                next = add_edge(edge, pos);
+                if (next < 0)
+                    return false;
+            }
+            pos = next;
         }
     }
     if (ends.empty())
@@ -389,7 +461,7 @@ inline bool PathOffsetWinding::count_crossing(std::size_t i, const Ray& r, doubl
 inline bool PathOffsetWinding::count_line(std::size_t i, const Ray& r, int32_t* w) const
 {
     const Segment& s = segments_[i];
-    if (s.edge == r.own)
+    if (r.owns(s))
         return true;
     const PathPoint& p = r.p;
     const PathPoint a = turn(r.k, s.a);
@@ -403,7 +475,7 @@ inline bool PathOffsetWinding::count_line(std::size_t i, const Ray& r, int32_t* 
 bool PathOffsetWinding::count_at_part(std::size_t i, const Ray& r, double gap, double dv, double du, int32_t* w) const
 {
     const Segment& s = segments_[i];
-    if (s.edge == r.own)
+    if (r.owns(s))
         return true;
     // At the part itself: another piece running along it.
     const double len = std::hypot(du, dv);

@@ -14,8 +14,12 @@
 // pieces in a gently curved valley of a finely sampled outline do over short
 // lengths.
 //
-// Only pieces of lines, arcs and corner marks are read; anything else makes
-// the curve unusable (build answers false).
+// Only pieces of lines, arcs, corner marks and runs (polyline edges of
+// straight segments, standing for the line records they explode into) are
+// read; anything else makes the curve unusable (build answers false). A
+// run's segments are read in place, and everything is answered as on the
+// pieces with their runs exploded: a part on a run names the run edge and
+// the position its segment takes in the piece exploded.
 #pragma once
 
 #include <array>
@@ -41,7 +45,8 @@ public:
         Opposite,  // another piece runs back along the part: it bounds nothing
     };
     // The winding number just to the right of the point, which lies on the
-    // edge `own` (of piece `chain`, at `position` in it) with the unit tangent
+    // edge `own` (of piece `chain`, at `position` in it, a run's segment at
+    // the position it takes in the piece exploded) with the unit tangent
     // `tangent`. Another piece running along the part within the point
     // tolerance the same way counts as lying to its right when it comes first
     // in piece order, so that exactly one of the two bounds the offset.
@@ -69,11 +74,14 @@ public:
 private:
     // A segment is a line or an arc of the raw offset; what only arcs need
     // is kept apart, so that the many lines of a fine outline stay small.
+    // A run edge gives one segment per segment of its polyline, each with
+    // the position the segment takes once the piece is exploded: a segment
+    // is told by its edge and position together.
     struct Segment {
         PathPoint a;           // start
         PathPoint b;           // end
         const PathEdge* edge;  // null on the joins through the input corners
-        int32_t position;      // of the edge in its piece
+        int32_t position;      // of the edge (a run's segment) in its piece exploded
         int32_t arc;           // into arcs_, -1 for a line
     };
     struct Arc {
@@ -96,7 +104,9 @@ private:
         PathPoint tu;         // the part's tangent, turned
         double near;          // crossings this near the point are at it
         const PathEdge* own;  // the part's edge
-        int64_t own_order;
+        int64_t own_order;    // piece index, then position (in the low half)
+        // Whether segment s is the part's own: its edge and position.
+        bool owns(const Segment& s) const { return s.edge == own && s.position == static_cast<int32_t>(own_order); }
     };
     static Ray ray_of(const Query& q);
     // The count along one ray against every segment it meets.
@@ -113,7 +123,20 @@ private:
     bool count_crossing(std::size_t i, const Ray& r, double u, double dv, double du, int32_t* w) const;
     // A crossing within rounding of the part's point (`gap` past it).
     bool count_at_part(std::size_t i, const Ray& r, double gap, double dv, double du, int32_t* w) const;
-    bool add_edge(const PathEdge* edge, int32_t position);
+    // Adds the segments of the edge at `position` in its piece: answers the
+    // position of the next edge, -1 when the edge cannot be read, kMoreRoom
+    // (nothing added) when a run's segments do not fit in the room reserved.
+    int32_t add_edge(const PathEdge* edge, int32_t position);
+    static constexpr int32_t kMoreRoom = -2;
+    // A run's segments, one per segment of the pieces exploded, each at its
+    // own position from `position` on, read in place from the polyline.
+    int32_t add_run(const PathEdge* run, int32_t position);
+    // The line over [start, end] of the body, read in the direction.
+    void add_line_of(const PathEdge* edge, int32_t position, const PathLineBody& body, const PathParam& start,
+                     const PathParam& end, int32_t direction);
+    // Room for the segments of the pieces: every edge one (`runs` false) or
+    // a run as many as its segments.
+    static std::size_t most_segments(const PathList* pieces, bool runs);
     void add_line(const PathPoint& a, const PathPoint& b);
     static PathBox box_of(const Segment& s);
     const PathBoxIndex& index(int32_t direction);
