@@ -241,7 +241,7 @@ PathEdge* span_copy(const PathEdge* run, int32_t lo, int32_t hi, int32_t n)
 // so a stretch at either end gives up its end segment there as a record.
 class PieceEdges {
 public:
-    explicit PieceEdges(PathList* edges) : edges_(edges) {}
+    explicit PieceEdges(PathList* edges) : edges_(edges), before_(edges->count) {}
 
     // An edge made for the piece (null: none).
     void add(PathEdge* e)
@@ -251,13 +251,12 @@ public:
         flush(false);
         append(e);
     }
-    // The record of the node's edge moved over from its chain.
-    void move(PathChain* chain, PathNode* node)
+    // The node's edge `e` moved over from its chain.
+    void move(PathChain* chain, PathNode* node, PathEdge* e)
     {
         flush(false);
         path_list_move_node(chain->edges, node, edges_);
-        static_cast<PathEdge*>(node->data)->chain = nullptr;
-        ++made_;
+        e->chain = nullptr;
     }
     // Segments at positions from .. to (inclusive, in the run's edge order;
     // none when from > to) of the run, whole. `node`, the run's node in
@@ -287,61 +286,18 @@ private:
     void append(PathEdge* e)
     {
         e->chain = nullptr;
-        if (!path_list_append(edges_, e)) {
+        if (!path_list_append(edges_, e))
             path_edge_free(e);
-            return;
-        }
-        ++made_;
     }
 
+    // What is held back goes into the list (`last`: it ends the piece).
     void flush(bool last)
     {
-        if (!held_.run)
-            return;
-        const Held h = held_;
-        held_ = Held{};
-        const bool first = made_ == 0;
-        if (h.node && !first && !last) {
-            if (h.movable) {
-                move(h.chain, h.node);
-            } else {
-                const int32_t before = edges_->count;
-                append_copy(static_cast<const PathEdge*>(h.node->data), nullptr, nullptr, edges_);
-                made_ += edges_->count - before;
-            }
-            return;
-        }
-        // The segments that stand as records, ascending: at the piece's ends,
-        // and any the run's range cuts (its first or last).
-        const int32_t n = path_edge_segment_count(h.run);
-        std::array<int32_t, 4> alone{};
-        std::size_t count = 0;
-        auto mark = [&](int32_t k) {
-            if (k < h.from || k > h.to || count == alone.size())
-                return;
-            std::size_t at = count++;
-            for (; at > 0 && alone[at - 1] > k; --at)
-                alone[at] = alone[at - 1];
-            alone[at] = k;
-        };
-        if (first)
-            mark(h.from);
-        if (last)
-            mark(h.to);
-        for (const int32_t i : {0, n - 1}) {
-            if (!whole_segment(h.run, i, n))
-                mark(path_index(h.run, i, n));
-        }
-        int32_t from = h.from;
-        for (std::size_t j = 0; j < count; ++j) {
-            if (alone[j] < from)
-                continue;
-            stretch(h.run, from, alone[j] - 1, n);
-            append_segment(h.run, alone[j], n);
-            from = alone[j] + 1;
-        }
-        stretch(h.run, from, h.to, n);
+        if (held_.run)
+            release(last);
     }
+
+    void release(bool last);
 
     // Whole segments at positions from .. to of the run: one run edge, or a
     // record for one segment.
@@ -366,9 +322,54 @@ private:
     }
 
     PathList* edges_;
-    int32_t made_ = 0;
+    int32_t before_;  // the edges in the list before the piece's
     Held held_;
 };
+
+void PieceEdges::release(bool last)
+{
+    const Held h = held_;
+    held_ = Held{};
+    const bool first = edges_->count == before_;
+    if (h.node && !first && !last) {
+        if (h.movable) {
+            move(h.chain, h.node, static_cast<PathEdge*>(h.node->data));
+        } else {
+            append_copy(static_cast<const PathEdge*>(h.node->data), nullptr, nullptr, edges_);
+        }
+        return;
+    }
+    // The segments that stand as records, ascending: at the piece's ends,
+    // and any the run's range cuts (its first or last).
+    const int32_t n = path_edge_segment_count(h.run);
+    std::array<int32_t, 4> alone{};
+    std::size_t count = 0;
+    auto mark = [&](int32_t k) {
+        if (k < h.from || k > h.to || count == alone.size())
+            return;
+        std::size_t at = count++;
+        for (; at > 0 && alone[at - 1] > k; --at)
+            alone[at] = alone[at - 1];
+        alone[at] = k;
+    };
+    if (first)
+        mark(h.from);
+    if (last)
+        mark(h.to);
+    for (const int32_t i : {0, n - 1}) {
+        if (!whole_segment(h.run, i, n))
+            mark(path_index(h.run, i, n));
+    }
+    int32_t from = h.from;
+    for (std::size_t j = 0; j < count; ++j) {
+        if (alone[j] < from)
+            continue;
+        stretch(h.run, from, alone[j] - 1, n);
+        append_segment(h.run, alone[j], n);
+        from = alone[j] + 1;
+    }
+    stretch(h.run, from, h.to, n);
+}
 
 // The point of the edge a fraction f of the way from t0 to t1.
 bool point_on_edge_at(const PathEdge* e, double t0, double t1, double f, PathPoint* point)
@@ -562,49 +563,60 @@ void extract(const ChainPiece& piece, PathList* edges, const PieceEnds* keep)
     PathNode* node = chain ? path_chain_edge_node(chain, a) : nullptr;
     if (!node)
         return;
-    const PathNode* const start = node;
-    for (bool at_a = true;; at_a = false) {
-        auto* e = static_cast<PathEdge*>(node->data);
-        PathNode* next = node->next ? node->next : chain->edges->head;
-        const bool at_b = e == b && !at_a;
-        // Round the chain to the first record again: the walk ends there.
-        const bool back = !at_a && node == start;
-        const bool movable = take_inner && !at_a && !at_b && e->source && e->path &&
-                             e->path->end.t - e->path->start.t > base && next != node && !is_piece_end(*keep, e);
-        if (is_run(e)) {
-            // Positions in the edge's order of the segments the hits name.
-            const int32_t n = path_edge_segment_count(e);
-            const int32_t ka = path_index(e, ta.span, n);
-            const int32_t kb = path_index(e, tb.span, n);
-            if (at_a) {
-                out.add(segment_record(e, ta.span, &ta, nullptr));
-                if (e == b && kb > ka) {
-                    out.segments(e, ka + 1, kb - 1);
-                    out.add(segment_record(e, tb.span, nullptr, &tb));
-                    break;
-                }
-                out.segments(e, ka + 1, n - 1);
-            } else if (at_b) {
-                out.segments(e, 0, kb - 1);
-                out.add(segment_record(e, tb.span, nullptr, &tb));
-                break;
-            } else if (back) {
-                out.segments(e, 0, ka);
-            } else {
-                out.segments(e, 0, n - 1, chain, node, movable);
-            }
-        } else if (movable) {
-            // The copy would be this very edge: same path, same source. Its
-            // node moves along with it.
-            out.move(chain, node);
-        } else {
-            out.add(path_edge_copy_range(e, at_a ? &ta : nullptr, at_b ? &tb : nullptr));
-            if (at_b)
-                break;
+    // The first record, from the first hit on.
+    if (is_run(a)) {
+        const int32_t n = path_edge_segment_count(a);
+        const int32_t ka = path_index(a, ta.span, n);
+        const int32_t kb = path_index(a, tb.span, n);
+        out.add(segment_record(a, ta.span, &ta, nullptr));
+        if (a == b && kb > ka) {
+            out.segments(a, ka + 1, kb - 1);
+            out.add(segment_record(a, tb.span, nullptr, &tb));
+            out.finish();
+            return;
         }
-        if (back)
-            break;
+        out.segments(a, ka + 1, n - 1);
+    } else {
+        out.add(path_edge_copy_range(a, &ta, nullptr));
+    }
+    const PathNode* const start = node;
+    PathNode* next = node->next ? node->next : chain->edges->head;
+    for (;;) {
         node = next;
+        auto* e = static_cast<PathEdge*>(node->data);
+        next = node->next ? node->next : chain->edges->head;
+        if (take_inner && e->source && e->path && e->path->end.t - e->path->start.t > base && next != node &&
+            !is_piece_end(*keep, e)) {
+            // The copy would be this very edge: same path, same source. Its
+            // node moves along with it. (Neither the first hit's edge nor
+            // the second's gets here: both are ends of this piece.)
+            if (e->path->kind != PATH_POLYLINE)
+                out.move(chain, node, e);
+            else
+                out.segments(e, 0, path_edge_segment_count(e) - 1, chain, node, true);
+            continue;
+        }
+        const bool at_b = e == b;
+        // Round the chain to the first record again: the walk ends there.
+        const bool back = node == start;
+        if (!is_run(e)) {
+            out.add(path_edge_copy_range(e, nullptr, at_b ? &tb : nullptr));
+            if (at_b || back)
+                break;
+            continue;
+        }
+        // Positions in the edge's order of the segments the hits name.
+        const int32_t n = path_edge_segment_count(e);
+        if (at_b) {
+            out.segments(e, 0, path_index(e, tb.span, n) - 1);
+            out.add(segment_record(e, tb.span, nullptr, &tb));
+            break;
+        }
+        if (back) {
+            out.segments(e, 0, path_index(e, ta.span, n));
+            break;
+        }
+        out.segments(e, 0, n - 1, chain, node, false);
     }
     out.finish();
 }
