@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/region/PathRegion.h"
 #include "core/geometry/path/region/PathRegionAssemble.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
@@ -331,6 +332,96 @@ TEST_F(OffsetAssembleRunsTest, ChainsOfPiecesHoldingRunsExplodeIntoTheChainsOfTh
     EXPECT_GT(seen.inside, 0);
     EXPECT_GT(seen.at_vertex, 0);
     EXPECT_GT(seen.far, 0);
+}
+
+// A closed square of side 8 whose sides are cut into 8 lines each (32 line
+// records, counter-clockwise from the origin), every edge with `source` for
+// its source, with a hit on each given record at the given fraction, each
+// hit's pieces on both sides kept by the offset rule, in the order given
+// (not the chain's: pieces from a later hit to an earlier one run round the
+// chain's end).
+struct Place {
+    int32_t record;
+    double f;
+};
+
+PathList* square_with_hits(const std::vector<Place>& places, PathEdge* source)
+{
+    const PathPoint corners[] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+    PathList* edges = path_list_new();
+    for (int32_t side = 0; side < 4; ++side) {
+        const PathPoint& a = corners[side];
+        const PathPoint& b = corners[(side + 1) % 4];
+        for (int32_t k = 0; k < 8; ++k) {
+            const PathPoint p0{a.x + (b.x - a.x) * k / 8, a.y + (b.y - a.y) * k / 8};
+            const PathPoint p1{a.x + (b.x - a.x) * (k + 1) / 8, a.y + (b.y - a.y) * (k + 1) / 8};
+            PathEdge* e = path_edge_new(nullptr, path_line_new(p0, p1), 1);
+            e->source = source;
+            path_list_append(edges, e);
+        }
+    }
+    PathChain* chain = path_chain_new(nullptr, edges);
+    chain->hits = path_list_new();
+    for (const Place& at : places) {
+        PathNode* n = path_list_first(edges);
+        for (int32_t k = 0; k < at.record; ++k)
+            n = n->next;
+        auto* e = static_cast<PathEdge*>(n->data);
+        const PathParam param{at.f, 1};
+        PathPoint point{};
+        path_edge_point_at(e, param, &point);
+        path_list_append(chain->hits, path_edge_hit_new(e, param, point, PATH_HIT_AFTER_1 | PATH_HIT_BEFORE_1));
+    }
+    PathList* pieces = path_list_new();
+    path_list_append(pieces, chain);
+    return pieces;
+}
+
+// Pieces cut inside a run's segments, at its vertices, from a run round the
+// chain's end into another, from one segment round the whole chain back to
+// it, on one segment, with an end piece that comes to nothing: the chains of
+// the packed pieces, their edges moved over or copied, explode into those of
+// the records.
+TEST_F(OffsetAssembleRunsTest, PiecesCutAnywhereOnRunsAssembleAsTheirRecords)
+{
+    struct Case {
+        std::string name;
+        std::vector<Place> places;
+    };
+    const std::vector<Case> table{
+        {"inside segments, in order", {{5, 0.25}, {17, 0.5}, {27, 0.75}}},
+        {"round the chain's end", {{26, 0.4}, {6, 0.6}}},
+        {"round the chain back to one segment", {{12, 0.7}, {12, 0.2}}},
+        {"round the chain back into one run", {{14, 0.5}, {11, 0.5}}},
+        {"within one segment", {{12, 0.2}, {12, 0.7}}},
+        {"at vertices", {{8, 0.0}, {15, 1.0}, {22, 0.0}}},
+        {"from the chain's first record to its last", {{0, 0.5}, {31, 0.5}}},
+        {"a start that comes to nothing", {{9, 1.0}, {20, 0.5}}},
+        {"an end that comes to nothing", {{5, 0.5}, {20, 0.0}}},
+        {"across one vertex", {{9, 1.0}, {10, 0.0}, {13, 0.5}}},
+        {"the same fraction on two segments of a run", {{5, 0.5}, {20, 0.5}}},
+    };
+    region_test::ChainPtr input = piece_runs::run_ring({{0, 0}, {8, 0}, {8, 8}});
+    PathEdge* source = path_chain_first_edge(input.get());
+    int32_t runs_kept = 0;
+    for (const Case& c : table) {
+        for (const int32_t longest : {0, 3}) {
+            for (const bool take : {true, false}) {
+                const std::string name =
+                    c.name + ", longest " + std::to_string(longest) + (take ? ", edges taken" : ", edges copied");
+                ChainsPtr records(square_with_hits(c.places, source));
+                ChainsPtr packed(square_with_hits(c.places, source));
+                ASSERT_GT(piece_runs::pack_piece_runs(packed.get(), longest), 0) << name;
+                ChainsPtr want(path_list_new());
+                ChainsPtr got(path_list_new());
+                path_offset_assemble(records.get(), want.get(), take);
+                path_offset_assemble(packed.get(), got.get(), take);
+                runs_kept += expect_plain_runs(got.get(), name);
+                expect_same_chains(got.get(), want.get(), input.get(), name);
+            }
+        }
+    }
+    EXPECT_GT(runs_kept, 0);
 }
 
 }  // namespace
