@@ -1,6 +1,7 @@
 #include "core/geometry/path/region/PathRegionAssemble.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "core/geometry/path/region/PathChainOffset.h"
 #include "core/geometry/path/region/PathChaining.h"
 #include "core/geometry/path/region/PathContain.h"
+#include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/base/PathTolerance.h"
@@ -41,6 +43,332 @@ void append_copy(const PathEdge* e, const PathParam* from, const PathParam* to, 
     copy->chain = nullptr;
     if (!path_list_append(edges, copy))
         path_edge_free(copy);
+}
+
+// Runs. A run is a polyline edge read as the line records of its segments:
+// a hit on it names its segment by its parameter's span and the place along
+// the segment by t, the parameter the segment's record has there. Every
+// reading below takes a run's segments as those records, one after another
+// in the edge's direction.
+
+bool is_run(const PathEdge* e)
+{
+    return e && e->path && e->path->kind == PATH_POLYLINE;
+}
+
+// The segment of a run that the parameter names; 0 on any other edge, whose
+// parameter names the edge itself.
+int32_t segment_of(const PathEdge* e, const PathParam& p)
+{
+    return is_run(e) ? p.span : 0;
+}
+
+// A parameter on a run read on its segment's record: t as it is, the span
+// the record's own.
+PathParam segment_param(const PathObj* segment, const PathParam& p)
+{
+    PathParam q{p.t, 0};
+    path_param_normalise_span(segment, &q);
+    return q;
+}
+
+// The point of the edge at the parameter: on a run, of the segment it names.
+bool edge_point_at(const PathEdge* e, const PathParam& p, PathPoint* point)
+{
+    if (!is_run(e))
+        return path_edge_point_at(e, p, point);
+    PathSegmentEdge segment;
+    return segment.load(e, p.span, false) &&
+           path_edge_point_at(segment.edge(), segment_param(segment.path(), p), point);
+}
+
+// The segment (in the path's order) a run's edge order places at position k.
+int32_t path_index(const PathEdge* run, int32_t k, int32_t n)
+{
+    return run->direction == -1 ? n - 1 - k : k;
+}
+
+// Whether segment i (in the path's order) of the run is whole in its range,
+// from 0 to 1 (a run of the offset's pieces is always whole).
+bool whole_segment(const PathEdge* run, int32_t i, int32_t n)
+{
+    const PathObj* p = run->path;
+    return (i > 0 || p->start.t == static_cast<double>(p->start.span)) &&
+           (i < n - 1 || p->end.t == static_cast<double>(p->end.span) + 1.0);
+}
+
+// The corner a record of the run's segment i (in the path's order) carries,
+// as exploding the run leaves it: the run's own after its last segment in the
+// edge's order, unknown inside.
+int32_t segment_convexity(const PathEdge* run, int32_t i, int32_t n)
+{
+    return i == path_index(run, n - 1, n) ? run->convexity : PATH_CORNER_UNKNOWN;
+}
+
+// Whether two hits lie on one record: one edge, on a run one segment.
+bool same_record(const PathEdge* a, const PathParam& pa, const PathEdge* b, const PathParam& pb)
+{
+    return a == b && segment_of(a, pa) == segment_of(b, pb);
+}
+
+// The record holding the parameter: the edge itself, or on a run the
+// segment it names, shown in `segment`; null when that cannot be read.
+const PathEdge* record_of(const PathEdge* e, const PathParam& p, PathSegmentEdge* segment)
+{
+    if (!is_run(e))
+        return e;
+    return segment->load(e, p.span, false) ? segment->edge() : nullptr;
+}
+
+// The records of the chain: one an edge, one a segment of a run.
+int32_t chain_records(const PathChain* chain)
+{
+    int32_t count = 0;
+    for (const PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        const auto* e = static_cast<const PathEdge*>(n->data);
+        count += is_run(e) ? path_edge_segment_count(e) : 1;
+    }
+    return count;
+}
+
+// A walk over a chain's records from one of them on, round the chain's end:
+// an edge is one record, a run one a segment in the edge's order.
+class RecordWalk {
+public:
+    // From the record at `position` (in the edge's order; 0 on an edge that
+    // is no run) of the node's edge.
+    RecordWalk(const PathChain* chain, const PathNode* node, int32_t position)
+        : chain_(chain), node_(node), position_(position)
+    {
+        count();
+    }
+    bool valid() const { return node_ != nullptr; }
+    // The edge holding the record, the record's position on it, and the
+    // edge's records.
+    const PathEdge* edge() const { return static_cast<const PathEdge*>(node_->data); }
+    int32_t position() const { return position_; }
+    int32_t segments() const { return segments_; }
+    // The record (shown by the walk on a run; valid until the next step),
+    // or null when it cannot be read.
+    const PathEdge* record()
+    {
+        const PathEdge* e = edge();
+        if (!is_run(e))
+            return e;
+        return segment_.load(e, path_index(e, position_, segments_), false) ? segment_.edge() : nullptr;
+    }
+    void next()
+    {
+        if (++position_ < segments_)
+            return;
+        node_ = node_->next ? node_->next : chain_->edges->head;
+        position_ = 0;
+        count();
+    }
+
+private:
+    void count()
+    {
+        const PathEdge* e = node_ ? edge() : nullptr;
+        segments_ = is_run(e) ? path_edge_segment_count(e) : 1;
+    }
+
+    const PathChain* chain_;
+    const PathNode* node_;
+    int32_t position_;
+    int32_t segments_ = 1;
+    PathSegmentEdge segment_;
+};
+
+// The fields an edge copy takes from the edge it is made from.
+void copy_fields(const PathEdge* from, PathEdge* copy)
+{
+    copy->source = from->source ? from->source : const_cast<PathEdge*>(from);
+    copy->flags = from->flags;
+}
+
+// Segment i (in the path's order) of the run as the record exploding the run
+// makes of it, limited as append_copy limits a record to [from, to] (either
+// may be absent; parameters of the run naming that segment); null where that
+// leaves no span above the base tolerance.
+PathEdge* segment_record(const PathEdge* run, int32_t i, const PathParam* from, const PathParam* to)
+{
+    PathObj* path = path_poly_segment_path(run->path, i);
+    if (!path)
+        return nullptr;
+    path_copy_tag(run->path, path);
+    PathEdge* copy = path_edge_new(nullptr, path, run->direction);
+    if (!copy) {
+        path_free(path);
+        return nullptr;
+    }
+    copy_fields(run, copy);
+    copy->convexity = segment_convexity(run, i, path_edge_segment_count(run));
+    const PathParam a = from ? segment_param(path, *from) : PathParam{};
+    const PathParam b = to ? segment_param(path, *to) : PathParam{};
+    path_edge_set_range(copy, from ? &a : nullptr, to ? &b : nullptr);
+    if (!(copy->path->end.t - copy->path->start.t > path_tol_base())) {
+        path_edge_free(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+// Segments lo .. hi (in the path's order, lo < hi, each whole) of the run as
+// one run edge holding a copy of their vertices; null when memory runs out.
+PathEdge* span_copy(const PathEdge* run, int32_t lo, int32_t hi, int32_t n)
+{
+    const int32_t first = run->path->start.span + lo;
+    PathObj* path = path_poly_span_copy(run->path, first, first + (hi - lo));
+    if (!path)
+        return nullptr;
+    PathEdge* copy = path_edge_new(nullptr, path, run->direction);
+    if (!copy) {
+        path_free(path);
+        return nullptr;
+    }
+    copy_fields(run, copy);
+    const int32_t last = path_index(run, n - 1, n);
+    copy->convexity = last >= lo && last <= hi ? run->convexity : PATH_CORNER_UNKNOWN;
+    return copy;
+}
+
+// The edges a piece puts into its result, in its records' order: records
+// copied or moved over, the cut segments of runs as records, and stretches of
+// a run's whole segments as runs copying their vertices. A stretch is held
+// back until what follows it is known: the piece's first and last edges are
+// records (a result begins and ends in records, as the offset's pieces do),
+// so a stretch at either end gives up its end segment there as a record.
+class PieceEdges {
+public:
+    explicit PieceEdges(PathList* edges) : edges_(edges), before_(edges->count) {}
+
+    // An edge made for the piece (null: none).
+    void add(PathEdge* e)
+    {
+        if (!e)
+            return;
+        flush(false);
+        append(e);
+    }
+    // The node's edge `e` moved over from its chain.
+    void move(PathChain* chain, PathNode* node, PathEdge* e)
+    {
+        flush(false);
+        path_list_move_node(chain->edges, node, edges_);
+        e->chain = nullptr;
+    }
+    // Segments at positions from .. to (inclusive, in the run's edge order;
+    // none when from > to) of the run, whole. `node`, the run's node in
+    // `chain`, is given when they are the whole edge: it is then moved over
+    // where `movable`, else copied, unless it lies at an end of the piece.
+    void segments(const PathEdge* run, int32_t from, int32_t to, PathChain* chain = nullptr, PathNode* node = nullptr,
+                  bool movable = false)
+    {
+        if (from > to)
+            return;
+        flush(false);
+        held_ = Held{run, from, to, chain, node, movable};
+    }
+    // The piece is complete.
+    void finish() { flush(true); }
+
+private:
+    struct Held {
+        const PathEdge* run = nullptr;
+        int32_t from = 0;
+        int32_t to = -1;
+        PathChain* chain = nullptr;
+        PathNode* node = nullptr;
+        bool movable = false;
+    };
+
+    void append(PathEdge* e)
+    {
+        e->chain = nullptr;
+        if (!path_list_append(edges_, e))
+            path_edge_free(e);
+    }
+
+    // What is held back goes into the list (`last`: it ends the piece).
+    void flush(bool last)
+    {
+        if (held_.run)
+            release(last);
+    }
+
+    void release(bool last);
+
+    // Whole segments at positions from .. to of the run: one run edge, or a
+    // record for one segment.
+    void stretch(const PathEdge* run, int32_t from, int32_t to, int32_t n)
+    {
+        if (from > to)
+            return;
+        if (from == to) {
+            append_segment(run, from, n);
+            return;
+        }
+        const int32_t a = path_index(run, from, n);
+        const int32_t b = path_index(run, to, n);
+        if (PathEdge* copy = span_copy(run, std::min(a, b), std::max(a, b), n))
+            append(copy);
+    }
+
+    void append_segment(const PathEdge* run, int32_t k, int32_t n)
+    {
+        if (PathEdge* e = segment_record(run, path_index(run, k, n), nullptr, nullptr))
+            append(e);
+    }
+
+    PathList* edges_;
+    int32_t before_;  // the edges in the list before the piece's
+    Held held_;
+};
+
+void PieceEdges::release(bool last)
+{
+    const Held h = held_;
+    held_ = Held{};
+    const bool first = edges_->count == before_;
+    if (h.node && !first && !last) {
+        if (h.movable) {
+            move(h.chain, h.node, static_cast<PathEdge*>(h.node->data));
+        } else {
+            append_copy(static_cast<const PathEdge*>(h.node->data), nullptr, nullptr, edges_);
+        }
+        return;
+    }
+    // The segments that stand as records, ascending: at the piece's ends,
+    // and any the run's range cuts (its first or last).
+    const int32_t n = path_edge_segment_count(h.run);
+    std::array<int32_t, 4> alone{};
+    std::size_t count = 0;
+    auto mark = [&](int32_t k) {
+        if (k < h.from || k > h.to || count == alone.size())
+            return;
+        std::size_t at = count++;
+        for (; at > 0 && alone[at - 1] > k; --at)
+            alone[at] = alone[at - 1];
+        alone[at] = k;
+    };
+    if (first)
+        mark(h.from);
+    if (last)
+        mark(h.to);
+    for (const int32_t i : {0, n - 1}) {
+        if (!whole_segment(h.run, i, n))
+            mark(path_index(h.run, i, n));
+    }
+    int32_t from = h.from;
+    for (std::size_t j = 0; j < count; ++j) {
+        if (alone[j] < from)
+            continue;
+        stretch(h.run, from, alone[j] - 1, n);
+        append_segment(h.run, alone[j], n);
+        from = alone[j] + 1;
+    }
+    stretch(h.run, from, h.to, n);
 }
 
 // The point of the edge a fraction f of the way from t0 to t1.
@@ -117,7 +445,8 @@ bool path_piece_keep(int32_t rule, const EdgeHit* h1, const EdgeHit* h2)
 {
     if (!h1 || !h2)
         return false;
-    if (h1->edge == h2->edge && !(std::fabs(h1->param.t - h2->param.t) > path_tol_base()))
+    if (same_record(h1->edge, h1->param, h2->edge, h2->param) &&
+        !(std::fabs(h1->param.t - h2->param.t) > path_tol_base()))
         return false;
     const int32_t a = h1->flags;
     const int32_t b = h2->flags;
@@ -155,13 +484,14 @@ void path_chain_collect_pieces(PathChain* chain, int32_t rule, std::vector<Chain
         piece.first_param = h1->param;
         piece.last_edge = h2->edge;
         piece.last_param = h2->param;
-        if (!path_edge_point_at(h1->edge, h1->param, &piece.start))
+        if (!edge_point_at(h1->edge, h1->param, &piece.start))
             piece.start = h1->point;
-        if (!path_edge_point_at(h2->edge, h2->param, &piece.end))
+        if (!edge_point_at(h2->edge, h2->param, &piece.end))
             piece.end = h2->point;
         if (h2->partner && h2->partner->edge) {
             piece.across_edge = h2->partner->edge;
             piece.across_t = h2->partner->param.t;
+            piece.across_span = segment_of(h2->partner->edge, h2->partner->param);
         }
         pieces->push_back(piece);
     }
@@ -195,6 +525,11 @@ bool is_piece_end(const PieceEnds& ends, const PathEdge* e)
 // piece starts or ends on them (a piece normally ends at the next hit of its
 // chain, but pieces of a chain whose hits run out of order overlap, and an
 // edge handed over may be freed with a result that comes to nothing).
+//
+// The walk goes from the first hit's record to the second's, round the
+// chain's end where it must, and at most once round: back at the first
+// record, it ends there. A run is walked as its records, its whole segments
+// taken together.
 void extract(const ChainPiece& piece, PathList* edges, const PieceEnds* keep)
 {
     const bool take_inner = keep != nullptr;
@@ -205,46 +540,85 @@ void extract(const ChainPiece& piece, PathList* edges, const PieceEnds* keep)
     const double base = path_tol_base();
     const PathParam& ta = piece.first_param;
     const PathParam& tb = piece.last_param;
-    if (a == b && !(std::fabs(ta.t - tb.t) > base)) {
-        if (path_edge_is_closed(a))
+    const bool one = same_record(a, ta, b, tb);
+    if (one && !(std::fabs(ta.t - tb.t) > base)) {
+        if (!is_run(a) && path_edge_is_closed(a))
             append_copy(a, nullptr, nullptr, edges);
         return;
     }
     PathChain* chain = a->chain;
     const bool forward = a->direction != -1;
     const bool ordered = forward ? ta.t < tb.t : ta.t > tb.t;
-    if (a == b && chain && chain->edges && chain->edges->count == 1 && !ordered) {
+    if (one && !is_run(a) && chain && chain->edges && chain->edges->count == 1 && !ordered) {
         append_copy(a, &ta, nullptr, edges);
         append_copy(a, nullptr, &tb, edges);
         return;
     }
-    if (a == b && ordered) {
-        append_copy(a, &ta, &tb, edges);
+    PieceEdges out(edges);
+    if (one && ordered) {
+        out.add(is_run(a) ? segment_record(a, ta.span, &ta, &tb) : path_edge_copy_range(a, &ta, &tb));
+        out.finish();
         return;
     }
     PathNode* node = chain ? path_chain_edge_node(chain, a) : nullptr;
     if (!node)
         return;
-    const int32_t limit = chain->edges->count + 1;
-    for (int32_t i = 0; i < limit && node; ++i) {
+    // The first record, from the first hit on.
+    if (is_run(a)) {
+        const int32_t n = path_edge_segment_count(a);
+        const int32_t ka = path_index(a, ta.span, n);
+        const int32_t kb = path_index(a, tb.span, n);
+        out.add(segment_record(a, ta.span, &ta, nullptr));
+        if (a == b && kb > ka) {
+            out.segments(a, ka + 1, kb - 1);
+            out.add(segment_record(a, tb.span, nullptr, &tb));
+            out.finish();
+            return;
+        }
+        out.segments(a, ka + 1, n - 1);
+    } else {
+        out.add(path_edge_copy_range(a, &ta, nullptr));
+    }
+    const PathNode* const start = node;
+    PathNode* next = node->next ? node->next : chain->edges->head;
+    for (;;) {
+        node = next;
         auto* e = static_cast<PathEdge*>(node->data);
-        PathNode* next = node->next ? node->next : chain->edges->head;
-        const bool at_a = i == 0;
-        const bool at_b = e == b && !at_a;
-        if (take_inner && !at_a && !at_b && e->source && e->path && e->path->end.t - e->path->start.t > base &&
-            next != node && !is_piece_end(*keep, e)) {
+        next = node->next ? node->next : chain->edges->head;
+        if (take_inner && e->source && e->path && e->path->end.t - e->path->start.t > base && next != node &&
+            !is_piece_end(*keep, e)) {
             // The copy would be this very edge: same path, same source. Its
-            // node moves along with it.
-            path_list_move_node(chain->edges, node, edges);
-            e->chain = nullptr;
-            node = next;
+            // node moves along with it. (Neither the first hit's edge nor
+            // the second's gets here: both are ends of this piece.)
+            if (e->path->kind != PATH_POLYLINE)
+                out.move(chain, node, e);
+            else
+                out.segments(e, 0, path_edge_segment_count(e) - 1, chain, node, true);
             continue;
         }
-        append_copy(e, at_a ? &ta : nullptr, at_b ? &tb : nullptr, edges);
-        if (at_b)
+        const bool at_b = e == b;
+        // Round the chain to the first record again: the walk ends there.
+        const bool back = node == start;
+        if (!is_run(e)) {
+            out.add(path_edge_copy_range(e, nullptr, at_b ? &tb : nullptr));
+            if (at_b || back)
+                break;
+            continue;
+        }
+        // Positions in the edge's order of the segments the hits name.
+        const int32_t n = path_edge_segment_count(e);
+        if (at_b) {
+            out.segments(e, 0, path_index(e, tb.span, n) - 1);
+            out.add(segment_record(e, tb.span, nullptr, &tb));
             break;
-        node = next;
+        }
+        if (back) {
+            out.segments(e, 0, path_index(e, ta.span, n));
+            break;
+        }
+        out.segments(e, 0, n - 1, chain, node, false);
     }
+    out.finish();
 }
 
 void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, PathChainAreas* areas = nullptr);
@@ -263,17 +637,33 @@ void path_pieces_assemble(std::vector<ChainPiece>* pieces, PathList* out)
 
 namespace {
 
-// Whether the edges of the list are longer together than the limit.
+// Whether the edges of the list are longer together than the limit, a
+// run's segments summed one by one as its records.
 bool edges_longer_than(const PathList* edges, double limit)
 {
     double length = 0.0;
+    auto longer = [&](const PathObj* path) {
+        if (path_length_above(path, limit - length))
+            return true;
+        length += path_length(path);
+        return false;
+    };
     for (const PathNode* n = path_list_first(edges); n; n = n->next) {
         const auto* e = static_cast<const PathEdge*>(n->data);
         if (!path_edge_usable(e))
             continue;
-        if (path_length_above(e->path, limit - length))
+        if (!is_run(e)) {
+            if (longer(e->path))
+                return true;
+            continue;
+        }
+        bool above = false;
+        path_run_for_each_segment(e, false, [&](PathSegmentEdge& segment) {
+            above = longer(segment.path());
+            return !above;
+        });
+        if (above)
             return true;
-        length += path_length(e->path);
     }
     return false;
 }
@@ -292,24 +682,33 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, P
         grid = std::make_unique<PieceGrid>(*pieces, close_gap * 1.0000001);
     std::vector<int32_t> candidates;
     const PieceEnds ends = take_inner ? piece_ends(*pieces) : PieceEnds{};
-    // Piece starts by place, for the continuation across a crossing.
+    // Piece starts by place (the edge, t, and on a run the segment), for the
+    // continuation across a crossing.
+    struct Place {
+        const PathEdge* edge;
+        double t;
+        int32_t segment;
+        bool operator==(const Place& o) const { return edge == o.edge && t == o.t && segment == o.segment; }
+    };
     struct PlaceHash {
-        std::size_t operator()(const std::pair<const PathEdge*, double>& k) const
+        std::size_t operator()(const Place& k) const
         {
-            return std::hash<const void*>()(k.first) ^ (std::hash<double>()(k.second) * 31u);
+            return std::hash<const void*>()(k.edge) ^ (std::hash<double>()(k.t) * 31u) ^
+                   static_cast<std::size_t>(static_cast<uint32_t>(k.segment)) * 0x9e3779b1u;
         }
     };
-    std::unordered_map<std::pair<const PathEdge*, double>, int32_t, PlaceHash> starts;
-    for (std::size_t i = 0; i < n; ++i)
-        starts.emplace(
-            std::make_pair(static_cast<const PathEdge*>((*pieces)[i].first_edge), (*pieces)[i].first_param.t),
-            static_cast<int32_t>(i));
+    std::unordered_map<Place, int32_t, PlaceHash> starts;
+    for (std::size_t i = 0; i < n; ++i) {
+        const ChainPiece& p = (*pieces)[i];
+        starts.emplace(Place{p.first_edge, p.first_param.t, segment_of(p.first_edge, p.first_param)},
+                       static_cast<int32_t>(i));
+    }
     // The piece that begins where the crossing ending piece `from` leads,
     // when it is kept, unused and meets the end.
     auto across = [&](const ChainPiece& from) -> int32_t {
         if (!from.across_edge)
             return -1;
-        const auto it = starts.find(std::make_pair(from.across_edge, from.across_t));
+        const auto it = starts.find(Place{from.across_edge, from.across_t, from.across_span});
         if (it == starts.end() || !alive[static_cast<std::size_t>(it->second)])
             return -1;
         return path_point_dist((*pieces)[static_cast<std::size_t>(it->second)].start, from.end) > exact_gap
@@ -473,11 +872,16 @@ void path_offset_assemble(PathList* chains, PathList* out, bool take_edges, Path
 
 bool path_piece_probe_point(const ChainPiece& piece, PathPoint* point)
 {
-    const PathEdge* a = piece.first_edge;
-    const PathEdge* b = piece.last_edge;
-    if (!path_edge_usable(a) || !path_edge_usable(b))
+    if (!path_edge_usable(piece.first_edge) || !path_edge_usable(piece.last_edge))
         return false;
-    if (a == b)
+    // The records of the two hits: on a run, its segments'.
+    PathSegmentEdge first_segment;
+    PathSegmentEdge last_segment;
+    const PathEdge* a = record_of(piece.first_edge, piece.first_param, &first_segment);
+    const PathEdge* b = record_of(piece.last_edge, piece.last_param, &last_segment);
+    if (!a || !b)
+        return false;
+    if (same_record(piece.first_edge, piece.first_param, piece.last_edge, piece.last_param))
         return point_on_edge(a, piece.first_param.t, piece.last_param.t, point);
     const double last_span = std::fabs(piece.last_param.t - path_edge_start_param_of(b).t);
     const double first_span = std::fabs(path_edge_end_param_of(a).t - piece.first_param.t);
@@ -512,16 +916,31 @@ std::vector<PathPoint> piece_points(const ChainPiece& piece, std::size_t most)
     const PathEdge* a = piece.first_edge;
     const PathEdge* b = piece.last_edge;
     PathChain* chain = a ? a->chain : nullptr;
-    PathNode* node = chain && a != b ? path_chain_edge_node(chain, a) : nullptr;
+    PathNode* node =
+        chain && !same_record(a, piece.first_param, b, piece.last_param) ? path_chain_edge_node(chain, a) : nullptr;
     if (!node) {
         PathPoint p{};
         if (path_piece_probe_point(piece, &p))
             points.push_back(p);
         return points;
     }
-    for (int32_t i = 0; i <= chain->edges->count && node && points.size() < most; ++i) {
-        const auto* e = static_cast<const PathEdge*>(node->data);
-        const bool at_b = e == b && i > 0;
+    // The walk takes at most as many steps as the chain has records; they
+    // are counted only once it takes more than the chain has edges.
+    int32_t limit = chain->edges->count;
+    bool counted = false;
+    RecordWalk walk(chain, node, is_run(a) ? path_index(a, piece.first_param.span, path_edge_segment_count(a)) : 0);
+    for (int32_t i = 0; walk.valid() && points.size() < most; ++i, walk.next()) {
+        if (i > limit && !counted) {
+            limit = chain_records(chain);
+            counted = true;
+        }
+        if (i > limit)
+            break;
+        const PathEdge* e = walk.record();
+        if (!e)
+            break;
+        const bool at_b = i > 0 && walk.edge() == b &&
+                          (!is_run(b) || walk.position() == path_index(b, piece.last_param.span, walk.segments()));
         const double t0 = i == 0 ? piece.first_param.t : path_edge_start_param_of(e).t;
         const double t1 = at_b ? piece.last_param.t : path_edge_end_param_of(e).t;
         for (const double f : kProbeFractions) {
@@ -531,7 +950,6 @@ std::vector<PathPoint> piece_points(const ChainPiece& piece, std::size_t most)
         }
         if (at_b)
             break;
-        node = node->next ? node->next : chain->edges->head;
     }
     return points;
 }
@@ -785,8 +1203,9 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
         if (!near_chain(against, p))
             return answer;
         std::size_t asked = 0;
-        for (PathNode* n = path_list_first(c->edges); n && asked < kPieceProbes; n = n->next) {
-            const auto* e = static_cast<const PathEdge*>(n->data);
+        std::optional<int32_t> found;
+        // The record's points; false once the answer is found.
+        auto ask = [&](const PathEdge* e) {
             for (const double f : kProbeFractions) {
                 PathPoint q{};
                 if (asked == kPieceProbes ||
@@ -798,10 +1217,23 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
                 std::unique_ptr<PathChainPointTest>& test = tests[against];
                 if (!test)
                     test = std::make_unique<PathChainPointTest>(against, path_area_orientation(areas.at(against)));
-                return test->inside(q);
+                found = test->inside(q);
+                return false;
             }
+            return true;
+        };
+        const bool joined = (c->flags & PATH_CHAIN_JOINTS_DONE) != 0;
+        for (PathNode* n = path_list_first(c->edges); n && asked < kPieceProbes && !found; n = n->next) {
+            const auto* e = static_cast<const PathEdge*>(n->data);
+            if (!is_run(e)) {
+                ask(e);
+                continue;
+            }
+            // A run's points are its records', segment by segment.
+            path_run_for_each_segment(
+                e, joined, [&](PathSegmentEdge& segment) { return asked < kPieceProbes && ask(segment.edge()); });
         }
-        return answer;
+        return found ? *found : answer;
     };
     // path_chains_total_area over the list, from the records' areas.
     auto total_area = [&](const PathList* list) {

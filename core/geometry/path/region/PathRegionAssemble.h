@@ -16,7 +16,10 @@
 #include "core/geometry/path/base/PathObj.h"
 #include "core/geometry/path/region/PathRegion.h"
 
-// The part of a chain between two consecutive hits.
+// The part of a chain between two consecutive hits. A hit on a run (a
+// polyline edge of straight segments) names its segment by the span of its
+// parameter and the place along that segment by t, from 0 to 1: the
+// parameter it has on the line record the segment stands for.
 struct ChainPiece {
     PathEdge* first_edge;  // the first hit's edge
     PathParam first_param;
@@ -28,6 +31,7 @@ struct ChainPiece {
     // (null when it has none).
     const PathEdge* across_edge = nullptr;
     double across_t = 0.0;
+    int32_t across_span = 0;
 };
 
 // Keep rules.

@@ -1,0 +1,427 @@
+// The offset's assembly on pieces holding runs: the raw pieces of an offset,
+// their hits set by the winding count on their records, packed into runs
+// (the hits moved onto them), assemble into chains that hold runs where the
+// pieces' stretches are kept, and those chains, exploded, are the chains
+// the records assemble into to the bit, with the same areas; nested into
+// regions, they give the same regions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/region/PathRegionAssemble.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
+#include "tests/core/geometry/path/RegionShapes.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+#include "tests/core/geometry/path/region/PieceRuns.h"
+
+namespace {
+
+struct ChainsFree {
+    void operator()(PathList* list) const { path_list_free(list, path_chain_free_data); }
+};
+using ChainsPtr = std::unique_ptr<PathList, ChainsFree>;
+
+class OffsetAssembleRunsTest : public path_test::PathFixture {};
+
+bool is_run(const PathEdge* e)
+{
+    return e && e->path && e->path->kind == PATH_POLYLINE;
+}
+
+// A ring of `waves` waves about the origin sampled at n points, clockwise
+// when `ccw` is false.
+std::vector<PathPoint> wavy_ring(int32_t n, int32_t waves, double r, double amplitude)
+{
+    std::vector<PathPoint> points;
+    for (int32_t i = 0; i < n; ++i) {
+        const double a = 2.0 * path_test::kPi * i / n;
+        const double rho = r + amplitude * std::sin(waves * a);
+        points.push_back(PathPoint{rho * std::cos(a), rho * std::sin(a)});
+    }
+    return points;
+}
+
+// A slot: two half circles of radius r, sampled at m points each, joined by
+// straight sides of length `length`, each cut into `pieces` collinear pieces.
+std::vector<PathPoint> slot(double length, double r, int32_t m, int32_t pieces)
+{
+    std::vector<PathPoint> points;
+    for (int32_t k = 0; k < pieces; ++k)
+        points.push_back(PathPoint{length * k / pieces, -r});
+    for (int32_t k = 0; k < m; ++k) {
+        const double a = -0.5 * path_test::kPi + path_test::kPi * k / m;
+        points.push_back(PathPoint{length + r * std::cos(a), r * std::sin(a)});
+    }
+    for (int32_t k = 0; k < pieces; ++k)
+        points.push_back(PathPoint{length - length * k / pieces, r});
+    for (int32_t k = 0; k < m; ++k) {
+        const double a = 0.5 * path_test::kPi + path_test::kPi * k / m;
+        points.push_back(PathPoint{r * std::cos(a), r * std::sin(a)});
+    }
+    return points;
+}
+
+// Where the hits on runs lie: inside a segment, at one of its ends, and how
+// many name a segment past the second (whose parameter on the polyline would
+// no longer hold the fraction's bits).
+struct RunHits {
+    int32_t inside = 0;
+    int32_t at_vertex = 0;
+    int32_t far = 0;
+};
+
+RunHits run_hits(const PathList* pieces)
+{
+    RunHits out;
+    for (PathNode* p = path_list_first(pieces); p; p = p->next) {
+        for (PathNode* h = path_list_first(static_cast<const PathChain*>(p->data)->hits); h; h = h->next) {
+            const auto* hit = static_cast<const EdgeHit*>(h->data);
+            if (!is_run(hit->edge))
+                continue;
+            if (hit->param.t > 0.0 && hit->param.t < 1.0)
+                ++out.inside;
+            else
+                ++out.at_vertex;
+            if (hit->param.span >= 2)
+                ++out.far;
+        }
+    }
+    return out;
+}
+
+// Expectations on the form of every run of the chains: a polyline of
+// straight segments over its whole single block, two segments at least, its
+// box the union of its segments' boxes, never a chain's first or last edge.
+// Answers the runs seen.
+int32_t expect_plain_runs(const PathList* chains, const std::string& name)
+{
+    int32_t runs = 0;
+    int32_t ci = 0;
+    for (PathNode* c = path_list_first(chains); c; c = c->next, ++ci) {
+        const auto* chain = static_cast<const PathChain*>(c->data);
+        const std::string at = name + ", chain " + std::to_string(ci);
+        EXPECT_FALSE(is_run(path_chain_first_edge(chain))) << at;
+        EXPECT_FALSE(is_run(path_chain_last_edge(chain))) << at;
+        for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+            const auto* e = static_cast<const PathEdge*>(n->data);
+            if (!is_run(e))
+                continue;
+            ++runs;
+            const PathObj* p = e->path;
+            const PathPolyBody* body = path_poly_body_of(p);
+            const int32_t segments = path_edge_segment_count(e);
+            EXPECT_GE(segments, 2) << at;
+            EXPECT_EQ(body->more, nullptr) << at;
+            EXPECT_EQ(p->start.span, 0) << at;
+            EXPECT_EQ(p->start.t, 0.0) << at;
+            EXPECT_EQ(p->end.t, static_cast<double>(body->count - 1)) << at;
+            EXPECT_EQ(segments, body->count - 1) << at;
+            PathBox box{};
+            bool first = true;
+            path_run_for_each_segment(e, false, [&](PathSegmentEdge& segment) {
+                EXPECT_EQ(segment.path()->kind, PATH_LINE) << at;
+                if (first)
+                    box = segment.path()->box;
+                else
+                    path_box_merge(&box, segment.path()->box);
+                first = false;
+                return true;
+            });
+            EXPECT_TRUE(region_test::same_bits(box, p->box)) << at;
+        }
+    }
+    return runs;
+}
+
+// The chains `got` (holding runs) exploded, against `want` (records): alike
+// to the bit, where a record cut from a run's segment or ending a run's
+// stretch reads an unknown corner for the convex, tangent or unknown one the
+// record it stands for has (a run's inner corners are not kept). An edge
+// copied from a piece's edge that had no source has that edge for its
+// source, on each side its own: such sources are read alike where neither
+// is an edge of the input.
+void expect_same_chains(const PathList* got, const PathList* want, const PathChain* input, const std::string& name)
+{
+    auto of_input = [&](const PathEdge* e) { return path_chain_edge_node(input, e) != nullptr; };
+    ChainsPtr exploded(piece_runs::copy_pieces(got));
+    ChainsPtr wanted(piece_runs::copy_pieces(want));
+    piece_runs::explode_pieces(exploded.get());
+    ASSERT_EQ(exploded->count, wanted->count) << name;
+    for (PathNode *g = exploded->head, *w = wanted->head; g && w; g = g->next, w = w->next) {
+        const auto* a = static_cast<const PathChain*>(g->data);
+        const auto* b = static_cast<const PathChain*>(w->data);
+        if (a->edges->count != b->edges->count)
+            continue;  // expect_same_pieces tells
+        for (PathNode *x = a->edges->head, *y = b->edges->head; x && y; x = x->next, y = y->next) {
+            const auto* ex = static_cast<const PathEdge*>(x->data);
+            auto* ey = static_cast<PathEdge*>(y->data);
+            if (ex->convexity == PATH_CORNER_UNKNOWN && ey->convexity != PATH_CORNER_CONCAVE)
+                ey->convexity = PATH_CORNER_UNKNOWN;
+            if (!of_input(ex->source) && !of_input(ey->source)) {
+                EXPECT_NE(ex->source, nullptr) << name;
+                EXPECT_NE(ey->source, nullptr) << name;
+                const_cast<PathEdge*>(ex)->source = nullptr;
+                ey->source = nullptr;
+            }
+        }
+    }
+    piece_runs::expect_same_pieces(exploded.get(), wanted.get(), name);
+}
+
+// The areas of the chains by their place in the list, NaN for a chain with
+// none recorded.
+std::vector<double> areas_in_order(const PathList* chains, const PathChainAreas& areas)
+{
+    std::vector<double> out;
+    for (PathNode* c = path_list_first(chains); c; c = c->next) {
+        const auto it = areas.find(static_cast<const PathChain*>(c->data));
+        out.push_back(it == areas.end() ? NAN : it->second);
+    }
+    return out;
+}
+
+// The pieces the offset rule keeps, with their probe points, of every piece
+// of the list.
+struct Collected {
+    std::vector<ChainPiece> pieces;
+    std::vector<PathPoint> probes;
+};
+
+Collected collected(PathList* pieces)
+{
+    Collected out;
+    for (PathNode* c = path_list_first(pieces); c; c = c->next)
+        path_chain_collect_pieces(static_cast<PathChain*>(c->data), PATH_PIECE_RULE_OFFSET, &out.pieces);
+    for (const ChainPiece& p : out.pieces) {
+        PathPoint probe{NAN, NAN};
+        path_piece_probe_point(p, &probe);
+        out.probes.push_back(probe);
+    }
+    return out;
+}
+
+struct Case {
+    std::string name;
+    std::vector<PathPoint> points;
+    double distance;
+    bool reversed;  // the shrinking side
+};
+
+std::vector<Case> cases()
+{
+    std::vector<Case> out;
+    for (const int32_t n : {400, 3000, 20000}) {
+        const std::vector<PathPoint> lobed = region_geos::lobed_ring(n, false, PathPoint{0, 0}, 0.0).outer.points;
+        out.push_back(Case{"lobed " + std::to_string(n) + " grown", lobed, 1.0, false});
+        out.push_back(Case{"lobed " + std::to_string(n) + " shrunk", lobed, 1.0, true});
+    }
+    for (const int32_t n : {600, 20000}) {
+        const std::vector<PathPoint> wavy = wavy_ring(n, 24, 50.0, 3.0);
+        out.push_back(Case{"wavy " + std::to_string(n) + " grown", wavy, 2.5, false});
+        out.push_back(Case{"wavy " + std::to_string(n) + " shrunk", wavy, 2.5, true});
+    }
+    // Grown past the valleys' radius, the offset of each valley crosses
+    // itself inside its long stretches.
+    out.push_back(
+        Case{"lobed far grown", region_geos::lobed_ring(3000, false, PathPoint{0, 0}, 0.0).outer.points, 95.0, false});
+    const std::vector<PathPoint> toothed = region_geos::toothed(PathPoint{0, 0}, 60, 3, 5, 1.5, 40, 4000, true).points;
+    out.push_back(Case{"toothed grown", toothed, 1.0, false});
+    out.push_back(Case{"toothed far grown", toothed, 4.0, false});
+    out.push_back(Case{"toothed shrunk", toothed, 1.0, true});
+    out.push_back(Case{"comb shrunk", region_geos::comb_outline(12, 1.0, 6.0, 2.0).points, 0.3, true});
+    out.push_back(Case{"comb grown", region_geos::comb_outline(12, 1.0, 6.0, 2.0).points, 0.6, false});
+    const std::vector<PathPoint> slotted = slot(20.0, 1.0, 60, 200);
+    out.push_back(Case{"slot grown", slotted, 0.5, false});
+    out.push_back(Case{"slot shrunk", slotted, 0.9, true});
+    // A cross of straight sides each cut into many short collinear pieces:
+    // grown, the offsets of the sides at each inner corner cross a few
+    // pieces back from it, inside their stretches; shrunk, at the outer ones.
+    const std::vector<PathPoint> cross = piece_runs::subdivided(
+        {{1, 0}, {2, 0}, {2, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 3}, {1, 3}, {1, 2}, {0, 2}, {0, 1}, {1, 1}}, 40);
+    out.push_back(Case{"cross grown", cross, 0.1, false});
+    out.push_back(Case{"cross shrunk", cross, 0.1, true});
+    out.push_back(Case{"cross far shrunk", cross, 0.45, true});
+    return out;
+}
+
+// The assembly reads the runs of the pieces in place: on the raw pieces of
+// offsets of outlines users draw, their hits set on records, then packed
+// into runs of every length from the longest down to two segments, the
+// pieces it keeps start and end where the records' do and probe the same
+// points, and the chains it makes hold runs and explode into the chains the
+// records make, with the same areas, nesting into the same regions.
+TEST_F(OffsetAssembleRunsTest, ChainsOfPiecesHoldingRunsExplodeIntoTheChainsOfTheirRecords)
+{
+    RunHits seen;
+    int32_t runs_made = 0;
+    int32_t runs_kept = 0;
+    for (const Case& c : cases()) {
+        for (const int32_t longest : {0, 2, 3, 7}) {
+            const std::string name = c.name + ", longest " + std::to_string(longest);
+            region_test::ChainPtr input = piece_runs::run_ring(c.points);
+            if (c.reversed)
+                path_chain_reverse(input.get());
+            ChainsPtr records(piece_runs::raw_pieces(input.get(), c.distance));
+            ChainsPtr packed(piece_runs::raw_pieces(input.get(), c.distance));
+            ASSERT_TRUE(records && packed) << name;
+            const bool resolved = piece_runs::resolve_hits(input.get(), c.distance, records.get());
+            ASSERT_EQ(piece_runs::resolve_hits(input.get(), c.distance, packed.get()), resolved) << name;
+            if (!resolved)
+                continue;
+            runs_made += piece_runs::pack_piece_runs(packed.get(), longest);
+            const RunHits hits = run_hits(packed.get());
+            seen.inside += hits.inside;
+            seen.at_vertex += hits.at_vertex;
+            seen.far += hits.far;
+
+            // The kept pieces and their probes.
+            const Collected want_pieces = collected(records.get());
+            const Collected got_pieces = collected(packed.get());
+            ASSERT_EQ(got_pieces.pieces.size(), want_pieces.pieces.size()) << name;
+            for (std::size_t i = 0; i < got_pieces.pieces.size(); ++i) {
+                const ChainPiece& g = got_pieces.pieces[i];
+                const ChainPiece& w = want_pieces.pieces[i];
+                const std::string at = name + ", piece " + std::to_string(i);
+                EXPECT_TRUE(region_test::same_bits(g.start, w.start)) << at;
+                EXPECT_TRUE(region_test::same_bits(g.end, w.end)) << at;
+                EXPECT_TRUE(region_test::same_bits(g.first_param.t, w.first_param.t)) << at;
+                EXPECT_TRUE(region_test::same_bits(g.last_param.t, w.last_param.t)) << at;
+                EXPECT_EQ(g.across_edge == nullptr, w.across_edge == nullptr) << at;
+                EXPECT_TRUE(region_test::same_bits(got_pieces.probes[i], want_pieces.probes[i])) << at;
+            }
+
+            ChainsPtr want(path_list_new());
+            ChainsPtr got(path_list_new());
+            PathChainAreas want_areas;
+            PathChainAreas got_areas;
+            path_offset_assemble(records.get(), want.get(), true, &want_areas);
+            path_offset_assemble(packed.get(), got.get(), true, &got_areas);
+            runs_kept += expect_plain_runs(got.get(), name);
+            expect_same_chains(got.get(), want.get(), input.get(), name);
+            const std::vector<double> ga = areas_in_order(got.get(), got_areas);
+            const std::vector<double> wa = areas_in_order(want.get(), want_areas);
+            ASSERT_EQ(ga.size(), wa.size()) << name;
+            EXPECT_EQ(got_areas.size(), want_areas.size()) << name;
+            for (std::size_t i = 0; i < ga.size(); ++i)
+                EXPECT_TRUE(region_test::same_bits(ga[i], wa[i])) << name << ", area " << i;
+
+            // Nested into regions, the closed chains give the same regions.
+            region_test::RegionList want_regions{path_list_new()};
+            region_test::RegionList got_regions{path_list_new()};
+            path_chains_to_regions(want.get(), want_regions.list, &want_areas);
+            path_chains_to_regions(got.get(), got_regions.list, &got_areas);
+            ASSERT_EQ(got_regions.count(), want_regions.count()) << name;
+            int32_t ri = 0;
+            for (PathNode *g = got_regions.list->head, *w = want_regions.list->head; g && w;
+                 g = g->next, w = w->next, ++ri)
+                expect_same_chains(static_cast<const PathRegion*>(g->data)->chains,
+                                   static_cast<const PathRegion*>(w->data)->chains, input.get(),
+                                   name + ", region " + std::to_string(ri));
+        }
+    }
+    // The cases pack runs, cut them inside their segments (past the second
+    // too) and at their vertices, and keep stretches of them as runs.
+    EXPECT_GT(runs_made, 0);
+    EXPECT_GT(runs_kept, 0);
+    EXPECT_GT(seen.inside, 0);
+    EXPECT_GT(seen.at_vertex, 0);
+    EXPECT_GT(seen.far, 0);
+}
+
+// A closed square of side 8 whose sides are cut into 8 lines each (32 line
+// records, counter-clockwise from the origin), every edge with `source` for
+// its source, with a hit on each given record at the given fraction, each
+// hit's pieces on both sides kept by the offset rule, in the order given
+// (not the chain's: pieces from a later hit to an earlier one run round the
+// chain's end).
+struct Place {
+    int32_t record;
+    double f;
+};
+
+PathList* square_with_hits(const std::vector<Place>& places, PathEdge* source)
+{
+    const PathPoint corners[] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+    PathList* edges = path_list_new();
+    for (int32_t side = 0; side < 4; ++side) {
+        const PathPoint& a = corners[side];
+        const PathPoint& b = corners[(side + 1) % 4];
+        for (int32_t k = 0; k < 8; ++k) {
+            const PathPoint p0{a.x + (b.x - a.x) * k / 8, a.y + (b.y - a.y) * k / 8};
+            const PathPoint p1{a.x + (b.x - a.x) * (k + 1) / 8, a.y + (b.y - a.y) * (k + 1) / 8};
+            PathEdge* e = path_edge_new(nullptr, path_line_new(p0, p1), 1);
+            e->source = source;
+            path_list_append(edges, e);
+        }
+    }
+    PathChain* chain = path_chain_new(nullptr, edges);
+    chain->hits = path_list_new();
+    for (const Place& at : places) {
+        PathNode* n = path_list_first(edges);
+        for (int32_t k = 0; k < at.record; ++k)
+            n = n->next;
+        auto* e = static_cast<PathEdge*>(n->data);
+        const PathParam param{at.f, 1};
+        PathPoint point{};
+        path_edge_point_at(e, param, &point);
+        path_list_append(chain->hits, path_edge_hit_new(e, param, point, PATH_HIT_AFTER_1 | PATH_HIT_BEFORE_1));
+    }
+    PathList* pieces = path_list_new();
+    path_list_append(pieces, chain);
+    return pieces;
+}
+
+// Pieces cut inside a run's segments, at its vertices, from a run round the
+// chain's end into another, from one segment round the whole chain back to
+// it, on one segment, with an end piece that comes to nothing: the chains of
+// the packed pieces, their edges moved over or copied, explode into those of
+// the records.
+TEST_F(OffsetAssembleRunsTest, PiecesCutAnywhereOnRunsAssembleAsTheirRecords)
+{
+    struct Case {
+        std::string name;
+        std::vector<Place> places;
+    };
+    const std::vector<Case> table{
+        {"inside segments, in order", {{5, 0.25}, {17, 0.5}, {27, 0.75}}},
+        {"round the chain's end", {{26, 0.4}, {6, 0.6}}},
+        {"round the chain back to one segment", {{12, 0.7}, {12, 0.2}}},
+        {"round the chain back into one run", {{14, 0.5}, {11, 0.5}}},
+        {"within one segment", {{12, 0.2}, {12, 0.7}}},
+        {"at vertices", {{8, 0.0}, {15, 1.0}, {22, 0.0}}},
+        {"from the chain's first record to its last", {{0, 0.5}, {31, 0.5}}},
+        {"a start that comes to nothing", {{9, 1.0}, {20, 0.5}}},
+        {"an end that comes to nothing", {{5, 0.5}, {20, 0.0}}},
+        {"across one vertex", {{9, 1.0}, {10, 0.0}, {13, 0.5}}},
+        {"the same fraction on two segments of a run", {{5, 0.5}, {20, 0.5}}},
+    };
+    region_test::ChainPtr input = piece_runs::run_ring({{0, 0}, {8, 0}, {8, 8}});
+    PathEdge* source = path_chain_first_edge(input.get());
+    int32_t runs_kept = 0;
+    for (const Case& c : table) {
+        for (const int32_t longest : {0, 3}) {
+            for (const bool take : {true, false}) {
+                const std::string name =
+                    c.name + ", longest " + std::to_string(longest) + (take ? ", edges taken" : ", edges copied");
+                ChainsPtr records(square_with_hits(c.places, source));
+                ChainsPtr packed(square_with_hits(c.places, source));
+                ASSERT_GT(piece_runs::pack_piece_runs(packed.get(), longest), 0) << name;
+                ChainsPtr want(path_list_new());
+                ChainsPtr got(path_list_new());
+                path_offset_assemble(records.get(), want.get(), take);
+                path_offset_assemble(packed.get(), got.get(), take);
+                runs_kept += expect_plain_runs(got.get(), name);
+                expect_same_chains(got.get(), want.get(), input.get(), name);
+            }
+        }
+    }
+    EXPECT_GT(runs_kept, 0);
+}
+
+}  // namespace
