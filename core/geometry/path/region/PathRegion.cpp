@@ -616,39 +616,42 @@ PathNode* path_edge_list_explode_run_at(PathList* edges, PathNode* node)
     auto* run = static_cast<PathEdge*>(node->data);
     if (!path_edge_usable(run) || run->path->kind != PATH_POLYLINE)
         return node;
-    PathList* pieces = path_poly_explode(run->path, nullptr);
-    if (!pieces)
-        return nullptr;
-    if (pieces->count == 0) {
-        path_list_delete(pieces);
+    // The segments path_poly_explode makes, each put straight into the list
+    // before the run, in the edge's order (no list of them is held besides).
+    const PathObj* path = run->path;
+    const int64_t last = static_cast<int64_t>(poly_body_vertex_count(path_poly_body_of(path))) - 2;
+    const int64_t end = std::min<int64_t>(path->end.span, last);
+    const int32_t count = end >= path->start.span ? static_cast<int32_t>(end - path->start.span + 1) : 0;
+    if (count == 0)
         return node;
-    }
-    if (run->direction == -1)
-        path_list_reverse(pieces);
     PathChain* chain = run->chain;
     const bool joined = chain && (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
     PathNode* first = nullptr;
     PathNode* made_before = node->prev;
     bool ok = true;
-    for (PathNode* pn = pieces->head; pn; pn = pn->next) {
-        auto* piece = static_cast<PathObj*>(pn->data);
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t i = run->direction == -1 ? count - 1 - k : k;
+        PathObj* piece = path_poly_segment_path(path, i);
+        if (!piece) {
+            ok = false;
+            break;
+        }
         path_copy_tag(run->path, piece);
         if (joined && piece->kind == PATH_LINE)
             path_update_box(piece);
         PathEdge* edge = path_edge_new(chain, piece, run->direction);
         PathNode* at = edge ? path_list_insert_before(edges, node, edge) : nullptr;
         if (!at) {
-            if (edge) {
-                edge->path = nullptr;  // still in the piece list
+            if (edge)
                 path_edge_free(edge);
-            }
+            else
+                path_free(piece);
             ok = false;
             break;
         }
-        pn->data = nullptr;  // owned by the edge now
         edge->flags = run->flags;
         edge->source = run->source;
-        edge->convexity = pn->next ? PATH_CORNER_UNKNOWN : run->convexity;
+        edge->convexity = k + 1 < count ? PATH_CORNER_UNKNOWN : run->convexity;
         if (!first)
             first = at;
     }
@@ -661,10 +664,8 @@ PathNode* path_edge_list_explode_run_at(PathList* edges, PathNode* node)
             path_list_remove_node(edges, n);
             n = next;
         }
-        path_list_free(pieces, path_free);
         return nullptr;
     }
-    path_list_delete(pieces);
     path_list_remove_node(edges, node);
     path_edge_free(run);
     return first;
