@@ -236,7 +236,7 @@ PathList* copy_pieces(const PathList* pieces)
     return out;
 }
 
-void expect_same_pieces(const PathList* got, const PathList* want, const std::string& name)
+void expect_same_pieces(const PathList* got, const PathList* want, const std::string& name, Sources sources)
 {
     ASSERT_TRUE(got && want) << name;
     ASSERT_EQ(got->count, want->count) << name;
@@ -260,6 +260,8 @@ void expect_same_pieces(const PathList* got, const PathList* want, const std::st
             // A join arc is its own source; the others come from the input.
             if (y->source == y) {
                 EXPECT_TRUE(x->source == x && fa[k].segment < 0) << edge_at;
+            } else if (sources == Sources::Apart) {
+                EXPECT_TRUE(x->source != x && (x->source == nullptr) == (y->source == nullptr)) << edge_at;
             } else {
                 EXPECT_EQ(x->source, y->source) << edge_at;
             }

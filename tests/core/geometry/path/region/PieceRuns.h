@@ -50,7 +50,11 @@ PathList* copy_pieces(const PathList* pieces);
 // kind, word, range, box and body. Where `got` holds runs, each is read as
 // the records it explodes into; an inner segment's corner, unknown there,
 // matches a convex, tangent or unknown one.
-void expect_same_pieces(const PathList* got, const PathList* want, const std::string& name);
+// With `sources` Apart, the two lists come from two inputs alike: a source
+// is matched by being the edge's own or not.
+enum class Sources { Shared, Apart };
+void expect_same_pieces(const PathList* got, const PathList* want, const std::string& name,
+                        Sources sources = Sources::Shared);
 
 // Expectations that the hits of the two piece lists are alike: the count per
 // piece, each hit's point, flags and mark to the bit, its edge and
