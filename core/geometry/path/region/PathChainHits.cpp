@@ -1468,25 +1468,74 @@ bool chain_units(PathChain* chain, int32_t ci, std::vector<UnitPlace>* units, st
     return true;
 }
 
+// The record a unit of the search reads as, a run segment's kept shown for
+// the pairs after it: the pairs come by first unit, and their second units
+// mostly follow one another along a run, each inner line then shown by its
+// ends alone.
+class UnitShow {
+public:
+    UnitShow() = default;
+    UnitShow(const UnitShow&) = delete;
+    UnitShow& operator=(const UnitShow&) = delete;
+
+    // The unit's edge (a record's own), null when a segment cannot be read.
+    PathEdge* show(const UnitPlace& u)
+    {
+        if (u.segment < 0)
+            return u.edge;
+        if (u.edge == run_ && u.segment == segment_)
+            return view_.edge();
+        if (u.edge != run_) {
+            reader_.emplace(u.edge->path);
+            run_ = u.edge;
+            segment_ = -1;
+        }
+        const bool joined = u.edge->chain && (u.edge->chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
+        if (!(segment_ >= 0 && view_.load_inner_line(&*reader_, u.segment)) &&
+            !view_.load(&*reader_, u.edge, u.segment, joined)) {
+            run_ = nullptr;
+            return nullptr;
+        }
+        segment_ = u.segment;
+        return view_.edge();
+    }
+
+private:
+    PathSegmentEdge view_;
+    std::optional<PathSegReader> reader_;
+    const PathEdge* run_ = nullptr;
+    int32_t segment_ = -1;
+};
+
+// Whether unit q comes right after unit p in their chain.
+bool unit_follows(const Unit& p, const Unit& q)
+{
+    if (p.edge == q.edge && p.segment >= 0 && p.segment + 1 < path_edge_segment_count(p.edge))
+        return q.segment == p.segment + 1;
+    return next_unit(p) == q;
+}
+
 // The hits of two units, as pair_hits makes them on the records of the
-// chains exploded; those on a segment go onto its run at the run's
-// parameter.
+// chains exploded; those on a segment go onto its run at {f, segment}.
 int32_t pair_units(const UnitPlace& up, const UnitPlace& uq, int32_t junction, PathList* scratch, bool typed,
-                   bool follows)
+                   bool follows, UnitShow* show_p, UnitShow* show_q)
 {
     if (up.segment < 0 && uq.segment < 0)
         return pair_hits(up.edge, uq.edge, junction, scratch, typed, follows);
-    PathSegmentEdge vp;
-    PathSegmentEdge vq;
-    const Unit p{up.edge, up.segment};
-    const Unit q{uq.edge, uq.segment};
-    if ((up.segment >= 0 && !show_segment(p, &vp)) || (uq.segment >= 0 && !show_segment(q, &vq)))
+    PathEdge* p = show_p->show(up);
+    PathEdge* q = show_q->show(uq);
+    if (!p || !q)
         return 0;
     const bool same_chain = up.edge->chain == uq.edge->chain;
-    const PairUnits units{
-        up.edge, up.segment, uq.edge, uq.segment, same_chain && next_unit(p) == q, same_chain && prev_unit(p) == q};
-    return pair_hits(up.segment >= 0 ? vp.edge() : up.edge, uq.segment >= 0 ? vq.edge() : uq.edge, junction, scratch,
-                     typed, follows, &units);
+    const Unit pu{up.edge, up.segment};
+    const Unit qu{uq.edge, uq.segment};
+    const PairUnits units{up.edge,
+                          up.segment,
+                          uq.edge,
+                          uq.segment,
+                          same_chain && unit_follows(pu, qu),
+                          same_chain && unit_follows(qu, pu)};
+    return pair_hits(p, q, junction, scratch, typed, follows, &units);
 }
 
 // The search below read by segment: the units of the chains in order, their
@@ -1496,8 +1545,13 @@ template <typename Admits, typename JunctionOf>
 bool find_hits_by_unit_runs(const std::vector<PathChain*>& cs, Admits admits, JunctionOf junction_of, bool typed,
                             PathList* scratch)
 {
+    std::size_t total = 0;
+    for (const EdgeOrder::Place& p : g_order->places)
+        total += static_cast<std::size_t>(is_run(p.edge) ? path_edge_segment_count(p.edge) : 1);
     std::vector<UnitPlace> units;
     std::vector<PathBox> unit_boxes;
+    units.reserve(total);
+    unit_boxes.reserve(total);
     for (std::size_t ci = 0; ci < cs.size(); ++ci) {
         if (!chain_units(cs[ci], static_cast<int32_t>(ci), &units, &unit_boxes))
             return false;
@@ -1511,6 +1565,8 @@ bool find_hits_by_unit_runs(const std::vector<PathChain*>& cs, Admits admits, Ju
     std::vector<std::pair<int32_t, int32_t>> pairs;
     if (!box_run_pairs(units, std::move(boxes), &pairs))
         return false;
+    UnitShow show_p;
+    UnitShow show_q;
     int32_t ci = -1;
     int32_t cj = -1;
     bool admitted = false;
@@ -1530,7 +1586,8 @@ bool find_hits_by_unit_runs(const std::vector<PathChain*>& cs, Admits admits, Ju
         // line.
         if (admitted && (pe != qe || (up.segment < 0 &&
                                       (up.edge->path->kind == PATH_POLYLINE || up.edge->path->kind == PATH_SPLINE))))
-            pair_units(up, units[static_cast<std::size_t>(qe)], junction, scratch, typed, i == j && qe == pe + 1);
+            pair_units(up, units[static_cast<std::size_t>(qe)], junction, scratch, typed, i == j && qe == pe + 1,
+                       &show_p, &show_q);
     }
     return true;
 }
@@ -1638,6 +1695,8 @@ int32_t pair_chain_units(PathChain* a, PathChain* b, int32_t junction, PathList*
     if (!chain_units(a, 0, &ua, &boxes) || (a != b && !chain_units(b, 1, &ub, &boxes)))
         return 0;
     const std::vector<UnitPlace>& us = a == b ? ua : ub;
+    UnitShow show_p;
+    UnitShow show_q;
     int32_t made = 0;
     for (std::size_t i = 0; i < ua.size(); ++i) {
         if (!path_edge_usable(ua[i].edge))
@@ -1649,7 +1708,7 @@ int32_t pair_chain_units(PathChain* a, PathChain* b, int32_t junction, PathList*
                 (ua[i].segment >= 0 ||
                  (ua[i].edge->path->kind != PATH_POLYLINE && ua[i].edge->path->kind != PATH_SPLINE)))
                 continue;
-            made += pair_units(ua[i], us[j], junction, scratch, typed, a == b && j == i + 1);
+            made += pair_units(ua[i], us[j], junction, scratch, typed, a == b && j == i + 1, &show_p, &show_q);
         }
     }
     return made;
