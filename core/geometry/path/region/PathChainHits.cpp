@@ -64,10 +64,38 @@ struct EdgeOrder {
     std::vector<int32_t> slots;  // places by address: -1 free, probed onwards
     int32_t shift = 64;          // 64 less the bits of the slot count
     std::vector<Chain> chains;
-    // Read by segment (below): the position of each place's first segment
-    // in its chain exploded; empty otherwise.
+    // Read by segment (below, RunReading::BySegment): whether any place is a
+    // run, found by the first look of a search at the edges (read_runs) or
+    // by a look of its own (find_runs), and then the position of each
+    // place's first segment in its chain exploded.
+    bool by_segment = false;
+    bool runs_known = true;
     bool runs = false;
     std::vector<int32_t> exploded;
+
+    static bool is_run(const PathEdge* e) { return e && e->path && e->path->kind == PATH_POLYLINE; }
+
+    void read_runs(bool any)
+    {
+        runs_known = true;
+        runs = any;
+        if (!any)
+            return;
+        exploded.resize(places.size());
+        int32_t at = 0;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            if (places[i].index == 0)
+                at = 0;
+            exploded[i] = at;
+            at += is_run(places[i].edge) ? path_edge_segment_count(places[i].edge) : 1;
+        }
+    }
+
+    void find_runs()
+    {
+        if (!runs_known)
+            read_runs(std::any_of(places.begin(), places.end(), [](const Place& p) { return is_run(p.edge); }));
+    }
     EdgeOrder* previous = nullptr;
 
     std::size_t slot_of(const PathEdge* e) const
@@ -136,20 +164,14 @@ public:
             const auto ci = static_cast<int32_t>(order_.chains.size());
             const auto begin = static_cast<int32_t>(order_.places.size());
             int32_t i = 0;
-            if (reading == RunReading::BySegment) {
-                for (PathNode* en = path_list_first(chain->edges); en; en = en->next, ++i) {
-                    auto* e = static_cast<PathEdge*>(en->data);
-                    order_.places.push_back(EdgeOrder::Place{e, ci, i});
-                    order_.runs = order_.runs || is_run(e);
-                }
-            } else {
-                for (PathNode* en = path_list_first(chain->edges); en; en = en->next, ++i)
-                    order_.places.push_back(EdgeOrder::Place{static_cast<PathEdge*>(en->data), ci, i});
+            for (PathNode* en = path_list_first(chain->edges); en; en = en->next, ++i) {
+                order_.places.push_back(EdgeOrder::Place{static_cast<PathEdge*>(en->data), ci, i});
             }
             order_.chains.push_back(EdgeOrder::Chain{chain, begin, i, chain->closed != 0});
         }
-        if (order_.runs)
-            number_segments(&order_);
+        // Whether the chains hold runs is found when first needed.
+        order_.by_segment = reading == RunReading::BySegment;
+        order_.runs_known = !order_.by_segment;
         order_.index_places();
         order_.previous = g_order;
         g_order = &order_;
@@ -159,22 +181,6 @@ public:
     EdgeOrderScope& operator=(const EdgeOrderScope&) = delete;
 
 private:
-    static bool is_run(const PathEdge* e) { return e && e->path && e->path->kind == PATH_POLYLINE; }
-
-    // The exploded positions of the places.
-    static void number_segments(EdgeOrder* order)
-    {
-        order->exploded.resize(order->places.size());
-        int32_t at = 0;
-        for (std::size_t i = 0; i < order->places.size(); ++i) {
-            const EdgeOrder::Place& p = order->places[i];
-            if (p.index == 0)
-                at = 0;
-            order->exploded[i] = at;
-            at += is_run(p.edge) ? path_edge_segment_count(p.edge) : 1;
-        }
-    }
-
     EdgeOrder order_;
 };
 
@@ -1390,70 +1396,43 @@ int32_t path_chain_pair_hits(PathChain* a, PathChain* b, int32_t junction, PathL
 
 namespace {
 
-// The search below over the edges of all chains at once, for chains that
-// follow one another along a curve (the pieces of an offset, or one long
-// chain): the edges in chain order, cut into box runs, name every edge pair
-// whose boxes meet, and the pairs are visited as the chain-by-chain search
-// visits them (by chain pair, then by edge pair, both ascending), those of
-// chain pairs that search passes over left out. The chain-by-chain search
-// names a superset of these pairs, and the pairs it adds have boxes apart,
-// which pair_hits refuses at once. False (nothing done) when the runs do not
-// serve.
-// The box runs over the places (each with its chain) and their boxes, and
-// the pairs they name visited in that order: visit(pe, qe, junction, same
-// chain) for each pair of places of an admitted chain pair. False (nothing done) when
-// the runs do not serve.
-template <typename Places, typename Admits, typename JunctionOf, typename Visit>
-bool visit_box_run_pairs(const Places& places, std::vector<const PathBox*> boxes, Admits admits, JunctionOf junction_of,
-                         Visit visit)
+// The pairs of places (each with its chain) whose boxes meet, named by box
+// runs over their boxes: by first place, and within each first chain in
+// order of the second chain. False when the runs do not serve.
+template <typename Places>
+bool box_run_pairs(const Places& places, std::vector<const PathBox*> boxes,
+                   std::vector<std::pair<int32_t, int32_t>>* pairs)
 {
     if (places.size() <= static_cast<std::size_t>(kIndexedChainEdges))
         return false;
     // The runs go before the pairs are searched, which make the hits.
-    std::vector<std::pair<int32_t, int32_t>> pairs;
     {
         PathBoxRuns runs;
         if (!runs.build_in_place(std::move(boxes), 2.0 * path_tol_point()))
             return false;
-        runs.self_pairs(&pairs);
+        runs.self_pairs(pairs);
     }
     // The pairs come by first edge, which keeps the first chain in order;
-    // within each first chain they are put in order of the second chain
-    // (each first chain's stretch found and checked in one pass).
+    // each first chain's stretch is found and checked in one pass.
     auto chain = [&places](int32_t edge) { return places[static_cast<std::size_t>(edge)].chain; };
     auto by_second = [&chain](const std::pair<int32_t, int32_t>& x, const std::pair<int32_t, int32_t>& y) {
         return chain(x.second) < chain(y.second);
     };
-    for (std::size_t b = 0; b < pairs.size();) {
-        const int32_t ci = chain(pairs[b].first);
-        int32_t last_second = chain(pairs[b].second);
+    std::vector<std::pair<int32_t, int32_t>>& ps = *pairs;
+    for (std::size_t b = 0; b < ps.size();) {
+        const int32_t ci = chain(ps[b].first);
+        int32_t last_second = chain(ps[b].second);
         bool sorted = true;
         std::size_t e = b + 1;
-        for (; e < pairs.size() && chain(pairs[e].first) == ci; ++e) {
-            const int32_t second = chain(pairs[e].second);
+        for (; e < ps.size() && chain(ps[e].first) == ci; ++e) {
+            const int32_t second = chain(ps[e].second);
             sorted = sorted && !(second < last_second);
             last_second = second;
         }
         if (!sorted)
-            std::stable_sort(pairs.begin() + static_cast<std::ptrdiff_t>(b),
-                             pairs.begin() + static_cast<std::ptrdiff_t>(e), by_second);
+            std::stable_sort(ps.begin() + static_cast<std::ptrdiff_t>(b), ps.begin() + static_cast<std::ptrdiff_t>(e),
+                             by_second);
         b = e;
-    }
-    int32_t ci = -1;
-    int32_t cj = -1;
-    bool admitted = false;
-    int32_t junction = 0;
-    for (const auto& [pe, qe] : pairs) {
-        const int32_t i = chain(pe);
-        const int32_t j = chain(qe);
-        if (i != ci || j != cj) {
-            ci = i;
-            cj = j;
-            admitted = admits(i, j);
-            junction = admitted ? junction_of(i, j) : 0;
-        }
-        if (admitted)
-            visit(pe, qe, junction, i == j);
     }
     return true;
 }
@@ -1489,25 +1468,128 @@ bool chain_units(PathChain* chain, int32_t ci, std::vector<UnitPlace>* units, st
     return true;
 }
 
+// The record a unit of the search reads as, a run segment's kept shown for
+// the pairs after it: the pairs come by first unit, and their second units
+// mostly follow one another along a run, each inner line then shown by its
+// ends alone.
+class UnitShow {
+public:
+    UnitShow() = default;
+    UnitShow(const UnitShow&) = delete;
+    UnitShow& operator=(const UnitShow&) = delete;
+
+    // The unit's edge (a record's own), null when a segment cannot be read.
+    PathEdge* show(const UnitPlace& u)
+    {
+        if (u.segment < 0)
+            return u.edge;
+        if (u.edge == run_ && u.segment == segment_)
+            return view_.edge();
+        if (u.edge != run_) {
+            reader_.emplace(u.edge->path);
+            run_ = u.edge;
+            segment_ = -1;
+        }
+        const bool joined = u.edge->chain && (u.edge->chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
+        if (!(segment_ >= 0 && view_.load_inner_line(&*reader_, u.segment)) &&
+            !view_.load(&*reader_, u.edge, u.segment, joined)) {
+            run_ = nullptr;
+            return nullptr;
+        }
+        segment_ = u.segment;
+        return view_.edge();
+    }
+
+private:
+    PathSegmentEdge view_;
+    std::optional<PathSegReader> reader_;
+    const PathEdge* run_ = nullptr;
+    int32_t segment_ = -1;
+};
+
+// Whether unit q comes right after unit p in their chain.
+bool unit_follows(const Unit& p, const Unit& q)
+{
+    if (p.edge == q.edge && p.segment >= 0 && p.segment + 1 < path_edge_segment_count(p.edge))
+        return q.segment == p.segment + 1;
+    return next_unit(p) == q;
+}
+
 // The hits of two units, as pair_hits makes them on the records of the
-// chains exploded; those on a segment go onto its run at the run's
-// parameter.
+// chains exploded; those on a segment go onto its run at {f, segment}.
 int32_t pair_units(const UnitPlace& up, const UnitPlace& uq, int32_t junction, PathList* scratch, bool typed,
-                   bool follows)
+                   bool follows, UnitShow* show_p, UnitShow* show_q)
 {
     if (up.segment < 0 && uq.segment < 0)
         return pair_hits(up.edge, uq.edge, junction, scratch, typed, follows);
-    PathSegmentEdge vp;
-    PathSegmentEdge vq;
-    const Unit p{up.edge, up.segment};
-    const Unit q{uq.edge, uq.segment};
-    if ((up.segment >= 0 && !show_segment(p, &vp)) || (uq.segment >= 0 && !show_segment(q, &vq)))
+    PathEdge* p = show_p->show(up);
+    PathEdge* q = show_q->show(uq);
+    if (!p || !q)
         return 0;
     const bool same_chain = up.edge->chain == uq.edge->chain;
-    const PairUnits units{
-        up.edge, up.segment, uq.edge, uq.segment, same_chain && next_unit(p) == q, same_chain && prev_unit(p) == q};
-    return pair_hits(up.segment >= 0 ? vp.edge() : up.edge, uq.segment >= 0 ? vq.edge() : uq.edge, junction, scratch,
-                     typed, follows, &units);
+    const Unit pu{up.edge, up.segment};
+    const Unit qu{uq.edge, uq.segment};
+    const PairUnits units{up.edge,
+                          up.segment,
+                          uq.edge,
+                          uq.segment,
+                          same_chain && unit_follows(pu, qu),
+                          same_chain && unit_follows(qu, pu)};
+    return pair_hits(p, q, junction, scratch, typed, follows, &units);
+}
+
+// The search below read by segment: the units of the chains in order, their
+// records' boxes cut into box runs, the pairs visited as the search below
+// visits the edges of the chains exploded.
+template <typename Admits, typename JunctionOf>
+bool find_hits_by_unit_runs(const std::vector<PathChain*>& cs, Admits admits, JunctionOf junction_of, bool typed,
+                            PathList* scratch)
+{
+    std::size_t total = 0;
+    for (const EdgeOrder::Place& p : g_order->places)
+        total += static_cast<std::size_t>(is_run(p.edge) ? path_edge_segment_count(p.edge) : 1);
+    std::vector<UnitPlace> units;
+    std::vector<PathBox> unit_boxes;
+    units.reserve(total);
+    unit_boxes.reserve(total);
+    for (std::size_t ci = 0; ci < cs.size(); ++ci) {
+        if (!chain_units(cs[ci], static_cast<int32_t>(ci), &units, &unit_boxes))
+            return false;
+    }
+    if (!std::all_of(units.begin(), units.end(), [](const UnitPlace& u) { return path_edge_usable(u.edge); }))
+        return false;
+    std::vector<const PathBox*> boxes;
+    boxes.reserve(unit_boxes.size());
+    for (const PathBox& b : unit_boxes)
+        boxes.push_back(&b);
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    if (!box_run_pairs(units, std::move(boxes), &pairs))
+        return false;
+    UnitShow show_p;
+    UnitShow show_q;
+    int32_t ci = -1;
+    int32_t cj = -1;
+    bool admitted = false;
+    int32_t junction = 0;
+    for (const auto& [pe, qe] : pairs) {
+        const UnitPlace& up = units[static_cast<std::size_t>(pe)];
+        const int32_t i = up.chain;
+        const int32_t j = units[static_cast<std::size_t>(qe)].chain;
+        if (i != ci || j != cj) {
+            ci = i;
+            cj = j;
+            admitted = admits(i, j);
+            junction = admitted ? junction_of(i, j) : 0;
+        }
+        // Every unit is paired with itself, which only polylines and
+        // splines can cross (as pair_hits finds at once); a segment is a
+        // line.
+        if (admitted && (pe != qe || (up.segment < 0 &&
+                                      (up.edge->path->kind == PATH_POLYLINE || up.edge->path->kind == PATH_SPLINE))))
+            pair_units(up, units[static_cast<std::size_t>(qe)], junction, scratch, typed, i == j && qe == pe + 1,
+                       &show_p, &show_q);
+    }
+    return true;
 }
 
 // The search below over the edges of all chains at once, for chains that
@@ -1517,9 +1599,9 @@ int32_t pair_units(const UnitPlace& up, const UnitPlace& uq, int32_t junction, P
 // visits them (by chain pair, then by edge pair, both ascending), those of
 // chain pairs that search passes over left out. The chain-by-chain search
 // names a superset of these pairs, and the pairs it adds have boxes apart,
-// which pair_hits refuses at once. Read by segment, the places are the
-// units of the chains exploded. False (nothing done) when the runs do not
-// serve.
+// which pair_hits refuses at once. Under an order that reads by segment, the
+// first look at the edges tells whether any is a run, and the search then
+// reads by segment. False (nothing done) when the runs do not serve.
 template <typename Admits, typename JunctionOf>
 bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, JunctionOf junction_of, bool typed,
                        PathList* scratch)
@@ -1528,30 +1610,8 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
     std::sort(seen.begin(), seen.end());
     if (std::adjacent_find(seen.begin(), seen.end()) != seen.end())
         return false;
-    if (reads_runs()) {
-        std::vector<UnitPlace> units;
-        std::vector<PathBox> unit_boxes;
-        for (std::size_t ci = 0; ci < cs.size(); ++ci) {
-            if (!chain_units(cs[ci], static_cast<int32_t>(ci), &units, &unit_boxes))
-                return false;
-        }
-        if (!std::all_of(units.begin(), units.end(), [](const UnitPlace& u) { return path_edge_usable(u.edge); }))
-            return false;
-        std::vector<const PathBox*> boxes;
-        boxes.reserve(unit_boxes.size());
-        for (const PathBox& b : unit_boxes)
-            boxes.push_back(&b);
-        // Every unit is paired with itself, which only polylines and
-        // splines can cross (as pair_hits finds at once); a segment is a
-        // line.
-        return visit_box_run_pairs(
-            units, std::move(boxes), admits, junction_of, [&](int32_t pe, int32_t qe, int32_t junction, bool same) {
-                const UnitPlace& up = units[static_cast<std::size_t>(pe)];
-                if (pe != qe ||
-                    (up.segment < 0 && (up.edge->path->kind == PATH_POLYLINE || up.edge->path->kind == PATH_SPLINE)))
-                    pair_units(up, units[static_cast<std::size_t>(qe)], junction, scratch, typed, same && qe == pe + 1);
-            });
-    }
+    if (reads_runs())
+        return find_hits_by_unit_runs(cs, admits, junction_of, typed, scratch);
     // The edges in chain order, each with its chain: the places of the edge
     // order when it was made over these chains, as the callers' scopes are,
     // else made here.
@@ -1561,6 +1621,12 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
         const int32_t count = cs[ci]->edges ? cs[ci]->edges->count : 0;
         ordered = ordered && g_order->chains[ci].chain == cs[ci] && g_order->chains[ci].count == count;
         total += static_cast<std::size_t>(count);
+    }
+    if (!ordered && g_order) {
+        // Not the order's own places: whether they hold runs is read first.
+        g_order->find_runs();
+        if (reads_runs())
+            return find_hits_by_unit_runs(cs, admits, junction_of, typed, scratch);
     }
     std::vector<EdgeOrder::Place> own;
     if (!ordered) {
@@ -1576,19 +1642,42 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
     // before the first hit is made.
     std::vector<const PathBox*> boxes;
     boxes.reserve(places.size());
+    bool polylines = false;
     for (const EdgeOrder::Place& p : places) {
         if (!path_edge_usable(p.edge))
             return false;
         boxes.push_back(&p.edge->path->box);
+        polylines |= p.edge->path->kind == PATH_POLYLINE;
     }
-    // Every edge is paired with itself, which only polylines and splines can
-    // cross (as pair_hits finds at once).
-    return visit_box_run_pairs(
-        places, std::move(boxes), admits, junction_of, [&](int32_t pe, int32_t qe, int32_t junction, bool same) {
-            PathEdge* p = places[static_cast<std::size_t>(pe)].edge;
-            if (pe != qe || p->path->kind == PATH_POLYLINE || p->path->kind == PATH_SPLINE)
-                pair_hits(p, places[static_cast<std::size_t>(qe)].edge, junction, scratch, typed, same && qe == pe + 1);
-        });
+    if (ordered && g_order->by_segment && !g_order->runs_known) {
+        g_order->read_runs(polylines);
+        if (polylines)
+            return find_hits_by_unit_runs(cs, admits, junction_of, typed, scratch);
+    }
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    if (!box_run_pairs(places, std::move(boxes), &pairs))
+        return false;
+    auto chain = [&places](int32_t edge) { return places[static_cast<std::size_t>(edge)].chain; };
+    int32_t ci = -1;
+    int32_t cj = -1;
+    bool admitted = false;
+    int32_t junction = 0;
+    for (const auto& [pe, qe] : pairs) {
+        const int32_t i = chain(pe);
+        const int32_t j = chain(qe);
+        if (i != ci || j != cj) {
+            ci = i;
+            cj = j;
+            admitted = admits(i, j);
+            junction = admitted ? junction_of(i, j) : 0;
+        }
+        // Every edge is paired with itself, which only polylines and
+        // splines can cross (as pair_hits finds at once).
+        PathEdge* p = places[static_cast<std::size_t>(pe)].edge;
+        if (admitted && (pe != qe || p->path->kind == PATH_POLYLINE || p->path->kind == PATH_SPLINE))
+            pair_hits(p, places[static_cast<std::size_t>(qe)].edge, junction, scratch, typed, i == j && qe == pe + 1);
+    }
+    return true;
 }
 
 // The chain-by-chain search of two chains read by segment: every unit of A
@@ -1606,6 +1695,8 @@ int32_t pair_chain_units(PathChain* a, PathChain* b, int32_t junction, PathList*
     if (!chain_units(a, 0, &ua, &boxes) || (a != b && !chain_units(b, 1, &ub, &boxes)))
         return 0;
     const std::vector<UnitPlace>& us = a == b ? ua : ub;
+    UnitShow show_p;
+    UnitShow show_q;
     int32_t made = 0;
     for (std::size_t i = 0; i < ua.size(); ++i) {
         if (!path_edge_usable(ua[i].edge))
@@ -1617,7 +1708,7 @@ int32_t pair_chain_units(PathChain* a, PathChain* b, int32_t junction, PathList*
                 (ua[i].segment >= 0 ||
                  (ua[i].edge->path->kind != PATH_POLYLINE && ua[i].edge->path->kind != PATH_SPLINE)))
                 continue;
-            made += pair_units(ua[i], us[j], junction, scratch, typed, a == b && j == i + 1);
+            made += pair_units(ua[i], us[j], junction, scratch, typed, a == b && j == i + 1, &show_p, &show_q);
         }
     }
     return made;
@@ -1680,6 +1771,8 @@ void find_hits(PathList* chains, bool include_self, bool input_closed, bool type
     };
     if (find_hits_by_runs(cs, admits, junction_of, typed, scratch.get()))
         return;
+    if (g_order)
+        g_order->find_runs();
     PairSearch search(typed);
     const bool by_units = reads_runs();
     std::vector<int32_t> partners;
@@ -2765,6 +2858,7 @@ PathOffsetWindingParts path_offset_winding_parts(PathList* pieces)
     // The winding decides every part below: the crossings' senses are not
     // needed.
     find_hits(pieces, true, true, false, true);
+    g_order->find_runs();
     int32_t ci = 0;
     for (PathNode* n = pieces->head; n; n = n->next, ++ci) {
         auto* piece = static_cast<PathChain*>(n->data);

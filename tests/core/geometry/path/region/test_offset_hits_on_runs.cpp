@@ -166,6 +166,13 @@ TEST_F(OffsetHitsOnRunsTest, HitsPartsAndQueriesOnRunsAreThoseOfTheRecords)
     const std::vector<PathPoint> teeth = piece_runs::subdivided(region_geos::comb(6, false).points, 12);
     cases.push_back(Case{"comb subdivided grown", teeth, 0.3, false});
     cases.push_back(Case{"comb subdivided shrunk", teeth, 0.3, true});
+    // A chevron of sides cut into a few pieces, grown far: its pieces have
+    // fewer edges than the box runs take, so the search goes chain by chain,
+    // and the offsets of the sides cross inside their runs.
+    for (const int32_t k : {4, 5}) {
+        const std::vector<PathPoint> chevron = piece_runs::subdivided({{0, 0}, {2, 1}, {4, 0}, {2, 3}}, k);
+        cases.push_back(Case{"chevron " + std::to_string(k) + " grown", chevron, 1.5, false});
+    }
     int32_t runs_seen = 0;
     int32_t hits_inside_runs = 0;  // on a run segment neither its first nor its last
     int32_t parts_on_runs = 0;
