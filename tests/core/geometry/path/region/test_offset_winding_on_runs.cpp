@@ -239,6 +239,7 @@ struct Case {
     double distance;
     bool shrunk;         // the input reversed: the offset goes into it
     bool some_opposite;  // pieces run back along each other
+    bool runs = true;    // the packer makes runs whatever their longest
 };
 
 class OffsetWindingOnRunsTest : public path_test::PathFixture {};
@@ -252,14 +253,13 @@ TEST_F(OffsetWindingOnRunsTest, PartsOnRunsCountAsOnTheRecordsTheyExplodeInto)
         "lobed 400", piece_runs::subdivided(region_geos::lobed_ring(50, false, PathPoint{0, 0}, 0.0).outer.points, 8),
         1.0, false, false});
     cases.push_back(Case{"wavy 600", piece_runs::subdivided(wavy_ring(60, 40.0, 1.5, 12), 10), 1.0, false, false});
-    for (const int n : {3000, 20000})
-        cases.push_back(Case{"lobed " + std::to_string(n),
-                             region_geos::lobed_ring(n, false, PathPoint{0, 0}, 0.0).outer.points, 1.0, false, false});
+    cases.push_back(Case{"lobed 20000", region_geos::lobed_ring(20000, false, PathPoint{0, 0}, 0.0).outer.points, 1.0,
+                         false, false});
     cases.push_back(Case{"wavy 20000", wavy_ring(20000, 40.0, 1.5, 60), 1.0, false, false});
-    cases.push_back(Case{"toothed", region_geos::toothed(PathPoint{0, 0}, 60, 3, 5, 1.5, 40, 4000, true).points, 1.0,
-                         false, false});
-    cases.push_back(Case{"comb", piece_runs::subdivided(region_geos::comb_outline(12, 1.0, 6.0, 2.0).points, 8), 0.3,
-                         false, false});
+    cases.push_back(Case{"toothed 8000", region_geos::toothed(PathPoint{0, 0}, 60, 3, 5, 1.5, 40, 8000, true).points,
+                         1.0, false, false});
+    cases.push_back(Case{"comb cut", piece_runs::subdivided(region_geos::comb_outline(12, 1.0, 6.0, 2.0).points, 8),
+                         0.3, false, false});
     // Each outline grown, and shrunk: the input reversed first.
     const std::size_t outlines = cases.size();
     for (std::size_t i = 0; i < outlines; ++i) {
@@ -269,10 +269,12 @@ TEST_F(OffsetWindingOnRunsTest, PartsOnRunsCountAsOnTheRecordsTheyExplodeInto)
         shrunk.shrunk = true;
         cases.push_back(shrunk);
     }
-    // Grown past the valleys' radius, each valley's offset crosses itself
-    // inside its long stretches, at shallow angles.
-    cases.push_back(Case{"lobed far grown", region_geos::lobed_ring(3000, false, PathPoint{0, 0}, 0.0).outer.points,
-                         95.0, false, false});
+    // The outlines the stages on runs share (lobed rings grown, shrunk and
+    // grown past their valleys' radius, toothed outlines, a comb, a cross of
+    // sides cut into many pieces). Some have a join arc at nearly every
+    // corner, or sides of one line each, and few runs or none.
+    for (const piece_runs::Case& o : piece_runs::outlines())
+        cases.push_back(Case{o.name, o.points, o.distance, o.reversed, false, false});
     // Shrunk by its half width, the offsets of the slot's two sides lie on
     // one another, running opposite ways.
     cases.push_back(Case{"thin slot shrunk", slot(10.0, 0.5, 40, 60), 0.5, true, true});
@@ -309,7 +311,9 @@ TEST_F(OffsetWindingOnRunsTest, PartsOnRunsCountAsOnTheRecordsTheyExplodeInto)
             const std::string name = c.name + ", longest " + std::to_string(longest);
             PiecesPtr packed(piece_runs::copy_pieces(records.get()));
             const int32_t made = piece_runs::pack_piece_runs(packed.get(), longest);
-            EXPECT_GT(made, 0) << name;
+            if (c.runs) {
+                EXPECT_GT(made, 0) << name;
+            }
             runs_seen += made;
             int32_t on_runs = 0;
             const std::vector<Query> packed_parts = mapped(parts, packed.get(), &on_runs);
@@ -320,6 +324,37 @@ TEST_F(OffsetWindingOnRunsTest, PartsOnRunsCountAsOnTheRecordsTheyExplodeInto)
         }
     }
     EXPECT_GT(runs_seen, 0);
+    EXPECT_GT(parts_on_runs, 0);
+}
+
+// The raw offset written with runs, as the offset's walk writes it, counts
+// as the same offset written as records, before either is trimmed.
+TEST_F(OffsetWindingOnRunsTest, TheRawOffsetWrittenWithRunsCountsAsWrittenAsRecords)
+{
+    int32_t parts_on_runs = 0;
+    for (const piece_runs::Case& c : piece_runs::outlines()) {
+        region_test::ChainPtr input = piece_runs::run_ring(c.points);
+        if (c.reversed)
+            path_chain_reverse(input.get());
+        PiecesPtr records(piece_runs::raw_pieces(input.get(), c.distance));
+        PiecesPtr runs(piece_runs::raw_pieces(input.get(), c.distance, PathPieceForm::Runs));
+        ASSERT_TRUE(records && runs) << c.name;
+        // Piece for piece, the runs explode into as many records.
+        const std::vector<std::vector<const PathEdge*>> record_places = carriers(records.get());
+        const std::vector<std::vector<const PathEdge*>> run_places = carriers(runs.get());
+        ASSERT_EQ(run_places.size(), record_places.size()) << c.name;
+        for (std::size_t i = 0; i < run_places.size(); ++i)
+            ASSERT_EQ(run_places[i].size(), record_places[i].size()) << c.name << ", piece " << i;
+        const std::vector<Query> parts = parts_of(records.get());
+        int32_t on_runs = 0;
+        const std::vector<Query> run_parts = mapped(parts, runs.get(), &on_runs);
+        parts_on_runs += on_runs;
+        const Counts want = count(records.get(), c.distance, parts);
+        const Counts got = count(runs.get(), c.distance, run_parts);
+        ASSERT_EQ(want.swept.size(), parts.size()) << c.name;
+        expect_same_answers(got.swept, want.swept, parts, c.name + ", swept");
+        expect_same_answers(got.cast, want.cast, parts, c.name + ", cast");
+    }
     EXPECT_GT(parts_on_runs, 0);
 }
 
