@@ -184,44 +184,60 @@ Side SideOfClick(CCurve& c, const CPoint2D& click)
     return side;
 }
 
+// One edge appended to the target (started by it when nothing is begun):
+// a line to its end, an arc as an arc (a short flat one as its chord), a
+// polyline by its segments, a corner not at all, another curve as its
+// polyline approximation.
+void AppendEdge(CCurve& target, const PathEdge* edge, bool& begun)
+{
+    switch (edge->path->kind) {
+    case PATH_LINE: {
+        PathPoint s{}, e{};
+        if (!path_edge_start_point(edge, &s) || !path_edge_end_point(edge, &e))
+            break;
+        if (!begun) {
+            target.BeginPolyline(s.x, s.y);
+            begun = true;
+        }
+        target.AddPoint(e.x, e.y);
+        break;
+    }
+    case PATH_ARC: AppendArcEdge(target, edge, begun); break;
+    case PATH_CORNER: break;
+    case PATH_POLYLINE: {
+        PathObjPtr own(edge->direction < 0 ? ReversedPolylinePath(edge->path) : nullptr);
+        AppendSegments(target, own ? own.get() : edge->path, begun);
+        break;
+    }
+    default: {
+        // Curved edges of other kinds come back as their polyline approximation.
+        PathObjPtr flat(PathToPolylinePath(edge->path, ModelLengthTolerance()));
+        if (flat && edge->direction < 0)
+            flat.reset(ReversedPolylinePath(flat.get()));
+        if (flat)
+            AppendSegments(target, flat.get(), begun);
+        break;
+    }
+    }
+}
+
 }  // namespace
 
-bool CCurve::FromPathLoop(const PathChain* loop, CCurve& target)
+bool CCurve::FromPathLoop(const PathChain* loop, CCurve& target, LoopRuns runs)
 {
     bool begun = false;
     for (PathNode* n = loop ? path_list_first(loop->edges) : nullptr; n; n = n->next) {
         const auto* edge = static_cast<const PathEdge*>(n->data);
         if (!path_edge_usable(edge))
             continue;
-        switch (edge->path->kind) {
-        case PATH_LINE: {
-            PathPoint s{}, e{};
-            if (!path_edge_start_point(edge, &s) || !path_edge_end_point(edge, &e))
-                break;
-            if (!begun) {
-                target.BeginPolyline(s.x, s.y);
-                begun = true;
-            }
-            target.AddPoint(e.x, e.y);
-            break;
+        if (edge->path->kind == PATH_POLYLINE && runs == LoopRuns::AsEdges) {
+            path_run_for_each_segment(edge, false, [&](PathSegmentEdge& segment) {
+                AppendEdge(target, segment.edge(), begun);
+                return true;
+            });
+            continue;
         }
-        case PATH_ARC: AppendArcEdge(target, edge, begun); break;
-        case PATH_CORNER: break;
-        case PATH_POLYLINE: {
-            PathObjPtr own(edge->direction < 0 ? ReversedPolylinePath(edge->path) : nullptr);
-            AppendSegments(target, own ? own.get() : edge->path, begun);
-            break;
-        }
-        default: {
-            // Curved edges of other kinds come back as their polyline approximation.
-            PathObjPtr flat(PathToPolylinePath(edge->path, ModelLengthTolerance()));
-            if (flat && edge->direction < 0)
-                flat.reset(ReversedPolylinePath(flat.get()));
-            if (flat)
-                AppendSegments(target, flat.get(), begun);
-            break;
-        }
-        }
+        AppendEdge(target, edge, begun);
     }
     if (begun) {
         if (loop->closed && !target.IsClosed())
@@ -267,7 +283,7 @@ bool CCurve::OffsetIntoCollection(CQVKCurves& result, double distance, const Pat
         return false;
     for (PathNode* n = path_list_first(loops.get()); n; n = n->next) {
         CCurve* e = result.AddNewCurve(nullptr);
-        if (!FromPathLoop(static_cast<const PathChain*>(n->data), *e) || !e->GetPath(1))
+        if (!FromPathLoop(static_cast<const PathChain*>(n->data), *e, LoopRuns::AsEdges) || !e->GetPath(1))
             result.RemoveLastCurve();
     }
     return true;

@@ -43,12 +43,19 @@ bool IsClosedChain(const PathChain* chain)
     return chain && chain->closed;
 }
 
-double ChainLength(const PathChain* chain)
+// The sum of the lengths of the chain's edges; with `runs` exploded a
+// polyline edge adds its segments' one by one, as the edges it stands for
+// would (the runs of an offset's results).
+double ChainLength(const PathChain* chain, PathRuns runs = PathRuns::Keep)
 {
     double length = 0.0;
     for (PathNode* n = chain ? path_list_first(chain->edges) : nullptr; n; n = n->next) {
         const auto* edge = static_cast<const PathEdge*>(n->data);
-        if (path_edge_usable(edge))
+        if (!path_edge_usable(edge))
+            continue;
+        if (runs == PathRuns::Explode && edge->path->kind == PATH_POLYLINE)
+            path_edge_for_each_segment(edge, [&](const PathObj& segment, int32_t) { length += path_length(&segment); });
+        else
             length += path_length(edge->path);
     }
     return length;
@@ -118,7 +125,7 @@ std::vector<CCurve*> AddRegionsFromResult(CQVKCurves& target, const PathList* re
         CCurve* region = nullptr;
         ForEachChain(r, [&](const PathChain* chain) {
             CCurve loop(-1);
-            CCurve::FromPathLoop(chain, loop);
+            CCurve::FromPathLoop(chain, loop, CCurve::LoopRuns::AsEdges);
             if (!loop.GetPath(1))
                 return;
             if (!region) {
@@ -180,7 +187,7 @@ double RegionLoopPerimeter(const PathRegion* region)
     double length = 0.0;
     ForEachChain(region, [&](const PathChain* c) {
         if (IsClosedChain(c))
-            length += ChainLength(c);
+            length += ChainLength(c, PathRuns::Explode);
     });
     return std::fabs(length);
 }

@@ -9,7 +9,9 @@ struct PathRegion;
 
 // |sum of the signed areas of the closed loops|.
 double RegionLoopArea(const PathRegion* region);
-// |sum of the lengths of the closed loops|.
+// |sum of the lengths of the closed loops|, a polyline edge (a run of an
+// offset's result) adding its segments' one by one as the edges it stands
+// for would.
 double RegionLoopPerimeter(const PathRegion* region);
 // Over a list of result regions: |sum of their loop areas|, sum of their perimeters.
 double ResultListArea(const PathList* regions);

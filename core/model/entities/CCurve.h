@@ -589,8 +589,13 @@ public:
     bool OffsetIntoCollection(CQVKCurves& result, double distance, const PathObj* p);
     bool OffsetPathPieces(CQVKCurves& result, double distance, const PathObj* p);
     bool OffsetPathThroughPoint(CQVKCurves& result, const CPoint2D& point, const PathObj* p);
+    // How FromPathLoop reads a polyline edge: as the polyline it is (the
+    // Booleans' pieces of drawn polylines), or as the line and arc edges it
+    // stands for, each read as such an edge is (the runs of an offset's
+    // results).
+    enum class LoopRuns { AsPolylines, AsEdges };
     // The target becomes a polyline along the loop's edges.
-    static bool FromPathLoop(const PathChain* loop, CCurve& target);
+    static bool FromPathLoop(const PathChain* loop, CCurve& target, LoopRuns runs = LoopRuns::AsPolylines);
     // Regions: positive distances grow them. The results take the source's
     // style; false only when this is no region.
     bool OffsetRegion(CQVKCurves& result, double distance);

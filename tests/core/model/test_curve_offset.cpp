@@ -5,6 +5,7 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/collection/RegionOffset.h"
+#include "core/model/entities/EntityGeometryOps.h"
 #include "tests/core/model/EntityShapes.h"
 
 #include "core/geometry/path/base/PathList.h"
@@ -254,6 +255,47 @@ TEST_F(CurveOffset, LoopEdgesBecomePolylineSegments)
     EXPECT_NEAR(s.ex, 2.0, 1e-9);
     EXPECT_NEAR(s.ey, 0.0, 1e-9);
     EXPECT_NEAR(s.sweep, -kPi / 2, 1e-9);
+}
+
+// A loop whose edges an offset packed into runs is read, with LoopRuns::AsEdges,
+// as the line and arc edges the runs stand for: the same polyline, vertex for
+// vertex and bulge for bulge, as the loop with its runs exploded, read in
+// either direction (a short flat arc straightened as an arc edge is, a
+// tight one kept).
+TEST_F(CurveOffset, LoopRunsReadAsTheirEdges)
+{
+    const PathVertex vertices[] = {
+        {0.0, 0.0, 0.0}, {4.0, 0.0, 0.0}, {4.0, 3.0, 0.0005}, {3.9, 3.4, 0.0},
+        {2.0, 4.0, 0.4}, {0.0, 4.0, 0.0}, {0.0, 0.0, 0.0},
+    };
+    constexpr int32_t n = static_cast<int32_t>(std::size(vertices));
+    for (const int32_t direction : {1, -1}) {
+        SCOPED_TRACE(direction);
+        PathObj* poly = path_poly_alloc(n, n);
+        for (int32_t i = 0; i < n; ++i)
+            path_poly_body_of(poly)->vertices[i] = vertices[i];
+        path_update_box(poly);
+        PathList* edges = path_list_new();
+        path_list_append(edges, path_edge_new(nullptr, poly, direction));
+        PathChain* runs = path_chain_new(nullptr, edges);
+        PathChain* exploded = path_chain_copy(runs, nullptr, nullptr);
+        ASSERT_TRUE(path_chain_explode_runs(exploded));
+        ASSERT_EQ(exploded->edges->count, n - 1);
+        CCurve from_runs;
+        CCurve from_edges;
+        EXPECT_TRUE(CCurve::FromPathLoop(runs, from_runs, CCurve::LoopRuns::AsEdges));
+        EXPECT_TRUE(CCurve::FromPathLoop(exploded, from_edges));
+        const std::vector<PathVertex> a = PolylineVertexList(from_runs.GetPath(1));
+        const std::vector<PathVertex> b = PolylineVertexList(from_edges.GetPath(1));
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].x, b[i].x) << i;
+            EXPECT_EQ(a[i].y, b[i].y) << i;
+            EXPECT_EQ(a[i].bulge, b[i].bulge) << i;
+        }
+        path_chain_free(runs);
+        path_chain_free(exploded);
+    }
 }
 
 TEST_F(CurveOffset, RegionsGrowShrinkAndVanish)

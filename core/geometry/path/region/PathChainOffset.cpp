@@ -1116,8 +1116,9 @@ enum class ValueWalkEnd { Done, Records, Failed };
 // path_chains_take_edges_gap_repair settles them.
 class StretchRecords {
 public:
-    StretchRecords(const PathChain* input, PathList* chains)
-        : origin_(input->origin ? input->origin : const_cast<PathChain*>(input)), chains_(chains)
+    StretchRecords(const PathChain* input, PathList* chains, PathPieceForm form)
+        : origin_(input->origin ? input->origin : const_cast<PathChain*>(input)), chains_(chains),
+          runs_(form == PathPieceForm::Runs)
     {
     }
 
@@ -1145,19 +1146,166 @@ public:
 
     // The edge of the slot, into its chain: at its end, or at its front for
     // the first chain's head. A record of the slot's own goes with it (the
-    // slot is then left without a path).
+    // slot is then left without a path). Writing runs, a line that carries on
+    // the stretch of lines before it waits to go out with them as one run.
     bool put(EdgeSlot* slot, bool first_head)
     {
+        if (slot->stretch != at_ || first_head) {
+            // The stretch before ends its chain, whose last edge is a record.
+            if (!flush(true))
+                return false;
+        }
         if (slot->stretch != at_) {
             settle();
             at_ = slot->stretch;
             tail_ = PathTailBox{};
             head_ = true;
         }
+        if (slot->on_stack())
+            slot->settle_box();
+        // A chain's head is a record: the first chain's comes last, at its
+        // front, the others' first.
+        const bool head = at_ == 0 ? first_head : head_;
+        if (runs_ && !head && slot->on_stack() && run_line(*slot)) {
+            if (!carries_on(*slot) && !flush(false))
+                return false;
+            take(*slot);
+            slot->edge.path = nullptr;
+            head_ = false;
+            return true;
+        }
+        if (!flush(false))
+            return false;
+        return put_record(slot, first_head);
+    }
+
+    // The boxes of the last chain and of the first.
+    bool finish()
+    {
+        if (!flush(true))
+            return false;
+        settle();
+        first_tail_.settle(opened_.front());
+        return true;
+    }
+
+private:
+    static bool plain(double v) { return std::isfinite(v) && !(v == 0.0 && std::signbit(v)); }
+    // Whether the line is one a run's segment gives back to the bit once the
+    // run is exploded: over [0, 1] as a line is made, the box of its two
+    // points, forward, finite and no -0, and from an input edge whose
+    // source every segment of the run can share.
+    static bool run_line(const EdgeSlot& slot)
+    {
+        const PathObj& line = slot.line;
+        const PathLineBody& b = slot.body;
+        if (slot.edge.direction != 1 || !slot.edge.source || line.start.t != 0.0 || std::signbit(line.start.t) ||
+            line.start.span != 1 || line.end.t != 1.0 || line.end.span != 2 || !plain(b.p0.x) || !plain(b.p0.y) ||
+            !plain(b.p1.x) || !plain(b.p1.y))
+            return false;
+        const PathBox& box = line.box;
+        return box.xmin == std::min(b.p0.x, b.p1.x) && box.ymin == std::min(b.p0.y, b.p1.y) &&
+               box.xmax == std::max(b.p0.x, b.p1.x) && box.ymax == std::max(b.p0.y, b.p1.y);
+    }
+    // Whether the line carries on the lines waiting: it starts on the very
+    // point where they end, after a corner that is not concave (a piece ends
+    // at each concave corner, so that none is lost inside a run), with their
+    // flags, word and source.
+    bool carries_on(const EdgeSlot& slot) const
+    {
+        if (pending_.empty() || last_convexity_ == PATH_CORNER_CONCAVE || slot.edge.flags != flags_ ||
+            slot.edge.source != source_ || slot.line.tag != tag_)
+            return false;
+        const PathVertex& end = pending_.back();
+        return end.x == slot.body.p0.x && end.y == slot.body.p0.y;
+    }
+    void take(const EdgeSlot& slot)
+    {
+        if (pending_.empty()) {
+            pending_.push_back(PathVertex{slot.body.p0.x, slot.body.p0.y, 0.0});
+            flags_ = slot.edge.flags;
+            source_ = slot.edge.source;
+            tag_ = slot.line.tag;
+        }
+        pending_.push_back(PathVertex{slot.body.p1.x, slot.body.p1.y, 0.0});
+        before_convexity_ = last_convexity_;
+        last_convexity_ = slot.edge.convexity;
+    }
+    // The lines waiting go out: as one run where they are two or more, as
+    // records elsewhere; at the chain's end the last of them is a record.
+    bool flush(bool chain_end)
+    {
+        const auto lines = static_cast<int32_t>(pending_.size()) - 1;
+        if (lines <= 0)
+            return true;
+        const int32_t in_run = chain_end ? lines - 1 : lines;
+        const int32_t run_convexity = chain_end ? before_convexity_ : last_convexity_;
+        bool ok = true;
+        if (in_run >= 2) {
+            ok = put_run(in_run, run_convexity);
+        } else if (in_run == 1) {
+            ok = put_line(0, run_convexity);
+        }
+        if (ok && chain_end)
+            ok = put_line(lines - 1, last_convexity_);
+        pending_.clear();
+        return ok;
+    }
+    // Lines 0 .. count - 1 of those waiting as one run.
+    bool put_run(int32_t count, int32_t convexity)
+    {
+        PathObj* poly = path_poly_alloc(count + 1, count + 1);
+        if (!poly)
+            return false;
+        PathVertex* v = path_poly_body_of(poly)->vertices;
+        std::copy(pending_.begin(), pending_.begin() + count + 1, v);
+        PathBox box{v[0].x, v[0].y, v[0].x, v[0].y};
+        for (int32_t i = 1; i <= count; ++i)
+            path_box_add_point(&box, PathPoint{v[i].x, v[i].y});
+        poly->box = box;
+        poly->tag = tag_;
+        return append(poly, convexity);
+    }
+    // Line i of those waiting as the record it would have gone out as.
+    bool put_line(int32_t i, int32_t convexity)
+    {
+        PathObj* path = path_line_alloc();
+        if (!path)
+            return false;
+        const PathVertex& a = pending_[static_cast<std::size_t>(i)];
+        const PathVertex& b = pending_[static_cast<std::size_t>(i) + 1];
+        *path_line_body_of(path) = PathLineBody{{a.x, a.y}, {b.x, b.y}};
+        path->start = PathParam{0.0, 1};
+        path->end = PathParam{1.0, 2};
+        path->box = PathBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        path->tag = tag_;
+        return append(path, convexity);
+    }
+    // A line or run made of waiting lines, after the chain's edges; it goes
+    // to the tail box (no such edge is a head).
+    bool append(PathObj* path, int32_t convexity)
+    {
+        PathChain* chain = opened_[static_cast<std::size_t>(at_)];
+        PathEdge* e = path_edge_new(chain, path, 1);
+        if (!e) {
+            path_free(path);
+            return false;
+        }
+        e->source = source_;
+        e->flags = flags_;
+        e->convexity = convexity;
+        if (!path_list_push(chain->edges, e, false)) {
+            path_edge_free(e);
+            return false;
+        }
+        (at_ == 0 ? first_tail_ : tail_).add(e);
+        return true;
+    }
+    bool put_record(EdgeSlot* slot, bool first_head)
+    {
         PathChain* chain = opened_[static_cast<std::size_t>(at_)];
         PathObj* path = slot->edge.path;
         if (slot->on_stack()) {
-            slot->settle_box();
             // The record path_clone makes of a line, as the offset and the
             // repair leave it.
             path = path_line_alloc();
@@ -1192,14 +1340,6 @@ public:
         return true;
     }
 
-    // The boxes of the last chain and of the first.
-    void finish()
-    {
-        settle();
-        first_tail_.settle(opened_.front());
-    }
-
-private:
     void settle()
     {
         if (at_ > 0)
@@ -1208,11 +1348,20 @@ private:
 
     PathChain* origin_;
     PathList* chains_;
+    bool runs_;
     std::vector<PathChain*> opened_;
     int32_t at_ = 0;    // the chain of the last edge put
     bool head_ = true;  // the next edge put in it is its head
     PathTailBox first_tail_;
     PathTailBox tail_;
+    // The lines waiting to go out as a run: their vertices, and what they
+    // share.
+    std::vector<PathVertex> pending_;
+    int32_t flags_ = 0;
+    PathEdge* source_ = nullptr;
+    uint32_t tag_ = 0;
+    int32_t last_convexity_ = 0;    // the last line's corner
+    int32_t before_convexity_ = 0;  // the one before's
 };
 
 // The walk over the copies of a closed chain of straight edges at one
@@ -1265,9 +1414,8 @@ public:
             if (!out_->put(held_, false))
                 return stop(ValueWalkEnd::Failed);
         }
-        if (!out_->put(first_, true))
+        if (!out_->put(first_, true) || !out_->finish())
             return stop(ValueWalkEnd::Failed);
-        out_->finish();
         return true;
     }
 
@@ -1438,9 +1586,9 @@ bool walks_on_values(const PathChain* chain, const OffsetSpec* options)
 }
 
 // The raw offset of such a chain into `chains`, on values.
-ValueWalkEnd offset_on_values(const PathChain* chain, double distance, PathList* chains)
+ValueWalkEnd offset_on_values(const PathChain* chain, double distance, PathList* chains, PathPieceForm form)
 {
-    StretchRecords out(chain, chains);
+    StretchRecords out(chain, chains, form);
     ValueOffsetWalk walk(distance, &out);
     for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
         const auto* edge = static_cast<const PathEdge*>(n->data);
@@ -1533,7 +1681,8 @@ PathOffsetRecordWalkScope::~PathOffsetRecordWalkScope()
 }
 
 PathList* path_offset_raw_chains(PathChain* chain, double distance, const OffsetSpec* options,
-                                 const PathList* overrides, PathList* copy_overrides, PathList* stretch_overrides)
+                                 const PathList* overrides, PathList* copy_overrides, PathList* stretch_overrides,
+                                 PathPieceForm form)
 {
     if (!chain)
         return nullptr;
@@ -1547,7 +1696,7 @@ PathList* path_offset_raw_chains(PathChain* chain, double distance, const Offset
         PathList* chains = path_list_new();
         if (!chains)
             return nullptr;
-        const ValueWalkEnd end = offset_on_values(chain, distance, chains);
+        const ValueWalkEnd end = offset_on_values(chain, distance, chains, form);
         if (end == ValueWalkEnd::Done)
             return chains;
         path_list_free(chains, path_chain_free_data);
@@ -2876,29 +3025,47 @@ double piece_turning(const PathChain* piece)
     double turn = 0.0;
     PathPoint before{};
     bool have_before = false;
-    for (PathNode* n = path_list_first(piece->edges); n; n = n->next) {
-        const auto* e = static_cast<const PathEdge*>(n->data);
+    // Adds the turn of a line or arc edge and the turn into it; false where
+    // the piece's turn cannot be read.
+    auto add = [&](const PathEdge* e) {
         if (!path_edge_usable(e))
-            return inf;
+            return false;
         if (e->path->kind == PATH_ARC)
             turn += 4.0 * std::atan(std::fabs(path_arc_body_of(e->path)->seg.bulge));
         else if (e->path->kind != PATH_LINE)
-            return inf;
+            return false;
         // The angles are read off tangents of any length; a line's are one.
         PathPoint ts{};
         PathPoint te{};
         if (!path_edge_start_tangent(e, &ts))
-            return inf;
+            return false;
         if (e->path->kind == PATH_LINE)
             te = ts;
         else if (!path_edge_end_tangent(e, &te))
-            return inf;
+            return false;
         if (!(ts.x != 0.0 || ts.y != 0.0) || !(te.x != 0.0 || te.y != 0.0))
-            return inf;
+            return false;
         if (have_before)
             turn += angle_between(before, ts);
         before = te;
         have_before = true;
+        return true;
+    };
+    for (PathNode* n = path_list_first(piece->edges); n; n = n->next) {
+        const auto* e = static_cast<const PathEdge*>(n->data);
+        if (path_edge_usable(e) && e->path->kind == PATH_POLYLINE) {
+            // A run's segments, as the lines it explodes into.
+            bool ok = true;
+            path_run_for_each_segment(e, false, [&](PathSegmentEdge& segment) {
+                ok = add(segment.edge());
+                return ok;
+            });
+            if (!ok || path_edge_segment_count(e) == 0)
+                return inf;
+            continue;
+        }
+        if (!add(e))
+            return inf;
     }
     return turn;
 }
@@ -2990,8 +3157,14 @@ private:
     bool known_ = false;
 };
 
+// The pieces' lines and arcs, a run's segments one by one, as the records
+// they explode into.
 struct TrimEdges {
-    std::vector<PathEdge*> edges;
+    struct Entry {
+        const PathEdge* edge;
+        int32_t segment;  // of the run `edge`, -1 for a record
+    };
+    std::vector<Entry> edges;
     // In chain order: a query about a corner reads the runs near it.
     PathBoxTree index;
     std::vector<int32_t> candidates;
@@ -3075,17 +3248,26 @@ bool trim_corner(PathChain* a, PathChain* b, PieceTurn* b_turn, double distance,
         return false;
     all->index.query(box, &all->candidates);
     for (int32_t i : all->candidates) {
-        const PathEdge* e = all->edges[static_cast<std::size_t>(i)];
-        if (e == p || e == q)
-            continue;
-        if (!path_edge_usable(e))
-            return false;
+        const TrimEdges::Entry& entry = all->edges[static_cast<std::size_t>(i)];
+        const PathEdge* e = entry.edge;
         PathPoint s{};
         PathPoint f{};
-        if (e->path->kind != PATH_LINE || !path_edge_start_point(e, &s) || !path_edge_end_point(e, &f)) {
-            if (path_box_overlap(e->path->box, box))
+        if (entry.segment >= 0) {
+            // A run's straight segment: the line over [0, 1] it explodes
+            // into starts and ends on its two vertices.
+            const PathVertex* v = path_poly_body_of(e->path)->vertices + entry.segment;
+            s = PathPoint{v[0].x, v[0].y};
+            f = PathPoint{v[1].x, v[1].y};
+        } else {
+            if (e == p || e == q)
+                continue;
+            if (!path_edge_usable(e))
                 return false;
-            continue;
+            if (e->path->kind != PATH_LINE || !path_edge_start_point(e, &s) || !path_edge_end_point(e, &f)) {
+                if (path_box_overlap(e->path->box, box))
+                    return false;
+                continue;
+            }
         }
         for (const auto& t : tris) {
             if (segment_near_triangle(s, f, t, gap))
@@ -3135,8 +3317,28 @@ void path_offset_trim_concave_joins(PathList* pieces, double distance)
             auto* e = static_cast<PathEdge*>(en->data);
             if (!path_edge_usable(e) || !path_box_finite(e->path->box))
                 return;
-            all.edges.push_back(e);
-            boxes.push_back(e->path->box);
+            if (e->path->kind != PATH_POLYLINE) {
+                all.edges.push_back(TrimEdges::Entry{e, -1});
+                boxes.push_back(e->path->box);
+                continue;
+            }
+            // The pieces' runs are straight, over their whole vertex arrays
+            // in one block, forward: each segment is the line it explodes
+            // into, the box of its two vertices.
+            const PathPolyBody* body = path_poly_body_of(e->path);
+            const int32_t count = path_edge_segment_count(e);
+            if (e->direction != 1 || e->path->start.span != 0 || (body->more && body->more->count > 0) ||
+                count + 1 != body->count)
+                return;
+            for (int32_t i = 0; i < count; ++i) {
+                const PathVertex& a = body->vertices[i];
+                const PathVertex& b = body->vertices[i + 1];
+                if (a.bulge != 0.0)
+                    return;
+                all.edges.push_back(TrimEdges::Entry{e, i});
+                boxes.push_back(
+                    PathBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+            }
         }
     }
     all.index.build(boxes);

@@ -62,8 +62,20 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
 // walked on values, each offset edge made once as the three stages and the
 // gap repair of path_chains_take_edges_gap_repair leave it. Null where a
 // stage would fail.
+//
+// With form Runs, the chains walked on values hold their stretches of
+// straight lines as runs: each stretch of two or more lines over [0, 1]
+// (the box of their two points, forward, no coordinate -0 or not finite)
+// that meet end to end at corners that are not concave, with one source,
+// flags and word, is one polyline edge of direction 1 over its whole vertex
+// array, whose box is the union of theirs. A chain's first and last edges
+// stay records, and so do arcs. Exploding the runs gives the records form
+// Records makes, to the bit, but for the corners inside a run, which read
+// unknown (they were convex, tangent or unknown).
+enum class PathPieceForm { Records, Runs };
 PathList* path_offset_raw_chains(PathChain* chain, double distance, const OffsetSpec* options,
-                                 const PathList* overrides, PathList* copy_overrides, PathList* stretch_overrides);
+                                 const PathList* overrides, PathList* copy_overrides, PathList* stretch_overrides,
+                                 PathPieceForm form = PathPieceForm::Records);
 // Whether a polyline edge is a run of straight segments: it has segments, and
 // each one's bulge lies within the base tolerance (it reads as a line).
 bool path_edge_straight_run(const PathEdge* run);

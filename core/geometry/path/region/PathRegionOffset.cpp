@@ -41,6 +41,18 @@ bool same_point(const PathPoint& a, const PathPoint& b)
     return !(std::fabs(a.x - b.x) > pt) && !(std::fabs(a.y - b.y) > pt);
 }
 
+// Calls fn(const PathEdge*) on the edge, or on each line or arc a run
+// explodes into, as its record; fn answers false to stop.
+template <typename Fn>
+void for_each_record(const PathEdge* edge, Fn fn)
+{
+    if (path_edge_usable(edge) && edge->path->kind == PATH_POLYLINE) {
+        path_run_for_each_segment(edge, false, [&](PathSegmentEdge& segment) { return fn(segment.edge()); });
+        return;
+    }
+    fn(edge);
+}
+
 bool add_line(PathChain* chain, const PathPoint& from, const PathPoint& to, bool at_back)
 {
     PathObj* line = path_line_new(from, to);
@@ -331,6 +343,9 @@ bool drop_swallowed_pieces(const PathChain* chain, double distance, PathList* pi
 }
 
 thread_local PathSwallowedPieces g_swallowed = PathSwallowedPieces::DroppedOrCounted;
+// The form the winding count's attempts ask of the raw offset: its stages
+// read runs in place.
+thread_local PathPieceForm g_piece_form = PathPieceForm::Records;
 thread_local int32_t g_counts_dropping = 0;
 
 // The pieces resolved by the winding count, the swallowed ones dropped
@@ -1016,8 +1031,12 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
     const PathList* overrides = options ? options->distances : nullptr;
     PathList* copy_overrides = path_list_new();
     PathList* piece_overrides = path_list_new();
+    // The winding count's stages read the pieces' runs in place; the senses
+    // and the probes read records.
+    const bool winding = resolve == Resolve::Winding || resolve == Resolve::WindingEveryPiece;
     PathList* offsets = copy_overrides && piece_overrides
-                            ? path_offset_raw_chains(chain, d, options, overrides, copy_overrides, piece_overrides)
+                            ? path_offset_raw_chains(chain, d, options, overrides, copy_overrides, piece_overrides,
+                                                     winding ? g_piece_form : PathPieceForm::Records)
                             : nullptr;
     if (!offsets) {
         path_list_free(copy_overrides, free_distance_data);
@@ -1101,7 +1120,6 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
         }
     }
     PathNode* before = out->tail;
-    const bool winding = resolve == Resolve::Winding || resolve == Resolve::WindingEveryPiece;
     if (winding && !resolve_by_winding(chain, d, offsets, resolve == Resolve::Winding, dropped)) {
         path_list_free(offsets, path_chain_free_data);
         path_list_free(copy_overrides, free_distance_data);
@@ -1234,8 +1252,11 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
     for (PathNode* c = kept == 0 && shrinks ? path_list_first(offsets) : nullptr; c && !lost; c = c->next) {
         const auto* piece = static_cast<const PathChain*>(c->data);
         for (PathNode* e = piece ? path_list_first(piece->edges) : nullptr; e && !lost; e = e->next) {
-            PathPoint p{};
-            lost = path_edge_mid_point(static_cast<const PathEdge*>(e->data), &p) && deeper(p);
+            for_each_record(static_cast<const PathEdge*>(e->data), [&](const PathEdge* record) {
+                PathPoint p{};
+                lost = path_edge_mid_point(record, &p) && deeper(p);
+                return !lost;
+            });
         }
     }
     path_list_free(offsets, path_chain_free_data);
@@ -1624,6 +1645,16 @@ PathList* path_region_offset(PathRegion* region, double distance, const OffsetSp
         path_list_delete(results);
         first = false;
     }
+    if (outer->count > 1 || other->count > 0) {
+        // The finish and the nesting of several chains read their edges one
+        // by one (probe points at an edge's middle, crossings by edge): the
+        // runs of the results go back to the records they stand for. A lone
+        // result meets no other and keeps them.
+        for (PathList* list : {outer, other}) {
+            for (PathNode* n = path_list_first(list); n; n = n->next)
+                path_chain_explode_runs(static_cast<PathChain*>(n->data));
+        }
+    }
     // The areas of the finished chains, read again by the nesting.
     PathChainAreas areas;
     PathList* finished = path_list_new();
@@ -1646,6 +1677,16 @@ PathList* path_region_offset(PathRegion* region, double distance, const OffsetSp
         regions_of(finished, first_closed, out, &areas);
     regions_of(other, first_closed, out);
     return out;
+}
+
+PathOffsetPieceFormScope::PathOffsetPieceFormScope(PathPieceForm form) : previous_(g_piece_form)
+{
+    g_piece_form = form;
+}
+
+PathOffsetPieceFormScope::~PathOffsetPieceFormScope()
+{
+    g_piece_form = previous_;
 }
 
 PathOffsetSwallowedScope::PathOffsetSwallowedScope(PathSwallowedPieces how)

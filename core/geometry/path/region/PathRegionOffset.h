@@ -15,6 +15,7 @@
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/region/PathChainOffset.h"
 #include "core/geometry/path/region/PathRegion.h"
 
 // How an offset went, worst last.
@@ -59,6 +60,20 @@ public:
 private:
     PathSwallowedPieces previous_;
     int32_t counted_at_start_;
+};
+
+// While alive, the winding count's attempts on this thread ask the raw
+// offset for its pieces in the form given (for checking that runs and
+// records give one result).
+class PathOffsetPieceFormScope {
+public:
+    explicit PathOffsetPieceFormScope(PathPieceForm form);
+    ~PathOffsetPieceFormScope();
+    PathOffsetPieceFormScope(const PathOffsetPieceFormScope&) = delete;
+    PathOffsetPieceFormScope& operator=(const PathOffsetPieceFormScope&) = delete;
+
+private:
+    PathPieceForm previous_;
 };
 
 // The override keyed by the edge or chain (null when none) and the effective

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <numbers>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/region/PathChainHits.h"
 #include "core/geometry/path/region/PathChainOffset.h"
+#include "tests/core/geometry/path/RegionShapes.h"
 #include "tests/core/geometry/path/RegionTestHelpers.h"
 
 namespace piece_runs {
@@ -234,7 +236,7 @@ PathList* copy_pieces(const PathList* pieces)
     return out;
 }
 
-void expect_same_pieces(const PathList* got, const PathList* want, const std::string& name)
+void expect_same_pieces(const PathList* got, const PathList* want, const std::string& name, Sources sources)
 {
     ASSERT_TRUE(got && want) << name;
     ASSERT_EQ(got->count, want->count) << name;
@@ -258,6 +260,8 @@ void expect_same_pieces(const PathList* got, const PathList* want, const std::st
             // A join arc is its own source; the others come from the input.
             if (y->source == y) {
                 EXPECT_TRUE(x->source == x && fa[k].segment < 0) << edge_at;
+            } else if (sources == Sources::Apart) {
+                EXPECT_TRUE(x->source != x && (x->source == nullptr) == (y->source == nullptr)) << edge_at;
             } else {
                 EXPECT_EQ(x->source, y->source) << edge_at;
             }
@@ -349,11 +353,11 @@ void expect_same_hits(const PathList* got, const PathList* want, const std::stri
     }
 }
 
-PathList* raw_pieces(PathChain* input, double distance)
+PathList* raw_pieces(PathChain* input, double distance, PathPieceForm form)
 {
     PathList* copy_overrides = path_list_new();
     PathList* piece_overrides = path_list_new();
-    PathList* out = path_offset_raw_chains(input, distance, nullptr, nullptr, copy_overrides, piece_overrides);
+    PathList* out = path_offset_raw_chains(input, distance, nullptr, nullptr, copy_overrides, piece_overrides, form);
     path_list_free(copy_overrides, path_mem_free);
     path_list_free(piece_overrides, path_mem_free);
     return out;
@@ -381,6 +385,37 @@ std::vector<PathPoint> subdivided(const std::vector<PathPoint>& corners, int32_t
         }
     }
     return out;
+}
+
+std::vector<Case> outlines()
+{
+    std::vector<Case> cases;
+    for (const int n : {400, 3000}) {
+        cases.push_back(Case{"lobed " + std::to_string(n) + " grown",
+                             region_geos::lobed_ring(n, false, PathPoint{0, 0}, 0.0).outer.points, 1.0, false});
+        cases.push_back(Case{"lobed " + std::to_string(n) + " shrunk",
+                             region_geos::lobed_ring(n, false, PathPoint{0, 0}, 0.0).outer.points, 1.0, true});
+    }
+    // Grown past the valleys' radius, the offset of each valley crosses
+    // itself inside its long stretches.
+    cases.push_back(
+        Case{"lobed far grown", region_geos::lobed_ring(3000, false, PathPoint{0, 0}, 0.0).outer.points, 95.0, false});
+    cases.push_back(Case{"toothed far grown",
+                         region_geos::toothed(PathPoint{0, 0}, 60, 3, 5, 1.5, 40, 4000, true).points, 4.0, false});
+    // A cross of straight sides each cut into many short collinear pieces:
+    // grown, the offsets of the sides at each inner corner cross a few
+    // pieces back from it, inside their stretches; shrunk, at the outer ones.
+    const std::vector<PathPoint> cross = subdivided(
+        {{1, 0}, {2, 0}, {2, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 3}, {1, 3}, {1, 2}, {0, 2}, {0, 1}, {1, 1}}, 40);
+    cases.push_back(Case{"cross grown", cross, 0.1, false});
+    // Grown by less than a piece, the concave corners' crossings lie on
+    // the pieces' end lines, which the trim joins.
+    cases.push_back(Case{"cross grown a little", cross, 0.01, false});
+    cases.push_back(Case{"cross shrunk", cross, 0.1, true});
+    cases.push_back(
+        Case{"toothed grown", region_geos::toothed(PathPoint{0, 0}, 60, 3, 5, 1.5, 40, 4000, true).points, 1.0, false});
+    cases.push_back(Case{"comb shrunk", region_geos::comb_outline(12, 1.0, 6.0, 2.0).points, 0.3, true});
+    return cases;
 }
 
 bool resolve_hits(const PathChain* input, double distance, PathList* pieces)

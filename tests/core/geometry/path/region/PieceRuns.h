@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/region/PathChainOffset.h"
 #include "core/geometry/path/region/PathRegion.h"
 #include "tests/core/geometry/path/RegionTestHelpers.h"
 
@@ -49,7 +50,11 @@ PathList* copy_pieces(const PathList* pieces);
 // kind, word, range, box and body. Where `got` holds runs, each is read as
 // the records it explodes into; an inner segment's corner, unknown there,
 // matches a convex, tangent or unknown one.
-void expect_same_pieces(const PathList* got, const PathList* want, const std::string& name);
+// With `sources` Apart, the two lists come from two inputs alike: a source
+// is matched by being the edge's own or not.
+enum class Sources { Shared, Apart };
+void expect_same_pieces(const PathList* got, const PathList* want, const std::string& name,
+                        Sources sources = Sources::Shared);
 
 // Expectations that the hits of the two piece lists are alike: the count per
 // piece, each hit's point, flags and mark to the bit, its edge and
@@ -59,8 +64,8 @@ void expect_same_hits(const PathList* got, const PathList* want, const std::stri
 
 // The raw offset pieces of the closed chain at the distance (above 0: to
 // the right of the chain's direction), as the winding count receives them,
-// all records. Null when the offset fails. Freed as copy_pieces's.
-PathList* raw_pieces(PathChain* input, double distance);
+// all records (runs with form Runs). Null when the offset fails. Freed as copy_pieces's.
+PathList* raw_pieces(PathChain* input, double distance, PathPieceForm form = PathPieceForm::Records);
 
 // A closed chain of one run of straight segments through the points (the
 // first not repeated at the end), as a drawing's outline comes in.
@@ -69,6 +74,19 @@ region_test::ChainPtr run_ring(const std::vector<PathPoint>& points);
 // The closed polygon through the corners with each side cut into `pieces`
 // collinear pieces (the corners once each).
 std::vector<PathPoint> subdivided(const std::vector<PathPoint>& corners, int32_t pieces);
+
+// Outlines users draw whose raw offsets hold runs, and hits inside them:
+// lobed rings finely sampled, grown, shrunk and grown past their valleys'
+// radius, toothed outlines, a comb, and a cross of straight sides cut into
+// many pieces. Each is offset to the right of its points' order, `reversed`
+// first where it says so (its lines then run backward: records).
+struct Case {
+    std::string name;
+    std::vector<PathPoint> points;
+    double distance;
+    bool reversed;
+};
+std::vector<Case> outlines();
 
 // The hits of the pieces as the winding count leaves them: the concave
 // joints trimmed, the crossings found and each part's side set.

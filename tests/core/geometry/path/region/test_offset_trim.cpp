@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/region/PathChainOffset.h"
 #include "core/geometry/path/region/PathRegion.h"
@@ -18,6 +19,7 @@
 #include "tests/core/geometry/path/PathTestHelpers.h"
 #include "tests/core/geometry/path/RegionGeosHelpers.h"
 #include "tests/core/geometry/path/RegionTestHelpers.h"
+#include "tests/core/geometry/path/region/PieceRuns.h"
 
 namespace {
 
@@ -318,6 +320,77 @@ TEST_F(OffsetTrimTest, StarTipsInwardsAndNotchesOutwards)
                      {}};
     for (double d : {0.22586222855364707, -0.22586222855364707})
         expect_same(star, d, "star " + std::to_string(d));
+}
+
+struct PiecesFree {
+    void operator()(PathList* list) const { path_list_free(list, path_chain_free_data); }
+};
+using PiecesPtr = std::unique_ptr<PathList, PiecesFree>;
+
+// Pieces holding runs are trimmed as their records: the turns of the runs
+// before a corner and the edges near its loop read segment by segment.
+TEST_F(OffsetTrimTest, PiecesHoldingRunsAreTrimmedAsTheirRecords)
+{
+    int32_t trimmed = 0;
+    for (const piece_runs::Case& c : piece_runs::outlines()) {
+        for (const int32_t longest : {0, 2, 5}) {
+            const std::string name = c.name + ", longest " + std::to_string(longest);
+            region_test::ChainPtr input = piece_runs::run_ring(c.points);
+            if (c.reversed)
+                path_chain_reverse(input.get());
+            PiecesPtr records(piece_runs::raw_pieces(input.get(), c.distance));
+            PiecesPtr packed(piece_runs::raw_pieces(input.get(), c.distance));
+            ASSERT_TRUE(records && packed) << name;
+            piece_runs::pack_piece_runs(packed.get(), longest);
+            const int32_t before = records->count;
+            path_offset_trim_concave_joins(records.get(), c.distance);
+            path_offset_trim_concave_joins(packed.get(), c.distance);
+            trimmed += before - records->count;
+            piece_runs::expect_same_pieces(packed.get(), records.get(), name);
+        }
+    }
+    EXPECT_GT(trimmed, 0);
+}
+
+// A corner the trim would join, at (-2, -1) offset by 0.2, whose loop the
+// middle of another piece's run of lines crosses: it stays for the count.
+TEST_F(OffsetTrimTest, CornerWhoseLoopARunCrossesIsLeftAlone)
+{
+    auto piece = [](std::vector<PathPoint> points, bool run) {
+        PathChain* chain = path_chain_new(nullptr, path_list_new());
+        auto add = [chain](PathObj* path) { path_list_append(chain->edges, path_edge_new(chain, path, 1)); };
+        const std::size_t n = points.size();
+        add(path_line_new(points[0], points[1]));
+        if (run) {
+            add(path_poly_from_points(points.data() + 1, static_cast<int32_t>(n - 2)));
+        } else {
+            for (std::size_t i = 1; i + 2 < n; ++i)
+                add(path_line_new(points[i], points[i + 1]));
+        }
+        add(path_line_new(points[n - 2], points[n - 1]));
+        path_chain_update_box(chain);
+        return chain;
+    };
+    for (const bool crossed : {true, false}) {
+        for (const bool run : {false, true}) {
+            PiecesPtr pieces(path_list_new());
+            // Down the right wall and along the bottom, the corner between
+            // them concave.
+            PathChain* a = piece({{-2.2, 1.0}, {-2.2, 0.5}, {-2.2, 0.0}, {-2.2, -1.0}}, false);
+            static_cast<PathEdge*>(a->edges->tail->data)->convexity = PATH_CORNER_CONCAVE;
+            PathChain* b = piece({{-2.12, -0.84}, {-2.92, -1.44}, {-3.72, -2.04}, {-4.52, -2.64}}, false);
+            // A run across the loop, or a step below it.
+            std::vector<PathPoint> across;
+            const double y = crossed ? -0.95 : -1.2;
+            for (int32_t i = 0; i <= 12; ++i)
+                across.push_back(PathPoint{-1.0 - 0.125 * i, y});
+            PathChain* c = piece(across, run);
+            for (PathChain* p : {a, b, c})
+                path_list_append(pieces.get(), p);
+            path_offset_trim_concave_joins(pieces.get(), 0.2);
+            EXPECT_EQ(pieces->count, crossed ? 3 : 2) << crossed << run;
+        }
+    }
 }
 
 }  // namespace

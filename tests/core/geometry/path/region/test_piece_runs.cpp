@@ -24,40 +24,26 @@ using PiecesPtr = std::unique_ptr<PathList, PiecesFree>;
 
 class PieceRunsTest : public path_test::PathFixture {};
 
+// The runs of a piece list and their segment counts, in order.
+std::vector<int32_t> run_lengths(const PathList* pieces)
+{
+    std::vector<int32_t> out;
+    for (PathNode* p = path_list_first(pieces); p; p = p->next) {
+        for (PathNode* e = path_list_first(static_cast<const PathChain*>(p->data)->edges); e; e = e->next) {
+            const auto* edge = static_cast<const PathEdge*>(e->data);
+            if (edge->path->kind == PATH_POLYLINE)
+                out.push_back(path_edge_segment_count(edge));
+        }
+    }
+    return out;
+}
+
 TEST_F(PieceRunsTest, PackedPiecesExplodeIntoTheirRecordsWithTheirHits)
 {
-    struct Case {
-        std::string name;
-        std::vector<PathPoint> points;
-        double distance;
-        bool reversed;
-    };
-    std::vector<Case> cases;
-    for (const int n : {400, 3000}) {
-        cases.push_back(Case{"lobed " + std::to_string(n) + " grown",
-                             region_geos::lobed_ring(n, false, PathPoint{0, 0}, 0.0).outer.points, 1.0, false});
-        cases.push_back(Case{"lobed " + std::to_string(n) + " shrunk",
-                             region_geos::lobed_ring(n, false, PathPoint{0, 0}, 0.0).outer.points, 1.0, true});
-    }
-    // Grown past the valleys' radius, the offset of each valley crosses
-    // itself inside its long stretches.
-    cases.push_back(
-        Case{"lobed far grown", region_geos::lobed_ring(3000, false, PathPoint{0, 0}, 0.0).outer.points, 95.0, false});
-    cases.push_back(Case{"toothed far grown",
-                         region_geos::toothed(PathPoint{0, 0}, 60, 3, 5, 1.5, 40, 4000, true).points, 4.0, false});
-    // A cross of straight sides each cut into many short collinear pieces:
-    // grown, the offsets of the sides at each inner corner cross a few
-    // pieces back from it, inside their stretches; shrunk, at the outer ones.
-    const std::vector<PathPoint> cross = piece_runs::subdivided(
-        {{1, 0}, {2, 0}, {2, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 3}, {1, 3}, {1, 2}, {0, 2}, {0, 1}, {1, 1}}, 40);
-    cases.push_back(Case{"cross grown", cross, 0.1, false});
-    cases.push_back(Case{"cross shrunk", cross, 0.1, true});
-    cases.push_back(
-        Case{"toothed grown", region_geos::toothed(PathPoint{0, 0}, 60, 3, 5, 1.5, 40, 4000, true).points, 1.0, false});
-    cases.push_back(Case{"comb shrunk", region_geos::comb_outline(12, 1.0, 6.0, 2.0).points, 0.3, true});
+    const std::vector<piece_runs::Case> cases = piece_runs::outlines();
     int32_t runs_seen = 0;
     int32_t hits_on_runs = 0;
-    for (const Case& c : cases) {
+    for (const piece_runs::Case& c : cases) {
         for (const int32_t longest : {0, 2, 5}) {
             const std::string name = c.name + ", longest " + std::to_string(longest);
             region_test::ChainPtr input = piece_runs::run_ring(c.points);
@@ -88,6 +74,26 @@ TEST_F(PieceRunsTest, PackedPiecesExplodeIntoTheirRecordsWithTheirHits)
     // The cases pack runs and put hits on them.
     EXPECT_GT(runs_seen, 0);
     EXPECT_GT(hits_on_runs, 0);
+}
+
+// The raw offset that writes runs gives the packed records: the same
+// records once exploded, in the same runs, and the same boxes.
+TEST_F(PieceRunsTest, RawOffsetWritesTheRunsOfItsRecords)
+{
+    int32_t runs_seen = 0;
+    for (const piece_runs::Case& c : piece_runs::outlines()) {
+        region_test::ChainPtr input = piece_runs::run_ring(c.points);
+        if (c.reversed)
+            path_chain_reverse(input.get());
+        PiecesPtr records(piece_runs::raw_pieces(input.get(), c.distance));
+        PiecesPtr runs(piece_runs::raw_pieces(input.get(), c.distance, PathPieceForm::Runs));
+        ASSERT_TRUE(records && runs) << c.name;
+        piece_runs::expect_same_pieces(runs.get(), records.get(), c.name);
+        piece_runs::pack_piece_runs(records.get());
+        EXPECT_EQ(run_lengths(runs.get()), run_lengths(records.get())) << c.name;
+        runs_seen += static_cast<int32_t>(run_lengths(runs.get()).size());
+    }
+    EXPECT_GT(runs_seen, 0);
 }
 
 }  // namespace
