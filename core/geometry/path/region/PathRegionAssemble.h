@@ -62,6 +62,13 @@ void path_pieces_assemble(std::vector<ChainPiece>* pieces, PathList* out);
 // next (the results are the same).
 // With `areas`, the signed area of every closed chain appended is recorded
 // there.
+// The chains may hold runs (polyline edges of straight segments, hits on
+// them as ChainPiece tells): each is read as the line records of its
+// segments. A result keeps each stretch of a run's whole segments as a run
+// holding a copy of their vertices (or the run itself, taken whole); a
+// segment a hit cuts, and the first and last edge of every piece, are
+// records. Exploded, the results are those the chains exploded would give,
+// with the same areas.
 void path_offset_assemble(PathList* chains, PathList* out, bool take_edges = false, PathChainAreas* areas = nullptr);
 
 // The region finish: hits between the chains classified, pieces by the

@@ -6,6 +6,7 @@
 // regions, they give the same regions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -206,47 +207,44 @@ Collected collected(PathList* pieces)
     return out;
 }
 
-struct Case {
-    std::string name;
-    std::vector<PathPoint> points;
-    double distance;
-    bool reversed;  // the shrinking side
-};
-
-std::vector<Case> cases()
+// The points in the other order: offset to the right, the ring shrinks,
+// and its lines still run forward (an input chain reversed reads its lines
+// backward, and its pieces hold no runs).
+std::vector<PathPoint> reversed(std::vector<PathPoint> points)
 {
-    std::vector<Case> out;
-    for (const int32_t n : {400, 3000, 20000}) {
+    std::reverse(points.begin(), points.end());
+    return points;
+}
+
+// The shared outlines, and more: rings sampled finely enough that their
+// offsets join their segments without arcs, in long runs, grown and shrunk;
+// wavy rings; a slot; a comb grown; a cross shrunk nearly to nothing.
+std::vector<piece_runs::Case> cases()
+{
+    using piece_runs::Case;
+    std::vector<Case> out = piece_runs::outlines();
+    for (const int32_t n : {20000, 40000}) {
         const std::vector<PathPoint> lobed = region_geos::lobed_ring(n, false, PathPoint{0, 0}, 0.0).outer.points;
         out.push_back(Case{"lobed " + std::to_string(n) + " grown", lobed, 1.0, false});
-        out.push_back(Case{"lobed " + std::to_string(n) + " shrunk", lobed, 1.0, true});
+        out.push_back(Case{"lobed " + std::to_string(n) + " shrunk", reversed(lobed), 1.0, false});
     }
+    out.push_back(Case{"lobed 3000 shrunk forward",
+                       reversed(region_geos::lobed_ring(3000, false, PathPoint{0, 0}, 0.0).outer.points), 1.0, false});
     for (const int32_t n : {600, 20000}) {
         const std::vector<PathPoint> wavy = wavy_ring(n, 24, 50.0, 3.0);
         out.push_back(Case{"wavy " + std::to_string(n) + " grown", wavy, 2.5, false});
-        out.push_back(Case{"wavy " + std::to_string(n) + " shrunk", wavy, 2.5, true});
+        out.push_back(Case{"wavy " + std::to_string(n) + " shrunk", reversed(wavy), 2.5, false});
     }
-    // Grown past the valleys' radius, the offset of each valley crosses
-    // itself inside its long stretches.
-    out.push_back(
-        Case{"lobed far grown", region_geos::lobed_ring(3000, false, PathPoint{0, 0}, 0.0).outer.points, 95.0, false});
-    const std::vector<PathPoint> toothed = region_geos::toothed(PathPoint{0, 0}, 60, 3, 5, 1.5, 40, 4000, true).points;
-    out.push_back(Case{"toothed grown", toothed, 1.0, false});
-    out.push_back(Case{"toothed far grown", toothed, 4.0, false});
-    out.push_back(Case{"toothed shrunk", toothed, 1.0, true});
-    out.push_back(Case{"comb shrunk", region_geos::comb_outline(12, 1.0, 6.0, 2.0).points, 0.3, true});
     out.push_back(Case{"comb grown", region_geos::comb_outline(12, 1.0, 6.0, 2.0).points, 0.6, false});
+    out.push_back(
+        Case{"comb shrunk forward", reversed(region_geos::comb_outline(12, 1.0, 6.0, 2.0).points), 0.3, false});
     const std::vector<PathPoint> slotted = slot(20.0, 1.0, 60, 200);
     out.push_back(Case{"slot grown", slotted, 0.5, false});
-    out.push_back(Case{"slot shrunk", slotted, 0.9, true});
-    // A cross of straight sides each cut into many short collinear pieces:
-    // grown, the offsets of the sides at each inner corner cross a few
-    // pieces back from it, inside their stretches; shrunk, at the outer ones.
+    out.push_back(Case{"slot shrunk", reversed(slotted), 0.9, false});
     const std::vector<PathPoint> cross = piece_runs::subdivided(
         {{1, 0}, {2, 0}, {2, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 3}, {1, 3}, {1, 2}, {0, 2}, {0, 1}, {1, 1}}, 40);
-    out.push_back(Case{"cross grown", cross, 0.1, false});
-    out.push_back(Case{"cross shrunk", cross, 0.1, true});
-    out.push_back(Case{"cross far shrunk", cross, 0.45, true});
+    out.push_back(Case{"cross shrunk forward", reversed(cross), 0.1, false});
+    out.push_back(Case{"cross far shrunk", reversed(cross), 0.45, false});
     return out;
 }
 
@@ -261,7 +259,7 @@ TEST_F(OffsetAssembleRunsTest, ChainsOfPiecesHoldingRunsExplodeIntoTheChainsOfTh
     RunHits seen;
     int32_t runs_made = 0;
     int32_t runs_kept = 0;
-    for (const Case& c : cases()) {
+    for (const piece_runs::Case& c : cases()) {
         for (const int32_t longest : {0, 2, 3, 7}) {
             const std::string name = c.name + ", longest " + std::to_string(longest);
             region_test::ChainPtr input = piece_runs::run_ring(c.points);
