@@ -1442,6 +1442,7 @@ struct UnitPlace {
     PathEdge* edge;
     int32_t chain;    // index into the chains
     int32_t segment;  // -1: the whole edge
+    int32_t count;    // the segments of the edge (1 for a record)
 };
 
 // The units of a chain in order, with the boxes of their records (an
@@ -1452,17 +1453,18 @@ bool chain_units(PathChain* chain, int32_t ci, std::vector<UnitPlace>* units, st
     for (PathNode* en = path_list_first(chain->edges); en; en = en->next) {
         auto* e = static_cast<PathEdge*>(en->data);
         if (!path_edge_usable(e) || !is_run(e)) {
-            units->push_back(UnitPlace{e, ci, -1});
+            units->push_back(UnitPlace{e, ci, -1, 1});
             boxes->push_back(path_edge_usable(e) ? e->path->box : PathBox{NAN, NAN, NAN, NAN});
             continue;
         }
         int32_t k = 0;
+        const int32_t n = path_edge_segment_count(e);
         path_run_for_each_segment(e, joined, [&](PathSegmentEdge& segment) {
-            units->push_back(UnitPlace{e, ci, k++});
+            units->push_back(UnitPlace{e, ci, k++, n});
             boxes->push_back(segment.path()->box);
             return true;
         });
-        if (k != path_edge_segment_count(e))
+        if (k != n)
             return false;
     }
     return true;
@@ -1507,12 +1509,13 @@ private:
     int32_t segment_ = -1;
 };
 
-// Whether unit q comes right after unit p in their chain.
-bool unit_follows(const Unit& p, const Unit& q)
+// Whether unit q comes right after unit p in their chain (next_unit(p) ==
+// q): the next segment of p's run, else the first unit of the edge after.
+bool unit_follows(const UnitPlace& p, const UnitPlace& q)
 {
-    if (p.edge == q.edge && p.segment >= 0 && p.segment + 1 < path_edge_segment_count(p.edge))
-        return q.segment == p.segment + 1;
-    return next_unit(p) == q;
+    if (p.segment >= 0 && p.segment + 1 < p.count)
+        return q.edge == p.edge && q.segment == p.segment + 1;
+    return q.segment <= 0 && next_edge(p.edge) == q.edge;
 }
 
 // The hits of two units, as pair_hits makes them on the records of the
@@ -1527,14 +1530,12 @@ int32_t pair_units(const UnitPlace& up, const UnitPlace& uq, int32_t junction, P
     if (!p || !q)
         return 0;
     const bool same_chain = up.edge->chain == uq.edge->chain;
-    const Unit pu{up.edge, up.segment};
-    const Unit qu{uq.edge, uq.segment};
     const PairUnits units{up.edge,
                           up.segment,
                           uq.edge,
                           uq.segment,
-                          same_chain && unit_follows(pu, qu),
-                          same_chain && unit_follows(qu, pu)};
+                          same_chain && unit_follows(up, uq),
+                          same_chain && unit_follows(uq, up)};
     return pair_hits(p, q, junction, scratch, typed, follows, &units);
 }
 
