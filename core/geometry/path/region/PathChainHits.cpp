@@ -658,17 +658,9 @@ bool at_own_joint(const PathEdge* p, const PathEdge* q, const Record& x, const P
 //   expressions. At most one record again, at J.
 // A single record, of any kind, lies at p's end and q's start (the line's
 // ends at 1 and 0 evaluate to P1 and Q0 exactly), which at_own_joint drops.
-bool meets_next_only_at_joint(const PathEdge* p, const PathEdge* q)
+// The bodies' part of the rule: l1 the line of p, l2 of q.
+inline bool line_meets_next_only_at_joint(const PathLineBody& l1, const PathLineBody& l2)
 {
-    const PathObj* lp = p->path;
-    const PathObj* lq = q->path;
-    if (lp->kind != PATH_LINE || lq->kind != PATH_LINE || p->direction != 1 || q->direction != 1 || !p->chain ||
-        p->chain != q->chain)
-        return false;
-    if (lp->start.t != 0.0 || lp->end.t != 1.0 || lq->start.t != 0.0 || lq->end.t != 1.0)
-        return false;
-    const PathLineBody& l1 = *path_line_body_of(lp);
-    const PathLineBody& l2 = *path_line_body_of(lq);
     if (!std::isfinite(l1.p0.x) || !std::isfinite(l1.p0.y) || !std::isfinite(l1.p1.x) || !std::isfinite(l1.p1.y) ||
         !std::isfinite(l2.p1.x) || !std::isfinite(l2.p1.y) || l2.p0.x != l1.p1.x || l2.p0.y != l1.p1.y)
         return false;
@@ -692,6 +684,18 @@ bool meets_next_only_at_joint(const PathEdge* p, const PathEdge* q)
     const PathPoint q1{l2.p0.x + 1.0 * d2.x, l2.p0.y + 1.0 * d2.y};
     const double u = path_vec_dot(PathPoint{q1.x - l1.p0.x, q1.y - l1.p0.y}, d1) / dd1;
     return !(u >= 0.0 - base && u <= 1.0 + base);
+}
+
+bool meets_next_only_at_joint(const PathEdge* p, const PathEdge* q)
+{
+    const PathObj* lp = p->path;
+    const PathObj* lq = q->path;
+    if (lp->kind != PATH_LINE || lq->kind != PATH_LINE || p->direction != 1 || q->direction != 1 || !p->chain ||
+        p->chain != q->chain)
+        return false;
+    if (lp->start.t != 0.0 || lp->end.t != 1.0 || lq->start.t != 0.0 || lq->end.t != 1.0)
+        return false;
+    return line_meets_next_only_at_joint(*path_line_body_of(lp), *path_line_body_of(lq));
 }
 
 // Whether a line and an arc that follow one another in their chain and are
@@ -1480,6 +1484,26 @@ public:
     UnitShow(const UnitShow&) = delete;
     UnitShow& operator=(const UnitShow&) = delete;
 
+    // Whether u and the segment after it in its run are two inner lines
+    // that, as meets_next_only_at_joint finds of their records, meet only at
+    // their joint: read from the run's vertices alone.
+    bool inner_joint_only(const UnitPlace& u)
+    {
+        if (u.segment < 0 || u.edge->direction != 1 || !u.edge->chain)
+            return false;
+        if (u.edge != run_) {
+            reader_.emplace(u.edge->path);
+            run_ = u.edge;
+            segment_ = -1;
+        }
+        const double base = path_tol_base();
+        PathLineBody l1{};
+        PathLineBody l2{};
+        return path_run_inner_straight(&*reader_, u.segment, base, &l1.p0, &l1.p1) &&
+               path_run_inner_straight(&*reader_, u.segment + 1, base, &l2.p0, &l2.p1) &&
+               line_meets_next_only_at_joint(l1, l2);
+    }
+
     // The unit's edge (a record's own), null when a segment cannot be read.
     PathEdge* show(const UnitPlace& u)
     {
@@ -1582,13 +1606,20 @@ bool find_hits_by_unit_runs(const std::vector<PathChain*>& cs, Admits admits, Ju
             admitted = admits(i, j);
             junction = admitted ? junction_of(i, j) : 0;
         }
+        if (!admitted)
+            continue;
+        // Two inner lines of one run, one after the other: pair_hits of
+        // their records makes nothing at once where they meet only at
+        // their joint.
+        const UnitPlace& uq = units[static_cast<std::size_t>(qe)];
+        if (qe == pe + 1 && uq.edge == up.edge && up.segment >= 0 && show_q.inner_joint_only(up))
+            continue;
         // Every unit is paired with itself, which only polylines and
         // splines can cross (as pair_hits finds at once); a segment is a
         // line.
-        if (admitted && (pe != qe || (up.segment < 0 &&
-                                      (up.edge->path->kind == PATH_POLYLINE || up.edge->path->kind == PATH_SPLINE))))
-            pair_units(up, units[static_cast<std::size_t>(qe)], junction, scratch, typed, i == j && qe == pe + 1,
-                       &show_p, &show_q);
+        if (pe != qe ||
+            (up.segment < 0 && (up.edge->path->kind == PATH_POLYLINE || up.edge->path->kind == PATH_SPLINE)))
+            pair_units(up, uq, junction, scratch, typed, i == j && qe == pe + 1, &show_p, &show_q);
     }
     return true;
 }
