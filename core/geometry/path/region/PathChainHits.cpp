@@ -1461,13 +1461,28 @@ bool chain_units(PathChain* chain, int32_t ci, std::vector<UnitPlace>* units, st
             boxes->push_back(path_edge_usable(e) ? e->path->box : PathBox{NAN, NAN, NAN, NAN});
             continue;
         }
+        // An inner line after a line is read from its two vertices, the box
+        // its record gets (PathSegmentEdge::load_inner_line), none shown.
         int32_t k = 0;
         const int32_t n = path_edge_segment_count(e);
-        path_run_for_each_segment(e, joined, [&](PathSegmentEdge& segment) {
-            units->push_back(UnitPlace{e, ci, k++, n});
-            boxes->push_back(segment.path()->box);
-            return true;
-        });
+        bool after_line = false;
+        path_run_for_each_segment(
+            e, joined,
+            [&](const PathPoint& p0, const PathPoint& p1) {
+                if (!after_line)
+                    return false;
+                PathBox box{p0.x, p0.y, p0.x, p0.y};
+                path_box_add_point(&box, p1);
+                units->push_back(UnitPlace{e, ci, k++, n});
+                boxes->push_back(box);
+                return true;
+            },
+            [&](PathSegmentEdge& segment) {
+                units->push_back(UnitPlace{e, ci, k++, n});
+                boxes->push_back(segment.path()->box);
+                after_line = segment.path()->kind == PATH_LINE;
+                return true;
+            });
         if (k != n)
             return false;
     }
