@@ -658,17 +658,9 @@ bool at_own_joint(const PathEdge* p, const PathEdge* q, const Record& x, const P
 //   expressions. At most one record again, at J.
 // A single record, of any kind, lies at p's end and q's start (the line's
 // ends at 1 and 0 evaluate to P1 and Q0 exactly), which at_own_joint drops.
-bool meets_next_only_at_joint(const PathEdge* p, const PathEdge* q)
+// The bodies' part of the rule: l1 the line of p, l2 of q.
+inline bool line_meets_next_only_at_joint(const PathLineBody& l1, const PathLineBody& l2)
 {
-    const PathObj* lp = p->path;
-    const PathObj* lq = q->path;
-    if (lp->kind != PATH_LINE || lq->kind != PATH_LINE || p->direction != 1 || q->direction != 1 || !p->chain ||
-        p->chain != q->chain)
-        return false;
-    if (lp->start.t != 0.0 || lp->end.t != 1.0 || lq->start.t != 0.0 || lq->end.t != 1.0)
-        return false;
-    const PathLineBody& l1 = *path_line_body_of(lp);
-    const PathLineBody& l2 = *path_line_body_of(lq);
     if (!std::isfinite(l1.p0.x) || !std::isfinite(l1.p0.y) || !std::isfinite(l1.p1.x) || !std::isfinite(l1.p1.y) ||
         !std::isfinite(l2.p1.x) || !std::isfinite(l2.p1.y) || l2.p0.x != l1.p1.x || l2.p0.y != l1.p1.y)
         return false;
@@ -692,6 +684,18 @@ bool meets_next_only_at_joint(const PathEdge* p, const PathEdge* q)
     const PathPoint q1{l2.p0.x + 1.0 * d2.x, l2.p0.y + 1.0 * d2.y};
     const double u = path_vec_dot(PathPoint{q1.x - l1.p0.x, q1.y - l1.p0.y}, d1) / dd1;
     return !(u >= 0.0 - base && u <= 1.0 + base);
+}
+
+bool meets_next_only_at_joint(const PathEdge* p, const PathEdge* q)
+{
+    const PathObj* lp = p->path;
+    const PathObj* lq = q->path;
+    if (lp->kind != PATH_LINE || lq->kind != PATH_LINE || p->direction != 1 || q->direction != 1 || !p->chain ||
+        p->chain != q->chain)
+        return false;
+    if (lp->start.t != 0.0 || lp->end.t != 1.0 || lq->start.t != 0.0 || lq->end.t != 1.0)
+        return false;
+    return line_meets_next_only_at_joint(*path_line_body_of(lp), *path_line_body_of(lq));
 }
 
 // Whether a line and an arc that follow one another in their chain and are
@@ -1442,6 +1446,7 @@ struct UnitPlace {
     PathEdge* edge;
     int32_t chain;    // index into the chains
     int32_t segment;  // -1: the whole edge
+    int32_t count;    // the segments of the edge (1 for a record)
 };
 
 // The units of a chain in order, with the boxes of their records (an
@@ -1452,17 +1457,33 @@ bool chain_units(PathChain* chain, int32_t ci, std::vector<UnitPlace>* units, st
     for (PathNode* en = path_list_first(chain->edges); en; en = en->next) {
         auto* e = static_cast<PathEdge*>(en->data);
         if (!path_edge_usable(e) || !is_run(e)) {
-            units->push_back(UnitPlace{e, ci, -1});
+            units->push_back(UnitPlace{e, ci, -1, 1});
             boxes->push_back(path_edge_usable(e) ? e->path->box : PathBox{NAN, NAN, NAN, NAN});
             continue;
         }
+        // An inner line after a line is read from its two vertices, the box
+        // its record gets (PathSegmentEdge::load_inner_line), none shown.
         int32_t k = 0;
-        path_run_for_each_segment(e, joined, [&](PathSegmentEdge& segment) {
-            units->push_back(UnitPlace{e, ci, k++});
-            boxes->push_back(segment.path()->box);
-            return true;
-        });
-        if (k != path_edge_segment_count(e))
+        const int32_t n = path_edge_segment_count(e);
+        bool after_line = false;
+        path_run_for_each_segment(
+            e, joined,
+            [&](const PathPoint& p0, const PathPoint& p1) {
+                if (!after_line)
+                    return false;
+                PathBox box{p0.x, p0.y, p0.x, p0.y};
+                path_box_add_point(&box, p1);
+                units->push_back(UnitPlace{e, ci, k++, n});
+                boxes->push_back(box);
+                return true;
+            },
+            [&](PathSegmentEdge& segment) {
+                units->push_back(UnitPlace{e, ci, k++, n});
+                boxes->push_back(segment.path()->box);
+                after_line = segment.path()->kind == PATH_LINE;
+                return true;
+            });
+        if (k != n)
             return false;
     }
     return true;
@@ -1477,6 +1498,26 @@ public:
     UnitShow() = default;
     UnitShow(const UnitShow&) = delete;
     UnitShow& operator=(const UnitShow&) = delete;
+
+    // Whether u and the segment after it in its run are two inner lines
+    // that, as meets_next_only_at_joint finds of their records, meet only at
+    // their joint: read from the run's vertices alone.
+    bool inner_joint_only(const UnitPlace& u)
+    {
+        if (u.segment < 0 || u.edge->direction != 1 || !u.edge->chain)
+            return false;
+        if (u.edge != run_) {
+            reader_.emplace(u.edge->path);
+            run_ = u.edge;
+            segment_ = -1;
+        }
+        const double base = path_tol_base();
+        PathLineBody l1{};
+        PathLineBody l2{};
+        return path_run_inner_straight(&*reader_, u.segment, base, &l1.p0, &l1.p1) &&
+               path_run_inner_straight(&*reader_, u.segment + 1, base, &l2.p0, &l2.p1) &&
+               line_meets_next_only_at_joint(l1, l2);
+    }
 
     // The unit's edge (a record's own), null when a segment cannot be read.
     PathEdge* show(const UnitPlace& u)
@@ -1507,12 +1548,13 @@ private:
     int32_t segment_ = -1;
 };
 
-// Whether unit q comes right after unit p in their chain.
-bool unit_follows(const Unit& p, const Unit& q)
+// Whether unit q comes right after unit p in their chain (next_unit(p) ==
+// q): the next segment of p's run, else the first unit of the edge after.
+bool unit_follows(const UnitPlace& p, const UnitPlace& q)
 {
-    if (p.edge == q.edge && p.segment >= 0 && p.segment + 1 < path_edge_segment_count(p.edge))
-        return q.segment == p.segment + 1;
-    return next_unit(p) == q;
+    if (p.segment >= 0 && p.segment + 1 < p.count)
+        return q.edge == p.edge && q.segment == p.segment + 1;
+    return q.segment <= 0 && next_edge(p.edge) == q.edge;
 }
 
 // The hits of two units, as pair_hits makes them on the records of the
@@ -1527,14 +1569,12 @@ int32_t pair_units(const UnitPlace& up, const UnitPlace& uq, int32_t junction, P
     if (!p || !q)
         return 0;
     const bool same_chain = up.edge->chain == uq.edge->chain;
-    const Unit pu{up.edge, up.segment};
-    const Unit qu{uq.edge, uq.segment};
     const PairUnits units{up.edge,
                           up.segment,
                           uq.edge,
                           uq.segment,
-                          same_chain && unit_follows(pu, qu),
-                          same_chain && unit_follows(qu, pu)};
+                          same_chain && unit_follows(up, uq),
+                          same_chain && unit_follows(uq, up)};
     return pair_hits(p, q, junction, scratch, typed, follows, &units);
 }
 
@@ -1581,13 +1621,20 @@ bool find_hits_by_unit_runs(const std::vector<PathChain*>& cs, Admits admits, Ju
             admitted = admits(i, j);
             junction = admitted ? junction_of(i, j) : 0;
         }
+        if (!admitted)
+            continue;
+        // Two inner lines of one run, one after the other: pair_hits of
+        // their records makes nothing at once where they meet only at
+        // their joint.
+        const UnitPlace& uq = units[static_cast<std::size_t>(qe)];
+        if (qe == pe + 1 && uq.edge == up.edge && up.segment >= 0 && show_q.inner_joint_only(up))
+            continue;
         // Every unit is paired with itself, which only polylines and
         // splines can cross (as pair_hits finds at once); a segment is a
         // line.
-        if (admitted && (pe != qe || (up.segment < 0 &&
-                                      (up.edge->path->kind == PATH_POLYLINE || up.edge->path->kind == PATH_SPLINE))))
-            pair_units(up, units[static_cast<std::size_t>(qe)], junction, scratch, typed, i == j && qe == pe + 1,
-                       &show_p, &show_q);
+        if (pe != qe ||
+            (up.segment < 0 && (up.edge->path->kind == PATH_POLYLINE || up.edge->path->kind == PATH_SPLINE)))
+            pair_units(up, uq, junction, scratch, typed, i == j && qe == pe + 1, &show_p, &show_q);
     }
     return true;
 }
