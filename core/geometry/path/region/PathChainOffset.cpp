@@ -1150,31 +1150,29 @@ public:
     // the stretch of lines before it waits to go out with them as one run.
     bool put(EdgeSlot* slot, bool first_head)
     {
-        if (slot->stretch != at_ || first_head) {
-            // The stretch before ends its chain, whose last edge is a record.
-            if (!flush(true))
-                return false;
-        }
+        // The stretch before ends its chain, whose last edge is a record.
+        if ((slot->stretch != at_ || first_head) && !pending_.empty() && !flush(true))
+            return false;
         if (slot->stretch != at_) {
             settle();
             at_ = slot->stretch;
             tail_ = PathTailBox{};
             head_ = true;
         }
-        if (slot->on_stack())
-            slot->settle_box();
         // A chain's head is a record: the first chain's comes last, at its
         // front, the others' first.
-        const bool head = at_ == 0 ? first_head : head_;
-        if (runs_ && !head && slot->on_stack() && run_line(*slot)) {
-            if (!carries_on(*slot) && !flush(false))
-                return false;
-            take(*slot);
-            slot->edge.path = nullptr;
-            head_ = false;
-            return true;
+        if (runs_ && slot->on_stack() && !(at_ == 0 ? first_head : head_)) {
+            slot->settle_box();
+            if (run_line(*slot)) {
+                if (!carries_on(*slot) && !flush(false))
+                    return false;
+                take(*slot);
+                slot->edge.path = nullptr;
+                head_ = false;
+                return true;
+            }
         }
-        if (!flush(false))
+        if (!pending_.empty() && !flush(false))
             return false;
         return put_record(slot, first_head);
     }
@@ -1213,7 +1211,7 @@ private:
     // flags, word and source.
     bool carries_on(const EdgeSlot& slot) const
     {
-        if (pending_.empty() || last_convexity_ == PATH_CORNER_CONCAVE || slot.edge.flags != flags_ ||
+        if (pending_.empty() || corners_.back() == PATH_CORNER_CONCAVE || slot.edge.flags != flags_ ||
             slot.edge.source != source_ || slot.line.tag != tag_)
             return false;
         const PathVertex& end = pending_.back();
@@ -1228,8 +1226,7 @@ private:
             tag_ = slot.line.tag;
         }
         pending_.push_back(PathVertex{slot.body.p1.x, slot.body.p1.y, 0.0});
-        before_convexity_ = last_convexity_;
-        last_convexity_ = slot.edge.convexity;
+        corners_.push_back(slot.edge.convexity);
     }
     // The lines waiting go out: as one run where they are two or more, as
     // records elsewhere; at the chain's end the last of them is a record.
@@ -1239,18 +1236,21 @@ private:
         if (lines <= 0)
             return true;
         const int32_t in_run = chain_end ? lines - 1 : lines;
-        const int32_t run_convexity = chain_end ? before_convexity_ : last_convexity_;
         bool ok = true;
-        if (in_run >= 2) {
-            ok = put_run(in_run, run_convexity);
-        } else if (in_run == 1) {
-            ok = put_line(0, run_convexity);
+        if (in_run >= kPathPieceShortestRun) {
+            ok = put_run(in_run, corner_of(in_run - 1));
+        } else {
+            for (int32_t i = 0; i < in_run && ok; ++i)
+                ok = put_line(i, corner_of(i));
         }
         if (ok && chain_end)
-            ok = put_line(lines - 1, last_convexity_);
+            ok = put_line(lines - 1, corner_of(lines - 1));
         pending_.clear();
+        corners_.clear();
         return ok;
     }
+    // The corner after line i of those waiting.
+    int32_t corner_of(int32_t i) const { return corners_[static_cast<std::size_t>(i)]; }
     // Lines 0 .. count - 1 of those waiting as one run.
     bool put_run(int32_t count, int32_t convexity)
     {
@@ -1306,6 +1306,7 @@ private:
         PathChain* chain = opened_[static_cast<std::size_t>(at_)];
         PathObj* path = slot->edge.path;
         if (slot->on_stack()) {
+            slot->settle_box();
             // The record path_clone makes of a line, as the offset and the
             // repair leave it.
             path = path_line_alloc();
@@ -1360,8 +1361,7 @@ private:
     int32_t flags_ = 0;
     PathEdge* source_ = nullptr;
     uint32_t tag_ = 0;
-    int32_t last_convexity_ = 0;    // the last line's corner
-    int32_t before_convexity_ = 0;  // the one before's
+    std::vector<int32_t> corners_;  // the corner after each line waiting
 };
 
 // The walk over the copies of a closed chain of straight edges at one

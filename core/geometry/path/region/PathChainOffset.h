@@ -64,15 +64,19 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
 // stage would fail.
 //
 // With form Runs, the chains walked on values hold their stretches of
-// straight lines as runs: each stretch of two or more lines over [0, 1]
+// straight lines as runs: each stretch of lines over [0, 1]
 // (the box of their two points, forward, no coordinate -0 or not finite)
 // that meet end to end at corners that are not concave, with one source,
 // flags and word, is one polyline edge of direction 1 over its whole vertex
 // array, whose box is the union of theirs. A chain's first and last edges
 // stay records, and so do arcs. Exploding the runs gives the records form
 // Records makes, to the bit, but for the corners inside a run, which read
-// unknown (they were convex, tangent or unknown).
+// unknown (they were convex, tangent or unknown). A stretch shorter than
+// kPathPieceShortestRun lines stays records: between the join arcs of an
+// outline of a few thousand vertices, the stages read a few lines faster as
+// records than as a run.
 enum class PathPieceForm { Records, Runs };
+constexpr int32_t kPathPieceShortestRun = 256;
 PathList* path_offset_raw_chains(PathChain* chain, double distance, const OffsetSpec* options,
                                  const PathList* overrides, PathList* copy_overrides, PathList* stretch_overrides,
                                  PathPieceForm form = PathPieceForm::Records);

@@ -345,7 +345,7 @@ bool drop_swallowed_pieces(const PathChain* chain, double distance, PathList* pi
 thread_local PathSwallowedPieces g_swallowed = PathSwallowedPieces::DroppedOrCounted;
 // The form the winding count's attempts ask of the raw offset: its stages
 // read runs in place.
-thread_local PathPieceForm g_piece_form = PathPieceForm::Records;
+thread_local PathPieceForm g_piece_form = PathPieceForm::Runs;
 thread_local int32_t g_counts_dropping = 0;
 
 // The pieces resolved by the winding count, the swallowed ones dropped

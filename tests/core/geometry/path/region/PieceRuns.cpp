@@ -142,7 +142,7 @@ std::vector<Flat> flat_of(const PathChain* piece)
 
 }  // namespace
 
-int32_t pack_piece_runs(PathList* pieces, int32_t longest)
+int32_t pack_piece_runs(PathList* pieces, int32_t longest, int32_t shortest)
 {
     int32_t made = 0;
     for (PathNode* c = path_list_first(pieces); c; c = c->next) {
@@ -165,7 +165,7 @@ int32_t pack_piece_runs(PathList* pieces, int32_t longest)
                 nodes.push_back(m);
                 m = m->next;
             }
-            if (nodes.size() >= 2) {
+            if (nodes.size() >= static_cast<std::size_t>(std::max(shortest, 2))) {
                 pack(piece, nodes);
                 ++made;
             }
@@ -404,14 +404,16 @@ std::vector<Case> outlines()
                          region_geos::toothed(PathPoint{0, 0}, 60, 3, 5, 1.5, 40, 4000, true).points, 4.0, false});
     // A cross of straight sides each cut into many short collinear pieces:
     // grown, the offsets of the sides at each inner corner cross a few
-    // pieces back from it, inside their stretches; shrunk, at the outer ones.
-    const std::vector<PathPoint> cross = subdivided(
-        {{1, 0}, {2, 0}, {2, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 3}, {1, 3}, {1, 2}, {0, 2}, {0, 1}, {1, 1}}, 40);
-    cases.push_back(Case{"cross grown", cross, 0.1, false});
+    // pieces back from it, inside their stretches (long enough for the raw
+    // offset to write them as runs); shrunk, at the outer ones.
+    const std::vector<PathPoint> corners{{1, 0}, {2, 0}, {2, 1}, {3, 1}, {3, 2}, {2, 2},
+                                         {2, 3}, {1, 3}, {1, 2}, {0, 2}, {0, 1}, {1, 1}};
+    const std::vector<PathPoint> cross = subdivided(corners, 300);
+    cases.push_back(Case{"cross grown", cross, 0.01, false});
     // Grown by less than a piece, the concave corners' crossings lie on
     // the pieces' end lines, which the trim joins.
-    cases.push_back(Case{"cross grown a little", cross, 0.01, false});
-    cases.push_back(Case{"cross shrunk", cross, 0.1, true});
+    cases.push_back(Case{"cross grown a little", subdivided(corners, 40), 0.01, false});
+    cases.push_back(Case{"cross shrunk", cross, 0.01, true});
     cases.push_back(
         Case{"toothed grown", region_geos::toothed(PathPoint{0, 0}, 60, 3, 5, 1.5, 40, 4000, true).points, 1.0, false});
     cases.push_back(Case{"comb shrunk", region_geos::comb_outline(12, 1.0, 6.0, 2.0).points, 0.3, true});

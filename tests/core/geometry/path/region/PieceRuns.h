@@ -33,8 +33,9 @@
 namespace piece_runs {
 
 // Packs each piece's stretches of lines into runs in place, at most
-// `longest` segments a run when it is above 0; answers the runs made.
-int32_t pack_piece_runs(PathList* pieces, int32_t longest = 0);
+// `longest` segments a run when it is above 0, at least `shortest`;
+// answers the runs made.
+int32_t pack_piece_runs(PathList* pieces, int32_t longest = 0, int32_t shortest = 2);
 
 // Every run of every piece exploded in place; the hits on a run move to the
 // records of their segments.

@@ -77,7 +77,8 @@ TEST_F(PieceRunsTest, PackedPiecesExplodeIntoTheirRecordsWithTheirHits)
 }
 
 // The raw offset that writes runs gives the packed records: the same
-// records once exploded, in the same runs, and the same boxes.
+// records once exploded, in the same runs (the stretches long enough), and
+// the same boxes.
 TEST_F(PieceRunsTest, RawOffsetWritesTheRunsOfItsRecords)
 {
     int32_t runs_seen = 0;
@@ -89,7 +90,7 @@ TEST_F(PieceRunsTest, RawOffsetWritesTheRunsOfItsRecords)
         PiecesPtr runs(piece_runs::raw_pieces(input.get(), c.distance, PathPieceForm::Runs));
         ASSERT_TRUE(records && runs) << c.name;
         piece_runs::expect_same_pieces(runs.get(), records.get(), c.name);
-        piece_runs::pack_piece_runs(records.get());
+        piece_runs::pack_piece_runs(records.get(), 0, kPathPieceShortestRun);
         EXPECT_EQ(run_lengths(runs.get()), run_lengths(records.get())) << c.name;
         runs_seen += static_cast<int32_t>(run_lengths(runs.get()).size());
     }
