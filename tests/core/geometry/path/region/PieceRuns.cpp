@@ -420,6 +420,14 @@ std::vector<Case> outlines()
     return cases;
 }
 
+region_test::ChainPtr input_of(const Case& c)
+{
+    region_test::ChainPtr input = run_ring(c.points);
+    if (c.reversed)
+        path_chain_reverse(input.get());
+    return input;
+}
+
 bool resolve_hits(const PathChain* input, double distance, PathList* pieces)
 {
     path_offset_trim_concave_joins(pieces, distance);

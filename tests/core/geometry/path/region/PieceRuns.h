@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@
 #include "tests/core/geometry/path/RegionTestHelpers.h"
 
 namespace piece_runs {
+
+// A list of pieces (or chains) that frees them with itself.
+struct PiecesFree {
+    void operator()(PathList* list) const { path_list_free(list, path_chain_free_data); }
+};
+using PiecesPtr = std::unique_ptr<PathList, PiecesFree>;
 
 // Packs each piece's stretches of lines into runs in place, at most
 // `longest` segments a run when it is above 0, at least `shortest`;
@@ -88,6 +95,9 @@ struct Case {
     bool reversed;
 };
 std::vector<Case> outlines();
+// The input chain of a case: one run through its points, reversed where
+// the case says so.
+region_test::ChainPtr input_of(const Case& c);
 
 // The hits of the pieces as the winding count leaves them: the concave
 // joints trimmed, the crossings found and each part's side set.

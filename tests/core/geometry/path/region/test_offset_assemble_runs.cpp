@@ -23,10 +23,7 @@
 
 namespace {
 
-struct ChainsFree {
-    void operator()(PathList* list) const { path_list_free(list, path_chain_free_data); }
-};
-using ChainsPtr = std::unique_ptr<PathList, ChainsFree>;
+using ChainsPtr = piece_runs::PiecesPtr;
 
 class OffsetAssembleRunsTest : public path_test::PathFixture {};
 
@@ -262,9 +259,7 @@ TEST_F(OffsetAssembleRunsTest, ChainsOfPiecesHoldingRunsExplodeIntoTheChainsOfTh
     for (const piece_runs::Case& c : cases()) {
         for (const int32_t longest : {0, 2, 3, 7}) {
             const std::string name = c.name + ", longest " + std::to_string(longest);
-            region_test::ChainPtr input = piece_runs::run_ring(c.points);
-            if (c.reversed)
-                path_chain_reverse(input.get());
+            region_test::ChainPtr input = piece_runs::input_of(c);
             ChainsPtr records(piece_runs::raw_pieces(input.get(), c.distance));
             ChainsPtr packed(piece_runs::raw_pieces(input.get(), c.distance));
             ASSERT_TRUE(records && packed) << name;

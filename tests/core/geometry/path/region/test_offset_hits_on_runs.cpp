@@ -24,10 +24,7 @@
 
 namespace {
 
-struct PiecesFree {
-    void operator()(PathList* list) const { path_list_free(list, path_chain_free_data); }
-};
-using PiecesPtr = std::unique_ptr<PathList, PiecesFree>;
+using piece_runs::PiecesPtr;
 
 bool same_bits(double a, double b)
 {
@@ -181,9 +178,7 @@ TEST_F(OffsetHitsOnRunsTest, HitsPartsAndQueriesOnRunsAreThoseOfTheRecords)
         // they go), or (-1) as the raw walk writes them.
         for (const int32_t longest : {0, 2, 3, 7, -1}) {
             const std::string name = c.name + ", longest " + std::to_string(longest);
-            region_test::ChainPtr input = piece_runs::run_ring(c.points);
-            if (c.reversed)
-                path_chain_reverse(input.get());
+            region_test::ChainPtr input = piece_runs::input_of(c);
             const int32_t turn = path_chain_orientation(input.get());
             ASSERT_NE(turn, 2) << name;
             const bool emitted = longest < 0;

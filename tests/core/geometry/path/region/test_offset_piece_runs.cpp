@@ -31,10 +31,7 @@ struct RegionsFree {
 };
 using RegionsPtr = std::unique_ptr<PathList, RegionsFree>;
 
-struct ChainsFree {
-    void operator()(PathList* list) const { path_list_free(list, path_chain_free_data); }
-};
-using ChainsPtr = std::unique_ptr<PathList, ChainsFree>;
+using ChainsPtr = piece_runs::PiecesPtr;
 
 struct Offset {
     region_test::RegionPtr input;  // kept alive: the results' sources are its edges

@@ -322,10 +322,7 @@ TEST_F(OffsetTrimTest, StarTipsInwardsAndNotchesOutwards)
         expect_same(star, d, "star " + std::to_string(d));
 }
 
-struct PiecesFree {
-    void operator()(PathList* list) const { path_list_free(list, path_chain_free_data); }
-};
-using PiecesPtr = std::unique_ptr<PathList, PiecesFree>;
+using piece_runs::PiecesPtr;
 
 // Pieces holding runs are trimmed as their records: the turns of the runs
 // before a corner and the edges near its loop read segment by segment.
@@ -335,9 +332,7 @@ TEST_F(OffsetTrimTest, PiecesHoldingRunsAreTrimmedAsTheirRecords)
     for (const piece_runs::Case& c : piece_runs::outlines()) {
         for (const int32_t longest : {0, 2, 5}) {
             const std::string name = c.name + ", longest " + std::to_string(longest);
-            region_test::ChainPtr input = piece_runs::run_ring(c.points);
-            if (c.reversed)
-                path_chain_reverse(input.get());
+            region_test::ChainPtr input = piece_runs::input_of(c);
             PiecesPtr records(piece_runs::raw_pieces(input.get(), c.distance));
             PiecesPtr packed(piece_runs::raw_pieces(input.get(), c.distance));
             ASSERT_TRUE(records && packed) << name;

@@ -31,10 +31,7 @@ using Answer = PathOffsetWinding::Answer;
 using Query = PathOffsetWinding::Query;
 using Side = PathOffsetWinding::Side;
 
-struct PiecesFree {
-    void operator()(PathList* list) const { path_list_free(list, path_chain_free_data); }
-};
-using PiecesPtr = std::unique_ptr<PathList, PiecesFree>;
+using piece_runs::PiecesPtr;
 
 PathPoint start_point(const PathEdge* e)
 {
@@ -333,9 +330,7 @@ TEST_F(OffsetWindingOnRunsTest, TheRawOffsetWrittenWithRunsCountsAsWrittenAsReco
 {
     int32_t parts_on_runs = 0;
     for (const piece_runs::Case& c : piece_runs::outlines()) {
-        region_test::ChainPtr input = piece_runs::run_ring(c.points);
-        if (c.reversed)
-            path_chain_reverse(input.get());
+        region_test::ChainPtr input = piece_runs::input_of(c);
         PiecesPtr records(piece_runs::raw_pieces(input.get(), c.distance));
         PiecesPtr runs(piece_runs::raw_pieces(input.get(), c.distance, PathPieceForm::Runs));
         ASSERT_TRUE(records && runs) << c.name;

@@ -17,10 +17,7 @@
 
 namespace {
 
-struct PiecesFree {
-    void operator()(PathList* list) const { path_list_free(list, path_chain_free_data); }
-};
-using PiecesPtr = std::unique_ptr<PathList, PiecesFree>;
+using piece_runs::PiecesPtr;
 
 class PieceRunsTest : public path_test::PathFixture {};
 
@@ -46,9 +43,7 @@ TEST_F(PieceRunsTest, PackedPiecesExplodeIntoTheirRecordsWithTheirHits)
     for (const piece_runs::Case& c : cases) {
         for (const int32_t longest : {0, 2, 5}) {
             const std::string name = c.name + ", longest " + std::to_string(longest);
-            region_test::ChainPtr input = piece_runs::run_ring(c.points);
-            if (c.reversed)
-                path_chain_reverse(input.get());
+            region_test::ChainPtr input = piece_runs::input_of(c);
             PiecesPtr records(piece_runs::raw_pieces(input.get(), c.distance));
             PiecesPtr packed(piece_runs::raw_pieces(input.get(), c.distance));
             ASSERT_TRUE(records && packed) << name;
@@ -83,9 +78,7 @@ TEST_F(PieceRunsTest, RawOffsetWritesTheRunsOfItsRecords)
 {
     int32_t runs_seen = 0;
     for (const piece_runs::Case& c : piece_runs::outlines()) {
-        region_test::ChainPtr input = piece_runs::run_ring(c.points);
-        if (c.reversed)
-            path_chain_reverse(input.get());
+        region_test::ChainPtr input = piece_runs::input_of(c);
         PiecesPtr records(piece_runs::raw_pieces(input.get(), c.distance));
         PiecesPtr runs(piece_runs::raw_pieces(input.get(), c.distance, PathPieceForm::Runs));
         ASSERT_TRUE(records && runs) << c.name;
