@@ -73,8 +73,6 @@ struct EdgeOrder {
     bool runs = false;
     std::vector<int32_t> exploded;
 
-    static bool is_run(const PathEdge* e) { return e && e->path && e->path->kind == PATH_POLYLINE; }
-
     void read_runs(bool any)
     {
         runs_known = true;
@@ -87,14 +85,15 @@ struct EdgeOrder {
             if (places[i].index == 0)
                 at = 0;
             exploded[i] = at;
-            at += is_run(places[i].edge) ? path_edge_segment_count(places[i].edge) : 1;
+            at += path_edge_is_run(places[i].edge) ? path_edge_segment_count(places[i].edge) : 1;
         }
     }
 
     void find_runs()
     {
         if (!runs_known)
-            read_runs(std::any_of(places.begin(), places.end(), [](const Place& p) { return is_run(p.edge); }));
+            read_runs(
+                std::any_of(places.begin(), places.end(), [](const Place& p) { return path_edge_is_run(p.edge); }));
     }
     EdgeOrder* previous = nullptr;
 
@@ -298,11 +297,6 @@ bool reads_runs()
     return g_order && g_order->runs;
 }
 
-bool is_run(const PathEdge* e)
-{
-    return e && e->path && e->path->kind == PATH_POLYLINE;
-}
-
 // An edge, or one segment of a run (counted from its range start).
 struct Unit {
     const PathEdge* edge = nullptr;
@@ -313,12 +307,12 @@ struct Unit {
 
 Unit first_unit(const PathEdge* e)
 {
-    return Unit{e, reads_runs() && is_run(e) ? 0 : -1};
+    return Unit{e, reads_runs() && path_edge_is_run(e) ? 0 : -1};
 }
 
 Unit last_unit(const PathEdge* e)
 {
-    return Unit{e, reads_runs() && is_run(e) ? path_edge_segment_count(e) - 1 : -1};
+    return Unit{e, reads_runs() && path_edge_is_run(e) ? path_edge_segment_count(e) - 1 : -1};
 }
 
 Unit next_unit(const Unit& u)
@@ -360,7 +354,7 @@ const PathEdge* unit_edge(const Unit& u, PathSegmentEdge* view)
 // The unit of a hit; its parameter (param.t) is the one on the unit's record.
 Unit unit_of(const EdgeHit* h)
 {
-    if (!reads_runs() || !is_run(h->edge))
+    if (!reads_runs() || !path_edge_is_run(h->edge))
         return Unit{h->edge, -1};
     return Unit{h->edge, h->param.span};
 }
@@ -1158,7 +1152,7 @@ int32_t path_hit_compare(const EdgeHit* hit1, const EdgeHit* hit2)
         return 0;
     const PathEdge* e1 = hit1->edge;
     const PathEdge* e2 = hit2->edge;
-    if (reads_runs() && (is_run(e1) || is_run(e2)))
+    if (reads_runs() && (path_edge_is_run(e1) || path_edge_is_run(e2)))
         return compare_units(hit1, hit2);
     if (e1 == e2) {
         const double t1 = hit1->param.t;
@@ -1456,7 +1450,7 @@ bool chain_units(PathChain* chain, int32_t ci, std::vector<UnitPlace>* units, st
     const bool joined = (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
     for (PathNode* en = path_list_first(chain->edges); en; en = en->next) {
         auto* e = static_cast<PathEdge*>(en->data);
-        if (!path_edge_usable(e) || !is_run(e)) {
+        if (!path_edge_usable(e) || !path_edge_is_run(e)) {
             units->push_back(UnitPlace{e, ci, -1, 1});
             boxes->push_back(path_edge_usable(e) ? e->path->box : PathBox{NAN, NAN, NAN, NAN});
             continue;
@@ -1587,7 +1581,7 @@ bool find_hits_by_unit_runs(const std::vector<PathChain*>& cs, Admits admits, Ju
 {
     std::size_t total = 0;
     for (const EdgeOrder::Place& p : g_order->places)
-        total += static_cast<std::size_t>(is_run(p.edge) ? path_edge_segment_count(p.edge) : 1);
+        total += static_cast<std::size_t>(path_edge_is_run(p.edge) ? path_edge_segment_count(p.edge) : 1);
     std::vector<UnitPlace> units;
     std::vector<PathBox> unit_boxes;
     units.reserve(total);

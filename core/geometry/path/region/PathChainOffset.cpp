@@ -1269,17 +1269,27 @@ private:
     // Line i of those waiting as the record it would have gone out as.
     bool put_line(int32_t i, int32_t convexity)
     {
-        PathObj* path = path_line_alloc();
-        if (!path)
-            return false;
         const PathVertex& a = pending_[static_cast<std::size_t>(i)];
         const PathVertex& b = pending_[static_cast<std::size_t>(i) + 1];
-        *path_line_body_of(path) = PathLineBody{{a.x, a.y}, {b.x, b.y}};
-        path->start = PathParam{0.0, 1};
-        path->end = PathParam{1.0, 2};
-        path->box = PathBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-        path->tag = tag_;
-        return append(path, convexity);
+        PathObj* path =
+            line_record(PathLineBody{{a.x, a.y}, {b.x, b.y}}, PathParam{0.0, 1}, PathParam{1.0, 2},
+                        PathBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, tag_);
+        return path && append(path, convexity);
+    }
+    // The record path_clone makes of a line, as the offset and the repair
+    // leave it; null when memory runs out.
+    static PathObj* line_record(const PathLineBody& body, const PathParam& start, const PathParam& end,
+                                const PathBox& box, uint32_t tag)
+    {
+        PathObj* path = path_line_alloc();
+        if (!path)
+            return nullptr;
+        *path_line_body_of(path) = body;
+        path->start = start;
+        path->end = end;
+        path->box = box;
+        path->tag = tag;
+        return path;
     }
     // A line or run made of waiting lines, after the chain's edges; it goes
     // to the tail box (no such edge is a head).
@@ -1307,16 +1317,9 @@ private:
         PathObj* path = slot->edge.path;
         if (slot->on_stack()) {
             slot->settle_box();
-            // The record path_clone makes of a line, as the offset and the
-            // repair leave it.
-            path = path_line_alloc();
+            path = line_record(slot->body, slot->line.start, slot->line.end, slot->line.box, slot->line.tag);
             if (!path)
                 return false;
-            *path_line_body_of(path) = slot->body;
-            path->start = slot->line.start;
-            path->end = slot->line.end;
-            path->box = slot->line.box;
-            path->tag = slot->line.tag;
         }
         PathEdge* e = path_edge_new(chain, path, slot->edge.direction);
         if (!e) {
@@ -1852,8 +1855,6 @@ struct PathOffsetNearestScope::Index {
         opened_direction = opened_head ? opened_head->direction : 0;
     }
 
-    static bool is_run(const PathEdge* e) { return path_edge_usable(e) && e->path->kind == PATH_POLYLINE; }
-
     // The places and their boxes, made on the first search that reads them:
     // many scopes are asked nothing, or once.
     void build()
@@ -1868,7 +1869,7 @@ struct PathOffsetNearestScope::Index {
         edges.reserve(static_cast<std::size_t>(edge_count));
         for (PathNode* n = path_list_first(c->edges); n; n = n->next) {
             auto* e = static_cast<PathEdge*>(n->data);
-            if (!runs && !is_run(e)) {
+            if (!runs && !path_edge_is_run(e)) {
                 edges.push_back(e);
                 continue;
             }
@@ -1880,7 +1881,7 @@ struct PathOffsetNearestScope::Index {
                     spans.push_back(Span{own, count++, 1, -1, 0, false});
                 std::vector<PathEdge*>().swap(edges);
             }
-            if (!is_run(e)) {
+            if (!path_edge_is_run(e)) {
                 spans.push_back(Span{e, count++, 1, -1, 0, false});
                 continue;
             }

@@ -177,11 +177,6 @@ bool lines_within_tenfold(const PathObj* a, const PathObj* b)
 // would fire, is exploded in place first.
 // ---------------------------------------------------------------------------
 
-bool is_run(const PathEdge* edge)
-{
-    return path_edge_usable(edge) && edge->path->kind == PATH_POLYLINE;
-}
-
 // One segment of a run as a line edge of its own, writable.
 struct SegmentEdge {
     PathSegmentEdge segment;
@@ -387,12 +382,12 @@ bool prepare_runs(PathList* edges, double join_distance)
     for (PathNode* n = edges->head; n;) {
         PathNode* next = n->next;
         const auto* edge = static_cast<const PathEdge*>(n->data);
-        if (is_run(edge) && !run_walkable(edge, join_distance) && !path_edge_list_explode_run_at(edges, n))
+        if (path_edge_is_run(edge) && !run_walkable(edge, join_distance) && !path_edge_list_explode_run_at(edges, n))
             return false;
         n = next;
     }
     PathNode* head = edges->head;
-    if (head && is_run(static_cast<PathEdge*>(head->data)) && !peel_first_segment(edges, head))
+    if (head && path_edge_is_run(static_cast<PathEdge*>(head->data)) && !peel_first_segment(edges, head))
         return false;
     return true;
 }
@@ -401,7 +396,7 @@ bool prepare_runs(PathList* edges, double join_distance)
 // from its first or last segment as its vertices hold it.
 bool read_end_point(const PathEdge* edge, bool at_end, PathPoint* point)
 {
-    if (!is_run(edge))
+    if (!path_edge_is_run(edge))
         return at_end ? path_edge_end_point(edge, point) : path_edge_start_point(edge, point);
     const int32_t n = path_edge_segment_count(edge);
     SegmentEdge segment;
@@ -509,13 +504,13 @@ bool runs_mergeable(const PathEdge* edge1, const PathEdge* edge2, double join_di
     SegmentEdge second;
     const PathEdge* a = edge1;
     const PathEdge* b = edge2;
-    if (is_run(edge1)) {
+    if (path_edge_is_run(edge1)) {
         const int32_t n = path_edge_segment_count(edge1);
         if (!first.load(edge1, path_order_index(edge1, n - 1, n)))
             return false;
         a = first.edge();
     }
-    if (is_run(edge2)) {
+    if (path_edge_is_run(edge2)) {
         const int32_t n = path_edge_segment_count(edge2);
         if (!second.load(edge2, path_order_index(edge2, 0, n)))
             return false;
@@ -549,7 +544,7 @@ void merge_edges(PathList* edges, double join_distance, Settled settled, HeadRun
     PathNode* node = edges->head;
     while (node) {
         auto* cur = static_cast<PathEdge*>(node->data);
-        if (is_run(cur)) {
+        if (path_edge_is_run(cur)) {
             // Inside, no pair merges and no segment is tiny (each is longer
             // than the join distance): only the last segment may merge with
             // the next edge. Where it would, the run goes back to today's
@@ -569,7 +564,7 @@ void merge_edges(PathList* edges, double join_distance, Settled settled, HeadRun
         }
         while (node->next) {
             auto* next = static_cast<PathEdge*>(node->next->data);
-            if (is_run(next)) {
+            if (path_edge_is_run(next)) {
                 // A run's first segment merging with this edge: the run is
                 // exploded, and the merge goes on with the segment.
                 if (!runs_mergeable(cur, next, join_distance, &lengths))
@@ -605,7 +600,8 @@ void merge_edges(PathList* edges, double join_distance, Settled settled, HeadRun
             path_list_remove_node(edges, node);
             // The segment taken off is a line longer than the join distance:
             // the pass goes on with it as with the exploded run's first edge.
-            if (head && head_run == HeadRun::Peel && following && is_run(static_cast<PathEdge*>(following->data))) {
+            if (head && head_run == HeadRun::Peel && following &&
+                path_edge_is_run(static_cast<PathEdge*>(following->data))) {
                 if (PathNode* first = peel_first_segment(edges, following))
                     following = first;
             }
@@ -767,7 +763,7 @@ public:
         PathEdge* b = edge2;
         int other = -1;
         int32_t count = 0;
-        if (is_run(edge2) && edge2 != open_) {
+        if (path_edge_is_run(edge2) && edge2 != open_) {
             other = open_ ? 1 - cur_ : 0;
             count = path_edge_segment_count(edge2);
             reader_.emplace(edge2->path);
@@ -978,7 +974,7 @@ double measure_joints(PathList* edges, double join_distance, PathTailBox* tail_b
         return 0.0;
     bool runs = false;
     for (PathNode* n = held == PathRuns::Keep ? edges->head : nullptr; n && !runs; n = n->next)
-        runs = is_run(static_cast<PathEdge*>(n->data));
+        runs = path_edge_is_run(static_cast<PathEdge*>(n->data));
     if (!runs)
         return measure_joints_with<PlainJointWalk>(edges, join_distance, tail_box);
     prepare_runs(edges, join_distance);

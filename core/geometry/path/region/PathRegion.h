@@ -240,6 +240,11 @@ inline bool path_edge_usable(const PathEdge* edge)
 {
     return edge && edge->path && edge->path->body;
 }
+// Whether the edge is a usable polyline edge: a run of segments.
+inline bool path_edge_is_run(const PathEdge* edge)
+{
+    return path_edge_usable(edge) && edge->path->kind == PATH_POLYLINE;
+}
 // Element destructors for lists of edges and of chains.
 void path_edge_free_data(void* data);
 void path_chain_free_data(void* data);

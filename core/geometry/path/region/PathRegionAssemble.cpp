@@ -51,16 +51,11 @@ void append_copy(const PathEdge* e, const PathParam* from, const PathParam* to, 
 // reading below takes a run's segments as those records, one after another
 // in the edge's direction.
 
-bool is_run(const PathEdge* e)
-{
-    return e && e->path && e->path->kind == PATH_POLYLINE;
-}
-
 // The segment of a run that the parameter names; 0 on any other edge, whose
 // parameter names the edge itself.
 int32_t segment_of(const PathEdge* e, const PathParam& p)
 {
-    return is_run(e) ? p.span : 0;
+    return path_edge_is_run(e) ? p.span : 0;
 }
 
 // A parameter on a run read on its segment's record: t as it is, the span
@@ -75,7 +70,7 @@ PathParam segment_param(const PathObj* segment, const PathParam& p)
 // The point of the edge at the parameter: on a run, of the segment it names.
 bool edge_point_at(const PathEdge* e, const PathParam& p, PathPoint* point)
 {
-    if (!is_run(e))
+    if (!path_edge_is_run(e))
         return path_edge_point_at(e, p, point);
     PathSegmentEdge segment;
     return segment.load(e, p.span, false) &&
@@ -115,7 +110,7 @@ bool same_record(const PathEdge* a, const PathParam& pa, const PathEdge* b, cons
 // segment it names, shown in `segment`; null when that cannot be read.
 const PathEdge* record_of(const PathEdge* e, const PathParam& p, PathSegmentEdge* segment)
 {
-    if (!is_run(e))
+    if (!path_edge_is_run(e))
         return e;
     return segment->load(e, p.span, false) ? segment->edge() : nullptr;
 }
@@ -126,7 +121,7 @@ int32_t chain_records(const PathChain* chain)
     int32_t count = 0;
     for (const PathNode* n = path_list_first(chain->edges); n; n = n->next) {
         const auto* e = static_cast<const PathEdge*>(n->data);
-        count += is_run(e) ? path_edge_segment_count(e) : 1;
+        count += path_edge_is_run(e) ? path_edge_segment_count(e) : 1;
     }
     return count;
 }
@@ -153,7 +148,7 @@ public:
     const PathEdge* record()
     {
         const PathEdge* e = edge();
-        if (!is_run(e))
+        if (!path_edge_is_run(e))
             return e;
         return segment_.load(e, path_index(e, position_, segments_), false) ? segment_.edge() : nullptr;
     }
@@ -170,7 +165,7 @@ private:
     void count()
     {
         const PathEdge* e = node_ ? edge() : nullptr;
-        segments_ = is_run(e) ? path_edge_segment_count(e) : 1;
+        segments_ = path_edge_is_run(e) ? path_edge_segment_count(e) : 1;
     }
 
     const PathChain* chain_;
@@ -542,21 +537,21 @@ void extract(const ChainPiece& piece, PathList* edges, const PieceEnds* keep)
     const PathParam& tb = piece.last_param;
     const bool one = same_record(a, ta, b, tb);
     if (one && !(std::fabs(ta.t - tb.t) > base)) {
-        if (!is_run(a) && path_edge_is_closed(a))
+        if (!path_edge_is_run(a) && path_edge_is_closed(a))
             append_copy(a, nullptr, nullptr, edges);
         return;
     }
     PathChain* chain = a->chain;
     const bool forward = a->direction != -1;
     const bool ordered = forward ? ta.t < tb.t : ta.t > tb.t;
-    if (one && !is_run(a) && chain && chain->edges && chain->edges->count == 1 && !ordered) {
+    if (one && !path_edge_is_run(a) && chain && chain->edges && chain->edges->count == 1 && !ordered) {
         append_copy(a, &ta, nullptr, edges);
         append_copy(a, nullptr, &tb, edges);
         return;
     }
     PieceEdges out(edges);
     if (one && ordered) {
-        out.add(is_run(a) ? segment_record(a, ta.span, &ta, &tb) : path_edge_copy_range(a, &ta, &tb));
+        out.add(path_edge_is_run(a) ? segment_record(a, ta.span, &ta, &tb) : path_edge_copy_range(a, &ta, &tb));
         out.finish();
         return;
     }
@@ -564,7 +559,7 @@ void extract(const ChainPiece& piece, PathList* edges, const PieceEnds* keep)
     if (!node)
         return;
     // The first record, from the first hit on.
-    if (is_run(a)) {
+    if (path_edge_is_run(a)) {
         const int32_t n = path_edge_segment_count(a);
         const int32_t ka = path_index(a, ta.span, n);
         const int32_t kb = path_index(a, tb.span, n);
@@ -599,7 +594,7 @@ void extract(const ChainPiece& piece, PathList* edges, const PieceEnds* keep)
         const bool at_b = e == b;
         // Round the chain to the first record again: the walk ends there.
         const bool back = node == start;
-        if (!is_run(e)) {
+        if (!path_edge_is_run(e)) {
             out.add(path_edge_copy_range(e, nullptr, at_b ? &tb : nullptr));
             if (at_b || back)
                 break;
@@ -652,7 +647,7 @@ bool edges_longer_than(const PathList* edges, double limit)
         const auto* e = static_cast<const PathEdge*>(n->data);
         if (!path_edge_usable(e))
             continue;
-        if (!is_run(e)) {
+        if (!path_edge_is_run(e)) {
             if (longer(e->path))
                 return true;
             continue;
@@ -928,7 +923,8 @@ std::vector<PathPoint> piece_points(const ChainPiece& piece, std::size_t most)
     // are counted only once it takes more than the chain has edges.
     int32_t limit = chain->edges->count;
     bool counted = false;
-    RecordWalk walk(chain, node, is_run(a) ? path_index(a, piece.first_param.span, path_edge_segment_count(a)) : 0);
+    RecordWalk walk(chain, node,
+                    path_edge_is_run(a) ? path_index(a, piece.first_param.span, path_edge_segment_count(a)) : 0);
     for (int32_t i = 0; walk.valid() && points.size() < most; ++i, walk.next()) {
         if (i > limit && !counted) {
             limit = chain_records(chain);
@@ -939,8 +935,9 @@ std::vector<PathPoint> piece_points(const ChainPiece& piece, std::size_t most)
         const PathEdge* e = walk.record();
         if (!e)
             break;
-        const bool at_b = i > 0 && walk.edge() == b &&
-                          (!is_run(b) || walk.position() == path_index(b, piece.last_param.span, walk.segments()));
+        const bool at_b =
+            i > 0 && walk.edge() == b &&
+            (!path_edge_is_run(b) || walk.position() == path_index(b, piece.last_param.span, walk.segments()));
         const double t0 = i == 0 ? piece.first_param.t : path_edge_start_param_of(e).t;
         const double t1 = at_b ? piece.last_param.t : path_edge_end_param_of(e).t;
         for (const double f : kProbeFractions) {
@@ -1225,7 +1222,7 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
         const bool joined = (c->flags & PATH_CHAIN_JOINTS_DONE) != 0;
         for (PathNode* n = path_list_first(c->edges); n && asked < kPieceProbes && !found; n = n->next) {
             const auto* e = static_cast<const PathEdge*>(n->data);
-            if (!is_run(e)) {
+            if (!path_edge_is_run(e)) {
                 ask(e);
                 continue;
             }

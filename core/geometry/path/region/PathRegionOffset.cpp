@@ -46,7 +46,7 @@ bool same_point(const PathPoint& a, const PathPoint& b)
 template <typename Fn>
 void for_each_record(const PathEdge* edge, Fn fn)
 {
-    if (path_edge_usable(edge) && edge->path->kind == PATH_POLYLINE) {
+    if (path_edge_is_run(edge)) {
         path_run_for_each_segment(edge, false, [&](PathSegmentEdge& segment) { return fn(segment.edge()); });
         return;
     }
