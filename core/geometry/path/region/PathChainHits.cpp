@@ -1444,15 +1444,27 @@ struct UnitPlace {
 };
 
 // The units of a chain in order, with the boxes of their records (an
-// unusable edge one unit of no box); false when a run cannot be read.
-bool chain_units(PathChain* chain, int32_t ci, std::vector<UnitPlace>* units, std::vector<PathBox>* boxes)
+// unusable edge one unit of no box); false when a run cannot be read. With
+// `keep`, only the units whose record's box it accepts are put in.
+struct EveryUnit {
+    bool operator()(const PathBox&) const { return true; }
+};
+
+template <typename Keep = EveryUnit>
+bool chain_units(PathChain* chain, int32_t ci, std::vector<UnitPlace>* units, std::vector<PathBox>* boxes,
+                 Keep keep = Keep{})
 {
     const bool joined = (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
+    auto put = [&](const UnitPlace& u, const PathBox& box) {
+        if (keep(box)) {
+            units->push_back(u);
+            boxes->push_back(box);
+        }
+    };
     for (PathNode* en = path_list_first(chain->edges); en; en = en->next) {
         auto* e = static_cast<PathEdge*>(en->data);
         if (!path_edge_usable(e) || !path_edge_is_run(e)) {
-            units->push_back(UnitPlace{e, ci, -1, 1});
-            boxes->push_back(path_edge_usable(e) ? e->path->box : PathBox{NAN, NAN, NAN, NAN});
+            put(UnitPlace{e, ci, -1, 1}, path_edge_usable(e) ? e->path->box : PathBox{NAN, NAN, NAN, NAN});
             continue;
         }
         // An inner line after a line is read from its two vertices, the box
@@ -1467,13 +1479,11 @@ bool chain_units(PathChain* chain, int32_t ci, std::vector<UnitPlace>* units, st
                     return false;
                 PathBox box{p0.x, p0.y, p0.x, p0.y};
                 path_box_add_point(&box, p1);
-                units->push_back(UnitPlace{e, ci, k++, n});
-                boxes->push_back(box);
+                put(UnitPlace{e, ci, k++, n}, box);
                 return true;
             },
             [&](PathSegmentEdge& segment) {
-                units->push_back(UnitPlace{e, ci, k++, n});
-                boxes->push_back(segment.path()->box);
+                put(UnitPlace{e, ci, k++, n}, segment.path()->box);
                 after_line = segment.path()->kind == PATH_LINE;
                 return true;
             });
@@ -3239,14 +3249,117 @@ void class_meeting_places(PathChain* chain)
     }
 }
 
+// Whether two of the chains meet: the finish's search of the pairs between
+// chains, read by segment, stopping at the first pair that makes a hit (the
+// hits it made stay on the chains). Only the units whose boxes reach
+// another chain's box are read. True, as if they met, unless every chain
+// is closed with records for its first and last edges: the search of
+// chains that follow on one another, or end on a run, takes the records.
+bool chains_meet_by_segment(PathList* chains)
+{
+    std::vector<PathChain*> cs;
+    for (PathNode* n = path_list_first(chains); n; n = n->next) {
+        auto* c = static_cast<PathChain*>(n->data);
+        if (!c || !c->edges || !c->closed || path_edge_is_run(path_chain_first_edge(c)) ||
+            path_edge_is_run(path_chain_last_edge(c)))
+            return true;
+        cs.push_back(c);
+    }
+    EdgeOrderScope order(chains, RunReading::BySegment);
+    std::optional<HitTailScope> tails;
+    if (!g_tails || !g_tails->serves_current_order())
+        tails.emplace();
+    PathHitListPtr scratch = path_hit_list_new();
+    const double pt = path_tol_point();
+    std::vector<PathBox> chain_boxes;
+    chain_boxes.reserve(cs.size());
+    for (const PathChain* c : cs)
+        chain_boxes.push_back(c->box);
+    PathBoxIndex chain_index;
+    chain_index.build(chain_boxes, 101.0 * pt);
+    // As find_hits admits a pair of chains.
+    auto admits = [&](std::size_t i, std::size_t j) {
+        const PathChain* a = cs[i];
+        const PathChain* b = cs[j];
+        return (!path_box_finite(a->box) || chain_index.names(static_cast<int32_t>(j), a->box)) &&
+               path_box_overlap_by(a->box, b->box, 100.0 * pt);
+    };
+    std::vector<UnitPlace> units;
+    std::vector<PathBox> boxes;
+    std::vector<int32_t> found;
+    for (std::size_t ci = 0; ci < cs.size(); ++ci) {
+        auto reaches_another = [&](const PathBox& box) {
+            if (!path_box_finite(box))
+                return true;
+            chain_index.query(box, &found);
+            return std::any_of(found.begin(), found.end(),
+                               [ci](int32_t j) { return static_cast<std::size_t>(j) != ci; });
+        };
+        if (!chain_units(cs[ci], static_cast<int32_t>(ci), &units, &boxes, reaches_another))
+            return true;
+    }
+    if (!std::all_of(units.begin(), units.end(), [](const UnitPlace& u) { return path_edge_usable(u.edge); }))
+        return true;
+    // The pairs of units whose boxes meet as the finish's box runs find
+    // them, each taken once, the unit of the earlier chain first.
+    PathBoxIndex unit_index;
+    unit_index.build(boxes, 2.0 * pt);
+    UnitShow show_p;
+    UnitShow show_q;
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        unit_index.query(boxes[u], &found);
+        for (const int32_t k : found) {
+            const auto v = static_cast<std::size_t>(k);
+            const auto i = static_cast<std::size_t>(units[u].chain);
+            const auto j = static_cast<std::size_t>(units[v].chain);
+            if (!(i < j) || !admits(i, j))
+                continue;
+            if (pair_units(units[u], units[v], 0, scratch.get(), true, false, &show_p, &show_q) > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool chains_hold_runs(const PathList* chains)
+{
+    for (const PathNode* n = path_list_first(chains); n; n = n->next) {
+        const auto* chain = static_cast<const PathChain*>(n->data);
+        for (const PathNode* e = path_list_first(chain ? chain->edges : nullptr); e; e = e->next) {
+            if (path_edge_is_run(static_cast<const PathEdge*>(e->data)))
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void path_region_resolve_hits(PathList* chains)
 {
     if (!chains)
         return;
+    // Chains holding runs are searched segment by segment first, each
+    // segment read as the record it explodes into. Where they meet, the
+    // passes below read records: the hits are dropped, the runs exploded and
+    // the records searched again. Chains apart (the holes of a plate grown
+    // or shrunk short of one another) keep their runs: the passes meet no
+    // hit and read no edge but each chain's first and last, records as
+    // every offset result's are.
+    bool searched = false;
+    if (chains_hold_runs(chains)) {
+        const bool met = chains_meet_by_segment(chains);
+        for (PathNode* n = chains->head; n; n = n->next)
+            path_chain_clear_hits(static_cast<PathChain*>(n->data));
+        if (met) {
+            for (PathNode* n = chains->head; n; n = n->next)
+                path_chain_explode_runs(static_cast<PathChain*>(n->data));
+        }
+        searched = !met;
+    }
     EdgeOrderScope order(chains);
-    find_hits(chains, false, false);
+    if (!searched)
+        find_hits(chains, false, false);
     std::unordered_map<const PathChain*, std::size_t> index;
     for (PathNode* n = chains->head; n; n = n->next)
         index.emplace(static_cast<const PathChain*>(n->data), index.size());

@@ -1625,12 +1625,6 @@ PathList* path_region_offset(PathRegion* region, double distance, const OffsetSp
     }
     bool first = true;
     bool first_closed = false;
-    // The finish and the nesting of several chains' offsets read records:
-    // their pieces are made so (runs would be exploded again, their records
-    // made twice over).
-    std::optional<PathOffsetPieceFormScope> records;
-    if (region->chains->count > 1)
-        records.emplace(PathPieceForm::Records);
     for (PathNode* n = region->chains->head; n; n = n->next) {
         auto* chain = static_cast<PathChain*>(n->data);
         double d = distance;
@@ -1651,16 +1645,11 @@ PathList* path_region_offset(PathRegion* region, double distance, const OffsetSp
         path_list_delete(results);
         first = false;
     }
-    if (outer->count > 1 || other->count > 0) {
-        // The finish and the nesting of several chains read their edges one
-        // by one (probe points at an edge's middle, crossings by edge): the
-        // runs of a lone chain's results that parted go back to the records
-        // they stand for. A lone result meets no other and keeps them.
-        for (PathList* list : {outer, other}) {
-            for (PathNode* n = path_list_first(list); n; n = n->next)
-                path_chain_explode_runs(static_cast<PathChain*>(n->data));
-        }
-    }
+    // The finish reads runs where the chains lie apart and explodes them
+    // where they meet; the nesting of the chains made from holes
+    // reads records.
+    for (PathNode* n = path_list_first(other); n; n = n->next)
+        path_chain_explode_runs(static_cast<PathChain*>(n->data));
     // The areas of the finished chains, read again by the nesting.
     PathChainAreas areas;
     PathList* finished = path_list_new();

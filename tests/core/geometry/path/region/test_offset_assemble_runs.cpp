@@ -15,6 +15,7 @@
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/region/PathChainRepair.h"
 #include "core/geometry/path/region/PathRegionAssemble.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
 #include "tests/core/geometry/path/RegionShapes.h"
@@ -418,3 +419,100 @@ TEST_F(OffsetAssembleRunsTest, PiecesCutAnywhereOnRunsAssembleAsTheirRecords)
 }
 
 }  // namespace
+
+namespace {
+
+// A square from (x, y) of the side, each side cut into 300 collinear lines:
+// counter-clockwise, or clockwise for a hole.
+std::vector<PathPoint> cut_square(double x, double y, double side, bool ccw)
+{
+    std::vector<PathPoint> corners{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+    if (!ccw)
+        corners = region_test::reversed(corners);
+    return piece_runs::subdivided(corners, 300);
+}
+
+}  // namespace
+
+// The region finish of several offset results: chains apart keep their runs
+// (no crossing found segment by segment), chains that meet are read as
+// their records; either way the results and their areas are those of the
+// records, to the bit once exploded, and nest into the same regions. The
+// chains are a plate's outline and holes as users draw them: apart,
+// overlapping, sharing a side, touching at a corner, a hole in a hole, an
+// island in a hole, a hole across the outline.
+TEST_F(OffsetAssembleRunsTest, FinishOfChainsHoldingRunsIsThatOfTheirRecords)
+{
+    struct Square {
+        double x, y, side;
+        bool ccw;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Square> squares;
+        bool apart;
+    };
+    const Square outline{0, 0, 100, true};
+    std::vector<Square> nine{outline};
+    for (const double x : {10.0, 40.0, 70.0}) {
+        for (const double y : {10.0, 40.0, 70.0})
+            nine.push_back(Square{x, y, 20, false});
+    }
+    const std::vector<Case> cases{
+        {"nine holes apart", nine, true},
+        {"holes overlapping", {outline, {10, 10, 20, false}, {25, 15, 20, false}}, false},
+        {"holes sharing a side", {outline, {10, 10, 20, false}, {30, 10, 20, false}}, false},
+        {"holes touching at a corner", {outline, {10, 10, 20, false}, {30, 30, 20, false}}, false},
+        {"a hole in a hole", {outline, {10, 10, 50, false}, {20, 20, 10, false}}, true},
+        {"an island in a hole", {outline, {10, 10, 50, false}, {20, 20, 10, true}}, true},
+        {"a hole across the outline", {outline, {90, 40, 20, false}}, false},
+    };
+    const region_test::ChainPtr input = region_test::polygon(region_test::unit_square());
+    for (const Case& c : cases) {
+        ChainsPtr records(path_list_new());
+        for (const Square& s : c.squares) {
+            region_test::ChainPtr chain = region_test::polygon(cut_square(s.x, s.y, s.side, s.ccw));
+            // As an offset's results: edges made from an input edge, one
+            // for all here (a run takes a stretch of one source).
+            for (PathNode* n = path_list_first(chain->edges); n; n = n->next)
+                static_cast<PathEdge*>(n->data)->source = path_chain_first_edge(input.get());
+            path_chain_measure_joints(chain.get(), path_gap_factor() * path_tol_point());
+            path_list_append(records.get(), chain.release());
+        }
+        ChainsPtr packed(piece_runs::copy_pieces(records.get()));
+        ASSERT_GT(piece_runs::pack_piece_runs(packed.get()), 0) << c.name;
+
+        ChainsPtr want(path_list_new());
+        ChainsPtr got(path_list_new());
+        PathChainAreas want_areas;
+        PathChainAreas got_areas;
+        path_region_finish(records.get(), want.get(), true, &want_areas);
+        path_region_finish(packed.get(), got.get(), true, &got_areas);
+        int32_t kept = 0;
+        for (PathNode* n = path_list_first(got.get()); n; n = n->next)
+            kept += region_test::polyline_edges(static_cast<const PathChain*>(n->data));
+        EXPECT_EQ(kept > 0, c.apart) << c.name;
+        ChainsPtr exploded(piece_runs::copy_pieces(got.get()));
+        piece_runs::explode_pieces(exploded.get());
+        piece_runs::expect_same_pieces(exploded.get(), want.get(), c.name);
+        const std::vector<double> ga = areas_in_order(got.get(), got_areas);
+        const std::vector<double> wa = areas_in_order(want.get(), want_areas);
+        ASSERT_EQ(ga.size(), wa.size()) << c.name;
+        for (std::size_t i = 0; i < ga.size(); ++i)
+            EXPECT_TRUE(region_test::same_bits(ga[i], wa[i])) << c.name << ", area " << i;
+
+        region_test::RegionList want_regions{path_list_new()};
+        region_test::RegionList got_regions{path_list_new()};
+        path_chains_to_regions(want.get(), want_regions.list, &want_areas);
+        path_chains_to_regions(got.get(), got_regions.list, &got_areas);
+        ASSERT_EQ(got_regions.count(), want_regions.count()) << c.name;
+        int32_t ri = 0;
+        for (PathNode *g = got_regions.list->head, *w = want_regions.list->head; g && w;
+             g = g->next, w = w->next, ++ri) {
+            ChainsPtr region_chains(piece_runs::copy_pieces(static_cast<const PathRegion*>(g->data)->chains));
+            piece_runs::explode_pieces(region_chains.get());
+            piece_runs::expect_same_pieces(region_chains.get(), static_cast<const PathRegion*>(w->data)->chains,
+                                           c.name + ", region " + std::to_string(ri));
+        }
+    }
+}

@@ -66,6 +66,27 @@ ChainsPtr exploded_chains(const PathList* regions)
     return copy;
 }
 
+// A square plate of side 100 with nine square holes of side 20, 10 apart
+// and 10 from its sides, every side cut into 300 collinear pieces: its
+// offsets' pieces are long runs. Shrunk by 5 the holes touch one another
+// and the outline along whole sides; by 6 they overlap.
+region_geos::Shape plate_of_square_holes()
+{
+    auto contour = [](std::vector<PathPoint> corners) {
+        region_geos::Contour c;
+        c.points = piece_runs::subdivided(corners, 300);
+        c.bulges.assign(c.points.size(), 0.0);
+        return c;
+    };
+    region_geos::Shape plate;
+    plate.outer = contour({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    for (const double x : {10.0, 40.0, 70.0}) {
+        for (const double y : {10.0, 40.0, 70.0})
+            plate.holes.push_back(contour({{x, y}, {x, y + 20}, {x + 20, y + 20}, {x + 20, y}}));
+    }
+    return plate;
+}
+
 class OffsetPieceRunsTest : public path_test::PathFixture {};
 
 TEST_F(OffsetPieceRunsTest, ResultsOfPiecesHoldingRunsAreThoseOfTheirRecords)
@@ -83,8 +104,14 @@ TEST_F(OffsetPieceRunsTest, ResultsOfPiecesHoldingRunsAreThoseOfTheirRecords)
         cases.push_back(Case{c.name, region_geos::Shape{contour, {}}, {c.reversed ? -c.distance : c.distance}});
     }
     cases.push_back(Case{"lobed 40k", region_geos::lobed_ring(40000, false, PathPoint{0, 0}, 0.0), {1.0, -1.0, 10.0}});
-    cases.push_back(
-        Case{"lobed 20k with holes", region_geos::lobed_ring(20000, true, PathPoint{0, 0}, 0.0), {1.0, -1.0}});
+    // With holes: apart from the outline and one another (the finish reads
+    // the runs in place), and grown into one another (-10 and -0.5: the
+    // finish explodes them first).
+    cases.push_back(Case{
+        "lobed 20k with holes", region_geos::lobed_ring(20000, true, PathPoint{0, 0}, 0.0), {1.0, -1.0, 10.0, -10.0}});
+    cases.push_back(Case{"plate of square holes", plate_of_square_holes(), {2.0, -2.0, -5.0, -6.0}});
+    cases.push_back(Case{"toothed ring 20k", region_geos::toothed_ring(20000), {0.5, -0.5}});
+    cases.push_back(Case{"toothed 20k with holes", region_geos::toothed_with_holes(20000), {0.2, -0.2, -0.5}});
     int32_t runs = 0;
     for (const Case& c : cases) {
         for (const double d : c.distances) {
