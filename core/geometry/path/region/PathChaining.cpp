@@ -2168,12 +2168,60 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
     }
     path_list_delete(chains);
     path_chain_sort_records(&records);
-    std::vector<uint8_t> candidate;
+    // Each record keeps its place in the sorted list as its number: the
+    // index of the chains round a point is made once over all of them, and
+    // a record taken (as an outer chain or a hole) is marked gone.
+    const std::size_t total = records.size();
+    std::vector<ChainSortRecord> numbered = records;
+    std::vector<std::size_t> number(total);
+    for (std::size_t i = 0; i < total; ++i)
+        number[i] = i;
+    std::vector<uint8_t> gone(total, 0);
+    // Whether a record's start lies inside another remaining chain, known
+    // from an earlier round: a chain stays as it is while its record
+    // remains, so no chain holds a start that none held before, and the
+    // chain found round it holds it until its record is taken.
+    constexpr int32_t kUnknown = -2;
+    constexpr int32_t kHeldByNone = -1;
+    std::vector<int32_t> held_by(total, kUnknown);
     PathBoxIndex nest_index;
     std::vector<int32_t> nest_candidates;
+    // Many chains (the holes a union of combs leaves): the chains whose
+    // boxes hold the point come from the index, the others would fail
+    // start_inside's box test anyway.
+    const bool indexed = total > kNestIndexThreshold;
+    if (indexed) {
+        std::vector<PathBox> boxes;
+        boxes.reserve(total);
+        for (const ChainSortRecord& r : numbered)
+            boxes.push_back(r.chain->box);
+        nest_index.build(std::move(boxes), path_tol_point() + 100.0 * path_tol_base());
+    }
+    // The first remaining chain other than record `a` that holds the point
+    // (the start of a's chain), or kHeldByNone.
+    auto holder = [&](std::size_t a, const PathPoint& p) -> int32_t {
+        if (indexed) {
+            nest_index.query(PathBox{p.x, p.y, p.x, p.y}, &nest_candidates);
+            for (const int32_t k : nest_candidates) {
+                const auto j = static_cast<std::size_t>(k);
+                if (j != a && !gone[j] && start_inside(numbered[j], numbered[a].chain, p))
+                    return k;
+            }
+            return kHeldByNone;
+        }
+        for (const std::size_t j : number) {
+            if (j != a && start_inside(numbered[j], numbered[a].chain, p))
+                return static_cast<int32_t>(j);
+        }
+        return kHeldByNone;
+    };
+    std::vector<uint8_t> candidate;
+    const double margin = path_tol_point() + 100.0 * path_tol_base();
     while (!records.empty()) {
         ChainSortRecord outer = records.front();
         records.erase(records.begin());
+        gone[number.front()] = 1;
+        number.erase(number.begin());
         const bool outer_turned = !outer.ccw && outer.area < 0.0;
         if (outer_turned)
             path_chain_reverse(outer.chain);  // as orienting by its area would
@@ -2186,39 +2234,17 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
         // Top-level flags, against every chain still remaining, for the
         // records the box test lets through (the others are never looked at).
         candidate.assign(records.size(), 0);
-        // Many chains (the holes a union of combs leaves): the chains whose
-        // boxes hold the point come from an index, the others would fail
-        // start_inside's box test anyway.
-        const bool indexed = records.size() > kNestIndexThreshold;
-        if (indexed) {
-            std::vector<PathBox> boxes;
-            boxes.reserve(records.size());
-            for (const ChainSortRecord& r : records)
-                boxes.push_back(r.chain->box);
-            nest_index.build(std::move(boxes), path_tol_point() + 100.0 * path_tol_base());
-        }
         for (std::size_t i = 0; i < records.size(); ++i) {
             if (outer.chain->box.xmin > records[i].right)
                 continue;
             candidate[i] = 1;
-            PathPoint p{};
-            bool top = true;
-            if (path_chain_start_point(records[i].chain, &p)) {
-                if (indexed) {
-                    nest_index.query(PathBox{p.x, p.y, p.x, p.y}, &nest_candidates);
-                    for (std::size_t k = 0; k < nest_candidates.size() && top; ++k) {
-                        const auto j = static_cast<std::size_t>(nest_candidates[k]);
-                        if (j != i && start_inside(records[j], records[i].chain, p))
-                            top = false;
-                    }
-                } else {
-                    for (std::size_t j = 0; j < records.size() && top; ++j) {
-                        if (j != i && start_inside(records[j], records[i].chain, p))
-                            top = false;
-                    }
-                }
+            const std::size_t a = number[i];
+            int32_t& by = held_by[a];
+            if (by == kUnknown || (by >= 0 && gone[static_cast<std::size_t>(by)])) {
+                PathPoint p{};
+                by = path_chain_start_point(records[i].chain, &p) ? holder(a, p) : kHeldByNone;
             }
-            records[i].top_level = top ? 1 : 0;
+            records[i].top_level = by == kHeldByNone ? 1 : 0;
         }
         // The material test against the outer chain, of every candidate's
         // start at once: one pass over the outer chain's paths answers each
@@ -2226,30 +2252,44 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
         // moves the outer chain, and a candidate's chain is turned only at
         // its own turn, after its start was read. The outer chain's
         // orientation is the one its record's area gives (the area of the
-        // chain as it is), unless it was just turned.
+        // chain as it is), unless it was just turned. A start above, below
+        // or right of the outer chain's box, beyond the margin, meets none
+        // of its paths and lies outside it: it is not asked.
+        std::optional<int32_t> orientation_of_outer;
+        auto orientation = [&]() {
+            if (!orientation_of_outer)
+                orientation_of_outer =
+                    outer_turned ? path_chain_orientation(outer.chain) : path_area_orientation(outer.area);
+            return *orientation_of_outer;
+        };
+        const PathBox& ob = outer.chain->box;
+        auto beside = [&](const PathPoint& p) {
+            return (p.y < ob.ymin - margin || p.y > ob.ymax + margin || p.x > ob.xmax + margin) && orientation() == 0;
+        };
         std::vector<PathPoint> starts;
         std::vector<std::size_t> start_of(records.size(), records.size());
         for (std::size_t i = 0; i < records.size(); ++i) {
             PathPoint p{};
-            if (candidate[i] && records[i].top_level && path_chain_start_point(records[i].chain, &p)) {
+            if (candidate[i] && records[i].top_level && path_chain_start_point(records[i].chain, &p) && !beside(p)) {
                 start_of[i] = starts.size();
                 starts.push_back(p);
             }
         }
         std::vector<int32_t> sides;
         if (!starts.empty()) {
-            const int32_t orientation =
-                outer_turned ? path_chain_orientation(outer.chain) : path_area_orientation(outer.area);
+            const bool positive = orientation() == 0;
             sides = path_chain_points_inside_geometric(outer.chain, starts);
             for (int32_t& side : sides)
-                side = path_material_answer(side, orientation == 0);
+                side = path_material_answer(side, positive);
             for (std::size_t i = 0; i < records.size(); ++i) {
                 if (start_of[i] < starts.size() && sides[start_of[i]] == PATH_ON_BOUNDARY)
-                    sides[start_of[i]] = side_past_start(outer.chain, orientation == 0, records[i].chain);
+                    sides[start_of[i]] = side_past_start(outer.chain, positive, records[i].chain);
             }
         }
         std::vector<ChainSortRecord> remaining;
+        std::vector<std::size_t> remaining_numbers;
         remaining.reserve(records.size());
+        remaining_numbers.reserve(records.size());
         for (std::size_t i = 0; i < records.size(); ++i) {
             ChainSortRecord& r = records[i];
             bool hole = false;
@@ -2258,6 +2298,7 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
                 hole = side == PATH_INSIDE || side == PATH_ON_BOUNDARY;
             }
             if (hole) {
+                gone[number[i]] = 1;
                 // Turned clockwise by its area, which its record holds: the
                 // chain is as it was when the record measured it.
                 if (r.area > 0.0)
@@ -2266,9 +2307,11 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
                     path_chain_free(r.chain);
             } else {
                 remaining.push_back(r);
+                remaining_numbers.push_back(number[i]);
             }
         }
         records.swap(remaining);
+        number.swap(remaining_numbers);
         PathRegion* region = path_region_new(list);
         if (!region) {
             path_list_free(list, path_chain_free_data);

@@ -244,6 +244,13 @@ TEST_F(RegionPropertyTest, UnionOfCrossingCombsAgreesWithGeos)
         RegionPtr ib{region_of(b)};
         RegionList cut{path_regions_intersect(ia.get(), ib.get(), nullptr)};
         auto iref = geos.wrap(GEOSIntersection_r(geos.ctx(), ga.get(), gb.get()));
+        // n * n squares where the teeth cross the bars, and the bits where
+        // each comb's teeth cross the other's base: each its own region
+        // (GEOS adds the lines where a bar only touches a base).
+        int polygons = 0;
+        for (int k = 0; k < GEOSGetNumGeometries_r(geos.ctx(), iref.get()); ++k)
+            polygons += GEOSGeomTypeId_r(geos.ctx(), GEOSGetGeometryN_r(geos.ctx(), iref.get(), k)) == GEOS_POLYGON;
+        EXPECT_EQ(cut.list->count, polygons) << "n " << n;
         EXPECT_NEAR(cut.area(), geos.area(iref.get()), 1e-7) << "n " << n;
         RegionPtr xa{region_of(a)};
         RegionPtr xb{region_of(b)};
