@@ -11,7 +11,8 @@
 //   and the chaining of the union's kept paths alone, the step every
 //   Boolean ends with;
 // - the union of two combs of n axis-aligned teeth crossing at right angles,
-//   n = 25, 50, 100, 400;
+//   n = 25, 50, 100, 400, and their intersection (n * n squares) at 25, 50
+//   and 100;
 // - the merge of n nested squares into regions, n = 1,000 and 4,000, as
 //   plain squares and as frames that never meet (GEOSUnaryUnion_r of them);
 // - offsets by +1 and -1 of a lobed, toothed ring with a hole and of a
@@ -601,6 +602,40 @@ void BM_GeosCombUnion(benchmark::State& state)
     }
 }
 
+// The two combs intersected: n * n squares where the teeth cross the bars,
+// each a region of its own (the nesting of many outer chains), the combs
+// handed as runs.
+void BM_CombIntersection(benchmark::State& state)
+{
+    PathToleranceScope tolerances(1000.0, 1e-8);
+    const int n = static_cast<int>(state.range(0));
+    const Shape a{Comb(n, false)};
+    const Shape b{Comb(n, true)};
+    for (auto _ : state) {
+        state.PauseTiming();
+        path_ops::Region ra(RunRegionOf(a));
+        path_ops::Region rb(RunRegionOf(b));
+        state.ResumeTiming();
+        path_ops::Regions out = path_ops::intersect(std::move(ra), std::move(rb));
+        benchmark::DoNotOptimize(out);
+        state.PauseTiming();
+        out.clear();
+        state.ResumeTiming();
+    }
+}
+
+void BM_GeosCombIntersection(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    GeosPtr a(GeosPolygon(Shape{Comb(n, false)}));
+    GeosPtr b(GeosPolygon(Shape{Comb(n, true)}));
+    for (auto _ : state) {
+        GEOSGeometry* out = GEOSIntersection_r(Geos(), a.get(), b.get());
+        benchmark::DoNotOptimize(out);
+        GEOSGeom_destroy_r(Geos(), out);
+    }
+}
+
 // --- nested squares ----------------------------------------------------------------------
 
 void BM_NestedSquaresMerge(benchmark::State& state)
@@ -913,6 +948,8 @@ BENCHMARK_CAPTURE(BM_PlateBoolean, union, Op::Union)->Arg(10)->Arg(40)->Unit(ben
 BENCHMARK_CAPTURE(BM_GeosPlateBoolean, union, Op::Union)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosCombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CombIntersection)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosCombIntersection)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 // Second argument: 0 squares, 1 frames.
 BENCHMARK(BM_NestedSquaresMerge)->ArgsProduct({{1000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GeosNestedSquaresUnion)->ArgsProduct({{1000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond);
