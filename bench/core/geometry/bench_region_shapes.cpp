@@ -590,16 +590,23 @@ void BM_CombUnion(benchmark::State& state)
     }
 }
 
-void BM_GeosCombUnion(benchmark::State& state)
+// GEOS's operation on the two combs.
+void GeosCombsOf(benchmark::State& state,
+                 GEOSGeometry* (*operation)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*))
 {
     const int n = static_cast<int>(state.range(0));
     GeosPtr a(GeosPolygon(Shape{Comb(n, false)}));
     GeosPtr b(GeosPolygon(Shape{Comb(n, true)}));
     for (auto _ : state) {
-        GEOSGeometry* out = GEOSUnion_r(Geos(), a.get(), b.get());
+        GEOSGeometry* out = operation(Geos(), a.get(), b.get());
         benchmark::DoNotOptimize(out);
         GEOSGeom_destroy_r(Geos(), out);
     }
+}
+
+void BM_GeosCombUnion(benchmark::State& state)
+{
+    GeosCombsOf(state, GEOSUnion_r);
 }
 
 // The two combs intersected: n * n squares where the teeth cross the bars,
@@ -626,14 +633,7 @@ void BM_CombIntersection(benchmark::State& state)
 
 void BM_GeosCombIntersection(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    GeosPtr a(GeosPolygon(Shape{Comb(n, false)}));
-    GeosPtr b(GeosPolygon(Shape{Comb(n, true)}));
-    for (auto _ : state) {
-        GEOSGeometry* out = GEOSIntersection_r(Geos(), a.get(), b.get());
-        benchmark::DoNotOptimize(out);
-        GEOSGeom_destroy_r(Geos(), out);
-    }
+    GeosCombsOf(state, GEOSIntersection_r);
 }
 
 // --- nested squares ----------------------------------------------------------------------
