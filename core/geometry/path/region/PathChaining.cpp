@@ -2172,10 +2172,13 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
     // index of the chains round a point is made once over all of them, and
     // a record taken (as an outer chain or a hole) is marked gone.
     const std::size_t total = records.size();
-    std::vector<ChainSortRecord> numbered = records;
+    const std::vector<ChainSortRecord>& numbered = records;
+    // The numbers of the records remaining, in order, from `head` on: each
+    // round takes the first as its outer chain and keeps the rest in place.
     std::vector<std::size_t> number(total);
     for (std::size_t i = 0; i < total; ++i)
         number[i] = i;
+    std::size_t head = 0;
     std::vector<uint8_t> gone(total, 0);
     // Whether a record's start lies inside another remaining chain, known
     // from an earlier round: a chain stays as it is while its record
@@ -2209,19 +2212,24 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
             }
             return kHeldByNone;
         }
-        for (const std::size_t j : number) {
+        for (std::size_t k = head; k < number.size(); ++k) {
+            const std::size_t j = number[k];
             if (j != a && start_inside(numbered[j], numbered[a].chain, p))
                 return static_cast<int32_t>(j);
         }
         return kHeldByNone;
     };
     std::vector<uint8_t> candidate;
+    std::vector<uint8_t> top_level(total, 1);
     const double margin = path_tol_point() + 100.0 * path_tol_base();
-    while (!records.empty()) {
-        ChainSortRecord outer = records.front();
-        records.erase(records.begin());
-        gone[number.front()] = 1;
-        number.erase(number.begin());
+    while (head < number.size()) {
+        const ChainSortRecord outer = numbered[number[head]];
+        gone[number[head]] = 1;
+        ++head;
+        // The records remaining after the outer one: rest[i] is record
+        // number[head + i].
+        const std::size_t rest = number.size() - head;
+        auto record = [&](std::size_t i) -> const ChainSortRecord& { return numbered[number[head + i]]; };
         const bool outer_turned = !outer.ccw && outer.area < 0.0;
         if (outer_turned)
             path_chain_reverse(outer.chain);  // as orienting by its area would
@@ -2233,18 +2241,18 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
         }
         // Top-level flags, against every chain still remaining, for the
         // records the box test lets through (the others are never looked at).
-        candidate.assign(records.size(), 0);
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            if (outer.chain->box.xmin > records[i].right)
+        candidate.assign(rest, 0);
+        for (std::size_t i = 0; i < rest; ++i) {
+            if (outer.chain->box.xmin > record(i).right)
                 continue;
             candidate[i] = 1;
-            const std::size_t a = number[i];
+            const std::size_t a = number[head + i];
             int32_t& by = held_by[a];
             if (by == kUnknown || (by >= 0 && gone[static_cast<std::size_t>(by)])) {
                 PathPoint p{};
-                by = path_chain_start_point(records[i].chain, &p) ? holder(a, p) : kHeldByNone;
+                by = path_chain_start_point(record(i).chain, &p) ? holder(a, p) : kHeldByNone;
             }
-            records[i].top_level = by == kHeldByNone ? 1 : 0;
+            top_level[a] = by == kHeldByNone ? 1 : 0;
         }
         // The material test against the outer chain, of every candidate's
         // start at once: one pass over the outer chain's paths answers each
@@ -2267,10 +2275,11 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
             return (p.y < ob.ymin - margin || p.y > ob.ymax + margin || p.x > ob.xmax + margin) && orientation() == 0;
         };
         std::vector<PathPoint> starts;
-        std::vector<std::size_t> start_of(records.size(), records.size());
-        for (std::size_t i = 0; i < records.size(); ++i) {
+        std::vector<std::size_t> start_of(rest, rest);
+        for (std::size_t i = 0; i < rest; ++i) {
             PathPoint p{};
-            if (candidate[i] && records[i].top_level && path_chain_start_point(records[i].chain, &p) && !beside(p)) {
+            if (candidate[i] && top_level[number[head + i]] && path_chain_start_point(record(i).chain, &p) &&
+                !beside(p)) {
                 start_of[i] = starts.size();
                 starts.push_back(p);
             }
@@ -2281,24 +2290,22 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
             sides = path_chain_points_inside_geometric(outer.chain, starts);
             for (int32_t& side : sides)
                 side = path_material_answer(side, positive);
-            for (std::size_t i = 0; i < records.size(); ++i) {
+            for (std::size_t i = 0; i < rest; ++i) {
                 if (start_of[i] < starts.size() && sides[start_of[i]] == PATH_ON_BOUNDARY)
-                    sides[start_of[i]] = side_past_start(outer.chain, positive, records[i].chain);
+                    sides[start_of[i]] = side_past_start(outer.chain, positive, record(i).chain);
             }
         }
-        std::vector<ChainSortRecord> remaining;
-        std::vector<std::size_t> remaining_numbers;
-        remaining.reserve(records.size());
-        remaining_numbers.reserve(records.size());
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            ChainSortRecord& r = records[i];
+        std::size_t kept = head;
+        for (std::size_t i = 0; i < rest; ++i) {
+            const std::size_t a = number[head + i];
+            const ChainSortRecord& r = numbered[a];
             bool hole = false;
             if (start_of[i] < starts.size()) {
                 const int32_t side = sides[start_of[i]];
                 hole = side == PATH_INSIDE || side == PATH_ON_BOUNDARY;
             }
             if (hole) {
-                gone[number[i]] = 1;
+                gone[a] = 1;
                 // Turned clockwise by its area, which its record holds: the
                 // chain is as it was when the record measured it.
                 if (r.area > 0.0)
@@ -2306,12 +2313,10 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
                 if (!path_list_append(list, r.chain))
                     path_chain_free(r.chain);
             } else {
-                remaining.push_back(r);
-                remaining_numbers.push_back(number[i]);
+                number[kept++] = a;
             }
         }
-        records.swap(remaining);
-        number.swap(remaining_numbers);
+        number.resize(kept);
         PathRegion* region = path_region_new(list);
         if (!region) {
             path_list_free(list, path_chain_free_data);
