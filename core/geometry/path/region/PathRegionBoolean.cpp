@@ -1,6 +1,8 @@
 #include "core/geometry/path/region/PathRegionBoolean.h"
 
 #include <algorithm>
+#include <limits>
+#include <numbers>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -36,6 +38,9 @@ constexpr double kSampleFraction = 0.3275471;
 constexpr int32_t kFallbackRays = 64;
 constexpr double kFallbackFirstTurn = 0.0012345;
 constexpr double kFallbackTurnStep = 0.0007071;
+// Paths along a fallback ray few enough that its quarter turn is taken
+// without trying the others.
+constexpr std::size_t kFewRayPaths = 8;
 // A tilted ray's step over one path that leaves the count to the next path.
 constexpr int32_t kRayNext = -1;
 // Points asked of a fragment set before its grid is made; until then
@@ -103,6 +108,29 @@ std::vector<const PathObj*> fragment_paths(const BoolFragmentSets* sets)
 // reach, in list order, exactly as the plain ray casting does over the whole
 // list; where that ray runs through a vertex or along a path, slightly
 // turned rays decide (fallback).
+// Whether the segment from a to b meets the box grown by the margin
+// (closed), by clipping the segment's parameter to the box's slabs.
+bool segment_meets_box(const PathPoint& a, const PathPoint& b, const PathBox& box, double margin)
+{
+    if (!path_box_finite(box))
+        return true;
+    double t0 = 0.0;
+    double t1 = 1.0;
+    auto clip = [&](double from, double delta, double lo, double hi) {
+        if (delta == 0.0)
+            return !(from < lo || from > hi);
+        double u0 = (lo - from) / delta;
+        double u1 = (hi - from) / delta;
+        if (u0 > u1)
+            std::swap(u0, u1);
+        t0 = std::max(t0, u0);
+        t1 = std::min(t1, u1);
+        return !(t0 > t1);
+    };
+    return clip(a.x, b.x - a.x, box.xmin - margin, box.xmax + margin) &&
+           clip(a.y, b.y - a.y, box.ymin - margin, box.ymax + margin);
+}
+
 class FragmentRayCaster {
 public:
     explicit FragmentRayCaster(const BoolFragmentSets* sets)
@@ -190,21 +218,74 @@ private:
     {
         build_grid(point);
         const double t10 = 10.0 * path_tol_base();
-        // Far enough to leave every path's box behind.
-        const double reach =
-            2.0 * (std::hypot(std::max(std::fabs(extent_.xmin - point.x), std::fabs(extent_.xmax - point.x)),
-                              std::max(std::fabs(extent_.ymin - point.y), std::fabs(extent_.ymax - point.y))) +
-                   1.0);
+        // Far enough along the ray to leave every path's box behind: past
+        // the side of the extent it leaves through, by a unit.
+        auto reach_along = [&](const PathPoint& dir) {
+            double exit = std::numeric_limits<double>::infinity();
+            if (dir.x > 0.0)
+                exit = std::min(exit, (extent_.xmax - point.x) / dir.x);
+            else if (dir.x < 0.0)
+                exit = std::min(exit, (extent_.xmin - point.x) / dir.x);
+            if (dir.y > 0.0)
+                exit = std::min(exit, (extent_.ymax - point.y) / dir.y);
+            else if (dir.y < 0.0)
+                exit = std::min(exit, (extent_.ymin - point.y) / dir.y);
+            return std::max(exit, 0.0) + 1.0;
+        };
+        auto ray_box = [&](double angle, PathPoint* dir, PathPoint* far) {
+            *dir = PathPoint{std::cos(angle), std::sin(angle)};
+            const double reach = reach_along(*dir);
+            *far = PathPoint{point.x + reach * dir->x, point.y + reach * dir->y};
+            return PathBox{std::min(point.x, far->x), std::min(point.y, far->y), std::max(point.x, far->x),
+                           std::max(point.y, far->y)};
+        };
+        // The rays go the way of the quarter turn from +x whose first ray
+        // the index finds fewest paths along: every decided ray has the
+        // parity of the others, and a point on a row of many paths (a
+        // comb's bar cut where the other comb's teeth cross it) is read
+        // across the row's few paths instead of along it.
+        const double margin = 20.0 * path_tol_base() + path_tol_point();
+        // The candidates whose boxes, grown as the index grows them, the
+        // ray's segment meets: a path farther off makes no hit with it.
+        auto along = [&](const PathPoint& far) {
+            std::size_t kept = 0;
+            for (const int32_t i : candidates_) {
+                if (segment_meets_box(point, far, paths_[static_cast<std::size_t>(i)]->box, margin))
+                    candidates_[kept++] = i;
+            }
+            candidates_.resize(kept);
+        };
+        // The quarter turns are tried in turn until one's first ray meets
+        // few paths; the paths of the fewest so far are kept for that ray.
+        double base = 0.0;
+        std::vector<int32_t>& chosen = first_candidates_;
+        for (int32_t quarter = 0; quarter < 4; ++quarter) {
+            PathPoint dir{};
+            PathPoint far{};
+            const double turn = 0.5 * std::numbers::pi * quarter;
+            grid_.query(ray_box(turn - kFallbackFirstTurn, &dir, &far), &candidates_);
+            along(far);
+            if (quarter == 0 || 2 * candidates_.size() < chosen.size()) {
+                base = turn;
+                chosen.swap(candidates_);
+            }
+            if (chosen.size() <= kFewRayPaths)
+                break;
+        }
         for (int32_t k = 0; k < kFallbackRays; ++k) {
-            const double angle = -(kFallbackFirstTurn + kFallbackTurnStep * k);
-            const PathPoint dir{std::cos(angle), std::sin(angle)};
-            const PathPoint far{point.x + reach * dir.x, point.y + reach * dir.y};
+            const double angle = base - (kFallbackFirstTurn + kFallbackTurnStep * k);
+            PathPoint dir{};
+            PathPoint far{};
+            const PathBox box = ray_box(angle, &dir, &far);
             PathObjPtr ray(path_line_new(point, far));
             if (!ray)
                 return PATH_UNDECIDED;
-            const PathBox box{std::min(point.x, far.x), std::min(point.y, far.y), std::max(point.x, far.x),
-                              std::max(point.y, far.y)};
-            grid_.query(box, &candidates_);
+            if (k == 0) {
+                candidates_.swap(chosen);
+            } else {
+                grid_.query(box, &candidates_);
+                along(far);
+            }
             int32_t count = 0;
             bool decided = true;
             for (int32_t i : candidates_) {
@@ -279,6 +360,7 @@ private:
     std::vector<const PathObj*> paths_;
     std::optional<PathPointLocator> locator_;
     std::vector<int32_t> candidates_;
+    std::vector<int32_t> first_candidates_;
     std::size_t band_reads_ = 0;  // paths named by the locator's band tests
     bool grid_built_ = false;
     PathBoxIndex grid_;
