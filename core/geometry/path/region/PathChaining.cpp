@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -2219,6 +2220,15 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
         }
         return kHeldByNone;
     };
+    // The largest right side of the records from each on, in the sorted
+    // order (not a number: past every box): a round reads the remaining
+    // records only while one of them can reach its outer chain's box.
+    std::vector<double> reach_from(total + 1, -std::numeric_limits<double>::infinity());
+    for (std::size_t k = total; k-- > 0;) {
+        const double right = numbered[k].right;
+        reach_from[k] =
+            std::max(std::isnan(right) ? std::numeric_limits<double>::infinity() : right, reach_from[k + 1]);
+    }
     std::vector<uint8_t> candidate;
     std::vector<uint8_t> top_level(total, 1);
     const double margin = path_tol_point() + 100.0 * path_tol_base();
@@ -2226,9 +2236,13 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
         const ChainSortRecord outer = numbered[number[head]];
         gone[number[head]] = 1;
         ++head;
-        // The records remaining after the outer one: rest[i] is record
-        // number[head + i].
-        const std::size_t rest = number.size() - head;
+        // The records remaining after the outer one, record(i) being record
+        // number[head + i]; those from `rest` on lie wholly left of the
+        // outer chain's box, as do their followers: none is a candidate.
+        const std::size_t left = number.size() - head;
+        std::size_t rest = 0;
+        while (rest < left && !(outer.chain->box.xmin > reach_from[number[head + rest]]))
+            ++rest;
         auto record = [&](std::size_t i) -> const ChainSortRecord& { return numbered[number[head + i]]; };
         const bool outer_turned = !outer.ccw && outer.area < 0.0;
         if (outer_turned)
@@ -2316,7 +2330,12 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
                 number[kept++] = a;
             }
         }
-        number.resize(kept);
+        // The records past those read close up over the holes taken.
+        if (kept != head + rest) {
+            std::move(number.begin() + static_cast<std::ptrdiff_t>(head + rest), number.end(),
+                      number.begin() + static_cast<std::ptrdiff_t>(kept));
+            number.resize(kept + (left - rest));
+        }
         PathRegion* region = path_region_new(list);
         if (!region) {
             path_list_free(list, path_chain_free_data);
