@@ -1,5 +1,6 @@
 #include "core/model/styles/CHatchStyle.h"
 
+#include "core/geometry/path/base/PathVector.h"
 #include "core/model/base/ModelIO.h"
 #include "core/model/styles/StyleFiles.h"
 #include "core/settings/TextFile.h"
@@ -238,18 +239,8 @@ bool ClipLine(const CRect2D& r, const CPoint2D& base, double ux, double uy, doub
 {
     t0 = -HUGE_VAL;
     t1 = HUGE_VAL;
-    const auto clip = [&](double p, double d, double lo, double hi) {
-        if (std::fabs(d) < 1e-12)
-            return p >= lo && p <= hi;
-        double a = (lo - p) / d;
-        double b = (hi - p) / d;
-        if (a > b)
-            std::swap(a, b);
-        t0 = std::max(t0, a);
-        t1 = std::min(t1, b);
-        return t0 <= t1;
-    };
-    return clip(base.x, ux, r.left, r.right) && clip(base.y, uy, r.bottom, r.top);
+    return path_clip_slab(base.x, ux, r.left, r.right, 1e-12, &t0, &t1) &&
+           path_clip_slab(base.y, uy, r.bottom, r.top, 1e-12, &t0, &t1);
 }
 
 void DrawHatchLines(const CHatchStyle& style, const CHatchLine& line, const CRect2D& r, CPreviewBitmap& bitmap,

@@ -116,19 +116,9 @@ bool segment_meets_box(const PathPoint& a, const PathPoint& b, const PathBox& bo
         return true;
     double t0 = 0.0;
     double t1 = 1.0;
-    auto clip = [&](double from, double delta, double lo, double hi) {
-        if (delta == 0.0)
-            return !(from < lo || from > hi);
-        double u0 = (lo - from) / delta;
-        double u1 = (hi - from) / delta;
-        if (u0 > u1)
-            std::swap(u0, u1);
-        t0 = std::max(t0, u0);
-        t1 = std::min(t1, u1);
-        return !(t0 > t1);
-    };
-    return clip(a.x, b.x - a.x, box.xmin - margin, box.xmax + margin) &&
-           clip(a.y, b.y - a.y, box.ymin - margin, box.ymax + margin);
+    constexpr double parallel = std::numeric_limits<double>::min();
+    return path_clip_slab(a.x, b.x - a.x, box.xmin - margin, box.xmax + margin, parallel, &t0, &t1) &&
+           path_clip_slab(a.y, b.y - a.y, box.ymin - margin, box.ymax + margin, parallel, &t0, &t1);
 }
 
 class FragmentRayCaster {
