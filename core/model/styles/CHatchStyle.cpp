@@ -1,6 +1,6 @@
 #include "core/model/styles/CHatchStyle.h"
 
-#include "core/geometry/path/base/PathVector.h"
+#include "core/geometry/path/base/PathClip.h"
 #include "core/model/base/ModelIO.h"
 #include "core/model/styles/StyleFiles.h"
 #include "core/settings/TextFile.h"

@@ -5,10 +5,8 @@
 // squares. Tolerances are the library's (PathTolerance.h).
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 
 #include "core/geometry/path/base/PathObj.h"
 
@@ -99,23 +97,6 @@ double path_vec_angle_between(const PathPoint& a, const PathPoint& b);
 double path_bulge_term(double angle, double bulge);
 
 // --- boxes -------------------------------------------------------------------
-// One slab of a line clipped to a box: the parameters t of from + t * delta
-// that lie in [lo, hi] narrow [*t0, *t1]; false once none are left. A delta
-// below `parallel` in size keeps the range whole where `from` lies in the
-// slab and empties it where not.
-inline bool path_clip_slab(double from, double delta, double lo, double hi, double parallel, double* t0, double* t1)
-{
-    if (std::fabs(delta) < parallel)
-        return from >= lo && from <= hi;
-    double a = (lo - from) / delta;
-    double b = (hi - from) / delta;
-    if (a > b)
-        std::swap(a, b);
-    *t0 = std::max(*t0, a);
-    *t1 = std::min(*t1, b);
-    return *t0 <= *t1;
-}
-
 // The small box helpers are inline: every path and chain update runs them.
 void path_box_of_point(PathBox* out, const PathPoint& p);
 inline void path_box_add_point(PathBox* box, const PathPoint& p)

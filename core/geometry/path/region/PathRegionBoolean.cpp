@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/geometry/path/base/PathClip.h"
 #include "core/geometry/path/region/PathBoxIndex.h"
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/region/PathChaining.h"
