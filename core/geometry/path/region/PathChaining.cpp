@@ -1649,6 +1649,12 @@ int32_t side_past_start(const PathChain* outer, bool positive, const PathChain* 
     return PATH_ON_BOUNDARY;
 }
 
+// How far outside a chain's box a point may lie and still be asked about.
+double nest_margin()
+{
+    return path_tol_point() + 100.0 * path_tol_base();
+}
+
 // The chain whose start is `p` lies geometrically inside the record's chain
 // (the material test read through the chain's orientation): its start does,
 // or, where its start lies on the record's chain (a cell of a grid whose
@@ -1656,8 +1662,7 @@ int32_t side_past_start(const PathChain* outer, bool positive, const PathChain* 
 // of its first edge off that chain does.
 bool start_inside(const ChainSortRecord& y, const PathChain* chain, const PathPoint& p)
 {
-    const double margin = path_tol_point() + 100.0 * path_tol_base();
-    if (!point_in_box(y.chain->box, p, margin))
+    if (!point_in_box(y.chain->box, p, nest_margin()))
         return false;
     // The record's orientation is the chain's: the material test read back
     // through it is the geometric test.
@@ -2173,7 +2178,6 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
     // index of the chains round a point is made once over all of them, and
     // a record taken (as an outer chain or a hole) is marked gone.
     const std::size_t total = records.size();
-    const std::vector<ChainSortRecord>& numbered = records;
     // The numbers of the records remaining, in order, from `head` on: each
     // round takes the first as its outer chain and keeps the rest in place.
     std::vector<std::size_t> number(total);
@@ -2197,9 +2201,9 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
     if (indexed) {
         std::vector<PathBox> boxes;
         boxes.reserve(total);
-        for (const ChainSortRecord& r : numbered)
+        for (const ChainSortRecord& r : records)
             boxes.push_back(r.chain->box);
-        nest_index.build(std::move(boxes), path_tol_point() + 100.0 * path_tol_base());
+        nest_index.build(std::move(boxes), nest_margin());
     }
     // The first remaining chain other than record `a` that holds the point
     // (the start of a's chain), or kHeldByNone.
@@ -2208,14 +2212,14 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
             nest_index.query(PathBox{p.x, p.y, p.x, p.y}, &nest_candidates);
             for (const int32_t k : nest_candidates) {
                 const auto j = static_cast<std::size_t>(k);
-                if (j != a && !gone[j] && start_inside(numbered[j], numbered[a].chain, p))
+                if (j != a && !gone[j] && start_inside(records[j], records[a].chain, p))
                     return k;
             }
             return kHeldByNone;
         }
         for (std::size_t k = head; k < number.size(); ++k) {
             const std::size_t j = number[k];
-            if (j != a && start_inside(numbered[j], numbered[a].chain, p))
+            if (j != a && start_inside(records[j], records[a].chain, p))
                 return static_cast<int32_t>(j);
         }
         return kHeldByNone;
@@ -2225,15 +2229,15 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
     // records only while one of them can reach its outer chain's box.
     std::vector<double> reach_from(total + 1, -std::numeric_limits<double>::infinity());
     for (std::size_t k = total; k-- > 0;) {
-        const double right = numbered[k].right;
+        const double right = records[k].right;
         reach_from[k] =
             std::max(std::isnan(right) ? std::numeric_limits<double>::infinity() : right, reach_from[k + 1]);
     }
     std::vector<uint8_t> candidate;
     std::vector<uint8_t> top_level(total, 1);
-    const double margin = path_tol_point() + 100.0 * path_tol_base();
+    const double margin = nest_margin();
     while (head < number.size()) {
-        const ChainSortRecord outer = numbered[number[head]];
+        const ChainSortRecord outer = records[number[head]];
         gone[number[head]] = 1;
         ++head;
         // The records remaining after the outer one, record(i) being record
@@ -2243,7 +2247,7 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
         std::size_t rest = 0;
         while (rest < left && !(outer.chain->box.xmin > reach_from[number[head + rest]]))
             ++rest;
-        auto record = [&](std::size_t i) -> const ChainSortRecord& { return numbered[number[head + i]]; };
+        auto record = [&](std::size_t i) -> const ChainSortRecord& { return records[number[head + i]]; };
         const bool outer_turned = !outer.ccw && outer.area < 0.0;
         if (outer_turned)
             path_chain_reverse(outer.chain);  // as orienting by its area would
@@ -2312,7 +2316,7 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
         std::size_t kept = head;
         for (std::size_t i = 0; i < rest; ++i) {
             const std::size_t a = number[head + i];
-            const ChainSortRecord& r = numbered[a];
+            const ChainSortRecord& r = records[a];
             bool hole = false;
             if (start_of[i] < starts.size()) {
                 const int32_t side = sides[start_of[i]];

@@ -178,6 +178,9 @@ public:
     }
 
 private:
+    // How far the grid grows the paths' boxes.
+    static double grid_margin() { return 20.0 * path_tol_base() + path_tol_point(); }
+
     void build_grid(const PathPoint& point)
     {
         if (grid_built_)
@@ -196,7 +199,7 @@ private:
             extent_.ymax = std::max(extent_.ymax, b.ymax);
         }
         grid_.set_plain_queries(kPlainQuestions);
-        grid_.build(std::move(boxes), 20.0 * path_tol_base() + path_tol_point());
+        grid_.build(std::move(boxes), grid_margin());
     }
 
     // The horizontal ray ran through a vertex or along a path. Rays turned
@@ -230,14 +233,9 @@ private:
             return PathBox{std::min(point.x, far->x), std::min(point.y, far->y), std::max(point.x, far->x),
                            std::max(point.y, far->y)};
         };
-        // The rays go the way of the quarter turn from +x whose first ray
-        // the index finds fewest paths along: every decided ray has the
-        // parity of the others, and a point on a row of many paths (a
-        // comb's bar cut where the other comb's teeth cross it) is read
-        // across the row's few paths instead of along it.
-        const double margin = 20.0 * path_tol_base() + path_tol_point();
         // The candidates whose boxes, grown as the index grows them, the
         // ray's segment meets: a path farther off makes no hit with it.
+        const double margin = grid_margin();
         auto along = [&](const PathPoint& far) {
             std::size_t kept = 0;
             for (const int32_t i : candidates_) {
@@ -246,8 +244,13 @@ private:
             }
             candidates_.resize(kept);
         };
-        // The quarter turns are tried in turn until one's first ray meets
-        // few paths; the paths of the fewest so far are kept for that ray.
+        // The rays go the way of the quarter turn from +x whose first ray
+        // meets fewest paths: every decided ray has the parity of the
+        // others, and a point on a row of many paths (a comb's bar cut
+        // where the other comb's teeth cross it) is read across the row's
+        // few paths instead of along it. The turns are tried in turn until
+        // one's first ray meets few; the paths of the fewest so far are
+        // kept for that ray.
         double base = 0.0;
         std::vector<int32_t>& chosen = first_candidates_;
         for (int32_t quarter = 0; quarter < 4; ++quarter) {
