@@ -854,7 +854,16 @@ private:
         walk_.begin_beside(record);
         PathLineBody line1 = first.line();
         int32_t i1 = first.index;
+        // Whether line1 holds its segment's vertices as they are (read off
+        // them, no joint having moved it).
+        bool fresh = false;
+        bool stretch_tried = false;
         for (int32_t k = 1; k < count; ++k) {
+            if (fresh && !stretch_tried) {
+                stretch_tried = true;
+                if (replay_shared_stretch(v, direction, k, count, &line1, &i1))
+                    break;
+            }
             const int32_t i2 = path_order_index(run, k, count);
             PathLineBody line2{{v[i2].x, v[i2].y}, {v[i2 + 1].x, v[i2 + 1].y}};
             PathBox box{};
@@ -862,7 +871,8 @@ private:
             // gap of 0): only the first line's box is wanted.
             const PathPoint& end1 = direction == -1 ? line1.p0 : line1.p1;
             const PathPoint& start2 = direction == -1 ? line2.p1 : line2.p0;
-            if (end1.x == start2.x && end1.y == start2.y) {
+            const bool shared = end1.x == start2.x && end1.y == start2.y;
+            if (shared) {
                 box = PathBox{line1.p0.x, line1.p0.y, line1.p0.x, line1.p0.y};
                 path_box_add_point(&box, line1.p1);
             } else {
@@ -875,12 +885,52 @@ private:
             v[i1 + 1].y = line1.p1.y;
             if (tail_)
                 tail_->add_box(box);
+            fresh = shared;
             line1 = line2;
             i1 = i2;
         }
         *slots_[last].segment.line() = line1;
         walk_.end_beside(slots_[last].record());
         cur_ = last;
+        return true;
+    }
+    // The inner joints from the k-th on, reached with line1 (segment *i1)
+    // as its vertices hold it: each segment then meets the next at the
+    // vertex they share, so no joint moves a point and each first line's
+    // box goes to the tail box as it is. Those boxes are merged here first,
+    // in the same order, which leaves the tail box as merging them one by
+    // one does (a union keeps the last of the extreme values whatever the
+    // grouping). line1 and *i1 end on the last segment as the loop leaves
+    // them. False, nothing done, where a shared vertex is NaN (its joint is
+    // then no shared one).
+    bool replay_shared_stretch(const PathVertex* v, int32_t direction, int32_t k, int32_t count, PathLineBody* line1,
+                               int32_t* i1)
+    {
+        auto segment_at = [&](int32_t j) { return direction == -1 ? count - 1 - j : j; };
+        for (int32_t j = k; j < count; ++j) {
+            const int32_t s = segment_at(j);
+            const PathVertex& shared = direction == -1 ? v[s + 1] : v[s];
+            if (std::isnan(shared.x) || std::isnan(shared.y))
+                return false;
+        }
+        if (tail_) {
+            PathBox stretch{};
+            for (int32_t j = k; j < count; ++j) {
+                const PathVertex& a = v[segment_at(j - 1)];
+                const PathVertex& b = (&a)[1];
+                // The line's box as path_box_add_point grows it from its start.
+                const PathBox box{b.x < a.x ? b.x : a.x, b.y < a.y ? b.y : a.y, b.x > a.x ? b.x : a.x,
+                                  b.y > a.y ? b.y : a.y};
+                if (j == k)
+                    stretch = box;
+                else
+                    path_box_merge(&stretch, box);
+            }
+            tail_->add_box(stretch);
+        }
+        const int32_t s = segment_at(count - 1);
+        *line1 = PathLineBody{{v[s].x, v[s].y}, {v[s + 1].x, v[s + 1].y}};
+        *i1 = s;
         return true;
     }
     void put_back(SegmentEdge& segment)

@@ -877,6 +877,89 @@ double path_edge_area_term(const PathEdge* edge, const PathPoint& reference)
 
 namespace {
 
+// The inner segments of a run whose vertices lie in one block, read off
+// its vertex array: segment i (lo <= i <= hi) begins at base[i]. Empty (lo
+// past hi) for a run in several blocks, whose reader finds each block.
+struct InnerStretch {
+    const PathVertex* base = nullptr;
+    int32_t lo = 1;
+    int32_t hi = 0;
+};
+
+InnerStretch inner_stretch(const PathObj* path, int32_t n)
+{
+    InnerStretch s;
+    if (!path || !path->body || path->kind != PATH_POLYLINE)
+        return s;
+    const PathPolyBody* body = path_poly_body_of(path);
+    if (!body || (body->more && body->more->count > 0) || !body->vertices)
+        return s;
+    // Inner as PathSegReader::inner has it (past the first, before the end
+    // span), read where its locate finds them (in the block, not past the
+    // end span).
+    const int64_t start = path->start.span;
+    const int64_t lo = std::max<int64_t>(1, -start);
+    const int64_t hi = std::min<int64_t>({static_cast<int64_t>(n) - 1, static_cast<int64_t>(path->end.span) - 1 - start,
+                                          static_cast<int64_t>(body->count) - 2 - start});
+    if (lo > hi)
+        return s;
+    s.base = body->vertices + start;
+    s.lo = static_cast<int32_t>(lo);
+    s.hi = static_cast<int32_t>(hi);
+    return s;
+}
+
+// Walks the segments of a run in the edge's order: `straight` takes an
+// inner segment whose bulge is within the base tolerance from its vertices,
+// `other` (false: stop) every other segment by its index. The inner ones of
+// a run in one block are read straight off the vertex array.
+template <typename Straight, typename Other>
+void walk_run_segments(const PathEdge* edge, PathSegReader* reader, Straight&& straight, Other&& other)
+{
+    const int32_t n = path_edge_segment_count(edge);
+    const double tolerance = path_tol_base();
+    auto one = [&](int32_t i) {
+        PathPoint p0{}, p1{};
+        double bulge = 0.0;
+        if (reader->inner(i) && reader->data(i, &p0, &p1, &bulge) && !(std::fabs(bulge) > tolerance)) {
+            straight(i, p0, p1);
+            return true;
+        }
+        return other(i);
+    };
+    const InnerStretch s = inner_stretch(edge->path, n);
+    auto fast = [&](int32_t i) {
+        const PathVertex* v = s.base + i;
+        if (std::fabs(v[0].bulge) > tolerance)
+            return other(i);
+        straight(i, PathPoint{v[0].x, v[0].y}, PathPoint{v[1].x, v[1].y});
+        return true;
+    };
+    if (edge->direction < 0) {
+        int32_t i = n - 1;
+        for (; i >= 0 && i > s.hi; --i)
+            if (!one(i))
+                return;
+        for (; i >= s.lo; --i)
+            if (!fast(i))
+                return;
+        for (; i >= 0; --i)
+            if (!one(i))
+                return;
+    } else {
+        int32_t i = 0;
+        for (; i < n && i < s.lo; ++i)
+            if (!one(i))
+                return;
+        for (; i <= s.hi; ++i)
+            if (!fast(i))
+                return;
+        for (; i < n; ++i)
+            if (!one(i))
+                return;
+    }
+}
+
 // path_edge_add_run_area_terms, each segment given to `right` where Gather
 // (without it the walk does nothing more per segment).
 template <bool Gather>
@@ -884,34 +967,36 @@ void add_run_area_terms(const PathEdge* edge, const PathPoint& reference, double
 {
     // A line over its whole segment has the term path_area_term gives its
     // view, (1 - 0) * side / 2, read straight from the vertices.
-    const int32_t n = path_edge_segment_count(edge);
-    const double tolerance = path_tol_base();
     PathSegReader reader(edge->path);
-    for (int32_t k = 0; k < n; ++k) {
-        const int32_t i = edge->direction < 0 ? n - 1 - k : k;
-        PathPoint p0{}, p1{};
-        double bulge = 0.0;
-        double term = 0.0;
-        if (reader.inner(i) && reader.data(i, &p0, &p1, &bulge) && !(std::fabs(bulge) > tolerance)) {
-            term = path_side(reference, p0, p1) / 2.0;
+    const bool backward = edge->direction == -1;
+    double total = *sum;
+    walk_run_segments(
+        edge, &reader,
+        [&](int32_t i, const PathPoint& p0, const PathPoint& p1) {
+            const double term = path_side(reference, p0, p1) / 2.0;
             if constexpr (Gather)
                 right->straight_inner(i, p0, p1);
-        } else {
+            total += backward ? -term : term;
+        },
+        [&](int32_t i) {
             if constexpr (Gather) {
                 // Read as the rightmost point's own walk reads it: the data
                 // first, then whether the segment is an inner one.
+                PathPoint p0{}, p1{};
+                double bulge = 0.0;
                 const bool read = reader.data(i, &p0, &p1, &bulge);
                 right->segment(i, read, read && reader.inner(i), p0, p1, bulge);
             }
             if (!reader.assign(i)) {
                 if constexpr (Gather)
                     right->unknown();
-                return;
+                return false;
             }
-            term = path_area_term(reader.path(), &reference);
-        }
-        *sum += edge->direction == -1 ? -term : term;
-    }
+            const double term = path_area_term(reader.path(), &reference);
+            total += backward ? -term : term;
+            return true;
+        });
+    *sum = total;
 }
 
 }  // namespace
@@ -928,29 +1013,27 @@ void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& first, 
                                   const PathPoint& second, double* second_sum)
 {
     // The walk above, each segment's term taken about both references.
-    const int32_t n = path_edge_segment_count(edge);
-    const double tolerance = path_tol_base();
     PathSegReader reader(edge->path);
+    const bool backward = edge->direction == -1;
     double a = *first_sum;
     double b = *second_sum;
-    for (int32_t k = 0; k < n; ++k) {
-        const int32_t i = edge->direction < 0 ? n - 1 - k : k;
-        PathPoint p0{}, p1{};
-        double bulge = 0.0;
-        double term_a = 0.0;
-        double term_b = 0.0;
-        if (reader.inner(i) && reader.data(i, &p0, &p1, &bulge) && !(std::fabs(bulge) > tolerance)) {
-            term_a = path_side(first, p0, p1) / 2.0;
-            term_b = path_side(second, p0, p1) / 2.0;
-        } else {
+    walk_run_segments(
+        edge, &reader,
+        [&](int32_t, const PathPoint& p0, const PathPoint& p1) {
+            const double term_a = path_side(first, p0, p1) / 2.0;
+            const double term_b = path_side(second, p0, p1) / 2.0;
+            a += backward ? -term_a : term_a;
+            b += backward ? -term_b : term_b;
+        },
+        [&](int32_t i) {
             if (!reader.assign(i))
-                break;
-            term_a = path_area_term(reader.path(), &first);
-            term_b = path_area_term(reader.path(), &second);
-        }
-        a += edge->direction == -1 ? -term_a : term_a;
-        b += edge->direction == -1 ? -term_b : term_b;
-    }
+                return false;
+            const double term_a = path_area_term(reader.path(), &first);
+            const double term_b = path_area_term(reader.path(), &second);
+            a += backward ? -term_a : term_a;
+            b += backward ? -term_b : term_b;
+            return true;
+        });
     *first_sum = a;
     *second_sum = b;
 }
