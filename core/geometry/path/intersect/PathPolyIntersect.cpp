@@ -69,6 +69,16 @@ bool boxes_meet(const PathBox& a, const PathBox& b)
     return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
 }
 
+// Grown boxes that are apart, both free of NaN (a NaN box is never taken
+// as apart: the plain scan decides its pairs).
+bool boxes_apart(const PathBox& a, const PathBox& b)
+{
+    const auto nan = [](const PathBox& x) {
+        return std::isnan(x.xmin) || std::isnan(x.ymin) || std::isnan(x.xmax) || std::isnan(x.ymax);
+    };
+    return !boxes_meet(a, b) && !nan(a) && !nan(b);
+}
+
 double larger(double a, double b)
 {
     return a > b ? a : b;
@@ -677,10 +687,26 @@ int32_t path_poly_intersect_blocks(const PathVertexBlock* a, int32_t* offset_a, 
     if (!use_pruning(scan, na, nb)) {
         const std::vector<PathSegment> sa = block_segments(a);
         const std::vector<PathSegment> sb = block_segments(b);
+        if (scan == PathPairScan::all) {
+            for (std::size_t i = 0; i < na; ++i) {
+                rec.begin(i);
+                for (std::size_t j = 0; j < nb; ++j)
+                    block_pair(sa[i], i, oa + static_cast<int32_t>(i), sb[j], ob + static_cast<int32_t>(j), &rec, list);
+            }
+            return rec.added();
+        }
+        // Blocks too small for an index: every pair in order still, but a
+        // pair whose grown boxes are apart (see above) gives no record, so
+        // it is passed over without being solved.
+        const std::vector<PathBox> boxes_b = segment_boxes(sb);
         for (std::size_t i = 0; i < na; ++i) {
             rec.begin(i);
-            for (std::size_t j = 0; j < nb; ++j)
+            const PathBox box_a = grown_box(sa[i]);
+            for (std::size_t j = 0; j < nb; ++j) {
+                if (boxes_apart(box_a, boxes_b[j]))
+                    continue;
                 block_pair(sa[i], i, oa + static_cast<int32_t>(i), sb[j], ob + static_cast<int32_t>(j), &rec, list);
+            }
         }
         return rec.added();
     }
