@@ -885,7 +885,10 @@ private:
             v[i1 + 1].y = line1.p1.y;
             if (tail_)
                 tail_->add_box(box);
-            fresh = shared;
+            // The next line was read off the vertices; it stays as they hold
+            // it only where the write above left its first vertex to the
+            // bit (a signed zero equals its plain twin, but is not it).
+            fresh = shared && std::memcmp(&end1, &start2, sizeof(PathPoint)) == 0;
             line1 = line2;
             i1 = i2;
         }
