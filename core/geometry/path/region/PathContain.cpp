@@ -36,11 +36,6 @@ constexpr int32_t kMaxRetryTurns = 172;
 // halving alone would otherwise try hundreds of millions of directions.
 constexpr int32_t kMaxRayDirections = 512;
 
-void free_path_list(PathList* list)
-{
-    path_list_free(list, path_free);
-}
-
 bool usable(const PathObj* path)
 {
     return path && path->body;
@@ -551,40 +546,120 @@ PathRayStep path_ray_cast_step(const PathObj* c, const PathObj* ray, const PathP
 
 namespace {
 
+// Whether a line turned about the point by the angle of (cos, sin) has a box
+// that path_ray_cast_step passes over at once (right of nothing the ray
+// reaches, or off its row by more than 10 x the base tolerance): the line's
+// range lies in its box, so the turned line lies in the disc round the
+// turned box centre through the box's corners (of a radius at most half the
+// box's width and height together). The margin covers the rounding of many
+// turns (each turn rounds the line's points to a few units in the last
+// place of their size).
+bool turned_line_passed_over(const PathObj* path, const PathPoint& point, double cos_a, double sin_a)
+{
+    if (path->kind != PATH_LINE || !usable(path))
+        return false;
+    const PathBox& box = path->box;
+    const PathLineBody& line = *path_line_body_of(path);
+    const double dx = 0.5 * (box.xmin + box.xmax) - point.x;
+    const double dy = 0.5 * (box.ymin + box.ymax) - point.y;
+    const double r = 0.5 * ((box.xmax - box.xmin) + (box.ymax - box.ymin));
+    const double x = point.x + cos_a * dx - sin_a * dy;
+    const double y = point.y + cos_a * dy + sin_a * dx;
+    const double size = std::fabs(point.x) + std::fabs(point.y) + std::fabs(line.p0.x - point.x) +
+                        std::fabs(line.p0.y - point.y) + std::fabs(line.p1.x - point.x) +
+                        std::fabs(line.p1.y - point.y) + std::fabs(dx) + std::fabs(dy) + r;
+    const double reach = r + 1e-9 * size;
+    const double t10 = 10.0 * path_tol_base();
+    // NaN anywhere fails every test: the line is copied and cast.
+    return point.x - t10 > x + reach || point.y + t10 < y - reach || point.y - t10 > y + reach;
+}
+
+// The same for the line over [0, 1] from p0 to p1 (an inner straight segment
+// of a run, whose record is that line), read off its two vertices: the
+// turned line's box is that of its turned ends, to the same margin.
+bool turned_segment_passed_over(const PathPoint& p0, const PathPoint& p1, const PathPoint& point, double cos_a,
+                                double sin_a)
+{
+    const double ax = p0.x - point.x, ay = p0.y - point.y;
+    const double bx = p1.x - point.x, by = p1.y - point.y;
+    const double x0 = point.x + cos_a * ax - sin_a * ay;
+    const double y0 = point.y + cos_a * ay + sin_a * ax;
+    const double x1 = point.x + cos_a * bx - sin_a * by;
+    const double y1 = point.y + cos_a * by + sin_a * bx;
+    const double size =
+        std::fabs(point.x) + std::fabs(point.y) + std::fabs(ax) + std::fabs(ay) + std::fabs(bx) + std::fabs(by);
+    const double m = 1e-9 * size;
+    const double t10 = 10.0 * path_tol_base();
+    return point.x - t10 > std::max(x0, x1) + m || point.y + t10 < std::min(y0, y1) - m ||
+           point.y - t10 > std::max(y0, y1) + m;
+}
+
 // Ray casting over the paths that `each` hands over in order (each(fn) calls
 // fn for every path until fn answers false). `each_near` may leave out paths
-// that neither hold the point in their band nor reach the ray's row (the
-// turned rays read every path through `each`).
-template <typename EachNear, typename Each>
-int32_t point_in_paths(EachNear each_near, Each each, const PathPoint& point)
+// that neither hold the point in their band nor reach the ray's row; the
+// turned rays read every path through `each_passing(pass_over)`, which may
+// leave out the inner straight segments of runs for which pass_over(p0, p1)
+// holds (their turned lines would be passed over).
+// With `turned_only`, the caller has found the point off every path's band
+// and the ray along its row unable to count (it must turn): the casting
+// begins with the first turned ray.
+template <typename EachNear, typename EachPassing>
+int32_t point_in_paths(EachNear each_near, EachPassing each_passing, const PathPoint& point, bool turned_only = false)
 {
     // A point beside a path that runs along the ray is never met by the
     // ray: find the boundary band first.
     bool near = false;
-    each_near([&](const PathObj* c) {
-        near = path_point_near_path(c, point);
-        return !near;
-    });
+    if (!turned_only) {
+        each_near([&](const PathObj* c) {
+            near = path_point_near_path(c, point);
+            return !near;
+        });
+    }
     if (near)
         return PATH_ON_BOUNDARY;
     PathObj* ray = path_line_new_dir(point, PathPoint{10.0, 0.0});
     if (!ray)
         return PATH_UNDECIDED;
-    PathList* clone = nullptr;
+    const double c = std::cos(kRetryTurn);
+    const double s = std::sin(kRetryTurn);
     int32_t result = PATH_UNDECIDED;
-    for (int32_t turn = 0; turn <= kMaxRetryTurns; ++turn) {
+    for (int32_t turn = turned_only ? 1 : 0; turn <= kMaxRetryTurns; ++turn) {
         int32_t count = 0;
         PathRayStep step = PathRayStep::Next;
-        auto visit = [&](const PathObj* c) {
-            step = path_ray_cast_step(c, ray, point, &count);
-            return step == PathRayStep::Next;
-        };
-        if (clone) {
-            for (PathNode* n = path_list_first(clone); n && visit(static_cast<const PathObj*>(n->data)); n = n->next) {
-            }
+        bool failed = false;
+        if (turn == 0) {
+            each_near([&](const PathObj* path) {
+                step = path_ray_cast_step(path, ray, point, &count);
+                return step == PathRayStep::Next;
+            });
         } else {
-            each_near(visit);
+            // The paths turned `turn` times about the point and cast along
+            // the same row: each as a copy turned that many times, as the
+            // whole set would be turned turn by turn, but a line that the
+            // turned ray's cast certainly passes over is not copied.
+            const double whole = turn * kRetryTurn;
+            const double cw = std::cos(whole);
+            const double sw = std::sin(whole);
+            auto pass_over = [&](const PathPoint& p0, const PathPoint& p1) {
+                return turned_segment_passed_over(p0, p1, point, cw, sw);
+            };
+            each_passing(pass_over)([&](const PathObj* path) {
+                if (!path || turned_line_passed_over(path, point, cw, sw))
+                    return true;
+                PathObj* copy = path_clone(path);
+                if (!copy) {
+                    failed = true;
+                    return false;
+                }
+                for (int32_t k = 0; k < turn; ++k)
+                    path_rotate_cs(copy, point, c, s);
+                step = path_ray_cast_step(copy, ray, point, &count);
+                path_free(copy);
+                return step == PathRayStep::Next;
+            });
         }
+        if (failed)
+            break;
         if (step == PathRayStep::OnPath) {
             result = PATH_ON_BOUNDARY;
             break;
@@ -593,36 +668,8 @@ int32_t point_in_paths(EachNear each_near, Each each, const PathPoint& point)
             result = (count % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
             break;
         }
-        if (!clone) {
-            clone = path_list_new();
-            if (!clone)
-                break;
-            bool copied = true;
-            each([&](const PathObj* c) {
-                PathObj* copy = c ? path_clone(c) : nullptr;
-                if (c && !copy) {
-                    copied = false;
-                    return false;
-                }
-                if (!path_list_append(clone, copy)) {
-                    path_free(copy);
-                    copied = false;
-                    return false;
-                }
-                return true;
-            });
-            if (!copied)
-                break;
-        }
-        const double c = std::cos(kRetryTurn);
-        const double s = std::sin(kRetryTurn);
-        for (PathNode* n = path_list_first(clone); n; n = n->next) {
-            if (auto* path = static_cast<PathObj*>(n->data))
-                path_rotate_cs(path, point, c, s);
-        }
     }
     path_free(ray);
-    free_path_list(clone);
     return result;
 }
 
@@ -666,12 +713,6 @@ auto chain_segments_with(const PathChain* chain, PassOver pass_over)
     };
 }
 
-// Every segment of the chain, as chain_segments_with reads them.
-auto chain_segments(const PathChain* chain)
-{
-    return chain_segments_with(chain, PathRunPassNone{});
-}
-
 // The segments that may answer for one point (the near and counting passes
 // about it): an inner straight segment above or below the point's row or
 // left of it, by more than a margin wider than both passes' own, holds no
@@ -698,7 +739,8 @@ int32_t path_point_in_paths(const PathList* paths, const PathPoint& point)
                 return;
         }
     };
-    return point_in_paths(each, each, point);
+    return point_in_paths(
+        each, [&](auto&&) { return each; }, point);
 }
 
 // ---------------------------------------------------------------------------
@@ -1196,7 +1238,8 @@ int32_t PathPointLocator::locate(const PathPoint& point)
                     return;
             }
         };
-        return point_in_paths(each, each, p);
+        return point_in_paths(
+            each, [&](auto&&) { return each; }, p);
     });
 }
 
@@ -1243,11 +1286,22 @@ int32_t PathPointLocator::locate(const PathPoint& point, const std::function<int
     return (count % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
 }
 
-int32_t path_chain_point_inside_geometric(const PathChain* chain, const PathPoint& point)
+namespace {
+
+int32_t chain_point_inside(const PathChain* chain, const PathPoint& point, bool turned_only)
 {
     if (!chain)
         return PATH_UNDECIDED;
-    return point_in_paths(chain_segments(chain, point), chain_segments(chain), point);
+    return point_in_paths(
+        chain_segments(chain, point), [chain](auto pass_over) { return chain_segments_with(chain, pass_over); }, point,
+        turned_only);
+}
+
+}  // namespace
+
+int32_t path_chain_point_inside_geometric(const PathChain* chain, const PathPoint& point)
+{
+    return chain_point_inside(chain, point, false);
 }
 
 std::vector<int32_t> path_chain_points_inside_geometric(const PathChain* chain, const std::vector<PathPoint>& points)
@@ -1318,8 +1372,8 @@ std::vector<int32_t> path_chain_points_inside_geometric(const PathChain* chain, 
             out[i] = PATH_ON_BOUNDARY;
         else if (rays[i] && steps[i] == PathRayStep::Next)
             out[i] = (counts[i] % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
-        else
-            out[i] = path_chain_point_inside_geometric(chain, points[i]);  // turned rays
+        else  // the ray along the row must turn (or was never made)
+            out[i] = chain_point_inside(chain, points[i], rays[i] != nullptr);
     }
     return out;
 }

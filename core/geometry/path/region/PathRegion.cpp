@@ -877,38 +877,6 @@ double path_edge_area_term(const PathEdge* edge, const PathPoint& reference)
 
 namespace {
 
-// The inner segments of a run whose vertices lie in one block, read off
-// its vertex array: segment i (lo <= i <= hi) begins at base[i]. Empty (lo
-// past hi) for a run in several blocks, whose reader finds each block.
-struct InnerStretch {
-    const PathVertex* base = nullptr;
-    int32_t lo = 1;
-    int32_t hi = 0;
-};
-
-InnerStretch inner_stretch(const PathObj* path, int32_t n)
-{
-    InnerStretch s;
-    if (!path || !path->body || path->kind != PATH_POLYLINE)
-        return s;
-    const PathPolyBody* body = path_poly_body_of(path);
-    if (!body || (body->more && body->more->count > 0) || !body->vertices)
-        return s;
-    // Inner as PathSegReader::inner has it (past the first, before the end
-    // span), read where its locate finds them (in the block, not past the
-    // end span).
-    const int64_t start = path->start.span;
-    const int64_t lo = std::max<int64_t>(1, -start);
-    const int64_t hi = std::min<int64_t>({static_cast<int64_t>(n) - 1, static_cast<int64_t>(path->end.span) - 1 - start,
-                                          static_cast<int64_t>(body->count) - 2 - start});
-    if (lo > hi)
-        return s;
-    s.base = body->vertices + start;
-    s.lo = static_cast<int32_t>(lo);
-    s.hi = static_cast<int32_t>(hi);
-    return s;
-}
-
 // Walks the segments of a run in the edge's order: `straight` takes an
 // inner segment whose bulge is within the base tolerance from its vertices,
 // `other` (false: stop) every other segment by its index. The inner ones of
@@ -927,7 +895,7 @@ void walk_run_segments(const PathEdge* edge, PathSegReader* reader, Straight&& s
         }
         return other(i);
     };
-    const InnerStretch s = inner_stretch(edge->path, n);
+    const PathRunInnerStretch s = path_run_inner_stretch(edge->path, n);
     auto fast = [&](int32_t i) {
         const PathVertex* v = s.base + i;
         if (std::fabs(v[0].bulge) > tolerance)

@@ -369,6 +369,38 @@ inline bool path_run_inner_straight(PathSegReader* reader, int32_t i, double bas
     return reader->inner(i) && reader->data(i, p0, p1, &bulge) && !(std::fabs(bulge) > base);
 }
 
+// The inner segments of a run of n segments whose vertices lie in one block,
+// as they lie in its vertex array: segment i (lo <= i <= hi) begins at
+// base[i], and PathSegReader::inner and data answer for it from there. Empty
+// (lo past hi) for a run in several blocks, whose reader finds each block.
+struct PathRunInnerStretch {
+    const PathVertex* base = nullptr;
+    int32_t lo = 1;
+    int32_t hi = 0;
+};
+
+inline PathRunInnerStretch path_run_inner_stretch(const PathObj* path, int32_t n)
+{
+    PathRunInnerStretch s;
+    if (!path || !path->body || path->kind != PATH_POLYLINE)
+        return s;
+    const PathPolyBody* body = path_poly_body_of(path);
+    if ((body->more && body->more->count > 0) || !body->vertices)
+        return s;
+    // Inner as the reader has it (past the first, before the end span), in
+    // the block and not past the end span, where its locate finds them.
+    const int64_t start = path->start.span;
+    const int64_t lo = std::max<int64_t>(1, -start);
+    const int64_t hi = std::min<int64_t>({static_cast<int64_t>(n) - 1, static_cast<int64_t>(path->end.span) - 1 - start,
+                                          static_cast<int64_t>(body->count) - 2 - start});
+    if (lo > hi)
+        return s;
+    s.base = body->vertices + start;
+    s.lo = static_cast<int32_t>(lo);
+    s.hi = static_cast<int32_t>(hi);
+    return s;
+}
+
 // The pass-over rule that reads no vertices and passes over nothing.
 struct PathRunPassNone {
     bool operator()(const PathPoint&, const PathPoint&) const { return false; }
@@ -386,12 +418,22 @@ bool path_run_for_each_segment(const PathEdge* run, bool joined, PassOver&& pass
     [[maybe_unused]] const double base = path_tol_base();
     PathSegmentEdge segment;
     PathSegReader reader(run ? run->path : nullptr);
+    [[maybe_unused]] const PathRunInnerStretch stretch = std::is_same_v<std::decay_t<PassOver>, PathRunPassNone>
+                                                             ? PathRunInnerStretch{}
+                                                             : path_run_inner_stretch(run ? run->path : nullptr, n);
     for (int32_t k = 0; k < n; ++k) {
         const int32_t i = run->direction < 0 ? n - 1 - k : k;
         if constexpr (!std::is_same_v<std::decay_t<PassOver>, PathRunPassNone>) {
-            PathPoint p0{}, p1{};
-            if (path_run_inner_straight(&reader, i, base, &p0, &p1) && pass_over(p0, p1))
-                continue;
+            if (i >= stretch.lo && i <= stretch.hi) {
+                // Read off the vertex array, as the reader would read it.
+                const PathVertex* v = stretch.base + i;
+                if (!(std::fabs(v[0].bulge) > base) && pass_over(PathPoint{v[0].x, v[0].y}, PathPoint{v[1].x, v[1].y}))
+                    continue;
+            } else {
+                PathPoint p0{}, p1{};
+                if (path_run_inner_straight(&reader, i, base, &p0, &p1) && pass_over(p0, p1))
+                    continue;
+            }
         }
         // An inner line after a line is shown by its ends alone: its box is
         // that of its two vertices joined or not.

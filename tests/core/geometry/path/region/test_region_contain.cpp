@@ -7,6 +7,7 @@
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/region/PathChaining.h"
 #include "core/geometry/path/region/PathContain.h"
 #include "core/geometry/path/region/PathRegion.h"
 #include "core/geometry/path/base/PathTolerance.h"
@@ -553,6 +554,76 @@ TEST_F(RegionContain, PointsInOnePassAnswerAsSingleTests)
     ChainPtr c = polygon(pts);
     EXPECT_TRUE(path_chain_points_inside_geometric(c.get(), {}).empty());
     EXPECT_EQ(path_chain_points_inside_geometric(nullptr, {{0.0, 0.0}}), std::vector<int32_t>{PATH_UNDECIDED});
+}
+
+// Even-odd count of the outline's crossings along a slanted ray, which no
+// vertex of the test outlines lies on: the reference for points well off the
+// outline.
+int32_t slanted_ray_parity(const std::vector<PathPoint>& pts, const PathPoint& p)
+{
+    const double c = std::cos(0.3), s = std::sin(0.3);
+    int32_t count = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const PathPoint& a = pts[i];
+        const PathPoint& b = pts[(i + 1) % pts.size()];
+        // In the frame whose x axis is the ray.
+        const double ax = c * (a.x - p.x) + s * (a.y - p.y), ay = -s * (a.x - p.x) + c * (a.y - p.y);
+        const double bx = c * (b.x - p.x) + s * (b.y - p.y), by = -s * (b.x - p.x) + c * (b.y - p.y);
+        if ((ay > 0.0) != (by > 0.0) && ax + (bx - ax) * (0.0 - ay) / (by - ay) > 0.0)
+            ++count;
+    }
+    return count % 2 == 1 ? PATH_INSIDE : PATH_OUTSIDE;
+}
+
+TEST_F(RegionContain, TurnedRaysOverRunsAnswerAsASlantedRay)
+{
+    // A star of 480 points as one run (read either way round), and as line
+    // edges: points level with its vertices must turn their rays, the turned
+    // casts pass over the segments far from the ray unread, and the answers
+    // are those of a ray that meets no vertex, one point at a time and in
+    // one pass, near the origin and far from it.
+    std::vector<PathPoint> pts;
+    for (int i = 0; i < 480; ++i) {
+        const double a = 2.0 * kPi * i / 480;
+        const double r = i % 2 == 0 ? 10.0 : 9.0;
+        pts.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    std::vector<PathPoint> probes;
+    for (std::size_t k = 0; k < pts.size(); k += 11) {
+        const PathPoint& v = pts[k];
+        for (double x : {-20.0, 0.0, 0.97 * v.x, v.x + (v.x > 0.0 ? 0.5 : -0.5), 20.0})
+            probes.push_back({x, v.y});
+    }
+    for (const PathPoint shift : {PathPoint{0.0, 0.0}, PathPoint{3.0e7, -1.0e7}}) {
+        for (bool ccw : {true, false}) {
+            std::vector<PathPoint> ring = ccw ? pts : reversed(pts);
+            for (PathPoint& q : ring)
+                q = PathPoint{q.x + shift.x, q.y + shift.y};
+            ring.push_back(ring.front());
+            PathObj* poly = path_poly_from_points(ring.data(), static_cast<int32_t>(ring.size()));
+            ASSERT_NE(poly, nullptr);
+            ChainPtr run(path_chain_from_polyline(nullptr, poly, PathRuns::Keep));
+            path_free(poly);
+            ring.pop_back();
+            ChainPtr lines = polygon(ring);
+            ASSERT_TRUE(run);
+            ASSERT_GT(polyline_edges(run.get()), 0);
+            std::vector<PathPoint> points;
+            for (const PathPoint& q : probes)
+                points.push_back({q.x + shift.x, q.y + shift.y});
+            for (const PathChain* chain : {run.get(), lines.get()}) {
+                const std::vector<int32_t> batch = path_chain_points_inside_geometric(chain, points);
+                for (std::size_t i = 0; i < points.size(); ++i) {
+                    const int32_t expected = slanted_ray_parity(pts, probes[i]);
+                    const std::string name = std::string(chain == run.get() ? "run" : "lines") +
+                                             (ccw ? "" : ", clockwise") + (shift.x != 0.0 ? ", far" : "") + ", point " +
+                                             std::to_string(i);
+                    EXPECT_EQ(path_chain_point_inside_geometric(chain, points[i]), expected) << name;
+                    EXPECT_EQ(batch[i], expected) << name;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
