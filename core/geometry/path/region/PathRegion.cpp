@@ -888,8 +888,7 @@ void walk_run_segments(const PathEdge* edge, PathSegReader* reader, Straight&& s
     const double tolerance = path_tol_base();
     auto one = [&](int32_t i) {
         PathPoint p0{}, p1{};
-        double bulge = 0.0;
-        if (reader->inner(i) && reader->data(i, &p0, &p1, &bulge) && !(std::fabs(bulge) > tolerance)) {
+        if (path_run_inner_straight(reader, i, tolerance, &p0, &p1)) {
             straight(i, p0, p1);
             return true;
         }
