@@ -503,6 +503,12 @@ PathObj* path_poly_segment_path(const PathObj* path, int32_t i)
 PathObj* path_poly_span_copy(const PathObj* path, int32_t first, int32_t last, const PathParam* start,
                              const PathParam* end)
 {
+    return path_poly_span_copy(path, first, last, start, end, nullptr);
+}
+
+PathObj* path_poly_span_copy(const PathObj* path, int32_t first, int32_t last, const PathParam* start,
+                             const PathParam* end, const PathBlockRunEnds* runs)
+{
     if (!is_polyline(path) || first < 0 || last < first)
         return nullptr;
     const PathPolyBody* source = path_poly_body_of(path);
@@ -536,6 +542,15 @@ PathObj* path_poly_span_copy(const PathObj* path, int32_t first, int32_t last, c
     if (!copy)
         return nullptr;
     path_copy_tag(path, copy);
+    // The copy is one block; its box as path_update_box makes it, the
+    // source's plain runs read off `runs`.
+    const PathPolyBody* one = path_poly_body_of(copy);
+    const bool single = (!source->more || source->more->count == 0) && (!one->more || one->more->count == 0);
+    if (runs && single && runs->vertices == source->vertices &&
+        path_poly_box_range_by_runs(one, std::min(copy->start.t, copy->end.t), std::max(copy->start.t, copy->end.t), 0,
+                                    *runs, first, &copy->box)) {
+        return copy;
+    }
     path_update_box(copy);
     return copy;
 }

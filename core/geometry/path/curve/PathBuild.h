@@ -21,6 +21,7 @@
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/curve/PathPolyBlock.h"
 
 // --- lines, arcs, circles, corners ---------------------------------------------------------
 
@@ -126,6 +127,11 @@ PathObj* path_poly_segment_path(const PathObj* path, int32_t i);
 // segments outside the body, or when memory runs out.
 PathObj* path_poly_span_copy(const PathObj* path, int32_t first, int32_t last, const PathParam* start = nullptr,
                              const PathParam* end = nullptr);
+// The same, for a path of one block that `runs` were read from: the copy's
+// box (the same to the bit) takes the plain runs in its range as their ends
+// boxes (path_poly_box_range_by_runs).
+PathObj* path_poly_span_copy(const PathObj* path, int32_t first, int32_t last, const PathParam* start,
+                             const PathParam* end, const PathBlockRunEnds* runs);
 // Appends the segment paths in order to the list (a new one when null); null
 // for other kinds or when memory runs out (the pieces made so far are freed
 // and a list made here is deleted).

@@ -1,5 +1,6 @@
 #include "core/geometry/path/curve/PathPolyBlock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -310,7 +311,20 @@ namespace {
 // Box of the block's part [a, b] (block parameters); `start` begins the box,
 // otherwise it is grown (with P(a) added, so a range that begins inside the
 // block is held whole).
-void box_range(const PathVertexBlock* block, double a, double b, bool start, PathBox* box)
+// Whether the box is finite and ordered: then taking in a box of finite
+// points off both axes leaves the extremes to the bit as taking in each of
+// its points would (no tie can be between a zero and its negative twin).
+bool ordered_finite(const PathBox& box)
+{
+    return std::isfinite(box.xmin) && std::isfinite(box.xmax) && std::isfinite(box.ymin) && std::isfinite(box.ymax) &&
+           box.xmin <= box.xmax && box.ymin <= box.ymax;
+}
+
+// With `runs` (see path_poly_box_range_by_runs), a plain run whose whole
+// segments the straight-end walk below would take vertex by vertex is taken
+// as its ends box.
+void box_range(const PathVertexBlock* block, double a, double b, bool start, PathBox* box,
+               const PathBlockRunEnds* runs = nullptr, int32_t shift = 0)
 {
     if (block->count < 2) {
         const PathPoint p{block->vertices[0].x, block->vertices[0].y};
@@ -341,6 +355,27 @@ void box_range(const PathVertexBlock* block, double a, double b, bool start, Pat
         if (b - k >= 1.0 && path_seg_moderate_point(PathPoint{v[k].x, v[k].y})) {
             while (k + 1 < block->count && b - k >= 1.0 && v[k].bulge == 0.0 &&
                    path_seg_straight_end_ok(PathPoint{v[k + 1].x, v[k + 1].y})) {
+                if (runs && (k + shift) % runs->length == 0) {
+                    // Every segment of a plain run passes the tests above, its
+                    // second vertex going into the box, while it lies whole in
+                    // the range and in the block.
+                    const auto r = static_cast<std::size_t>((k + shift) / runs->length);
+                    const int32_t len = std::min(runs->length, runs->segments - (k + shift));
+                    if (r < runs->plain.size() && runs->plain[r] && len > 0 && k + len < block->count &&
+                        b - (k + len - 1) >= 1.0 && ordered_finite(*box)) {
+                        const PathBox& e = runs->ends[r];
+                        if (e.xmin < box->xmin)
+                            box->xmin = e.xmin;
+                        if (e.xmax > box->xmax)
+                            box->xmax = e.xmax;
+                        if (e.ymin < box->ymin)
+                            box->ymin = e.ymin;
+                        if (e.ymax > box->ymax)
+                            box->ymax = e.ymax;
+                        k += len;
+                        continue;
+                    }
+                }
                 path_box_add_point(box, PathPoint{v[k + 1].x, v[k + 1].y});
                 ++k;
             }
@@ -369,6 +404,17 @@ bool path_poly_box_range(const PathVertexBlock* block, double t0, double t1, int
     if (!clamp_range(block, t0, t1, offset, &a, &b))
         return false;
     box_range(block, a, b, true, out);
+    return true;
+}
+
+bool path_poly_box_range_by_runs(const PathVertexBlock* block, double t0, double t1, int32_t offset,
+                                 const PathBlockRunEnds& runs, int32_t shift, PathBox* out)
+{
+    double a = 0.0, b = 0.0;
+    if (!clamp_range(block, t0, t1, offset, &a, &b))
+        return false;
+    const bool usable = runs.length > 0 && shift >= 0 && runs.ends.size() == runs.plain.size();
+    box_range(block, a, b, true, out, usable ? &runs : nullptr, shift);
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/geometry/path/base/PathMatrix.h"
 #include "core/geometry/path/base/PathObj.h"
@@ -74,6 +75,26 @@ bool path_poly_project_range(const PathVertexBlock* block, double t0, double t1,
 bool path_poly_box_range(const PathVertexBlock* block, double t0, double t1, int32_t offset, PathBox* out);
 // The same, growing the caller's box; false for an empty block.
 bool path_poly_box_range_extend(const PathVertexBlock* block, double t0, double t1, int32_t offset, PathBox* box);
+
+// What a scan read of a block's segments in runs: run r holds segments
+// [r * length, min((r + 1) * length, segments)). A plain run's segments are
+// all straight with both vertices finite, of moderate size and off both
+// axes (path_seg_straight_end_is_p1 holds for each), and its `ends` box is
+// the box of its segments' second vertices. `vertices` names the block read.
+struct PathBlockRunEnds {
+    const PathVertex* vertices = nullptr;
+    int32_t segments = 0;
+    int32_t length = 0;
+    std::vector<PathBox> ends;   // by run
+    std::vector<uint8_t> plain;  // by run
+};
+
+// path_poly_box_range for a block whose vertex k is vertex k + shift of the
+// block `runs` was read from, for every k: the same box, to the bit, with
+// each plain run of whole segments inside the range taken as its ends box
+// instead of vertex by vertex.
+bool path_poly_box_range_by_runs(const PathVertexBlock* block, double t0, double t1, int32_t offset,
+                                 const PathBlockRunEnds& runs, int32_t shift, PathBox* out);
 
 // --- storage ---------------------------------------------------------------------------
 

@@ -265,9 +265,16 @@ public:
         const double pt = path_tol_point();
         const double base = path_tol_base();
         const PathVertex* v = vertices_;
+        run_ends_.vertices = vertices_;
+        run_ends_.segments = static_cast<int32_t>(segments_);
+        run_ends_.length = static_cast<int32_t>(kRunLength);
+        run_ends_.ends.resize(runs_.size());
+        run_ends_.plain.assign(runs_.size(), 0);
         for (std::size_t r = 0; r < runs_.size(); ++r) {
             const std::size_t end = run_end(r);
             PathBox ends{};
+            // The second vertices of the plain segments.
+            PathBox seconds{};
             bool any_plain = false;
             double chord = 0.0;
             PathBox others{};
@@ -280,8 +287,13 @@ public:
                 if (a.bulge == 0.0 && plain_a && plain_b) {
                     if (!any_plain) {
                         ends = PathBox{a.x, a.y, a.x, a.y};
+                        seconds = PathBox{b.x, b.y, b.x, b.y};
                         any_plain = true;
                     }
+                    seconds.xmin = std::min(seconds.xmin, b.x);
+                    seconds.ymin = std::min(seconds.ymin, b.y);
+                    seconds.xmax = std::max(seconds.xmax, b.x);
+                    seconds.ymax = std::max(seconds.ymax, b.y);
                     ends.xmin = std::min(ends.xmin, std::min(a.x, b.x));
                     ends.ymin = std::min(ends.ymin, std::min(a.y, b.y));
                     ends.xmax = std::max(ends.xmax, std::max(a.x, b.x));
@@ -297,6 +309,10 @@ public:
                     any_other = true;
                 }
                 plain_a = plain_b;
+            }
+            if (any_plain && !any_other) {
+                run_ends_.ends[r] = seconds;
+                run_ends_.plain[r] = 1;
             }
             if (any_plain) {
                 const double size = larger(larger(std::fabs(ends.xmin), std::fabs(ends.xmax)),
@@ -317,6 +333,7 @@ public:
     }
 
     bool finite() const { return finite_; }
+    const PathBlockRunEnds& run_ends() const { return run_ends_; }
     const std::vector<PathBox>& runs() const { return runs_; }
     const PathBox& run(std::size_t r) const { return runs_[r]; }
     std::size_t run_begin(std::size_t r) const { return r * kRunLength; }
@@ -341,6 +358,7 @@ private:
     std::size_t segments_;
     std::vector<PathBox> runs_;
     std::vector<std::unique_ptr<PathBox[]>> boxes_;  // by run, null until reached
+    PathBlockRunEnds run_ends_;
     bool finite_ = true;
 };
 
@@ -825,6 +843,17 @@ int32_t path_poly_intersect_arc(const PathVertexBlock* block, int32_t* offset, c
         }
     }
     return rec.added();
+}
+
+const PathBlockRunEnds* path_poly_scan_run_ends(const PathVertexBlock* block)
+{
+    // The run ends hold no tolerance: any index of the block serves.
+    if (!t_scan_cache || !block || !block->vertices)
+        return nullptr;
+    const auto it = t_scan_cache->blocks.find(block->vertices);
+    if (it == t_scan_cache->blocks.end() || !it->second.runs || it->second.count != block->count)
+        return nullptr;
+    return &it->second.runs->run_ends();
 }
 
 PathPolyScanScope::PathPolyScanScope()

@@ -18,6 +18,7 @@
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/curve/PathPolyBlock.h"
 // The segment pair routines the block scans are built on.
 #include "core/geometry/path/intersect/PathLineArcIntersect.h"
 
@@ -53,6 +54,12 @@ public:
 private:
     bool owner_ = false;
 };
+
+// The runs the open scope's pruned scans read of the block (see
+// PathBlockRunEnds, which holds no tolerance); null when no scope is open or
+// no scan indexed the block. Valid while the scope lives and the block's
+// vertices stay as they were.
+const PathBlockRunEnds* path_poly_scan_run_ends(const PathVertexBlock* block);
 
 // Every segment of A against every segment of B (the same block on both sides
 // is its self-intersection). Records added; both offsets advance.

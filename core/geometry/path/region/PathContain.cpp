@@ -823,7 +823,7 @@ public:
 
     // False (no rows) for a polyline of few segments, or under tolerances
     // too coarse for the reach above.
-    bool build(const PathObj* poly)
+    bool build(const PathObj* poly, const PathBlockRunEnds* source = nullptr, int32_t shift = 0)
     {
         base_ = path_tol_base();
         pt_ = path_tol_point();
@@ -844,24 +844,52 @@ public:
             key_first_ = body->vertices[0];
         double ymin = std::numeric_limits<double>::infinity();
         double ymax = -std::numeric_limits<double>::infinity();
+        runs_.reserve(static_cast<std::size_t>(segments / kRowsRun) + 2 * blocks_.size());
         for (std::size_t k = 0; k < blocks_.size(); ++k) {
             const PathVertexBlock* b = blocks_[k].block;
             if (b->count < 2 || !b->vertices)
                 continue;
             const int32_t n = b->count - 1;
-            for (int32_t first = 0; first < n; first += kRowsRun) {
-                const int32_t last = std::min(n, first + kRowsRun);
+            const PathVertex* v = b->vertices;
+            // A plain run of the source inside the block is one run here,
+            // its heights and spreads read off its ends box and first vertex;
+            // the runs made vertex by vertex stop at the source's run starts.
+            const bool by_source = source && blocks_.size() == 1 && of_source(v, n, *source, shift);
+            for (int32_t first = 0; first < n;) {
+                int32_t last = std::min(n, first + kRowsRun);
+                const PathBox* ends = nullptr;
+                if (by_source) {
+                    const int32_t s = first + shift;
+                    const int32_t into = s % source->length;
+                    if (into == 0) {
+                        const auto r = static_cast<std::size_t>(s / source->length);
+                        const int32_t len = std::min(source->length, source->segments - s);
+                        if (source->plain[r] && first + len <= n) {
+                            last = first + len;
+                            ends = &source->ends[r];
+                        }
+                    } else {
+                        last = std::min(last, first + (source->length - into));
+                    }
+                }
                 Run run{static_cast<int32_t>(k), first, last, 0.0, 0.0, false};
-                const PathVertex* v = b->vertices;
                 double x0 = v[first].x, x1 = v[first].x, y0 = v[first].y, y1 = v[first].y;
                 double bulge = 0.0;
-                for (int32_t i = first + 1; i <= last; ++i) {
-                    x0 = std::min(x0, v[i].x);
-                    x1 = std::max(x1, v[i].x);
-                    y0 = std::min(y0, v[i].y);
-                    y1 = std::max(y1, v[i].y);
-                    bulge = std::max(bulge, std::fabs(v[i - 1].bulge));
+                if (ends) {
+                    x0 = std::min(x0, ends->xmin);
+                    x1 = std::max(x1, ends->xmax);
+                    y0 = std::min(y0, ends->ymin);
+                    y1 = std::max(y1, ends->ymax);
+                } else {
+                    for (int32_t i = first + 1; i <= last; ++i) {
+                        x0 = std::min(x0, v[i].x);
+                        x1 = std::max(x1, v[i].x);
+                        y0 = std::min(y0, v[i].y);
+                        y1 = std::max(y1, v[i].y);
+                        bulge = std::max(bulge, std::fabs(v[i - 1].bulge));
+                    }
                 }
+                first = last;
                 const double size =
                     std::max(std::max(std::fabs(x0), std::fabs(x1)), std::max(std::fabs(y0), std::fabs(y1)));
                 const double reach = 2.0 * (y1 - y0) + (x1 - x0) + 4.0 * pt_ + 40.0 * base_ + 1e-12 * size;
@@ -969,6 +997,17 @@ public:
     }
 
 private:
+    // Whether the block's n segments are segments shift .. shift + n - 1 of
+    // the block the runs were read from: in range, and its first and last
+    // vertices those of the source (the caller names the copy).
+    static bool of_source(const PathVertex* v, int32_t n, const PathBlockRunEnds& source, int32_t shift)
+    {
+        return source.vertices && source.length > 0 && shift >= 0 && shift + n <= source.segments &&
+               source.ends.size() == source.plain.size() &&
+               std::memcmp(&v[0], &source.vertices[shift], sizeof(PathVertex)) == 0 &&
+               std::memcmp(&v[n], &source.vertices[shift + n], sizeof(PathVertex)) == 0;
+    }
+
     struct Run {
         int32_t block;
         int32_t first, last;  // segments [first, last) of the block
@@ -1190,7 +1229,8 @@ PathPolyRows* PathPointLocator::rows_of(int32_t i)
                 }
             }
             auto rows = std::make_shared<PathPolyRows>();
-            if (rows->build(path)) {
+            const RowSource source = k < row_sources_.size() ? row_sources_[k] : RowSource{};
+            if (rows->build(path, source.runs, source.shift)) {
                 made_rows_.push_back(rows);
                 rows_[k] = std::move(rows);
                 rows_state_[k] = 1;

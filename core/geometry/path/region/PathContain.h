@@ -14,6 +14,7 @@
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/curve/PathPolyBlock.h"
 #include "core/geometry/path/region/PathBoxIndex.h"
 #include "core/geometry/path/region/PathRegion.h"
 
@@ -53,6 +54,15 @@ public:
     // paths[i], NaN for a path without a body), the first `plain_queries`
     // points read every box in turn instead of an index (see PathBoxIndex).
     PathPointLocator(std::vector<const PathObj*> paths, std::vector<PathBox> boxes, int32_t plain_queries);
+    // Where a long polyline path's block holds the vertices of a block whose
+    // runs a scan read (its vertex k that block's vertex k + shift), its
+    // rows are made of those runs (the answers stay the same). One entry per
+    // path (null runs: none); set before the first question.
+    struct RowSource {
+        const PathBlockRunEnds* runs = nullptr;
+        int32_t shift = 0;
+    };
+    void set_row_sources(std::vector<RowSource> sources) { row_sources_ = std::move(sources); }
     int32_t locate(const PathPoint& point);
     // As locate, with `retry` deciding where the horizontal ray runs through
     // a vertex or along a path (locate alone turns the ray over every path).
@@ -89,6 +99,7 @@ private:
     std::vector<std::shared_ptr<PathPolyRows>> made_rows_;
     std::vector<PathPolyRowsNamed> row_segments_;
     std::vector<PathRowRecord> row_records_;
+    std::vector<RowSource> row_sources_;
 };
 
 // path_chain_point_inside for many points against one chain: the chain's

@@ -22,6 +22,7 @@
 #include "core/geometry/path/region/PathContain.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/intersect/PathPolyIntersect.h"
 #include "core/geometry/path/region/PathJoint.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/base/PathTolerance.h"
@@ -122,6 +123,31 @@ bool segment_meets_box(const PathPoint& a, const PathPoint& b, const PathBox& bo
            path_clip_slab(a.y, b.y - a.y, box.ymin - margin, box.ymax + margin, parallel, &t0, &t1);
 }
 
+// Segments from which a fragment path's rows are read off the cutting's
+// runs: on a long path the few questions a cutting asks cost less than
+// making the rows vertex by vertex, and the runs (twice as long as the rows
+// would make them) make them at a fraction of that; on a shorter one the
+// questions, each reading a longer run, cost more.
+constexpr int32_t kRowsFromRunsMinSegments = 8192;
+
+// The runs the cutting's scans read of a long fragment path's vertices: its
+// own block's, or for a piece copied out of a run, its source's.
+PathPointLocator::RowSource row_source(const BoolFragment* f, const PathObj* path)
+{
+    auto single = [](const PathObj* p) {
+        return p && p->kind == PATH_POLYLINE && p->body &&
+               (!path_poly_body_of(p)->more || path_poly_body_of(p)->more->count == 0);
+    };
+    if (!single(path) || path_poly_body_of(path)->count <= kRowsFromRunsMinSegments)
+        return {};
+    if (const PathBlockRunEnds* own = path_poly_scan_run_ends(path_poly_body_of(path)))
+        return {own, 0};
+    const PathObj* from = f->copy_first >= 0 && f->source ? f->source->path : nullptr;
+    if (!single(from))
+        return {};
+    return {path_poly_scan_run_ends(path_poly_body_of(from)), f->copy_first};
+}
+
 class FragmentRayCaster {
 public:
     explicit FragmentRayCaster(const BoolFragmentSets* sets)
@@ -132,6 +158,8 @@ public:
         paths_.reserve(count);
         std::vector<PathBox> located;
         located.reserve(count);
+        std::vector<PathPointLocator::RowSource> sources;
+        sources.reserve(count);
         for (PathList* l : lists_of(sets)) {
             for (PathNode* n = path_list_first(l); n; n = n->next) {
                 const auto* f = static_cast<const BoolFragment*>(n->data);
@@ -141,11 +169,13 @@ public:
                     paths_.push_back(e.path);
                     // The path of a record of the preparation has a body.
                     located.push_back(f->in_block || usable(e.path) ? e.path->box : PathBox{NAN, NAN, NAN, NAN});
+                    sources.push_back(row_source(f, e.path));
                 });
             }
         }
         // The rays read the boxes a run at a time from the first question.
         locator_.emplace(paths_, std::move(located), 0);
+        locator_->set_row_sources(std::move(sources));
     }
 
     int32_t classify(const PathPoint& point)
@@ -739,9 +769,14 @@ PathList* run_operation(PathBooleanOp op, PathRegion* a, PathRegion* b, PathGive
         path_bool_sets_free(q);
         return out;
     }
-    path_regions_prepare_boolean(p, q);
-    path_bool_classify(p, q);
-    path_bool_classify(q, p);
+    {
+        // The runs the cutting's scans read of the inputs serve the
+        // classification's rows too.
+        PathPolyScanScope scans;
+        path_regions_prepare_boolean(p, q);
+        path_bool_classify(p, q);
+        path_bool_classify(q, p);
+    }
     if (given != PathGiven::None)
         give_away(p);
     if (given == PathGiven::Both)

@@ -530,6 +530,7 @@ BoolFragment* init_fragment(void* block, PathEdge* source, PathObj* path, bool i
     f->in_block = in_block;
     f->count = 1;
     f->first = nullptr;
+    f->copy_first = -1;
     return f;
 }
 
@@ -898,6 +899,7 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
         // again: only its box could differ.
         const bool borrowed = blocks && cuts.empty() && may_borrow(path);
         PathObj* piece = nullptr;
+        int32_t copy_first = -1;
         if (borrowed) {
             if (!path_length_above(path, keep))
                 return;
@@ -920,7 +922,11 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
                 const int32_t first = pa.span;
                 const PathParam qa{pa.t - first, 0};
                 const PathParam qb{pb.t - first, pb.span - first};
-                piece = path_poly_span_copy(path, first, pb.span, &qa, &qb);
+                // Its box reads the runs the crossing scans read of the
+                // path's block, where they did.
+                piece = path_poly_span_copy(path, first, pb.span, &qa, &qb,
+                                            path_poly_scan_run_ends(path_poly_body_of(path)));
+                copy_first = first;
             } else {
                 piece = path_clone(path);
             }
@@ -938,6 +944,7 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
             return;
         }
         f->borrowed = borrowed;
+        f->copy_first = copy_first;
         if (!path_list_append(fragments, f)) {
             path_bool_fragment_free(f);
             return;

@@ -59,6 +59,9 @@ struct BoolFragment {
     // side among them. Each is read as the single piece it would be.
     int32_t count;
     PathNode* first;  // of a stretch; null for a single piece
+    // For a piece of a polyline run copied out of its source (its vertex k
+    // the source's vertex copy_first + k): copy_first; else -1.
+    int32_t copy_first;
 };
 
 // One edge of a fragment as the single piece it would be.

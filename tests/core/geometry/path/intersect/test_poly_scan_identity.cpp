@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -16,6 +17,8 @@
 
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/base/PathVector.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathSegment.h"
 #include "core/geometry/path/intersect/PathLineArcIntersect.h"
 #include "core/geometry/path/intersect/PathPolyIntersect.h"
@@ -653,4 +656,63 @@ TEST_F(PolyScanIdentityTest, KeptIndexesGiveThePlainRecords)
         }
     }
     EXPECT_GT(records, 0);
+}
+
+// A copy of a span of a scanned outline takes its box off the scan's runs:
+// the box made vertex by vertex, bit for bit, for spans cut inside segments
+// and on vertices, on and off the runs' starts, on the shapes users draw,
+// long outlines, and outlines with vertices on the axes (signed zeros too),
+// far out or not finite, where runs are not plain.
+TEST_F(PolyScanIdentityTest, SpanCopiesTakeTheirBoxesOffTheRunsToTheBit)
+{
+    std::vector<Shape> shapes = drawn_shapes();
+    shapes.push_back({"long lobed", lobed(20000, 3, -2, 40, 3, 0.7)});
+    shapes.push_back({"long lobed with arcs", lobed(5000, 0, 0, 20, 2, 0.2, 7)});
+    Vertices axes = lobed(600, 3, 0, 3, 0.4, 0.3);
+    for (std::size_t i = 0; i < axes.size(); i += 11)
+        axes[i].y = (i % 2) ? 0.0 : -0.0;
+    shapes.push_back({"lobed across the axis", axes});
+    Vertices far = lobed(600, 0, 0, 3, 0.4, 0.3);
+    for (std::size_t i = 5; i < far.size(); i += 37)
+        far[i].x *= 1e301;
+    shapes.push_back({"lobed reaching far out", far});
+    Vertices nan = lobed(600, 0, 0, 3, 0.4, 0.3);
+    nan[123].y = NAN;
+    shapes.push_back({"lobed with a NaN", nan});
+    PathPolyScanScope scope;
+    int64_t spans = 0;
+    for (const Shape& s : shapes) {
+        PathObjPtr path(path_test::single_block_polyline({s.v}));
+        const auto* block = static_cast<const PathVertexBlock*>(path_poly_body_of(path.get()));
+        const Vertices other_v = moved(s.v, 0.1, 0.05);
+        const PathVertexBlock other = block_of(other_v);
+        ListOwner hits;
+        int32_t oa = 0, ob = 0;
+        path_poly_intersect_blocks(block, &oa, &other, &ob, hits.list, PathPairScan::pruned);
+        const PathBlockRunEnds* runs = path_poly_scan_run_ends(block);
+        ASSERT_NE(runs, nullptr) << s.name;
+        const int32_t n = static_cast<int32_t>(s.v.size()) - 1;
+        std::vector<int32_t> firsts{0, 1, 7, 15, 16, 17, 31, 32, n / 3, n / 2 + 5, n - 40, n - 17, n - 1};
+        for (int32_t first : firsts) {
+            if (first < 0 || first >= n)
+                continue;
+            for (int32_t len : {1, 2, 15, 16, 17, 33, 100, n}) {
+                len = std::min(len, n - first);
+                for (double fa : {0.0, 0.25, 1.0})
+                    for (double fb : {0.0, 0.5, 1.0}) {
+                        const PathParam qa{fa, 0};
+                        const PathParam qb{len - 1 + fb, len - 1};
+                        if (qb.t < qa.t)
+                            continue;
+                        PathObjPtr plain(path_poly_span_copy(path.get(), first, first + len - 1, &qa, &qb));
+                        PathObjPtr by_runs(path_poly_span_copy(path.get(), first, first + len - 1, &qa, &qb, runs));
+                        ASSERT_TRUE(plain && by_runs);
+                        EXPECT_EQ(std::memcmp(&plain->box, &by_runs->box, sizeof(PathBox)), 0)
+                            << s.name << " from " << first << ", " << len << " segments, " << fa << " to " << fb;
+                        ++spans;
+                    }
+            }
+        }
+    }
+    EXPECT_GT(spans, 1000);
 }

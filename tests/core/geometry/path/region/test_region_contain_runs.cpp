@@ -18,6 +18,7 @@
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/intersect/PathPolyIntersect.h"
 #include "core/geometry/path/region/PathContain.h"
 #include "core/geometry/path/region/PathRegion.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
@@ -450,4 +451,87 @@ TEST_F(RegionContainRuns, CopiesOfARunThatDifferInOneVertex)
     body->vertices[moved + 1].y += 0.25;
     path_update_box(pieces.owned[1].get());
     EXPECT_EQ(compare(pieces.list(), probes(s.rings, 48, 1), "moved piece"), 0);
+}
+
+// A long run cut into copies of its spans, as a Boolean cuts its fragments,
+// each span's rows read off the runs a scan made of the whole run: the
+// answers are those of the plain walk, whether a copy's rows come off the
+// runs, off its own vertices (no runs named, or runs named with the wrong
+// shift), at the program's tolerances and the classification's finer ones.
+TEST_F(RegionContainRuns, SpanCopiesWithRowsOffAScanAnswerAsThePlainWalk)
+{
+    struct Case {
+        std::string name;
+        Ring ring;
+    };
+    const std::vector<Case> cases = {
+        {"lobed ring", lobed({0.0, 0.0}, 60.0, 4.0, 7, 12000, true, 0.2)},
+        {"comb", cut_ring(comb(2500), 1)},
+        {"rectangle cut fine", cut_ring(rect(-3.0, 1.0, 9.0, 5.0), 2500)},
+    };
+    for (const Case& c : cases) {
+        PathObjPtr whole(run_of(c.ring, 0));
+        const auto* block = static_cast<const PathVertexBlock*>(path_poly_body_of(whole.get()));
+        // A near copy to scan the run against: the scope keeps the runs.
+        std::vector<PathVertex> moved(c.ring);
+        for (PathVertex& v : moved)
+            v.x += 0.37;
+        const PathVertexBlock other{moved.data(), static_cast<int32_t>(moved.size()),
+                                    static_cast<int32_t>(moved.size())};
+        PathPolyScanScope scope;
+        path_test::HitListOwner hits;
+        int32_t oa = 0, ob = 0;
+        path_poly_intersect_blocks(block, &oa, &other, &ob, hits.list, PathPairScan::pruned);
+        const PathBlockRunEnds* runs = path_poly_scan_run_ends(block);
+        ASSERT_NE(runs, nullptr) << c.name;
+        ASSERT_GT(std::count(runs->plain.begin(), runs->plain.end(), 1), 10) << c.name;
+        // Spans starting on and off the runs' starts, cut inside segments.
+        const int32_t segments = static_cast<int32_t>(c.ring.size()) - 1;
+        Paths pieces;
+        std::vector<int32_t> firsts;
+        for (int32_t first = 0, k = 0; first < segments; ++k) {
+            const int32_t len = std::min(segments - first, 700 + 37 * (k % 5) + (k % 3));
+            const PathParam qa{k % 2 ? 0.25 : 0.0, 0};
+            const PathParam qb{len - 1 + (k % 3 ? 0.5 : 1.0), len - 1};
+            pieces.owned.emplace_back(path_poly_span_copy(whole.get(), first, first + len - 1, &qa, &qb));
+            firsts.push_back(first);
+            first += len;
+        }
+        const std::vector<const PathObj*> paths = pieces.list();
+        for (double base : {path_tol_base(), 0.01 * path_tol_base()}) {
+            PathToleranceScope tol;
+            path_tol_set(base);
+            std::vector<PathPoint> points = probes({c.ring}, 24, 97);
+            PathPointLocator plain(paths);
+            PathPointLocator by_runs(paths);
+            PathPointLocator wrong_shift(paths);
+            std::vector<PathPointLocator::RowSource> sources, shifted;
+            for (int32_t first : firsts) {
+                sources.push_back({runs, first});
+                shifted.push_back({runs, first + 1});
+            }
+            by_runs.set_row_sources(sources);
+            wrong_shift.set_row_sources(shifted);
+            PathPointLocator band_plain(paths);
+            PathPointLocator band_by_runs(paths);
+            band_by_runs.set_row_sources(sources);
+            int32_t wrong = 0;
+            for (const PathPoint& p : points) {
+                const Plain want = plain_walk(paths, p);
+                const auto turned = [](const PathPoint&) { return kTurned; };
+                const int32_t a = plain.locate(p, turned);
+                const int32_t b = by_runs.locate(p, turned);
+                const int32_t w = wrong_shift.locate(p, turned);
+                const bool na = band_plain.near_boundary(p);
+                const bool nb = band_by_runs.near_boundary(p);
+                if (a != want.answer || b != want.answer || w != want.answer || na != want.near || nb != want.near) {
+                    if (++wrong <= 5)
+                        ADD_FAILURE() << c.name << " at base " << base << ", (" << p.x << ", " << p.y << "): plain "
+                                      << a << ", by runs " << b << ", wrong shift " << w << ", want " << want.answer
+                                      << "; bands " << na << " " << nb << " want " << want.near;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << c.name;
+        }
+    }
 }
