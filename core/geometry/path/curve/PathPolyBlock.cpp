@@ -320,6 +320,36 @@ bool ordered_finite(const PathBox& box)
            box.xmin <= box.xmax && box.ymin <= box.ymax;
 }
 
+// The straight-end walk below (path_seg_box_add_straight_end on segment
+// after segment) four segments at a time, from segment k while all four lie
+// at or before `last`: the box (finite and ordered) takes each quad's ends
+// where all four segments pass, answering the segment the walk goes on
+// from. On finite points off both axes the minima and maxima are those of
+// the point by point walk to the bit, whatever the order.
+int32_t add_straight_ends(const PathVertex* v, int32_t k, int32_t last, PathBox* box)
+{
+    constexpr double kFar = 1e300;
+    auto end_ok = [](const PathVertex& s, const PathVertex& e) {
+        return (s.bulge == 0.0) & (std::fabs(e.x) <= kFar) & (std::fabs(e.y) <= kFar) & (e.x != 0.0) & (e.y != 0.0);
+    };
+    double x0 = box->xmin, x1 = box->xmax, y0 = box->ymin, y1 = box->ymax;
+    for (; k + 3 <= last; k += 4) {
+        if (!(end_ok(v[k], v[k + 1]) & end_ok(v[k + 1], v[k + 2]) & end_ok(v[k + 2], v[k + 3]) &
+              end_ok(v[k + 3], v[k + 4])))
+            break;
+        for (int32_t j = 1; j <= 4; ++j) {
+            const double x = v[k + j].x;
+            const double y = v[k + j].y;
+            x0 = x < x0 ? x : x0;
+            x1 = x > x1 ? x : x1;
+            y0 = y < y0 ? y : y0;
+            y1 = y > y1 ? y : y1;
+        }
+    }
+    *box = PathBox{x0, y0, x1, y1};
+    return k;
+}
+
 // With `runs` (see path_poly_box_range_by_runs), a plain run whose whole
 // segments the straight-end walk below would take vertex by vertex is taken
 // as its ends box.
@@ -353,6 +383,11 @@ void box_range(const PathVertexBlock* block, double a, double b, bool start, Pat
         // vertex checked once: as the end of one segment it is the start of
         // the next, and an end passes every test a start must.
         if (b - k >= 1.0 && path_seg_moderate_point(PathPoint{v[k].x, v[k].y})) {
+            // The last segment whole in the range (b - k is exact: k is a
+            // whole multiple of b's last place).
+            const int32_t last_whole = std::min(block->count - 2, static_cast<int32_t>(std::floor(b)) - 1);
+            if (!runs && ordered_finite(*box))
+                k = add_straight_ends(v, k, last_whole, box);
             while (k + 1 < block->count && b - k >= 1.0 && v[k].bulge == 0.0 &&
                    path_seg_straight_end_ok(PathPoint{v[k + 1].x, v[k + 1].y})) {
                 if (runs && (k + shift) % runs->length == 0) {
