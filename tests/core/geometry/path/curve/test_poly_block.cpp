@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -223,6 +225,79 @@ TEST_F(PolyBlockTest, BoxesOverRanges)
     ASSERT_TRUE(path_poly_box_range_extend(next.get(), 3.5, 4, 3, &box));
     EXPECT_EQ(box.xmax, 5.0);
     EXPECT_EQ(box.ymax, 3.0);
+}
+
+// The box of a range read segment by segment: the first (part) segment's
+// box, then each later segment's end where path_seg_box_add_straight_end
+// holds for its whole, else the segment's (part) box.
+PathBox segment_by_segment_box(const PathVertexBlock* block, double a, double b)
+{
+    const int32_t last = block->count - 2;
+    const int32_t i = a >= last ? last : static_cast<int32_t>(std::floor(a));
+    PathBox box{};
+    path_seg_box(path_vertex_segment(block->vertices, i), a - i, std::min(b - i, 1.0), &box);
+    for (int32_t k = i + 1; k + 1 < block->count && k < b; ++k) {
+        const PathSegment seg = path_vertex_segment(block->vertices, k);
+        const double v1 = std::min(b - k, 1.0);
+        if (v1 == 1.0 && path_seg_straight_end_is_p1(seg.p0, seg.bulge, seg.p1))
+            path_box_add_point(&box, seg.p1);
+        else
+            path_seg_box_extend(seg, 0.0, v1, &box);
+    }
+    return box;
+}
+
+// Long polylines whose straight stretches (of every length about the four
+// segments the box takes at a time) are broken by arcs and by vertices on
+// the axes, far out or not finite: the box of every range, to the bit, is
+// that of the segment by segment reading.
+TEST_F(PolyBlockTest, BoxesOfLongStraightStretchesReadSegmentBySegment)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> step(-1.0, 1.0);
+    std::uniform_int_distribution<int32_t> breaks(0, 11);
+    int32_t ranges = 0;
+    for (int32_t trial = 0; trial < 6; ++trial) {
+        std::vector<PathVertex> v;
+        PathPoint p{3.0, -2.0};
+        for (int32_t i = 0; i < 400; ++i) {
+            PathVertex q{p.x, p.y, 0.0};
+            switch (trial == 0 ? 11 : breaks(rng)) {
+            case 0: q.bulge = 0.3; break;
+            case 1: q.x = (i % 2) ? 0.0 : -0.0; break;
+            case 2: q.y = 0.0; break;
+            case 3:
+                if (trial > 2)
+                    q.x = 2e300;
+                break;
+            case 4:
+                if (trial > 3)
+                    q.y = NAN;
+                break;
+            case 5:
+                if (trial > 4)
+                    q.x = INFINITY;
+                break;
+            default: break;
+            }
+            v.push_back(q);
+            p = PathPoint{p.x + step(rng), p.y + step(rng)};
+        }
+        const PathVertexBlock block{v.data(), static_cast<int32_t>(v.size()), static_cast<int32_t>(v.size())};
+        const double n = static_cast<double>(v.size() - 1);
+        for (double a : {0.0, 0.5, 1.0, 2.25, 3.0, 7.75, 101.0, 200.5})
+            for (double b : {a, a + 0.5, a + 1.0, a + 3.0, a + 4.0, a + 5.5, a + 9.0, a + 77.25, n - 0.5, n}) {
+                if (b > n || b < a)
+                    continue;
+                PathBox got{};
+                ASSERT_TRUE(path_poly_box_range(&block, a, b, 0, &got));
+                const PathBox want = segment_by_segment_box(&block, a, b);
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof(PathBox)), 0)
+                    << "trial " << trial << ", range " << a << " to " << b;
+                ++ranges;
+            }
+    }
+    EXPECT_GT(ranges, 300);
 }
 
 TEST_F(PolyBlockTest, ProjectionOverRanges)
