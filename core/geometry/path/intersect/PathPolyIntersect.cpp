@@ -244,6 +244,9 @@ std::vector<PathBox> segment_boxes(const std::vector<PathSegment>& segs)
 // Boxes that are not finite (a coordinate beyond range or not a number) make
 // no such promise; `finite` tells.
 constexpr std::size_t kRunLength = 16;
+// Runs of a first block beyond this many times the second's: the pair scan
+// reads from the second block's side.
+constexpr std::size_t kFromSecondRunRatio = 8;
 
 bool finite_box(const PathBox& b)
 {
@@ -385,6 +388,14 @@ public:
     }
     // Called when segment i of the first block begins, for every i in order.
     void begin(std::size_t i) { start_[i & mask_] = added_; }
+    // begin for every segment from `from` through i, none of which adds a
+    // record before i: only the last ring's worth of them is kept.
+    void begin_through(std::size_t from, std::size_t i)
+    {
+        const std::size_t ring = mask_ + 1;
+        for (std::size_t k = std::max(from, i + 1 >= ring ? i + 1 - ring : 0); k <= i; ++k)
+            begin(k);
+    }
     // Records the walk back must see for segment i.
     int32_t window(std::size_t i) const
     {
@@ -630,6 +641,48 @@ void run_scan_blocks(const PathVertexBlock* a, int32_t oa, SegmentRuns* ra, cons
     }
 }
 
+// run_scan_blocks read from the side of the second block, for a first
+// block of many more runs: each run of B asks the grid over A's runs
+// (`grid_a`) for the runs it meets, and the segment pairs whose boxes meet
+// are solved in the order of the scan from A's side (i, then j, ascending).
+// The pairs are the same: a segment's grown box lies in its run's box, so
+// every pair whose boxes meet lies in a pair of runs that meet, found from
+// either side.
+void run_scan_blocks_from_b(const PathVertexBlock* a, int32_t oa, SegmentRuns* ra, const PathVertexBlock* b, int32_t ob,
+                            SegmentRuns* rb, BoxGrid& grid_a, RecentRecords* rec, PathList* list)
+{
+    std::vector<int32_t> cand;
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (std::size_t rc = 0; rc < rb->runs().size(); ++rc) {
+        grid_a.query(rb->run(rc), &cand);
+        if (cand.empty())
+            continue;
+        const PathBox* boxes_b = rb->boxes_of(rc);
+        const std::size_t first_b = rb->run_begin(rc);
+        for (int32_t c : cand) {
+            const std::size_t r = static_cast<std::size_t>(c);
+            const PathBox* boxes_a = ra->boxes_of(r);
+            const std::size_t first_a = ra->run_begin(r);
+            for (std::size_t i = first_a; i < ra->run_end(r); ++i)
+                for (std::size_t j = first_b; j < rb->run_end(rc); ++j)
+                    if (boxes_meet(boxes_a[i - first_a], boxes_b[j - first_b]))
+                        pairs.emplace_back(static_cast<int32_t>(i), static_cast<int32_t>(j));
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    std::size_t begun = 0;  // the first segment of A not begun yet
+    for (std::size_t k = 0; k < pairs.size();) {
+        const auto i = static_cast<std::size_t>(pairs[k].first);
+        rec->begin_through(begun, i);
+        begun = i + 1;
+        const PathSegment sa = path_vertex_segment(a->vertices, static_cast<int32_t>(i));
+        for (; k < pairs.size() && static_cast<std::size_t>(pairs[k].first) == i; ++k) {
+            const int32_t j = pairs[k].second;
+            block_pair(sa, i, oa + static_cast<int32_t>(i), path_vertex_segment(b->vertices, j), ob + j, rec, list);
+        }
+    }
+}
+
 // The same for the pairs j < k of one block.
 void run_scan_self(const PathVertexBlock* block, int32_t o, SegmentRuns* runs, BoxGrid& grid, RecentRecords* rec,
                    PathList* list)
@@ -731,9 +784,14 @@ int32_t path_poly_intersect_blocks(const PathVertexBlock* a, int32_t* offset_a, 
     IndexedBlock own_a, own_b;
     IndexedBlock* ia = indexed(a, &own_a);
     IndexedBlock* ib = indexed(b, &own_b);
-    if (ia->runs->finite() && ib->runs->finite())
-        run_scan_blocks(a, oa, ia->runs.get(), b, ob, ib->runs.get(), grid_of(ib), &rec, list);
-    else
+    if (ia->runs->finite() && ib->runs->finite()) {
+        // An outline against a short one (a ring against each of many holes)
+        // is read from the short one's runs.
+        if (ia->runs->runs().size() > kFromSecondRunRatio * ib->runs->runs().size())
+            run_scan_blocks_from_b(a, oa, ia->runs.get(), b, ob, ib->runs.get(), grid_of(ia), &rec, list);
+        else
+            run_scan_blocks(a, oa, ia->runs.get(), b, ob, ib->runs.get(), grid_of(ib), &rec, list);
+    } else
         grid_scan_blocks(a, oa, b, ob, &rec, list);
     return rec.added();
 }

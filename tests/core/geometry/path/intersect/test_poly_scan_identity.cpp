@@ -716,3 +716,39 @@ TEST_F(PolyScanIdentityTest, SpanCopiesTakeTheirBoxesOffTheRunsToTheBit)
     }
     EXPECT_GT(spans, 1000);
 }
+
+// A long outline against short ones, as a ring meets each of many holes:
+// the pruned scan reads such a pair from the short block's runs, and gives
+// the plain scan's records in its order, for holes crossing the ring, a
+// stretch of the ring itself (shared edges), its near copy, a comb whose
+// teeth cross it and a rectangle touching it at a vertex, either way round.
+TEST_F(PolyScanIdentityTest, LongOutlinesAgainstShortOnes)
+{
+    int64_t records = 0;
+    for (int arcs : {0, 7}) {
+        const Vertices ring = lobed(2000, 0, 0, 120, 6, 0, arcs);
+        std::vector<std::pair<std::string, Vertices>> shorts;
+        for (int k = 0; k < 6; ++k) {
+            const PathVertex& at = ring[static_cast<std::size_t>(k * 331)];
+            shorts.push_back({"hole " + std::to_string(k), lobed(16 + 40 * k, at.x, at.y, 3.0 + k, 0.5, 0.2 * k)});
+        }
+        const Vertices stretch(ring.begin() + 100, ring.begin() + 160);
+        shorts.push_back({"stretch of the ring", stretch});
+        shorts.push_back({"stretch moved by the point tolerance", moved(stretch, path_tol_point(), 0)});
+        shorts.push_back({"comb across the ring", comb(12, ring[500].x - 12, ring[500].y - 2)});
+        shorts.push_back(
+            {"rectangle at a vertex", rectangle(ring[777].x, ring[777].y, ring[777].x + 4, ring[777].y + 3)});
+        for (const auto& [name, v] : shorts) {
+            const std::string what = name + (arcs ? " (ring with arcs)" : "");
+            check_blocks(ring, v, "ring / " + what, &records);
+            check_blocks(v, ring, what + " / ring", &records);
+        }
+        const Vertices long_ring = lobed(20000, 0, 0, 120, 6, 0, arcs);
+        for (int k = 0; k < 4; ++k) {
+            const PathVertex& at = long_ring[static_cast<std::size_t>(k * 4999)];
+            check_long_blocks(long_ring, lobed(24 + 50 * k, at.x, at.y, 2.0 + k, 0.4, 0.3 * k),
+                              "long ring / hole " + std::to_string(k));
+        }
+    }
+    EXPECT_GT(records, 100);
+}
