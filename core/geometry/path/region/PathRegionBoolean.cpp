@@ -123,22 +123,25 @@ bool segment_meets_box(const PathPoint& a, const PathPoint& b, const PathBox& bo
            path_clip_slab(a.y, b.y - a.y, box.ymin - margin, box.ymax + margin, parallel, &t0, &t1);
 }
 
-// Segments from which a fragment path's rows are read off the cutting's
-// runs: on a long path the few questions a cutting asks cost less than
-// making the rows vertex by vertex, and the runs (twice as long as the rows
-// would make them) make them at a fraction of that; on a shorter one the
-// questions, each reading a longer run, cost more.
-constexpr int32_t kRowsFromRunsMinSegments = 8192;
+// Segments per question from which a fragment path's rows are read off the
+// cutting's runs: where the questions are few for the path's length, making
+// the rows vertex by vertex costs more than the questions, and the runs
+// (twice as long as the rows would make them) make them at a fraction of
+// that; where they are many, the questions, each reading a longer run, cost
+// more.
+constexpr std::size_t kRowsFromRunsSegmentsPerQuestion = 64;
 
-// The runs the cutting's scans read of a long fragment path's vertices: its
-// own block's, or for a piece copied out of a run, its source's.
-PathPointLocator::RowSource row_source(const BoolFragment* f, const PathObj* path)
+// The runs the cutting's scans read of a fragment path's vertices, where
+// the path is long for the questions to come: its own block's, or for a
+// piece copied out of a run, its source's.
+PathPointLocator::RowSource row_source(const BoolFragment* f, const PathObj* path, std::size_t questions)
 {
     auto single = [](const PathObj* p) {
         return p && p->kind == PATH_POLYLINE && p->body &&
                (!path_poly_body_of(p)->more || path_poly_body_of(p)->more->count == 0);
     };
-    if (!single(path) || path_poly_body_of(path)->count <= kRowsFromRunsMinSegments)
+    if (!single(path) ||
+        static_cast<std::size_t>(path_poly_body_of(path)->count) <= kRowsFromRunsSegmentsPerQuestion * questions)
         return {};
     if (const PathBlockRunEnds* own = path_poly_scan_run_ends(path_poly_body_of(path)))
         return {own, 0};
@@ -150,7 +153,8 @@ PathPointLocator::RowSource row_source(const BoolFragment* f, const PathObj* pat
 
 class FragmentRayCaster {
 public:
-    explicit FragmentRayCaster(const BoolFragmentSets* sets)
+    // `questions`: about how many points the caster will be asked of.
+    FragmentRayCaster(const BoolFragmentSets* sets, std::size_t questions)
     {
         std::size_t count = 0;
         for (PathList* l : lists_of(sets))
@@ -169,7 +173,7 @@ public:
                     paths_.push_back(e.path);
                     // The path of a record of the preparation has a body.
                     located.push_back(f->in_block || usable(e.path) ? e.path->box : PathBox{NAN, NAN, NAN, NAN});
-                    sources.push_back(row_source(f, e.path));
+                    sources.push_back(row_source(f, e.path, questions));
                 });
             }
         }
@@ -1027,7 +1031,8 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
         return;
     PathToleranceScope scope;
     path_tol_set(0.01 * scope.saved_base());
-    FragmentRayCaster caster(q);
+    // A question for each fragment of P, about.
+    FragmentRayCaster caster(q, static_cast<std::size_t>(std::max(p->all ? p->all->count : 0, 1)));
     CoincidentFinder finder(q);
     // A fragment that continues the one just classified inside or outside,
     // with no cut between them, lies on the same side: the boundary of the
