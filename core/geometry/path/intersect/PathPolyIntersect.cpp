@@ -769,10 +769,14 @@ int32_t path_poly_intersect_blocks(const PathVertexBlock* a, int32_t* offset_a, 
         // Blocks too small for an index: every pair in order still, but a
         // pair whose grown boxes are apart (see above) gives no record, so
         // it is passed over without being solved.
-        const std::vector<PathBox> boxes_b = segment_boxes(sb);
+        // The grown boxes off the vertices (vertex_grown_box: those of the
+        // segments, to the bit).
+        std::vector<PathBox> boxes_b(nb);
+        for (std::size_t j = 0; j < nb; ++j)
+            boxes_b[j] = vertex_grown_box(b->vertices, j);
         for (std::size_t i = 0; i < na; ++i) {
             rec.begin(i);
-            const PathBox box_a = grown_box(sa[i]);
+            const PathBox box_a = vertex_grown_box(a->vertices, i);
             for (std::size_t j = 0; j < nb; ++j) {
                 if (boxes_apart(box_a, boxes_b[j]))
                     continue;
