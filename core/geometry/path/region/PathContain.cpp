@@ -778,6 +778,9 @@ namespace {
 constexpr int32_t kRowsMinSegments = 48;
 // Segments of a run of the rows (a run never spans two blocks).
 constexpr int32_t kRowsRun = 8;
+// Questions after which the rows keep the reach of each segment they read:
+// rows asked often read the same runs again.
+constexpr int32_t kRowsKeepReachAfter = 8;
 
 // The reach of a segment of at most a half circle with finite coordinates
 // (the heights [lo, hi] it reaches), or false for one named for every
@@ -944,6 +947,8 @@ public:
     void query(double y, std::vector<Named>* out) const
     {
         out->clear();
+        if (questions_ < kRowsKeepReachAfter)
+            ++questions_;
         const int32_t* a = nullptr;
         const int32_t* a_end = nullptr;
         if (nb_ > 0 && y >= y0_ && y <= y1_) {
@@ -1018,11 +1023,50 @@ private:
     void read_run(const Run& r, double y, std::vector<Named>* out) const
     {
         const PathVertex* v = blocks_[static_cast<std::size_t>(r.block)].block->vertices;
+        if (const Reach* known = reach_of(r)) {
+            for (int32_t i = r.first; i < r.last; ++i) {
+                const Reach& s = known[i - r.first];
+                if (s.always || (s.lo <= y && y <= s.hi))
+                    out->push_back(Named{r.block, i});
+            }
+            return;
+        }
         for (int32_t i = r.first; i < r.last; ++i) {
             double lo = 0.0, hi = 0.0;
             if (!segment_reach(path_vertex_segment(v, i), pt_, base_, &lo, &hi) || (lo <= y && y <= hi))
                 out->push_back(Named{r.block, i});
         }
+    }
+
+    // A segment's reach as segment_reach gives it (always: named for every
+    // height).
+    struct Reach {
+        double lo, hi;
+        bool always;
+    };
+
+    // The reaches of run r's segments, kept once rows asked many questions
+    // have read the run (null before: a run read once is read off its
+    // vertices).
+    const Reach* reach_of(const Run& r) const
+    {
+        if (questions_ < kRowsKeepReachAfter)
+            return nullptr;
+        const std::size_t k = static_cast<std::size_t>(&r - runs_.data());
+        if (reach_start_.empty()) {
+            reach_start_.assign(runs_.size(), -1);
+            reach_.reserve(runs_.size() * static_cast<std::size_t>(kRowsRun));
+        }
+        if (reach_start_[k] < 0) {
+            reach_start_[k] = static_cast<int32_t>(reach_.size());
+            const PathVertex* v = blocks_[static_cast<std::size_t>(r.block)].block->vertices;
+            for (int32_t i = r.first; i < r.last; ++i) {
+                Reach s{0.0, 0.0, false};
+                s.always = !segment_reach(path_vertex_segment(v, i), pt_, base_, &s.lo, &s.hi);
+                reach_.push_back(s);
+            }
+        }
+        return reach_.data() + reach_start_[k];
     }
 
     int32_t band(double y) const
@@ -1048,6 +1092,11 @@ private:
     std::vector<int32_t> band_start_;
     std::vector<int32_t> band_items_;
     std::vector<int32_t> always_;
+    // Questions asked, up to kRowsKeepReachAfter; the reaches kept by run
+    // (reach_start_ the first of each run's, -1 while not kept).
+    mutable int32_t questions_ = 0;
+    mutable std::vector<int32_t> reach_start_;
+    mutable std::vector<Reach> reach_;
 };
 
 namespace {
