@@ -326,6 +326,37 @@ bool ordered_finite(const PathBox& box)
 // where all four segments pass, answering the segment the walk goes on
 // from. On finite points off both axes the minima and maxima are those of
 // the point by point walk to the bit, whatever the order.
+// Segments from which a stretch is read by quads.
+constexpr int32_t kQuadStretchMin = 16;
+
+// At segment *k of a straight stretch the walk below is on: where a plain
+// run (see path_poly_box_range_by_runs) begins there and lies whole in the
+// range and the block, its ends box goes into the box and *k moves past it.
+// Every segment of a plain run passes the walk's tests, its second vertex
+// going into the box.
+bool take_plain_run(const PathVertexBlock* block, double b, const PathBlockRunEnds& runs, int32_t shift, int32_t* k,
+                    PathBox* box)
+{
+    if ((*k + shift) % runs.length != 0)
+        return false;
+    const auto r = static_cast<std::size_t>((*k + shift) / runs.length);
+    const int32_t len = std::min(runs.length, runs.segments - (*k + shift));
+    if (!(r < runs.plain.size() && runs.plain[r] && len > 0 && *k + len < block->count && b - (*k + len - 1) >= 1.0 &&
+          ordered_finite(*box)))
+        return false;
+    const PathBox& e = runs.ends[r];
+    if (e.xmin < box->xmin)
+        box->xmin = e.xmin;
+    if (e.xmax > box->xmax)
+        box->xmax = e.xmax;
+    if (e.ymin < box->ymin)
+        box->ymin = e.ymin;
+    if (e.ymax > box->ymax)
+        box->ymax = e.ymax;
+    *k += len;
+    return true;
+}
+
 int32_t add_straight_ends(const PathVertex* v, int32_t k, int32_t last, PathBox* box)
 {
     constexpr double kFar = 1e300;
@@ -385,34 +416,29 @@ void box_range(const PathVertexBlock* block, double a, double b, bool start, Pat
         if (b - k >= 1.0 && path_seg_moderate_point(PathPoint{v[k].x, v[k].y})) {
             // The last segment whole in the range (b - k is exact: k is a
             // whole multiple of b's last place).
-            const int32_t last_whole = std::min(block->count - 2, static_cast<int32_t>(std::floor(b)) - 1);
-            if (!runs && ordered_finite(*box))
-                k = add_straight_ends(v, k, last_whole, box);
-            while (k + 1 < block->count && b - k >= 1.0 && v[k].bulge == 0.0 &&
-                   path_seg_straight_end_ok(PathPoint{v[k + 1].x, v[k + 1].y})) {
-                if (runs && (k + shift) % runs->length == 0) {
-                    // Every segment of a plain run passes the tests above, its
-                    // second vertex going into the box, while it lies whole in
-                    // the range and in the block.
-                    const auto r = static_cast<std::size_t>((k + shift) / runs->length);
-                    const int32_t len = std::min(runs->length, runs->segments - (k + shift));
-                    if (r < runs->plain.size() && runs->plain[r] && len > 0 && k + len < block->count &&
-                        b - (k + len - 1) >= 1.0 && ordered_finite(*box)) {
-                        const PathBox& e = runs->ends[r];
-                        if (e.xmin < box->xmin)
-                            box->xmin = e.xmin;
-                        if (e.xmax > box->xmax)
-                            box->xmax = e.xmax;
-                        if (e.ymin < box->ymin)
-                            box->ymin = e.ymin;
-                        if (e.ymax > box->ymax)
-                            box->ymax = e.ymax;
-                        k += len;
+            // Only where a stretch can hold a few quads: a short polyline's
+            // few segments go one by one.
+            if (!runs && block->count - k > kQuadStretchMin) {
+                const int32_t last_whole = std::min(block->count - 2, static_cast<int32_t>(std::floor(b)) - 1);
+                if (last_whole - k >= kQuadStretchMin && ordered_finite(*box))
+                    k = add_straight_ends(v, k, last_whole, box);
+            }
+            auto straight_end = [&] {
+                return k + 1 < block->count && b - k >= 1.0 && v[k].bulge == 0.0 &&
+                       path_seg_straight_end_ok(PathPoint{v[k + 1].x, v[k + 1].y});
+            };
+            if (runs) {
+                while (straight_end()) {
+                    if (take_plain_run(block, b, *runs, shift, &k, box))
                         continue;
-                    }
+                    path_box_add_point(box, PathPoint{v[k + 1].x, v[k + 1].y});
+                    ++k;
                 }
-                path_box_add_point(box, PathPoint{v[k + 1].x, v[k + 1].y});
-                ++k;
+            } else {
+                while (straight_end()) {
+                    path_box_add_point(box, PathPoint{v[k + 1].x, v[k + 1].y});
+                    ++k;
+                }
             }
             if (!(k + 1 < block->count && k < b))
                 break;
