@@ -308,9 +308,6 @@ bool path_poly_project_range(const PathVertexBlock* block, double t0, double t1,
 
 namespace {
 
-// Box of the block's part [a, b] (block parameters); `start` begins the box,
-// otherwise it is grown (with P(a) added, so a range that begins inside the
-// block is held whole).
 // Whether the box is finite and ordered: then taking in a box of finite
 // points off both axes leaves the extremes to the bit as taking in each of
 // its points would (no tie can be between a zero and its negative twin).
@@ -320,12 +317,6 @@ bool ordered_finite(const PathBox& box)
            box.xmin <= box.xmax && box.ymin <= box.ymax;
 }
 
-// The straight-end walk below (path_seg_box_add_straight_end on segment
-// after segment) four segments at a time, from segment k while all four lie
-// at or before `last`: the box (finite and ordered) takes each quad's ends
-// where all four segments pass, answering the segment the walk goes on
-// from. On finite points off both axes the minima and maxima are those of
-// the point by point walk to the bit, whatever the order.
 // Segments from which a stretch is read by quads.
 constexpr int32_t kQuadStretchMin = 16;
 
@@ -357,6 +348,12 @@ bool take_plain_run(const PathVertexBlock* block, double b, const PathBlockRunEn
     return true;
 }
 
+// The straight-end walk below (path_seg_box_add_straight_end on segment
+// after segment) four segments at a time, from segment k while all four lie
+// at or before `last`: the box (finite and ordered) takes each quad's ends
+// where all four segments pass, answering the segment the walk goes on
+// from. On finite points off both axes the minima and maxima are those of
+// the point by point walk to the bit, whatever the order.
 int32_t add_straight_ends(const PathVertex* v, int32_t k, int32_t last, PathBox* box)
 {
     constexpr double kFar = 1e300;
@@ -381,6 +378,9 @@ int32_t add_straight_ends(const PathVertex* v, int32_t k, int32_t last, PathBox*
     return k;
 }
 
+// Box of the block's part [a, b] (block parameters); `start` begins the box,
+// otherwise it is grown (with P(a) added, so a range that begins inside the
+// block is held whole).
 // With `runs` (see path_poly_box_range_by_runs), a plain run whose whole
 // segments the straight-end walk below would take vertex by vertex is taken
 // as its ends box.
@@ -414,10 +414,10 @@ void box_range(const PathVertexBlock* block, double a, double b, bool start, Pat
         // vertex checked once: as the end of one segment it is the start of
         // the next, and an end passes every test a start must.
         if (b - k >= 1.0 && path_seg_moderate_point(PathPoint{v[k].x, v[k].y})) {
-            // The last segment whole in the range (b - k is exact: k is a
-            // whole multiple of b's last place).
-            // Only where a stretch can hold a few quads: a short polyline's
-            // few segments go one by one.
+            // Quads only where a stretch can hold a few: a short polyline's
+            // few segments go one by one. last_whole is the last segment
+            // whole in the range (b - k is exact: k is a whole multiple of
+            // b's last place).
             if (!runs && block->count - k > kQuadStretchMin) {
                 const int32_t last_whole = std::min(block->count - 2, static_cast<int32_t>(std::floor(b)) - 1);
                 if (last_whole - k >= kQuadStretchMin && ordered_finite(*box))

@@ -1055,7 +1055,10 @@ private:
         const std::size_t k = static_cast<std::size_t>(&r - runs_.data());
         if (reach_start_.empty()) {
             reach_start_.assign(runs_.size(), -1);
-            reach_.reserve(runs_.size() * static_cast<std::size_t>(kRowsRun));
+            std::size_t segments = 0;
+            for (const Run& run : runs_)
+                segments += static_cast<std::size_t>(run.last - run.first);
+            reach_.reserve(segments);
         }
         if (reach_start_[k] < 0) {
             reach_start_[k] = static_cast<int32_t>(reach_.size());

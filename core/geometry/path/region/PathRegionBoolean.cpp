@@ -104,12 +104,6 @@ std::vector<const PathObj*> fragment_paths(const BoolFragmentSets* sets)
     return paths;
 }
 
-// Ray casting over the paths of the fragments of a set (all five lists, in
-// list order) with a box index. The first counting pass (and the boundary
-// band test before it) runs over the paths that the horizontal ray can
-// reach, in list order, exactly as the plain ray casting does over the whole
-// list; where that ray runs through a vertex or along a path, slightly
-// turned rays decide (fallback).
 // Whether the segment from a to b meets the box grown by the margin
 // (closed), by clipping the segment's parameter to the box's slabs.
 bool segment_meets_box(const PathPoint& a, const PathPoint& b, const PathBox& box, double margin)
@@ -151,6 +145,12 @@ PathPointLocator::RowSource row_source(const BoolFragment* f, const PathObj* pat
     return {path_poly_scan_run_ends(path_poly_body_of(from)), f->copy_first};
 }
 
+// Ray casting over the paths of the fragments of a set (all five lists, in
+// list order) with a box index. The first counting pass (and the boundary
+// band test before it) runs over the paths that the horizontal ray can
+// reach, in list order, exactly as the plain ray casting does over the whole
+// list; where that ray runs through a vertex or along a path, slightly
+// turned rays decide (fallback).
 class FragmentRayCaster {
 public:
     // `questions`: about how many points the caster will be asked of.
