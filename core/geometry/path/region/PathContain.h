@@ -71,6 +71,9 @@ public:
     // the base tolerance of a path. `read` (optional) receives the number
     // of paths the index named.
     bool near_boundary(const PathPoint& point, std::size_t* read = nullptr);
+    // Whether the point lies within that band of path i (of the paths given),
+    // read off its rows where it has them.
+    bool near_path(int32_t i, const PathPoint& point);
 
     ~PathPointLocator();
     PathPointLocator(const PathPointLocator&) = delete;
@@ -84,7 +87,6 @@ private:
     // The rows of path i when it is a long polyline (made on first use),
     // else null.
     PathPolyRows* rows_of(int32_t i);
-    bool near_path(int32_t i, const PathPoint& point);
     PathRayStep ray_step(int32_t i, const PathPoint& point, int32_t* count);
 
     std::vector<const PathObj*> paths_;

@@ -205,7 +205,7 @@ public:
         const double t10 = 10.0 * path_tol_base();
         grid_.query(PathBox{point.x - t10, point.y - t10, point.x + t10, point.y + t10}, &candidates_);
         for (int32_t i : candidates_) {
-            if (path_point_near_path(paths_[static_cast<std::size_t>(i)], point))
+            if (locator_->near_path(i, point))
                 return true;
         }
         return false;

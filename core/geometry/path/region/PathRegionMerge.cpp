@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geometry/path/region/PathBoxIndex.h"
@@ -1065,28 +1067,233 @@ double segment_distance(const PathPoint& p, const PathPoint& a, const PathPoint&
     return path_point_dist(p, PathPoint{a.x + t * ab.x, a.y + t * ab.y});
 }
 
-// Whether the hit, on a straight edge, is a clean crossing of the other
-// region's boundary: a single crossing record well apart from its
-// neighbours, and of the other region's edges (the index's margin is wider
-// than `gap`) exactly one comes within `gap` of the point, a straight one that the edge
-// crosses at an angle with the point well inside both. Moving along the edge
-// across such a point changes sides of the other region. `listed`, when not
-// null, holds the edge's candidate list (a short one: a long list is read
-// through the index): the point lies on the edge, well inside the growth of
-// the boxes the list was made with, so the list names every edge the index
-// would (and the answer does not depend on order).
+// A run of one block: its vertex array and segment count, or null.
+const PathPolyBody* one_block_run(const PathObj* path)
+{
+    if (path->kind != PATH_POLYLINE)
+        return nullptr;
+    const PathPolyBody* body = path_poly_body_of(path);
+    if (!body || !body->vertices || body->count < 2 || (body->more && body->more->count > 0))
+        return nullptr;
+    return body;
+}
+
+// The ends of the straight piece of the path that its parameter t lies on:
+// a line's, or a run's segment's where that segment is straight (no bulge)
+// and the point is not at one of the run's range ends (there the next edge
+// takes over).
+bool straight_ends_at(const PathObj* path, double t, PathPoint* a, PathPoint* b)
+{
+    if (path->kind == PATH_LINE)
+        return line_ends(path, a, b);
+    const PathPolyBody* body = one_block_run(path);
+    const int32_t last = body ? body->count - 2 : -1;
+    if (!body || !(t >= 0.0) || !(t <= static_cast<double>(last + 1)))
+        return false;
+    const int32_t i = std::min(static_cast<int32_t>(t), last);
+    const PathVertex& v0 = body->vertices[i];
+    const PathVertex& v1 = body->vertices[i + 1];
+    if (v0.bulge != 0.0)
+        return false;
+    *a = PathPoint{v0.x, v0.y};
+    *b = PathPoint{v1.x, v1.y};
+    return true;
+}
+
+// Whether a segment of a run might come within `gap` of the point without
+// being one to measure as a straight segment: an arc (its points lie within
+// twice its radius of its chord's middle) or one with a coordinate that is
+// not finite, which can be judged nowhere.
+bool unmeasured_segment_near(const PathVertex& a, const PathVertex& b, const PathPoint& x, double gap)
+{
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y) ||
+        !std::isfinite(a.bulge))
+        return true;
+    const double chord = std::hypot(b.x - a.x, b.y - a.y);
+    const double k = std::fabs(a.bulge);
+    const double radius = chord * (1.0 + k * k) / (4.0 * k);
+    const PathPoint mid{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
+    return !(path_point_dist(x, mid) > 2.0 * radius + gap);
+}
+
+// Segments of a run held as one block beyond which no crossing is judged
+// clean when the crossing scans left no runs of it to skip by.
+constexpr int32_t kCleanRunPlainSegments = 64;
+// Scan runs whose boxes are merged into one for skipping many at once.
+constexpr std::size_t kCleanRunGroup = 8;
+// A run's boxes are made once it has been asked about once for every this
+// many of its scan runs: a long outline crossed in a few places is left to
+// the rays, which read it through rows at little cost a question.
+constexpr std::size_t kCleanRunsPerQuestion = 256;
+
+// The boxes the segments of a run lie in, by the crossing scans' runs of
+// its block: one per plain scan run (its second vertices and its first
+// one), and one per group of kCleanRunGroup scan runs, empty (NaN, read as
+// holding everything) where a run of the group is not plain. Made once per
+// run body for the clean crossings of one cutting.
+struct RunBoxes {
+    std::vector<PathBox> runs;
+    std::vector<PathBox> groups;
+    std::size_t asked = 0;  // questions before the boxes were made
+};
+
+class CleanRunBoxes {
+public:
+    // The boxes of the body's block, from the scans' runs; null where the
+    // scans left none for it, or while it has been asked about too few
+    // times for its size.
+    const RunBoxes* of(const PathPolyBody* body)
+    {
+        const PathBlockRunEnds* ends = path_poly_scan_run_ends(body);
+        if (!ends || ends->vertices != body->vertices || ends->segments != body->count - 1 || ends->length <= 0 ||
+            ends->plain.size() != ends->ends.size())
+            return nullptr;
+        RunBoxes& b = boxes_[body->vertices];
+        if (!b.runs.empty())
+            return &b;
+        if (++b.asked * kCleanRunsPerQuestion < ends->ends.size())
+            return nullptr;
+        const PathVertex* v = body->vertices;
+        constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+        const PathBox anything{kNaN, kNaN, kNaN, kNaN};
+        b.runs.resize(ends->ends.size(), anything);
+        b.groups.resize((ends->ends.size() + kCleanRunGroup - 1) / kCleanRunGroup, anything);
+        for (std::size_t g = 0; g < b.groups.size(); ++g) {
+            bool plain = true;
+            for (std::size_t r = g * kCleanRunGroup; r < std::min((g + 1) * kCleanRunGroup, ends->ends.size()); ++r) {
+                if (!ends->plain[r]) {
+                    plain = false;
+                    continue;
+                }
+                const PathVertex& first = v[static_cast<std::size_t>(ends->length) * r];
+                PathBox box = ends->ends[r];
+                path_box_add_point(&box, PathPoint{first.x, first.y});
+                b.runs[r] = box;
+                if (!plain)
+                    continue;
+                if (r == g * kCleanRunGroup)
+                    b.groups[g] = box;
+                else
+                    path_box_merge(&b.groups[g], box);
+            }
+            if (!plain)
+                b.groups[g] = anything;
+        }
+        return &b;
+    }
+
+private:
+    std::unordered_map<const PathVertex*, RunBoxes> boxes_;
+};
+
+// Whether the point lies farther than `gap` outside the box (a NaN box
+// holds every point).
+bool beyond_box(const PathBox& box, const PathPoint& x, double gap)
+{
+    return x.x < box.xmin - gap || x.x > box.xmax + gap || x.y < box.ymin - gap || x.y > box.ymax + gap;
+}
+
+// Counts the segments of the run (into *near) that come within `gap` of the
+// point, the ends of the last one counted in *b0 and *b1, up to two. Runs of
+// segments are skipped by the boxes the crossing scans kept of them, where
+// they did. False where the run cannot be judged so: more than one block, a
+// segment that may come that near but is no straight one with finite ends,
+// or a long run without the scans' boxes. Segments outside the edge's range
+// are counted too (they can only make a crossing look less clean).
+bool run_segments_near(const PathObj* path, const PathPoint& x, double gap, CleanRunBoxes* cache, int32_t* near,
+                       PathPoint* b0, PathPoint* b1)
+{
+    const PathPolyBody* body = one_block_run(path);
+    if (!body)
+        return false;
+    const PathVertex* v = body->vertices;
+    const int32_t segments = body->count - 1;
+    auto count = [&](int32_t i) {
+        const PathVertex& a = v[i];
+        const PathVertex& b = v[i + 1];
+        if (a.bulge != 0.0 || !std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
+            return !unmeasured_segment_near(a, b, x, gap);
+        const PathBox box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        if (beyond_box(box, x, gap))
+            return true;
+        const PathPoint p0{a.x, a.y};
+        const PathPoint p1{b.x, b.y};
+        if (segment_distance(x, p0, p1) < gap) {
+            ++*near;
+            *b0 = p0;
+            *b1 = p1;
+        }
+        return true;
+    };
+    const RunBoxes* boxes = cache->of(body);
+    if (!boxes) {
+        if (segments > kCleanRunPlainSegments)
+            return false;
+        for (int32_t i = 0; i < segments && *near < 2; ++i) {
+            if (!count(i))
+                return false;
+        }
+        return true;
+    }
+    const int32_t length = path_poly_scan_run_ends(body)->length;
+    for (std::size_t g = 0; g < boxes->groups.size() && *near < 2; ++g) {
+        if (beyond_box(boxes->groups[g], x, gap))
+            continue;
+        for (std::size_t r = g * kCleanRunGroup; r < std::min((g + 1) * kCleanRunGroup, boxes->runs.size()); ++r) {
+            if (beyond_box(boxes->runs[r], x, gap))
+                continue;
+            const int32_t first = static_cast<int32_t>(r) * length;
+            const int32_t end = std::min(first + length, segments);
+            for (int32_t i = first; i < end && *near < 2; ++i) {
+                if (!count(i))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether the hit, on a straight edge or a straight segment of a run, is a
+// clean crossing of the other region's boundary: a single crossing record
+// well apart from its neighbours, and of the other region's edges and their
+// segments (the index's margin is wider than `gap`) exactly one comes within
+// `gap` of the point, a straight one that the edge crosses at an angle with
+// the point well inside both (and away from a run's range ends). Moving
+// along the edge across such a point changes sides of the other region.
+// `listed`, when not null, holds the edge's candidate list (a short one: a
+// long list is read through the index): the point lies on the edge, well
+// inside the growth of the boxes the list was made with, so the list names
+// every edge the index would (and the answer does not depend on order).
 bool clean_crossing(const PathEdge* edge, const PathHit& hit, const RegionEdges& other, double gap,
-                    const std::vector<int32_t>* listed, std::vector<int32_t>* near)
+                    const std::vector<int32_t>* listed, std::vector<int32_t>* near, CleanRunBoxes* run_boxes)
 {
     PathPoint a0{};
     PathPoint a1{};
-    if (hit.order != 1 || hit.near_tangent || !line_ends(edge->path, &a0, &a1)) {
+    if (hit.order != 1 || hit.near_tangent || !straight_ends_at(edge->path, hit.p1.t, &a0, &a1)) {
         return false;
     }
     const PathPoint& x = hit.point;
     if (!(path_point_dist(x, a0) > gap) || !(path_point_dist(x, a1) > gap)) {
         return false;
     }
+    // Away from the ends of a run's range.
+    auto apart_from_range_ends = [&](const PathObj* path) {
+        if (path->kind != PATH_POLYLINE)
+            return true;
+        // A range over the whole body ends at its first and last vertices.
+        const PathPolyBody* body = one_block_run(path);
+        if (body && path->start.t == 0.0 && path->end.t == static_cast<double>(body->count - 1)) {
+            const PathVertex& s = body->vertices[0];
+            const PathVertex& e = body->vertices[body->count - 1];
+            return path_point_dist(x, PathPoint{s.x, s.y}) > gap && path_point_dist(x, PathPoint{e.x, e.y}) > gap;
+        }
+        PathPoint s{};
+        PathPoint e{};
+        return path_start_point(path, &s) && path_end_point(path, &e) && path_point_dist(x, s) > gap &&
+               path_point_dist(x, e) > gap;
+    };
+    if (!apart_from_range_ends(edge->path))
+        return false;
     const PathEdge* crossing = nullptr;
     PathPoint b0{};
     PathPoint b1{};
@@ -1102,6 +1309,21 @@ bool clean_crossing(const PathEdge* edge, const PathHit& hit, const RegionEdges&
         const PathBox& box = g->path->box;
         if (x.x < box.xmin - gap || x.x > box.xmax + gap || x.y < box.ymin - gap || x.y > box.ymax + gap)
             continue;
+        if (g->path->kind == PATH_POLYLINE) {
+            int32_t segments_near = 0;
+            PathPoint g0{};
+            PathPoint g1{};
+            if (!run_segments_near(g->path, x, gap, run_boxes, &segments_near, &g0, &g1) || segments_near > 1)
+                return false;
+            if (segments_near == 0)
+                continue;
+            if (crossing || !apart_from_range_ends(g->path))
+                return false;
+            crossing = g;
+            b0 = g0;
+            b1 = g1;
+            continue;
+        }
         PathPoint g0{};
         PathPoint g1{};
         if (!line_ends(g->path, &g0, &g1))
@@ -1139,6 +1361,7 @@ void split_region(PathRegion* region, const RegionEdges& other, const EdgeCandid
     std::vector<int32_t> near;
     std::vector<int32_t> candidates;
     std::vector<double> cuts;
+    CleanRunBoxes run_boxes;
     PathHitListPtr hits = path_hit_list_new();
     if (!hits)
         return;
@@ -1225,10 +1448,10 @@ void split_region(PathRegion* region, const RegionEdges& other, const EdgeCandid
                         (i == 0 || path_point_dist(sorted[i - 1]->point, h->point) > gap) &&
                         (i + 1 == sorted.size() || path_point_dist(sorted[i + 1]->point, h->point) > gap);
 
-                    clean.push_back(
-                        apart && clean_crossing(edge, *h, other, gap, listed && !many ? &candidates : nullptr, &near)
-                            ? 1
-                            : 0);
+                    clean.push_back(apart && clean_crossing(edge, *h, other, gap,
+                                                            listed && !many ? &candidates : nullptr, &near, &run_boxes)
+                                        ? 1
+                                        : 0);
                 }
             } else {
                 for (PathNode* n = path_list_first(hits.get()); n; n = n->next)

@@ -412,3 +412,127 @@ TEST_F(RegionStretchTest, StretchesSplitAtEdgesOnTheOtherBoundary)
 }
 
 }  // namespace
+
+// Outlines held as runs (one polyline edge per ring), prepared and
+// classified against each other: for each fragment placed inside or outside,
+// whether the plain ray casting over the other side's fragments at its
+// middle (outside the boundary band) gives that side, and how many of them
+// took their side across a clean crossing rather than a ray of their own.
+struct RunSides {
+    int placed = 0;
+    int flipped = 0;
+    std::vector<std::string> wrong;
+};
+
+RunSides run_sides(const Shape& sa, const Shape& sb)
+{
+    RegionPtr a(region_geos::run_region_of(sa));
+    RegionPtr b(region_geos::run_region_of(sb));
+    BoolFragmentSets* p = path_bool_sets_new(a.get());
+    BoolFragmentSets* q = path_bool_sets_new(b.get());
+    path_regions_prepare_boolean(p, q);
+    path_bool_classify(p, q);
+    path_bool_classify(q, p);
+    RunSides out;
+    const std::pair<const BoolFragmentSets*, const BoolFragmentSets*> sides[] = {{p, q}, {q, p}};
+    for (const auto& [own, other] : sides) {
+        for (const PathList* list : {own->inside, own->outside}) {
+            const int32_t expected = list == own->inside ? 0 : 1;
+            for (PathNode* n = path_list_first(list); n; n = n->next) {
+                path_bool_fragment_for_each_edge(
+                    static_cast<const BoolFragment*>(n->data), [&](const BoolFragmentEdge& e) {
+                        ++out.placed;
+                        out.flipped += e.flips ? 1 : 0;
+                        PathParam mid{};
+                        PathPoint m{};
+                        if (!path_mid_param(e.path, &mid) || !path_point_at_param(e.path, mid, &m))
+                            return;
+                        const int32_t side = path_point_in_fragments(other, m);
+                        if ((side == 0 || side == 1) && side != expected)
+                            out.wrong.push_back(std::to_string(e.seq));
+                    });
+            }
+        }
+    }
+    path_bool_sets_free(p);
+    path_bool_sets_free(q);
+    return out;
+}
+
+// A bar along x with n teeth of width 1 standing up, 2 apart; `across`, a
+// bar along y whose teeth reach left across the first comb's.
+Contour comb_of(int n, bool across)
+{
+    std::vector<PathPoint> pts;
+    if (!across) {
+        pts = {{0, 0}, {2.0 * n, 0}};
+        for (int i = n - 1; i >= 0; --i) {
+            pts.push_back({2.0 * i + 1.5, 1});
+            pts.push_back({2.0 * i + 1.5, 10});
+            pts.push_back({2.0 * i + 0.5, 10});
+            pts.push_back({2.0 * i + 0.5, 1});
+        }
+        pts.push_back({0, 1});
+    } else {
+        pts = {{2.0 * n + 2, 0.5}, {2.0 * n + 4, 0.5}, {2.0 * n + 4, 9.5}};
+        for (int i = 3; i >= 0; --i) {
+            pts.push_back({2.0 * n + 2, 2.0 * i + 2.5});
+            pts.push_back({-1, 2.0 * i + 2.5});
+            pts.push_back({-1, 2.0 * i + 1.7});
+            pts.push_back({2.0 * n + 2, 2.0 * i + 1.7});
+        }
+    }
+    return contour(pts);
+}
+
+// Sides carried across the clean crossings of runs: a run's fragment past a
+// cut where it crosses one straight segment of the other boundary well
+// inside both takes the other side of the fragment before it, with no ray
+// of its own; where the other boundary only touches, crosses at a vertex,
+// runs along or bends (arcs), the ray decides. On the shapes users draw,
+// held as runs, every placed fragment is on the side the ray casting gives.
+TEST_F(RegionStretchTest, RunsCarryTheirSidesAcrossCleanCrossings)
+{
+    Contour saw;
+    {
+        std::vector<PathPoint> teeth{{40.0, -5.0}, {40.0, -1.0}};
+        const double tips[4] = {1.0, 0.0, 3.0, 2.0};
+        for (int i = 19; i >= 0; --i) {
+            teeth.push_back(PathPoint{2.0 * i + 1.0, tips[i % 4]});
+            teeth.push_back(PathPoint{2.0 * i, -1.0});
+        }
+        teeth.push_back(PathPoint{0.0, -5.0});
+        saw = contour(teeth);
+    }
+    struct Case {
+        const char* name;
+        Shape a, b;
+        bool flips;  // some fragment takes its side across a clean crossing
+    };
+    const Case cases[] = {
+        {"lobed rings with holes, 2,000 vertices", lobed_shape({0, 0}, 2000, true, 0.0),
+         lobed_shape({41, 13}, 2000, true, 1.3), true},
+        // Long outlines crossed in a few places are left to the rays.
+        {"lobed rings, 20,000 vertices", lobed_shape({0, 0}, 20000, false, 0.0),
+         lobed_shape({41, 13}, 20000, false, 1.3), false},
+        {"combs across each other", shape_of(comb_of(60, false)), shape_of(comb_of(60, true)), true},
+        {"a sawtooth with tips on a bar's edges", shape_of(saw), shape_of(rect(0, 0, 40, 2, 10)), true},
+        {"rectangles sharing a side, finely cut", shape_of(rect(0, 0, 2, 1, 40)), shape_of(rect(2, 0, 4, 1, 40)),
+         false},
+        {"rectangles touching at a corner", shape_of(rect(0, 0, 2, 1, 40)), shape_of(rect(2, 1, 4, 2, 40)), false},
+        {"a slot across a ring round a hole", shape_of(rect(0, 0, 10, 10, 10), {rect(3, 3, 7, 7, 8, false)}),
+         shape_of(rect(-1, 4.5, 11, 5.5, 30)), true},
+        {"arcs crossing", shape_of(lobed({0, 0}, 10, 1, 5, 48, true, 0.0, 0.2)),
+         shape_of(lobed({6, 1}, 10, 1, 5, 48, true, 0.7, 0.2)), false},
+    };
+    for (const Case& c : cases) {
+        const RunSides s = run_sides(c.a, c.b);
+        EXPECT_GT(s.placed, 0) << c.name;
+        EXPECT_TRUE(s.wrong.empty()) << c.name << ": " << s.wrong.size() << " fragments on the wrong side, the first "
+                                     << (s.wrong.empty() ? "" : s.wrong.front());
+        if (c.flips)
+            EXPECT_GT(s.flipped, 0) << c.name;
+        else
+            EXPECT_EQ(s.flipped, 0) << c.name;
+    }
+}
