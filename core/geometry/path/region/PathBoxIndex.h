@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -251,6 +252,8 @@ public:
     template <typename BoxOf>
     void build(int32_t count, int32_t dropped, BoxOf&& box_of)
     {
+        made_boxes_.reset();
+        made_known_.clear();
         count_ = std::max(count, 0);
         size_ = 1;
         while (size_ < count_)
@@ -284,14 +287,21 @@ public:
     // with the children 2k and 2k + 1, item i the leaf leaves() + i. A node
     // below the levels kept is made into the tree's scratch, which the next
     // read overwrites (a tree is read by one thread at a time).
+    //
+    // Once the tree is asked to keep what it makes (keep_made), a node made
+    // is kept from its first read on, the same box: its items must not
+    // change while the tree is read. The room for them is taken at the
+    // first node made and filled only where the reads reach.
     template <typename BoxOf>
     const PathBox& node(int32_t k, BoxOf&& box_of) const
     {
         if (k < kept_end_)
             return kept_[static_cast<std::size_t>(k)];
-        made_ = made_node(k, box_of);
-        return made_;
+        return made_read(k, box_of);
     }
+    // Whether the nodes below the levels kept are kept once made (for a
+    // tree read by many searches).
+    void keep_made(bool keep) { keep_made_ = keep; }
 
     int32_t count() const { return count_; }
     int32_t leaves() const { return size_; }
@@ -315,6 +325,27 @@ private:
             return PathBox{-inf, -inf, inf, inf};
         }
         return box;
+    }
+
+    // A node read below the levels kept, or past the last node kept: made
+    // into the scratch, or kept once made.
+    template <typename BoxOf>
+    [[gnu::noinline]] const PathBox& made_read(int32_t k, BoxOf&& box_of) const
+    {
+        if (keep_made_ && k < 2 * size_) {
+            if (!made_boxes_) {
+                made_boxes_ = std::make_unique_for_overwrite<PathBox[]>(static_cast<std::size_t>(2 * size_));
+                made_known_.assign(static_cast<std::size_t>(2 * size_), 0);
+            }
+            const auto at = static_cast<std::size_t>(k);
+            if (!made_known_[at]) {
+                made_boxes_[at] = made_node(k, box_of);
+                made_known_[at] = 1;
+            }
+            return made_boxes_[at];
+        }
+        made_ = made_node(k, box_of);
+        return made_;
     }
 
     // A node below the levels kept, or past the last node kept.
@@ -358,5 +389,8 @@ private:
     int32_t kept_end_ = 1;                          // past the last node kept
     std::vector<PathBox> kept_;                     // nodes 1 to kept_end_ - 1 (0 unused, empty)
     mutable PathBox made_{};                        // the last node made
+    bool keep_made_ = false;
+    mutable std::unique_ptr<PathBox[]> made_boxes_;  // by node, where made_known_
+    mutable std::vector<uint8_t> made_known_;
     std::array<PathBox, kMostLevels + 1> empty_{};  // by height: a node over leaves past the last item
 };

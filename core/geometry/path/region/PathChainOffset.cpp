@@ -1913,6 +1913,11 @@ struct PathOffsetNearestScope::Index {
                 ++at;
             return place_box(i, &spans[at], &odd_boxes);
         });
+        // A scope's index is searched from point after point of one offset,
+        // each search reading the same few nodes near the last: what a read
+        // makes below the levels kept is kept (the chain does not change
+        // while the scope is open).
+        boxes.keep_made(true);
         size = boxes.leaves();
     }
 
