@@ -384,11 +384,11 @@ private:
 
     int32_t count_ = 0;
     int32_t size_ = 1;
-    int32_t height_ = 0;                            // levels not kept
-    int32_t top_ = 1;                               // nodes on the lowest level kept
-    int32_t kept_end_ = 1;                          // past the last node kept
-    std::vector<PathBox> kept_;                     // nodes 1 to kept_end_ - 1 (0 unused, empty)
-    mutable PathBox made_{};                        // the last node made
+    int32_t height_ = 0;         // levels not kept
+    int32_t top_ = 1;            // nodes on the lowest level kept
+    int32_t kept_end_ = 1;       // past the last node kept
+    std::vector<PathBox> kept_;  // nodes 1 to kept_end_ - 1 (0 unused, empty)
+    mutable PathBox made_{};     // the last node made
     bool keep_made_ = false;
     mutable std::unique_ptr<PathBox[]> made_boxes_;  // by node, where made_known_
     mutable std::vector<uint8_t> made_known_;
