@@ -253,8 +253,9 @@ TEST(PathBoxIndexTest, TreeReadsAsTheFullTreeOverItsLeaves)
 // for node as the full tree over the same boxes, bit for bit: signed zeros
 // whose union depends on the order of its two sides, a box with NaN, one
 // inside out, an empty one; counts at, past and short of a power of two, a
-// 200000-item outline; no level dropped, some, all. Building reads each
-// item once, in ascending order.
+// 200000-item outline; no level dropped, some, all; with the nodes made
+// kept once read, and built again. Building reads each item once, in
+// ascending order.
 TEST(PathBoxIndexTest, TreeTopReadsAsTheFullTree)
 {
     constexpr double inf = std::numeric_limits<double>::infinity();
@@ -301,6 +302,33 @@ TEST(PathBoxIndexTest, TreeTopReadsAsTheFullTree)
             for (int32_t k = 1; k < 2 * top.leaves(); ++k) {
                 if (!region_test::same_bits(top.node(k, box_of), tree.node(k)) && wrong++ < 5)
                     ADD_FAILURE() << count << " items, " << dropped << " levels dropped, node " << k;
+            }
+            EXPECT_EQ(wrong, 0) << count << " items, " << dropped << " levels dropped";
+            // Keeping what it makes, read twice, last node first and then
+            // first node first: every read the full tree's node.
+            PathBoxTreeTop keeping;
+            keeping.build(count, dropped, box_of);
+            keeping.keep_made(true);
+            for (int32_t pass = 0; pass < 2; ++pass) {
+                for (int32_t j = 1; j < 2 * keeping.leaves(); ++j) {
+                    const int32_t k = pass == 0 ? 2 * keeping.leaves() - j : j;
+                    if (!region_test::same_bits(keeping.node(k, box_of), tree.node(k)) && wrong++ < 5)
+                        ADD_FAILURE() << count << " items kept as made, " << dropped << " levels dropped, node " << k;
+                }
+            }
+            // Built again over other boxes, it forgets the nodes it made.
+            if (count > 0 && dropped > 0) {
+                std::vector<PathBox> moved = boxes;
+                for (PathBox& b : moved)
+                    b = PathBox{b.xmin + 7.0, b.ymin - 3.0, b.xmax + 7.0, b.ymax - 3.0};
+                PathBoxTree moved_tree;
+                moved_tree.build(moved);
+                auto moved_of = [&](int32_t i) { return moved[static_cast<std::size_t>(i)]; };
+                keeping.build(count, dropped, moved_of);
+                for (int32_t k = 1; k < 2 * keeping.leaves(); ++k) {
+                    if (!region_test::same_bits(keeping.node(k, moved_of), moved_tree.node(k)) && wrong++ < 5)
+                        ADD_FAILURE() << count << " items built again, " << dropped << " levels dropped, node " << k;
+                }
             }
             EXPECT_EQ(wrong, 0) << count << " items, " << dropped << " levels dropped";
         }
