@@ -295,7 +295,7 @@ public:
     template <typename BoxOf>
     const PathBox& node(int32_t k, BoxOf&& box_of) const
     {
-        if (k < kept_end_)
+        if (k < kept_end_) [[likely]]
             return kept_[static_cast<std::size_t>(k)];
         return made_read(k, box_of);
     }
@@ -330,7 +330,7 @@ private:
     // A node read below the levels kept, or past the last node kept: made
     // into the scratch, or kept once made.
     template <typename BoxOf>
-    [[gnu::noinline]] const PathBox& made_read(int32_t k, BoxOf&& box_of) const
+    [[gnu::noinline, gnu::cold]] const PathBox& made_read(int32_t k, BoxOf&& box_of) const
     {
         if (keep_made_ && k < 2 * size_) {
             if (!made_boxes_) {
