@@ -1125,6 +1125,10 @@ constexpr std::size_t kCleanRunGroup = 8;
 // many of its scan runs: a long outline crossed in a few places is left to
 // the rays, which read it through rows at little cost a question.
 constexpr std::size_t kCleanRunsPerQuestion = 256;
+// Scan runs beyond which a run is left to the rays however often it is
+// asked about: its groups are read one by one at each question, which costs
+// more than the ray it would save.
+constexpr std::size_t kCleanRunsMost = 2048;
 
 // The boxes the segments of a run lie in, by the crossing scans' runs of
 // its block: one per plain scan run (its second vertices and its first
@@ -1151,7 +1155,7 @@ public:
         RunBoxes& b = boxes_[body->vertices];
         if (!b.runs.empty())
             return &b;
-        if (++b.asked * kCleanRunsPerQuestion < ends->ends.size())
+        if (ends->ends.size() > kCleanRunsMost || ++b.asked * kCleanRunsPerQuestion < ends->ends.size())
             return nullptr;
         const PathVertex* v = body->vertices;
         constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
