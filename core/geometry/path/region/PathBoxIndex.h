@@ -332,7 +332,9 @@ private:
     template <typename BoxOf>
     [[gnu::noinline, gnu::cold]] const PathBox& made_read(int32_t k, BoxOf&& box_of) const
     {
-        if (keep_made_ && k < 2 * size_) {
+        // Nodes past the last one kept, with no level dropped, lie over no
+        // item: they are made at once, and nothing is kept for them.
+        if (keep_made_ && height_ > 0 && k < 2 * size_) {
             if (!made_boxes_) {
                 made_boxes_ = std::make_unique_for_overwrite<PathBox[]>(static_cast<std::size_t>(2 * size_));
                 made_known_.assign(static_cast<std::size_t>(2 * size_), 0);
