@@ -545,7 +545,7 @@ PathObj* path_poly_span_copy(const PathObj* path, int32_t first, int32_t last, c
     // The copy is one block; its box as path_update_box makes it, the
     // source's plain runs read off `runs`.
     const PathPolyBody* one = path_poly_body_of(copy);
-    const bool single = (!source->more || source->more->count == 0) && (!one->more || one->more->count == 0);
+    const bool single = path_poly_one_block(source) && path_poly_one_block(one);
     if (runs && single && runs->vertices == source->vertices &&
         path_poly_box_range_by_runs(one, std::min(copy->start.t, copy->end.t), std::max(copy->start.t, copy->end.t), 0,
                                     *runs, first, &copy->box)) {

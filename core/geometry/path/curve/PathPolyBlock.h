@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathMatrix.h"
 #include "core/geometry/path/base/PathObj.h"
 
@@ -95,6 +96,13 @@ struct PathBlockRunEnds {
 // instead of vertex by vertex.
 bool path_poly_box_range_by_runs(const PathVertexBlock* block, double t0, double t1, int32_t offset,
                                  const PathBlockRunEnds& runs, int32_t shift, PathBox* out);
+
+// Whether a polyline body holds all its vertices in its main block (no
+// further blocks, or only empty lists of them).
+inline bool path_poly_one_block(const PathPolyBody* body)
+{
+    return body && (!body->more || body->more->count == 0);
+}
 
 // --- storage ---------------------------------------------------------------------------
 

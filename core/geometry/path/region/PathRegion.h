@@ -28,6 +28,7 @@
 #include "core/geometry/path/base/PathTolerance.h"
 // The area terms of single paths, summed over edges and chains here.
 #include "core/geometry/path/curve/PathArea.h"
+#include "core/geometry/path/curve/PathPolyBlock.h"
 #include "core/geometry/path/curve/PathSegView.h"
 
 struct PathChain;
@@ -385,7 +386,7 @@ inline PathRunInnerStretch path_run_inner_stretch(const PathObj* path, int32_t n
     if (!path || !path->body || path->kind != PATH_POLYLINE)
         return s;
     const PathPolyBody* body = path_poly_body_of(path);
-    if ((body->more && body->more->count > 0) || !body->vertices)
+    if (!path_poly_one_block(body) || !body->vertices)
         return s;
     // Inner as the reader has it (past the first, before the end span), in
     // the block and not past the end span, where its locate finds them.

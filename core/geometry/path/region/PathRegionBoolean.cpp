@@ -131,8 +131,7 @@ constexpr std::size_t kRowsFromRunsSegmentsPerQuestion = 64;
 PathPointLocator::RowSource row_source(const BoolFragment* f, const PathObj* path, std::size_t questions)
 {
     auto single = [](const PathObj* p) {
-        return p && p->kind == PATH_POLYLINE && p->body &&
-               (!path_poly_body_of(p)->more || path_poly_body_of(p)->more->count == 0);
+        return p && p->kind == PATH_POLYLINE && p->body && path_poly_one_block(path_poly_body_of(p));
     };
     if (!single(path) ||
         static_cast<std::size_t>(path_poly_body_of(path)->count) <= kRowsFromRunsSegmentsPerQuestion * questions)

@@ -1073,15 +1073,14 @@ const PathPolyBody* one_block_run(const PathObj* path)
     if (path->kind != PATH_POLYLINE)
         return nullptr;
     const PathPolyBody* body = path_poly_body_of(path);
-    if (!body || !body->vertices || body->count < 2 || (body->more && body->more->count > 0))
+    if (!path_poly_one_block(body) || !body->vertices || body->count < 2)
         return nullptr;
     return body;
 }
 
 // The ends of the straight piece of the path that its parameter t lies on:
-// a line's, or a run's segment's where that segment is straight (no bulge)
-// and the point is not at one of the run's range ends (there the next edge
-// takes over).
+// a line's, or a run's segment's where that segment is straight (no bulge).
+// The run's range ends are the caller's to keep away from.
 bool straight_ends_at(const PathObj* path, double t, PathPoint* a, PathPoint* b)
 {
     if (path->kind == PATH_LINE)
@@ -1138,6 +1137,7 @@ constexpr std::size_t kCleanRunsMost = 2048;
 struct RunBoxes {
     std::vector<PathBox> runs;
     std::vector<PathBox> groups;
+    int32_t length = 0;     // segments of a scan run
     std::size_t asked = 0;  // questions before the boxes were made
 };
 
@@ -1160,6 +1160,7 @@ public:
         const PathVertex* v = body->vertices;
         constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
         const PathBox anything{kNaN, kNaN, kNaN, kNaN};
+        b.length = ends->length;
         b.runs.resize(ends->ends.size(), anything);
         b.groups.resize((ends->ends.size() + kCleanRunGroup - 1) / kCleanRunGroup, anything);
         for (std::size_t g = 0; g < b.groups.size(); ++g) {
@@ -1239,7 +1240,7 @@ bool run_segments_near(const PathObj* path, const PathPoint& x, double gap, Clea
         }
         return true;
     }
-    const int32_t length = path_poly_scan_run_ends(body)->length;
+    const int32_t length = boxes->length;
     for (std::size_t g = 0; g < boxes->groups.size() && *near < 2; ++g) {
         if (beyond_box(boxes->groups[g], x, gap))
             continue;
@@ -1310,8 +1311,7 @@ bool clean_crossing(const PathEdge* edge, const PathHit& hit, const RegionEdges&
         const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
         if (g == edge)
             continue;
-        const PathBox& box = g->path->box;
-        if (x.x < box.xmin - gap || x.x > box.xmax + gap || x.y < box.ymin - gap || x.y > box.ymax + gap)
+        if (beyond_box(g->path->box, x, gap))
             continue;
         if (g->path->kind == PATH_POLYLINE) {
             int32_t segments_near = 0;
