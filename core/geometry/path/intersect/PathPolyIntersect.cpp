@@ -69,19 +69,23 @@ bool boxes_meet(const PathBox& a, const PathBox& b)
     return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
 }
 
-// Grown boxes that are apart, both free of NaN (a NaN box is never taken
-// as apart: the plain scan decides its pairs).
-bool boxes_apart(const PathBox& a, const PathBox& b)
+bool box_has_nan(const PathBox& x)
 {
-    const auto nan = [](const PathBox& x) {
-        return std::isnan(x.xmin) || std::isnan(x.ymin) || std::isnan(x.xmax) || std::isnan(x.ymax);
-    };
-    return !boxes_meet(a, b) && !nan(a) && !nan(b);
+    return std::isnan(x.xmin) || std::isnan(x.ymin) || std::isnan(x.xmax) || std::isnan(x.ymax);
 }
 
 double larger(double a, double b)
 {
     return a > b ? a : b;
+}
+
+// A coordinate of moderate size and not zero: |x| in (0, 1e300] (a NaN
+// fails both tests). Branch-free, for the loops over every vertex.
+bool plain_coordinate(double x)
+{
+    constexpr double kFar = 1e300;
+    const double m = std::fabs(x);
+    return (m > 0.0) & (m <= kFar);
 }
 
 // The grown box of segment i of a vertex array. path_seg_box gives a
@@ -94,13 +98,11 @@ PathBox vertex_grown_box(const PathVertex* v, std::size_t i)
 {
     const PathVertex& a = v[i];
     const PathVertex& b = v[i + 1];
-    constexpr double kFar = 1e300;
-    const auto plain = [](double x) { return x <= kFar && x >= -kFar && x != 0.0; };
-    if (a.bulge != 0.0 || !plain(a.x) || !plain(a.y) || !plain(b.x) || !plain(b.y))
+    if (!((a.bulge == 0.0) & plain_coordinate(a.x) & plain_coordinate(a.y) & plain_coordinate(b.x) &
+          plain_coordinate(b.y)))
         return grown_box(path_vertex_segment(v, static_cast<int32_t>(i)));
-    PathBox box{};
-    path_box_of_point(&box, PathPoint{a.x, a.y});
-    path_box_add_point(&box, PathPoint{b.x, b.y});
+    // The box of a grown by b (path_box_add_point).
+    PathBox box{b.x < a.x ? b.x : a.x, b.y < a.y ? b.y : a.y, b.x > a.x ? b.x : a.x, b.y > a.y ? b.y : a.y};
     const PathPoint d{b.x - a.x, b.y - a.y};
     const double size =
         larger(larger(std::fabs(box.xmin), std::fabs(box.xmax)), larger(std::fabs(box.ymin), std::fabs(box.ymax)));
@@ -253,12 +255,6 @@ bool finite_box(const PathBox& b)
     return std::isfinite(b.xmin) && std::isfinite(b.xmax) && std::isfinite(b.ymin) && std::isfinite(b.ymax);
 }
 
-bool plain_coordinate(double x)
-{
-    constexpr double kFar = 1e300;
-    return x <= kFar && x >= -kFar && x != 0.0;
-}
-
 class SegmentRuns {
 public:
     explicit SegmentRuns(const PathVertexBlock* block)
@@ -282,8 +278,17 @@ public:
             double chord = 0.0;
             PathBox others{};
             bool any_other = false;
+            // Mostly every segment of a run is plain: its boxes are then
+            // those of its vertices, the first left out of the seconds.
+            // The values are finite and none is zero, so the smallest and
+            // largest are the same numbers whatever order they are met in.
+            const bool all_plain = all_plain_run(v, r * kRunLength, end);
+            if (all_plain) {
+                plain_run_boxes(v, r * kRunLength, end, &ends, &seconds, &chord);
+                any_plain = true;
+            }
             bool plain_a = plain_coordinate(v[r * kRunLength].x) && plain_coordinate(v[r * kRunLength].y);
-            for (std::size_t i = r * kRunLength; i < end; ++i) {
+            for (std::size_t i = all_plain ? end : r * kRunLength; i < end; ++i) {
                 const PathVertex& a = v[i];
                 const PathVertex& b = v[i + 1];
                 const bool plain_b = plain_coordinate(b.x) && plain_coordinate(b.y);
@@ -337,6 +342,38 @@ public:
 
     bool finite() const { return finite_; }
     const PathBlockRunEnds& run_ends() const { return run_ends_; }
+    // Whether segments begin .. end - 1 are all straight with plain
+    // coordinates at both ends (plain_coordinate).
+    static bool all_plain_run(const PathVertex* v, std::size_t begin, std::size_t end)
+    {
+        bool plain = plain_coordinate(v[end].x) & plain_coordinate(v[end].y);
+        for (std::size_t i = begin; i < end; ++i)
+            plain = plain & (v[i].bulge == 0.0) & plain_coordinate(v[i].x) & plain_coordinate(v[i].y);
+        return plain;
+    }
+    // The box of the vertices begin .. end, that of begin + 1 .. end, and
+    // the longest chord (l1) of the segments between, for a run that
+    // all_plain_run holds.
+    static void plain_run_boxes(const PathVertex* v, std::size_t begin, std::size_t end, PathBox* all, PathBox* seconds,
+                                double* chord)
+    {
+        PathBox box{v[begin + 1].x, v[begin + 1].y, v[begin + 1].x, v[begin + 1].y};
+        double longest = 0.0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const PathVertex& a = v[i];
+            const PathVertex& b = v[i + 1];
+            box.xmin = std::min(box.xmin, b.x);
+            box.ymin = std::min(box.ymin, b.y);
+            box.xmax = std::max(box.xmax, b.x);
+            box.ymax = std::max(box.ymax, b.y);
+            longest = std::max(longest, path_l1(PathPoint{b.x - a.x, b.y - a.y}));
+        }
+        *seconds = box;
+        const PathVertex& first = v[begin];
+        *all = PathBox{std::min(box.xmin, first.x), std::min(box.ymin, first.y), std::max(box.xmax, first.x),
+                       std::max(box.ymax, first.y)};
+        *chord = longest;
+    }
     const std::vector<PathBox>& runs() const { return runs_; }
     const PathBox& run(std::size_t r) const { return runs_[r]; }
     std::size_t run_begin(std::size_t r) const { return r * kRunLength; }
@@ -663,10 +700,16 @@ void run_scan_blocks_from_b(const PathVertexBlock* a, int32_t oa, SegmentRuns* r
             const std::size_t r = static_cast<std::size_t>(c);
             const PathBox* boxes_a = ra->boxes_of(r);
             const std::size_t first_a = ra->run_begin(r);
-            for (std::size_t i = first_a; i < ra->run_end(r); ++i)
+            // A segment box of A that misses the run's box (which holds
+            // each of its segments' boxes) meets none of them.
+            for (std::size_t i = first_a; i < ra->run_end(r); ++i) {
+                const PathBox& box = boxes_a[i - first_a];
+                if (!boxes_meet(box, rb->run(rc)))
+                    continue;
                 for (std::size_t j = first_b; j < rb->run_end(rc); ++j)
-                    if (boxes_meet(boxes_a[i - first_a], boxes_b[j - first_b]))
+                    if (boxes_meet(box, boxes_b[j - first_b]))
                         pairs.emplace_back(static_cast<int32_t>(i), static_cast<int32_t>(j));
+            }
         }
     }
     std::sort(pairs.begin(), pairs.end());
@@ -756,9 +799,9 @@ int32_t path_poly_intersect_blocks(const PathVertexBlock* a, int32_t* offset_a, 
     const std::size_t nb = static_cast<std::size_t>(segment_count(b));
     RecentRecords rec(na);
     if (!use_pruning(scan, na, nb)) {
-        const std::vector<PathSegment> sa = block_segments(a);
-        const std::vector<PathSegment> sb = block_segments(b);
         if (scan == PathPairScan::all) {
+            const std::vector<PathSegment> sa = block_segments(a);
+            const std::vector<PathSegment> sb = block_segments(b);
             for (std::size_t i = 0; i < na; ++i) {
                 rec.begin(i);
                 for (std::size_t j = 0; j < nb; ++j)
@@ -768,19 +811,38 @@ int32_t path_poly_intersect_blocks(const PathVertexBlock* a, int32_t* offset_a, 
         }
         // Blocks too small for an index: every pair in order still, but a
         // pair whose grown boxes are apart (see above) gives no record, so
-        // it is passed over without being solved.
-        // The grown boxes off the vertices (vertex_grown_box: those of the
-        // segments, to the bit).
+        // it is passed over without being solved. The grown boxes come off
+        // the vertices (vertex_grown_box: those of the segments, to the
+        // bit). Boxes are apart when they do not meet and neither holds a
+        // NaN (a NaN box is never taken as apart: the plain scan decides its
+        // pairs); a box of A apart from the box round all of B's (none with
+        // a NaN) is apart from each of them.
         std::vector<PathBox> boxes_b(nb);
-        for (std::size_t j = 0; j < nb; ++j)
+        std::vector<uint8_t> nan_b(nb);
+        bool any_nan_b = false;
+        PathBox all_b{};
+        for (std::size_t j = 0; j < nb; ++j) {
             boxes_b[j] = vertex_grown_box(b->vertices, j);
+            nan_b[j] = box_has_nan(boxes_b[j]) ? 1 : 0;
+            any_nan_b = any_nan_b || nan_b[j];
+            if (j == 0)
+                all_b = boxes_b[j];
+            else
+                path_box_merge(&all_b, boxes_b[j]);
+        }
         for (std::size_t i = 0; i < na; ++i) {
             rec.begin(i);
             const PathBox box_a = vertex_grown_box(a->vertices, i);
+            const bool nan_a = box_has_nan(box_a);
+            if (!nan_a && !any_nan_b && nb > 0 && !boxes_meet(box_a, all_b))
+                continue;
+            const PathSegment sa = path_vertex_segment(a->vertices, static_cast<int32_t>(i));
             for (std::size_t j = 0; j < nb; ++j) {
-                if (boxes_apart(box_a, boxes_b[j]))
+                if (!nan_a && !nan_b[j] && !boxes_meet(box_a, boxes_b[j]))
                     continue;
-                block_pair(sa[i], i, oa + static_cast<int32_t>(i), sb[j], ob + static_cast<int32_t>(j), &rec, list);
+                block_pair(sa, i, oa + static_cast<int32_t>(i),
+                           path_vertex_segment(b->vertices, static_cast<int32_t>(j)), ob + static_cast<int32_t>(j),
+                           &rec, list);
             }
         }
         return rec.added();

@@ -430,6 +430,19 @@ TEST_F(PolyScanIdentityTest, CoordinatesOutOfRange)
         v[7].x = bad;
         for (const PathLineBody& l : lines_for(base))
             check_line(v, l, "value line " + std::to_string(bad), &records);
+        // Blocks too small for an index pass over pairs by their boxes
+        // alone: one box not finite, or with a NaN, on either side.
+        for (bool first : {true, false}) {
+            const Vertices other = moved(base, 0.5, 0.5);
+            const PathVertexBlock a = block_of(first ? v : other), b = block_of(first ? other : v);
+            ListOwner plain, automatic;
+            int32_t o1 = 0, o2 = 0, o3 = 0, o4 = 0;
+            const std::string what = "small blocks, value " + std::to_string(bad) + (first ? " first" : " second");
+            const int32_t n1 = path_poly_intersect_blocks(&a, &o1, &b, &o2, plain.list, PathPairScan::all);
+            EXPECT_EQ(n1, path_poly_intersect_blocks(&a, &o3, &b, &o4, automatic.list)) << what;
+            expect_same_records(plain, automatic, what);
+            records += n1;
+        }
     }
     EXPECT_GT(records, 0);
 }
