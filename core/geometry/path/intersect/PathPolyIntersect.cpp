@@ -282,11 +282,8 @@ public:
             // those of its vertices, the first left out of the seconds.
             // The values are finite and none is zero, so the smallest and
             // largest are the same numbers whatever order they are met in.
-            const bool all_plain = all_plain_run(v, r * kRunLength, end);
-            if (all_plain) {
-                plain_run_boxes(v, r * kRunLength, end, &ends, &seconds, &chord);
-                any_plain = true;
-            }
+            const bool all_plain = plain_run_boxes(v, r * kRunLength, end, &ends, &seconds, &chord);
+            any_plain = all_plain;
             bool plain_a = plain_coordinate(v[r * kRunLength].x) && plain_coordinate(v[r * kRunLength].y);
             for (std::size_t i = all_plain ? end : r * kRunLength; i < end; ++i) {
                 const PathVertex& a = v[i];
@@ -342,37 +339,36 @@ public:
 
     bool finite() const { return finite_; }
     const PathBlockRunEnds& run_ends() const { return run_ends_; }
-    // Whether segments begin .. end - 1 are all straight with plain
-    // coordinates at both ends (plain_coordinate).
-    static bool all_plain_run(const PathVertex* v, std::size_t begin, std::size_t end)
-    {
-        bool plain = plain_coordinate(v[end].x) & plain_coordinate(v[end].y);
-        for (std::size_t i = begin; i < end; ++i)
-            plain = plain & (v[i].bulge == 0.0) & plain_coordinate(v[i].x) & plain_coordinate(v[i].y);
-        return plain;
-    }
-    // The box of the vertices begin .. end, that of begin + 1 .. end, and
-    // the longest chord (l1) of the segments between, for a run that
-    // all_plain_run holds.
-    static void plain_run_boxes(const PathVertex* v, std::size_t begin, std::size_t end, PathBox* all, PathBox* seconds,
+    // For a run whose segments begin .. end - 1 are all straight with plain
+    // coordinates at both ends (plain_coordinate): the box of its vertices
+    // begin .. end, that of begin + 1 .. end, and its longest chord (l1).
+    // False, nothing set, for any other run.
+    static bool plain_run_boxes(const PathVertex* v, std::size_t begin, std::size_t end, PathBox* all, PathBox* seconds,
                                 double* chord)
     {
+        const PathVertex& first = v[begin];
+        bool plain = (first.bulge == 0.0) & plain_coordinate(first.x) & plain_coordinate(first.y);
         PathBox box{v[begin + 1].x, v[begin + 1].y, v[begin + 1].x, v[begin + 1].y};
         double longest = 0.0;
         for (std::size_t i = begin; i < end; ++i) {
             const PathVertex& a = v[i];
             const PathVertex& b = v[i + 1];
+            // b's bulge is that of the next segment; the last vertex's is
+            // not the run's.
+            plain = plain & plain_coordinate(b.x) & plain_coordinate(b.y) & (i + 1 == end || b.bulge == 0.0);
             box.xmin = std::min(box.xmin, b.x);
             box.ymin = std::min(box.ymin, b.y);
             box.xmax = std::max(box.xmax, b.x);
             box.ymax = std::max(box.ymax, b.y);
             longest = std::max(longest, path_l1(PathPoint{b.x - a.x, b.y - a.y}));
         }
+        if (!plain)
+            return false;
         *seconds = box;
-        const PathVertex& first = v[begin];
         *all = PathBox{std::min(box.xmin, first.x), std::min(box.ymin, first.y), std::max(box.xmax, first.x),
                        std::max(box.ymax, first.y)};
         *chord = longest;
+        return true;
     }
     const std::vector<PathBox>& runs() const { return runs_; }
     const PathBox& run(std::size_t r) const { return runs_[r]; }
