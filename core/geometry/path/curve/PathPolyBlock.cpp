@@ -423,22 +423,12 @@ void box_range(const PathVertexBlock* block, double a, double b, bool start, Pat
                 if (last_whole - k >= kQuadStretchMin && ordered_finite(*box))
                     k = add_straight_ends(v, k, last_whole, box);
             }
-            auto straight_end = [&] {
-                return k + 1 < block->count && b - k >= 1.0 && v[k].bulge == 0.0 &&
-                       path_seg_straight_end_ok(PathPoint{v[k + 1].x, v[k + 1].y});
-            };
-            if (runs) {
-                while (straight_end()) {
-                    if (take_plain_run(block, b, *runs, shift, &k, box))
-                        continue;
-                    path_box_add_point(box, PathPoint{v[k + 1].x, v[k + 1].y});
-                    ++k;
-                }
-            } else {
-                while (straight_end()) {
-                    path_box_add_point(box, PathPoint{v[k + 1].x, v[k + 1].y});
-                    ++k;
-                }
+            while (k + 1 < block->count && b - k >= 1.0 && v[k].bulge == 0.0 &&
+                   path_seg_straight_end_ok(PathPoint{v[k + 1].x, v[k + 1].y})) {
+                if (runs && take_plain_run(block, b, *runs, shift, &k, box))
+                    continue;
+                path_box_add_point(box, PathPoint{v[k + 1].x, v[k + 1].y});
+                ++k;
             }
             if (!(k + 1 < block->count && k < b))
                 break;

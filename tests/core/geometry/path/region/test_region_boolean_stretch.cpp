@@ -19,6 +19,7 @@
 #include "core/geometry/path/region/PathRegionBoolean.h"
 #include "core/geometry/path/region/PathRegionMerge.h"
 #include "tests/core/geometry/path/RegionGeosHelpers.h"
+#include "tests/core/geometry/path/RegionShapes.h"
 #include "tests/core/geometry/path/RegionTestHelpers.h"
 
 namespace {
@@ -411,8 +412,6 @@ TEST_F(RegionStretchTest, StretchesSplitAtEdgesOnTheOtherBoundary)
     }
 }
 
-}  // namespace
-
 // Outlines held as runs (one polyline edge per ring), prepared and
 // classified against each other: for each fragment placed inside or outside,
 // whether the plain ray casting over the other side's fragments at its
@@ -459,32 +458,6 @@ RunSides run_sides(const Shape& sa, const Shape& sb)
     return out;
 }
 
-// A bar along x with n teeth of width 1 standing up, 2 apart; `across`, a
-// bar along y whose teeth reach left across the first comb's.
-Contour comb_of(int n, bool across)
-{
-    std::vector<PathPoint> pts;
-    if (!across) {
-        pts = {{0, 0}, {2.0 * n, 0}};
-        for (int i = n - 1; i >= 0; --i) {
-            pts.push_back({2.0 * i + 1.5, 1});
-            pts.push_back({2.0 * i + 1.5, 10});
-            pts.push_back({2.0 * i + 0.5, 10});
-            pts.push_back({2.0 * i + 0.5, 1});
-        }
-        pts.push_back({0, 1});
-    } else {
-        pts = {{2.0 * n + 2, 0.5}, {2.0 * n + 4, 0.5}, {2.0 * n + 4, 9.5}};
-        for (int i = 3; i >= 0; --i) {
-            pts.push_back({2.0 * n + 2, 2.0 * i + 2.5});
-            pts.push_back({-1, 2.0 * i + 2.5});
-            pts.push_back({-1, 2.0 * i + 1.7});
-            pts.push_back({2.0 * n + 2, 2.0 * i + 1.7});
-        }
-    }
-    return contour(pts);
-}
-
 // Sides carried across the clean crossings of runs: a run's fragment past a
 // cut where it crosses one straight segment of the other boundary well
 // inside both takes the other side of the fragment before it, with no ray
@@ -515,7 +488,8 @@ TEST_F(RegionStretchTest, RunsCarryTheirSidesAcrossCleanCrossings)
         // Long outlines crossed in a few places are left to the rays.
         {"lobed rings, 20,000 vertices", lobed_shape({0, 0}, 20000, false, 0.0),
          lobed_shape({41, 13}, 20000, false, 1.3), false},
-        {"combs across each other", shape_of(comb_of(60, false)), shape_of(comb_of(60, true)), true},
+        {"combs across each other", shape_of(region_geos::comb(20, false)), shape_of(region_geos::comb(20, true)),
+         true},
         {"a sawtooth with tips on a bar's edges", shape_of(saw), shape_of(rect(0, 0, 40, 2, 10)), true},
         {"rectangles sharing a side, finely cut", shape_of(rect(0, 0, 2, 1, 40)), shape_of(rect(2, 0, 4, 1, 40)),
          false},
@@ -536,3 +510,5 @@ TEST_F(RegionStretchTest, RunsCarryTheirSidesAcrossCleanCrossings)
             EXPECT_EQ(s.flipped, 0) << c.name;
     }
 }
+
+}  // namespace
