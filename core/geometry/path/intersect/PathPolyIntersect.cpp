@@ -274,18 +274,17 @@ public:
             PathBox ends{};
             // The second vertices of the plain segments.
             PathBox seconds{};
-            bool any_plain = false;
             double chord = 0.0;
             PathBox others{};
             bool any_other = false;
             // Mostly every segment of a run is plain: its boxes are then
-            // those of its vertices, the first left out of the seconds.
-            // The values are finite and none is zero, so the smallest and
-            // largest are the same numbers whatever order they are met in.
-            const bool all_plain = plain_run_boxes(v, r * kRunLength, end, &ends, &seconds, &chord);
-            any_plain = all_plain;
+            // those of its vertices, the first left out of the seconds, and
+            // the loop below has nothing left to read. The values are finite
+            // and none is zero, so the smallest and largest are the same
+            // numbers whatever order they are met in.
+            bool any_plain = plain_run_boxes(v, r * kRunLength, end, &ends, &seconds, &chord);
             bool plain_a = plain_coordinate(v[r * kRunLength].x) && plain_coordinate(v[r * kRunLength].y);
-            for (std::size_t i = all_plain ? end : r * kRunLength; i < end; ++i) {
+            for (std::size_t i = any_plain ? end : r * kRunLength; i < end; ++i) {
                 const PathVertex& a = v[i];
                 const PathVertex& b = v[i + 1];
                 const bool plain_b = plain_coordinate(b.x) && plain_coordinate(b.y);
