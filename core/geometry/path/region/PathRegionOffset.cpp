@@ -17,6 +17,7 @@
 #include "core/geometry/path/region/PathChainOffset.h"
 #include "core/geometry/path/region/PathChainRepair.h"
 #include "core/geometry/path/region/PathContain.h"
+#include "core/geometry/path/region/PathOffsetArrangement.h"
 #include "core/geometry/path/region/PathOffsetBands.h"
 #include "core/geometry/path/region/PathRegionAssemble.h"
 #include "core/geometry/path/base/PathTolerance.h"
@@ -1034,7 +1035,19 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
     // The winding count's stages read the pieces' runs in place; the senses
     // and the probes read records.
     const bool winding = resolve == Resolve::Winding || resolve == Resolve::WindingEveryPiece;
-    PathList* offsets = copy_overrides && piece_overrides
+    // The areas of the closed results, read by the orientation test below.
+    PathChainAreas areas;
+    PathNode* before = out->tail;
+    // A chain of straight edges at one distance with round corners is offset
+    // in one pass over its raw offset where that lies in general position.
+    // Where it makes nothing, the pieces are made after all: they tell
+    // whether a shrinking offset was lost.
+    double arranged_area = 0.0;
+    const bool arranged = winding && chain->closed && !(overrides && overrides->count > 0) &&
+                          (!options || options->corner_mode == 0) &&
+                          path_offset_by_arrangement(chain, d, pt, out, &areas, &arranged_area) && out->tail != before;
+    PathList* offsets = arranged ? path_list_new()
+                        : copy_overrides && piece_overrides
                             ? path_offset_raw_chains(chain, d, options, overrides, copy_overrides, piece_overrides,
                                                      winding ? g_piece_form : PathPieceForm::Records)
                             : nullptr;
@@ -1045,7 +1058,7 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
             path_chain_reverse(chain);
         return PathOffsetStatus::Failed;
     }
-    if (overrides && overrides->count > 0 && offsets->count > 0) {
+    if (!arranged && overrides && overrides->count > 0 && offsets->count > 0) {
         // Pieces of different distances meet through a bridging corner.
         const OffsetJoin around{chain, d, nullptr, nullptr, piece_overrides, chain->closed ? offsets : nullptr};
         auto join = [&](PathChain* pa, PathChain* pb, bool all_to_a, const OffsetJoin& pair) {
@@ -1119,8 +1132,7 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
             n = n->next;
         }
     }
-    PathNode* before = out->tail;
-    if (winding && !resolve_by_winding(chain, d, offsets, resolve == Resolve::Winding, dropped)) {
+    if (!arranged && winding && !resolve_by_winding(chain, d, offsets, resolve == Resolve::Winding, dropped)) {
         path_list_free(offsets, path_chain_free_data);
         path_list_free(copy_overrides, free_distance_data);
         path_list_free(piece_overrides, free_distance_data);
@@ -1132,9 +1144,8 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
         path_offset_resolve_hits_by_probes(chain, d, options, offsets);
     else if (resolve == Resolve::Senses)
         path_offset_resolve_hits(chain, d, options, offsets);
-    // The areas of the closed results, read by the orientation test below.
-    PathChainAreas areas;
-    path_offset_assemble(offsets, out, true, &areas);
+    if (!arranged)
+        path_offset_assemble(offsets, out, true, &areas);
     path_list_free(copy_overrides, free_distance_data);
     path_list_free(piece_overrides, free_distance_data);
     if (reversed)
@@ -1150,7 +1161,9 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
     // Where the offset eats into the chain's inside, every part of it turns
     // as the chain does (a shrinking outline never gains a hole); a part
     // turning the other way is the inverted leftover of a part that vanished.
-    const int32_t source_turn = chain->closed ? path_chain_orientation(chain) : 2;
+    const int32_t source_turn = !chain->closed ? 2
+                                : arranged     ? path_area_orientation(reversed ? -arranged_area : arranged_area)
+                                               : path_chain_orientation(chain);
     const bool shrinks = (source_turn == 0 && distance < 0.0) || (source_turn == 1 && distance > 0.0);
     PathNode* n = before ? before->next : out->head;
     while (n) {

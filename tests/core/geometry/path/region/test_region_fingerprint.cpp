@@ -7,6 +7,12 @@
 // their joint: the point two lines share had been moved onto the chord of
 // their far ends wherever they lie nearly in line, and joints with arcs
 // rebuilt by their rounding, at each making of the joints.
+//
+// The hashes of the offsets of the benchmark outlines and of the random
+// offsets were recorded again when closed chains of straight edges at one
+// distance came to be offset in one pass over their raw offset: the same
+// outlines, each vertex within the point tolerance of the distance, their
+// lines and arcs cut at crossings found on values instead of on records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -314,13 +320,13 @@ TEST_F(RegionFingerprintTest, BenchmarkOutlineOffsets)
         const char* hash;
     };
     const Case cases[] = {
-        {"lobed ring, 2,000 vertices", lobed_outline, false, 2000, "d8c3a80f9e0d2d21"},
-        {"lobed ring with holes, 2,000 vertices", lobed_outline, true, 2000, "409ed7a154540efb"},
-        {"toothed ring, 2,000 vertices", toothed_outline, false, 2000, "2477783927cdc227"},
-        {"toothed outline with holes, 2,000 vertices", toothed_outline, true, 2000, "1274984c02c68491"},
-        {"lobed ring, 20,000 vertices", lobed_outline, false, 20000, "ebe0934f72c738c2"},
-        {"lobed ring with holes, 20,000 vertices", lobed_outline, true, 20000, "af72aaf392df9830"},
-        {"toothed ring, 20,000 vertices", toothed_outline, false, 20000, "ae5e44d93a8ca87c"},
+        {"lobed ring, 2,000 vertices", lobed_outline, false, 2000, "2e310da258dd95d9"},
+        {"lobed ring with holes, 2,000 vertices", lobed_outline, true, 2000, "d93fb10e95631f0b"},
+        {"toothed ring, 2,000 vertices", toothed_outline, false, 2000, "1ad99bdfea549bde"},
+        {"toothed outline with holes, 2,000 vertices", toothed_outline, true, 2000, "3fe28561e48d8eaa"},
+        {"lobed ring, 20,000 vertices", lobed_outline, false, 20000, "fc2429ffe10dae93"},
+        {"lobed ring with holes, 20,000 vertices", lobed_outline, true, 20000, "57cf6d9df80efaab"},
+        {"toothed ring, 20,000 vertices", toothed_outline, false, 20000, "1366de64fd40ec98"},
         {"toothed outline with holes, 20,000 vertices", toothed_outline, true, 20000, "44b4951b9b5dbeec"},
     };
     // Changed on purpose, the last one: two pairs of its holes grown by 1, of
@@ -419,7 +425,7 @@ TEST_F(RegionFingerprintTest, RandomOffsets)
     // Changed on purpose again, two offsets whose outline closed across a gap
     // of 6e-4 to 8e-4 while the piece leading on from its end exactly ended
     // exactly at its start: that piece now closes it (one area 2e-7 larger).
-    expect_hash(f, "f26aaba947cbc1c2", "1,500 random offsets");
+    expect_hash(f, "066a25c0a581ed61", "1,500 random offsets");
 }
 
 }  // namespace

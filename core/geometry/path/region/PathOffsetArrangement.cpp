@@ -1,0 +1,935 @@
+#include "core/geometry/path/region/PathOffsetArrangement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/geometry/path/base/PathVector.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathSegView.h"
+#include "core/geometry/path/offset/PathOffset.h"
+#include "core/geometry/path/region/PathCorner.h"
+
+namespace {
+
+thread_local bool g_arrangement_off = false;
+
+// A concave corner whose tangents lie within about 11 degrees of opposite
+// may turn round a spike, which the piece-by-piece offset rounds with two
+// arcs: the arrangement leaves such a chain to it.
+constexpr double kNearlyOpposite = 0.98;
+// Two strands crossing at a smaller sine than this run along each other as
+// far as their rounding can tell.
+constexpr double kCrossingSine = 1e-9;
+// Boxes met in the sweep per element of the curve, at most.
+constexpr int64_t kPairsPerElement = 64;
+
+// An input segment, in chain order.
+struct Segment {
+    PathPoint a;
+    PathPoint b;
+    PathPoint u;  // unit direction
+    PathEdge* source;
+    uint32_t tag;
+    int32_t flags;
+};
+
+enum class Kind : uint8_t {
+    Line,  // an input segment moved by the distance
+    Arc,   // the join about a convex corner, counter-clockwise, of radius the distance
+    Link,  // through the input vertex of a concave corner: bounds nothing
+};
+
+struct Element {
+    PathPoint a;
+    PathPoint b;
+    PathPoint c;   // an arc's centre
+    double bulge;  // an arc's
+    PathBox box;
+    int32_t segment;  // a line's input segment; the segment before an arc's corner
+    Kind kind;
+};
+
+// A place where the curve crosses itself, on element `e` at `s` (a line's
+// parameter, an arc's angle from its start), the curve running along
+// `tangent` there; `partner` is the place of the other strand.
+struct Hit {
+    int32_t e;
+    double s;
+    PathPoint tangent;
+    PathPoint point;
+    int32_t partner;
+};
+
+PathPoint right_normal(const PathPoint& u)
+{
+    return PathPoint{u.y, -u.x};
+}
+
+PathPoint add(const PathPoint& p, const PathPoint& v, double k)
+{
+    return PathPoint{p.x + v.x * k, p.y + v.y * k};
+}
+
+PathPoint mid(const PathPoint& a, const PathPoint& b)
+{
+    return PathPoint{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
+}
+
+double dist(const PathPoint& a, const PathPoint& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+void grow(PathBox* box, const PathPoint& p)
+{
+    box->xmin = std::min(box->xmin, p.x);
+    box->ymin = std::min(box->ymin, p.y);
+    box->xmax = std::max(box->xmax, p.x);
+    box->ymax = std::max(box->ymax, p.y);
+}
+
+// Whether the point of the circle lies on the arc strictly between its ends
+// (a counter-clockwise arc of less than half a turn lies to the right of its
+// chord).
+bool on_arc(const Element& arc, const PathPoint& x)
+{
+    return path_vec_cross(PathPoint{arc.b.x - arc.a.x, arc.b.y - arc.a.y}, PathPoint{x.x - arc.a.x, x.y - arc.a.y}) <
+           0.0;
+}
+
+PathBox box_of(const Element& e, double radius)
+{
+    PathBox box{e.a.x, e.a.y, e.a.x, e.a.y};
+    grow(&box, e.b);
+    if (e.kind == Kind::Arc) {
+        for (const PathPoint& p : {PathPoint{e.c.x + radius, e.c.y}, PathPoint{e.c.x - radius, e.c.y},
+                                   PathPoint{e.c.x, e.c.y + radius}, PathPoint{e.c.x, e.c.y - radius}}) {
+            if (on_arc(e, p))
+                grow(&box, p);
+        }
+    }
+    return box;
+}
+
+// The input segments of a chain of lines and straight runs, in order; false
+// for any other edge.
+bool read_segments(const PathChain* chain, std::vector<Segment>* out)
+{
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        if (!edge || !edge->path)
+            return false;
+        PathEdge* source = edge->source ? edge->source : const_cast<PathEdge*>(edge);
+        auto take = [&](const PathEdge& e) {
+            PathPoint a{};
+            PathPoint b{};
+            if (!path_edge_start_point(&e, &a) || !path_edge_end_point(&e, &b))
+                return false;
+            out->push_back(Segment{a, b, PathPoint{}, source, edge->path->tag, edge->flags});
+            return true;
+        };
+        if (edge->path->kind == PATH_LINE) {
+            if (!take(*edge))
+                return false;
+            continue;
+        }
+        if (edge->path->kind != PATH_POLYLINE)
+            return false;
+        const int32_t k = path_edge_segment_count(edge);
+        PathSegReader reader(edge->path);
+        for (int32_t m = 0; m < k; ++m) {
+            const int32_t i = edge->direction < 0 ? k - 1 - m : m;
+            if (!reader.assign(i) || reader.path()->kind != PATH_LINE)
+                return false;
+            const PathEdge view{nullptr,     const_cast<PathObj*>(reader.path()),
+                                source,      edge->direction,
+                                edge->flags, PATH_CORNER_UNKNOWN};
+            if (!take(view))
+                return false;
+        }
+    }
+    return !out->empty();
+}
+
+// The tangent of element e at the point x on it.
+PathPoint tangent_at(const Element& e, const PathPoint& x)
+{
+    if (e.kind == Kind::Arc)
+        return PathPoint{-(x.y - e.c.y), x.x - e.c.x};
+    return PathPoint{e.b.x - e.a.x, e.b.y - e.a.y};
+}
+
+// The place of x along element e: a line's parameter t, an arc's angle.
+double place_on(const Element& e, const PathPoint& x, double t)
+{
+    if (e.kind != Kind::Arc)
+        return t;
+    const PathPoint r0{e.a.x - e.c.x, e.a.y - e.c.y};
+    const PathPoint r1{x.x - e.c.x, x.y - e.c.y};
+    return std::atan2(path_vec_cross(r0, r1), path_vec_dot(r0, r1));
+}
+
+// How two elements meet.
+enum class Meet {
+    Apart,
+    Crossed,  // cleanly, at the points of the meeting
+    Touch,    // touching, along each other or crossing within the tolerance of an end
+};
+struct Meeting {
+    int32_t count = 0;
+    PathPoint x[2]{};
+    double s1[2]{};  // a line's parameter (unused for an arc)
+    double s2[2]{};
+};
+
+// The raw offset curve, element after element.
+class RawCurve {
+public:
+    RawCurve(double distance, double tolerance) : d_(distance), tol_(tolerance) {}
+
+    // The curve of the segments; `linked` tells the concave corners that
+    // keep their links through the input vertex (the others are trimmed
+    // where their moved lines cross, when they do).
+    bool build(const std::vector<Segment>& segments, const std::vector<char>& linked)
+    {
+        const std::size_t n = segments.size();
+        elements_.clear();
+        inverted_.clear();
+        ghosts_.clear();
+        line_of_.assign(n, -1);
+        loop_of_segment_.assign(n, -1);
+        loop_of_.clear();
+        // The moved lines, their ends met at tangent corners and trimmed at
+        // concave ones.
+        std::vector<std::pair<PathPoint, PathPoint>> lines(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Segment& s = segments[i];
+            const PathPoint nr = right_normal(s.u);
+            lines[i] = {add(s.a, nr, d_), add(s.b, nr, d_)};
+        }
+        corner_.assign(n, PATH_CORNER_UNKNOWN);
+        std::vector<char> trimmed(n, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t j = (i + 1) % n;
+            const PathPoint& t1 = segments[i].u;
+            const PathPoint& t2 = segments[j].u;
+            corner_[i] = path_corner_judge(t1, t2);
+            if (corner_[i] == PATH_CORNER_UNKNOWN)
+                return false;
+            if (corner_[i] == PATH_CORNER_CONCAVE && path_vec_dot(t1, t2) < -kNearlyOpposite)
+                return false;
+            if (corner_[i] == PATH_CORNER_TANGENT) {
+                const PathPoint m = mid(lines[i].second, lines[j].first);
+                lines[i].second = m;
+                lines[j].first = m;
+            } else if (corner_[i] == PATH_CORNER_CONCAVE && !linked[i]) {
+                const std::optional<PathPoint> x =
+                    proper_crossing(lines[i].first, lines[i].second, lines[j].first, lines[j].second);
+                if (x) {
+                    const PathPoint v = mid(segments[i].b, segments[j].a);
+                    loop_of_segment_[i] = static_cast<int32_t>(ghosts_.size());
+                    ghost(*x, lines[i].second);
+                    ghost(lines[i].second, v);
+                    ghost(v, lines[j].first);
+                    ghost(lines[j].first, *x);
+                    lines[i].second = *x;
+                    lines[j].first = *x;
+                    trimmed[i] = 1;
+                }
+            }
+        }
+        elements_.reserve(2 * n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t j = (i + 1) % n;
+            const Segment& s1 = segments[i];
+            const Segment& s2 = segments[j];
+            // A line trimmed past its other end: its corners keep their links.
+            if (!(path_vec_dot(PathPoint{lines[i].second.x - lines[i].first.x, lines[i].second.y - lines[i].first.y},
+                               s1.u) > tol_)) {
+                inverted_.push_back(static_cast<int32_t>(i));
+                inverted_.push_back(static_cast<int32_t>((i + n - 1) % n));
+                continue;
+            }
+            line_of_[i] = static_cast<int32_t>(elements_.size());
+            push(Element{lines[i].first, lines[i].second, {}, 0.0, {}, static_cast<int32_t>(i), Kind::Line});
+            // The loop cut off after the line is looked for wherever its box is.
+            loop_of_.push_back(loop_of_segment_[i]);
+            if (loop_of_segment_[i] >= 0) {
+                for (int32_t k = 0; k < 4; ++k)
+                    grow_box(&elements_.back().box, ghosts_[static_cast<std::size_t>(loop_of_segment_[i] + k)].box);
+            }
+            if (corner_[i] == PATH_CORNER_CONVEX) {
+                // The arc turns as the corner does: tan of a quarter of its
+                // angle from the half-angle tangent.
+                const double half = path_vec_cross(s1.u, s2.u) / (1.0 + path_vec_dot(s1.u, s2.u));
+                const double bulge = half / (1.0 + std::sqrt(1.0 + half * half));
+                if (!(bulge > 0.0) || !(bulge < 1.0))
+                    return false;
+                push(Element{
+                    lines[i].second, lines[j].first, mid(s1.b, s2.a), bulge, {}, static_cast<int32_t>(i), Kind::Arc});
+            } else if (corner_[i] == PATH_CORNER_CONCAVE && !trimmed[i]) {
+                const PathPoint v = mid(s1.b, s2.a);
+                push(Element{lines[i].second, v, {}, 0.0, {}, static_cast<int32_t>(i), Kind::Link});
+                push(Element{v, lines[j].first, {}, 0.0, {}, static_cast<int32_t>(i), Kind::Link});
+            }
+        }
+        return true;
+    }
+
+    const std::vector<Element>& elements() const { return elements_; }
+    // Corners whose lines the trims turned over, or whose loop something
+    // else enters: they must keep their links.
+    const std::vector<int32_t>& to_link() const { return inverted_; }
+
+    // Every crossing of two elements that are not neighbours along the
+    // curve, as two hits each; false where the curve is not in general
+    // position. Corners whose trimmed loop another element enters go to
+    // to_link(), and the hits are then of no use.
+    bool find_crossings(std::vector<Hit>* hits)
+    {
+        if (!inverted_.empty())
+            return true;
+        const auto m = static_cast<int32_t>(elements_.size());
+        std::vector<std::pair<double, int32_t>> order(static_cast<std::size_t>(m));
+        for (int32_t i = 0; i < m; ++i)
+            order[static_cast<std::size_t>(i)] = {elements_[static_cast<std::size_t>(i)].box.xmin, i};
+        std::sort(order.begin(), order.end());
+        Meeting meeting;
+        // A curve whose boxes meet far more often than those of an outline
+        // grown along its length (the links of a fine outline shrunk by
+        // about its size, each across hundreds of others) is left to the
+        // pieces before the sweep costs more than they do.
+        int64_t budget = kPairsPerElement * static_cast<int64_t>(m);
+        for (std::size_t p = 0; p < order.size(); ++p) {
+            const int32_t i = order[p].second;
+            const Element& ei = elements_[static_cast<std::size_t>(i)];
+            for (std::size_t q = p + 1; q < order.size() && !(order[q].first > ei.box.xmax); ++q) {
+                if (--budget < 0)
+                    return false;
+                const int32_t j = order[q].second;
+                const Element& ej = elements_[static_cast<std::size_t>(j)];
+                if (ej.box.ymin > ei.box.ymax || ej.box.ymax < ei.box.ymin)
+                    continue;
+                if (enters_loop(i, j, &meeting))
+                    inverted_.push_back(elements_[static_cast<std::size_t>(i)].segment);
+                if (enters_loop(j, i, &meeting))
+                    inverted_.push_back(elements_[static_cast<std::size_t>(j)].segment);
+                const int32_t gap = std::abs(i - j);
+                if (gap == 1 || gap == m - 1)
+                    continue;
+                const Meet how = meet(ei, ej, &meeting);
+                if (how == Meet::Touch)
+                    return false;
+                for (int32_t k = 0; k < meeting.count; ++k)
+                    add_hit(i, meeting.s1[k], j, meeting.s2[k], meeting.x[k], hits);
+            }
+        }
+        return true;
+    }
+
+    // The winding number just to the right of the middle of the piece a-b
+    // of line element `own`, by a ray towards -x; none where the ray passes
+    // too near an end or a touch to tell.
+    std::optional<int32_t> right_winding(int32_t own, const PathPoint& a, const PathPoint& b) const
+    {
+        const PathPoint p = mid(a, b);
+        int32_t w = 0;
+        const double r = d_;
+        for (std::size_t k = 0; k < elements_.size(); ++k) {
+            if (static_cast<int32_t>(k) == own)
+                continue;
+            const Element& e = elements_[k];
+            if (e.box.ymin > p.y || e.box.ymax < p.y || e.box.xmin > p.x + tol_)
+                continue;
+            if (e.kind != Kind::Arc) {
+                if ((e.a.y > p.y) == (e.b.y > p.y))
+                    continue;
+                const double x = e.a.x + (p.y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y);
+                if (std::fabs(x - p.x) <= tol_)
+                    return std::nullopt;
+                if (x < p.x)
+                    w += e.b.y < e.a.y ? 1 : -1;
+                continue;
+            }
+            const double dy = p.y - e.c.y;
+            if (std::fabs(dy) > r + tol_)
+                continue;
+            if (!(std::fabs(dy) < r - tol_)) {
+                // The ray runs along the top or the bottom of the circle.
+                const PathPoint x{e.c.x, p.y};
+                if (x.x < p.x + tol_ && (on_arc(e, x) || near_end(e, x)))
+                    return std::nullopt;
+                continue;
+            }
+            const double dx = std::sqrt(r * r - dy * dy);
+            for (const double sx : {-1.0, 1.0}) {
+                const PathPoint x{e.c.x + sx * dx, p.y};
+                if (near_end(e, x) || std::fabs(x.x - p.x) <= tol_)
+                    return std::nullopt;
+                if (x.x < p.x && on_arc(e, x))
+                    w += sx < 0.0 ? 1 : -1;  // down on the left of the centre, up on the right
+            }
+        }
+        return b.y > a.y ? w - 1 : w;
+    }
+
+private:
+    const Element& at(int32_t i) const
+    {
+        const auto m = static_cast<int32_t>(elements_.size());
+        return i < m ? elements_[static_cast<std::size_t>(i)] : ghosts_[static_cast<std::size_t>(i - m)];
+    }
+
+    void push(Element e)
+    {
+        e.box = box_of(e, d_);
+        elements_.push_back(e);
+        if (e.kind != Kind::Line)
+            loop_of_.push_back(-1);
+    }
+
+    void ghost(const PathPoint& a, const PathPoint& b)
+    {
+        Element e{a, b, {}, 0.0, {}, -1, Kind::Link};
+        e.box = box_of(e, d_);
+        ghosts_.push_back(e);
+    }
+
+    static void grow_box(PathBox* box, const PathBox& by)
+    {
+        box->xmin = std::min(box->xmin, by.xmin);
+        box->ymin = std::min(box->ymin, by.ymin);
+        box->xmax = std::max(box->xmax, by.xmax);
+        box->ymax = std::max(box->ymax, by.ymax);
+    }
+
+    static bool boxes_meet(const PathBox& a, const PathBox& b)
+    {
+        return !(a.xmin > b.xmax || b.xmin > a.xmax || a.ymin > b.ymax || b.ymin > a.ymax);
+    }
+
+    // Whether element k enters the loop cut off after line element `line`
+    // (none, or k one of the loop's two lines, answer false).
+    bool enters_loop(int32_t line, int32_t k, Meeting* meeting) const
+    {
+        const int32_t first = loop_of_[static_cast<std::size_t>(line)];
+        if (first < 0)
+            return false;
+        const auto m = static_cast<int32_t>(elements_.size());
+        if (k == line || k == (line + 1) % m)
+            return false;
+        const Element& e = elements_[static_cast<std::size_t>(k)];
+        for (int32_t g = first; g < first + 4; ++g) {
+            const Element& side = ghosts_[static_cast<std::size_t>(g)];
+            if (boxes_meet(side.box, e.box) && meet(e, side, meeting) != Meet::Apart)
+                return true;
+        }
+        return false;
+    }
+
+    // Where the lines a-b and c-d cross inside both, if they do.
+    static std::optional<PathPoint> proper_crossing(const PathPoint& a, const PathPoint& b, const PathPoint& c,
+                                                    const PathPoint& d)
+    {
+        const PathPoint r{b.x - a.x, b.y - a.y};
+        const PathPoint q{d.x - c.x, d.y - c.y};
+        const double den = path_vec_cross(r, q);
+        if (!(std::fabs(den) > kCrossingSine * std::hypot(r.x, r.y) * std::hypot(q.x, q.y)))
+            return std::nullopt;
+        const PathPoint w{c.x - a.x, c.y - a.y};
+        const double t = path_vec_cross(w, q) / den;
+        const double u = path_vec_cross(w, r) / den;
+        if (!(t > 0.0 && t < 1.0 && u > 0.0 && u < 1.0))
+            return std::nullopt;
+        return add(a, r, t);
+    }
+
+    void add_hit(int32_t i, double si, int32_t j, double sj, const PathPoint& x, std::vector<Hit>* hits) const
+    {
+        const Element& e1 = elements_[static_cast<std::size_t>(i)];
+        const Element& e2 = elements_[static_cast<std::size_t>(j)];
+        const auto at_hit = static_cast<int32_t>(hits->size());
+        hits->push_back(Hit{i, place_on(e1, x, si), tangent_at(e1, x), x, at_hit + 1});
+        hits->push_back(Hit{j, place_on(e2, x, sj), tangent_at(e2, x), x, at_hit});
+    }
+
+    // Whether x lies within the tolerance of an end of element e.
+    bool near_end(const Element& e, const PathPoint& x) const { return dist(x, e.a) <= tol_ || dist(x, e.b) <= tol_; }
+
+    // Whether two strands cross cleanly: not near-tangent.
+    static bool clean(const PathPoint& t1, const PathPoint& t2)
+    {
+        return std::fabs(path_vec_cross(t1, t2)) > kCrossingSine * std::hypot(t1.x, t1.y) * std::hypot(t2.x, t2.y);
+    }
+
+    Meet meet(const Element& e1, const Element& e2, Meeting* out) const
+    {
+        out->count = 0;
+        if (e1.kind == Kind::Arc && e2.kind == Kind::Arc)
+            return meet_arcs(e1, e2, out);
+        if (e1.kind == Kind::Arc) {
+            const Meet how = meet_line_arc(e2, e1, out);
+            for (int32_t k = 0; k < out->count; ++k)
+                std::swap(out->s1[k], out->s2[k]);
+            return how;
+        }
+        if (e2.kind == Kind::Arc)
+            return meet_line_arc(e1, e2, out);
+        return meet_lines(e1, e2, out);
+    }
+
+    Meet meet_lines(const Element& e1, const Element& e2, Meeting* out) const
+    {
+        const PathPoint r{e1.b.x - e1.a.x, e1.b.y - e1.a.y};
+        const PathPoint q{e2.b.x - e2.a.x, e2.b.y - e2.a.y};
+        const PathPoint w{e2.a.x - e1.a.x, e2.a.y - e1.a.y};
+        const double lr = std::hypot(r.x, r.y);
+        const double lq = std::hypot(q.x, q.y);
+        const double den = path_vec_cross(r, q);
+        if (!(std::fabs(den) > kCrossingSine * lr * lq)) {
+            // Parallel: apart, or along each other.
+            if (std::fabs(path_vec_cross(r, w)) / lr > tol_)
+                return Meet::Apart;
+            const double s0 = path_vec_dot(w, r) / lr;
+            const double s1 = path_vec_dot(PathPoint{e2.b.x - e1.a.x, e2.b.y - e1.a.y}, r) / lr;
+            return std::max(s0, s1) < -tol_ || std::min(s0, s1) > lr + tol_ ? Meet::Apart : Meet::Touch;
+        }
+        const double t = path_vec_cross(w, q) / den;
+        const double u = path_vec_cross(w, r) / den;
+        const double mt = tol_ / lr;
+        const double mu = tol_ / lq;
+        if (t < -mt || t > 1.0 + mt || u < -mu || u > 1.0 + mu)
+            return Meet::Apart;
+        if (t <= mt || t >= 1.0 - mt || u <= mu || u >= 1.0 - mu)
+            return Meet::Touch;
+        out->x[0] = add(e1.a, r, t);
+        out->s1[0] = t;
+        out->s2[0] = u;
+        out->count = 1;
+        return Meet::Crossed;
+    }
+
+    Meet meet_line_arc(const Element& line, const Element& arc, Meeting* out) const
+    {
+        const PathPoint r{line.b.x - line.a.x, line.b.y - line.a.y};
+        const double lr = std::hypot(r.x, r.y);
+        const PathPoint u{r.x / lr, r.y / lr};
+        const PathPoint f{line.a.x - arc.c.x, line.a.y - arc.c.y};
+        // Foot of the centre on the line, and the half chord the circle cuts.
+        const double foot = -path_vec_dot(f, u);
+        const double h = path_vec_cross(u, f);
+        const double rad = d_;
+        if (std::fabs(h) > rad + tol_)
+            return Meet::Apart;
+        if (!(std::fabs(h) < rad - tol_)) {
+            const PathPoint nearest = add(line.a, u, foot);
+            const bool on_line = foot > -tol_ && foot < lr + tol_;
+            return on_line && (on_arc(arc, nearest) || near_end(arc, nearest)) ? Meet::Touch : Meet::Apart;
+        }
+        const double half = std::sqrt(rad * rad - h * h);
+        for (const double sign : {-1.0, 1.0}) {
+            const double along = foot + sign * half;
+            if (along < -tol_ || along > lr + tol_)
+                continue;
+            const PathPoint x = add(line.a, u, along);
+            const bool at_end = near_end(arc, x);
+            if (!at_end && !on_arc(arc, x))
+                continue;
+            if (at_end || along <= tol_ || along >= lr - tol_ || !clean(tangent_at(line, x), tangent_at(arc, x)))
+                return Meet::Touch;
+            out->x[out->count] = x;
+            out->s1[out->count] = along / lr;
+            out->s2[out->count] = 0.0;
+            ++out->count;
+        }
+        return out->count > 0 ? Meet::Crossed : Meet::Apart;
+    }
+
+    Meet meet_arcs(const Element& a1, const Element& a2, Meeting* out) const
+    {
+        const PathPoint v{a2.c.x - a1.c.x, a2.c.y - a1.c.y};
+        const double l = std::hypot(v.x, v.y);
+        const double rad = d_;
+        if (l > 2.0 * rad + tol_)
+            return Meet::Apart;
+        if (!(l > tol_))
+            return Meet::Touch;
+        if (!(l < 2.0 * rad - tol_)) {
+            const PathPoint x = mid(a1.c, a2.c);
+            return (on_arc(a1, x) || near_end(a1, x)) && (on_arc(a2, x) || near_end(a2, x)) ? Meet::Touch : Meet::Apart;
+        }
+        const double h = std::sqrt(rad * rad - 0.25 * l * l);
+        const PathPoint m = mid(a1.c, a2.c);
+        const PathPoint p{-v.y / l, v.x / l};
+        for (const double sign : {-1.0, 1.0}) {
+            const PathPoint x = add(m, p, sign * h);
+            const bool end1 = near_end(a1, x);
+            const bool end2 = near_end(a2, x);
+            if (!(end1 || on_arc(a1, x)) || !(end2 || on_arc(a2, x)))
+                continue;
+            if (end1 || end2)
+                return Meet::Touch;
+            out->x[out->count] = x;
+            ++out->count;
+        }
+        return out->count > 0 ? Meet::Crossed : Meet::Apart;
+    }
+
+    double d_;
+    double tol_;
+    std::vector<Element> elements_;
+    std::vector<Element> ghosts_;           // the sides of the trimmed corners' loops
+    std::vector<int32_t> line_of_;          // element of each segment's moved line
+    std::vector<int32_t> loop_of_segment_;  // first side in ghosts_ of the loop cut off after it, or -1
+    std::vector<int32_t> loop_of_;          // the same by element
+    std::vector<int32_t> corner_;
+    std::vector<int32_t> inverted_;
+};
+
+// The record of the stretch of element e from p0 to p1.
+PathObj* stretch_path(const Element& e, const PathPoint& p0, const PathPoint& p1, double bulge, double radius,
+                      uint32_t tag)
+{
+    if (e.kind == Kind::Line) {
+        PathObj* line = path_line_new(p0, p1);
+        if (line)
+            line->tag = tag;
+        return line;
+    }
+    // The arc's box from its centre: its ends and the points of the circle
+    // due left, right, above and below it that it passes.
+    Element part = e;
+    part.a = p0;
+    part.b = p1;
+    return path_join_arc_new(PathJoinArc{PathArcBody{PathSegment{p0, bulge, p1}, 0}, box_of(part, radius)});
+}
+
+// The bulge of the stretch of arc element e from p0 to p1.
+double stretch_bulge(const Element& e, const PathPoint& p0, const PathPoint& p1, bool whole)
+{
+    if (whole)
+        return e.bulge;
+    const PathPoint r0{p0.x - e.c.x, p0.y - e.c.y};
+    const PathPoint r1{p1.x - e.c.x, p1.y - e.c.y};
+    const double half =
+        path_vec_cross(r0, r1) / (std::hypot(r0.x, r0.y) * std::hypot(r1.x, r1.y) + path_vec_dot(r0, r1));
+    return half / (1.0 + std::sqrt(1.0 + half * half));
+}
+
+// Twice the area between the chord p0-p1 and the arc of that bulge over it,
+// signed as the arc turns: the arc of a counter-clockwise outline bulges out.
+double twice_arc_segment(const PathPoint& p0, const PathPoint& p1, double bulge)
+{
+    const double chord2 = (p1.x - p0.x) * (p1.x - p0.x) + (p1.y - p0.y) * (p1.y - p0.y);
+    const double angle = 4.0 * std::atan(bulge);  // swept, signed
+    const double half_sine = std::sin(0.5 * angle);
+    if (!(std::fabs(half_sine) > 0.0))
+        return 0.0;
+    const double r2 = chord2 / (4.0 * half_sine * half_sine);
+    return r2 * (angle - std::sin(angle));
+}
+
+}  // namespace
+
+bool path_offset_by_arrangement(const PathChain* chain, double distance, double tolerance, PathList* out,
+                                PathChainAreas* areas, double* chain_area)
+{
+    if (g_arrangement_off || !chain || !chain->closed || !out || !(distance > tolerance))
+        return false;
+    std::vector<Segment> segments;
+    if (!read_segments(chain, &segments))
+        return false;
+    for (Segment& s : segments) {
+        const double length = dist(s.a, s.b);
+        if (!(length > tolerance))
+            return false;
+        s.u = PathPoint{(s.b.x - s.a.x) / length, (s.b.y - s.a.y) / length};
+    }
+    if (segments.size() < 2)
+        return false;
+    // The concave corners are trimmed where their moved lines cross, and
+    // keep their links through the input vertex where that would turn a
+    // line over or where something else enters the loop cut off.
+    RawCurve curve(distance, tolerance);
+    std::vector<char> linked(segments.size(), 0);
+    std::vector<Hit> found;
+    for (int32_t round = 0;; ++round) {
+        found.clear();
+        if (!curve.build(segments, linked) || !curve.find_crossings(&found))
+            return false;
+        if (curve.to_link().empty())
+            break;
+        if (round == 3)
+            return false;
+        for (int32_t c : curve.to_link())
+            linked[static_cast<std::size_t>(c)] = 1;
+    }
+    const std::vector<Element>& elements = curve.elements();
+    const std::size_t m = elements.size();
+
+    // The hits in curve order, each element's between first[e] and first[e + 1].
+    std::vector<int32_t> order(found.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = static_cast<int32_t>(k);
+    std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+        const Hit& hx = found[static_cast<std::size_t>(x)];
+        const Hit& hy = found[static_cast<std::size_t>(y)];
+        return hx.e != hy.e ? hx.e < hy.e : hx.s < hy.s;
+    });
+    std::vector<int32_t> place(found.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        place[static_cast<std::size_t>(order[k])] = static_cast<int32_t>(k);
+    std::vector<Hit> hits(found.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        hits[k] = found[static_cast<std::size_t>(order[k])];
+        hits[k].partner = place[static_cast<std::size_t>(hits[k].partner)];
+    }
+    std::vector<int32_t> first(m + 1, 0);
+    for (const Hit& h : hits)
+        ++first[static_cast<std::size_t>(h.e) + 1];
+    for (std::size_t e = 0; e < m; ++e)
+        first[e + 1] += first[e];
+    for (std::size_t k = 1; k < hits.size(); ++k) {
+        if (hits[k].e == hits[k - 1].e && !(dist(hits[k].point, hits[k - 1].point) > tolerance))
+            return false;
+    }
+
+    // Piece j of element e (0 before its first hit) is piece e + first[e] + j.
+    auto piece_of = [&](std::size_t e, int32_t j) { return static_cast<int32_t>(e) + first[e] + j; };
+    const std::size_t pieces = m + hits.size();
+    auto piece_start = [&](std::size_t e, int32_t j) {
+        return j == 0 ? elements[e].a : hits[static_cast<std::size_t>(first[e] + j - 1)].point;
+    };
+    auto piece_end = [&](std::size_t e, int32_t j) {
+        return first[e] + j == first[e + 1] ? elements[e].b : hits[static_cast<std::size_t>(first[e] + j)].point;
+    };
+
+    // The winding to the right of every piece, up to one constant: crossing
+    // a strand that runs from right to left of the curve's way adds one.
+    std::vector<int32_t> winding(pieces);
+    int32_t w = 0;
+    for (std::size_t e = 0; e < m; ++e) {
+        winding[static_cast<std::size_t>(piece_of(e, 0))] = w;
+        for (int32_t k = first[e]; k < first[e + 1]; ++k) {
+            const Hit& h = hits[static_cast<std::size_t>(k)];
+            const Hit& other = hits[static_cast<std::size_t>(h.partner)];
+            w += path_vec_cross(other.tangent, h.tangent) > 0.0 ? 1 : -1;
+            winding[static_cast<std::size_t>(piece_of(e, k - first[e] + 1))] = w;
+        }
+    }
+    // The constant, counted at the middle of the line piece that rises or
+    // falls the most.
+    std::size_t best_e = m;
+    int32_t best_j = 0;
+    double best_rise = 0.0;
+    for (std::size_t e = 0; e < m; ++e) {
+        if (elements[e].kind != Kind::Line)
+            continue;
+        for (int32_t j = 0; j <= first[e + 1] - first[e]; ++j) {
+            const double rise = std::fabs(piece_end(e, j).y - piece_start(e, j).y);
+            if (rise > best_rise) {
+                best_rise = rise;
+                best_e = e;
+                best_j = j;
+            }
+        }
+    }
+    if (best_e == m || !(best_rise > tolerance))
+        return false;
+    const std::optional<int32_t> counted =
+        curve.right_winding(static_cast<int32_t>(best_e), piece_start(best_e, best_j), piece_end(best_e, best_j));
+    if (!counted)
+        return false;
+    const int32_t shift = *counted - winding[static_cast<std::size_t>(piece_of(best_e, best_j))];
+
+    // About a counter-clockwise chain the offset winds once, its outline
+    // with nothing to its right; about a clockwise one it winds -1, its
+    // outline with -1 to its right.
+    double area2 = 0.0;
+    for (const Segment& s : segments)
+        area2 += path_vec_cross(s.a, s.b);
+    const int32_t bound = area2 > 0.0 ? 0 : -1;
+    if (chain_area)
+        *chain_area = 0.5 * area2;
+    std::vector<char> kept(pieces, 0);
+    for (std::size_t e = 0; e < m; ++e) {
+        for (int32_t j = 0; j <= first[e + 1] - first[e]; ++j) {
+            const auto p = static_cast<std::size_t>(piece_of(e, j));
+            kept[p] = winding[p] + shift == bound ? 1 : 0;
+            if (kept[p] && elements[e].kind == Kind::Link)
+                return false;
+        }
+    }
+
+    // What follows each kept piece: the next piece along the curve, or at a
+    // crossing the one kept piece leaving it.
+    std::vector<int32_t> next(pieces, -1);
+    std::vector<int32_t> element_of(pieces);
+    std::vector<int32_t> index_in(pieces);
+    for (std::size_t e = 0; e < m; ++e) {
+        const int32_t count = first[e + 1] - first[e];
+        for (int32_t j = 0; j <= count; ++j) {
+            const auto p = static_cast<std::size_t>(piece_of(e, j));
+            element_of[p] = static_cast<int32_t>(e);
+            index_in[p] = j;
+        }
+        const int32_t last = piece_of(e, count);
+        const int32_t following = piece_of((e + 1) % m, 0);
+        if (kept[static_cast<std::size_t>(last)] != kept[static_cast<std::size_t>(following)])
+            return false;
+        if (kept[static_cast<std::size_t>(last)])
+            next[static_cast<std::size_t>(last)] = following;
+    }
+    for (std::size_t k = 0; k < hits.size(); ++k) {
+        const std::size_t o = static_cast<std::size_t>(hits[k].partner);
+        if (o < k)
+            continue;
+        const std::size_t ea = static_cast<std::size_t>(hits[k].e);
+        const std::size_t eb = static_cast<std::size_t>(hits[o].e);
+        const int32_t in_a = piece_of(ea, static_cast<int32_t>(k) - first[ea]);
+        const int32_t in_b = piece_of(eb, static_cast<int32_t>(o) - first[eb]);
+        const int32_t ins[2] = {in_a, in_b};
+        const int32_t outs[2] = {in_a + 1, in_b + 1};
+        int32_t from = -1;
+        int32_t to = -1;
+        int32_t n_in = 0;
+        int32_t n_out = 0;
+        for (int32_t s = 0; s < 2; ++s) {
+            if (kept[static_cast<std::size_t>(ins[s])]) {
+                from = ins[s];
+                ++n_in;
+            }
+            if (kept[static_cast<std::size_t>(outs[s])]) {
+                to = outs[s];
+                ++n_out;
+            }
+        }
+        if (n_in != n_out || n_in > 1)
+            return false;
+        if (n_in == 1)
+            next[static_cast<std::size_t>(from)] = to;
+    }
+
+    // The closed outlines, a stretch of consecutive pieces of one element
+    // made one edge.
+    PathChain* origin = chain->origin ? chain->origin : const_cast<PathChain*>(chain);
+    PathList* made = path_list_new();
+    if (!made)
+        return false;
+    bool ok = true;
+    std::vector<char> seen(pieces, 0);
+    std::vector<int32_t> cycle;
+    for (std::size_t start = 0; start < pieces && ok; ++start) {
+        if (!kept[start] || seen[start])
+            continue;
+        cycle.clear();
+        for (int32_t p = static_cast<int32_t>(start); p >= 0 && !seen[static_cast<std::size_t>(p)];
+             p = next[static_cast<std::size_t>(p)]) {
+            seen[static_cast<std::size_t>(p)] = 1;
+            cycle.push_back(p);
+        }
+        // Back where it began, or the pieces do not close.
+        if (cycle.empty() || next[static_cast<std::size_t>(cycle.back())] != static_cast<int32_t>(start)) {
+            ok = false;
+            break;
+        }
+        // Begin where a stretch begins.
+        auto continues = [&](int32_t a, int32_t b) {
+            return element_of[static_cast<std::size_t>(a)] == element_of[static_cast<std::size_t>(b)] &&
+                   index_in[static_cast<std::size_t>(b)] == index_in[static_cast<std::size_t>(a)] + 1;
+        };
+        std::size_t begin = 0;
+        while (begin < cycle.size() && continues(cycle[(begin + cycle.size() - 1) % cycle.size()], cycle[begin]))
+            ++begin;
+        if (begin == cycle.size()) {
+            ok = false;
+            break;
+        }
+        std::rotate(cycle.begin(), cycle.begin() + static_cast<std::ptrdiff_t>(begin), cycle.end());
+        PathList* edges = path_list_new();
+        if (!edges) {
+            ok = false;
+            break;
+        }
+        double twice_area = 0.0;
+        for (std::size_t k = 0; k < cycle.size() && ok;) {
+            std::size_t last = k;
+            while (last + 1 < cycle.size() && continues(cycle[last], cycle[last + 1]))
+                ++last;
+            const auto e = static_cast<std::size_t>(element_of[static_cast<std::size_t>(cycle[k])]);
+            const int32_t j0 = index_in[static_cast<std::size_t>(cycle[k])];
+            const int32_t j1 = index_in[static_cast<std::size_t>(cycle[last])];
+            const Element& el = elements[e];
+            const bool whole = j0 == 0 && j1 == first[e + 1] - first[e];
+            const Segment& s = segments[static_cast<std::size_t>(el.segment)];
+            const PathPoint p0 = piece_start(e, j0);
+            const PathPoint p1 = piece_end(e, j1);
+            const double bulge = el.kind == Kind::Arc ? stretch_bulge(el, p0, p1, whole) : 0.0;
+            twice_area += path_vec_cross(p0, p1) + (el.kind == Kind::Arc ? twice_arc_segment(p0, p1, bulge) : 0.0);
+            PathObj* path = stretch_path(el, p0, p1, bulge, distance, s.tag);
+            PathEdge* edge = path ? path_edge_new(nullptr, path, 1) : nullptr;
+            if (!edge) {
+                path_free(path);
+                ok = false;
+                break;
+            }
+            if (el.kind == Kind::Line) {
+                edge->source = s.source;
+                edge->flags = s.flags;
+            } else {
+                const Segment& after = segments[(static_cast<std::size_t>(el.segment) + 1) % segments.size()];
+                edge->flags = path_corner_flags(s.flags, after.flags);
+            }
+            if (!path_list_append(edges, edge)) {
+                path_edge_free(edge);
+                ok = false;
+            }
+            k = last + 1;
+        }
+        PathChain* result = path_chain_new(nullptr, edges);
+        if (!result) {
+            path_list_free(edges, path_edge_free_data);
+            ok = false;
+            break;
+        }
+        result->origin = origin;
+        result->closed = 1;
+        // Each edge begins where the one before ends, to the bit.
+        result->flags |= PATH_CHAIN_JOINTS_DONE;
+        if (!path_list_append(made, result)) {
+            path_chain_free(result);
+            ok = false;
+        } else if (areas) {
+            (*areas)[result] = 0.5 * twice_area;
+        }
+    }
+    if (!ok) {
+        for (PathNode* n = made->head; n && areas; n = n->next)
+            areas->erase(static_cast<const PathChain*>(n->data));
+        path_list_free(made, path_chain_free_data);
+        return false;
+    }
+    for (PathNode* n = made->head; n; n = n->next) {
+        auto* c = static_cast<PathChain*>(n->data);
+        if (!path_list_append(out, c)) {
+            if (areas)
+                areas->erase(c);
+            path_chain_free(c);
+        }
+    }
+    path_list_delete(made);
+    return true;
+}
+
+PathOffsetArrangementOffScope::PathOffsetArrangementOffScope() : previous_(g_arrangement_off)
+{
+    g_arrangement_off = true;
+}
+
+PathOffsetArrangementOffScope::~PathOffsetArrangementOffScope()
+{
+    g_arrangement_off = previous_;
+}

@@ -1,0 +1,45 @@
+// Offset of a closed chain of straight edges at one distance with round
+// corners, made in one pass on flat arrays.
+//
+// The raw offset is one closed curve: each input segment moved to its right
+// by the distance, a join arc about every convex corner, the two moved lines
+// of a tangent corner meeting at the middle of their ends, and at a concave
+// corner a link back through the input vertex. Every crossing of the curve
+// with itself is found by one sweep over the boxes of its lines and arcs;
+// the winding number to the right of each part between two crossings is
+// then carried along the curve from one part counted by a ray, changing by
+// one at every crossing as the strand crossed runs. The parts that bound the
+// offset (winding 0 to their right about a counter-clockwise chain, -1 about
+// a clockwise one) are joined at the crossings into the closed results.
+//
+// The arrangement takes only a curve in general position: where a crossing
+// falls within the tolerance of an end of a line or an arc, two strands run
+// along or touch each other, a corner turns round a spike or another kind of
+// edge is met, it makes nothing and the caller offsets the chain piece by
+// piece.
+#pragma once
+
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/region/PathRegion.h"
+
+// The offset of the chain by `distance` (> 0) to its right, appended to
+// `out` as closed chains (origin set, each area recorded in `areas`), with
+// `tolerance` the point tolerance; `chain_area`, when given, receives the
+// chain's signed area as its straight segments enclose it. False, nothing
+// appended, where the arrangement does not take the chain (see above) or
+// memory runs out.
+bool path_offset_by_arrangement(const PathChain* chain, double distance, double tolerance, PathList* out,
+                                PathChainAreas* areas, double* chain_area = nullptr);
+
+// While alive, path_offset_by_arrangement on this thread takes no chain
+// (for checking that both offsets give one result).
+class PathOffsetArrangementOffScope {
+public:
+    PathOffsetArrangementOffScope();
+    ~PathOffsetArrangementOffScope();
+    PathOffsetArrangementOffScope(const PathOffsetArrangementOffScope&) = delete;
+    PathOffsetArrangementOffScope& operator=(const PathOffsetArrangementOffScope&) = delete;
+
+private:
+    bool previous_;
+};

@@ -1,0 +1,237 @@
+// The one-pass offset of closed chains of straight edges: the same offsets as
+// the piece-by-piece engine, what it hands back, and the curves it leaves to
+// the pieces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathChainOffset.h"
+#include "core/geometry/path/region/PathOffsetArrangement.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/region/PathRegionOffset.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+
+namespace {
+
+using namespace region_test;
+using path_test::PathFixture;
+
+using Points = std::vector<PathPoint>;
+
+// A ring of n vertices whose radius waves `lobes` times by `amplitude`.
+Points lobed(int n, double radius, double amplitude, int lobes)
+{
+    Points p;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * kPi * i / n;
+        const double r = radius + amplitude * std::sin(lobes * a);
+        p.push_back(PathPoint{r * std::cos(a), r * std::sin(a)});
+    }
+    return p;
+}
+
+// A comb: `teeth` teeth of width w with gaps g between them, h high on a
+// base b high, counter-clockwise.
+Points comb(int teeth, double w, double g, double h, double b)
+{
+    const double length = teeth * w + (teeth - 1) * g;
+    Points p{{0.0, 0.0}, {length, 0.0}};
+    for (int t = teeth - 1; t >= 0; --t) {
+        const double x0 = t * (w + g);
+        p.push_back(PathPoint{x0 + w, b + h});
+        p.push_back(PathPoint{x0, b + h});
+        if (t > 0)
+            p.push_back(PathPoint{x0, b});
+        if (t > 0)
+            p.push_back(PathPoint{x0 - g, b});
+    }
+    return p;
+}
+
+Points star(int points, double outer, double inner)
+{
+    Points p;
+    for (int i = 0; i < 2 * points; ++i) {
+        const double a = kPi * i / points;
+        const double r = i % 2 == 0 ? outer : inner;
+        p.push_back(PathPoint{r * std::cos(a), r * std::sin(a)});
+    }
+    return p;
+}
+
+Points reversed_points(Points p)
+{
+    return reversed(std::move(p));
+}
+
+// The distance from the point to the closed outline through the points.
+double distance_to(const Points& pts, const PathPoint& p)
+{
+    double best = INFINITY;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const PathPoint& a = pts[i];
+        const PathPoint& b = pts[(i + 1) % pts.size()];
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+    }
+    return best;
+}
+
+struct Offset {
+    double area = 0.0;
+    int32_t regions = 0;
+    PathOffsetStatus status = PathOffsetStatus::Failed;
+};
+
+Offset offset_of(const Points& pts, double d)
+{
+    RegionPtr r = region_of(pts);
+    Offset o;
+    RegionList out{path_region_offset(r.get(), d, nullptr, nullptr, &o.status)};
+    o.area = out.area();
+    o.regions = out.count();
+    return o;
+}
+
+class OffsetArrangementTest : public PathFixture {};
+
+// Outlines users draw, offset both ways by distances from a hair to nearly
+// their size: the one-pass offset takes each of them and gives the areas and
+// parts the pieces give, with every vertex at the distance.
+TEST_F(OffsetArrangementTest, AgreesWithThePieceByPieceOffset)
+{
+    struct Case {
+        std::string what;
+        Points pts;
+        std::vector<double> distances;
+    };
+    const std::vector<Case> cases = {
+        {"square", square_pts(10.0), {0.01, 1.0, 30.0, -1.0, -4.9}},
+        {"clockwise square", reversed_points(square_pts(10.0)), {1.0, -1.0, 4.0}},
+        {"L", {{0, 0}, {8, 0}, {8, 2}, {2, 2}, {2, 6}, {0, 6}}, {0.5, 3.0, -0.4, -0.9}},
+        {"star", star(7, 10.0, 4.0), {0.3, 2.0, 8.0, -0.3, -1.5}},
+        {"comb", comb(6, 1.0, 1.5, 4.0, 2.0), {0.2, 0.6, -0.2, -0.45}},
+        {"squares meeting at a corner", {{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}, {0, 2}}, {0.5, 0.8}},
+        {"lobed ring", lobed(2000, 120.0, 6.0, 7), {1.0, 10.0, -1.0, -10.0}},
+        {"tight lobes", lobed(3000, 20.0, 2.0, 13), {0.5, -0.5}},
+    };
+    const double tol = path_tol_point();
+    for (const Case& c : cases) {
+        for (const double d : c.distances) {
+            SCOPED_TRACE(c.what + " by " + std::to_string(d));
+            // Taken by the arrangement, every vertex at the distance.
+            ChainPtr chain = polygon(d > 0.0 ? c.pts : reversed_points(c.pts));
+            PathList* made = path_list_new();
+            PathChainAreas areas;
+            ASSERT_TRUE(path_offset_by_arrangement(chain.get(), std::fabs(d), tol, made, &areas));
+            for (PathNode* n = made->head; n; n = n->next) {
+                const auto* r = static_cast<const PathChain*>(n->data);
+                EXPECT_NEAR(areas.at(r), path_chain_signed_area(r), 1e-9 * std::fabs(areas.at(r)) + tol);
+                for (PathNode* e = path_list_first(r->edges); e; e = e->next) {
+                    const PathPoint p = start_of(static_cast<const PathEdge*>(e->data));
+                    EXPECT_NEAR(distance_to(c.pts, p), std::fabs(d), tol) << p.x << ", " << p.y;
+                }
+            }
+            path_list_free(made, path_chain_free_data);
+
+            const Offset arranged = offset_of(c.pts, d);
+            Offset pieces;
+            {
+                PathOffsetArrangementOffScope off;
+                pieces = offset_of(c.pts, d);
+            }
+            EXPECT_EQ(arranged.status, PathOffsetStatus::Done);
+            EXPECT_EQ(arranged.status, pieces.status);
+            EXPECT_EQ(arranged.regions, pieces.regions);
+            // Both within the point tolerance of the distance all along.
+            double perimeter = 2.0 * kPi * std::fabs(d);
+            for (std::size_t i = 0; i < c.pts.size(); ++i)
+                perimeter += std::hypot(c.pts[(i + 1) % c.pts.size()].x - c.pts[i].x,
+                                        c.pts[(i + 1) % c.pts.size()].y - c.pts[i].y);
+            EXPECT_NEAR(arranged.area, pieces.area, tol * perimeter);
+        }
+    }
+}
+
+// What the results hold: each moved line keeps its input edge as source and
+// its word, the join arcs have none, each edge begins where the one before
+// ends, and the chain descends from its input.
+TEST_F(OffsetArrangementTest, ResultsKeepTheirSources)
+{
+    ChainPtr chain = polygon({{0, 0}, {6, 0}, {6, 3}, {3, 3}, {3, 5}, {0, 5}});
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next)
+        static_cast<PathEdge*>(n->data)->path->tag = 7;
+    PathList* made = path_list_new();
+    ASSERT_TRUE(path_offset_by_arrangement(chain.get(), 0.5, path_tol_point(), made, nullptr));
+    ASSERT_EQ(made->count, 1);
+    const auto* r = static_cast<const PathChain*>(made->head->data);
+    EXPECT_EQ(r->origin, chain.get());
+    EXPECT_TRUE(r->closed);
+    int32_t lines = 0;
+    int32_t arcs = 0;
+    PathPoint before = end_of(static_cast<const PathEdge*>(r->edges->tail->data));
+    for (PathNode* e = path_list_first(r->edges); e; e = e->next) {
+        const auto* edge = static_cast<const PathEdge*>(e->data);
+        const PathPoint s = start_of(edge);
+        EXPECT_EQ(s.x, before.x);
+        EXPECT_EQ(s.y, before.y);
+        before = end_of(edge);
+        if (edge->path->kind == PATH_LINE) {
+            ++lines;
+            EXPECT_EQ(edge->path->tag, 7u);
+            ASSERT_NE(edge->source, nullptr);
+            EXPECT_EQ(edge->source->chain, chain.get());
+        } else {
+            ++arcs;
+            EXPECT_EQ(edge->path->kind, PATH_ARC);
+            EXPECT_EQ(edge->source, nullptr);
+        }
+    }
+    // Six sides, five convex corners rounded, the concave one trimmed.
+    EXPECT_EQ(lines, 6);
+    EXPECT_EQ(arcs, 5);
+    EXPECT_NEAR(path_chain_signed_area(r),
+                6 * 3 + 3 * 2 + 0.5 * (6 + 3 + 3 + 2 + 3 + 5) - 0.25 + 5.0 / 4.0 * kPi * 0.25, 1e-9);
+    path_list_free(made, path_chain_free_data);
+}
+
+// Curves out of general position go to the pieces untouched: strands that
+// run along each other, a spike, an arc, an open chain.
+TEST_F(OffsetArrangementTest, LeavesOtherCurvesToThePieces)
+{
+    struct Case {
+        const char* what;
+        ChainPtr chain;
+        double distance;
+    };
+    std::vector<Case> cases;
+    // A slot two wide shrunk by one: its long sides' offsets lie on one line.
+    cases.push_back({"slot shrunk to a line", polygon(reversed_points({{0, 0}, {10, 0}, {10, 2}, {0, 2}})), 1.0});
+    // A comb grown by more than half its gaps: the links through the two
+    // corners of a gap's floor run along it, one over the other.
+    cases.push_back({"comb grown past its gaps", polygon(comb(6, 1.0, 1.5, 4.0, 2.0)), 2.0});
+    cases.push_back({"spike", polygon({{0, 0}, {10, 0}, {10, 5}, {5, 5.05}, {10, 5.1}, {10, 8}, {0, 8}}), 0.5});
+    cases.push_back(
+        {"arc edge",
+         chain_of({Piece{path_line_new({0, 0}, {4, 0}), 1}, Piece{path_arc_new_bulge({4, 0}, {0, 0}, 1.0), 1}}), 0.5});
+    cases.push_back({"open", polygon({{0, 0}, {4, 0}, {4, 4}}, false), 0.5});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PathList* made = path_list_new();
+        PathChainAreas areas;
+        EXPECT_FALSE(path_offset_by_arrangement(c.chain.get(), c.distance, path_tol_point(), made, &areas));
+        EXPECT_EQ(made->count, 0);
+        EXPECT_TRUE(areas.empty());
+        path_list_delete(made);
+    }
+}
+
+}  // namespace
