@@ -631,7 +631,9 @@ TEST(Nesting, JumpingScanPlacesMixedPartsAsTheScanOfEveryPlace)
 // grids were made faster (the placements' hash, bit for bit). The hashes
 // were recorded again when edges that already meet came to keep their joint
 // in the region engine: 36 and 22 parts' positions moved by at most 3e-14,
-// each in the same block, turned the same way.
+// each in the same block, turned the same way; and again when closed chains
+// of straight edges came to be offset in one pass: 47 and 31 parts moved by
+// at most 3e-14, again in the same blocks, turned the same way.
 namespace {
 
 // Distinct parts of a kit: rectangles, framed rectangles, combs and L shapes
@@ -659,8 +661,8 @@ std::vector<std::unique_ptr<CQVKCurves>> DistinctParts(int count, unsigned seed)
 TEST(Nesting, AThousandDistinctPartsKeepTheirPlaces)
 {
     const auto parts = DistinctParts(1000, 7110);
-    const std::pair<NestingDisposition, uint64_t> cases[] = {{NestingDisposition::Bottom, 14450056134651330344ull},
-                                                             {NestingDisposition::Right, 9455869674984914959ull}};
+    const std::pair<NestingDisposition, uint64_t> cases[] = {{NestingDisposition::Bottom, 3838767611639446124ull},
+                                                             {NestingDisposition::Right, 15983234616319575253ull}};
     for (const auto& [side, expected] : cases) {
         CNesting n(6, 300, 200);
         n.disposition = side;
