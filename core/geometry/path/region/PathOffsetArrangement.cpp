@@ -25,6 +25,11 @@ constexpr double kNearlyOpposite = 0.98;
 constexpr double kCrossingSine = 1e-9;
 // Boxes met in the sweep per element of the curve, at most.
 constexpr int64_t kPairsPerElement = 64;
+// Sweeps of a curve at most, and the share of its corners (one in so many)
+// that may come to keep their links in one of them, beyond a few segments.
+constexpr int32_t kMostRounds = 3;
+constexpr std::size_t kMostRelinked = 16;
+constexpr std::size_t kFewSegments = 256;
 
 // An input segment, in chain order.
 struct Segment {
@@ -81,6 +86,11 @@ PathPoint mid(const PathPoint& a, const PathPoint& b)
 double dist(const PathPoint& a, const PathPoint& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+double dist2(const PathPoint& a, const PathPoint& b)
+{
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
 }
 
 void grow(PathBox* box, const PathPoint& p)
@@ -257,10 +267,6 @@ public:
             push(Element{lines[i].first, lines[i].second, {}, 0.0, {}, static_cast<int32_t>(i), Kind::Line});
             // The loop cut off after the line is looked for wherever its box is.
             loop_of_.push_back(loop_of_segment_[i]);
-            if (loop_of_segment_[i] >= 0) {
-                for (int32_t k = 0; k < 4; ++k)
-                    grow_box(&elements_.back().box, ghosts_[static_cast<std::size_t>(loop_of_segment_[i] + k)].box);
-            }
             if (corner_[i] == PATH_CORNER_CONVEX) {
                 // The arc turns as the corner does: tan of a quarter of its
                 // angle from the half-angle tangent.
@@ -293,41 +299,50 @@ public:
         if (!inverted_.empty())
             return true;
         const auto m = static_cast<int32_t>(elements_.size());
-        std::vector<std::pair<double, int32_t>> order(static_cast<std::size_t>(m));
-        for (int32_t i = 0; i < m; ++i)
-            order[static_cast<std::size_t>(i)] = {elements_[static_cast<std::size_t>(i)].box.xmin, i};
-        std::sort(order.begin(), order.end());
-        Meeting meeting;
+        make_chains();
+        // The boxes of the chains and of the loops cut off at the trimmed
+        // corners, swept across x: two chains whose boxes meet are merged
+        // along the longer side of the box they share, and a loop is looked
+        // for in the stretch of each chain its box meets.
+        struct Item {
+            double xmin;
+            int32_t index;  // a chain, or a loop (-1 - loop)
+        };
+        std::vector<Item> items;
+        items.reserve(chains_.size() + loops_.size());
+        for (std::size_t c = 0; c < chains_.size(); ++c)
+            items.push_back(Item{chains_[c].box.xmin, static_cast<int32_t>(c)});
+        for (std::size_t l = 0; l < loops_.size(); ++l)
+            items.push_back(Item{loops_[l].box.xmin, -1 - static_cast<int32_t>(l)});
+        std::sort(items.begin(), items.end(), [](const Item& x, const Item& y) { return x.xmin < y.xmin; });
+        auto box_of_item = [&](int32_t index) -> const PathBox& {
+            return index >= 0 ? chains_[static_cast<std::size_t>(index)].box
+                              : loops_[static_cast<std::size_t>(-1 - index)].box;
+        };
         // A curve whose boxes meet far more often than those of an outline
         // grown along its length (the links of a fine outline shrunk by
         // about its size, each across hundreds of others) is left to the
-        // pieces before the sweep costs more than they do.
-        int64_t budget = kPairsPerElement * static_cast<int64_t>(m);
-        for (std::size_t p = 0; p < order.size(); ++p) {
-            const int32_t i = order[p].second;
-            const Element& ei = elements_[static_cast<std::size_t>(i)];
-            for (std::size_t q = p + 1; q < order.size() && !(order[q].first > ei.box.xmax); ++q) {
-                if (--budget < 0)
-                    return false;
-                const int32_t j = order[q].second;
-                const Element& ej = elements_[static_cast<std::size_t>(j)];
-                if (ej.box.ymin > ei.box.ymax || ej.box.ymax < ei.box.ymin)
+        // pieces before the search costs more than they do.
+        budget_ = kPairsPerElement * static_cast<int64_t>(m);
+        sound_ = true;
+        hits_ = hits;
+        for (std::size_t p = 0; p < items.size() && sound_; ++p) {
+            const PathBox& bp = box_of_item(items[p].index);
+            for (std::size_t q = p + 1; q < items.size() && !(items[q].xmin > bp.xmax) && sound_; ++q) {
+                const PathBox& bq = box_of_item(items[q].index);
+                if (bq.ymin > bp.ymax || bq.ymax < bp.ymin)
                     continue;
-                if (enters_loop(i, j, &meeting))
-                    inverted_.push_back(elements_[static_cast<std::size_t>(i)].segment);
-                if (enters_loop(j, i, &meeting))
-                    inverted_.push_back(elements_[static_cast<std::size_t>(j)].segment);
-                const int32_t gap = std::abs(i - j);
-                if (gap == 1 || gap == m - 1)
-                    continue;
-                const Meet how = meet(ei, ej, &meeting);
-                if (how == Meet::Touch)
-                    return false;
-                for (int32_t k = 0; k < meeting.count; ++k)
-                    add_hit(i, meeting.s1[k], j, meeting.s2[k], meeting.x[k], hits);
+                const int32_t u = items[p].index;
+                const int32_t v = items[q].index;
+                if (u >= 0 && v >= 0)
+                    merge_chains(chains_[static_cast<std::size_t>(u)], chains_[static_cast<std::size_t>(v)]);
+                else if (u >= 0 || v >= 0)
+                    look_in_chain(chains_[static_cast<std::size_t>(u >= 0 ? u : v)],
+                                  loops_[static_cast<std::size_t>(-1 - (u >= 0 ? v : u))]);
             }
         }
-        return true;
+        hits_ = nullptr;
+        return sound_ && budget_ >= 0;
     }
 
     // The winding number just to the right of the middle of the piece a-b
@@ -383,6 +398,227 @@ private:
         return i < m ? elements_[static_cast<std::size_t>(i)] : ghosts_[static_cast<std::size_t>(i - m)];
     }
 
+    // A stretch of consecutive elements running one way in x and one way in
+    // y (or not at all): no two of them cross, and the boxes of its elements
+    // come in order along both axes.
+    struct Chain {
+        int32_t start;
+        int32_t end;  // past the last
+        int32_t sx;
+        int32_t sy;
+        PathBox box;
+    };
+    // A trimmed corner's loop: its four sides in ghosts_ from `first`, the
+    // element of the line before it, and its box.
+    struct Loop {
+        int32_t first;
+        int32_t line;
+        PathBox box;
+    };
+
+    static int32_t sign_of(double v) { return (v > 0.0) - (v < 0.0); }
+
+    // The one way an element runs in x and y; false for an arc that turns
+    // through an axis direction.
+    bool ways_of(const Element& e, int32_t* sx, int32_t* sy) const
+    {
+        if (e.kind == Kind::Arc) {
+            const double r = d_;
+            for (const PathPoint& p : {PathPoint{e.c.x + r, e.c.y}, PathPoint{e.c.x - r, e.c.y},
+                                       PathPoint{e.c.x, e.c.y + r}, PathPoint{e.c.x, e.c.y - r}}) {
+                if (on_arc(e, p))
+                    return false;
+            }
+        }
+        // An arc's tangent halfway is along its chord.
+        *sx = sign_of(e.b.x - e.a.x);
+        *sy = sign_of(e.b.y - e.a.y);
+        return true;
+    }
+
+    void make_chains()
+    {
+        chains_.clear();
+        loops_.clear();
+        const auto m = static_cast<int32_t>(elements_.size());
+        for (int32_t i = 0; i < m; ++i) {
+            const Element& e = elements_[static_cast<std::size_t>(i)];
+            int32_t ex = 0;
+            int32_t ey = 0;
+            const bool one_way = ways_of(e, &ex, &ey);
+            Chain* c = chains_.empty() ? nullptr : &chains_.back();
+            const bool joins = c && c->sx != 2 && one_way && (ex == 0 || c->sx == 0 || ex == c->sx) &&
+                               (ey == 0 || c->sy == 0 || ey == c->sy);
+            if (joins) {
+                c->end = i + 1;
+                c->sx = c->sx != 0 ? c->sx : ex;
+                c->sy = c->sy != 0 ? c->sy : ey;
+                grow_box(&c->box, e.box);
+            } else {
+                // An arc turning through an axis direction stands alone
+                // (sx 2): it does not cross itself.
+                chains_.push_back(Chain{i, i + 1, one_way ? ex : 2, one_way ? ey : 2, e.box});
+            }
+            const int32_t first = loop_of_[static_cast<std::size_t>(i)];
+            if (first >= 0) {
+                PathBox box = ghosts_[static_cast<std::size_t>(first)].box;
+                for (int32_t g = first + 1; g < first + 4; ++g)
+                    grow_box(&box, ghosts_[static_cast<std::size_t>(g)].box);
+                loops_.push_back(Loop{first, i, box});
+            }
+        }
+    }
+
+    // The stretch [lo, hi) of the chain's elements whose boxes may meet the
+    // box o: exact along each axis the chain runs one way on.
+    std::pair<int32_t, int32_t> stretch_meeting(const Chain& c, const PathBox& o) const
+    {
+        int32_t lo = c.start;
+        int32_t hi = c.end;
+        auto box = [&](int32_t k) -> const PathBox& { return elements_[static_cast<std::size_t>(k)].box; };
+        auto cut = [&](int32_t sense, auto low, auto high, double omin, double omax) {
+            if (sense != 1 && sense != -1)
+                return;
+            // Along the chain the boxes' ends rise (sense 1) or fall.
+            auto first_true = [&](auto pred) {
+                int32_t a = lo;
+                int32_t b = hi;
+                while (a < b) {
+                    const int32_t mid_k = a + (b - a) / 2;
+                    if (pred(mid_k))
+                        b = mid_k;
+                    else
+                        a = mid_k + 1;
+                }
+                return a;
+            };
+            if (sense == 1) {
+                const int32_t from = first_true([&](int32_t k) { return !(high(box(k)) < omin); });
+                const int32_t to = first_true([&](int32_t k) { return low(box(k)) > omax; });
+                lo = from;
+                hi = std::max(from, to);
+            } else {
+                const int32_t from = first_true([&](int32_t k) { return !(low(box(k)) > omax); });
+                const int32_t to = first_true([&](int32_t k) { return high(box(k)) < omin; });
+                lo = from;
+                hi = std::max(from, to);
+            }
+        };
+        cut(
+            c.sx, [](const PathBox& b) { return b.xmin; }, [](const PathBox& b) { return b.xmax; }, o.xmin, o.xmax);
+        cut(
+            c.sy, [](const PathBox& b) { return b.ymin; }, [](const PathBox& b) { return b.ymax; }, o.ymin, o.ymax);
+        return {lo, hi};
+    }
+
+    // Every crossing of an element of chain a with one of chain b.
+    void merge_chains(const Chain& a, const Chain& b)
+    {
+        const PathBox o{std::max(a.box.xmin, b.box.xmin), std::max(a.box.ymin, b.box.ymin),
+                        std::min(a.box.xmax, b.box.xmax), std::min(a.box.ymax, b.box.ymax)};
+        const auto [a0, a1] = stretch_meeting(a, o);
+        const auto [b0, b1] = stretch_meeting(b, o);
+        if (a0 >= a1 || b0 >= b1)
+            return;
+        // Along the longer side of the shared box where both run one way on
+        // it, the two stretches merge as sorted runs of intervals.
+        const bool x_ok = (a.sx == 1 || a.sx == -1) && (b.sx == 1 || b.sx == -1);
+        const bool y_ok = (a.sy == 1 || a.sy == -1) && (b.sy == 1 || b.sy == -1);
+        if (!x_ok && !y_ok) {
+            for (int32_t i = a0; i < a1 && sound_; ++i) {
+                for (int32_t j = b0; j < b1 && sound_; ++j)
+                    pair(i, j);
+            }
+            return;
+        }
+        const bool along_x = x_ok && (!y_ok || o.xmax - o.xmin >= o.ymax - o.ymin);
+        auto lo_of = [&](int32_t k) {
+            const PathBox& bx = elements_[static_cast<std::size_t>(k)].box;
+            return along_x ? bx.xmin : bx.ymin;
+        };
+        auto hi_of = [&](int32_t k) {
+            const PathBox& bx = elements_[static_cast<std::size_t>(k)].box;
+            return along_x ? bx.xmax : bx.ymax;
+        };
+        const int32_t sa = along_x ? a.sx : a.sy;
+        const int32_t sb = along_x ? b.sx : b.sy;
+        const int32_t na = a1 - a0;
+        const int32_t nb = b1 - b0;
+        auto at_a = [&](int32_t k) { return sa > 0 ? a0 + k : a1 - 1 - k; };
+        auto at_b = [&](int32_t k) { return sb > 0 ? b0 + k : b1 - 1 - k; };
+        int32_t i = 0;
+        int32_t j = 0;
+        while (i < na && j < nb && sound_) {
+            const int32_t ea = at_a(i);
+            const int32_t eb = at_b(j);
+            if (hi_of(ea) < lo_of(eb)) {
+                ++i;
+            } else if (hi_of(eb) < lo_of(ea)) {
+                ++j;
+            } else if (hi_of(ea) <= hi_of(eb)) {
+                for (int32_t k = j; k < nb && !(lo_of(at_b(k)) > hi_of(ea)) && sound_; ++k)
+                    pair(ea, at_b(k));
+                ++i;
+            } else {
+                for (int32_t k = i; k < na && !(lo_of(at_a(k)) > hi_of(eb)) && sound_; ++k)
+                    pair(at_a(k), eb);
+                ++j;
+            }
+        }
+    }
+
+    // Whether an element of the chain, other than the loop's two lines,
+    // enters the loop.
+    void look_in_chain(const Chain& c, const Loop& loop)
+    {
+        const auto m = static_cast<int32_t>(elements_.size());
+        const auto [k0, k1] = stretch_meeting(c, loop.box);
+        Meeting meeting;
+        for (int32_t k = k0; k < k1; ++k) {
+            if (--budget_ < 0) {
+                sound_ = false;
+                return;
+            }
+            if (k == loop.line || k == (loop.line + 1) % m)
+                continue;
+            const Element& e = elements_[static_cast<std::size_t>(k)];
+            if (!boxes_meet(e.box, loop.box))
+                continue;
+            for (int32_t g = loop.first; g < loop.first + 4; ++g) {
+                const Element& side = ghosts_[static_cast<std::size_t>(g)];
+                if (boxes_meet(side.box, e.box) && meet(e, side, &meeting) != Meet::Apart) {
+                    inverted_.push_back(elements_[static_cast<std::size_t>(loop.line)].segment);
+                    return;
+                }
+            }
+        }
+    }
+
+    // The crossings of two elements of different chains.
+    void pair(int32_t i, int32_t j)
+    {
+        if (--budget_ < 0) {
+            sound_ = false;
+            return;
+        }
+        const Element& ei = elements_[static_cast<std::size_t>(i)];
+        const Element& ej = elements_[static_cast<std::size_t>(j)];
+        if (!boxes_meet(ei.box, ej.box))
+            return;
+        const auto m = static_cast<int32_t>(elements_.size());
+        const int32_t gap = std::abs(i - j);
+        if (gap == 1 || gap == m - 1)
+            return;
+        Meeting meeting;
+        const Meet how = meet(ei, ej, &meeting);
+        if (how == Meet::Touch) {
+            sound_ = false;
+            return;
+        }
+        for (int32_t k = 0; k < meeting.count; ++k)
+            add_hit(i, meeting.s1[k], j, meeting.s2[k], meeting.x[k], hits_);
+    }
+
     void push(Element e)
     {
         e.box = box_of(e, d_);
@@ -409,25 +645,6 @@ private:
     static bool boxes_meet(const PathBox& a, const PathBox& b)
     {
         return !(a.xmin > b.xmax || b.xmin > a.xmax || a.ymin > b.ymax || b.ymin > a.ymax);
-    }
-
-    // Whether element k enters the loop cut off after line element `line`
-    // (none, or k one of the loop's two lines, answer false).
-    bool enters_loop(int32_t line, int32_t k, Meeting* meeting) const
-    {
-        const int32_t first = loop_of_[static_cast<std::size_t>(line)];
-        if (first < 0)
-            return false;
-        const auto m = static_cast<int32_t>(elements_.size());
-        if (k == line || k == (line + 1) % m)
-            return false;
-        const Element& e = elements_[static_cast<std::size_t>(k)];
-        for (int32_t g = first; g < first + 4; ++g) {
-            const Element& side = ghosts_[static_cast<std::size_t>(g)];
-            if (boxes_meet(side.box, e.box) && meet(e, side, meeting) != Meet::Apart)
-                return true;
-        }
-        return false;
     }
 
     // Where the lines a-b and c-d cross inside both, if they do.
@@ -457,7 +674,11 @@ private:
     }
 
     // Whether x lies within the tolerance of an end of element e.
-    bool near_end(const Element& e, const PathPoint& x) const { return dist(x, e.a) <= tol_ || dist(x, e.b) <= tol_; }
+    bool near_end(const Element& e, const PathPoint& x) const
+    {
+        const double tol2 = tol_ * tol_;
+        return dist2(x, e.a) <= tol2 || dist2(x, e.b) <= tol2;
+    }
 
     // Whether two strands cross cleanly: not near-tangent.
     static bool clean(const PathPoint& t1, const PathPoint& t2)
@@ -486,10 +707,23 @@ private:
         const PathPoint r{e1.b.x - e1.a.x, e1.b.y - e1.a.y};
         const PathPoint q{e2.b.x - e2.a.x, e2.b.y - e2.a.y};
         const PathPoint w{e2.a.x - e1.a.x, e2.a.y - e1.a.y};
-        const double lr = std::hypot(r.x, r.y);
-        const double lq = std::hypot(q.x, q.y);
+        const double lr2 = path_vec_dot(r, r);
+        const double lq2 = path_vec_dot(q, q);
         const double den = path_vec_cross(r, q);
-        if (!(std::fabs(den) > kCrossingSine * lr * lq)) {
+        const bool parallel = !(den * den > kCrossingSine * kCrossingSine * lr2 * lq2);
+        if (!parallel) {
+            // Far from both, told without a square root.
+            const double t = path_vec_cross(w, q) / den;
+            const double u = path_vec_cross(w, r) / den;
+            const double tol2 = tol_ * tol_;
+            const double bt = t < 0.0 ? -t : t > 1.0 ? t - 1.0 : 0.0;
+            const double bu = u < 0.0 ? -u : u > 1.0 ? u - 1.0 : 0.0;
+            if (bt * bt * lr2 > tol2 || bu * bu * lq2 > tol2)
+                return Meet::Apart;
+        }
+        const double lr = std::sqrt(lr2);
+        const double lq = std::sqrt(lq2);
+        if (parallel) {
             // Parallel: apart, or along each other.
             if (std::fabs(path_vec_cross(r, w)) / lr > tol_)
                 return Meet::Apart;
@@ -585,6 +819,12 @@ private:
     std::vector<int32_t> line_of_;          // element of each segment's moved line
     std::vector<int32_t> loop_of_segment_;  // first side in ghosts_ of the loop cut off after it, or -1
     std::vector<int32_t> loop_of_;          // the same by element
+    std::vector<Chain> chains_;
+    std::vector<Loop> loops_;
+    // The search's state.
+    int64_t budget_ = 0;
+    bool sound_ = true;
+    std::vector<Hit>* hits_ = nullptr;
     std::vector<int32_t> corner_;
     std::vector<int32_t> inverted_;
 };
@@ -662,10 +902,16 @@ bool path_offset_by_arrangement(const PathChain* chain, double distance, double 
             return false;
         if (curve.to_link().empty())
             break;
-        if (round == 3)
-            return false;
-        for (int32_t c : curve.to_link())
+        // Where the loops of many corners hold other strands (an outline
+        // finely sampled about bends tighter than the distance), they soon
+        // run along one another: the pieces do better than another sweep.
+        std::size_t relinked = 0;
+        for (int32_t c : curve.to_link()) {
+            relinked += linked[static_cast<std::size_t>(c)] ? 0 : 1;
             linked[static_cast<std::size_t>(c)] = 1;
+        }
+        if (round + 1 == kMostRounds || (segments.size() > kFewSegments && relinked * kMostRelinked > segments.size()))
+            return false;
     }
     const std::vector<Element>& elements = curve.elements();
     const std::size_t m = elements.size();
