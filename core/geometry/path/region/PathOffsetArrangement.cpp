@@ -516,8 +516,13 @@ private:
     {
         const PathBox o{std::max(a.box.xmin, b.box.xmin), std::max(a.box.ymin, b.box.ymin),
                         std::min(a.box.xmax, b.box.xmax), std::min(a.box.ymax, b.box.ymax)};
-        const auto [a0, a1] = stretch_meeting(a, o);
-        const auto [b0, b1] = stretch_meeting(b, o);
+        // Named, not bound: the lambdas below read them.
+        const std::pair<int32_t, int32_t> ra = stretch_meeting(a, o);
+        const std::pair<int32_t, int32_t> rb = stretch_meeting(b, o);
+        const int32_t a0 = ra.first;
+        const int32_t a1 = ra.second;
+        const int32_t b0 = rb.first;
+        const int32_t b1 = rb.second;
         if (a0 >= a1 || b0 >= b1)
             return;
         // Along the longer side of the shared box where both run one way on
