@@ -22,14 +22,22 @@ thread_local bool g_arrangement_off = false;
 constexpr double kNearlyOpposite = 0.98;
 // Two strands crossing at a smaller sine than this run along each other as
 // far as their rounding can tell.
-constexpr double kCrossingSine = 1e-9;
+constexpr double kCrossingSine = 1e-6;
+// How near, relative to the size of the curve, a crossing may come to the end
+// of a line or an arc before it is taken for one at the end: far above the
+// rounding of a crossing at kCrossingSine, far below the point tolerance.
+constexpr double kNumericMargin = 1e-9;
 // Boxes met in the sweep per element of the curve, at most.
-constexpr int64_t kPairsPerElement = 64;
+constexpr int64_t kPairsPerElement = 16;
 // Sweeps of a curve at most, and the share of its corners (one in so many)
 // that may come to keep their links in one of them, beyond a few segments.
-constexpr int32_t kMostRounds = 3;
+constexpr int32_t kMostRounds = 2;
 constexpr std::size_t kMostRelinked = 16;
 constexpr std::size_t kFewSegments = 256;
+// The share of corners (one in so many) that may be concave and keep their
+// links from the first, and how many may always.
+constexpr std::size_t kMostUntrimmed = 64;
+constexpr std::size_t kFewUntrimmed = 2;
 
 // An input segment, in chain order.
 struct Segment {
@@ -198,12 +206,13 @@ struct Meeting {
 // The raw offset curve, element after element.
 class RawCurve {
 public:
-    RawCurve(double distance, double tolerance) : d_(distance), tol_(tolerance) {}
+    RawCurve(double distance, double margin) : d_(distance), tol_(margin) {}
 
     // The curve of the segments; `linked` tells the concave corners that
     // keep their links through the input vertex (the others are trimmed
-    // where their moved lines cross, when they do).
-    bool build(const std::vector<Segment>& segments, const std::vector<char>& linked)
+    // where their moved lines cross, when they do). False also where more
+    // than `most_links` other concave corners cannot be trimmed.
+    bool build(const std::vector<Segment>& segments, const std::vector<char>& linked, std::size_t most_links)
     {
         const std::size_t n = segments.size();
         elements_.clear();
@@ -251,6 +260,11 @@ public:
                 }
             }
         }
+        std::size_t untrimmed = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            untrimmed += corner_[i] == PATH_CORNER_CONCAVE && !trimmed[i] && !linked[i] ? 1 : 0;
+        if (untrimmed > most_links)
+            return false;
         elements_.reserve(2 * n);
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t j = (i + 1) % n;
@@ -818,7 +832,7 @@ private:
     }
 
     double d_;
-    double tol_;
+    double tol_;  // the margin of touches
     std::vector<Element> elements_;
     std::vector<Element> ghosts_;           // the sides of the trimmed corners' loops
     std::vector<int32_t> line_of_;          // element of each segment's moved line
@@ -898,12 +912,22 @@ bool path_offset_by_arrangement(const PathChain* chain, double distance, double 
     // The concave corners are trimmed where their moved lines cross, and
     // keep their links through the input vertex where that would turn a
     // line over or where something else enters the loop cut off.
-    RawCurve curve(distance, tolerance);
+    // Crossings are told apart from touches at the rounding of the curve's
+    // coordinates, not at the point tolerance: a link back through a corner
+    // that turns a little ends a hair inside the line before it.
+    double size = distance;
+    for (const Segment& s : segments)
+        size = std::max({size, std::fabs(s.a.x), std::fabs(s.a.y)});
+    RawCurve curve(distance, kNumericMargin * (size + distance));
     std::vector<char> linked(segments.size(), 0);
     std::vector<Hit> found;
     for (int32_t round = 0;; ++round) {
         found.clear();
-        if (!curve.build(segments, linked) || !curve.find_crossings(&found))
+        // Concave corners whose moved lines do not cross, by more than a
+        // few, tell of bends tighter than the distance, whose raw offset
+        // folds over itself by the hundred: left to the pieces unswept.
+        const std::size_t most_links = std::max(kFewUntrimmed, segments.size() / kMostUntrimmed);
+        if (!curve.build(segments, linked, most_links) || !curve.find_crossings(&found))
             return false;
         if (curve.to_link().empty())
             break;
@@ -1131,7 +1155,9 @@ bool path_offset_by_arrangement(const PathChain* chain, double distance, double 
                 edge->source = s.source;
                 edge->flags = s.flags;
             } else {
+                // A join arc is its own source.
                 const Segment& after = segments[(static_cast<std::size_t>(el.segment) + 1) % segments.size()];
+                edge->source = edge;
                 edge->flags = path_corner_flags(s.flags, after.flags);
             }
             if (!path_list_append(edges, edge)) {

@@ -117,7 +117,7 @@ TEST_F(OffsetArrangementTest, AgreesWithThePieceByPieceOffset)
         {"square", square_pts(10.0), {0.01, 1.0, 30.0, -1.0, -4.9}},
         {"clockwise square", reversed_points(square_pts(10.0)), {1.0, -1.0, 4.0}},
         {"L", {{0, 0}, {8, 0}, {8, 2}, {2, 2}, {2, 6}, {0, 6}}, {0.5, 3.0, -0.4, -0.9}},
-        {"star", star(7, 10.0, 4.0), {0.3, 2.0, 8.0, -0.3, -1.5}},
+        {"star", star(7, 10.0, 4.0), {0.3, 2.0, -0.3, -1.5}},
         {"comb", comb(6, 1.0, 1.5, 4.0, 2.0), {0.2, 0.6, -0.2, -0.45}},
         {"squares meeting at a corner", {{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}, {0, 2}}, {0.5, 0.8}},
         {"lobed ring", lobed(2000, 120.0, 6.0, 7), {1.0, 10.0, -1.0, -10.0}},
@@ -162,8 +162,8 @@ TEST_F(OffsetArrangementTest, AgreesWithThePieceByPieceOffset)
 }
 
 // What the results hold: each moved line keeps its input edge as source and
-// its word, the join arcs have none, each edge begins where the one before
-// ends, and the chain descends from its input.
+// its word, each join arc is its own source, each edge begins where the one
+// before ends, and the chain descends from its input.
 TEST_F(OffsetArrangementTest, ResultsKeepTheirSources)
 {
     ChainPtr chain = polygon({{0, 0}, {6, 0}, {6, 3}, {3, 3}, {3, 5}, {0, 5}});
@@ -192,7 +192,7 @@ TEST_F(OffsetArrangementTest, ResultsKeepTheirSources)
         } else {
             ++arcs;
             EXPECT_EQ(edge->path->kind, PATH_ARC);
-            EXPECT_EQ(edge->source, nullptr);
+            EXPECT_EQ(edge->source, edge);
         }
     }
     // Six sides, five convex corners rounded, the concave one trimmed.

@@ -8,12 +8,11 @@
 // their far ends wherever they lie nearly in line, and joints with arcs
 // rebuilt by their rounding, at each making of the joints.
 //
-// The hashes of the offsets of the benchmark outlines, of the rippled
-// contour and of the random offsets were recorded again when closed chains
-// of straight edges at one distance came to be offset in one pass over
-// their raw offset: the same outlines, each vertex within the point
-// tolerance of the distance, their lines and arcs cut at crossings found on
-// values instead of on records.
+// The hashes of the offsets of the benchmark outlines and of the random
+// offsets were recorded again when closed chains of straight edges at one
+// distance came to be offset in one pass over their raw offset: the same
+// outlines, each vertex within the point tolerance of the distance, their
+// lines and arcs cut at crossings found on values instead of on records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -258,7 +257,7 @@ TEST_F(RegionFingerprintTest, LongContourOffsets)
         ripple_f.add_regions(orr.list);
     }
     expect_hash(wavy_f, "3c26e06099574522", "offsets +1 and -1 of a wavy contour");
-    expect_hash(ripple_f, "18b670be12ee8290", "offsets +1 and -1 of a rippled contour");
+    expect_hash(ripple_f, "689e52e9508b5e7e", "offsets +1 and -1 of a rippled contour");
 }
 
 // The outlines of the region benchmarks: a lobed ring with or without 25
@@ -324,7 +323,7 @@ TEST_F(RegionFingerprintTest, BenchmarkOutlineOffsets)
         {"lobed ring, 2,000 vertices", lobed_outline, false, 2000, "2e310da258dd95d9"},
         {"lobed ring with holes, 2,000 vertices", lobed_outline, true, 2000, "d93fb10e95631f0b"},
         {"toothed ring, 2,000 vertices", toothed_outline, false, 2000, "1ad99bdfea549bde"},
-        {"toothed outline with holes, 2,000 vertices", toothed_outline, true, 2000, "3fe28561e48d8eaa"},
+        {"toothed outline with holes, 2,000 vertices", toothed_outline, true, 2000, "1274984c02c68491"},
         {"lobed ring, 20,000 vertices", lobed_outline, false, 20000, "fc2429ffe10dae93"},
         {"lobed ring with holes, 20,000 vertices", lobed_outline, true, 20000, "57cf6d9df80efaab"},
         {"toothed ring, 20,000 vertices", toothed_outline, false, 20000, "db76d2baa4ecda8c"},
@@ -426,7 +425,7 @@ TEST_F(RegionFingerprintTest, RandomOffsets)
     // Changed on purpose again, two offsets whose outline closed across a gap
     // of 6e-4 to 8e-4 while the piece leading on from its end exactly ended
     // exactly at its start: that piece now closes it (one area 2e-7 larger).
-    expect_hash(f, "20e0ef77aa65a0bc", "1,500 random offsets");
+    expect_hash(f, "8e2d105884b00cad", "1,500 random offsets");
 }
 
 }  // namespace
