@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -27,8 +28,10 @@ constexpr double kCrossingSine = 1e-6;
 // of a line or an arc before it is taken for one at the end: far above the
 // rounding of a crossing at kCrossingSine, far below the point tolerance.
 constexpr double kNumericMargin = 1e-9;
-// Boxes met in the sweep per element of the curve, at most.
+// Pairs of elements looked at per element of the curve, at most, and boxes
+// of chains and loops met.
 constexpr int64_t kPairsPerElement = 16;
+constexpr int64_t kBoxesPerElement = 256;
 // Sweeps of a curve at most, and the share of its corners (one in so many)
 // that may come to keep their links in one of them, beyond a few segments.
 constexpr int32_t kMostRounds = 2;
@@ -338,11 +341,14 @@ public:
         // about its size, each across hundreds of others) is left to the
         // pieces before the search costs more than they do.
         budget_ = kPairsPerElement * static_cast<int64_t>(m);
+        int64_t boxes_met = kBoxesPerElement * static_cast<int64_t>(m);
         sound_ = true;
         hits_ = hits;
         for (std::size_t p = 0; p < items.size() && sound_; ++p) {
             const PathBox& bp = box_of_item(items[p].index);
             for (std::size_t q = p + 1; q < items.size() && !(items[q].xmin > bp.xmax) && sound_; ++q) {
+                if (--boxes_met < 0)
+                    return false;
                 const PathBox& bq = box_of_item(items[q].index);
                 if (bq.ymin > bp.ymax || bq.ymax < bp.ymin)
                     continue;
@@ -893,22 +899,33 @@ double twice_arc_segment(const PathPoint& p0, const PathPoint& p1, double bulge)
 
 }  // namespace
 
-bool path_offset_by_arrangement(const PathChain* chain, double distance, double tolerance, PathList* out,
-                                PathChainAreas* areas, double* chain_area)
+PathArrangement path_offset_by_arrangement(const PathChain* chain, double distance, double tolerance, PathList* out,
+                                           PathChainAreas* areas, double* chain_area)
 {
     if (g_arrangement_off || !chain || !chain->closed || !out || !(distance > tolerance))
-        return false;
+        return PathArrangement::Declined;
     std::vector<Segment> segments;
     if (!read_segments(chain, &segments))
-        return false;
+        return PathArrangement::Declined;
     for (Segment& s : segments) {
         const double length = dist(s.a, s.b);
         if (!(length > tolerance))
-            return false;
+            return PathArrangement::Declined;
         s.u = PathPoint{(s.b.x - s.a.x) / length, (s.b.y - s.a.y) / length};
     }
     if (segments.size() < 2)
-        return false;
+        return PathArrangement::Declined;
+    double area2 = 0.0;
+    for (const Segment& s : segments)
+        area2 += path_vec_cross(s.a, s.b);
+    // Offset into a clockwise chain by no less than the radius of a disc of
+    // its area, nothing is left: no circle that large fits inside. The
+    // pieces tell whether that is so.
+    if (area2 < 0.0 && distance * distance * std::numbers::pi >= -0.5 * area2) {
+        if (chain_area)
+            *chain_area = 0.5 * area2;
+        return PathArrangement::Empty;
+    }
     // The concave corners are trimmed where their moved lines cross, and
     // keep their links through the input vertex where that would turn a
     // line over or where something else enters the loop cut off.
@@ -928,7 +945,7 @@ bool path_offset_by_arrangement(const PathChain* chain, double distance, double 
         // folds over itself by the hundred: left to the pieces unswept.
         const std::size_t most_links = std::max(kFewUntrimmed, segments.size() / kMostUntrimmed);
         if (!curve.build(segments, linked, most_links) || !curve.find_crossings(&found))
-            return false;
+            return PathArrangement::Declined;
         if (curve.to_link().empty())
             break;
         // Where the loops of many corners hold other strands (an outline
@@ -940,7 +957,7 @@ bool path_offset_by_arrangement(const PathChain* chain, double distance, double 
             linked[static_cast<std::size_t>(c)] = 1;
         }
         if (round + 1 == kMostRounds || (segments.size() > kFewSegments && relinked * kMostRelinked > segments.size()))
-            return false;
+            return PathArrangement::Declined;
     }
     const std::vector<Element>& elements = curve.elements();
     const std::size_t m = elements.size();
@@ -969,7 +986,7 @@ bool path_offset_by_arrangement(const PathChain* chain, double distance, double 
         first[e + 1] += first[e];
     for (std::size_t k = 1; k < hits.size(); ++k) {
         if (hits[k].e == hits[k - 1].e && !(dist(hits[k].point, hits[k - 1].point) > tolerance))
-            return false;
+            return PathArrangement::Declined;
     }
 
     // Piece j of element e (0 before its first hit) is piece e + first[e] + j.
@@ -1013,19 +1030,16 @@ bool path_offset_by_arrangement(const PathChain* chain, double distance, double 
         }
     }
     if (best_e == m || !(best_rise > tolerance))
-        return false;
+        return PathArrangement::Declined;
     const std::optional<int32_t> counted =
         curve.right_winding(static_cast<int32_t>(best_e), piece_start(best_e, best_j), piece_end(best_e, best_j));
     if (!counted)
-        return false;
+        return PathArrangement::Declined;
     const int32_t shift = *counted - winding[static_cast<std::size_t>(piece_of(best_e, best_j))];
 
     // About a counter-clockwise chain the offset winds once, its outline
     // with nothing to its right; about a clockwise one it winds -1, its
     // outline with -1 to its right.
-    double area2 = 0.0;
-    for (const Segment& s : segments)
-        area2 += path_vec_cross(s.a, s.b);
     const int32_t bound = area2 > 0.0 ? 0 : -1;
     if (chain_area)
         *chain_area = 0.5 * area2;
@@ -1035,7 +1049,7 @@ bool path_offset_by_arrangement(const PathChain* chain, double distance, double 
             const auto p = static_cast<std::size_t>(piece_of(e, j));
             kept[p] = winding[p] + shift == bound ? 1 : 0;
             if (kept[p] && elements[e].kind == Kind::Link)
-                return false;
+                return PathArrangement::Declined;
         }
     }
 
@@ -1054,7 +1068,7 @@ bool path_offset_by_arrangement(const PathChain* chain, double distance, double 
         const int32_t last = piece_of(e, count);
         const int32_t following = piece_of((e + 1) % m, 0);
         if (kept[static_cast<std::size_t>(last)] != kept[static_cast<std::size_t>(following)])
-            return false;
+            return PathArrangement::Declined;
         if (kept[static_cast<std::size_t>(last)])
             next[static_cast<std::size_t>(last)] = following;
     }
@@ -1083,7 +1097,7 @@ bool path_offset_by_arrangement(const PathChain* chain, double distance, double 
             }
         }
         if (n_in != n_out || n_in > 1)
-            return false;
+            return PathArrangement::Declined;
         if (n_in == 1)
             next[static_cast<std::size_t>(from)] = to;
     }
@@ -1093,7 +1107,7 @@ bool path_offset_by_arrangement(const PathChain* chain, double distance, double 
     PathChain* origin = chain->origin ? chain->origin : const_cast<PathChain*>(chain);
     PathList* made = path_list_new();
     if (!made)
-        return false;
+        return PathArrangement::Declined;
     bool ok = true;
     std::vector<char> seen(pieces, 0);
     std::vector<int32_t> cycle;
@@ -1187,7 +1201,7 @@ bool path_offset_by_arrangement(const PathChain* chain, double distance, double 
         for (PathNode* n = made->head; n && areas; n = n->next)
             areas->erase(static_cast<const PathChain*>(n->data));
         path_list_free(made, path_chain_free_data);
-        return false;
+        return PathArrangement::Declined;
     }
     for (PathNode* n = made->head; n; n = n->next) {
         auto* c = static_cast<PathChain*>(n->data);
@@ -1198,7 +1212,7 @@ bool path_offset_by_arrangement(const PathChain* chain, double distance, double 
         }
     }
     path_list_delete(made);
-    return true;
+    return PathArrangement::Made;
 }
 
 PathOffsetArrangementOffScope::PathOffsetArrangementOffScope() : previous_(g_arrangement_off)

@@ -22,14 +22,19 @@
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/region/PathRegion.h"
 
+// What the arrangement made of a chain.
+enum class PathArrangement {
+    Made,      // the offset, appended
+    Empty,     // nothing: the offset runs into a clockwise chain by more than any circle inside it
+    Declined,  // nothing appended: not in general position (see above), or memory ran out
+};
+
 // The offset of the chain by `distance` (> 0) to its right, appended to
 // `out` as closed chains (origin set, each area recorded in `areas`), with
 // `tolerance` the point tolerance; `chain_area`, when given, receives the
-// chain's signed area as its straight segments enclose it. False, nothing
-// appended, where the arrangement does not take the chain (see above) or
-// memory runs out.
-bool path_offset_by_arrangement(const PathChain* chain, double distance, double tolerance, PathList* out,
-                                PathChainAreas* areas, double* chain_area = nullptr);
+// chain's signed area as its straight segments enclose it (unless declined).
+PathArrangement path_offset_by_arrangement(const PathChain* chain, double distance, double tolerance, PathList* out,
+                                           PathChainAreas* areas, double* chain_area = nullptr);
 
 // While alive, path_offset_by_arrangement on this thread takes no chain
 // (for checking that both offsets give one result).

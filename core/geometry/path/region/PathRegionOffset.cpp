@@ -1040,12 +1040,16 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
     PathNode* before = out->tail;
     // A chain of straight edges at one distance with round corners is offset
     // in one pass over its raw offset where that lies in general position.
-    // Where it makes nothing, the pieces are made after all: they tell
-    // whether a shrinking offset was lost.
+    // Where it makes nothing but cannot tell that nothing is right, the
+    // pieces are made after all: they tell whether a shrinking offset was
+    // lost.
     double arranged_area = 0.0;
-    const bool arranged = winding && chain->closed && !(overrides && overrides->count > 0) &&
-                          (!options || options->corner_mode == 0) &&
-                          path_offset_by_arrangement(chain, d, pt, out, &areas, &arranged_area) && out->tail != before;
+    const PathArrangement arrangement =
+        winding && chain->closed && !(overrides && overrides->count > 0) && (!options || options->corner_mode == 0)
+            ? path_offset_by_arrangement(chain, d, pt, out, &areas, &arranged_area)
+            : PathArrangement::Declined;
+    const bool arranged =
+        arrangement == PathArrangement::Empty || (arrangement == PathArrangement::Made && out->tail != before);
     PathList* offsets = arranged ? path_list_new()
                         : copy_overrides && piece_overrides
                             ? path_offset_raw_chains(chain, d, options, overrides, copy_overrides, piece_overrides,

@@ -131,7 +131,7 @@ TEST_F(OffsetArrangementTest, AgreesWithThePieceByPieceOffset)
             ChainPtr chain = polygon(d > 0.0 ? c.pts : reversed_points(c.pts));
             PathList* made = path_list_new();
             PathChainAreas areas;
-            ASSERT_TRUE(path_offset_by_arrangement(chain.get(), std::fabs(d), tol, made, &areas));
+            ASSERT_EQ(path_offset_by_arrangement(chain.get(), std::fabs(d), tol, made, &areas), PathArrangement::Made);
             for (PathNode* n = made->head; n; n = n->next) {
                 const auto* r = static_cast<const PathChain*>(n->data);
                 EXPECT_NEAR(areas.at(r), path_chain_signed_area(r), 1e-9 * std::fabs(areas.at(r)) + tol);
@@ -170,7 +170,7 @@ TEST_F(OffsetArrangementTest, ResultsKeepTheirSources)
     for (PathNode* n = path_list_first(chain->edges); n; n = n->next)
         static_cast<PathEdge*>(n->data)->path->tag = 7;
     PathList* made = path_list_new();
-    ASSERT_TRUE(path_offset_by_arrangement(chain.get(), 0.5, path_tol_point(), made, nullptr));
+    ASSERT_EQ(path_offset_by_arrangement(chain.get(), 0.5, path_tol_point(), made, nullptr), PathArrangement::Made);
     ASSERT_EQ(made->count, 1);
     const auto* r = static_cast<const PathChain*>(made->head->data);
     EXPECT_EQ(r->origin, chain.get());
@@ -227,10 +227,33 @@ TEST_F(OffsetArrangementTest, LeavesOtherCurvesToThePieces)
         SCOPED_TRACE(c.what);
         PathList* made = path_list_new();
         PathChainAreas areas;
-        EXPECT_FALSE(path_offset_by_arrangement(c.chain.get(), c.distance, path_tol_point(), made, &areas));
+        EXPECT_EQ(path_offset_by_arrangement(c.chain.get(), c.distance, path_tol_point(), made, &areas),
+                  PathArrangement::Declined);
         EXPECT_EQ(made->count, 0);
         EXPECT_TRUE(areas.empty());
         path_list_delete(made);
+    }
+}
+
+// Shrunk by more than the radius of a disc of its area, an outline leaves
+// nothing, told before any crossing is looked for; shrunk by less, it may
+// leave something, and the region offset says what.
+TEST_F(OffsetArrangementTest, ShrinkingPastEveryInnerCircleLeavesNothing)
+{
+    ChainPtr square = polygon(reversed_points(square_pts(10.0)));
+    PathList* made = path_list_new();
+    double area = 0.0;
+    EXPECT_EQ(path_offset_by_arrangement(square.get(), 5.65, path_tol_point(), made, nullptr, &area),
+              PathArrangement::Empty);
+    EXPECT_EQ(made->count, 0);
+    EXPECT_DOUBLE_EQ(area, -100.0);
+    EXPECT_EQ(path_offset_by_arrangement(square.get(), 4.0, path_tol_point(), made, nullptr), PathArrangement::Made);
+    EXPECT_EQ(made->count, 1);
+    path_list_free(made, path_chain_free_data);
+    for (const double d : {-5.01, -5.65, -20.0}) {
+        const Offset o = offset_of(square_pts(10.0), d);
+        EXPECT_EQ(o.status, PathOffsetStatus::Done) << d;
+        EXPECT_EQ(o.regions, 0) << d;
     }
 }
 
