@@ -37,6 +37,8 @@ constexpr int64_t kBoxesPerElement = 256;
 constexpr int32_t kMostRounds = 2;
 constexpr std::size_t kMostRelinked = 16;
 constexpr std::size_t kFewSegments = 256;
+// Segments of the longest outline taken.
+constexpr std::size_t kMostSegments = 65536;
 // The share of corners (one in so many) that may be concave and keep their
 // links from the first, and how many may always.
 constexpr std::size_t kMostUntrimmed = 64;
@@ -904,7 +906,20 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
 {
     if (g_arrangement_off || !chain || !chain->closed || !out || !(distance > tolerance))
         return PathArrangement::Declined;
+    // Its arrays and the edge records of its result cost several times the
+    // memory the pieces' runs take: an outline of more segments is left to
+    // them, before any is read.
+    std::size_t count = 0;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        count += edge && edge->path && edge->path->kind == PATH_POLYLINE
+                     ? static_cast<std::size_t>(std::max(0, path_edge_segment_count(edge)))
+                     : 1;
+    }
+    if (count > kMostSegments)
+        return PathArrangement::Declined;
     std::vector<Segment> segments;
+    segments.reserve(count);
     if (!read_segments(chain, &segments))
         return PathArrangement::Declined;
     for (Segment& s : segments) {

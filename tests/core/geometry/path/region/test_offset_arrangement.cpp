@@ -204,7 +204,8 @@ TEST_F(OffsetArrangementTest, ResultsKeepTheirSources)
 }
 
 // Curves out of general position go to the pieces untouched: strands that
-// run along each other, a spike, an arc, an open chain.
+// run along each other, a spike, an arc, an open chain; and outlines of very
+// many segments.
 TEST_F(OffsetArrangementTest, LeavesOtherCurvesToThePieces)
 {
     struct Case {
@@ -223,6 +224,8 @@ TEST_F(OffsetArrangementTest, LeavesOtherCurvesToThePieces)
         {"arc edge",
          chain_of({Piece{path_line_new({0, 0}, {4, 0}), 1}, Piece{path_arc_new_bulge({4, 0}, {0, 0}, 1.0), 1}}), 0.5});
     cases.push_back({"open", polygon({{0, 0}, {4, 0}, {4, 4}}, false), 0.5});
+    // Longer than its arrays are worth: the pieces keep the result's runs.
+    cases.push_back({"70,000 segments", polygon(lobed(70000, 120.0, 6.0, 7)), 1.0});
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         PathList* made = path_list_new();
