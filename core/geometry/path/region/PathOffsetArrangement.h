@@ -4,19 +4,25 @@
 // The raw offset is one closed curve: each input segment moved to its right
 // by the distance, a join arc about every convex corner, the two moved lines
 // of a tangent corner meeting at the middle of their ends, and at a concave
-// corner a link back through the input vertex. Every crossing of the curve
-// with itself is found by one sweep over the boxes of its lines and arcs;
-// the winding number to the right of each part between two crossings is
-// then carried along the curve from one part counted by a ray, changing by
-// one at every crossing as the strand crossed runs. The parts that bound the
-// offset (winding 0 to their right about a counter-clockwise chain, -1 about
-// a clockwise one) are joined at the crossings into the closed results.
+// corner the moved lines trimmed where they cross (or, where they do not or
+// something else enters the loop cut off, a link back through the input
+// vertex). The curve is cut into chains running one way in x and in y,
+// which do not cross themselves; chains whose boxes meet are merged along
+// the box they share to find every crossing. The winding number to the
+// right of each part between two crossings is then carried along the curve
+// from one part counted by a ray, changing by one at every crossing as the
+// strand crossed runs. The parts that bound the offset (winding 0 to their
+// right about a counter-clockwise chain, -1 about a clockwise one) are
+// joined at the crossings into the closed results.
 //
 // The arrangement takes only a curve in general position: where a crossing
-// falls within the tolerance of an end of a line or an arc, two strands run
-// along or touch each other, a corner turns round a spike or another kind of
-// edge is met, it makes nothing and the caller offsets the chain piece by
-// piece.
+// falls within the rounding of the coordinates of an end of a line or an
+// arc, two strands run along or touch each other, a corner turns round a
+// spike or another kind of edge is met, it makes nothing and the caller
+// offsets the chain piece by piece. So it does, unread, for an outline of
+// very many segments, one with many concave corners that cannot be trimmed
+// (bends tighter than the distance), and one whose search grows far beyond
+// the size of the curve.
 #pragma once
 
 #include "core/geometry/path/base/PathList.h"
