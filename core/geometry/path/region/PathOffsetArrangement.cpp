@@ -93,25 +93,9 @@ PathPoint add(const PathPoint& p, const PathPoint& v, double k)
 
 PathPoint mid(const PathPoint& a, const PathPoint& b)
 {
-    return PathPoint{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
-}
-
-double dist(const PathPoint& a, const PathPoint& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-double dist2(const PathPoint& a, const PathPoint& b)
-{
-    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
-}
-
-void grow(PathBox* box, const PathPoint& p)
-{
-    box->xmin = std::min(box->xmin, p.x);
-    box->ymin = std::min(box->ymin, p.y);
-    box->xmax = std::max(box->xmax, p.x);
-    box->ymax = std::max(box->ymax, p.y);
+    PathPoint m{};
+    path_point_mid(a, b, &m);
+    return m;
 }
 
 // Whether the point of the circle lies on the arc strictly between its ends
@@ -126,12 +110,12 @@ bool on_arc(const Element& arc, const PathPoint& x)
 PathBox box_of(const Element& e, double radius)
 {
     PathBox box{e.a.x, e.a.y, e.a.x, e.a.y};
-    grow(&box, e.b);
+    path_box_add_point(&box, e.b);
     if (e.kind == Kind::Arc) {
         for (const PathPoint& p : {PathPoint{e.c.x + radius, e.c.y}, PathPoint{e.c.x - radius, e.c.y},
                                    PathPoint{e.c.x, e.c.y + radius}, PathPoint{e.c.x, e.c.y - radius}}) {
             if (on_arc(e, p))
-                grow(&box, p);
+                path_box_add_point(&box, p);
         }
     }
     return box;
@@ -223,7 +207,6 @@ public:
         elements_.clear();
         inverted_.clear();
         ghosts_.clear();
-        line_of_.assign(n, -1);
         loop_of_segment_.assign(n, -1);
         loop_of_.clear();
         // The moved lines, their ends met at tangent corners and trimmed at
@@ -234,22 +217,22 @@ public:
             const PathPoint nr = right_normal(s.u);
             lines[i] = {add(s.a, nr, d_), add(s.b, nr, d_)};
         }
-        corner_.assign(n, PATH_CORNER_UNKNOWN);
+        std::vector<int32_t> corner(n, PATH_CORNER_UNKNOWN);
         std::vector<char> trimmed(n, 0);
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t j = (i + 1) % n;
             const PathPoint& t1 = segments[i].u;
             const PathPoint& t2 = segments[j].u;
-            corner_[i] = path_corner_judge(t1, t2);
-            if (corner_[i] == PATH_CORNER_UNKNOWN)
+            corner[i] = path_corner_judge(t1, t2);
+            if (corner[i] == PATH_CORNER_UNKNOWN)
                 return false;
-            if (corner_[i] == PATH_CORNER_CONCAVE && path_vec_dot(t1, t2) < -kNearlyOpposite)
+            if (corner[i] == PATH_CORNER_CONCAVE && path_vec_dot(t1, t2) < -kNearlyOpposite)
                 return false;
-            if (corner_[i] == PATH_CORNER_TANGENT) {
+            if (corner[i] == PATH_CORNER_TANGENT) {
                 const PathPoint m = mid(lines[i].second, lines[j].first);
                 lines[i].second = m;
                 lines[j].first = m;
-            } else if (corner_[i] == PATH_CORNER_CONCAVE && !linked[i]) {
+            } else if (corner[i] == PATH_CORNER_CONCAVE && !linked[i]) {
                 const std::optional<PathPoint> x =
                     proper_crossing(lines[i].first, lines[i].second, lines[j].first, lines[j].second);
                 if (x) {
@@ -267,7 +250,7 @@ public:
         }
         std::size_t untrimmed = 0;
         for (std::size_t i = 0; i < n; ++i)
-            untrimmed += corner_[i] == PATH_CORNER_CONCAVE && !trimmed[i] && !linked[i] ? 1 : 0;
+            untrimmed += corner[i] == PATH_CORNER_CONCAVE && !trimmed[i] && !linked[i] ? 1 : 0;
         if (untrimmed > most_links)
             return false;
         elements_.reserve(2 * n);
@@ -282,11 +265,10 @@ public:
                 inverted_.push_back(static_cast<int32_t>((i + n - 1) % n));
                 continue;
             }
-            line_of_[i] = static_cast<int32_t>(elements_.size());
             push(Element{lines[i].first, lines[i].second, {}, 0.0, {}, static_cast<int32_t>(i), Kind::Line});
             // The loop cut off after the line is looked for wherever its box is.
             loop_of_.push_back(loop_of_segment_[i]);
-            if (corner_[i] == PATH_CORNER_CONVEX) {
+            if (corner[i] == PATH_CORNER_CONVEX) {
                 // The arc turns as the corner does: tan of a quarter of its
                 // angle from the half-angle tangent.
                 const double half = path_vec_cross(s1.u, s2.u) / (1.0 + path_vec_dot(s1.u, s2.u));
@@ -295,7 +277,7 @@ public:
                     return false;
                 push(Element{
                     lines[i].second, lines[j].first, mid(s1.b, s2.a), bulge, {}, static_cast<int32_t>(i), Kind::Arc});
-            } else if (corner_[i] == PATH_CORNER_CONCAVE && !trimmed[i]) {
+            } else if (corner[i] == PATH_CORNER_CONCAVE && !trimmed[i]) {
                 const PathPoint v = mid(s1.b, s2.a);
                 push(Element{lines[i].second, v, {}, 0.0, {}, static_cast<int32_t>(i), Kind::Link});
                 push(Element{v, lines[j].first, {}, 0.0, {}, static_cast<int32_t>(i), Kind::Link});
@@ -475,7 +457,7 @@ private:
                 c->end = i + 1;
                 c->sx = c->sx != 0 ? c->sx : ex;
                 c->sy = c->sy != 0 ? c->sy : ey;
-                grow_box(&c->box, e.box);
+                path_box_merge(&c->box, e.box);
             } else {
                 // An arc turning through an axis direction stands alone
                 // (sx 2): it does not cross itself.
@@ -485,7 +467,7 @@ private:
             if (first >= 0) {
                 PathBox box = ghosts_[static_cast<std::size_t>(first)].box;
                 for (int32_t g = first + 1; g < first + 4; ++g)
-                    grow_box(&box, ghosts_[static_cast<std::size_t>(g)].box);
+                    path_box_merge(&box, ghosts_[static_cast<std::size_t>(g)].box);
                 loops_.push_back(Loop{first, i, box});
             }
         }
@@ -609,11 +591,11 @@ private:
             if (k == loop.line || k == (loop.line + 1) % m)
                 continue;
             const Element& e = elements_[static_cast<std::size_t>(k)];
-            if (!boxes_meet(e.box, loop.box))
+            if (!path_box_overlap_by(e.box, loop.box, 0.0))
                 continue;
             for (int32_t g = loop.first; g < loop.first + 4; ++g) {
                 const Element& side = ghosts_[static_cast<std::size_t>(g)];
-                if (boxes_meet(side.box, e.box) && meet(e, side, &meeting) != Meet::Apart) {
+                if (path_box_overlap_by(side.box, e.box, 0.0) && meet(e, side, &meeting) != Meet::Apart) {
                     inverted_.push_back(elements_[static_cast<std::size_t>(loop.line)].segment);
                     return;
                 }
@@ -630,7 +612,7 @@ private:
         }
         const Element& ei = elements_[static_cast<std::size_t>(i)];
         const Element& ej = elements_[static_cast<std::size_t>(j)];
-        if (!boxes_meet(ei.box, ej.box))
+        if (!path_box_overlap_by(ei.box, ej.box, 0.0))
             return;
         const auto m = static_cast<int32_t>(elements_.size());
         const int32_t gap = std::abs(i - j);
@@ -659,19 +641,6 @@ private:
         Element e{a, b, {}, 0.0, {}, -1, Kind::Link};
         e.box = box_of(e, d_);
         ghosts_.push_back(e);
-    }
-
-    static void grow_box(PathBox* box, const PathBox& by)
-    {
-        box->xmin = std::min(box->xmin, by.xmin);
-        box->ymin = std::min(box->ymin, by.ymin);
-        box->xmax = std::max(box->xmax, by.xmax);
-        box->ymax = std::max(box->ymax, by.ymax);
-    }
-
-    static bool boxes_meet(const PathBox& a, const PathBox& b)
-    {
-        return !(a.xmin > b.xmax || b.xmin > a.xmax || a.ymin > b.ymax || b.ymin > a.ymax);
     }
 
     // Where the lines a-b and c-d cross inside both, if they do.
@@ -704,7 +673,7 @@ private:
     bool near_end(const Element& e, const PathPoint& x) const
     {
         const double tol2 = tol_ * tol_;
-        return dist2(x, e.a) <= tol2 || dist2(x, e.b) <= tol2;
+        return path_point_dist2(x, e.a) <= tol2 || path_point_dist2(x, e.b) <= tol2;
     }
 
     // Whether two strands cross cleanly: not near-tangent.
@@ -843,7 +812,6 @@ private:
     double tol_;  // the margin of touches
     std::vector<Element> elements_;
     std::vector<Element> ghosts_;           // the sides of the trimmed corners' loops
-    std::vector<int32_t> line_of_;          // element of each segment's moved line
     std::vector<int32_t> loop_of_segment_;  // first side in ghosts_ of the loop cut off after it, or -1
     std::vector<int32_t> loop_of_;          // the same by element
     std::vector<Chain> chains_;
@@ -852,7 +820,6 @@ private:
     int64_t budget_ = 0;
     bool sound_ = true;
     std::vector<Hit>* hits_ = nullptr;
-    std::vector<int32_t> corner_;
     std::vector<int32_t> inverted_;
 };
 
@@ -923,7 +890,7 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
     if (!read_segments(chain, &segments))
         return PathArrangement::Declined;
     for (Segment& s : segments) {
-        const double length = dist(s.a, s.b);
+        const double length = path_point_dist(s.a, s.b);
         if (!(length > tolerance))
             return PathArrangement::Declined;
         s.u = PathPoint{(s.b.x - s.a.x) / length, (s.b.y - s.a.y) / length};
@@ -1000,7 +967,7 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
     for (std::size_t e = 0; e < m; ++e)
         first[e + 1] += first[e];
     for (std::size_t k = 1; k < hits.size(); ++k) {
-        if (hits[k].e == hits[k - 1].e && !(dist(hits[k].point, hits[k - 1].point) > tolerance))
+        if (hits[k].e == hits[k - 1].e && !(path_point_dist(hits[k].point, hits[k - 1].point) > tolerance))
             return PathArrangement::Declined;
     }
 
