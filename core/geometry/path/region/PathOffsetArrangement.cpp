@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/base/PathVector.h"
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathSegView.h"
@@ -147,8 +148,22 @@ bool read_segments(const PathChain* chain, std::vector<Segment>* out)
             return false;
         const int32_t k = path_edge_segment_count(edge);
         PathSegReader reader(edge->path);
+        const double base = path_tol_base();
         for (int32_t m = 0; m < k; ++m) {
             const int32_t i = edge->direction < 0 ? k - 1 - m : m;
+            // A segment inside the run's range is whole: its ends are its
+            // vertices as they stand.
+            PathPoint p0{};
+            PathPoint p1{};
+            double bulge = 0.0;
+            if (reader.inner(i) && reader.data(i, &p0, &p1, &bulge)) {
+                if (std::fabs(bulge) > base)
+                    return false;
+                if (edge->direction < 0)
+                    std::swap(p0, p1);
+                out->push_back(Segment{p0, p1, PathPoint{}, source, edge->path->tag, edge->flags});
+                continue;
+            }
             if (!reader.assign(i) || reader.path()->kind != PATH_LINE)
                 return false;
             const PathEdge view{nullptr,     const_cast<PathObj*>(reader.path()),
@@ -206,9 +221,9 @@ public:
         const std::size_t n = segments.size();
         elements_.clear();
         inverted_.clear();
-        ghosts_.clear();
+        shapes_.clear();
+        loops_.clear();
         loop_of_segment_.assign(n, -1);
-        loop_of_.clear();
         // The moved lines, their ends met at tangent corners and trimmed at
         // concave ones.
         std::vector<std::pair<PathPoint, PathPoint>> lines(n);
@@ -237,11 +252,8 @@ public:
                     proper_crossing(lines[i].first, lines[i].second, lines[j].first, lines[j].second);
                 if (x) {
                     const PathPoint v = mid(segments[i].b, segments[j].a);
-                    loop_of_segment_[i] = static_cast<int32_t>(ghosts_.size());
-                    ghost(*x, lines[i].second);
-                    ghost(lines[i].second, v);
-                    ghost(v, lines[j].first);
-                    ghost(lines[j].first, *x);
+                    loop_of_segment_[i] = static_cast<int32_t>(shapes_.size());
+                    shapes_.push_back(LoopShape{{*x, lines[i].second, v, lines[j].first}});
                     lines[i].second = *x;
                     lines[j].first = *x;
                     trimmed[i] = 1;
@@ -267,7 +279,13 @@ public:
             }
             push(Element{lines[i].first, lines[i].second, {}, 0.0, {}, static_cast<int32_t>(i), Kind::Line});
             // The loop cut off after the line is looked for wherever its box is.
-            loop_of_.push_back(loop_of_segment_[i]);
+            if (const int32_t shape = loop_of_segment_[i]; shape >= 0) {
+                const LoopShape& sh = shapes_[static_cast<std::size_t>(shape)];
+                PathBox box{sh.p[0].x, sh.p[0].y, sh.p[0].x, sh.p[0].y};
+                for (int32_t g = 1; g < 4; ++g)
+                    path_box_add_point(&box, sh.p[g]);
+                loops_.push_back(Loop{shape, static_cast<int32_t>(elements_.size() - 1), box});
+            }
             if (corner[i] == PATH_CORNER_CONVEX) {
                 // The arc turns as the corner does: tan of a quarter of its
                 // angle from the half-angle tangent.
@@ -301,25 +319,6 @@ public:
             return true;
         const auto m = static_cast<int32_t>(elements_.size());
         make_chains();
-        // The boxes of the chains and of the loops cut off at the trimmed
-        // corners, swept across x: two chains whose boxes meet are merged
-        // along the longer side of the box they share, and a loop is looked
-        // for in the stretch of each chain its box meets.
-        struct Item {
-            double xmin;
-            int32_t index;  // a chain, or a loop (-1 - loop)
-        };
-        std::vector<Item> items;
-        items.reserve(chains_.size() + loops_.size());
-        for (std::size_t c = 0; c < chains_.size(); ++c)
-            items.push_back(Item{chains_[c].box.xmin, static_cast<int32_t>(c)});
-        for (std::size_t l = 0; l < loops_.size(); ++l)
-            items.push_back(Item{loops_[l].box.xmin, -1 - static_cast<int32_t>(l)});
-        std::sort(items.begin(), items.end(), [](const Item& x, const Item& y) { return x.xmin < y.xmin; });
-        auto box_of_item = [&](int32_t index) -> const PathBox& {
-            return index >= 0 ? chains_[static_cast<std::size_t>(index)].box
-                              : loops_[static_cast<std::size_t>(-1 - index)].box;
-        };
         // A curve whose boxes meet far more often than those of an outline
         // grown along its length (the links of a fine outline shrunk by
         // about its size, each across hundreds of others) is left to the
@@ -328,21 +327,80 @@ public:
         int64_t boxes_met = kBoxesPerElement * static_cast<int64_t>(m);
         sound_ = true;
         hits_ = hits;
-        for (std::size_t p = 0; p < items.size() && sound_; ++p) {
-            const PathBox& bp = box_of_item(items[p].index);
-            for (std::size_t q = p + 1; q < items.size() && !(items[q].xmin > bp.xmax) && sound_; ++q) {
+        // The boxes of the chains swept across x: two chains whose boxes
+        // meet are merged along the longer side of the box they share.
+        std::vector<int32_t> chains_by_x(chains_.size());
+        for (std::size_t c = 0; c < chains_.size(); ++c)
+            chains_by_x[c] = static_cast<int32_t>(c);
+        auto chain_box = [&](int32_t c) -> const PathBox& { return chains_[static_cast<std::size_t>(c)].box; };
+        auto loop_box = [&](int32_t l) -> const PathBox& { return loops_[static_cast<std::size_t>(l)].box; };
+        std::sort(chains_by_x.begin(), chains_by_x.end(),
+                  [&](int32_t x, int32_t y) { return chain_box(x).xmin < chain_box(y).xmin; });
+        for (std::size_t p = 0; p < chains_by_x.size() && sound_; ++p) {
+            const PathBox& bp = chain_box(chains_by_x[p]);
+            for (std::size_t q = p + 1; q < chains_by_x.size() && !(chain_box(chains_by_x[q]).xmin > bp.xmax) && sound_;
+                 ++q) {
                 if (--boxes_met < 0)
                     return false;
-                const PathBox& bq = box_of_item(items[q].index);
+                const PathBox& bq = chain_box(chains_by_x[q]);
                 if (bq.ymin > bp.ymax || bq.ymax < bp.ymin)
                     continue;
-                const int32_t u = items[p].index;
-                const int32_t v = items[q].index;
-                if (u >= 0 && v >= 0)
-                    merge_chains(chains_[static_cast<std::size_t>(u)], chains_[static_cast<std::size_t>(v)]);
-                else if (u >= 0 || v >= 0)
-                    look_in_chain(chains_[static_cast<std::size_t>(u >= 0 ? u : v)],
-                                  loops_[static_cast<std::size_t>(-1 - (u >= 0 ? v : u))]);
+                merge_chains(chains_[static_cast<std::size_t>(chains_by_x[p])],
+                             chains_[static_cast<std::size_t>(chains_by_x[q])]);
+            }
+        }
+        // The loops cut off at the trimmed corners and the chains, both in
+        // order across x, each met by those of the other kind whose spans
+        // across x it reaches: a loop is looked for in the stretch of each
+        // chain its box meets.
+        std::vector<std::pair<double, int32_t>> loops_at(loops_.size());
+        for (std::size_t l = 0; l < loops_.size(); ++l)
+            loops_at[l] = {loops_[l].box.xmin, static_cast<int32_t>(l)};
+        std::sort(loops_at.begin(), loops_at.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::vector<int32_t> loops_by_x(loops_.size());
+        for (std::size_t l = 0; l < loops_at.size(); ++l)
+            loops_by_x[l] = loops_at[l].second;
+        loops_at = {};
+        std::vector<int32_t> open_chains;
+        std::vector<int32_t> open_loops;
+        // Meets the newcomer's box with each still open of the other kind,
+        // closing those it has passed.
+        auto meet_open = [&](std::vector<int32_t>* open, const PathBox& box, auto&& box_of_open, auto&& look) {
+            std::size_t kept = 0;
+            for (std::size_t k = 0; k < open->size() && sound_; ++k) {
+                const int32_t o = (*open)[k];
+                const PathBox& bo = box_of_open(o);
+                if (bo.xmax < box.xmin)
+                    continue;
+                (*open)[kept++] = o;
+                if (--boxes_met < 0) {
+                    sound_ = false;
+                    break;
+                }
+                if (!(bo.ymin > box.ymax || bo.ymax < box.ymin))
+                    look(o);
+            }
+            if (sound_)
+                open->resize(kept);
+        };
+        std::size_t ci = 0;
+        std::size_t li = 0;
+        while (sound_ && (ci < chains_by_x.size() || li < loops_by_x.size())) {
+            const bool chain_next =
+                li == loops_by_x.size() ||
+                (ci < chains_by_x.size() && !(loop_box(loops_by_x[li]).xmin < chain_box(chains_by_x[ci]).xmin));
+            if (chain_next) {
+                const int32_t c = chains_by_x[ci++];
+                meet_open(&open_loops, chain_box(c), loop_box, [&](int32_t l) {
+                    look_in_chain(chains_[static_cast<std::size_t>(c)], loops_[static_cast<std::size_t>(l)]);
+                });
+                open_chains.push_back(c);
+            } else {
+                const int32_t l = loops_by_x[li++];
+                meet_open(&open_chains, loop_box(l), chain_box, [&](int32_t c) {
+                    look_in_chain(chains_[static_cast<std::size_t>(c)], loops_[static_cast<std::size_t>(l)]);
+                });
+                open_loops.push_back(l);
             }
         }
         hits_ = nullptr;
@@ -396,12 +454,6 @@ public:
     }
 
 private:
-    const Element& at(int32_t i) const
-    {
-        const auto m = static_cast<int32_t>(elements_.size());
-        return i < m ? elements_[static_cast<std::size_t>(i)] : ghosts_[static_cast<std::size_t>(i - m)];
-    }
-
     // A stretch of consecutive elements running one way in x and one way in
     // y (or not at all): no two of them cross, and the boxes of its elements
     // come in order along both axes.
@@ -412,10 +464,16 @@ private:
         int32_t sy;
         PathBox box;
     };
-    // A trimmed corner's loop: its four sides in ghosts_ from `first`, the
-    // element of the line before it, and its box.
+    // A trimmed corner's loop: its corners in order (the crossing, the end
+    // of the line before it as moved, the input vertex and the start of the
+    // line after it as moved), its sides running from each to the next.
+    struct LoopShape {
+        PathPoint p[4];
+    };
+    // A trimmed corner's loop by the element of the line before it, and its
+    // box.
     struct Loop {
-        int32_t first;
+        int32_t shape;
         int32_t line;
         PathBox box;
     };
@@ -443,7 +501,6 @@ private:
     void make_chains()
     {
         chains_.clear();
-        loops_.clear();
         const auto m = static_cast<int32_t>(elements_.size());
         for (int32_t i = 0; i < m; ++i) {
             const Element& e = elements_[static_cast<std::size_t>(i)];
@@ -462,13 +519,6 @@ private:
                 // An arc turning through an axis direction stands alone
                 // (sx 2): it does not cross itself.
                 chains_.push_back(Chain{i, i + 1, one_way ? ex : 2, one_way ? ey : 2, e.box});
-            }
-            const int32_t first = loop_of_[static_cast<std::size_t>(i)];
-            if (first >= 0) {
-                PathBox box = ghosts_[static_cast<std::size_t>(first)].box;
-                for (int32_t g = first + 1; g < first + 4; ++g)
-                    path_box_merge(&box, ghosts_[static_cast<std::size_t>(g)].box);
-                loops_.push_back(Loop{first, i, box});
             }
         }
     }
@@ -593,8 +643,10 @@ private:
             const Element& e = elements_[static_cast<std::size_t>(k)];
             if (!path_box_overlap_by(e.box, loop.box, 0.0))
                 continue;
-            for (int32_t g = loop.first; g < loop.first + 4; ++g) {
-                const Element& side = ghosts_[static_cast<std::size_t>(g)];
+            const LoopShape& sh = shapes_[static_cast<std::size_t>(loop.shape)];
+            for (int32_t g = 0; g < 4; ++g) {
+                Element side{sh.p[g], sh.p[(g + 1) % 4], {}, 0.0, {}, -1, Kind::Link};
+                side.box = box_of(side, d_);
                 if (path_box_overlap_by(side.box, e.box, 0.0) && meet(e, side, &meeting) != Meet::Apart) {
                     inverted_.push_back(elements_[static_cast<std::size_t>(loop.line)].segment);
                     return;
@@ -632,15 +684,6 @@ private:
     {
         e.box = box_of(e, d_);
         elements_.push_back(e);
-        if (e.kind != Kind::Line)
-            loop_of_.push_back(-1);
-    }
-
-    void ghost(const PathPoint& a, const PathPoint& b)
-    {
-        Element e{a, b, {}, 0.0, {}, -1, Kind::Link};
-        e.box = box_of(e, d_);
-        ghosts_.push_back(e);
     }
 
     // Where the lines a-b and c-d cross inside both, if they do.
@@ -811,9 +854,8 @@ private:
     double d_;
     double tol_;  // the margin of touches
     std::vector<Element> elements_;
-    std::vector<Element> ghosts_;           // the sides of the trimmed corners' loops
-    std::vector<int32_t> loop_of_segment_;  // first side in ghosts_ of the loop cut off after it, or -1
-    std::vector<int32_t> loop_of_;          // the same by element
+    std::vector<LoopShape> shapes_;         // the loops of the trimmed corners
+    std::vector<int32_t> loop_of_segment_;  // the loop in shapes_ cut off after it, or -1
     std::vector<Chain> chains_;
     std::vector<Loop> loops_;
     // The search's state.

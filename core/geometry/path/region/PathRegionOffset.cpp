@@ -111,9 +111,11 @@ void regions_of(PathList* chains, bool source_closed, PathList* out, const PathC
 
 // The region finish of a lone chain done in place: edges of no parameter
 // span dropped, closed when the ends lie within the gap, the origin kept;
-// false (the chain freed) for a closed chain without area.
-bool settle_single(PathChain* chain, PathChainAreas* areas)
+// false (the chain freed) for a closed chain without area. The area its
+// making told (in `known`, optional) stands while no edge is dropped.
+bool settle_single(PathChain* chain, PathChainAreas* areas, const PathChainAreas* known = nullptr)
 {
+    bool dropped = false;
     const double base = path_tol_base();
     const double pt = path_tol_point();
     PathNode* n = path_list_first(chain->edges);
@@ -123,6 +125,7 @@ bool settle_single(PathChain* chain, PathChainAreas* areas)
         if (!e || !e->path || !(e->path->end.t - e->path->start.t > base)) {
             path_list_remove_node(chain->edges, n);
             path_edge_free(e);
+            dropped = true;
         }
         n = next;
     }
@@ -142,7 +145,8 @@ bool settle_single(PathChain* chain, PathChainAreas* areas)
         chain->closed = 1;
     if (!closed)
         return true;
-    const double area = path_chain_signed_area(chain);
+    const auto told = known && !dropped ? known->find(chain) : PathChainAreas::const_iterator{};
+    const double area = known && !dropped && told != known->end() ? told->second : path_chain_signed_area(chain);
     if (!(std::fabs(area) > pt)) {
         path_chain_free(chain);
         return false;
@@ -1020,9 +1024,11 @@ bool near_the_distance(const PathChain* chain, double distance, const PathPoint&
 // point tolerance of 0), with its crossings resolved as `resolve` says;
 // Failed when nothing could be appended (or the winding could not be read).
 // With Resolve::Winding, *dropped (optional) tells whether pieces were
-// dropped as swallowed.
+// dropped as swallowed. `known` (optional) receives the signed areas of the
+// results kept that their making told.
 PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetSpec* options, double largest,
-                                PathList* out, Resolve resolve, bool* dropped = nullptr)
+                                PathList* out, Resolve resolve, bool* dropped = nullptr,
+                                PathChainAreas* known = nullptr)
 {
     const double pt = path_tol_point();
     const bool reversed = largest < 0.0;
@@ -1233,6 +1239,8 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
             r->flags |= chain->flags;
             if (reversed)
                 path_chain_reverse(r);
+            if (const auto a = known ? areas.find(r) : areas.end(); a != areas.end())
+                (*known)[r] = reversed ? -a->second : a->second;
         }
         n = next;
     }
@@ -1437,8 +1445,21 @@ PathOffsetStatus settle_by_bands(PathChain* chain, double distance, const Offset
 
 }  // namespace
 
+namespace {
+
+// The areas an attempt told, over any told before for chains since freed.
+void keep_told(PathChainAreas* areas, const PathChainAreas& told)
+{
+    if (!areas)
+        return;
+    for (const auto& [chain, area] : told)
+        (*areas)[chain] = area;
+}
+
+}  // namespace
+
 PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec* options, PathList* out,
-                            PathOffsetStatus* status)
+                            PathOffsetStatus* status, PathChainAreas* areas)
 {
     set_status(status, PathOffsetStatus::Done);
     if (!chain || !chain->edges || chain->edges->count == 0 || !std::isfinite(distance)) {
@@ -1511,16 +1532,25 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
         bool dropped = false;
         const Resolve count =
             g_swallowed == PathSwallowedPieces::Counted ? Resolve::WindingEveryPiece : Resolve::Winding;
-        if (offset_attempt(chain, distance, options, largest, out, count, &dropped) == PathOffsetStatus::Done)
+        // The areas told are kept from the attempt that stands only: the
+        // chains of one dropped may be freed and their places taken again.
+        PathChainAreas told;
+        if (offset_attempt(chain, distance, options, largest, out, count, &dropped, areas ? &told : nullptr) ==
+            PathOffsetStatus::Done) {
+            keep_told(areas, told);
             return out;
+        }
         drop_appended();
+        told.clear();
         // Where the count without the swallowed pieces does not close, the
         // count over every piece costs one more attempt, where the senses on
         // the exploded runs cost ten times the winding's.
         if (dropped && g_swallowed == PathSwallowedPieces::DroppedOrCounted) {
-            if (offset_attempt(chain, distance, options, largest, out, Resolve::WindingEveryPiece) ==
-                PathOffsetStatus::Done)
+            if (offset_attempt(chain, distance, options, largest, out, Resolve::WindingEveryPiece, nullptr,
+                               areas ? &told : nullptr) == PathOffsetStatus::Done) {
+                keep_told(areas, told);
                 return out;
+            }
             drop_appended();
         }
     }
@@ -1642,12 +1672,14 @@ PathList* path_region_offset(PathRegion* region, double distance, const OffsetSp
     }
     bool first = true;
     bool first_closed = false;
+    // The areas of the offsets as their making told them.
+    PathChainAreas told;
     for (PathNode* n = region->chains->head; n; n = n->next) {
         auto* chain = static_cast<PathChain*>(n->data);
         double d = distance;
         path_offset_distance_of(options, chain, distance, &d);
         PathOffsetStatus chain_status = PathOffsetStatus::Done;
-        PathList* results = path_chain_offset(chain, d, options, nullptr, &chain_status);
+        PathList* results = path_chain_offset(chain, d, options, nullptr, &chain_status, &told);
         // The worst of the chains' outcomes.
         if (status && static_cast<int32_t>(chain_status) > static_cast<int32_t>(*status))
             *status = chain_status;
@@ -1675,7 +1707,7 @@ PathList* path_region_offset(PathRegion* region, double distance, const OffsetSp
         // (its edges of no parameter span left out), so hand over the chain.
         auto* only = static_cast<PathChain*>(outer->head->data);
         path_list_clear(outer);
-        if (settle_single(only, &areas) && !path_list_append(finished, only)) {
+        if (settle_single(only, &areas, &told) && !path_list_append(finished, only)) {
             areas.erase(only);
             path_chain_free(only);
         }

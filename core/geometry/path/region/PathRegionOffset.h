@@ -34,8 +34,10 @@ PathList* path_region_offset(PathRegion* region, double distance, const OffsetSp
 // when the offset failed (nothing appended then). A closed chain gives closed
 // results only; when its offset pieces do not close (open results longer than
 // the distance, or nothing but open results), `status` says Unassembled.
+// `areas`, when given, receives the signed areas of those results whose
+// making told them.
 PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec* options, PathList* out,
-                            PathOffsetStatus* status = nullptr);
+                            PathOffsetStatus* status = nullptr, PathChainAreas* areas = nullptr);
 
 // What the winding count of a closed chain's offset does with the pieces
 // found swallowed (wholly nearer than the distance to the input, by the
