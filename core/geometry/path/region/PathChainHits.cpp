@@ -3189,10 +3189,17 @@ std::optional<int32_t> meeting_class(const std::vector<PathNode*>& place, MeetSi
 // ends where two holes of the other column meet). A place holding the live
 // mark of a stretch shared running opposite ways is left as it is: the
 // copies of such a stretch are kept by their marks, whatever the classes.
-void class_meeting_places(PathChain* chain)
+// `holes` remembers which chains are holes, told once for all the places.
+void class_meeting_places(PathChain* chain, std::unordered_map<const PathChain*, bool>* holes)
 {
     if (!chain || !chain->hits || chain->hits->count < 3)
         return;
+    auto is_hole = [holes](const PathChain* c) {
+        const auto [at, fresh] = holes->try_emplace(c, false);
+        if (fresh)
+            at->second = path_chain_orientation(c) == 1;
+        return at->second;
+    };
     std::optional<bool> own_hole;
     std::vector<PathNode*> place;
     std::vector<std::pair<const PathChain*, bool>> others;
@@ -3223,9 +3230,9 @@ void class_meeting_places(PathChain* chain)
         if (marked || others.size() < 2)
             continue;
         for (auto& o : others)
-            o.second = path_chain_orientation(o.first) == 1;
+            o.second = is_hole(o.first);
         if (!own_hole)
-            own_hole = path_chain_orientation(chain) == 1;
+            own_hole = is_hole(chain);
         const std::optional<int32_t> before = meeting_class(place, MeetSide::Before, *own_hole, others);
         const std::optional<int32_t> after = meeting_class(place, MeetSide::After, *own_hole, others);
         if (!before || !after)
@@ -3376,8 +3383,9 @@ void path_region_resolve_hits(PathList* chains)
         for (PathNode* h = path_list_first(chain->hits); h; h = h->next)
             path_hit_classify_region(h, nullptr);
     }
+    std::unordered_map<const PathChain*, bool> holes;
     for (PathNode* n = chains->head; n; n = n->next)
-        class_meeting_places(static_cast<PathChain*>(n->data));
+        class_meeting_places(static_cast<PathChain*>(n->data), &holes);
     for (PathNode* n = chains->head; n; n = n->next)
         path_chain_add_end_hits(static_cast<PathChain*>(n->data));
     for (PathNode* n = chains->head; n; n = n->next)

@@ -1687,7 +1687,11 @@ PathList* path_region_offset(PathRegion* region, double distance, const OffsetSp
             first_closed = chain && chain->closed;
         for (PathNode* r = path_list_first(results); r; r = r->next) {
             auto* c = static_cast<PathChain*>(r->data);
-            PathList* target = first || path_chain_orientation(c) == 1 ? outer : other;
+            const auto area = told.find(c);
+            PathList* target =
+                first || (area != told.end() ? path_area_orientation(area->second) : path_chain_orientation(c)) == 1
+                    ? outer
+                    : other;
             if (!path_list_append(target, c))
                 path_chain_free(c);
         }
