@@ -12,6 +12,7 @@
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathSegView.h"
 #include "core/geometry/path/offset/PathOffset.h"
+#include "core/geometry/path/region/PathChainOffset.h"
 #include "core/geometry/path/region/PathCorner.h"
 
 namespace {
@@ -38,8 +39,9 @@ constexpr int64_t kBoxesPerElement = 256;
 constexpr int32_t kMostRounds = 2;
 constexpr std::size_t kMostRelinked = 16;
 constexpr std::size_t kFewSegments = 256;
-// Segments of the longest outline taken.
-constexpr std::size_t kMostSegments = 65536;
+// Segments of the longest outline taken: its elements and their pieces are
+// counted in 32 bits.
+constexpr std::size_t kMostSegments = std::size_t{1} << 22;
 // The share of corners (one in so many) that may be concave and keep their
 // links from the first, and how many may always.
 constexpr std::size_t kMostUntrimmed = 64;
@@ -49,11 +51,22 @@ constexpr std::size_t kFewUntrimmed = 2;
 struct Segment {
     PathPoint a;
     PathPoint b;
-    PathPoint u;  // unit direction
-    PathEdge* source;
+};
+
+// The input edge the segments from `first` on come from (up to the next
+// one's first): the source, word and flags its offset edges take.
+struct Source {
+    int32_t first;
+    PathEdge* edge;
     uint32_t tag;
     int32_t flags;
 };
+
+PathPoint unit_of(const Segment& s)
+{
+    const double length = path_point_dist(s.a, s.b);
+    return PathPoint{(s.b.x - s.a.x) / length, (s.b.y - s.a.y) / length};
+}
 
 enum class Kind : uint8_t {
     Line,  // an input segment moved by the distance
@@ -61,14 +74,24 @@ enum class Kind : uint8_t {
     Link,  // through the input vertex of a concave corner: bounds nothing
 };
 
+// An element as the curve keeps it: where it starts (it ends where the next
+// one starts), what it is, and its segment (a line's input segment; the
+// segment before the corner of an arc or a link).
+struct Start {
+    PathPoint a;
+    int32_t segment;
+    Kind kind;
+};
+
+// An element as read: its ends, an arc's centre (the input vertex), and its
+// box where the reader made it.
 struct Element {
     PathPoint a;
     PathPoint b;
-    PathPoint c;   // an arc's centre
-    double bulge;  // an arc's
-    PathBox box;
-    int32_t segment;  // a line's input segment; the segment before an arc's corner
+    PathPoint c;
+    int32_t segment;
     Kind kind;
+    PathBox box;
 };
 
 // A place where the curve crosses itself, on element `e` at `s` (a line's
@@ -122,21 +145,32 @@ PathBox box_of(const Element& e, double radius)
     return box;
 }
 
-// The input segments of a chain of lines and straight runs, in order; false
-// for any other edge.
-bool read_segments(const PathChain* chain, std::vector<Segment>* out)
+// The bulge of the join arc turning from the direction u1 to u2: tan of a
+// quarter of its angle, from the half-angle tangent.
+double turn_bulge(const PathPoint& u1, const PathPoint& u2)
+{
+    const double half = path_vec_cross(u1, u2) / (1.0 + path_vec_dot(u1, u2));
+    return half / (1.0 + std::sqrt(1.0 + half * half));
+}
+
+// The input segments of a chain of lines and straight runs, in order, and
+// the edges they come from; false for any other edge.
+bool read_segments(const PathChain* chain, std::vector<Segment>* out, std::vector<Source>* sources)
 {
     for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
         const auto* edge = static_cast<const PathEdge*>(n->data);
         if (!edge || !edge->path)
             return false;
         PathEdge* source = edge->source ? edge->source : const_cast<PathEdge*>(edge);
+        if (sources->empty() || sources->back().edge != source || sources->back().tag != edge->path->tag ||
+            sources->back().flags != edge->flags)
+            sources->push_back(Source{static_cast<int32_t>(out->size()), source, edge->path->tag, edge->flags});
         auto take = [&](const PathEdge& e) {
             PathPoint a{};
             PathPoint b{};
             if (!path_edge_start_point(&e, &a) || !path_edge_end_point(&e, &b))
                 return false;
-            out->push_back(Segment{a, b, PathPoint{}, source, edge->path->tag, edge->flags});
+            out->push_back(Segment{a, b});
             return true;
         };
         if (edge->path->kind == PATH_LINE) {
@@ -161,7 +195,7 @@ bool read_segments(const PathChain* chain, std::vector<Segment>* out)
                     return false;
                 if (edge->direction < 0)
                     std::swap(p0, p1);
-                out->push_back(Segment{p0, p1, PathPoint{}, source, edge->path->tag, edge->flags});
+                out->push_back(Segment{p0, p1});
                 continue;
             }
             if (!reader.assign(i) || reader.path()->kind != PATH_LINE)
@@ -219,65 +253,79 @@ public:
     bool build(const std::vector<Segment>& segments, const std::vector<char>& linked, std::size_t most_links)
     {
         const std::size_t n = segments.size();
+        segments_ = &segments;
         elements_.clear();
+        boxes_.clear();
         inverted_.clear();
         shapes_.clear();
         loops_.clear();
         loop_of_segment_.assign(n, -1);
-        // The moved lines, their ends met at tangent corners and trimmed at
-        // concave ones.
-        std::vector<std::pair<PathPoint, PathPoint>> lines(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const Segment& s = segments[i];
-            const PathPoint nr = right_normal(s.u);
-            lines[i] = {add(s.a, nr, d_), add(s.b, nr, d_)};
-        }
-        std::vector<int32_t> corner(n, PATH_CORNER_UNKNOWN);
-        std::vector<char> trimmed(n, 0);
+        corner_.assign(n, static_cast<int8_t>(PATH_CORNER_UNKNOWN));
+        // The corners in order, each seeing the line before it as the corner
+        // before that left it: the moved lines' ends met at tangent corners,
+        // and trimmed at concave ones where they cross.
+        const PathPoint u0 = unit_of(segments[0]);
+        PathPoint u = u0;
+        PathPoint first = moved(segments[0].a, u0);
+        PathPoint second0{};  // the first line's end, as its corner leaves it
+        std::size_t untrimmed = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t j = (i + 1) % n;
-            const PathPoint& t1 = segments[i].u;
-            const PathPoint& t2 = segments[j].u;
-            corner[i] = path_corner_judge(t1, t2);
-            if (corner[i] == PATH_CORNER_UNKNOWN)
+            const PathPoint uj = j == 0 ? u0 : unit_of(segments[j]);
+            const int32_t corner = path_corner_judge(u, uj);
+            if (corner == PATH_CORNER_UNKNOWN)
                 return false;
-            if (corner[i] == PATH_CORNER_CONCAVE && path_vec_dot(t1, t2) < -kNearlyOpposite)
+            if (corner == PATH_CORNER_CONCAVE && path_vec_dot(u, uj) < -kNearlyOpposite)
                 return false;
-            if (corner[i] == PATH_CORNER_TANGENT) {
-                const PathPoint m = mid(lines[i].second, lines[j].first);
-                lines[i].second = m;
-                lines[j].first = m;
-            } else if (corner[i] == PATH_CORNER_CONCAVE && !linked[i]) {
-                const std::optional<PathPoint> x =
-                    proper_crossing(lines[i].first, lines[i].second, lines[j].first, lines[j].second);
+            corner_[i] = static_cast<int8_t>(corner);
+            const PathPoint second = moved(segments[i].b, u);
+            const PathPoint next_first = moved(segments[j].a, uj);
+            PathPoint shared_second = second;
+            PathPoint shared_first = next_first;
+            if (corner == PATH_CORNER_TANGENT) {
+                shared_second = mid(second, next_first);
+                shared_first = shared_second;
+            } else if (corner == PATH_CORNER_CONCAVE && !linked[i]) {
+                const PathPoint next_second = j == 0 ? second0 : moved(segments[j].b, uj);
+                const std::optional<PathPoint> x = proper_crossing(first, second, next_first, next_second);
                 if (x) {
                     const PathPoint v = mid(segments[i].b, segments[j].a);
                     loop_of_segment_[i] = static_cast<int32_t>(shapes_.size());
-                    shapes_.push_back(LoopShape{{*x, lines[i].second, v, lines[j].first}});
-                    lines[i].second = *x;
-                    lines[j].first = *x;
-                    trimmed[i] = 1;
+                    shapes_.push_back(LoopShape{{*x, second, v, next_first}});
+                    shared_second = *x;
+                    shared_first = *x;
+                } else {
+                    ++untrimmed;
                 }
             }
+            if (i == 0)
+                second0 = shared_second;
+            first = shared_first;
+            u = uj;
         }
-        std::size_t untrimmed = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            untrimmed += corner[i] == PATH_CORNER_CONCAVE && !trimmed[i] && !linked[i] ? 1 : 0;
         if (untrimmed > most_links)
             return false;
+        // The elements: each line from where the corner before it leaves it
+        // to where its own corner does, then that corner's arc or links.
         elements_.reserve(2 * n);
+        u = unit_of(segments[n - 1]);
+        PathPoint line_first = joined_ends(n - 1, u, u0).second;
+        u = u0;
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t j = (i + 1) % n;
-            const Segment& s1 = segments[i];
-            const Segment& s2 = segments[j];
+            const PathPoint uj = j == 0 ? u0 : unit_of(segments[j]);
+            const auto [line_second, next_first] = joined_ends(i, u, uj);
+            const PathPoint start = line_first;
+            line_first = next_first;
+            const int32_t corner = corner_[i];
             // A line trimmed past its other end: its corners keep their links.
-            if (!(path_vec_dot(PathPoint{lines[i].second.x - lines[i].first.x, lines[i].second.y - lines[i].first.y},
-                               s1.u) > tol_)) {
+            if (!(path_vec_dot(PathPoint{line_second.x - start.x, line_second.y - start.y}, u) > tol_)) {
                 inverted_.push_back(static_cast<int32_t>(i));
                 inverted_.push_back(static_cast<int32_t>((i + n - 1) % n));
+                u = uj;
                 continue;
             }
-            push(Element{lines[i].first, lines[i].second, {}, 0.0, {}, static_cast<int32_t>(i), Kind::Line});
+            elements_.push_back(Start{start, static_cast<int32_t>(i), Kind::Line});
             // The loop cut off after the line is looked for wherever its box is.
             if (const int32_t shape = loop_of_segment_[i]; shape >= 0) {
                 const LoopShape& sh = shapes_[static_cast<std::size_t>(shape)];
@@ -286,25 +334,50 @@ public:
                     path_box_add_point(&box, sh.p[g]);
                 loops_.push_back(Loop{shape, static_cast<int32_t>(elements_.size() - 1), box});
             }
-            if (corner[i] == PATH_CORNER_CONVEX) {
-                // The arc turns as the corner does: tan of a quarter of its
-                // angle from the half-angle tangent.
-                const double half = path_vec_cross(s1.u, s2.u) / (1.0 + path_vec_dot(s1.u, s2.u));
-                const double bulge = half / (1.0 + std::sqrt(1.0 + half * half));
+            if (corner == PATH_CORNER_CONVEX) {
+                const double bulge = turn_bulge(u, uj);
                 if (!(bulge > 0.0) || !(bulge < 1.0))
                     return false;
-                push(Element{
-                    lines[i].second, lines[j].first, mid(s1.b, s2.a), bulge, {}, static_cast<int32_t>(i), Kind::Arc});
-            } else if (corner[i] == PATH_CORNER_CONCAVE && !trimmed[i]) {
-                const PathPoint v = mid(s1.b, s2.a);
-                push(Element{lines[i].second, v, {}, 0.0, {}, static_cast<int32_t>(i), Kind::Link});
-                push(Element{v, lines[j].first, {}, 0.0, {}, static_cast<int32_t>(i), Kind::Link});
+                elements_.push_back(Start{line_second, static_cast<int32_t>(i), Kind::Arc});
+            } else if (corner == PATH_CORNER_CONCAVE && loop_of_segment_[i] < 0) {
+                const PathPoint v = mid(segments[i].b, segments[j].a);
+                elements_.push_back(Start{line_second, static_cast<int32_t>(i), Kind::Link});
+                elements_.push_back(Start{v, static_cast<int32_t>(i), Kind::Link});
             }
+            u = uj;
         }
+        boxes_.resize(elements_.size());
+        for (int32_t k = 0; k < size(); ++k)
+            boxes_[static_cast<std::size_t>(k)] = make_box(k);
         return true;
     }
 
-    const std::vector<Element>& elements() const { return elements_; }
+    // The elements; each one ends where the next begins.
+    int32_t size() const { return static_cast<int32_t>(elements_.size()); }
+    const PathPoint& start_of(int32_t k) const { return elements_[static_cast<std::size_t>(k)].a; }
+    const PathPoint& end_of(int32_t k) const
+    {
+        return elements_[static_cast<std::size_t>(k + 1 == size() ? 0 : k + 1)].a;
+    }
+    Kind kind_of(int32_t k) const { return elements_[static_cast<std::size_t>(k)].kind; }
+    int32_t segment_of(int32_t k) const { return elements_[static_cast<std::size_t>(k)].segment; }
+    int32_t corner_after(int32_t segment) const { return corner_[static_cast<std::size_t>(segment)]; }
+    // Element k as read, its box left to box_at.
+    Element at(int32_t k) const
+    {
+        const Start& s = elements_[static_cast<std::size_t>(k)];
+        Element e{s.a, end_of(k), PathPoint{}, s.segment, s.kind, PathBox{}};
+        if (s.kind == Kind::Arc)
+            e.c = centre_of(s.segment);
+        return e;
+    }
+    // The bulge of the whole join arc after the segment.
+    double arc_bulge(int32_t segment) const
+    {
+        const std::vector<Segment>& sg = *segments_;
+        const auto j = static_cast<std::size_t>(segment + 1) % sg.size();
+        return turn_bulge(unit_of(sg[static_cast<std::size_t>(segment)]), unit_of(sg[j]));
+    }
     // Corners whose lines the trims turned over, or whose loop something
     // else enters: they must keep their links.
     const std::vector<int32_t>& to_link() const { return inverted_; }
@@ -317,7 +390,7 @@ public:
     {
         if (!inverted_.empty())
             return true;
-        const auto m = static_cast<int32_t>(elements_.size());
+        const int32_t m = size();
         make_chains();
         // A curve whose boxes meet far more often than those of an outline
         // grown along its length (the links of a fine outline shrunk by
@@ -415,12 +488,13 @@ public:
         const PathPoint p = mid(a, b);
         int32_t w = 0;
         const double r = d_;
-        for (std::size_t k = 0; k < elements_.size(); ++k) {
-            if (static_cast<int32_t>(k) == own)
+        for (int32_t k = 0; k < size(); ++k) {
+            if (k == own)
                 continue;
-            const Element& e = elements_[k];
-            if (e.box.ymin > p.y || e.box.ymax < p.y || e.box.xmin > p.x + tol_)
+            const PathBox& box = box_at(k);
+            if (box.ymin > p.y || box.ymax < p.y || box.xmin > p.x + tol_)
                 continue;
+            const Element e = at(k);
             if (e.kind != Kind::Arc) {
                 if ((e.a.y > p.y) == (e.b.y > p.y))
                     continue;
@@ -454,6 +528,33 @@ public:
     }
 
 private:
+    PathPoint moved(const PathPoint& p, const PathPoint& u) const { return add(p, right_normal(u), d_); }
+
+    // The input vertex after the segment: the centre of the arc there.
+    PathPoint centre_of(int32_t segment) const
+    {
+        const std::vector<Segment>& sg = *segments_;
+        return mid(sg[static_cast<std::size_t>(segment)].b, sg[static_cast<std::size_t>(segment + 1) % sg.size()].a);
+    }
+
+    // Where the corner after segment i (of unit direction u, the next one
+    // of uj) leaves the end of its moved line and the start of the next.
+    std::pair<PathPoint, PathPoint> joined_ends(std::size_t i, const PathPoint& u, const PathPoint& uj) const
+    {
+        const std::vector<Segment>& sg = *segments_;
+        if (const int32_t shape = loop_of_segment_[i]; shape >= 0) {
+            const PathPoint& x = shapes_[static_cast<std::size_t>(shape)].p[0];
+            return {x, x};
+        }
+        const PathPoint second = moved(sg[i].b, u);
+        const PathPoint next_first = moved(sg[(i + 1) % sg.size()].a, uj);
+        if (corner_[i] == PATH_CORNER_TANGENT) {
+            const PathPoint m = mid(second, next_first);
+            return {m, m};
+        }
+        return {second, next_first};
+    }
+
     // A stretch of consecutive elements running one way in x and one way in
     // y (or not at all): no two of them cross, and the boxes of its elements
     // come in order along both axes.
@@ -501,9 +602,9 @@ private:
     void make_chains()
     {
         chains_.clear();
-        const auto m = static_cast<int32_t>(elements_.size());
+        const int32_t m = size();
         for (int32_t i = 0; i < m; ++i) {
-            const Element& e = elements_[static_cast<std::size_t>(i)];
+            const Element e = at(i);
             int32_t ex = 0;
             int32_t ey = 0;
             const bool one_way = ways_of(e, &ex, &ey);
@@ -514,11 +615,11 @@ private:
                 c->end = i + 1;
                 c->sx = c->sx != 0 ? c->sx : ex;
                 c->sy = c->sy != 0 ? c->sy : ey;
-                path_box_merge(&c->box, e.box);
+                path_box_merge(&c->box, box_at(i));
             } else {
                 // An arc turning through an axis direction stands alone
                 // (sx 2): it does not cross itself.
-                chains_.push_back(Chain{i, i + 1, one_way ? ex : 2, one_way ? ey : 2, e.box});
+                chains_.push_back(Chain{i, i + 1, one_way ? ex : 2, one_way ? ey : 2, box_at(i)});
             }
         }
     }
@@ -529,7 +630,7 @@ private:
     {
         int32_t lo = c.start;
         int32_t hi = c.end;
-        auto box = [&](int32_t k) -> const PathBox& { return elements_[static_cast<std::size_t>(k)].box; };
+        auto box = [&](int32_t k) -> const PathBox& { return box_at(k); };
         auto cut = [&](int32_t sense, auto low, auto high, double omin, double omax) {
             if (sense != 1 && sense != -1)
                 return;
@@ -591,13 +692,10 @@ private:
             return;
         }
         const bool along_x = x_ok && (!y_ok || o.xmax - o.xmin >= o.ymax - o.ymin);
-        auto lo_of = [&](int32_t k) {
-            const PathBox& bx = elements_[static_cast<std::size_t>(k)].box;
-            return along_x ? bx.xmin : bx.ymin;
-        };
-        auto hi_of = [&](int32_t k) {
-            const PathBox& bx = elements_[static_cast<std::size_t>(k)].box;
-            return along_x ? bx.xmax : bx.ymax;
+        // An element's span along the side, low and high.
+        auto span_of = [&](int32_t k) {
+            const PathBox& bx = box_at(k);
+            return along_x ? std::pair{bx.xmin, bx.xmax} : std::pair{bx.ymin, bx.ymax};
         };
         const int32_t sa = along_x ? a.sx : a.sy;
         const int32_t sb = along_x ? b.sx : b.sy;
@@ -607,21 +705,33 @@ private:
         auto at_b = [&](int32_t k) { return sb > 0 ? b0 + k : b1 - 1 - k; };
         int32_t i = 0;
         int32_t j = 0;
+        std::pair<double, double> span_a = span_of(at_a(0));
+        std::pair<double, double> span_b = span_of(at_b(0));
+        auto step_a = [&]() {
+            if (++i < na)
+                span_a = span_of(at_a(i));
+        };
+        auto step_b = [&]() {
+            if (++j < nb)
+                span_b = span_of(at_b(j));
+        };
         while (i < na && j < nb && sound_) {
             const int32_t ea = at_a(i);
             const int32_t eb = at_b(j);
-            if (hi_of(ea) < lo_of(eb)) {
-                ++i;
-            } else if (hi_of(eb) < lo_of(ea)) {
-                ++j;
-            } else if (hi_of(ea) <= hi_of(eb)) {
-                for (int32_t k = j; k < nb && !(lo_of(at_b(k)) > hi_of(ea)) && sound_; ++k)
+            if (span_a.second < span_b.first) {
+                step_a();
+            } else if (span_b.second < span_a.first) {
+                step_b();
+            } else if (span_a.second <= span_b.second) {
+                pair(ea, eb);
+                for (int32_t k = j + 1; k < nb && !(span_of(at_b(k)).first > span_a.second) && sound_; ++k)
                     pair(ea, at_b(k));
-                ++i;
+                step_a();
             } else {
-                for (int32_t k = i; k < na && !(lo_of(at_a(k)) > hi_of(eb)) && sound_; ++k)
+                pair(ea, eb);
+                for (int32_t k = i + 1; k < na && !(span_of(at_a(k)).first > span_b.second) && sound_; ++k)
                     pair(at_a(k), eb);
-                ++j;
+                step_b();
             }
         }
     }
@@ -630,7 +740,7 @@ private:
     // enters the loop.
     void look_in_chain(const Chain& c, const Loop& loop)
     {
-        const auto m = static_cast<int32_t>(elements_.size());
+        const int32_t m = size();
         const auto [k0, k1] = stretch_meeting(c, loop.box);
         Meeting meeting;
         for (int32_t k = k0; k < k1; ++k) {
@@ -640,15 +750,16 @@ private:
             }
             if (k == loop.line || k == (loop.line + 1) % m)
                 continue;
-            const Element& e = elements_[static_cast<std::size_t>(k)];
-            if (!path_box_overlap_by(e.box, loop.box, 0.0))
+            const PathBox& box = box_at(k);
+            if (!path_box_overlap_by(box, loop.box, 0.0))
                 continue;
+            const Element e = at(k);
             const LoopShape& sh = shapes_[static_cast<std::size_t>(loop.shape)];
             for (int32_t g = 0; g < 4; ++g) {
-                Element side{sh.p[g], sh.p[(g + 1) % 4], {}, 0.0, {}, -1, Kind::Link};
+                Element side{sh.p[g], sh.p[(g + 1) % 4], {}, -1, Kind::Link, {}};
                 side.box = box_of(side, d_);
-                if (path_box_overlap_by(side.box, e.box, 0.0) && meet(e, side, &meeting) != Meet::Apart) {
-                    inverted_.push_back(elements_[static_cast<std::size_t>(loop.line)].segment);
+                if (path_box_overlap_by(side.box, box, 0.0) && meet(e, side, &meeting) != Meet::Apart) {
+                    inverted_.push_back(segment_of(loop.line));
                     return;
                 }
             }
@@ -662,14 +773,14 @@ private:
             sound_ = false;
             return;
         }
-        const Element& ei = elements_[static_cast<std::size_t>(i)];
-        const Element& ej = elements_[static_cast<std::size_t>(j)];
-        if (!path_box_overlap_by(ei.box, ej.box, 0.0))
-            return;
-        const auto m = static_cast<int32_t>(elements_.size());
+        const int32_t m = size();
         const int32_t gap = std::abs(i - j);
         if (gap == 1 || gap == m - 1)
             return;
+        if (!path_box_overlap_by(box_at(i), box_at(j), 0.0))
+            return;
+        const Element ei = at(i);
+        const Element ej = at(j);
         Meeting meeting;
         const Meet how = meet(ei, ej, &meeting);
         if (how == Meet::Touch) {
@@ -680,10 +791,17 @@ private:
             add_hit(i, meeting.s1[k], j, meeting.s2[k], meeting.x[k], hits_);
     }
 
-    void push(Element e)
+    // Element k's box.
+    const PathBox& box_at(int32_t k) const { return boxes_[static_cast<std::size_t>(k)]; }
+
+    // Element k's box made from its ends (and an arc's centre).
+    PathBox make_box(int32_t k) const
     {
-        e.box = box_of(e, d_);
-        elements_.push_back(e);
+        const Start& s = elements_[static_cast<std::size_t>(k)];
+        const PathPoint& b = end_of(k);
+        if (s.kind != Kind::Arc)
+            return PathBox{std::min(s.a.x, b.x), std::min(s.a.y, b.y), std::max(s.a.x, b.x), std::max(s.a.y, b.y)};
+        return box_of(Element{s.a, b, centre_of(s.segment), s.segment, s.kind, PathBox{}}, d_);
     }
 
     // Where the lines a-b and c-d cross inside both, if they do.
@@ -705,8 +823,8 @@ private:
 
     void add_hit(int32_t i, double si, int32_t j, double sj, const PathPoint& x, std::vector<Hit>* hits) const
     {
-        const Element& e1 = elements_[static_cast<std::size_t>(i)];
-        const Element& e2 = elements_[static_cast<std::size_t>(j)];
+        const Element e1 = at(i);
+        const Element e2 = at(j);
         const auto at_hit = static_cast<int32_t>(hits->size());
         hits->push_back(Hit{i, place_on(e1, x, si), tangent_at(e1, x), x, at_hit + 1});
         hits->push_back(Hit{j, place_on(e2, x, sj), tangent_at(e2, x), x, at_hit});
@@ -853,7 +971,10 @@ private:
 
     double d_;
     double tol_;  // the margin of touches
-    std::vector<Element> elements_;
+    const std::vector<Segment>* segments_ = nullptr;
+    std::vector<Start> elements_;
+    std::vector<PathBox> boxes_;
+    std::vector<int8_t> corner_;            // the kind of the corner after each segment
     std::vector<LoopShape> shapes_;         // the loops of the trimmed corners
     std::vector<int32_t> loop_of_segment_;  // the loop in shapes_ cut off after it, or -1
     std::vector<Chain> chains_;
@@ -865,16 +986,9 @@ private:
     std::vector<int32_t> inverted_;
 };
 
-// The record of the stretch of element e from p0 to p1.
-PathObj* stretch_path(const Element& e, const PathPoint& p0, const PathPoint& p1, double bulge, double radius,
-                      uint32_t tag)
+// The join arc of the stretch of arc element e from p0 to p1.
+PathObj* stretch_arc(const Element& e, const PathPoint& p0, const PathPoint& p1, double bulge, double radius)
 {
-    if (e.kind == Kind::Line) {
-        PathObj* line = path_line_new(p0, p1);
-        if (line)
-            line->tag = tag;
-        return line;
-    }
     // The arc's box from its centre: its ends and the points of the circle
     // due left, right, above and below it that it passes.
     Element part = e;
@@ -884,10 +998,8 @@ PathObj* stretch_path(const Element& e, const PathPoint& p0, const PathPoint& p1
 }
 
 // The bulge of the stretch of arc element e from p0 to p1.
-double stretch_bulge(const Element& e, const PathPoint& p0, const PathPoint& p1, bool whole)
+double stretch_bulge(const Element& e, const PathPoint& p0, const PathPoint& p1)
 {
-    if (whole)
-        return e.bulge;
     const PathPoint r0{p0.x - e.c.x, p0.y - e.c.y};
     const PathPoint r1{p1.x - e.c.x, p1.y - e.c.y};
     const double half =
@@ -915,9 +1027,8 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
 {
     if (g_arrangement_off || !chain || !chain->closed || !out || !(distance > tolerance))
         return PathArrangement::Declined;
-    // Its arrays and the edge records of its result cost several times the
-    // memory the pieces' runs take: an outline of more segments is left to
-    // them, before any is read.
+    // An outline of more segments than its counts hold is left to the
+    // pieces, before any is read.
     std::size_t count = 0;
     for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
         const auto* edge = static_cast<const PathEdge*>(n->data);
@@ -928,14 +1039,13 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
     if (count > kMostSegments)
         return PathArrangement::Declined;
     std::vector<Segment> segments;
+    std::vector<Source> sources;
     segments.reserve(count);
-    if (!read_segments(chain, &segments))
+    if (!read_segments(chain, &segments, &sources))
         return PathArrangement::Declined;
-    for (Segment& s : segments) {
-        const double length = path_point_dist(s.a, s.b);
-        if (!(length > tolerance))
+    for (const Segment& s : segments) {
+        if (!(path_point_dist(s.a, s.b) > tolerance))
             return PathArrangement::Declined;
-        s.u = PathPoint{(s.b.x - s.a.x) / length, (s.b.y - s.a.y) / length};
     }
     if (segments.size() < 2)
         return PathArrangement::Declined;
@@ -983,8 +1093,216 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
         if (round + 1 == kMostRounds || (segments.size() > kFewSegments && relinked * kMostRelinked > segments.size()))
             return PathArrangement::Declined;
     }
-    const std::vector<Element>& elements = curve.elements();
-    const std::size_t m = elements.size();
+    const auto m = static_cast<std::size_t>(curve.size());
+    linked = {};
+    // About a counter-clockwise chain the offset winds once, its outline
+    // with nothing to its right; about a clockwise one it winds -1, its
+    // outline with -1 to its right.
+    const int32_t bound = area2 > 0.0 ? 0 : -1;
+    if (chain_area)
+        *chain_area = 0.5 * area2;
+
+    // The source of each segment, found along the chain: most often the
+    // one found last.
+    std::size_t last_source = 0;
+    auto source_at = [&](int32_t segment) -> const Source& {
+        const bool here = sources[last_source].first <= segment &&
+                          (last_source + 1 == sources.size() || segment < sources[last_source + 1].first);
+        if (!here) {
+            const auto at = std::upper_bound(sources.begin(), sources.end(), segment,
+                                             [](int32_t s, const Source& x) { return s < x.first; });
+            last_source = static_cast<std::size_t>(at - sources.begin()) - 1;
+        }
+        return sources[last_source];
+    };
+    auto plain = [](const PathPoint& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && !(p.x == 0.0 && std::signbit(p.x)) &&
+               !(p.y == 0.0 && std::signbit(p.y));
+    };
+    // The closed outlines, each from its stretches in order (a stretch the
+    // part of one element from p0 to p1, whole or not). A stretch of whole
+    // moved lines of one input edge meeting end to end at tangent corners,
+    // long enough and neither the outline's first nor its last, is one run.
+    struct Stretch {
+        int32_t e;
+        PathPoint p0;
+        PathPoint p1;
+        bool whole;
+    };
+    PathChain* origin = chain->origin ? chain->origin : const_cast<PathChain*>(chain);
+    PathList* made = path_list_new();
+    if (!made)
+        return PathArrangement::Declined;
+    auto emit = [&](int32_t count, auto&& stretch) {
+        PathList* edges = path_list_new();
+        if (!edges)
+            return false;
+        double twice_area = 0.0;
+        bool ok = true;
+        // Whether stretch r goes on the run of lines from stretch k.
+        auto carries_on = [&](const Stretch& at_k, const Stretch& before, const Stretch& next) {
+            const int32_t sb = curve.segment_of(before.e);
+            const int32_t sn = curve.segment_of(next.e);
+            return next.whole && curve.kind_of(next.e) == Kind::Line &&
+                   static_cast<std::size_t>(sn) == (static_cast<std::size_t>(sb) + 1) % segments.size() &&
+                   curve.corner_after(sb) == PATH_CORNER_TANGENT && before.p1.x == next.p0.x &&
+                   before.p1.y == next.p0.y && &source_at(sn) == &source_at(curve.segment_of(at_k.e));
+        };
+        // The stretches before this one are records: those of a run too
+        // short are not looked at again.
+        int32_t records_until = 1;
+        for (int32_t k = 0; k < count && ok;) {
+            const Stretch st = stretch(k);
+            const Kind kind = curve.kind_of(st.e);
+            const int32_t segment = curve.segment_of(st.e);
+            const Source& src = source_at(segment);
+            if (kind == Kind::Line && st.whole && k >= records_until) {
+                int32_t r = k + 1;
+                Stretch before = st;
+                while (r < count - 1) {
+                    const Stretch next = stretch(r);
+                    if (!carries_on(st, before, next))
+                        break;
+                    before = next;
+                    ++r;
+                }
+                const int32_t lines = r - k;
+                records_until = r;
+                // No coordinate -0 or not finite: the run explodes into
+                // the records its lines would be.
+                bool plain_run = lines >= kPathPieceShortestRun && plain(st.p0);
+                for (int32_t q = 0; q < lines && plain_run; ++q)
+                    plain_run = plain(stretch(k + q).p1);
+                if (plain_run) {
+                    PathObj* poly = path_poly_alloc(lines + 1, lines + 1);
+                    PathEdge* edge = poly ? path_edge_new(nullptr, poly, 1) : nullptr;
+                    if (!edge) {
+                        path_free(poly);
+                        ok = false;
+                        break;
+                    }
+                    PathVertex* v = path_poly_body_of(poly)->vertices;
+                    v[0] = PathVertex{st.p0.x, st.p0.y, 0.0};
+                    PathBox box{st.p0.x, st.p0.y, st.p0.x, st.p0.y};
+                    for (int32_t q = 0; q < lines; ++q) {
+                        const Stretch line = q == 0 ? st : stretch(k + q);
+                        twice_area += path_vec_cross(line.p0, line.p1);
+                        v[q + 1] = PathVertex{line.p1.x, line.p1.y, 0.0};
+                        path_box_add_point(&box, line.p1);
+                    }
+                    poly->box = box;
+                    poly->tag = src.tag;
+                    edge->source = src.edge;
+                    edge->flags = src.flags;
+                    if (!path_list_append(edges, edge)) {
+                        path_edge_free(edge);
+                        ok = false;
+                    }
+                    k = r;
+                    continue;
+                }
+            }
+            PathObj* path = nullptr;
+            if (kind == Kind::Arc) {
+                const Element el = curve.at(st.e);
+                const double bulge = st.whole ? curve.arc_bulge(segment) : stretch_bulge(el, st.p0, st.p1);
+                twice_area += path_vec_cross(st.p0, st.p1) + twice_arc_segment(st.p0, st.p1, bulge);
+                path = stretch_arc(el, st.p0, st.p1, bulge, distance);
+            } else {
+                twice_area += path_vec_cross(st.p0, st.p1);
+                path = path_line_new(st.p0, st.p1);
+                if (path)
+                    path->tag = src.tag;
+            }
+            PathEdge* edge = path ? path_edge_new(nullptr, path, 1) : nullptr;
+            if (!edge) {
+                path_free(path);
+                ok = false;
+                break;
+            }
+            if (kind == Kind::Line) {
+                edge->source = src.edge;
+                edge->flags = src.flags;
+            } else {
+                // A join arc is its own source.
+                const Source& after =
+                    source_at(static_cast<int32_t>((static_cast<std::size_t>(segment) + 1) % segments.size()));
+                edge->source = edge;
+                edge->flags = path_corner_flags(src.flags, after.flags);
+            }
+            if (!path_list_append(edges, edge)) {
+                path_edge_free(edge);
+                ok = false;
+            }
+            ++k;
+        }
+        if (!ok) {
+            path_list_free(edges, path_edge_free_data);
+            return false;
+        }
+        PathChain* result = path_chain_new(nullptr, edges);
+        if (!result) {
+            path_list_free(edges, path_edge_free_data);
+            return false;
+        }
+        result->origin = origin;
+        result->closed = 1;
+        // Each edge begins where the one before ends, to the bit.
+        result->flags |= PATH_CHAIN_JOINTS_DONE;
+        if (!path_list_append(made, result)) {
+            path_chain_free(result);
+            return false;
+        }
+        if (areas)
+            (*areas)[result] = 0.5 * twice_area;
+        return true;
+    };
+    auto finish = [&](bool ok) {
+        if (!ok) {
+            for (PathNode* n = made->head; n && areas; n = n->next)
+                areas->erase(static_cast<const PathChain*>(n->data));
+            path_list_free(made, path_chain_free_data);
+            return PathArrangement::Declined;
+        }
+        for (PathNode* n = made->head; n; n = n->next) {
+            auto* c = static_cast<PathChain*>(n->data);
+            if (!path_list_append(out, c)) {
+                if (areas)
+                    areas->erase(c);
+                path_chain_free(c);
+            }
+        }
+        path_list_delete(made);
+        return PathArrangement::Made;
+    };
+    if (found.empty()) {
+        // A curve that crosses itself nowhere has one winding to its right
+        // all along: the offset is all of it, or nothing.
+        // Counted at the middle of the line that rises or falls the most.
+        int32_t best = -1;
+        double best_rise = 0.0;
+        for (int32_t e = 0; e < curve.size(); ++e) {
+            const double rise = std::fabs(curve.end_of(e).y - curve.start_of(e).y);
+            if (curve.kind_of(e) == Kind::Line && rise > best_rise) {
+                best_rise = rise;
+                best = e;
+            }
+        }
+        if (best < 0 || !(best_rise > tolerance))
+            return finish(false);
+        const std::optional<int32_t> counted = curve.right_winding(best, curve.start_of(best), curve.end_of(best));
+        if (!counted)
+            return finish(false);
+        if (*counted != bound)
+            return finish(true);
+        for (std::size_t e = 0; e < m; ++e) {
+            if (curve.kind_of(static_cast<int32_t>(e)) == Kind::Link)
+                return finish(false);
+        }
+        return finish(emit(static_cast<int32_t>(m), [&](int32_t k) {
+            return Stretch{k, curve.start_of(k), curve.end_of(k), true};
+        }));
+    }
 
     // The hits in curve order, each element's between first[e] and first[e + 1].
     std::vector<int32_t> order(found.size());
@@ -1003,6 +1321,9 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
         hits[k] = found[static_cast<std::size_t>(order[k])];
         hits[k].partner = place[static_cast<std::size_t>(hits[k].partner)];
     }
+    found = {};
+    order = {};
+    place = {};
     std::vector<int32_t> first(m + 1, 0);
     for (const Hit& h : hits)
         ++first[static_cast<std::size_t>(h.e) + 1];
@@ -1010,17 +1331,19 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
         first[e + 1] += first[e];
     for (std::size_t k = 1; k < hits.size(); ++k) {
         if (hits[k].e == hits[k - 1].e && !(path_point_dist(hits[k].point, hits[k - 1].point) > tolerance))
-            return PathArrangement::Declined;
+            return finish(false);
     }
 
     // Piece j of element e (0 before its first hit) is piece e + first[e] + j.
     auto piece_of = [&](std::size_t e, int32_t j) { return static_cast<int32_t>(e) + first[e] + j; };
     const std::size_t pieces = m + hits.size();
     auto piece_start = [&](std::size_t e, int32_t j) {
-        return j == 0 ? elements[e].a : hits[static_cast<std::size_t>(first[e] + j - 1)].point;
+        return j == 0 ? curve.start_of(static_cast<int32_t>(e))
+                      : hits[static_cast<std::size_t>(first[e] + j - 1)].point;
     };
     auto piece_end = [&](std::size_t e, int32_t j) {
-        return first[e] + j == first[e + 1] ? elements[e].b : hits[static_cast<std::size_t>(first[e] + j)].point;
+        return first[e] + j == first[e + 1] ? curve.end_of(static_cast<int32_t>(e))
+                                            : hits[static_cast<std::size_t>(first[e] + j)].point;
     };
 
     // The winding to the right of every piece, up to one constant: crossing
@@ -1042,7 +1365,7 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
     int32_t best_j = 0;
     double best_rise = 0.0;
     for (std::size_t e = 0; e < m; ++e) {
-        if (elements[e].kind != Kind::Line)
+        if (curve.kind_of(static_cast<int32_t>(e)) != Kind::Line)
             continue;
         for (int32_t j = 0; j <= first[e + 1] - first[e]; ++j) {
             const double rise = std::fabs(piece_end(e, j).y - piece_start(e, j).y);
@@ -1054,28 +1377,22 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
         }
     }
     if (best_e == m || !(best_rise > tolerance))
-        return PathArrangement::Declined;
+        return finish(false);
     const std::optional<int32_t> counted =
         curve.right_winding(static_cast<int32_t>(best_e), piece_start(best_e, best_j), piece_end(best_e, best_j));
     if (!counted)
-        return PathArrangement::Declined;
+        return finish(false);
     const int32_t shift = *counted - winding[static_cast<std::size_t>(piece_of(best_e, best_j))];
-
-    // About a counter-clockwise chain the offset winds once, its outline
-    // with nothing to its right; about a clockwise one it winds -1, its
-    // outline with -1 to its right.
-    const int32_t bound = area2 > 0.0 ? 0 : -1;
-    if (chain_area)
-        *chain_area = 0.5 * area2;
     std::vector<char> kept(pieces, 0);
     for (std::size_t e = 0; e < m; ++e) {
         for (int32_t j = 0; j <= first[e + 1] - first[e]; ++j) {
             const auto p = static_cast<std::size_t>(piece_of(e, j));
             kept[p] = winding[p] + shift == bound ? 1 : 0;
-            if (kept[p] && elements[e].kind == Kind::Link)
-                return PathArrangement::Declined;
+            if (kept[p] && curve.kind_of(static_cast<int32_t>(e)) == Kind::Link)
+                return finish(false);
         }
     }
+    winding = {};
 
     // What follows each kept piece: the next piece along the curve, or at a
     // crossing the one kept piece leaving it.
@@ -1092,7 +1409,7 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
         const int32_t last = piece_of(e, count);
         const int32_t following = piece_of((e + 1) % m, 0);
         if (kept[static_cast<std::size_t>(last)] != kept[static_cast<std::size_t>(following)])
-            return PathArrangement::Declined;
+            return finish(false);
         if (kept[static_cast<std::size_t>(last)])
             next[static_cast<std::size_t>(last)] = following;
     }
@@ -1121,21 +1438,17 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
             }
         }
         if (n_in != n_out || n_in > 1)
-            return PathArrangement::Declined;
+            return finish(false);
         if (n_in == 1)
             next[static_cast<std::size_t>(from)] = to;
     }
 
     // The closed outlines, a stretch of consecutive pieces of one element
     // made one edge.
-    PathChain* origin = chain->origin ? chain->origin : const_cast<PathChain*>(chain);
-    PathList* made = path_list_new();
-    if (!made)
-        return PathArrangement::Declined;
-    bool ok = true;
     std::vector<char> seen(pieces, 0);
     std::vector<int32_t> cycle;
-    for (std::size_t start = 0; start < pieces && ok; ++start) {
+    std::vector<std::pair<int32_t, int32_t>> stretches;  // of the cycle: its first piece and its last
+    for (std::size_t start = 0; start < pieces; ++start) {
         if (!kept[start] || seen[start])
             continue;
         cycle.clear();
@@ -1145,10 +1458,8 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
             cycle.push_back(p);
         }
         // Back where it began, or the pieces do not close.
-        if (cycle.empty() || next[static_cast<std::size_t>(cycle.back())] != static_cast<int32_t>(start)) {
-            ok = false;
-            break;
-        }
+        if (cycle.empty() || next[static_cast<std::size_t>(cycle.back())] != static_cast<int32_t>(start))
+            return finish(false);
         // Begin where a stretch begins.
         auto continues = [&](int32_t a, int32_t b) {
             return element_of[static_cast<std::size_t>(a)] == element_of[static_cast<std::size_t>(b)] &&
@@ -1157,86 +1468,29 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
         std::size_t begin = 0;
         while (begin < cycle.size() && continues(cycle[(begin + cycle.size() - 1) % cycle.size()], cycle[begin]))
             ++begin;
-        if (begin == cycle.size()) {
-            ok = false;
-            break;
-        }
+        if (begin == cycle.size())
+            return finish(false);
         std::rotate(cycle.begin(), cycle.begin() + static_cast<std::ptrdiff_t>(begin), cycle.end());
-        PathList* edges = path_list_new();
-        if (!edges) {
-            ok = false;
-            break;
-        }
-        double twice_area = 0.0;
-        for (std::size_t k = 0; k < cycle.size() && ok;) {
+        stretches.clear();
+        for (std::size_t k = 0; k < cycle.size();) {
             std::size_t last = k;
             while (last + 1 < cycle.size() && continues(cycle[last], cycle[last + 1]))
                 ++last;
-            const auto e = static_cast<std::size_t>(element_of[static_cast<std::size_t>(cycle[k])]);
-            const int32_t j0 = index_in[static_cast<std::size_t>(cycle[k])];
-            const int32_t j1 = index_in[static_cast<std::size_t>(cycle[last])];
-            const Element& el = elements[e];
-            const bool whole = j0 == 0 && j1 == first[e + 1] - first[e];
-            const Segment& s = segments[static_cast<std::size_t>(el.segment)];
-            const PathPoint p0 = piece_start(e, j0);
-            const PathPoint p1 = piece_end(e, j1);
-            const double bulge = el.kind == Kind::Arc ? stretch_bulge(el, p0, p1, whole) : 0.0;
-            twice_area += path_vec_cross(p0, p1) + (el.kind == Kind::Arc ? twice_arc_segment(p0, p1, bulge) : 0.0);
-            PathObj* path = stretch_path(el, p0, p1, bulge, distance, s.tag);
-            PathEdge* edge = path ? path_edge_new(nullptr, path, 1) : nullptr;
-            if (!edge) {
-                path_free(path);
-                ok = false;
-                break;
-            }
-            if (el.kind == Kind::Line) {
-                edge->source = s.source;
-                edge->flags = s.flags;
-            } else {
-                // A join arc is its own source.
-                const Segment& after = segments[(static_cast<std::size_t>(el.segment) + 1) % segments.size()];
-                edge->source = edge;
-                edge->flags = path_corner_flags(s.flags, after.flags);
-            }
-            if (!path_list_append(edges, edge)) {
-                path_edge_free(edge);
-                ok = false;
-            }
+            stretches.emplace_back(cycle[k], cycle[last]);
             k = last + 1;
         }
-        PathChain* result = path_chain_new(nullptr, edges);
-        if (!result) {
-            path_list_free(edges, path_edge_free_data);
-            ok = false;
-            break;
-        }
-        result->origin = origin;
-        result->closed = 1;
-        // Each edge begins where the one before ends, to the bit.
-        result->flags |= PATH_CHAIN_JOINTS_DONE;
-        if (!path_list_append(made, result)) {
-            path_chain_free(result);
-            ok = false;
-        } else if (areas) {
-            (*areas)[result] = 0.5 * twice_area;
-        }
+        const bool ok = emit(static_cast<int32_t>(stretches.size()), [&](int32_t k) {
+            const auto [from, to] = stretches[static_cast<std::size_t>(k)];
+            const auto e = static_cast<std::size_t>(element_of[static_cast<std::size_t>(from)]);
+            const int32_t j0 = index_in[static_cast<std::size_t>(from)];
+            const int32_t j1 = index_in[static_cast<std::size_t>(to)];
+            return Stretch{static_cast<int32_t>(e), piece_start(e, j0), piece_end(e, j1),
+                           j0 == 0 && j1 == first[e + 1] - first[e]};
+        });
+        if (!ok)
+            return finish(false);
     }
-    if (!ok) {
-        for (PathNode* n = made->head; n && areas; n = n->next)
-            areas->erase(static_cast<const PathChain*>(n->data));
-        path_list_free(made, path_chain_free_data);
-        return PathArrangement::Declined;
-    }
-    for (PathNode* n = made->head; n; n = n->next) {
-        auto* c = static_cast<PathChain*>(n->data);
-        if (!path_list_append(out, c)) {
-            if (areas)
-                areas->erase(c);
-            path_chain_free(c);
-        }
-    }
-    path_list_delete(made);
-    return PathArrangement::Made;
+    return finish(true);
 }
 
 PathOffsetArrangementOffScope::PathOffsetArrangementOffScope() : previous_(g_arrangement_off)

@@ -20,9 +20,15 @@
 // arc, two strands run along or touch each other, a corner turns round a
 // spike or another kind of edge is met, it makes nothing and the caller
 // offsets the chain piece by piece. So it does, unread, for an outline of
-// very many segments, one with many concave corners that cannot be trimmed
-// (bends tighter than the distance), and one whose search grows far beyond
-// the size of the curve.
+// more segments than its counts hold, one with many concave corners that
+// cannot be trimmed (bends tighter than the distance), and one whose search
+// grows far beyond the size of the curve.
+//
+// The curve is kept as the start of each element (each ends where the next
+// begins) with its box; a curve that crosses itself nowhere is its own
+// result, all of it or none. In the results, a long stretch of whole moved
+// lines of one input edge meeting end to end at tangent corners is one run
+// of their vertices, as the piece-by-piece offset makes them.
 #pragma once
 
 #include "core/geometry/path/base/PathList.h"

@@ -122,12 +122,14 @@ TEST_F(OffsetArrangementTest, AgreesWithThePieceByPieceOffset)
         {"squares meeting at a corner", {{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}, {0, 2}}, {0.5, 0.8}},
         {"lobed ring", lobed(2000, 120.0, 6.0, 7), {1.0, 10.0, -1.0, -10.0}},
         {"tight lobes", lobed(3000, 20.0, 2.0, 13), {0.5, -0.5}},
+        {"finely sampled lobed ring", lobed(200000, 120.0, 6.0, 7), {1.0, -1.0}},
     };
     const double tol = path_tol_point();
     for (const Case& c : cases) {
         for (const double d : c.distances) {
             SCOPED_TRACE(c.what + " by " + std::to_string(d));
-            // Taken by the arrangement, every vertex at the distance.
+            // Taken by the arrangement, every vertex at the distance (a
+            // few thousand of them spread along a long outline).
             ChainPtr chain = polygon(d > 0.0 ? c.pts : reversed_points(c.pts));
             PathList* made = path_list_new();
             PathChainAreas areas;
@@ -135,7 +137,11 @@ TEST_F(OffsetArrangementTest, AgreesWithThePieceByPieceOffset)
             for (PathNode* n = made->head; n; n = n->next) {
                 const auto* r = static_cast<const PathChain*>(n->data);
                 EXPECT_NEAR(areas.at(r), path_chain_signed_area(r), 1e-9 * std::fabs(areas.at(r)) + tol);
-                for (PathNode* e = path_list_first(r->edges); e; e = e->next) {
+                const int32_t stride = std::max(1, r->edges->count / 2000);
+                int32_t k = 0;
+                for (PathNode* e = path_list_first(r->edges); e; e = e->next, ++k) {
+                    if (k % stride != 0)
+                        continue;
                     const PathPoint p = start_of(static_cast<const PathEdge*>(e->data));
                     EXPECT_NEAR(distance_to(c.pts, p), std::fabs(d), tol) << p.x << ", " << p.y;
                 }
@@ -204,8 +210,7 @@ TEST_F(OffsetArrangementTest, ResultsKeepTheirSources)
 }
 
 // Curves out of general position go to the pieces untouched: strands that
-// run along each other, a spike, an arc, an open chain; and outlines of very
-// many segments.
+// run along each other, a spike, an arc, an open chain.
 TEST_F(OffsetArrangementTest, LeavesOtherCurvesToThePieces)
 {
     struct Case {
@@ -224,8 +229,6 @@ TEST_F(OffsetArrangementTest, LeavesOtherCurvesToThePieces)
         {"arc edge",
          chain_of({Piece{path_line_new({0, 0}, {4, 0}), 1}, Piece{path_arc_new_bulge({4, 0}, {0, 0}, 1.0), 1}}), 0.5});
     cases.push_back({"open", polygon({{0, 0}, {4, 0}, {4, 4}}, false), 0.5});
-    // Longer than its arrays are worth: the pieces keep the result's runs.
-    cases.push_back({"70,000 segments", polygon(lobed(70000, 120.0, 6.0, 7)), 1.0});
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         PathList* made = path_list_new();
@@ -235,6 +238,63 @@ TEST_F(OffsetArrangementTest, LeavesOtherCurvesToThePieces)
         EXPECT_EQ(made->count, 0);
         EXPECT_TRUE(areas.empty());
         path_list_delete(made);
+    }
+}
+
+// An outline of one run sampled finer than its corners turn: moved by a
+// little, the lines between its join arcs meet at tangent corners, and each
+// long stretch of them comes out as one run of the input's source and word,
+// whose segments meet end to end as the records would; the outline's first
+// and last edges stay records.
+TEST_F(OffsetArrangementTest, SmoothStretchesComeOutAsRuns)
+{
+    Points pts = lobed(200000, 120.0, 6.0, 7);
+    pts.push_back(pts.front());
+    PathObj* poly = path_poly_from_points(pts.data(), static_cast<int32_t>(pts.size()));
+    ASSERT_NE(poly, nullptr);
+    poly->tag = 9;
+    ChainPtr chain = chain_of({Piece{poly, 1}});
+    for (const double d : {1.0, -1.0}) {
+        SCOPED_TRACE(d);
+        if (d < 0.0)
+            path_chain_reverse(chain.get());
+        PathList* made = path_list_new();
+        PathChainAreas areas;
+        ASSERT_EQ(path_offset_by_arrangement(chain.get(), 1.0, path_tol_point(), made, &areas), PathArrangement::Made);
+        ASSERT_EQ(made->count, 1);
+        const auto* r = static_cast<const PathChain*>(made->head->data);
+        EXPECT_NE(static_cast<const PathEdge*>(r->edges->head->data)->path->kind, PATH_POLYLINE);
+        EXPECT_NE(static_cast<const PathEdge*>(r->edges->tail->data)->path->kind, PATH_POLYLINE);
+        int32_t runs = 0;
+        int32_t run_segments = 0;
+        PathPoint before = end_of(static_cast<const PathEdge*>(r->edges->tail->data));
+        for (PathNode* n = path_list_first(r->edges); n; n = n->next) {
+            const auto* edge = static_cast<const PathEdge*>(n->data);
+            const PathPoint s = start_of(edge);
+            EXPECT_EQ(s.x, before.x);
+            EXPECT_EQ(s.y, before.y);
+            before = end_of(edge);
+            if (edge->path->kind != PATH_POLYLINE)
+                continue;
+            ++runs;
+            EXPECT_EQ(edge->direction, 1);
+            EXPECT_EQ(edge->path->tag, 9u);
+            ASSERT_NE(edge->source, nullptr);
+            EXPECT_EQ(edge->source->chain, chain.get());
+            const PathVertexBlock* block = path_poly_body_of(edge->path);
+            run_segments += block->count - 1;
+            PathBox box{block->vertices[0].x, block->vertices[0].y, block->vertices[0].x, block->vertices[0].y};
+            for (int32_t i = 0; i < block->count; ++i) {
+                EXPECT_EQ(block->vertices[i].bulge, 0.0);
+                path_box_add_point(&box, PathPoint{block->vertices[i].x, block->vertices[i].y});
+            }
+            EXPECT_EQ(edge->path->box.xmin, box.xmin);
+            EXPECT_EQ(edge->path->box.ymax, box.ymax);
+        }
+        EXPECT_GT(runs, 0);
+        EXPECT_GT(run_segments, 100000);
+        EXPECT_NEAR(areas.at(r), path_chain_signed_area(r), 1e-9 * std::fabs(areas.at(r)));
+        path_list_free(made, path_chain_free_data);
     }
 }
 
