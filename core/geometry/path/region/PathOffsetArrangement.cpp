@@ -42,6 +42,9 @@ constexpr std::size_t kFewSegments = 256;
 // Segments of the longest outline taken: its elements and their pieces are
 // counted in 32 bits.
 constexpr std::size_t kMostSegments = std::size_t{1} << 22;
+// Segments of the longest outline taken whose edges hold fewer than a run's
+// worth of them on average.
+constexpr std::size_t kMostRecordSegments = 65536;
 // The share of corners (one in so many) that may be concave and keep their
 // links from the first, and how many may always.
 constexpr std::size_t kMostUntrimmed = 64;
@@ -1037,6 +1040,11 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
                      : 1;
     }
     if (count > kMostSegments)
+        return PathArrangement::Declined;
+    // An outline of many edges gives a record per edge whatever offsets it,
+    // and the pieces' arrays cost less than these beside them.
+    const auto edges = static_cast<std::size_t>(std::max(0, chain->edges ? chain->edges->count : 0));
+    if (count > kMostRecordSegments && edges * static_cast<std::size_t>(kPathPieceShortestRun) > count)
         return PathArrangement::Declined;
     std::vector<Segment> segments;
     std::vector<Source> sources;

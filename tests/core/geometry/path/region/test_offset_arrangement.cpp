@@ -122,7 +122,7 @@ TEST_F(OffsetArrangementTest, AgreesWithThePieceByPieceOffset)
         {"squares meeting at a corner", {{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}, {0, 2}}, {0.5, 0.8}},
         {"lobed ring", lobed(2000, 120.0, 6.0, 7), {1.0, 10.0, -1.0, -10.0}},
         {"tight lobes", lobed(3000, 20.0, 2.0, 13), {0.5, -0.5}},
-        {"finely sampled lobed ring", lobed(200000, 120.0, 6.0, 7), {1.0, -1.0}},
+        {"finely sampled lobed ring", lobed(60000, 120.0, 6.0, 7), {1.0, -1.0}},
     };
     const double tol = path_tol_point();
     for (const Case& c : cases) {
@@ -210,7 +210,8 @@ TEST_F(OffsetArrangementTest, ResultsKeepTheirSources)
 }
 
 // Curves out of general position go to the pieces untouched: strands that
-// run along each other, a spike, an arc, an open chain.
+// run along each other, a spike, an arc, an open chain; and an outline of
+// very many edges, whose offset is a record per edge either way.
 TEST_F(OffsetArrangementTest, LeavesOtherCurvesToThePieces)
 {
     struct Case {
@@ -229,6 +230,7 @@ TEST_F(OffsetArrangementTest, LeavesOtherCurvesToThePieces)
         {"arc edge",
          chain_of({Piece{path_line_new({0, 0}, {4, 0}), 1}, Piece{path_arc_new_bulge({4, 0}, {0, 0}, 1.0), 1}}), 0.5});
     cases.push_back({"open", polygon({{0, 0}, {4, 0}, {4, 4}}, false), 0.5});
+    cases.push_back({"70,000 edges", polygon(lobed(70000, 120.0, 6.0, 7)), 1.0});
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         PathList* made = path_list_new();
