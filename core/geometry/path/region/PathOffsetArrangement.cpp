@@ -297,8 +297,8 @@ public:
                     shapes_.push_back(LoopShape{{*x, second, v, next_first}});
                     shared_second = *x;
                     shared_first = *x;
-                } else {
-                    ++untrimmed;
+                } else if (++untrimmed > most_links) {
+                    return false;
                 }
             }
             if (i == 0)
@@ -306,8 +306,6 @@ public:
             first = shared_first;
             u = uj;
         }
-        if (untrimmed > most_links)
-            return false;
         // The elements: each line from where the corner before it leaves it
         // to where its own corner does, then that corner's arc or links.
         elements_.reserve(2 * n);
