@@ -2,6 +2,7 @@
 
 #include "core/model/entities/CCurve.h"
 
+#include <array>
 #include <map>
 
 namespace {
@@ -11,19 +12,42 @@ std::map<int16_t, std::unique_ptr<CKindOps>>& OpsRegistry()
     static std::map<int16_t, std::unique_ptr<CKindOps>> registry;
     return registry;
 }
-}  // namespace
 
-CKindOps& GetKindOps(int16_t kind)
+// The registry's operations of the kinds numbered from 0 up, by number: the
+// collection asks for a kind's operations on every curve it walks, and a
+// table read costs less than a search of the registry. Zero until a kind is
+// registered, before any constructor runs.
+constexpr std::size_t kTabledKinds = 64;
+std::array<CKindOps*, kTabledKinds> g_ops_table{};
+
+bool Tabled(int16_t kind)
+{
+    return kind >= 0 && static_cast<std::size_t>(kind) < kTabledKinds;
+}
+
+CKindOps& RegisteredOrDefaults(int16_t kind)
 {
     static CKindOps defaults;
     const auto it = OpsRegistry().find(kind);
     return it != OpsRegistry().end() && it->second ? *it->second : defaults;
 }
+}  // namespace
+
+CKindOps& GetKindOps(int16_t kind)
+{
+    if (Tabled(kind))
+        if (CKindOps* ops = g_ops_table[static_cast<std::size_t>(kind)])
+            return *ops;
+    return RegisteredOrDefaults(kind);
+}
 
 std::unique_ptr<CKindOps> RegisterKindOps(int16_t kind, std::unique_ptr<CKindOps> ops)
 {
     std::unique_ptr<CKindOps> previous = std::move(OpsRegistry()[kind]);
+    CKindOps* now = ops.get();
     OpsRegistry()[kind] = std::move(ops);
+    if (Tabled(kind))
+        g_ops_table[static_cast<std::size_t>(kind)] = now;
     return previous;
 }
 

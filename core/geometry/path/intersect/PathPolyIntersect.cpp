@@ -548,8 +548,11 @@ void block_pair(const PathSegment& sa, std::size_t i, int32_t ga, const PathSegm
             rec->add();
 }
 
-void self_pair(const PathSegment& sj, std::size_t j, int32_t gj, const PathSegment& sk, int32_t gk, RecentRecords* rec,
-               PathList* list)
+// One segment pair of a self-intersection scan (j before k along the
+// polyline), inlined into the scans' pair loops: small polylines ask it of
+// every pair, and a call each cost their scan a tenth more.
+[[gnu::always_inline]] inline void self_pair(const PathSegment& sj, std::size_t j, int32_t gj, const PathSegment& sk,
+                                             int32_t gk, RecentRecords* rec, PathList* list)
 {
     double ta[2], tb[2];
     PathPoint pts[2];
