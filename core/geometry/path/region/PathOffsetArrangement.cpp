@@ -330,9 +330,8 @@ public:
             // The loop cut off after the line is looked for wherever its box is.
             if (const int32_t shape = loop_of_segment_[i]; shape >= 0) {
                 const LoopShape& sh = shapes_[static_cast<std::size_t>(shape)];
-                PathBox box{sh.p[0].x, sh.p[0].y, sh.p[0].x, sh.p[0].y};
-                for (int32_t g = 1; g < 4; ++g)
-                    path_box_add_point(&box, sh.p[g]);
+                PathBox box{};
+                path_box_of_points(sh.p, 4, &box);
                 loops_.push_back(Loop{shape, static_cast<int32_t>(elements_.size() - 1), box});
             }
             if (corner == PATH_CORNER_CONVEX) {
@@ -1281,35 +1280,6 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
         path_list_delete(made);
         return PathArrangement::Made;
     };
-    if (found.empty()) {
-        // A curve that crosses itself nowhere has one winding to its right
-        // all along: the offset is all of it, or nothing.
-        // Counted at the middle of the line that rises or falls the most.
-        int32_t best = -1;
-        double best_rise = 0.0;
-        for (int32_t e = 0; e < curve.size(); ++e) {
-            const double rise = std::fabs(curve.end_of(e).y - curve.start_of(e).y);
-            if (curve.kind_of(e) == Kind::Line && rise > best_rise) {
-                best_rise = rise;
-                best = e;
-            }
-        }
-        if (best < 0 || !(best_rise > tolerance))
-            return finish(false);
-        const std::optional<int32_t> counted = curve.right_winding(best, curve.start_of(best), curve.end_of(best));
-        if (!counted)
-            return finish(false);
-        if (*counted != bound)
-            return finish(true);
-        for (std::size_t e = 0; e < m; ++e) {
-            if (curve.kind_of(static_cast<int32_t>(e)) == Kind::Link)
-                return finish(false);
-        }
-        return finish(emit(static_cast<int32_t>(m), [&](int32_t k) {
-            return Stretch{k, curve.start_of(k), curve.end_of(k), true};
-        }));
-    }
-
     // The hits in curve order, each element's between first[e] and first[e + 1].
     std::vector<int32_t> order(found.size());
     for (std::size_t k = 0; k < order.size(); ++k)
@@ -1352,21 +1322,9 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
                                             : hits[static_cast<std::size_t>(first[e] + j)].point;
     };
 
-    // The winding to the right of every piece, up to one constant: crossing
-    // a strand that runs from right to left of the curve's way adds one.
-    std::vector<int32_t> winding(pieces);
-    int32_t w = 0;
-    for (std::size_t e = 0; e < m; ++e) {
-        winding[static_cast<std::size_t>(piece_of(e, 0))] = w;
-        for (int32_t k = first[e]; k < first[e + 1]; ++k) {
-            const Hit& h = hits[static_cast<std::size_t>(k)];
-            const Hit& other = hits[static_cast<std::size_t>(h.partner)];
-            w += path_vec_cross(other.tangent, h.tangent) > 0.0 ? 1 : -1;
-            winding[static_cast<std::size_t>(piece_of(e, k - first[e] + 1))] = w;
-        }
-    }
-    // The constant, counted at the middle of the line piece that rises or
-    // falls the most.
+    // The winding to the right of the line piece that rises or falls the
+    // most, counted by a ray: it fixes the constant of the windings carried
+    // along the curve.
     std::size_t best_e = m;
     int32_t best_j = 0;
     double best_rise = 0.0;
@@ -1388,6 +1346,35 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
         curve.right_winding(static_cast<int32_t>(best_e), piece_start(best_e, best_j), piece_end(best_e, best_j));
     if (!counted)
         return finish(false);
+
+    if (hits.empty()) {
+        // A curve that crosses itself nowhere has one winding to its right
+        // all along: the offset is all of it, or nothing.
+        first = {};
+        if (*counted != bound)
+            return finish(true);
+        for (std::size_t e = 0; e < m; ++e) {
+            if (curve.kind_of(static_cast<int32_t>(e)) == Kind::Link)
+                return finish(false);
+        }
+        return finish(emit(static_cast<int32_t>(m), [&](int32_t k) {
+            return Stretch{k, curve.start_of(k), curve.end_of(k), true};
+        }));
+    }
+
+    // The winding to the right of every piece, up to one constant: crossing
+    // a strand that runs from right to left of the curve's way adds one.
+    std::vector<int32_t> winding(pieces);
+    int32_t w = 0;
+    for (std::size_t e = 0; e < m; ++e) {
+        winding[static_cast<std::size_t>(piece_of(e, 0))] = w;
+        for (int32_t k = first[e]; k < first[e + 1]; ++k) {
+            const Hit& h = hits[static_cast<std::size_t>(k)];
+            const Hit& other = hits[static_cast<std::size_t>(h.partner)];
+            w += path_vec_cross(other.tangent, h.tangent) > 0.0 ? 1 : -1;
+            winding[static_cast<std::size_t>(piece_of(e, k - first[e] + 1))] = w;
+        }
+    }
     const int32_t shift = *counted - winding[static_cast<std::size_t>(piece_of(best_e, best_j))];
     std::vector<char> kept(pieces, 0);
     for (std::size_t e = 0; e < m; ++e) {

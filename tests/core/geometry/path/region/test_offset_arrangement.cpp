@@ -24,6 +24,20 @@ using path_test::PathFixture;
 
 using Points = std::vector<PathPoint>;
 
+// Each edge of the closed chain begins where the one before it ends, to the
+// bit.
+void expect_closed_to_the_bit(const PathChain* r)
+{
+    PathPoint before = end_of(static_cast<const PathEdge*>(r->edges->tail->data));
+    for (PathNode* n = path_list_first(r->edges); n; n = n->next) {
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        const PathPoint s = start_of(edge);
+        EXPECT_EQ(s.x, before.x);
+        EXPECT_EQ(s.y, before.y);
+        before = end_of(edge);
+    }
+}
+
 // A ring of n vertices whose radius waves `lobes` times by `amplitude`.
 Points lobed(int n, double radius, double amplitude, int lobes)
 {
@@ -181,15 +195,11 @@ TEST_F(OffsetArrangementTest, ResultsKeepTheirSources)
     const auto* r = static_cast<const PathChain*>(made->head->data);
     EXPECT_EQ(r->origin, chain.get());
     EXPECT_TRUE(r->closed);
+    expect_closed_to_the_bit(r);
     int32_t lines = 0;
     int32_t arcs = 0;
-    PathPoint before = end_of(static_cast<const PathEdge*>(r->edges->tail->data));
     for (PathNode* e = path_list_first(r->edges); e; e = e->next) {
         const auto* edge = static_cast<const PathEdge*>(e->data);
-        const PathPoint s = start_of(edge);
-        EXPECT_EQ(s.x, before.x);
-        EXPECT_EQ(s.y, before.y);
-        before = end_of(edge);
         if (edge->path->kind == PATH_LINE) {
             ++lines;
             EXPECT_EQ(edge->path->tag, 7u);
@@ -267,15 +277,11 @@ TEST_F(OffsetArrangementTest, SmoothStretchesComeOutAsRuns)
         const auto* r = static_cast<const PathChain*>(made->head->data);
         EXPECT_NE(static_cast<const PathEdge*>(r->edges->head->data)->path->kind, PATH_POLYLINE);
         EXPECT_NE(static_cast<const PathEdge*>(r->edges->tail->data)->path->kind, PATH_POLYLINE);
+        expect_closed_to_the_bit(r);
         int32_t runs = 0;
         int32_t run_segments = 0;
-        PathPoint before = end_of(static_cast<const PathEdge*>(r->edges->tail->data));
         for (PathNode* n = path_list_first(r->edges); n; n = n->next) {
             const auto* edge = static_cast<const PathEdge*>(n->data);
-            const PathPoint s = start_of(edge);
-            EXPECT_EQ(s.x, before.x);
-            EXPECT_EQ(s.y, before.y);
-            before = end_of(edge);
             if (edge->path->kind != PATH_POLYLINE)
                 continue;
             ++runs;
