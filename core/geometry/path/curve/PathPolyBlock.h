@@ -11,6 +11,8 @@
 // parameter is block offset + block parameter.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -20,6 +22,26 @@
 #include "core/geometry/path/base/PathObj.h"
 
 // --- queries ------------------------------------------------------------------------
+
+// A box holding the segment from v0 to v1 (the bulge v0's) where its bulge is
+// at most 1 (an arc of half a circle or less): such an arc keeps between the
+// perpendiculars at its chord's ends and within its sagitta of the chord, so
+// the chord's box grown by the sagitta (and a little for rounding) holds it;
+// a straight segment's is its two vertices' box. None for a larger or
+// unreadable bulge.
+inline std::optional<PathBox> path_poly_segment_box_bound(const PathVertex& v0, const PathVertex& v1)
+{
+    const double b = std::fabs(v0.bulge);
+    if (!(b <= 1.0))
+        return std::nullopt;
+    const double dx = v1.x - v0.x;
+    const double dy = v1.y - v0.y;
+    const double grow = b == 0.0 ? 0.0 : 0.5 * b * std::sqrt(dx * dx + dy * dy) * (1.0 + 1e-9);
+    if (!std::isfinite(grow))
+        return std::nullopt;
+    return PathBox{std::min(v0.x, v1.x) - grow, std::min(v0.y, v1.y) - grow, std::max(v0.x, v1.x) + grow,
+                   std::max(v0.y, v1.y) + grow};
+}
 
 // Segment holding t. t below 0 is clamped to 0 (written back). Past the last
 // vertex by the base tolerance or more, the last segment is chosen and t is

@@ -1435,7 +1435,8 @@ bool box_run_pairs(const Places& places, std::vector<const PathBox*> boxes,
     return true;
 }
 
-// A place of the search read by segment: an edge, or one segment of a run.
+// A place of the search read by segment: an edge, or one segment of a run
+// (counted in the path's order, as the run's records and hits name it).
 struct UnitPlace {
     PathEdge* edge;
     int32_t chain;    // index into the chains
@@ -1444,8 +1445,9 @@ struct UnitPlace {
 };
 
 // The units of a chain in order, with the boxes of their records (an
-// unusable edge one unit of no box); false when a run cannot be read. With
-// `keep`, only the units whose record's box it accepts are put in.
+// unusable edge one unit of no box); false when a run cannot be read. A run
+// read backwards gives its segments from its last back. With `keep`, only
+// the units whose record's box it accepts are put in.
 struct EveryUnit {
     bool operator()(const PathBox&) const { return true; }
 };
@@ -1471,6 +1473,8 @@ bool chain_units(PathChain* chain, int32_t ci, std::vector<UnitPlace>* units, st
         // its record gets (PathSegmentEdge::load_inner_line), none shown.
         int32_t k = 0;
         const int32_t n = path_edge_segment_count(e);
+        const bool backwards = e->direction < 0;
+        auto segment_at = [&]() { return backwards ? n - 1 - k : k; };
         bool after_line = false;
         path_run_for_each_segment(
             e, joined,
@@ -1479,11 +1483,13 @@ bool chain_units(PathChain* chain, int32_t ci, std::vector<UnitPlace>* units, st
                     return false;
                 PathBox box{p0.x, p0.y, p0.x, p0.y};
                 path_box_add_point(&box, p1);
-                put(UnitPlace{e, ci, k++, n}, box);
+                put(UnitPlace{e, ci, segment_at(), n}, box);
+                ++k;
                 return true;
             },
             [&](PathSegmentEdge& segment) {
-                put(UnitPlace{e, ci, k++, n}, segment.path()->box);
+                put(UnitPlace{e, ci, segment_at(), n}, segment.path()->box);
+                ++k;
                 after_line = segment.path()->kind == PATH_LINE;
                 return true;
             });
@@ -1556,9 +1562,15 @@ private:
 // q): the next segment of p's run, else the first unit of the edge after.
 bool unit_follows(const UnitPlace& p, const UnitPlace& q)
 {
-    if (p.segment >= 0 && p.segment + 1 < p.count)
-        return q.edge == p.edge && q.segment == p.segment + 1;
-    return q.segment <= 0 && next_edge(p.edge) == q.edge;
+    // Along the chain, a run read backwards goes from its last segment to
+    // its first.
+    if (p.segment >= 0) {
+        const int32_t next = p.edge->direction < 0 ? p.segment - 1 : p.segment + 1;
+        if (next >= 0 && next < p.count)
+            return q.edge == p.edge && q.segment == next;
+    }
+    return next_edge(p.edge) == q.edge &&
+           (q.segment < 0 || q.segment == (q.edge->direction < 0 ? q.count - 1 : 0));
 }
 
 // The hits of two units, as pair_hits makes them on the records of the

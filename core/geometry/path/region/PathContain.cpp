@@ -724,9 +724,15 @@ auto chain_segments(const PathChain* chain, const PathPoint& point)
     const double lo = point.y - margin;
     const double hi = point.y + margin;
     const double left = point.x - (40.0 * base + 1e-15 * std::fabs(point.x));
-    return chain_segments_with(chain, [lo, hi, left](const PathPoint& p0, const PathPoint& p1) {
-        return (p0.y < lo && p1.y < lo) || (p0.y > hi && p1.y > hi) || (p0.x < left && p1.x < left);
-    });
+    struct PassOver {
+        double lo, hi, left;
+        bool operator()(const PathPoint& p0, const PathPoint& p1) const
+        {
+            return (p0.y < lo && p1.y < lo) || (p0.y > hi && p1.y > hi) || (p0.x < left && p1.x < left);
+        }
+        bool operator()(const PathBox& b) const { return b.ymax < lo || b.ymin > hi || b.xmax < left; }
+    };
+    return chain_segments_with(chain, PassOver{lo, hi, left});
 }
 
 }  // namespace
@@ -1749,11 +1755,23 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe, const
         // without arcs, of the largest vertex x of those segments (a segment
         // reaching that lies to the right of it, and the first of the largest
         // wins).
+        // An inner arc segment is passed over where a box holding it lies
+        // left of the rightmost point so far by as much: its record's box
+        // lies left of it, and the step would leave it there.
         const double runs_clear = clear_of_runs();
-        auto left_of_right = [&](const PathPoint& p0, const PathPoint& p1) {
-            const double left = std::max(x - (40.0 * base + 1e-15 * std::fabs(x)), runs_clear);
-            return p0.x < left && p1.x < left;
+        struct LeftOfRight {
+            const double& x;
+            double base;
+            double runs_clear;
+            double left() const { return std::max(x - (40.0 * base + 1e-15 * std::fabs(x)), runs_clear); }
+            bool operator()(const PathPoint& p0, const PathPoint& p1) const
+            {
+                const double l = left();
+                return p0.x < l && p1.x < l;
+            }
+            bool operator()(const PathBox& b) const { return b.xmax < x - (40.0 * base + 1e-15 * std::fabs(x)); }
         };
+        const LeftOfRight left_of_right{x, base, runs_clear};
         path_run_for_each_segment(edge, joined, left_of_right, [&](PathSegmentEdge& segment) {
             step(segment.edge());
             if (mark.edge == segment.edge())

@@ -1125,9 +1125,11 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
                !(p.y == 0.0 && std::signbit(p.y));
     };
     // The closed outlines, each from its stretches in order (a stretch the
-    // part of one element from p0 to p1, whole or not). A stretch of whole
-    // moved lines of one input edge meeting end to end at tangent corners,
-    // long enough and neither the outline's first nor its last, is one run.
+    // part of one element from p0 to p1, whole or not). A stretch of moved
+    // lines of one input edge meeting end to end, with the join arcs
+    // between them, long enough and neither the outline's first nor its
+    // last, is one run: its lines and arcs are the run's segments, as the
+    // records would be.
     struct Stretch {
         int32_t e;
         PathPoint p0;
@@ -1144,14 +1146,26 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
             return false;
         double twice_area = 0.0;
         bool ok = true;
-        // Whether stretch r goes on the run of lines from stretch k.
-        auto carries_on = [&](const Stretch& at_k, const Stretch& before, const Stretch& next) {
+        // Whether the stretch after `before` goes on the run from stretch
+        // k: it starts where `before` ends, to the bit, and is the moved
+        // line of the next input segment, of the run's source (whole, or cut
+        // where a concave corner was trimmed), or the whole join arc after
+        // the segment of `before`. A join arc goes on a run only where it
+        // would be a record of the run's flags and word (no word, flags the
+        // corner between two of them keeps), and the run ends on a line, so
+        // each arc lies between two lines of it.
+        const Source* run_source = nullptr;
+        bool arcs_join = false;
+        auto carries_on = [&](const Stretch& before, const Stretch& next) {
+            if (before.p1.x != next.p0.x || before.p1.y != next.p0.y)
+                return false;
             const int32_t sb = curve.segment_of(before.e);
             const int32_t sn = curve.segment_of(next.e);
-            return next.whole && curve.kind_of(next.e) == Kind::Line &&
-                   static_cast<std::size_t>(sn) == (static_cast<std::size_t>(sb) + 1) % segments.size() &&
-                   curve.corner_after(sb) == PATH_CORNER_TANGENT && before.p1.x == next.p0.x &&
-                   before.p1.y == next.p0.y && &source_at(sn) == &source_at(curve.segment_of(at_k.e));
+            const Kind kn = curve.kind_of(next.e);
+            if (kn == Kind::Arc)
+                return arcs_join && next.whole && curve.kind_of(before.e) == Kind::Line && sn == sb;
+            const auto after = static_cast<int32_t>((static_cast<std::size_t>(sb) + 1) % segments.size());
+            return kn == Kind::Line && sn == after && &source_at(sn) == run_source;
         };
         // The stretches before this one are records: those of a run too
         // short are not looked at again.
@@ -1161,25 +1175,35 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
             const Kind kind = curve.kind_of(st.e);
             const int32_t segment = curve.segment_of(st.e);
             const Source& src = source_at(segment);
-            if (kind == Kind::Line && st.whole && k >= records_until) {
+            if (kind == Kind::Line && k >= records_until) {
+                run_source = &src;
+                arcs_join = src.tag == 0 && path_corner_flags(src.flags, src.flags) == src.flags;
+                // No coordinate -0 or not finite up to the run's last line:
+                // a run with one explodes into the records its lines and
+                // arcs would be.
                 int32_t r = k + 1;
+                int32_t last_line = k;
+                bool plain_so_far = plain(st.p0) && plain(st.p1);
+                bool plain_to_last_line = plain_so_far;
                 Stretch before = st;
                 while (r < count - 1) {
                     const Stretch next = stretch(r);
-                    if (!carries_on(st, before, next))
+                    if (!carries_on(before, next))
                         break;
+                    plain_so_far = plain_so_far && plain(next.p1);
+                    if (curve.kind_of(next.e) == Kind::Line) {
+                        last_line = r;
+                        plain_to_last_line = plain_so_far;
+                    }
                     before = next;
                     ++r;
                 }
-                const int32_t lines = r - k;
+                r = last_line + 1;
+                const int32_t spans = r - k;
                 records_until = r;
-                // No coordinate -0 or not finite: the run explodes into
-                // the records its lines would be.
-                bool plain_run = lines >= kPathPieceShortestRun && plain(st.p0);
-                for (int32_t q = 0; q < lines && plain_run; ++q)
-                    plain_run = plain(stretch(k + q).p1);
+                const bool plain_run = spans >= kPathPieceShortestRun && plain_to_last_line;
                 if (plain_run) {
-                    PathObj* poly = path_poly_alloc(lines + 1, lines + 1);
+                    PathObj* poly = path_poly_alloc(spans + 1, spans + 1);
                     PathEdge* edge = poly ? path_edge_new(nullptr, poly, 1) : nullptr;
                     if (!edge) {
                         path_free(poly);
@@ -1189,11 +1213,24 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
                     PathVertex* v = path_poly_body_of(poly)->vertices;
                     v[0] = PathVertex{st.p0.x, st.p0.y, 0.0};
                     PathBox box{st.p0.x, st.p0.y, st.p0.x, st.p0.y};
-                    for (int32_t q = 0; q < lines; ++q) {
-                        const Stretch line = q == 0 ? st : stretch(k + q);
-                        twice_area += path_vec_cross(line.p0, line.p1);
-                        v[q + 1] = PathVertex{line.p1.x, line.p1.y, 0.0};
-                        path_box_add_point(&box, line.p1);
+                    for (int32_t q = 0; q < spans; ++q) {
+                        const Stretch span = q == 0 ? st : stretch(k + q);
+                        twice_area += path_vec_cross(span.p0, span.p1);
+                        v[q + 1] = PathVertex{span.p1.x, span.p1.y, 0.0};
+                        if (curve.kind_of(span.e) == Kind::Arc) {
+                            // The arc's bulge and box as its record has them.
+                            const double bulge = curve.arc_bulge(curve.segment_of(span.e));
+                            twice_area += twice_arc_segment(span.p0, span.p1, bulge);
+                            v[q].bulge = bulge;
+                            Element part = curve.at(span.e);
+                            part.a = span.p0;
+                            part.b = span.p1;
+                            const PathBox arc_box = box_of(part, distance);
+                            path_box_add_point(&box, PathPoint{arc_box.xmin, arc_box.ymin});
+                            path_box_add_point(&box, PathPoint{arc_box.xmax, arc_box.ymax});
+                        } else {
+                            path_box_add_point(&box, span.p1);
+                        }
                     }
                     poly->box = box;
                     poly->tag = src.tag;

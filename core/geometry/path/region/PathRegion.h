@@ -410,8 +410,10 @@ struct PathRunPassNone {
 // Calls fn(PathSegmentEdge&) on each segment of a polyline edge in the
 // edge's order (the segment record is reused; fn answers false to stop, and
 // so does this then), passing over unread an inner straight segment where
-// pass_over(p0, p1), given its two vertices, says so. A segment that cannot
-// be read ends the walk.
+// pass_over(p0, p1), given its two vertices, says so. Where pass_over also
+// takes a box, an inner arc segment of the run's vertex array is passed over
+// where pass_over(box) says so of a box holding it (path_poly_segment_box_bound).
+// A segment that cannot be read ends the walk.
 template <typename PassOver, typename Fn>
 bool path_run_for_each_segment(const PathEdge* run, bool joined, PassOver&& pass_over, Fn&& fn)
 {
@@ -428,8 +430,13 @@ bool path_run_for_each_segment(const PathEdge* run, bool joined, PassOver&& pass
             if (i >= stretch.lo && i <= stretch.hi) {
                 // Read off the vertex array, as the reader would read it.
                 const PathVertex* v = stretch.base + i;
-                if (!(std::fabs(v[0].bulge) > base) && pass_over(PathPoint{v[0].x, v[0].y}, PathPoint{v[1].x, v[1].y}))
-                    continue;
+                if (!(std::fabs(v[0].bulge) > base)) {
+                    if (pass_over(PathPoint{v[0].x, v[0].y}, PathPoint{v[1].x, v[1].y}))
+                        continue;
+                } else if constexpr (std::is_invocable_r_v<bool, PassOver&, const PathBox&>) {
+                    if (const std::optional<PathBox> box = path_poly_segment_box_bound(v[0], v[1]); box && pass_over(*box))
+                        continue;
+                }
             } else {
                 PathPoint p0{}, p1{};
                 if (path_run_inner_straight(&reader, i, base, &p0, &p1) && pass_over(p0, p1))

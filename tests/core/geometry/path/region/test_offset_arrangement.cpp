@@ -306,6 +306,88 @@ TEST_F(OffsetArrangementTest, SmoothStretchesComeOutAsRuns)
     }
 }
 
+// An outline of one run whose corners turn too much for the moved lines to
+// meet: each run of the result holds the lines and, as bulges, the join arcs
+// about the convex corners between them, its lines cut where concave corners
+// were trimmed; every vertex lies at the distance and each arc is the one
+// about its input vertex. Where the input has a word of its own, which a
+// join arc's record does not take, the arcs stay records of their own
+// source, and no run holds one.
+TEST_F(OffsetArrangementTest, JoinArcsAndTrimmedCornersGoOnRuns)
+{
+    const Points pts = lobed(2000, 120.0, 6.0, 7);
+    Points closed = pts;
+    closed.push_back(pts.front());
+    for (const uint32_t tag : {0u, 9u}) {
+        for (const double d : {1.0, -1.0}) {
+            SCOPED_TRACE("word " + std::to_string(tag) + ", by " + std::to_string(d));
+            PathObj* poly = path_poly_from_points(closed.data(), static_cast<int32_t>(closed.size()));
+            ASSERT_NE(poly, nullptr);
+            poly->tag = tag;
+            ChainPtr chain = chain_of({Piece{poly, 1}});
+            if (d < 0.0)
+                path_chain_reverse(chain.get());
+            PathList* made = path_list_new();
+            PathChainAreas areas;
+            ASSERT_EQ(path_offset_by_arrangement(chain.get(), 1.0, path_tol_point(), made, &areas),
+                      PathArrangement::Made);
+            ASSERT_EQ(made->count, 1);
+            const auto* r = static_cast<const PathChain*>(made->head->data);
+            expect_closed_to_the_bit(r);
+            EXPECT_NEAR(areas.at(r), path_chain_signed_area(r), 1e-9 * std::fabs(areas.at(r)));
+            int32_t bulged = 0;
+            int32_t arc_records = 0;
+            int32_t run_segments = 0;
+            for (PathNode* n = path_list_first(r->edges); n; n = n->next) {
+                const auto* edge = static_cast<const PathEdge*>(n->data);
+                if (edge->path->kind == PATH_ARC) {
+                    ++arc_records;
+                    EXPECT_EQ(edge->source, edge);
+                    continue;
+                }
+                if (edge->path->kind != PATH_POLYLINE)
+                    continue;
+                EXPECT_EQ(edge->path->tag, tag);
+                ASSERT_NE(edge->source, nullptr);
+                EXPECT_EQ(edge->source->chain, chain.get());
+                const PathVertexBlock* block = path_poly_body_of(edge->path);
+                run_segments += block->count - 1;
+                for (int32_t i = 0; i < block->count; ++i) {
+                    const PathPoint p{block->vertices[i].x, block->vertices[i].y};
+                    EXPECT_NEAR(distance_to(pts, p), 1.0, path_tol_point());
+                    EXPECT_GE(p.x, edge->path->box.xmin);
+                    EXPECT_LE(p.x, edge->path->box.xmax);
+                    EXPECT_GE(p.y, edge->path->box.ymin);
+                    EXPECT_LE(p.y, edge->path->box.ymax);
+                    if (i + 1 == block->count || block->vertices[i].bulge == 0.0)
+                        continue;
+                    ++bulged;
+                    // The arc turns the way the outline goes round, less
+                    // than a half turn; its middle lies at the distance too.
+                    const double bulge = block->vertices[i].bulge;
+                    EXPECT_GT(bulge, 0.0);
+                    EXPECT_LT(bulge, 1.0);
+                    const PathPoint q{block->vertices[i + 1].x, block->vertices[i + 1].y};
+                    const double half_chord = 0.5 * std::hypot(q.x - p.x, q.y - p.y);
+                    const PathPoint m{0.5 * (p.x + q.x) + bulge * (q.y - p.y) / 2.0,
+                                      0.5 * (p.y + q.y) - bulge * (q.x - p.x) / 2.0};
+                    EXPECT_GT(half_chord, 0.0);
+                    EXPECT_NEAR(distance_to(pts, m), 1.0, path_tol_point());
+                }
+            }
+            if (tag == 0) {
+                EXPECT_GT(run_segments, 1000);
+                EXPECT_LT(r->edges->count, 10);
+                EXPECT_GT(bulged, 100);
+            } else {
+                EXPECT_EQ(bulged, 0);
+                EXPECT_GT(arc_records, 100);
+            }
+            path_list_free(made, path_chain_free_data);
+        }
+    }
+}
+
 // Shrunk by more than the radius of a disc of its area, an outline leaves
 // nothing, told before any crossing is looked for; shrunk by less, it may
 // leave something, and the region offset says what.

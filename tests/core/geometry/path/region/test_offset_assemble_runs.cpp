@@ -422,6 +422,28 @@ TEST_F(OffsetAssembleRunsTest, PiecesCutAnywhereOnRunsAssembleAsTheirRecords)
 
 namespace {
 
+// Each straight run of the chains turned to be read backwards: its vertices
+// stored from its last, the edge's direction -1, the curve the chain follows
+// unchanged.
+void read_runs_backwards(PathList* chains)
+{
+    for (PathNode* n = path_list_first(chains); n; n = n->next) {
+        for (PathNode* en = path_list_first(static_cast<PathChain*>(n->data)->edges); en; en = en->next) {
+            auto* e = static_cast<PathEdge*>(en->data);
+            if (!is_run(e) || e->direction != 1)
+                continue;
+            PathVertexBlock* block = path_poly_body_of(e->path);
+            ASSERT_TRUE(path_poly_one_block(path_poly_body_of(e->path)));
+            ASSERT_EQ(e->path->start.t, 0.0);
+            ASSERT_EQ(e->path->end.t, static_cast<double>(block->count - 1));
+            for (int32_t i = 0; i < block->count; ++i)
+                ASSERT_EQ(block->vertices[i].bulge, 0.0);
+            std::reverse(block->vertices, block->vertices + block->count);
+            e->direction = -1;
+        }
+    }
+}
+
 // A square from (x, y) of the side, each side cut into 300 collinear lines:
 // counter-clockwise, or clockwise for a hole.
 std::vector<PathPoint> cut_square(double x, double y, double side, bool ccw)
@@ -481,13 +503,27 @@ TEST_F(OffsetAssembleRunsTest, FinishOfChainsHoldingRunsIsThatOfTheirRecords)
         }
         ChainsPtr packed(piece_runs::copy_pieces(records.get()));
         ASSERT_GT(piece_runs::pack_piece_runs(packed.get()), 0) << c.name;
+        // The same chains with each run read backwards, its vertices stored
+        // the other way round: the same curves, meeting where they did.
+        ChainsPtr turned(piece_runs::copy_pieces(packed.get()));
+        read_runs_backwards(turned.get());
 
         ChainsPtr want(path_list_new());
         ChainsPtr got(path_list_new());
+        ChainsPtr got_turned(path_list_new());
         PathChainAreas want_areas;
         PathChainAreas got_areas;
+        PathChainAreas turned_areas;
         path_region_finish(records.get(), want.get(), true, &want_areas);
         path_region_finish(packed.get(), got.get(), true, &got_areas);
+        path_region_finish(turned.get(), got_turned.get(), true, &turned_areas);
+        {
+            const std::vector<double> ta = areas_in_order(got_turned.get(), turned_areas);
+            const std::vector<double> wa = areas_in_order(want.get(), want_areas);
+            ASSERT_EQ(ta.size(), wa.size()) << c.name << ", runs read backwards";
+            for (std::size_t i = 0; i < ta.size(); ++i)
+                EXPECT_NEAR(ta[i], wa[i], 1e-9 * std::fabs(wa[i])) << c.name << ", runs read backwards, area " << i;
+        }
         int32_t kept = 0;
         for (PathNode* n = path_list_first(got.get()); n; n = n->next)
             kept += region_test::polyline_edges(static_cast<const PathChain*>(n->data));
