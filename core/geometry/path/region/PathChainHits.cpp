@@ -1569,8 +1569,7 @@ bool unit_follows(const UnitPlace& p, const UnitPlace& q)
         if (next >= 0 && next < p.count)
             return q.edge == p.edge && q.segment == next;
     }
-    return next_edge(p.edge) == q.edge &&
-           (q.segment < 0 || q.segment == (q.edge->direction < 0 ? q.count - 1 : 0));
+    return next_edge(p.edge) == q.edge && (q.segment < 0 || q.segment == (q.edge->direction < 0 ? q.count - 1 : 0));
 }
 
 // The hits of two units, as pair_hits makes them on the records of the

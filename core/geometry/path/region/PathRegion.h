@@ -434,7 +434,8 @@ bool path_run_for_each_segment(const PathEdge* run, bool joined, PassOver&& pass
                     if (pass_over(PathPoint{v[0].x, v[0].y}, PathPoint{v[1].x, v[1].y}))
                         continue;
                 } else if constexpr (std::is_invocable_r_v<bool, PassOver&, const PathBox&>) {
-                    if (const std::optional<PathBox> box = path_poly_segment_box_bound(v[0], v[1]); box && pass_over(*box))
+                    if (const std::optional<PathBox> box = path_poly_segment_box_bound(v[0], v[1]);
+                        box && pass_over(*box))
                         continue;
                 }
             } else {
