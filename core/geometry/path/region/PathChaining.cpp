@@ -1983,6 +1983,7 @@ void path_chain_dissolve(PathChain* chain, PathList* paths)
 namespace {
 
 ChainSortRecord sort_record(PathChain* chain, double area, const PathRunsRight* runs = nullptr);
+ChainSortRecord sort_record_fields(PathChain* chain, double area);
 
 // What a record needs of a chain, from one walk of its edges: the signed
 // area, as path_chain_signed_area sums it, and, when every edge with a
@@ -2049,9 +2050,16 @@ ChainSortRecord sort_record(PathChain* chain, const ChainMeasure& m);
 
 }  // namespace
 
-std::vector<ChainSortRecord> path_chain_closed_records(PathList* chains, const PathChainAreas* areas)
+std::vector<ChainSortRecord> path_chain_closed_records(PathList* chains, const PathChainAreas* areas,
+                                                       PathRightmost rightmost)
 {
     std::vector<ChainSortRecord> records;
+    int32_t closed = 0;
+    for (PathNode* n = path_list_first(chains); n && rightmost == PathRightmost::WhereSorted && closed < 2;
+         n = n->next) {
+        const auto* chain = static_cast<const PathChain*>(n->data);
+        closed += chain && chain->closed ? 1 : 0;
+    }
     for (PathNode* n = path_list_first(chains); n; n = n->next) {
         auto* chain = static_cast<PathChain*>(n->data);
         if (!chain)
@@ -2061,10 +2069,17 @@ std::vector<ChainSortRecord> path_chain_closed_records(PathList* chains, const P
             continue;
         }
         const auto known = areas ? areas->find(chain) : PathChainAreas::const_iterator{};
-        if (areas && known != areas->end())
-            records.push_back(sort_record(chain, known->second));
-        else
+        if (areas && known != areas->end()) {
+            if (closed == 1) {
+                ChainSortRecord r = sort_record_fields(chain, known->second);
+                r.right = -std::numeric_limits<double>::infinity();
+                records.push_back(r);
+            } else {
+                records.push_back(sort_record(chain, known->second));
+            }
+        } else {
             records.push_back(path_chain_sort_record(chain));
+        }
     }
     return records;
 }

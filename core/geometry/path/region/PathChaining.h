@@ -92,8 +92,13 @@ struct ChainSortRecord {
 
 // Records of the closed chains of the list, in list order; open chains are
 // freed. The list keeps its nodes: the caller deletes or clears it. A chain
-// found in `areas` is taken to have the area given there.
-std::vector<ChainSortRecord> path_chain_closed_records(PathList* chains, const PathChainAreas* areas = nullptr);
+// found in `areas` is taken to have the area given there. With
+// PathRightmost::WhereSorted, the record of the one closed chain of a list,
+// its area known, is left without its rightmost point (right -infinity, no
+// mark): there is nothing to sort or nest it against.
+enum class PathRightmost { Always, WhereSorted };
+std::vector<ChainSortRecord> path_chain_closed_records(PathList* chains, const PathChainAreas* areas = nullptr,
+                                                       PathRightmost rightmost = PathRightmost::Always);
 // A record for the chain (rightmost point, area, orientation).
 ChainSortRecord path_chain_sort_record(PathChain* chain);
 // The order of outer boundaries: rightmost x first (beyond the point

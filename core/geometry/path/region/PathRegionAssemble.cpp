@@ -1093,7 +1093,7 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
 {
     if (!chains)
         return;
-    std::vector<ChainSortRecord> records = path_chain_closed_records(chains, known);
+    std::vector<ChainSortRecord> records = path_chain_closed_records(chains, known, PathRightmost::WhereSorted);
     path_list_clear(chains);
     path_chain_sort_records(&records);
     // The chains stay as they are until the regions are made: the areas
