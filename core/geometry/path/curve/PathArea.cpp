@@ -40,10 +40,7 @@ double path_segment_area_term(const PathSegment& seg, const PathPoint& r)
     return tri + radius * radius * theta_minus_sin(theta) / 2.0;
 }
 
-namespace {
-
-// The arc body over [a, b] (b up to 2: the complementary arc beyond 1).
-double arc_area_term(const PathArcBody& body, double a, double b, const PathPoint& r)
+double path_arc_body_area_term(const PathArcBody& body, double a, double b, const PathPoint& r)
 {
     if (path_arc_is_degenerate(body))
         return 0.0;
@@ -66,6 +63,8 @@ double arc_area_term(const PathArcBody& body, double a, double b, const PathPoin
     }
     return sum;
 }
+
+namespace {
 
 double poly_area_term(const PathObj* path, const PathPoint& r)
 {
@@ -124,7 +123,7 @@ double path_area_term(const PathObj* path, const PathPoint* reference)
         const PathLineBody& body = *path_line_body_of(path);
         return (path->end.t - path->start.t) * path_side(r, body.p0, body.p1) / 2.0;
     }
-    case PATH_ARC: return arc_area_term(*path_arc_body_of(path), path->start.t, path->end.t, r);
+    case PATH_ARC: return path_arc_body_area_term(*path_arc_body_of(path), path->start.t, path->end.t, r);
     case PATH_POLYLINE: return poly_area_term(path, r);
     case PATH_CORNER: return 0.0;
     default: return spline_area_term(path, r);

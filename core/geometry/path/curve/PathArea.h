@@ -14,3 +14,8 @@ double path_area_term(const PathObj* path, const PathPoint* reference);
 // to its chord plus the circular segment between chord and arc. The term a
 // polyline adds per segment (of the part of it in the path's range).
 double path_segment_area_term(const PathSegment& seg, const PathPoint& r);
+
+// The term of an arc record of this body over [a, b] (b up to 2: the
+// complementary arc beyond 1), as path_area_term gives it, without the
+// record.
+double path_arc_body_area_term(const PathArcBody& body, double a, double b, const PathPoint& r);

@@ -1447,14 +1447,45 @@ struct UnitPlace {
 // The units of a chain in order, with the boxes of their records (an
 // unusable edge one unit of no box); false when a run cannot be read. A run
 // read backwards gives its segments from its last back. With `keep`, only
-// the units whose record's box it accepts are put in.
+// the units whose record's box it accepts are put in. With
+// UnitBoxes::Holding, an inner arc of a run's vertex array gets a box that
+// holds its record's (path_poly_segment_box_bound), not the record's own:
+// for a search that only asks whether any two units meet.
 struct EveryUnit {
     bool operator()(const PathBox&) const { return true; }
 };
 
+enum class UnitBoxes { Records, Holding };
+
+// The pass-over rule of a run's walk below, an inner line after a line
+// read from its vertices and, where asked, an inner arc from a box holding
+// it, neither shown.
+template <typename Put>
+struct UnitPassOver {
+    Put& put;
+    const bool& after_line;
+    bool holding;
+    bool operator()(const PathPoint& p0, const PathPoint& p1) const
+    {
+        if (!after_line)
+            return false;
+        PathBox box{p0.x, p0.y, p0.x, p0.y};
+        path_box_add_point(&box, p1);
+        put(box);
+        return true;
+    }
+    bool operator()(const PathBox& box) const
+    {
+        if (!holding)
+            return false;
+        put(box);
+        return true;
+    }
+};
+
 template <typename Keep = EveryUnit>
 bool chain_units(PathChain* chain, int32_t ci, std::vector<UnitPlace>* units, std::vector<PathBox>* boxes,
-                 Keep keep = Keep{})
+                 Keep keep = Keep{}, UnitBoxes unit_boxes = UnitBoxes::Records)
 {
     const bool joined = (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
     auto put = [&](const UnitPlace& u, const PathBox& box) {
@@ -1476,23 +1507,30 @@ bool chain_units(PathChain* chain, int32_t ci, std::vector<UnitPlace>* units, st
         const bool backwards = e->direction < 0;
         auto segment_at = [&]() { return backwards ? n - 1 - k : k; };
         bool after_line = false;
-        path_run_for_each_segment(
-            e, joined,
-            [&](const PathPoint& p0, const PathPoint& p1) {
-                if (!after_line)
-                    return false;
-                PathBox box{p0.x, p0.y, p0.x, p0.y};
-                path_box_add_point(&box, p1);
-                put(UnitPlace{e, ci, segment_at(), n}, box);
-                ++k;
-                return true;
-            },
-            [&](PathSegmentEdge& segment) {
-                put(UnitPlace{e, ci, segment_at(), n}, segment.path()->box);
-                ++k;
-                after_line = segment.path()->kind == PATH_LINE;
-                return true;
-            });
+        auto put_passed = [&](const PathBox& box) {
+            put(UnitPlace{e, ci, segment_at(), n}, box);
+            ++k;
+        };
+        // An arc passed over leaves the segment after it to be shown, as a
+        // line after an arc is.
+        auto put_arc = [&](const PathBox& box) {
+            put_passed(box);
+            after_line = false;
+        };
+        const UnitPassOver<decltype(put_passed)> lines{put_passed, after_line, false};
+        const UnitPassOver<decltype(put_arc)> arcs{put_arc, after_line, unit_boxes == UnitBoxes::Holding};
+        struct Both {
+            const UnitPassOver<decltype(put_passed)>& lines;
+            const UnitPassOver<decltype(put_arc)>& arcs;
+            bool operator()(const PathPoint& p0, const PathPoint& p1) const { return lines(p0, p1); }
+            bool operator()(const PathBox& box) const { return arcs(box); }
+        };
+        path_run_for_each_segment(e, joined, Both{lines, arcs}, [&](PathSegmentEdge& segment) {
+            put(UnitPlace{e, ci, segment_at(), n}, segment.path()->box);
+            ++k;
+            after_line = segment.path()->kind == PATH_LINE;
+            return true;
+        });
         if (k != n)
             return false;
     }
@@ -3313,7 +3351,7 @@ bool chains_meet_by_segment(PathList* chains)
             return std::any_of(found.begin(), found.end(),
                                [ci](int32_t j) { return static_cast<std::size_t>(j) != ci; });
         };
-        if (!chain_units(cs[ci], static_cast<int32_t>(ci), &units, &boxes, reaches_another))
+        if (!chain_units(cs[ci], static_cast<int32_t>(ci), &units, &boxes, reaches_another, UnitBoxes::Holding))
             return true;
     }
     if (!std::all_of(units.begin(), units.end(), [](const UnitPlace& u) { return path_edge_usable(u.edge); }))

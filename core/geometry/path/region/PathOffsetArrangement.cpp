@@ -65,6 +65,14 @@ struct Source {
     int32_t flags;
 };
 
+// Gives the vector's memory back: assigning it {} would empty it and keep
+// its room.
+template <typename T>
+void release(std::vector<T>& v)
+{
+    std::vector<T>().swap(v);
+}
+
 PathPoint unit_of(const Segment& s)
 {
     const double length = path_point_dist(s.a, s.b);
@@ -264,17 +272,23 @@ public:
         loops_.clear();
         loop_of_segment_.assign(n, -1);
         corner_.assign(n, static_cast<int8_t>(PATH_CORNER_UNKNOWN));
+        units_.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            units_[i] = unit_of(segments[i]);
         // The corners in order, each seeing the line before it as the corner
         // before that left it: the moved lines' ends met at tangent corners,
         // and trimmed at concave ones where they cross.
-        const PathPoint u0 = unit_of(segments[0]);
+        const PathPoint u0 = units_[0];
         PathPoint u = u0;
         PathPoint first = moved(segments[0].a, u0);
         PathPoint second0{};  // the first line's end, as its corner leaves it
         std::size_t untrimmed = 0;
+        // The elements to come: a line a segment, an arc a convex corner,
+        // two links a concave one not trimmed (fewer where lines turn over).
+        std::size_t elements = n;
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t j = (i + 1) % n;
-            const PathPoint uj = j == 0 ? u0 : unit_of(segments[j]);
+            const PathPoint uj = units_[j];
             const int32_t corner = path_corner_judge(u, uj);
             if (corner == PATH_CORNER_UNKNOWN)
                 return false;
@@ -301,6 +315,10 @@ public:
                     return false;
                 }
             }
+            if (corner == PATH_CORNER_CONVEX)
+                ++elements;
+            else if (corner == PATH_CORNER_CONCAVE && loop_of_segment_[i] < 0)
+                elements += 2;
             if (i == 0)
                 second0 = shared_second;
             first = shared_first;
@@ -308,13 +326,13 @@ public:
         }
         // The elements: each line from where the corner before it leaves it
         // to where its own corner does, then that corner's arc or links.
-        elements_.reserve(2 * n);
-        u = unit_of(segments[n - 1]);
+        elements_.reserve(elements);
+        u = units_[n - 1];
         PathPoint line_first = joined_ends(n - 1, u, u0).second;
         u = u0;
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t j = (i + 1) % n;
-            const PathPoint uj = j == 0 ? u0 : unit_of(segments[j]);
+            const PathPoint uj = units_[j];
             const auto [line_second, next_first] = joined_ends(i, u, uj);
             const PathPoint start = line_first;
             line_first = next_first;
@@ -361,7 +379,18 @@ public:
     }
     Kind kind_of(int32_t k) const { return elements_[static_cast<std::size_t>(k)].kind; }
     int32_t segment_of(int32_t k) const { return elements_[static_cast<std::size_t>(k)].segment; }
-    int32_t corner_after(int32_t segment) const { return corner_[static_cast<std::size_t>(segment)]; }
+    // What the search for crossings and the winding's ray read, given back
+    // before the results are made of the elements, the segments' directions
+    // and the segments, which stay.
+    void drop_search()
+    {
+        release(boxes_);
+        release(chains_);
+        release(loops_);
+        release(shapes_);
+        release(loop_of_segment_);
+        release(corner_);
+    }
     // Element k as read, its box left to box_at.
     Element at(int32_t k) const
     {
@@ -376,7 +405,7 @@ public:
     {
         const std::vector<Segment>& sg = *segments_;
         const auto j = static_cast<std::size_t>(segment + 1) % sg.size();
-        return turn_bulge(unit_of(sg[static_cast<std::size_t>(segment)]), unit_of(sg[j]));
+        return turn_bulge(units_[static_cast<std::size_t>(segment)], units_[j]);
     }
     // Corners whose lines the trims turned over, or whose loop something
     // else enters: they must keep their links.
@@ -433,7 +462,7 @@ public:
         std::vector<int32_t> loops_by_x(loops_.size());
         for (std::size_t l = 0; l < loops_at.size(); ++l)
             loops_by_x[l] = loops_at[l].second;
-        loops_at = {};
+        release(loops_at);
         std::vector<int32_t> open_chains;
         std::vector<int32_t> open_loops;
         // Meets the newcomer's box with each still open of the other kind,
@@ -975,6 +1004,7 @@ private:
     std::vector<Start> elements_;
     std::vector<PathBox> boxes_;
     std::vector<int8_t> corner_;            // the kind of the corner after each segment
+    std::vector<PathPoint> units_;          // each segment's unit direction
     std::vector<LoopShape> shapes_;         // the loops of the trimmed corners
     std::vector<int32_t> loop_of_segment_;  // the loop in shapes_ cut off after it, or -1
     std::vector<Chain> chains_;
@@ -1099,7 +1129,7 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
             return PathArrangement::Declined;
     }
     const auto m = static_cast<std::size_t>(curve.size());
-    linked = {};
+    release(linked);
     // About a counter-clockwise chain the offset winds once, its outline
     // with nothing to its right; about a clockwise one it winds -1, its
     // outline with -1 to its right.
@@ -1334,9 +1364,9 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
         hits[k] = found[static_cast<std::size_t>(order[k])];
         hits[k].partner = place[static_cast<std::size_t>(hits[k].partner)];
     }
-    found = {};
-    order = {};
-    place = {};
+    release(found);
+    release(order);
+    release(place);
     std::vector<int32_t> first(m + 1, 0);
     for (const Hit& h : hits)
         ++first[static_cast<std::size_t>(h.e) + 1];
@@ -1383,11 +1413,12 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
         curve.right_winding(static_cast<int32_t>(best_e), piece_start(best_e, best_j), piece_end(best_e, best_j));
     if (!counted)
         return finish(false);
+    curve.drop_search();
 
     if (hits.empty()) {
         // A curve that crosses itself nowhere has one winding to its right
         // all along: the offset is all of it, or nothing.
-        first = {};
+        release(first);
         if (*counted != bound)
             return finish(true);
         for (std::size_t e = 0; e < m; ++e) {
@@ -1422,7 +1453,7 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
                 return finish(false);
         }
     }
-    winding = {};
+    release(winding);
 
     // What follows each kept piece: the next piece along the curve, or at a
     // crossing the one kept piece leaving it.

@@ -927,6 +927,19 @@ void walk_run_segments(const PathEdge* edge, PathSegReader* reader, Straight&& s
     }
 }
 
+// The body of segment i where it is an inner arc of the reader's run: the
+// body its view (path_seg_record_set) gets, over [0, 1].
+std::optional<PathArcBody> inner_arc_body(PathSegReader* reader, int32_t i)
+{
+    PathPoint p0{}, p1{};
+    double bulge = 0.0;
+    if (!reader->inner(i) || !reader->data(i, &p0, &p1, &bulge) || !(std::fabs(bulge) > path_tol_base()))
+        return std::nullopt;
+    PathArcBody body{};
+    path_arc_body_set_bulge(&body, p0, p1, bulge);
+    return body;
+}
+
 // path_edge_add_run_area_terms, each segment given to `right` where Gather
 // (without it the walk does nothing more per segment).
 template <bool Gather>
@@ -953,6 +966,13 @@ void add_run_area_terms(const PathEdge* edge, const PathPoint& reference, double
                 double bulge = 0.0;
                 const bool read = reader.data(i, &p0, &p1, &bulge);
                 right->segment(i, read, read && reader.inner(i), p0, p1, bulge);
+            }
+            // An inner arc's term from its body, as its view over [0, 1]
+            // would give it, without the view's box.
+            if (const std::optional<PathArcBody> arc = inner_arc_body(&reader, i)) {
+                const double term = path_arc_body_area_term(*arc, 0.0, 1.0, reference);
+                total += backward ? -term : term;
+                return true;
             }
             if (!reader.assign(i)) {
                 if constexpr (Gather)
@@ -993,6 +1013,13 @@ void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& first, 
             b += backward ? -term_b : term_b;
         },
         [&](int32_t i) {
+            if (const std::optional<PathArcBody> arc = inner_arc_body(&reader, i)) {
+                const double term_a = path_arc_body_area_term(*arc, 0.0, 1.0, first);
+                const double term_b = path_arc_body_area_term(*arc, 0.0, 1.0, second);
+                a += backward ? -term_a : term_a;
+                b += backward ? -term_b : term_b;
+                return true;
+            }
             if (!reader.assign(i))
                 return false;
             const double term_a = path_area_term(reader.path(), &first);

@@ -225,6 +225,11 @@ PathList* copy_pieces(const PathList* pieces)
             e->chain = copy;
             if (from->source == from)
                 e->source = e;
+            else if (e->source == e)
+                // The source named was freed with the chains an offset
+                // worked on, and the copy took its place in memory: it
+                // descends from the edge it copies, no source of its own.
+                e->source = const_cast<PathEdge*>(from);
             path_list_append(copy->edges, e);
         }
         copy->origin = piece->origin;
