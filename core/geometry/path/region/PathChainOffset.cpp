@@ -1791,6 +1791,9 @@ struct PathOffsetNearestScope::Index {
         int32_t reader;    // of a run, -1 for an edge of its own
         int32_t segments;  // of a run, as built
         bool reversed;     // a run read from its last segment back
+        // Its inner segments in its vertex array, read off it as its reader
+        // would read them (empty for a run in several blocks).
+        PathRunInnerStretch inner{};
     };
     std::vector<Span> spans;  // by first place, none without places
     bool runs = false;
@@ -1888,7 +1891,8 @@ struct PathOffsetNearestScope::Index {
             const int32_t k = path_edge_segment_count(e);
             if (k <= 0)
                 continue;
-            spans.push_back(Span{e, count, k, static_cast<int32_t>(readers.size()), k, e->direction == -1});
+            spans.push_back(Span{e, count, k, static_cast<int32_t>(readers.size()), k, e->direction == -1,
+                                 path_run_inner_stretch(e->path, k)});
             readers.push_back(std::make_unique<PathSegReader>(e->path));
             count += k;
         }
@@ -1969,9 +1973,16 @@ struct PathOffsetNearestScope::Index {
         const int32_t segment = span->reversed ? span->segments - 1 - j : j;
         PathPoint p0{};
         PathPoint p1{};
-        if (!path_run_inner_straight(readers[static_cast<std::size_t>(span->reader)].get(), segment, base_tol, &p0,
-                                     &p1))
+        if (segment >= span->inner.lo && segment <= span->inner.hi) {
+            const PathVertex* v = span->inner.base + segment;
+            if (std::fabs(v[0].bulge) > base_tol)
+                return odd_box(i, record);
+            p0 = PathPoint{v[0].x, v[0].y};
+            p1 = PathPoint{v[1].x, v[1].y};
+        } else if (!path_run_inner_straight(readers[static_cast<std::size_t>(span->reader)].get(), segment, base_tol,
+                                            &p0, &p1)) {
             return odd_box(i, record);
+        }
         // The box of the line it explodes into: its two vertices'.
         PathBox b{};
         path_box_of_point(&b, p0);
