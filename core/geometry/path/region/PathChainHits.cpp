@@ -1457,13 +1457,14 @@ struct EveryUnit {
 
 enum class UnitBoxes { Records, Holding };
 
-// The pass-over rule of a run's walk below, an inner line after a line
+// The pass-over rule of a run's walk below: an inner line after a line is
 // read from its vertices and, where asked, an inner arc from a box holding
-// it, neither shown.
+// it, neither shown. An arc passed over leaves the segment after it to be
+// shown, as a line after an arc is.
 template <typename Put>
 struct UnitPassOver {
     Put& put;
-    const bool& after_line;
+    bool& after_line;
     bool holding;
     bool operator()(const PathPoint& p0, const PathPoint& p1) const
     {
@@ -1479,6 +1480,7 @@ struct UnitPassOver {
         if (!holding)
             return false;
         put(box);
+        after_line = false;
         return true;
     }
 };
@@ -1511,21 +1513,8 @@ bool chain_units(PathChain* chain, int32_t ci, std::vector<UnitPlace>* units, st
             put(UnitPlace{e, ci, segment_at(), n}, box);
             ++k;
         };
-        // An arc passed over leaves the segment after it to be shown, as a
-        // line after an arc is.
-        auto put_arc = [&](const PathBox& box) {
-            put_passed(box);
-            after_line = false;
-        };
-        const UnitPassOver<decltype(put_passed)> lines{put_passed, after_line, false};
-        const UnitPassOver<decltype(put_arc)> arcs{put_arc, after_line, unit_boxes == UnitBoxes::Holding};
-        struct Both {
-            const UnitPassOver<decltype(put_passed)>& lines;
-            const UnitPassOver<decltype(put_arc)>& arcs;
-            bool operator()(const PathPoint& p0, const PathPoint& p1) const { return lines(p0, p1); }
-            bool operator()(const PathBox& box) const { return arcs(box); }
-        };
-        path_run_for_each_segment(e, joined, Both{lines, arcs}, [&](PathSegmentEdge& segment) {
+        const UnitPassOver<decltype(put_passed)> pass_over{put_passed, after_line, unit_boxes == UnitBoxes::Holding};
+        path_run_for_each_segment(e, joined, pass_over, [&](PathSegmentEdge& segment) {
             put(UnitPlace{e, ci, segment_at(), n}, segment.path()->box);
             ++k;
             after_line = segment.path()->kind == PATH_LINE;

@@ -1763,13 +1763,13 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe, const
             const double& x;
             double base;
             double runs_clear;
-            double left() const { return std::max(x - (40.0 * base + 1e-15 * std::fabs(x)), runs_clear); }
+            double short_of_x() const { return x - (40.0 * base + 1e-15 * std::fabs(x)); }
             bool operator()(const PathPoint& p0, const PathPoint& p1) const
             {
-                const double l = left();
+                const double l = std::max(short_of_x(), runs_clear);
                 return p0.x < l && p1.x < l;
             }
-            bool operator()(const PathBox& b) const { return b.xmax < x - (40.0 * base + 1e-15 * std::fabs(x)); }
+            bool operator()(const PathBox& b) const { return b.xmax < short_of_x(); }
         };
         const LeftOfRight left_of_right{x, base, runs_clear};
         path_run_for_each_segment(edge, joined, left_of_right, [&](PathSegmentEdge& segment) {

@@ -379,9 +379,9 @@ public:
     }
     Kind kind_of(int32_t k) const { return elements_[static_cast<std::size_t>(k)].kind; }
     int32_t segment_of(int32_t k) const { return elements_[static_cast<std::size_t>(k)].segment; }
-    // What the search for crossings and the winding's ray read, given back
-    // before the results are made of the elements, the segments' directions
-    // and the segments, which stay.
+    // Gives back what the search for crossings and the winding's ray read,
+    // before the results are made; the elements, the segments and their
+    // directions stay.
     void drop_search()
     {
         release(boxes_);
@@ -1255,9 +1255,7 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
                             Element part = curve.at(span.e);
                             part.a = span.p0;
                             part.b = span.p1;
-                            const PathBox arc_box = box_of(part, distance);
-                            path_box_add_point(&box, PathPoint{arc_box.xmin, arc_box.ymin});
-                            path_box_add_point(&box, PathPoint{arc_box.xmax, arc_box.ymax});
+                            path_box_merge(&box, box_of(part, distance));
                         } else {
                             path_box_add_point(&box, span.p1);
                         }
