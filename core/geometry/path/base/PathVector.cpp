@@ -18,21 +18,9 @@ void path_point_copy(const PathPoint& src, PathPoint* dst)
     *dst = src;
 }
 
-double path_point_dist2(const PathPoint& a, const PathPoint& b)
-{
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    return dx * dx + dy * dy;
-}
-
 double point_manhattan_dist(const PathPoint& a, const PathPoint& b)
 {
     return std::fabs(a.x - b.x) + std::fabs(a.y - b.y);
-}
-
-void path_point_mid(const PathPoint& a, const PathPoint& b, PathPoint* out)
-{
-    *out = PathPoint{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
 }
 
 void path_point_along(const PathPoint& origin, const PathPoint& direction, double t, PathPoint* out)
@@ -192,11 +180,6 @@ double path_bulge_term(double angle, double bulge)
 }
 
 // --- boxes -------------------------------------------------------------------
-
-void path_box_of_point(PathBox* out, const PathPoint& p)
-{
-    *out = PathBox{p.x, p.y, p.x, p.y};
-}
 
 void path_box_grow(PathBox* box, double d)
 {

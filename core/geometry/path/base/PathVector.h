@@ -39,7 +39,12 @@ inline double path_side(const PathPoint& a, const PathPoint& b, const PathPoint&
 
 void path_point_set(double x, double y, PathPoint* out);
 void path_point_copy(const PathPoint& src, PathPoint* dst);
-double path_point_dist2(const PathPoint& a, const PathPoint& b);
+inline double path_point_dist2(const PathPoint& a, const PathPoint& b)
+{
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    return dx * dx + dy * dy;
+}
 // The one distance of two path points (hypot, bit for bit what every caller
 // has always used); inline, as the chaining loops call it for every end pair.
 inline double path_point_dist(const PathPoint& a, const PathPoint& b)
@@ -47,7 +52,10 @@ inline double path_point_dist(const PathPoint& a, const PathPoint& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 double point_manhattan_dist(const PathPoint& a, const PathPoint& b);
-void path_point_mid(const PathPoint& a, const PathPoint& b, PathPoint* out);
+inline void path_point_mid(const PathPoint& a, const PathPoint& b, PathPoint* out)
+{
+    *out = PathPoint{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
+}
 // origin + t direction
 void path_point_along(const PathPoint& origin, const PathPoint& direction, double t, PathPoint* out);
 void path_vec_sub(const PathPoint& a, const PathPoint& b, PathPoint* out);
@@ -98,7 +106,10 @@ double path_bulge_term(double angle, double bulge);
 
 // --- boxes -------------------------------------------------------------------
 // The small box helpers are inline: every path and chain update runs them.
-void path_box_of_point(PathBox* out, const PathPoint& p);
+inline void path_box_of_point(PathBox* out, const PathPoint& p)
+{
+    *out = PathBox{p.x, p.y, p.x, p.y};
+}
 inline void path_box_add_point(PathBox* box, const PathPoint& p)
 {
     if (p.x < box->xmin)

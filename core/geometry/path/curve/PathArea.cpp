@@ -28,6 +28,16 @@ double theta_minus_sin(double theta)
 
 }  // namespace
 
+double path_bulge_segment_twice_area(double chord2, double bulge)
+{
+    if (bulge == 0.0)
+        return 0.0;
+    // The radius squared from the chord: c (1 + b^2) / (4 |b|).
+    const double k = 1.0 + bulge * bulge;
+    const double r2 = chord2 * k * k / (16.0 * bulge * bulge);
+    return r2 * theta_minus_sin(4.0 * std::atan(bulge));
+}
+
 double path_segment_area_term(const PathSegment& seg, const PathPoint& r)
 {
     const double tri = path_side(r, seg.p0, seg.p1) / 2.0;

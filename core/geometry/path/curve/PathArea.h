@@ -10,6 +10,10 @@
 // summed over a closed counter-clockwise chain this gives its area.
 double path_area_term(const PathObj* path, const PathPoint* reference);
 
+// Twice the area between the chord and the arc of a bulge segment, signed as
+// the arc turns (a bulge above 0 bulges to the right of the chord's way).
+double path_bulge_segment_twice_area(double chord2, double bulge);
+
 // Area swept from the reference point along one bulge segment: the triangle
 // to its chord plus the circular segment between chord and arc. The term a
 // polyline adds per segment (of the part of it in the path's range).

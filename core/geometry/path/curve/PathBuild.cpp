@@ -403,9 +403,9 @@ bool spline_body_make_periodic(PathSplineBody* body)
 // Polylines
 // ---------------------------------------------------------------------------
 
-PathObj* path_poly_alloc(int32_t capacity, int32_t count)
+PathObj* path_poly_alloc(int32_t capacity, int32_t count, PathVertexFill fill)
 {
-    return path_wrap_body(path_poly_body_new(capacity, count), PathParam{0.0, 0},
+    return path_wrap_body(path_poly_body_new(capacity, count, fill), PathParam{0.0, 0},
                           PathParam{static_cast<double>(count > 0 ? count - 1 : 0), count - 2});
 }
 

@@ -107,8 +107,9 @@ bool spline_body_make_periodic(PathSplineBody* body);
 
 PathObj* path_poly_new(const PathPoint& first);
 PathObj* path_poly_start(const PathPoint& first, int32_t capacity);
-// Polyline path of `count` vertices (not yet set) with room for `capacity`.
-PathObj* path_poly_alloc(int32_t capacity, int32_t count);
+// Polyline path of `count` vertices (zeroed, or left unset for a caller that
+// writes every one) with room for `capacity`.
+PathObj* path_poly_alloc(int32_t capacity, int32_t count, PathVertexFill fill = PathVertexFill::Zero);
 PathObj* path_poly_from_points(const PathPoint* points, int32_t n);
 PathObj* path_poly_add_vertex(PathObj* path, const PathPoint& point);
 PathObj* path_poly_add_arc_3pt(PathObj* path, const PathPoint& through, const PathPoint& end);

@@ -1777,8 +1777,9 @@ struct PathOffsetNearestScope::Index {
     // the index is built over the chain turned as it was then.
     const PathEdge* opened_head = nullptr;
     int32_t opened_direction = 0;
-    bool built = false;
-    int32_t count = 0;  // places
+    bool places_built = false;
+    bool built = false;  // the tree over the places
+    int32_t count = 0;   // places
     // Without runs, the edge of each place. With runs the places go by the
     // chain's edges instead (`spans`, and `edges` is left empty): each edge
     // holds one place, or a run one for each of its segments, those in chain
@@ -1826,6 +1827,8 @@ struct PathOffsetNearestScope::Index {
     };
     mutable std::vector<Leaf> leaves;  // met by it
     mutable std::vector<int32_t> near;
+    // Whether the first search was made without the tree.
+    mutable bool scanned = false;
     // The edge nearest to the last point asked: successive points of one
     // offset lie close together, so its distance bounds the next search.
     mutable int32_t last = -1;
@@ -1859,12 +1862,44 @@ struct PathOffsetNearestScope::Index {
     }
 
     // The places and their boxes, made on the first search that reads them:
-    // many scopes are asked nothing, or once.
+    // many scopes are asked nothing, or once (see scan_nearest).
     void build()
     {
+        build_places();
         if (built)
             return;
         built = true;
+        // As few levels made again as keep the tree within its room: none for
+        // a chain of up to half as many places as the room holds boxes.
+        int32_t leaves = 1;
+        while (leaves < count)
+            leaves *= 2;
+        int32_t dropped = 0;
+        while (2 * static_cast<std::size_t>(leaves >> dropped) > kMostKeptBoxes)
+            ++dropped;
+        // The places come in order: their spans are walked alongside.
+        std::size_t at = 0;
+        boxes.build(count, dropped, [this, &at](int32_t i) {
+            if (!runs)
+                return place_box(i, nullptr, nullptr);
+            while (i >= spans[at].first + spans[at].places)
+                ++at;
+            return place_box(i, &spans[at], &odd_boxes);
+        });
+        // A scope's index is searched from point after point of one offset,
+        // each search reading the same few nodes near the last: what a read
+        // makes below the levels kept is kept (the chain does not change
+        // while the scope is open).
+        boxes.keep_made(true);
+        size = boxes.leaves();
+    }
+
+    // The places alone: the chain's edges, or its runs' segments, in order.
+    void build_places()
+    {
+        if (places_built)
+            return;
+        places_built = true;
         const PathChain* c = chain;
         point_tol = path_tol_point();
         base_tol = path_tol_base();
@@ -1900,29 +1935,6 @@ struct PathOffsetNearestScope::Index {
             count = static_cast<int32_t>(edges.size());
         if (count > 0 && place_edge(0))
             head_direction = place_edge(0)->direction;
-        // As few levels made again as keep the tree within its room: none for
-        // a chain of up to half as many places as the room holds boxes.
-        int32_t leaves = 1;
-        while (leaves < count)
-            leaves *= 2;
-        int32_t dropped = 0;
-        while (2 * static_cast<std::size_t>(leaves >> dropped) > kMostKeptBoxes)
-            ++dropped;
-        // The places come in order: their spans are walked alongside.
-        std::size_t at = 0;
-        boxes.build(count, dropped, [this, &at](int32_t i) {
-            if (!runs)
-                return place_box(i, nullptr, nullptr);
-            while (i >= spans[at].first + spans[at].places)
-                ++at;
-            return place_box(i, &spans[at], &odd_boxes);
-        });
-        // A scope's index is searched from point after point of one offset,
-        // each search reading the same few nodes near the last: what a read
-        // makes below the levels kept is kept (the chain does not change
-        // while the scope is open).
-        boxes.keep_made(true);
-        size = boxes.leaves();
     }
 
     // The boxes the tree keeps at most (2 MiB): for more places, the lowest
@@ -1960,10 +1972,16 @@ struct PathOffsetNearestScope::Index {
     }
     PathSegReader* reader_at(int32_t i) const { return readers[static_cast<std::size_t>(span_of(i).reader)].get(); }
 
+    // How place_box reads the box of a run segment that is no plain line:
+    // as kept in odd_boxes, made and put there (while building), or made
+    // and not kept (before the tree is).
+    enum class Odd { Kept, Record, Made };
+
     // The box of a place as the search reads it, given its span (null
     // without runs); while building (`record` given), the boxes of the run
     // segments that are no plain line go into `record`, odd_boxes.
-    PathBox place_box(int32_t i, const Span* span, std::vector<std::pair<int32_t, PathBox>>* record) const
+    PathBox place_box(int32_t i, const Span* span, std::vector<std::pair<int32_t, PathBox>>* record,
+                      Odd odd = Odd::Kept) const
     {
         if (!span || span->reader < 0) {
             const PathEdge* e = span ? span->edge : edges[static_cast<std::size_t>(i)];
@@ -1976,12 +1994,12 @@ struct PathOffsetNearestScope::Index {
         if (segment >= span->inner.lo && segment <= span->inner.hi) {
             const PathVertex* v = span->inner.base + segment;
             if (std::fabs(v[0].bulge) > base_tol)
-                return odd_box(i, record);
+                return odd_box(i, record, odd);
             p0 = PathPoint{v[0].x, v[0].y};
             p1 = PathPoint{v[1].x, v[1].y};
         } else if (!path_run_inner_straight(readers[static_cast<std::size_t>(span->reader)].get(), segment, base_tol,
                                             &p0, &p1)) {
-            return odd_box(i, record);
+            return odd_box(i, record, odd);
         }
         // The box of the line it explodes into: its two vertices'.
         PathBox b{};
@@ -1992,12 +2010,13 @@ struct PathOffsetNearestScope::Index {
 
     // The box of a run segment that is no plain line: from the edge it
     // explodes into while building, then as kept.
-    PathBox odd_box(int32_t i, std::vector<std::pair<int32_t, PathBox>>* record) const
+    PathBox odd_box(int32_t i, std::vector<std::pair<int32_t, PathBox>>* record, Odd odd) const
     {
-        if (record) {
+        if (record || odd == Odd::Made) {
             const PathEdge* e = edge_at(i, &probed);
             const PathBox b = path_edge_usable(e) ? grown(e->path->box) : empty_box();
-            record->emplace_back(i, b);
+            if (record)
+                record->emplace_back(i, b);
             return b;
         }
         const auto found =
@@ -2087,15 +2106,24 @@ bool as_opened(const PathOffsetNearestScope::Index* index, const PathChain* chai
 // in the same order and sense: a chain reversed meanwhile (its first edge
 // another, or the same one turned) is searched afresh. The index is built
 // here on its first use, over the chain as it was opened on.
-bool covers(PathOffsetNearestScope::Index* index, const PathChain* chain)
+bool covers_places(PathOffsetNearestScope::Index* index, const PathChain* chain)
 {
     if (!as_opened(index, chain))
         return false;
-    index->build();
+    index->build_places();
     if (index->count == 0)
         return false;
     const auto* head = static_cast<const PathEdge*>(chain->edges->head->data);
     return head == index->place_edge(0) && head->direction == index->head_direction;
+}
+
+// ... and its tree, built.
+bool covers(PathOffsetNearestScope::Index* index, const PathChain* chain)
+{
+    if (!covers_places(index, chain))
+        return false;
+    index->build();
+    return true;
 }
 
 // The index covers the chain and its places are the chain's edges.
@@ -2119,17 +2147,147 @@ PathOffsetNearestScope::~PathOffsetNearestScope()
     g_nearest = previous_;
 }
 
+namespace {
+
+// The nearest point among the leaves a search met, given the nearest
+// distance: the plain search's walk, in chain order, over the places that
+// can come near the best (see kNearestSlack).
+bool nearest_among_leaves(const PathOffsetNearestScope::Index& index, const PathChain* chain, const PathPoint& point,
+                          bool check_ends, double best, double slack, EdgeMark* mark, PathPoint* foot)
+{
+    if (!std::isfinite(best))
+        return path_chain_nearest_point(chain, point, check_ends, mark, foot);
+    const std::vector<PathOffsetNearestScope::Index::Leaf>& leaves = index.leaves;
+    const double reach = best + slack;
+    std::vector<int32_t>& near = index.near;
+    near.clear();
+    for (std::size_t k = 0; k < leaves.size(); ++k)
+        if (!(leaves[k].box2 > reach * reach))
+            near.push_back(static_cast<int32_t>(k));
+    std::sort(near.begin(), near.end(), [&](int32_t x, int32_t y) {
+        return leaves[static_cast<std::size_t>(x)].place < leaves[static_cast<std::size_t>(y)].place;
+    });
+    PathNearestState s;
+    std::size_t shown = 0;
+    for (int32_t k : near) {
+        const auto& leaf = leaves[static_cast<std::size_t>(k)];
+        PathEdge* e = index.place_edge(leaf.place);
+        if (index.segment(leaf.place) >= 0) {
+            // Each segment met keeps a record of its own: the mark may name it.
+            if (shown == index.shown.size())
+                index.shown.push_back(std::make_unique<PathSegmentEdge>());
+            e = index.edge_at(leaf.place, index.shown[shown++].get());
+        }
+        path_nearest_consider_probe(&s, e, point, leaf.probe);
+    }
+    if (!s.found)
+        return false;
+    if (mark)
+        *mark = s.mark;
+    if (foot)
+        *foot = s.foot;
+    return true;
+}
+
+// The nearest distance by one pass over the places, into the leaves as the
+// tree's walk would meet them: every place whose box lies within the best
+// plus the slack. The best is no farther than the far corner of any place's
+// box, so only the places within the nearest such bound so far plus the
+// slack are kept, and probed once the pass is done; the best is the least of
+// their distances, as the walk finds it.
+double scan_nearest(const PathOffsetNearestScope::Index& index, const PathPoint& point, bool check_ends, double slack)
+{
+    using Index = PathOffsetNearestScope::Index;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    std::vector<Index::Leaf>& leaves = index.leaves;
+    leaves.clear();
+    double bound2 = inf;
+    double limit2 = inf;
+    // A place's box as the tree's leaf holds it (one with NaN the whole
+    // plane), met against the bound.
+    auto meet = [&](int32_t i, const PathBox& b) {
+        if (b.xmin != b.xmin || b.ymin != b.ymin || b.xmax != b.xmax || b.ymax != b.ymax) {
+            leaves.push_back(Index::Leaf{0.0, i, PathEdgeProbe{}});
+            return;
+        }
+        const double d2 = Index::box_distance2(b, point);
+        if (d2 > limit2)
+            return;
+        leaves.push_back(Index::Leaf{d2, i, PathEdgeProbe{}});
+        if (!(d2 < bound2) || b.xmin > b.xmax)
+            return;
+        const double fx = std::max(std::fabs(point.x - b.xmin), std::fabs(point.x - b.xmax));
+        const double fy = std::max(std::fabs(point.y - b.ymin), std::fabs(point.y - b.ymax));
+        if (const double far2 = fx * fx + fy * fy; far2 < bound2) {
+            bound2 = far2;
+            const double limit = std::sqrt(bound2) + slack;
+            limit2 = limit * limit;
+        }
+    };
+    if (!index.has_runs()) {
+        for (int32_t i = 0; i < index.count; ++i)
+            meet(i, index.place_box(i, nullptr, nullptr, Index::Odd::Made));
+    } else {
+        for (const Index::Span& span : index.spans) {
+            for (int32_t j = 0; j < span.places; ++j) {
+                const int32_t i = span.first + j;
+                const int32_t segment = span.reversed ? span.segments - 1 - j : j;
+                if (span.reader >= 0 && segment >= span.inner.lo && segment <= span.inner.hi) {
+                    // An inner segment straight off the vertex array, as
+                    // place_box reads it.
+                    const PathVertex* v = span.inner.base + segment;
+                    if (!(std::fabs(v[0].bulge) > index.base_tol)) {
+                        PathBox b{v[0].x, v[0].y, v[0].x, v[0].y};
+                        path_box_add_point(&b, PathPoint{v[1].x, v[1].y});
+                        meet(i, index.grown(b));
+                        continue;
+                    }
+                }
+                meet(i, index.place_box(i, &span, nullptr, Index::Odd::Made));
+            }
+        }
+    }
+    // The leaves kept before the bound came down that lie past it go.
+    std::size_t kept = 0;
+    double best = inf;
+    for (std::size_t k = 0; k < leaves.size(); ++k) {
+        if (leaves[k].box2 > limit2)
+            continue;
+        Index::Leaf& leaf = leaves[kept++];
+        leaf = leaves[k];
+        const double d = path_edge_probe(index.edge_at(leaf.place, &index.probed), point, check_ends, &leaf.probe)
+                             ? probe_distance(leaf.probe, point)
+                             : inf;
+        if (d < best) {
+            best = d;
+            index.last = leaf.place;
+        }
+    }
+    leaves.resize(kept);
+    return best;
+}
+
+}  // namespace
+
 bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, bool check_ends, EdgeMark* mark,
                                PathPoint* foot)
 {
-    if (!covers(g_nearest, chain))
+    if (!covers_places(g_nearest, chain))
         return path_chain_nearest_point(chain, point, check_ends, mark, foot);
+    const double slack = kNearestSlack * path_tol_point();
+    // Most scopes are asked once (the start of each offset): the first
+    // search reads every place's box once, cheaper than building the tree.
+    if (!g_nearest->built && !g_nearest->scanned) {
+        g_nearest->scanned = true;
+        const double best = scan_nearest(*g_nearest, point, check_ends, slack);
+        return nearest_among_leaves(*g_nearest, chain, point, check_ends, best, slack, mark, foot);
+    }
+    g_nearest->build();
     const PathOffsetNearestScope::Index& index = *g_nearest;
     // The nearest distance first: depth first over the tree, the nearer
     // child first, skipping every subtree whose box lies farther than the
     // best so far plus the slack of the walk below. The leaves met on the way
     // include every edge that walk needs.
-    const double slack = kNearestSlack * path_tol_point();
     double best = std::numeric_limits<double>::infinity();
     PathEdgeProbe probe;
     if (index.last >= 0 && index.last < index.count &&
@@ -2181,39 +2339,7 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
                 stack.emplace_back(r2, 2 * node + 1);
         }
     }
-    if (!std::isfinite(best))
-        return path_chain_nearest_point(chain, point, check_ends, mark, foot);
-    // Then the plain search's walk, in chain order, over the edges that can
-    // come near the best (see kNearestSlack).
-    const double reach = best + slack;
-    std::vector<int32_t>& near = index.near;
-    near.clear();
-    for (std::size_t k = 0; k < leaves.size(); ++k)
-        if (!(leaves[k].box2 > reach * reach))
-            near.push_back(static_cast<int32_t>(k));
-    std::sort(near.begin(), near.end(), [&](int32_t x, int32_t y) {
-        return leaves[static_cast<std::size_t>(x)].place < leaves[static_cast<std::size_t>(y)].place;
-    });
-    PathNearestState s;
-    std::size_t shown = 0;
-    for (int32_t k : near) {
-        const auto& leaf = leaves[static_cast<std::size_t>(k)];
-        PathEdge* e = index.place_edge(leaf.place);
-        if (index.segment(leaf.place) >= 0) {
-            // Each segment met keeps a record of its own: the mark may name it.
-            if (shown == index.shown.size())
-                index.shown.push_back(std::make_unique<PathSegmentEdge>());
-            e = index.edge_at(leaf.place, index.shown[shown++].get());
-        }
-        path_nearest_consider_probe(&s, e, point, leaf.probe);
-    }
-    if (!s.found)
-        return false;
-    if (mark)
-        *mark = s.mark;
-    if (foot)
-        *foot = s.foot;
-    return true;
+    return nearest_among_leaves(index, chain, point, check_ends, best, slack, mark, foot);
 }
 
 std::optional<bool> path_offset_nearer_than(const PathChain* chain, const PathPoint& point, double limit,

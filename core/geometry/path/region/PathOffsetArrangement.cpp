@@ -9,6 +9,7 @@
 
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/base/PathVector.h"
+#include "core/geometry/path/curve/PathArea.h"
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathSegView.h"
 #include "core/geometry/path/offset/PathOffset.h"
@@ -71,12 +72,6 @@ template <typename T>
 void release(std::vector<T>& v)
 {
     std::vector<T>().swap(v);
-}
-
-PathPoint unit_of(const Segment& s)
-{
-    const double length = path_point_dist(s.a, s.b);
-    return PathPoint{(s.b.x - s.a.x) / length, (s.b.y - s.a.y) / length};
 }
 
 enum class Kind : uint8_t {
@@ -142,16 +137,41 @@ bool on_arc(const Element& arc, const PathPoint& x)
            0.0;
 }
 
+// The points of the arc's circle due right, left, above and below its
+// centre that lie on the arc, in that order, each given to `f` (which
+// returns false to stop). An arc of less than half a turn whose ends both
+// lie on one side of a line through its centre, clear of it by a quarter of
+// the radius, stays on that side: it passes neither point of the circle on
+// that line, and the side test says so too, the points lying farther from
+// its chord than the test's rounding by many orders.
+template <typename F>
+void for_axis_points_on(const Element& arc, double radius, F&& f)
+{
+    const double clear = 0.25 * radius;
+    auto one_side = [clear](double u, double v) { return (u > clear && v > clear) || (u < -clear && v < -clear); };
+    if (!one_side(arc.a.y - arc.c.y, arc.b.y - arc.c.y)) {
+        for (const PathPoint& p : {PathPoint{arc.c.x + radius, arc.c.y}, PathPoint{arc.c.x - radius, arc.c.y}}) {
+            if (on_arc(arc, p) && !f(p))
+                return;
+        }
+    }
+    if (!one_side(arc.a.x - arc.c.x, arc.b.x - arc.c.x)) {
+        for (const PathPoint& p : {PathPoint{arc.c.x, arc.c.y + radius}, PathPoint{arc.c.x, arc.c.y - radius}}) {
+            if (on_arc(arc, p) && !f(p))
+                return;
+        }
+    }
+}
+
 PathBox box_of(const Element& e, double radius)
 {
     PathBox box{e.a.x, e.a.y, e.a.x, e.a.y};
     path_box_add_point(&box, e.b);
     if (e.kind == Kind::Arc) {
-        for (const PathPoint& p : {PathPoint{e.c.x + radius, e.c.y}, PathPoint{e.c.x - radius, e.c.y},
-                                   PathPoint{e.c.x, e.c.y + radius}, PathPoint{e.c.x, e.c.y - radius}}) {
-            if (on_arc(e, p))
-                path_box_add_point(&box, p);
-        }
+        for_axis_points_on(e, radius, [&box](const PathPoint& p) {
+            path_box_add_point(&box, p);
+            return true;
+        });
     }
     return box;
 }
@@ -257,24 +277,29 @@ class RawCurve {
 public:
     RawCurve(double distance, double margin) : d_(distance), tol_(margin) {}
 
-    // The curve of the segments; `linked` tells the concave corners that
+    // The segments the curves are built of, and their unit directions.
+    void take(const std::vector<Segment>& segments, std::vector<PathPoint>&& units)
+    {
+        segments_ = &segments;
+        units_ = std::move(units);
+    }
+
+    // The curve of the segments taken; `linked` tells the concave corners that
     // keep their links through the input vertex (the others are trimmed
     // where their moved lines cross, when they do). False also where more
     // than `most_links` other concave corners cannot be trimmed.
-    bool build(const std::vector<Segment>& segments, const std::vector<char>& linked, std::size_t most_links)
+    bool build(const std::vector<char>& linked, std::size_t most_links)
     {
+        const std::vector<Segment>& segments = *segments_;
         const std::size_t n = segments.size();
-        segments_ = &segments;
         elements_.clear();
+        count_ = 0;
         boxes_.clear();
         inverted_.clear();
         shapes_.clear();
         loops_.clear();
         loop_of_segment_.assign(n, -1);
         corner_.assign(n, static_cast<int8_t>(PATH_CORNER_UNKNOWN));
-        units_.resize(n);
-        for (std::size_t i = 0; i < n; ++i)
-            units_[i] = unit_of(segments[i]);
         // The corners in order, each seeing the line before it as the corner
         // before that left it: the moved lines' ends met at tangent corners,
         // and trimmed at concave ones where they cross.
@@ -287,7 +312,7 @@ public:
         // two links a concave one not trimmed (fewer where lines turn over).
         std::size_t elements = n;
         for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t j = (i + 1) % n;
+            const std::size_t j = i + 1 == n ? 0 : i + 1;
             const PathPoint uj = units_[j];
             const int32_t corner = path_corner_judge(u, uj);
             if (corner == PATH_CORNER_UNKNOWN)
@@ -331,7 +356,7 @@ public:
         PathPoint line_first = joined_ends(n - 1, u, u0).second;
         u = u0;
         for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t j = (i + 1) % n;
+            const std::size_t j = i + 1 == n ? 0 : i + 1;
             const PathPoint uj = units_[j];
             const auto [line_second, next_first] = joined_ends(i, u, uj);
             const PathPoint start = line_first;
@@ -364,6 +389,7 @@ public:
             }
             u = uj;
         }
+        count_ = static_cast<int32_t>(elements_.size());
         boxes_.resize(elements_.size());
         for (int32_t k = 0; k < size(); ++k)
             boxes_[static_cast<std::size_t>(k)] = make_box(k);
@@ -371,7 +397,7 @@ public:
     }
 
     // The elements; each one ends where the next begins.
-    int32_t size() const { return static_cast<int32_t>(elements_.size()); }
+    int32_t size() const { return count_; }
     const PathPoint& start_of(int32_t k) const { return elements_[static_cast<std::size_t>(k)].a; }
     const PathPoint& end_of(int32_t k) const
     {
@@ -404,7 +430,8 @@ public:
     double arc_bulge(int32_t segment) const
     {
         const std::vector<Segment>& sg = *segments_;
-        const auto j = static_cast<std::size_t>(segment + 1) % sg.size();
+        const auto i = static_cast<std::size_t>(segment);
+        const std::size_t j = i + 1 == sg.size() ? 0 : i + 1;
         return turn_bulge(units_[static_cast<std::size_t>(segment)], units_[j]);
     }
     // Corners whose lines the trims turned over, or whose loop something
@@ -563,7 +590,8 @@ private:
     PathPoint centre_of(int32_t segment) const
     {
         const std::vector<Segment>& sg = *segments_;
-        return mid(sg[static_cast<std::size_t>(segment)].b, sg[static_cast<std::size_t>(segment + 1) % sg.size()].a);
+        const auto i = static_cast<std::size_t>(segment);
+        return mid(sg[i].b, sg[i + 1 == sg.size() ? 0 : i + 1].a);
     }
 
     // Where the corner after segment i (of unit direction u, the next one
@@ -576,7 +604,7 @@ private:
             return {x, x};
         }
         const PathPoint second = moved(sg[i].b, u);
-        const PathPoint next_first = moved(sg[(i + 1) % sg.size()].a, uj);
+        const PathPoint next_first = moved(sg[i + 1 == sg.size() ? 0 : i + 1].a, uj);
         if (corner_[i] == PATH_CORNER_TANGENT) {
             const PathPoint m = mid(second, next_first);
             return {m, m};
@@ -615,12 +643,13 @@ private:
     bool ways_of(const Element& e, int32_t* sx, int32_t* sy) const
     {
         if (e.kind == Kind::Arc) {
-            const double r = d_;
-            for (const PathPoint& p : {PathPoint{e.c.x + r, e.c.y}, PathPoint{e.c.x - r, e.c.y},
-                                       PathPoint{e.c.x, e.c.y + r}, PathPoint{e.c.x, e.c.y - r}}) {
-                if (on_arc(e, p))
-                    return false;
-            }
+            bool turns = false;
+            for_axis_points_on(e, d_, [&turns](const PathPoint&) {
+                turns = true;
+                return false;
+            });
+            if (turns)
+                return false;
         }
         // An arc's tangent halfway is along its chord.
         *sx = sign_of(e.b.x - e.a.x);
@@ -654,8 +683,11 @@ private:
     }
 
     // The stretch [lo, hi) of the chain's elements whose boxes may meet the
-    // box o: exact along each axis the chain runs one way on.
-    std::pair<int32_t, int32_t> stretch_meeting(const Chain& c, const PathBox& o) const
+    // box o: exact along each axis the chain runs one way on. The searches
+    // start from element `near` where the box lies about it (a trimmed
+    // corner's loop about its own line), the same stretch found in fewer
+    // steps.
+    std::pair<int32_t, int32_t> stretch_meeting(const Chain& c, const PathBox& o, int32_t near = -1) const
     {
         int32_t lo = c.start;
         int32_t hi = c.end;
@@ -663,10 +695,38 @@ private:
         auto cut = [&](int32_t sense, auto low, auto high, double omin, double omax) {
             if (sense != 1 && sense != -1)
                 return;
-            // Along the chain the boxes' ends rise (sense 1) or fall.
+            // Along the chain the boxes' ends rise (sense 1) or fall: each
+            // predicate is false up to some element and true from it on.
             auto first_true = [&](auto pred) {
                 int32_t a = lo;
                 int32_t b = hi;
+                // Galloping out from the element near the box narrows [a, b)
+                // about the answer: every element before a is false, b is
+                // true or the end.
+                if (near >= a && near < b) {
+                    int32_t step = 1;
+                    if (pred(near)) {
+                        b = near;
+                        while (b - step >= a) {
+                            if (!pred(b - step)) {
+                                a = b - step + 1;
+                                break;
+                            }
+                            b -= step;
+                            step *= 2;
+                        }
+                    } else {
+                        a = near + 1;
+                        while (a - 1 + step < b) {
+                            if (pred(a - 1 + step)) {
+                                b = a - 1 + step;
+                                break;
+                            }
+                            a += step;
+                            step *= 2;
+                        }
+                    }
+                }
                 while (a < b) {
                     const int32_t mid_k = a + (b - a) / 2;
                     if (pred(mid_k))
@@ -770,7 +830,7 @@ private:
     void look_in_chain(const Chain& c, const Loop& loop)
     {
         const int32_t m = size();
-        const auto [k0, k1] = stretch_meeting(c, loop.box);
+        const auto [k0, k1] = stretch_meeting(c, loop.box, std::clamp(loop.line, c.start, c.end - 1));
         Meeting meeting;
         for (int32_t k = k0; k < k1; ++k) {
             if (--budget_ < 0) {
@@ -840,7 +900,10 @@ private:
         const PathPoint r{b.x - a.x, b.y - a.y};
         const PathPoint q{d.x - c.x, d.y - c.y};
         const double den = path_vec_cross(r, q);
-        if (!(std::fabs(den) > kCrossingSine * std::hypot(r.x, r.y) * std::hypot(q.x, q.y)))
+        // Twice the least sine in squares is past the test's rounding: only
+        // a crossing near it is told by the lengths themselves.
+        const bool clear = den * den > 4.0 * kCrossingSine * kCrossingSine * path_vec_dot(r, r) * path_vec_dot(q, q);
+        if (!clear && !(std::fabs(den) > kCrossingSine * std::hypot(r.x, r.y) * std::hypot(q.x, q.y)))
             return std::nullopt;
         const PathPoint w{c.x - a.x, c.y - a.y};
         const double t = path_vec_cross(w, q) / den;
@@ -1002,6 +1065,7 @@ private:
     double tol_;  // the margin of touches
     const std::vector<Segment>* segments_ = nullptr;
     std::vector<Start> elements_;
+    int32_t count_ = 0;  // elements_.size(), as built
     std::vector<PathBox> boxes_;
     std::vector<int8_t> corner_;            // the kind of the corner after each segment
     std::vector<PathPoint> units_;          // each segment's unit direction
@@ -1041,13 +1105,7 @@ double stretch_bulge(const Element& e, const PathPoint& p0, const PathPoint& p1)
 // signed as the arc turns: the arc of a counter-clockwise outline bulges out.
 double twice_arc_segment(const PathPoint& p0, const PathPoint& p1, double bulge)
 {
-    const double chord2 = (p1.x - p0.x) * (p1.x - p0.x) + (p1.y - p0.y) * (p1.y - p0.y);
-    const double angle = 4.0 * std::atan(bulge);  // swept, signed
-    const double half_sine = std::sin(0.5 * angle);
-    if (!(std::fabs(half_sine) > 0.0))
-        return 0.0;
-    const double r2 = chord2 / (4.0 * half_sine * half_sine);
-    return r2 * (angle - std::sin(angle));
+    return path_bulge_segment_twice_area(path_point_dist2(p0, p1), bulge);
 }
 
 }  // namespace
@@ -1078,9 +1136,14 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
     segments.reserve(count);
     if (!read_segments(chain, &segments, &sources))
         return PathArrangement::Declined;
-    for (const Segment& s : segments) {
-        if (!(path_point_dist(s.a, s.b) > tolerance))
+    // Each segment's direction, read once for every round below.
+    std::vector<PathPoint> units(segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const Segment& s = segments[i];
+        const double length = path_point_dist(s.a, s.b);
+        if (!(length > tolerance))
             return PathArrangement::Declined;
+        units[i] = PathPoint{(s.b.x - s.a.x) / length, (s.b.y - s.a.y) / length};
     }
     if (segments.size() < 2)
         return PathArrangement::Declined;
@@ -1105,6 +1168,7 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
     for (const Segment& s : segments)
         size = std::max({size, std::fabs(s.a.x), std::fabs(s.a.y)});
     RawCurve curve(distance, kNumericMargin * (size + distance));
+    curve.take(segments, std::move(units));
     std::vector<char> linked(segments.size(), 0);
     std::vector<Hit> found;
     for (int32_t round = 0;; ++round) {
@@ -1113,7 +1177,7 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
         // few, tell of bends tighter than the distance, whose raw offset
         // folds over itself by the hundred: left to the pieces unswept.
         const std::size_t most_links = std::max(kFewUntrimmed, segments.size() / kMostUntrimmed);
-        if (!curve.build(segments, linked, most_links) || !curve.find_crossings(&found))
+        if (!curve.build(linked, most_links) || !curve.find_crossings(&found))
             return PathArrangement::Declined;
         if (curve.to_link().empty())
             break;
@@ -1170,6 +1234,7 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
     PathList* made = path_list_new();
     if (!made)
         return PathArrangement::Declined;
+    const auto segment_count = static_cast<int32_t>(segments.size());
     auto emit = [&](int32_t count, auto&& stretch) {
         PathList* edges = path_list_new();
         if (!edges)
@@ -1194,7 +1259,7 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
             const Kind kn = curve.kind_of(next.e);
             if (kn == Kind::Arc)
                 return arcs_join && next.whole && curve.kind_of(before.e) == Kind::Line && sn == sb;
-            const auto after = static_cast<int32_t>((static_cast<std::size_t>(sb) + 1) % segments.size());
+            const int32_t after = sb + 1 == segment_count ? 0 : sb + 1;
             return kn == Kind::Line && sn == after && &source_at(sn) == run_source;
         };
         // The stretches before this one are records: those of a run too
@@ -1233,7 +1298,8 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
                 records_until = r;
                 const bool plain_run = spans >= kPathPieceShortestRun && plain_to_last_line;
                 if (plain_run) {
-                    PathObj* poly = path_poly_alloc(spans + 1, spans + 1);
+                    // Every vertex is written below.
+                    PathObj* poly = path_poly_alloc(spans + 1, spans + 1, PathVertexFill::Unset);
                     PathEdge* edge = poly ? path_edge_new(nullptr, poly, 1) : nullptr;
                     if (!edge) {
                         path_free(poly);

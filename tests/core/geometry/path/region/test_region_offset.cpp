@@ -927,29 +927,55 @@ TEST_F(RegionOffsetTest, IndexedNearestPointOverRunsAnswersAsBefore)
         const std::vector<PathPoint> near = lobed_points(c.probes, 40, 0.3);
         for (const PathPoint& p : near)
             points.push_back({1.02 * p.x, 1.02 * p.y});
-        PathOffsetNearestScope scope(c.chain.get());
-        uint64_t hash = 0xcbf29ce484222325ull;
-        auto mix = [&hash](const auto& v) {
-            unsigned char bytes[sizeof v];
-            std::memcpy(bytes, &v, sizeof v);
-            for (unsigned char b : bytes)
-                hash = (hash ^ b) * 0x100000001b3ull;
+        struct Answer {
+            PathParam param;
+            int32_t kind;
+            int32_t direction;
+            PathPoint foot;
         };
-        for (const PathPoint& p : points) {
-            for (bool ends : {false, true}) {
+        std::vector<Answer> answers;
+        {
+            PathOffsetNearestScope scope(c.chain.get());
+            uint64_t hash = 0xcbf29ce484222325ull;
+            auto mix = [&hash](const auto& v) {
+                unsigned char bytes[sizeof v];
+                std::memcpy(bytes, &v, sizeof v);
+                for (unsigned char b : bytes)
+                    hash = (hash ^ b) * 0x100000001b3ull;
+            };
+            for (const PathPoint& p : points) {
+                for (bool ends : {false, true}) {
+                    EdgeMark m{};
+                    PathPoint f{};
+                    ASSERT_TRUE(path_offset_nearest_point(c.chain.get(), p, ends, &m, &f)) << c.name;
+                    ASSERT_TRUE(m.edge && m.edge->path) << c.name;
+                    mix(m.param.t);
+                    mix(m.param.span);
+                    mix(m.edge->path->kind);
+                    mix(m.edge->direction);
+                    mix(f.x);
+                    mix(f.y);
+                    answers.push_back({m.param, m.edge->path->kind, m.edge->direction, f});
+                }
+            }
+            EXPECT_EQ(hash, c.hash) << c.name << ": 0x" << std::hex << hash;
+        }
+        // A scope's first search reads the places without building the
+        // tree: asked first in a scope of its own, each point gets the
+        // answer the tree gave it, to the bit.
+        for (std::size_t k = 0; k < std::min<std::size_t>(points.size(), 24); ++k) {
+            for (int ends = 0; ends < 2; ++ends) {
+                PathOffsetNearestScope fresh(c.chain.get());
                 EdgeMark m{};
                 PathPoint f{};
-                ASSERT_TRUE(path_offset_nearest_point(c.chain.get(), p, ends, &m, &f)) << c.name;
-                ASSERT_TRUE(m.edge && m.edge->path) << c.name;
-                mix(m.param.t);
-                mix(m.param.span);
-                mix(m.edge->path->kind);
-                mix(m.edge->direction);
-                mix(f.x);
-                mix(f.y);
+                ASSERT_TRUE(path_offset_nearest_point(c.chain.get(), points[k], ends == 1, &m, &f)) << c.name;
+                const Answer& a = answers[2 * k + static_cast<std::size_t>(ends)];
+                EXPECT_TRUE(std::memcmp(&m.param.t, &a.param.t, sizeof(double)) == 0 && m.param.span == a.param.span &&
+                            m.edge->path->kind == a.kind && m.edge->direction == a.direction &&
+                            std::memcmp(&f, &a.foot, sizeof f) == 0)
+                    << c.name << ", point " << k << (ends == 1 ? " with ends" : "");
             }
         }
-        EXPECT_EQ(hash, c.hash) << c.name << ": 0x" << std::hex << hash;
     }
 }
 
