@@ -111,6 +111,57 @@ struct Hit {
     int32_t partner;
 };
 
+// The items 0 to n - 1 in order of their keys, ties by item. Keys read
+// along a curve (the boxes of its stretches) rise and fall in long runs:
+// those are found, the falling ones turned, and merged pairwise, in fewer
+// steps than a sort of the whole.
+template <typename Key>
+std::vector<int32_t> order_by_runs(int32_t n, Key&& key)
+{
+    auto less = [&key](int32_t a, int32_t b) {
+        const double ka = key(a);
+        const double kb = key(b);
+        return ka < kb || (!(kb < ka) && a < b);
+    };
+    std::vector<int32_t> order(static_cast<std::size_t>(std::max(n, 0)));
+    for (int32_t i = 0; i < n; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    std::vector<int32_t> starts;  // of the runs, and n
+    for (int32_t i = 0; i < n;) {
+        starts.push_back(i);
+        int32_t j = i + 1;
+        if (j < n && less(j, i)) {
+            while (j + 1 < n && less(j + 1, j))
+                ++j;
+            std::reverse(order.begin() + i, order.begin() + j + 1);
+        } else {
+            while (j < n && !less(j, j - 1))
+                ++j;
+            --j;
+        }
+        i = j + 1;
+    }
+    starts.push_back(n);
+    std::vector<int32_t> merged(order.size());
+    while (starts.size() > 2) {
+        std::vector<int32_t> next;
+        std::size_t r = 0;
+        for (; r + 2 < starts.size(); r += 2) {
+            next.push_back(starts[r]);
+            std::merge(order.begin() + starts[r], order.begin() + starts[r + 1], order.begin() + starts[r + 1],
+                       order.begin() + starts[r + 2], merged.begin() + starts[r], less);
+        }
+        if (r + 1 < starts.size()) {
+            next.push_back(starts[r]);
+            std::copy(order.begin() + starts[r], order.begin() + starts[r + 1], merged.begin() + starts[r]);
+        }
+        next.push_back(n);
+        order.swap(merged);
+        starts.swap(next);
+    }
+    return order;
+}
+
 PathPoint right_normal(const PathPoint& u)
 {
     return PathPoint{u.y, -u.x};
@@ -163,16 +214,22 @@ void for_axis_points_on(const Element& arc, double radius, F&& f)
     }
 }
 
-PathBox box_of(const Element& e, double radius)
+// The element's box; `turns` (where given) tells whether an arc passes a
+// point of its circle due right, left, above or below its centre.
+PathBox box_of(const Element& e, double radius, bool* turns = nullptr)
 {
     PathBox box{e.a.x, e.a.y, e.a.x, e.a.y};
     path_box_add_point(&box, e.b);
+    bool any = false;
     if (e.kind == Kind::Arc) {
-        for_axis_points_on(e, radius, [&box](const PathPoint& p) {
+        for_axis_points_on(e, radius, [&box, &any](const PathPoint& p) {
             path_box_add_point(&box, p);
+            any = true;
             return true;
         });
     }
+    if (turns)
+        *turns = any;
     return box;
 }
 
@@ -391,8 +448,12 @@ public:
         }
         count_ = static_cast<int32_t>(elements_.size());
         boxes_.resize(elements_.size());
-        for (int32_t k = 0; k < size(); ++k)
-            boxes_[static_cast<std::size_t>(k)] = make_box(k);
+        chains_.clear();
+        for (int32_t k = 0; k < size(); ++k) {
+            bool turns = false;
+            boxes_[static_cast<std::size_t>(k)] = make_box(k, &turns);
+            add_to_chains(k, turns);
+        }
         return true;
     }
 
@@ -447,7 +508,6 @@ public:
         if (!inverted_.empty())
             return true;
         const int32_t m = size();
-        make_chains();
         // A curve whose boxes meet far more often than those of an outline
         // grown along its length (the links of a fine outline shrunk by
         // about its size, each across hundreds of others) is left to the
@@ -458,13 +518,10 @@ public:
         hits_ = hits;
         // The boxes of the chains swept across x: two chains whose boxes
         // meet are merged along the longer side of the box they share.
-        std::vector<int32_t> chains_by_x(chains_.size());
-        for (std::size_t c = 0; c < chains_.size(); ++c)
-            chains_by_x[c] = static_cast<int32_t>(c);
         auto chain_box = [&](int32_t c) -> const PathBox& { return chains_[static_cast<std::size_t>(c)].box; };
         auto loop_box = [&](int32_t l) -> const PathBox& { return loops_[static_cast<std::size_t>(l)].box; };
-        std::sort(chains_by_x.begin(), chains_by_x.end(),
-                  [&](int32_t x, int32_t y) { return chain_box(x).xmin < chain_box(y).xmin; });
+        const std::vector<int32_t> chains_by_x =
+            order_by_runs(static_cast<int32_t>(chains_.size()), [&](int32_t c) { return chain_box(c).xmin; });
         for (std::size_t p = 0; p < chains_by_x.size() && sound_; ++p) {
             const PathBox& bp = chain_box(chains_by_x[p]);
             for (std::size_t q = p + 1; q < chains_by_x.size() && !(chain_box(chains_by_x[q]).xmin > bp.xmax) && sound_;
@@ -482,14 +539,8 @@ public:
         // order across x, each met by those of the other kind whose spans
         // across x it reaches: a loop is looked for in the stretch of each
         // chain its box meets.
-        std::vector<std::pair<double, int32_t>> loops_at(loops_.size());
-        for (std::size_t l = 0; l < loops_.size(); ++l)
-            loops_at[l] = {loops_[l].box.xmin, static_cast<int32_t>(l)};
-        std::sort(loops_at.begin(), loops_at.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-        std::vector<int32_t> loops_by_x(loops_.size());
-        for (std::size_t l = 0; l < loops_at.size(); ++l)
-            loops_by_x[l] = loops_at[l].second;
-        release(loops_at);
+        const std::vector<int32_t> loops_by_x =
+            order_by_runs(static_cast<int32_t>(loops_.size()), [&](int32_t l) { return loop_box(l).xmin; });
         std::vector<int32_t> open_chains;
         std::vector<int32_t> open_loops;
         // Meets the newcomer's box with each still open of the other kind,
@@ -638,47 +689,29 @@ private:
 
     static int32_t sign_of(double v) { return (v > 0.0) - (v < 0.0); }
 
-    // The one way an element runs in x and y; false for an arc that turns
-    // through an axis direction.
-    bool ways_of(const Element& e, int32_t* sx, int32_t* sy) const
+    // Element k, its box made, onto the chains: the last one takes it where
+    // it runs the chain's way in x and y (a line or an arc runs the way of
+    // its chord: an arc's tangent halfway is along it), unless it is an arc
+    // that turns through an axis direction.
+    void add_to_chains(int32_t k, bool turns)
     {
-        if (e.kind == Kind::Arc) {
-            bool turns = false;
-            for_axis_points_on(e, d_, [&turns](const PathPoint&) {
-                turns = true;
-                return false;
-            });
-            if (turns)
-                return false;
-        }
-        // An arc's tangent halfway is along its chord.
-        *sx = sign_of(e.b.x - e.a.x);
-        *sy = sign_of(e.b.y - e.a.y);
-        return true;
-    }
-
-    void make_chains()
-    {
-        chains_.clear();
-        const int32_t m = size();
-        for (int32_t i = 0; i < m; ++i) {
-            const Element e = at(i);
-            int32_t ex = 0;
-            int32_t ey = 0;
-            const bool one_way = ways_of(e, &ex, &ey);
-            Chain* c = chains_.empty() ? nullptr : &chains_.back();
-            const bool joins = c && c->sx != 2 && one_way && (ex == 0 || c->sx == 0 || ex == c->sx) &&
-                               (ey == 0 || c->sy == 0 || ey == c->sy);
-            if (joins) {
-                c->end = i + 1;
-                c->sx = c->sx != 0 ? c->sx : ex;
-                c->sy = c->sy != 0 ? c->sy : ey;
-                path_box_merge(&c->box, box_at(i));
-            } else {
-                // An arc turning through an axis direction stands alone
-                // (sx 2): it does not cross itself.
-                chains_.push_back(Chain{i, i + 1, one_way ? ex : 2, one_way ? ey : 2, box_at(i)});
-            }
+        const Start& s = elements_[static_cast<std::size_t>(k)];
+        const PathPoint& b = end_of(k);
+        const int32_t ex = sign_of(b.x - s.a.x);
+        const int32_t ey = sign_of(b.y - s.a.y);
+        const bool one_way = !turns;
+        Chain* c = chains_.empty() ? nullptr : &chains_.back();
+        const bool joins = c && c->sx != 2 && one_way && (ex == 0 || c->sx == 0 || ex == c->sx) &&
+                           (ey == 0 || c->sy == 0 || ey == c->sy);
+        if (joins) {
+            c->end = k + 1;
+            c->sx = c->sx != 0 ? c->sx : ex;
+            c->sy = c->sy != 0 ? c->sy : ey;
+            path_box_merge(&c->box, box_at(k));
+        } else {
+            // An arc turning through an axis direction stands alone
+            // (sx 2): it does not cross itself.
+            chains_.push_back(Chain{k, k + 1, one_way ? ex : 2, one_way ? ey : 2, box_at(k)});
         }
     }
 
@@ -883,14 +916,17 @@ private:
     // Element k's box.
     const PathBox& box_at(int32_t k) const { return boxes_[static_cast<std::size_t>(k)]; }
 
-    // Element k's box made from its ends (and an arc's centre).
-    PathBox make_box(int32_t k) const
+    // Element k's box made from its ends (and an arc's centre); `turns` as
+    // box_of tells it.
+    PathBox make_box(int32_t k, bool* turns) const
     {
         const Start& s = elements_[static_cast<std::size_t>(k)];
         const PathPoint& b = end_of(k);
-        if (s.kind != Kind::Arc)
+        if (s.kind != Kind::Arc) {
+            *turns = false;
             return PathBox{std::min(s.a.x, b.x), std::min(s.a.y, b.y), std::max(s.a.x, b.x), std::max(s.a.y, b.y)};
-        return box_of(Element{s.a, b, centre_of(s.segment), s.segment, s.kind, PathBox{}}, d_);
+        }
+        return box_of(Element{s.a, b, centre_of(s.segment), s.segment, s.kind, PathBox{}}, d_, turns);
     }
 
     // Where the lines a-b and c-d cross inside both, if they do.
