@@ -441,12 +441,13 @@ void BM_OpsLobedOffset(benchmark::State& state)
     path_region_free(r);
 }
 
-// The same through the forms that take regions the caller gives away: the
-// regions, made by `make`, are built outside the time, as for the engine
-// called directly.
-void OpsLobedGiven(benchmark::State& state, Op op, PathRegion* (*make)(const Shape&))
+// The Boolean of two shapes through the forms that take regions the caller
+// gives away: the regions, made by `make`, are built outside the time, as
+// for the engine called directly. The last result's area and count of
+// regions where asked.
+void OpsBooleanGiven(benchmark::State& state, Op op, const Shape& sa, const Shape& sb,
+                     PathRegion* (*make)(const Shape&), double* area = nullptr, std::size_t* regions = nullptr)
 {
-    const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
         state.PauseTiming();
         path_ops::Region a(make(sa));
@@ -455,9 +456,23 @@ void OpsLobedGiven(benchmark::State& state, Op op, PathRegion* (*make)(const Sha
         path_ops::Regions out = path_ops::boolean(op, std::move(a), std::move(b));
         benchmark::DoNotOptimize(out);
         state.PauseTiming();
+        if (area) {
+            *area = 0.0;
+            for (const path_ops::Region& r : out)
+                *area += path_chains_total_area(r->chains);
+        }
+        if (regions)
+            *regions = out.size();
         out.clear();
         state.ResumeTiming();
     }
+}
+
+// The same for the lobed rings.
+void OpsLobedGiven(benchmark::State& state, Op op, PathRegion* (*make)(const Shape&))
+{
+    const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
+    OpsBooleanGiven(state, op, sa, sb, make);
 }
 
 void BM_OpsLobedBooleanGiven(benchmark::State& state, Op op)
@@ -565,6 +580,55 @@ void BM_GeosToothedBuffer(benchmark::State& state)
 {
     GeosBufferOf(state, ToothedShape(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))),
                  static_cast<double>(state.range(2)) / 10.0, 64);
+}
+
+// --- toothed outlines: Booleans ---------------------------------------------------------
+
+// The toothed shape and the same turned by a tenth of a radian about a point
+// off its centre, so that the teeth of the two cross all round.
+const std::pair<Shape, Shape>& ToothedPair(int shape, int n)
+{
+    static std::map<std::pair<int, int>, std::pair<Shape, Shape>> cache;
+    auto it = cache.find({shape, n});
+    if (it == cache.end()) {
+        Shape a = ToothedShape(shape, n);
+        Shape b = a;
+        const double c = std::cos(0.1);
+        const double s = std::sin(0.1);
+        for (Ring& ring : b) {
+            for (PathPoint& p : ring)
+                p = PathPoint{1.3 + c * p.x - s * p.y, 0.7 + s * p.x + c * p.y};
+        }
+        it = cache.emplace(std::make_pair(shape, n), std::make_pair(std::move(a), std::move(b))).first;
+    }
+    return it->second;
+}
+
+// Arguments: shape, vertices. The Boolean of the pair through the one-call
+// form, on outlines held as polyline runs; its area and regions beside
+// GEOS's.
+void BM_OpsToothedRunsBoolean(benchmark::State& state, Op op)
+{
+    const auto& [sa, sb] = ToothedPair(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    double area = 0.0;
+    std::size_t regions = 0;
+    OpsBooleanGiven(state, op, sa, sb, RunRegionOf, &area, &regions);
+    GeosPtr ga(GeosPolygon(sa));
+    GeosPtr gb(GeosPolygon(sb));
+    GeosPtr ref(GeosBoolean(op, ga.get(), gb.get()));
+    double geos_area = 0.0;
+    GEOSArea_r(Geos(), ref.get(), &geos_area);
+    state.counters["area"] = area;
+    state.counters["geos_area"] = geos_area;
+    state.counters["rel_diff"] = std::fabs(area - geos_area) / geos_area;
+    state.counters["regions"] = static_cast<double>(regions);
+    state.counters["geos_regions"] = GEOSGetNumGeometries_r(Geos(), ref.get());
+}
+
+void BM_GeosToothedBoolean(benchmark::State& state, Op op)
+{
+    const auto& [sa, sb] = ToothedPair(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    GeosBooleanOf(state, sa, sb, op);
 }
 
 // --- combs -------------------------------------------------------------------------------
@@ -896,6 +960,13 @@ void LobedOffsetArgs(benchmark::internal::Benchmark* b)
                 b->Args({n, holes, d});
 }
 
+void ToothedBooleanArgs(benchmark::internal::Benchmark* b)
+{
+    for (int shape : {0, 1})
+        for (int n : {2000, 20000, 200000})
+            b->Args({shape, n});
+}
+
 void ToothedArgs(benchmark::internal::Benchmark* b)
 {
     for (int shape : {0, 1})
@@ -940,6 +1011,22 @@ BENCHMARK(BM_GeosLobedBuffer)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisec
 BENCHMARK(BM_ToothedOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToothedRunsOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosToothedBuffer)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpsToothedRunsBoolean, union, Op::Union)->Apply(ToothedBooleanArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeosToothedBoolean, union, Op::Union)->Apply(ToothedBooleanArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpsToothedRunsBoolean, difference, Op::Difference)
+    ->Apply(ToothedBooleanArgs)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeosToothedBoolean, difference, Op::Difference)
+    ->Apply(ToothedBooleanArgs)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpsToothedRunsBoolean, intersection, Op::Intersection)
+    ->Apply(ToothedBooleanArgs)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeosToothedBoolean, intersection, Op::Intersection)
+    ->Apply(ToothedBooleanArgs)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpsToothedRunsBoolean, xor, Op::Xor)->Apply(ToothedBooleanArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeosToothedBoolean, xor, Op::Xor)->Apply(ToothedBooleanArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlateOffset)->Apply(PlateArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosPlateBuffer)->Apply(PlateArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlateBoolean, difference, Op::Difference)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
