@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,15 @@ constexpr std::size_t kMostRecordSegments = 65536;
 // links from the first, and how many may always.
 constexpr std::size_t kMostUntrimmed = 64;
 constexpr std::size_t kFewUntrimmed = 2;
+// How far, at most, the corners a run's tail reaches past turn the convex
+// way, in radians: a tail about a tight bend passes flanks that turn a little.
+constexpr double kMostTailTurn = 0.25 * std::numbers::pi;
+// How many margins of touches, at least, what is left of a line a run's
+// trim keeps stands off the line kept before it.
+constexpr double kHairlines = 16.0;
+// A segment's mark, in place of its loop, where its moved line is cut away
+// whole by the trim of the run of concave corners it lies in.
+constexpr int32_t kRemoved = -2;
 
 // An input segment, in chain order.
 struct Segment {
@@ -332,7 +342,7 @@ struct Meeting {
 // The raw offset curve, element after element.
 class RawCurve {
 public:
-    RawCurve(double distance, double margin) : d_(distance), tol_(margin) {}
+    RawCurve(double distance, double margin, double shortest) : d_(distance), tol_(margin), short_(shortest) {}
 
     // The segments the curves are built of, and their unit directions.
     void take(const std::vector<Segment>& segments, std::vector<PathPoint>&& units)
@@ -343,9 +353,10 @@ public:
 
     // The curve of the segments taken; `linked` tells the concave corners that
     // keep their links through the input vertex (the others are trimmed
-    // where their moved lines cross, when they do). False also where more
+    // where their moved lines cross, when they do, and with `whole` each run
+    // of them cut back as a whole where they do not). False also where more
     // than `most_links` other concave corners cannot be trimmed.
-    bool build(const std::vector<char>& linked, std::size_t most_links)
+    bool build(const std::vector<char>& linked, std::size_t most_links, bool whole)
     {
         const std::vector<Segment>& segments = *segments_;
         const std::size_t n = segments.size();
@@ -354,29 +365,50 @@ public:
         boxes_.clear();
         inverted_.clear();
         shapes_.clear();
+        loop_points_.clear();
+        loop_arcs_.clear();
         loops_.clear();
         loop_of_segment_.assign(n, -1);
+        arc_cut_.assign(n, 0);
         corner_.assign(n, static_cast<int8_t>(PATH_CORNER_UNKNOWN));
-        // The corners in order, each seeing the line before it as the corner
-        // before that left it: the moved lines' ends met at tangent corners,
-        // and trimmed at concave ones where they cross.
-        const PathPoint u0 = units_[0];
-        PathPoint u = u0;
-        PathPoint first = moved(segments[0].a, u0);
-        PathPoint second0{};  // the first line's end, as its corner leaves it
-        std::size_t untrimmed = 0;
-        // The elements to come: a line a segment, an arc a convex corner,
-        // two links a concave one not trimmed (fewer where lines turn over).
-        std::size_t elements = n;
         for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t j = i + 1 == n ? 0 : i + 1;
-            const PathPoint uj = units_[j];
-            const int32_t corner = path_corner_judge(u, uj);
+            const PathPoint& ui = units_[i];
+            const PathPoint& uj = units_[i + 1 == n ? 0 : i + 1];
+            const int32_t corner = path_corner_judge(ui, uj);
             if (corner == PATH_CORNER_UNKNOWN)
                 return false;
-            if (corner == PATH_CORNER_CONCAVE && path_vec_dot(u, uj) < -kNearlyOpposite)
+            if (corner == PATH_CORNER_CONCAVE && path_vec_dot(ui, uj) < -kNearlyOpposite)
                 return false;
             corner_[i] = static_cast<int8_t>(corner);
+        }
+        auto trimmed = [&](std::size_t i) { return corner_[i] == PATH_CORNER_CONCAVE && !linked[i]; };
+        // The corners in order from the first line, each seeing the line
+        // before it as the corner before that left it: the moved lines' ends
+        // met at tangent corners, and trimmed at concave ones where they
+        // cross. The order starts past a run of trimmed corners that would
+        // take in the first segment's corners at both ends, so that no run
+        // is cut in two.
+        first_ = 0;
+        if (whole && trimmed(n - 1)) {
+            std::size_t c = 0;
+            while (c < n && trimmed(c))
+                ++c;
+            first_ = c + 1 >= n ? 0 : c + 1;
+        }
+        const PathPoint u0 = units_[first_];
+        PathPoint u = u0;
+        PathPoint first = moved(segments[first_].a, u0);
+        PathPoint second0{};           // the first line's end, as its corner leaves it
+        PathPoint run_first = first;   // where the line the run of trimmed corners begins on starts
+        std::size_t single_until = 0;  // the corners before it, of a run trimmed as a whole in vain, go one by one
+        std::size_t untrimmed = 0;
+        for (std::size_t t = 0; t < n; ++t) {
+            const std::size_t i = at_(t);
+            const std::size_t j = at_(t + 1);
+            const PathPoint uj = units_[j];
+            const int32_t corner = corner_[i];
+            if (t == 0 || !trimmed(at_(t - 1)))
+                run_first = first;
             const PathPoint second = moved(segments[i].b, u);
             const PathPoint next_first = moved(segments[j].a, uj);
             PathPoint shared_second = second;
@@ -384,37 +416,76 @@ public:
             if (corner == PATH_CORNER_TANGENT) {
                 shared_second = mid(second, next_first);
                 shared_first = shared_second;
-            } else if (corner == PATH_CORNER_CONCAVE && !linked[i]) {
-                const PathPoint next_second = j == 0 ? second0 : moved(segments[j].b, uj);
+            } else if (trimmed(i)) {
+                const PathPoint next_second = t + 1 == n ? second0 : moved(segments[j].b, uj);
                 const std::optional<PathPoint> x = proper_crossing(first, second, next_first, next_second);
                 if (x) {
                     const PathPoint v = mid(segments[i].b, segments[j].a);
-                    loop_of_segment_[i] = static_cast<int32_t>(shapes_.size());
-                    shapes_.push_back(LoopShape{{*x, second, v, next_first}});
+                    open_loop(i, *x);
+                    add_to_loop(second);
+                    add_to_loop(v);
+                    add_to_loop(next_first);
                     shared_second = *x;
                     shared_first = *x;
-                } else if (++untrimmed > most_links) {
-                    return false;
+                } else {
+                    // A bend tighter than the distance: the lines of the run of
+                    // concave corners it lies in are cut back as a whole.
+                    const std::optional<RunTrim> run =
+                        !whole || t < single_until ? std::nullopt : trim_run(t, run_first, second0, linked);
+                    if (run) {
+                        if (run->first_end)
+                            second0 = *run->first_end;
+                        first = run->next_start;
+                        t = run->e;
+                        u = units_[at_(t + 1)];
+                        continue;
+                    }
+                    single_until = run_end(t, linked) + 1;
+                    if (++untrimmed > most_links)
+                        return false;
                 }
             }
-            if (corner == PATH_CORNER_CONVEX)
-                ++elements;
-            else if (corner == PATH_CORNER_CONCAVE && loop_of_segment_[i] < 0)
-                elements += 2;
-            if (i == 0)
+            if (t == 0)
                 second0 = shared_second;
             first = shared_first;
             u = uj;
         }
+        // The elements to come: a line a segment left, an arc a convex
+        // corner, two links a concave one not trimmed (fewer where lines
+        // turn over).
+        std::size_t elements = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int32_t loop = loop_of_segment_[i];
+            if (loop == kRemoved) {
+                elements += arc_cut_[i] == 2 ? 1 : 0;
+                continue;
+            }
+            elements += corner_[i] == PATH_CORNER_CONVEX && (loop < 0 || arc_cut_[i] == 1) ? 2
+                        : corner_[i] == PATH_CORNER_CONCAVE && loop < 0                    ? 3
+                                                                                           : 1;
+        }
         // The elements: each line from where the corner before it leaves it
         // to where its own corner does, then that corner's arc or links.
         elements_.reserve(elements);
-        u = units_[n - 1];
-        PathPoint line_first = joined_ends(n - 1, u, u0).second;
+        std::size_t last = n - 1;
+        while (loop_of_segment_[last] == kRemoved)
+            --last;
+        u = units_[last];
+        PathPoint line_first = joined_ends(last, u, units_[last + 1 == n ? 0 : last + 1]).second;
         u = u0;
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t j = i + 1 == n ? 0 : i + 1;
             const PathPoint uj = units_[j];
+            if (loop_of_segment_[i] == kRemoved) {
+                // The join arc after a line cut away, kept from where the
+                // trim cut it.
+                if (arc_cut_[i] == 2) {
+                    elements_.push_back(Start{line_first, static_cast<int32_t>(i), Kind::Arc});
+                    line_first = joined_ends(i, u, uj).second;
+                }
+                u = uj;
+                continue;
+            }
             const auto [line_second, next_first] = joined_ends(i, u, uj);
             const PathPoint start = line_first;
             line_first = next_first;
@@ -427,14 +498,17 @@ public:
                 continue;
             }
             elements_.push_back(Start{start, static_cast<int32_t>(i), Kind::Line});
-            // The loop cut off after the line is looked for wherever its box is.
+            // The loop cut off after the line (or the part of its join arc
+            // kept) is looked for wherever its box is.
             if (const int32_t shape = loop_of_segment_[i]; shape >= 0) {
+                if (arc_cut_[i] == 1)
+                    elements_.push_back(Start{line_second, static_cast<int32_t>(i), Kind::Arc});
                 const LoopShape& sh = shapes_[static_cast<std::size_t>(shape)];
                 PathBox box{};
-                path_box_of_points(sh.p, 4, &box);
+                path_box_of_points(&loop_points_[static_cast<std::size_t>(sh.first)], sh.count, &box);
                 loops_.push_back(Loop{shape, static_cast<int32_t>(elements_.size() - 1), box});
             }
-            if (corner == PATH_CORNER_CONVEX) {
+            if (corner == PATH_CORNER_CONVEX && loop_of_segment_[i] < 0) {
                 const double bulge = turn_bulge(u, uj);
                 if (!(bulge > 0.0) || !(bulge < 1.0))
                     return false;
@@ -475,7 +549,11 @@ public:
         release(chains_);
         release(loops_);
         release(shapes_);
+        release(loop_points_);
+        release(loop_arcs_);
         release(loop_of_segment_);
+        release(kept_);
+        release(turned_);
         release(corner_);
     }
     // Element k as read, its box left to box_at.
@@ -495,6 +573,8 @@ public:
         const std::size_t j = i + 1 == sg.size() ? 0 : i + 1;
         return turn_bulge(units_[static_cast<std::size_t>(segment)], units_[j]);
     }
+    // Whether a run's trim cut the join arc after the segment.
+    bool arc_cut(int32_t segment) const { return arc_cut_[static_cast<std::size_t>(segment)] != 0; }
     // Corners whose lines the trims turned over, or whose loop something
     // else enters: they must keep their links.
     const std::vector<int32_t>& to_link() const { return inverted_; }
@@ -651,7 +731,9 @@ private:
     {
         const std::vector<Segment>& sg = *segments_;
         if (const int32_t shape = loop_of_segment_[i]; shape >= 0) {
-            const PathPoint& x = shapes_[static_cast<std::size_t>(shape)].p[0];
+            const PathPoint& x = loop_points_[static_cast<std::size_t>(shapes_[static_cast<std::size_t>(shape)].first)];
+            if (arc_cut_[i] == 1)
+                return {moved(sg[i].b, u), x};
             return {x, x};
         }
         const PathPoint second = moved(sg[i].b, u);
@@ -675,9 +757,12 @@ private:
     };
     // A trimmed corner's loop: its corners in order (the crossing, the end
     // of the line before it as moved, the input vertex and the start of the
-    // line after it as moved), its sides running from each to the next.
+    // line after it as moved, and so on through the lines cut away between
+    // them), its sides running from each to the next; count of them in
+    // loop_points_ from first.
     struct LoopShape {
-        PathPoint p[4];
+        int32_t first;
+        int32_t count;
     };
     // A trimmed corner's loop by the element of the line before it, and its
     // box.
@@ -686,6 +771,412 @@ private:
         int32_t line;
         PathBox box;
     };
+
+    // A piece of the curve a run's trim keeps, in order: a line (its place
+    // `t` in the corners' order, its turn `phi` from the run's first line,
+    // concave positive, and its parameters along its moved line from and
+    // to), or the join arc of the corner at place t, cut at `x` where a line
+    // meets it: kept from its start (Before) or to its end (After).
+    enum class Piece : uint8_t { Line, ArcBefore, ArcAfter };
+    struct KeptLine {
+        std::size_t t;
+        double phi;
+        double from;
+        double to;
+        Piece piece;
+        PathPoint x;
+    };
+    // A run of concave corners trimmed as a whole: the place of the corner
+    // the walk goes on from, where the line after it starts, and the line
+    // at place 0's end where the trim moved it.
+    struct RunTrim {
+        std::size_t e;
+        PathPoint next_start;
+        std::optional<PathPoint> first_end;
+    };
+    // How a line meets a join arc.
+    enum class ArcMeet : uint8_t { Clear, Met, Unclear };
+
+    // Starts the loop cut off after segment i at the crossing x; its other
+    // corners follow.
+    void open_loop(std::size_t i, const PathPoint& x)
+    {
+        loop_of_segment_[i] = static_cast<int32_t>(shapes_.size());
+        shapes_.push_back(LoopShape{static_cast<int32_t>(loop_points_.size()), 1});
+        loop_points_.push_back(x);
+        loop_arcs_.push_back(-1);
+    }
+    void add_to_loop(const PathPoint& p)
+    {
+        loop_points_.push_back(p);
+        loop_arcs_.push_back(-1);
+        ++shapes_.back().count;
+    }
+
+    // The segment `t` places on from the first one of the corners' order.
+    std::size_t at_(std::size_t t) const
+    {
+        const std::size_t n = corner_.size();
+        const std::size_t k = first_ + t;
+        return k >= n ? k - n : k;
+    }
+
+    // The place in the corners' order of the last corner of the run of
+    // trimmed concave corners from the one at place t, short of the end.
+    std::size_t run_end(std::size_t t, const std::vector<char>& linked) const
+    {
+        const std::size_t n = corner_.size();
+        std::size_t e = t;
+        while (e + 1 < n && corner_[at_(e + 1)] == PATH_CORNER_CONCAVE && !linked[at_(e + 1)])
+            ++e;
+        return e;
+    }
+
+    // The run of trimmed concave corners about the corner at place i cut
+    // back as a whole, where the moved lines of neighbours do not all cross
+    // (a bend tighter than the distance). Beyond its moved line each line
+    // leaves the part of the plane at least the distance from it; the lines
+    // kept are those that bound the part beyond all of them, each from where
+    // it meets the one kept before it to where it meets the next, and those
+    // in between are cut away, each stretch with its loop. Where the tail
+    // reaches past the run, the curve about it is walked (its lines and join
+    // arcs, through convex and tangent corners turning a little) to where
+    // the run's lines meet it. The run's first line starts at `from`, and
+    // the line at place 0 ends at `second0`. None where the run takes in the
+    // order's first corner at both ends, two lines that meet turn through
+    // half a turn or nearly, a line would be kept past the ends of its moved
+    // segment, or the walk meets anything else: its corners then go one by
+    // one.
+    std::optional<RunTrim> trim_run(std::size_t i, const PathPoint& from, const PathPoint& second0,
+                                    const std::vector<char>& linked)
+    {
+        const std::vector<Segment>& sg = *segments_;
+        const std::size_t n = sg.size();
+        auto trimmed = [&](std::size_t t) { return corner_[at_(t)] == PATH_CORNER_CONCAVE && !linked[at_(t)]; };
+        std::size_t s = i;
+        while (s > 0 && trimmed(s - 1))
+            --s;
+        const std::size_t e = run_end(i, linked);
+        if ((s == 0 && trimmed(n - 1)) || (e + 1 == n && trimmed(0)))
+            return std::nullopt;
+        const std::size_t lines = e - s + 2;
+        auto unit = [&](std::size_t t) -> const PathPoint& { return units_[at_(t)]; };
+        auto origin = [&](std::size_t t) { return moved(sg[at_(t)].a, unit(t)); };
+        auto end_point = [&](std::size_t t) { return moved(sg[at_(t)].b, unit(t)); };
+        auto param = [&](std::size_t t, const PathPoint& p) {
+            const PathPoint o = origin(t);
+            return path_vec_dot(PathPoint{p.x - o.x, p.y - o.y}, unit(t));
+        };
+        auto length = [&](std::size_t t) {
+            const Segment& g = sg[at_(t)];
+            return path_vec_dot(PathPoint{g.b.x - g.a.x, g.b.y - g.a.y}, unit(t));
+        };
+        // The turn at the corner at place c, concave positive.
+        auto turn = [&](std::size_t c) {
+            const PathPoint& a = unit(c);
+            const PathPoint& b = unit(c + 1);
+            return std::atan2(-path_vec_cross(a, b), path_vec_dot(a, b));
+        };
+        // Where the moved lines at places k and l meet, at a along k and b
+        // along l: none unless l turns from k the concave way by less than
+        // half a turn, clear of opposite.
+        auto meet_lines = [&](const KeptLine& k, std::size_t l, double l_phi, double* a, double* b) {
+            const PathPoint& uk = unit(k.t);
+            const PathPoint& ul = unit(l);
+            const double den = path_vec_cross(uk, ul);
+            if (!(l_phi - k.phi > 0.0) || !(l_phi - k.phi < std::numbers::pi) ||
+                path_vec_dot(uk, ul) < -kNearlyOpposite || !(den < -kCrossingSine))
+                return false;
+            const PathPoint ok = origin(k.t);
+            const PathPoint ol = origin(l);
+            const PathPoint w{ol.x - ok.x, ol.y - ok.y};
+            *a = path_vec_cross(w, ul) / den;
+            *b = path_vec_cross(w, uk) / den;
+            return true;
+        };
+        // Where the moved line at place l meets the join arc of the corner at
+        // place c, at a parameter along the line.
+        auto meet_arc = [&](std::size_t l, std::size_t c, PathPoint* x, double* along) {
+            const Element arc{
+                end_point(c), origin(c + 1), centre_of(static_cast<int32_t>(at_(c))), static_cast<int32_t>(at_(c)),
+                Kind::Arc,    PathBox{}};
+            const PathPoint o = origin(l);
+            const PathPoint& u = unit(l);
+            const PathPoint w{o.x - arc.c.x, o.y - arc.c.y};
+            const double half_b = path_vec_dot(w, u);
+            const double disc = half_b * half_b - (path_vec_dot(w, w) - d_ * d_);
+            if (!(disc > tol_ * d_))
+                return disc < -tol_ * d_ ? ArcMeet::Clear : ArcMeet::Unclear;
+            const double root = std::sqrt(disc);
+            int found = 0;
+            for (const double t : {-half_b - root, -half_b + root}) {
+                const PathPoint p = add(o, u, t);
+                if (near_end(arc, p))
+                    return ArcMeet::Unclear;
+                if (on_arc(arc, p)) {
+                    *x = p;
+                    *along = t;
+                    ++found;
+                }
+            }
+            return found == 0 ? ArcMeet::Clear : found == 1 ? ArcMeet::Met : ArcMeet::Unclear;
+        };
+        // The turn from the run's first line to each of its lines.
+        turned_.resize(lines);
+        turned_[0] = 0.0;
+        for (std::size_t r = 1; r < lines; ++r)
+            turned_[r] = turned_[r - 1] + turn(s + r - 1);
+        kept_.clear();
+        kept_.push_back(KeptLine{s, 0.0, param(s, from), 0.0, Piece::Line, PathPoint{}});
+        // The walk back: the earliest line reached, its turn, and how far the
+        // corners passed have turned the convex way.
+        std::size_t back = s;
+        double back_phi = 0.0;
+        double back_turned = 0.0;
+        // Where the line at place l starts, met by the curve before `back`
+        // (kept_ empty): the piece it meets goes on kept_. From the line at
+        // `back` itself where `at_line` (its corner's arc passed).
+        auto walk_back = [&](std::size_t l, double l_phi, bool at_line) -> std::optional<double> {
+            for (;;) {
+                if (!at_line) {
+                    if (back == 0)
+                        return std::nullopt;
+                    const std::size_t c = back - 1;
+                    const std::size_t ci = at_(c);
+                    const int8_t kind = corner_[ci];
+                    if (kind == PATH_CORNER_CONCAVE || loop_of_segment_[ci] != -1)
+                        return std::nullopt;
+                    const double a_turn = turn(c);
+                    back_turned -= a_turn;
+                    if (back_turned > kMostTailTurn)
+                        return std::nullopt;
+                    back_phi -= a_turn;
+                    back = c;
+                    if (kind == PATH_CORNER_CONVEX) {
+                        PathPoint x{};
+                        double along = 0.0;
+                        const ArcMeet how = meet_arc(l, c, &x, &along);
+                        if (how == ArcMeet::Unclear)
+                            return std::nullopt;
+                        if (how == ArcMeet::Met) {
+                            kept_.push_back(KeptLine{c, back_phi, 0.0, 0.0, Piece::ArcBefore, x});
+                            return along;
+                        }
+                    }
+                }
+                at_line = false;
+                const std::size_t c = back;
+                const int8_t kind = corner_[at_(c)];
+                const double start = c == 0 ? 0.0 : param(c, joined_ends(at_(c - 1), unit(c - 1), unit(c)).second);
+                const double end = kind == PATH_CORNER_TANGENT ? param(c, mid(end_point(c), origin(c + 1))) : length(c);
+                KeptLine line{c, back_phi, start, 0.0, Piece::Line, PathPoint{}};
+                double a = 0.0;
+                double b = 0.0;
+                if (!meet_lines(line, l, l_phi, &a, &b) || a > end + tol_)
+                    return std::nullopt;
+                if (a > start + short_) {
+                    line.to = a;
+                    kept_.push_back(line);
+                    return b;
+                }
+            }
+        };
+        for (std::size_t r = 1; r < lines; ++r) {
+            const std::size_t k = s + r;
+            double b = 0.0;
+            for (;;) {
+                if (kept_.empty()) {
+                    const std::optional<double> start = walk_back(k, turned_[r], false);
+                    if (!start)
+                        return std::nullopt;
+                    b = *start;
+                    break;
+                }
+                KeptLine& top = kept_.back();
+                if (top.piece == Piece::ArcBefore) {
+                    // The arc cut before: met again further on, or passed.
+                    const std::size_t c = top.t;
+                    PathPoint x{};
+                    double along = 0.0;
+                    const ArcMeet how = meet_arc(k, c, &x, &along);
+                    if (how == ArcMeet::Unclear)
+                        return std::nullopt;
+                    if (how == ArcMeet::Met) {
+                        top.x = x;
+                        b = along;
+                        break;
+                    }
+                    kept_.pop_back();
+                    const std::optional<double> start = walk_back(k, turned_[r], true);
+                    if (!start)
+                        return std::nullopt;
+                    b = *start;
+                    break;
+                }
+                double a = 0.0;
+                if (!meet_lines(top, k, turned_[r], &a, &b))
+                    return std::nullopt;
+                // Met past where it starts, the line stays; met before, the
+                // new one cuts it away whole. So it is too where what is left
+                // of it lies along the line kept before it within the
+                // rounding of their crossings: the two would be told apart
+                // from a touch by no sweep.
+                if (a > top.from + short_) {
+                    const KeptLine* before = kept_.size() > 1 ? &kept_[kept_.size() - 2] : nullptr;
+                    const bool hair =
+                        before && before->piece == Piece::Line &&
+                        (a - top.from) * std::fabs(path_vec_cross(unit(before->t), unit(top.t))) < kHairlines * tol_;
+                    if (!hair) {
+                        top.to = a;
+                        break;
+                    }
+                }
+                kept_.pop_back();
+            }
+            kept_.push_back(KeptLine{k, turned_[r], b, 0.0, Piece::Line, PathPoint{}});
+        }
+        // The last line ends where its corner leaves it; where it lies
+        // wholly inside the tail, the curve after the run is walked forward
+        // to where the line kept before it meets it.
+        RunTrim run{e, PathPoint{}, std::nullopt};
+        {
+            const std::size_t q = e + 1;
+            const bool q_first = q == n;
+            PathPoint end = q_first ? second0 : end_point(q);
+            if (!q_first && corner_[at_(q)] == PATH_CORNER_TANGENT)
+                end = mid(end, origin(q + 1));
+            const double end_at = param(q, end);
+            if (kept_.back().from < end_at - short_) {
+                kept_.back().to = end_at;
+            } else {
+                if (q_first)
+                    return std::nullopt;
+                kept_.pop_back();
+                if (kept_.empty() || kept_.back().piece != Piece::Line)
+                    return std::nullopt;
+                KeptLine& top = kept_.back();
+                std::size_t fwd = q;
+                double fwd_phi = turned_[lines - 1];
+                double fwd_turned = 0.0;
+                for (;;) {
+                    const std::size_t c = fwd;
+                    if (c + 1 >= n)
+                        return std::nullopt;
+                    const int8_t kind = corner_[at_(c)];
+                    if (kind == PATH_CORNER_CONCAVE)
+                        return std::nullopt;
+                    const double a_turn = turn(c);
+                    fwd_turned -= a_turn;
+                    if (fwd_turned > kMostTailTurn)
+                        return std::nullopt;
+                    if (kind == PATH_CORNER_CONVEX) {
+                        PathPoint x{};
+                        double along = 0.0;
+                        const ArcMeet how = meet_arc(top.t, c, &x, &along);
+                        if (how == ArcMeet::Unclear)
+                            return std::nullopt;
+                        if (how == ArcMeet::Met) {
+                            top.to = along;
+                            kept_.push_back(KeptLine{c, fwd_phi, 0.0, 0.0, Piece::ArcAfter, x});
+                            run.e = c;
+                            run.next_start = origin(c + 1);
+                            break;
+                        }
+                    }
+                    fwd_phi += a_turn;
+                    const std::size_t m = c + 1;
+                    if (m + 1 > n || corner_[at_(m)] == PATH_CORNER_CONCAVE)
+                        return std::nullopt;
+                    const double start = kind == PATH_CORNER_TANGENT ? param(m, mid(end_point(c), origin(m))) : 0.0;
+                    const double m_end =
+                        corner_[at_(m)] == PATH_CORNER_TANGENT ? param(m, mid(end_point(m), origin(m + 1))) : length(m);
+                    double a = 0.0;
+                    double b = 0.0;
+                    if (!meet_lines(top, m, fwd_phi, &a, &b) || !(a > top.from + short_) || b < start - tol_)
+                        return std::nullopt;
+                    if (b < m_end - short_) {
+                        top.to = a;
+                        kept_.push_back(KeptLine{m, fwd_phi, b, m_end, Piece::Line, PathPoint{}});
+                        run.e = m - 1;
+                        break;
+                    }
+                    fwd = m;
+                }
+            }
+        }
+        for (std::size_t g = 0; g < kept_.size(); ++g) {
+            const KeptLine& kl = kept_[g];
+            if (kl.piece != Piece::Line)
+                continue;
+            if (!(kl.to - kl.from > short_) || (g > 0 && kl.from < -tol_) ||
+                (g + 1 < kept_.size() && kl.to > length(kl.t) + tol_))
+                return std::nullopt;
+        }
+        // The loops of the corners before i, trimmed one by one, give way.
+        if (i > s) {
+            const auto shape = static_cast<std::size_t>(loop_of_segment_[at_(s)]);
+            loop_points_.resize(static_cast<std::size_t>(shapes_[shape].first));
+            loop_arcs_.resize(loop_points_.size());
+            shapes_.resize(shape);
+            for (std::size_t c = s; c < i; ++c)
+                loop_of_segment_[at_(c)] = -1;
+        }
+        // Each stretch cut away with its loop: from the crossing along the
+        // rest of the piece kept before it, the raw curve (lines, the links
+        // of concave corners through their input vertex, the join arcs of
+        // convex ones) to the piece kept after it.
+        auto add_corner = [&](std::size_t c) {
+            const std::size_t ci = at_(c);
+            const int8_t kind = corner_[ci];
+            if (kind == PATH_CORNER_CONCAVE)
+                add_to_loop(mid(sg[ci].b, sg[at_(c + 1)].a));
+            else if (kind == PATH_CORNER_CONVEX)
+                loop_arcs_.back() = static_cast<int32_t>(ci);
+            add_to_loop(origin(c + 1));
+        };
+        for (std::size_t g = 0; g + 1 < kept_.size(); ++g) {
+            const KeptLine& p = kept_[g];
+            const KeptLine& q = kept_[g + 1];
+            if (p.piece == Piece::ArcBefore) {
+                // The arc kept to the crossing, the line before it whole.
+                open_loop(at_(p.t), p.x);
+                arc_cut_[at_(p.t)] = 1;
+                loop_arcs_.back() = static_cast<int32_t>(at_(p.t));
+                add_to_loop(origin(p.t + 1));
+                for (std::size_t c = p.t + 1; c < q.t; ++c) {
+                    loop_of_segment_[at_(c)] = kRemoved;
+                    add_to_loop(end_point(c));
+                    add_corner(c);
+                }
+                continue;
+            }
+            const PathPoint x = q.piece == Piece::ArcAfter ? q.x : add(origin(p.t), unit(p.t), p.to);
+            if (g == 0 && p.t == 0)
+                run.first_end = x;
+            open_loop(at_(p.t), x);
+            add_to_loop(end_point(p.t));
+            const std::size_t last = q.piece == Piece::ArcAfter ? q.t + 1 : q.t;
+            for (std::size_t c = p.t; c < last; ++c) {
+                if (c > p.t)
+                    loop_of_segment_[at_(c)] = kRemoved;
+                if (c + 1 == last && q.piece == Piece::ArcAfter) {
+                    // The arc from the line's end to the crossing.
+                    add_to_loop(end_point(c));
+                    arc_cut_[at_(c)] = 2;
+                    loop_arcs_.back() = static_cast<int32_t>(at_(c));
+                    break;
+                }
+                if (c > p.t)
+                    add_to_loop(end_point(c));
+                add_corner(c);
+            }
+        }
+        if (const KeptLine& last = kept_.back(); last.piece == Piece::Line) {
+            run.e = last.t - 1;
+            run.next_start = add(origin(last.t), unit(last.t), last.from);
+        }
+        return run;
+    }
 
     static int32_t sign_of(double v) { return (v > 0.0) - (v < 0.0); }
 
@@ -877,8 +1368,15 @@ private:
                 continue;
             const Element e = at(k);
             const LoopShape& sh = shapes_[static_cast<std::size_t>(loop.shape)];
-            for (int32_t g = 0; g < 4; ++g) {
-                Element side{sh.p[g], sh.p[(g + 1) % 4], {}, -1, Kind::Link, {}};
+            const PathPoint* p = &loop_points_[static_cast<std::size_t>(sh.first)];
+            const int32_t* arcs = &loop_arcs_[static_cast<std::size_t>(sh.first)];
+            for (int32_t g = 0; g < sh.count; ++g) {
+                Element side{p[g], p[g + 1 == sh.count ? 0 : g + 1], {}, -1, Kind::Link, {}};
+                if (arcs[g] >= 0) {
+                    side.segment = arcs[g];
+                    side.kind = Kind::Arc;
+                    side.c = centre_of(arcs[g]);
+                }
                 side.box = box_of(side, d_);
                 if (path_box_overlap_by(side.box, box, 0.0) && meet(e, side, &meeting) != Meet::Apart) {
                     inverted_.push_back(segment_of(loop.line));
@@ -1098,7 +1596,8 @@ private:
     }
 
     double d_;
-    double tol_;  // the margin of touches
+    double tol_;    // the margin of touches
+    double short_;  // the shortest piece of a line a run's trim keeps
     const std::vector<Segment>* segments_ = nullptr;
     std::vector<Start> elements_;
     int32_t count_ = 0;  // elements_.size(), as built
@@ -1106,7 +1605,13 @@ private:
     std::vector<int8_t> corner_;            // the kind of the corner after each segment
     std::vector<PathPoint> units_;          // each segment's unit direction
     std::vector<LoopShape> shapes_;         // the loops of the trimmed corners
-    std::vector<int32_t> loop_of_segment_;  // the loop in shapes_ cut off after it, or -1
+    std::vector<PathPoint> loop_points_;    // their corners
+    std::vector<int32_t> loop_arcs_;        // for each, the segment whose join arc its side after it follows, or -1
+    std::vector<int8_t> arc_cut_;           // a join arc cut by a run's trim: 1 kept to its loop's crossing, 2 from it
+    std::vector<int32_t> loop_of_segment_;  // the loop in shapes_ cut off after it, -1, or kRemoved
+    std::vector<KeptLine> kept_;            // a run's trim, as it is found
+    std::vector<double> turned_;
+    std::size_t first_ = 0;  // the segment the corners' order starts from
     std::vector<Chain> chains_;
     std::vector<Loop> loops_;
     // The search's state.
@@ -1203,18 +1708,33 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
     double size = distance;
     for (const Segment& s : segments)
         size = std::max({size, std::fabs(s.a.x), std::fabs(s.a.y)});
-    RawCurve curve(distance, kNumericMargin * (size + distance));
+    RawCurve curve(distance, kNumericMargin * (size + distance), tolerance);
     curve.take(segments, std::move(units));
     std::vector<char> linked(segments.size(), 0);
     std::vector<Hit> found;
+    // Bends tighter than the distance leave more concave corners untrimmed
+    // than the sweep takes, or their links too tangled for it: the rounds
+    // begin again with each run of concave corners cut back as a whole.
+    bool whole = false;
     for (int32_t round = 0;; ++round) {
         found.clear();
         // Concave corners whose moved lines do not cross, by more than a
         // few, tell of bends tighter than the distance, whose raw offset
         // folds over itself by the hundred: left to the pieces unswept.
         const std::size_t most_links = std::max(kFewUntrimmed, segments.size() / kMostUntrimmed);
-        if (!curve.build(linked, most_links) || !curve.find_crossings(&found))
+        auto again_whole = [&] {
+            if (whole)
+                return false;
+            whole = true;
+            std::fill(linked.begin(), linked.end(), 0);
+            round = -1;
+            return true;
+        };
+        if (!curve.build(linked, most_links, whole) || !curve.find_crossings(&found)) {
+            if (again_whole())
+                continue;
             return PathArrangement::Declined;
+        }
         if (curve.to_link().empty())
             break;
         // Where the loops of many corners hold other strands (an outline
@@ -1225,8 +1745,12 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
             relinked += linked[static_cast<std::size_t>(c)] ? 0 : 1;
             linked[static_cast<std::size_t>(c)] = 1;
         }
-        if (round + 1 == kMostRounds || (segments.size() > kFewSegments && relinked * kMostRelinked > segments.size()))
+        if (round + 1 == kMostRounds ||
+            (segments.size() > kFewSegments && relinked * kMostRelinked > segments.size())) {
+            if (again_whole())
+                continue;
             return PathArrangement::Declined;
+        }
     }
     const auto m = static_cast<std::size_t>(curve.size());
     release(linked);
@@ -1294,7 +1818,8 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
             const int32_t sn = curve.segment_of(next.e);
             const Kind kn = curve.kind_of(next.e);
             if (kn == Kind::Arc)
-                return arcs_join && next.whole && curve.kind_of(before.e) == Kind::Line && sn == sb;
+                return arcs_join && next.whole && !curve.arc_cut(sn) && curve.kind_of(before.e) == Kind::Line &&
+                       sn == sb;
             const int32_t after = sb + 1 == segment_count ? 0 : sb + 1;
             return kn == Kind::Line && sn == after && &source_at(sn) == run_source;
         };
@@ -1377,7 +1902,8 @@ PathArrangement path_offset_by_arrangement(const PathChain* chain, double distan
             PathObj* path = nullptr;
             if (kind == Kind::Arc) {
                 const Element el = curve.at(st.e);
-                const double bulge = st.whole ? curve.arc_bulge(segment) : stretch_bulge(el, st.p0, st.p1);
+                const double bulge =
+                    st.whole && !curve.arc_cut(segment) ? curve.arc_bulge(segment) : stretch_bulge(el, st.p0, st.p1);
                 twice_area += path_vec_cross(st.p0, st.p1) + twice_arc_segment(st.p0, st.p1, bulge);
                 path = stretch_arc(el, st.p0, st.p1, bulge, distance);
             } else {

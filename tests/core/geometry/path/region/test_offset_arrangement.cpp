@@ -68,6 +68,19 @@ Points comb(int teeth, double w, double g, double h, double b)
     return p;
 }
 
+// A lobed ring with rounded teeth, n vertices from the angle `start` on:
+// its teeth's bends are tighter than a unit, finely sampled.
+Points toothed(int n, double start = 0.0)
+{
+    Points p;
+    for (int i = 0; i < n; ++i) {
+        const double a = start + 2.0 * kPi * i / n;
+        const double r = 12.0 + 1.5 * std::sin(5.0 * a) + 2.5 * std::tanh(3.0 * std::sin(8.0 * a));
+        p.push_back(PathPoint{r * std::cos(a), r * std::sin(a)});
+    }
+    return p;
+}
+
 Points star(int points, double outer, double inner)
 {
     Points p;
@@ -137,6 +150,13 @@ TEST_F(OffsetArrangementTest, AgreesWithThePieceByPieceOffset)
         {"lobed ring", lobed(2000, 120.0, 6.0, 7), {1.0, 10.0, -1.0, -10.0}},
         {"tight lobes", lobed(3000, 20.0, 2.0, 13), {0.5, -0.5}},
         {"finely sampled lobed ring", lobed(60000, 120.0, 6.0, 7), {1.0, -1.0}},
+        // Bends tighter than the distance: each run of concave corners there
+        // is cut back as a whole, its tails past the run across the flanks'
+        // lines and join arcs.
+        {"toothed ring", toothed(2000), {1.0, -1.0, 0.6, -0.6}},
+        {"toothed ring begun inside a bend", toothed(2000, 2.0 * kPi * 0.0595), {1.0, -1.0}},
+        {"finely sampled toothed ring", toothed(16000), {1.0, -1.0}},
+        {"small lobed ring", lobed(400, 1.4, 0.3, 4), {1.0, -0.5}},
     };
     const double tol = path_tol_point();
     for (const Case& c : cases) {

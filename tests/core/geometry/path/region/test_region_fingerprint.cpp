@@ -322,18 +322,25 @@ TEST_F(RegionFingerprintTest, BenchmarkOutlineOffsets)
     const Case cases[] = {
         {"lobed ring, 2,000 vertices", lobed_outline, false, 2000, "2e310da258dd95d9"},
         {"lobed ring with holes, 2,000 vertices", lobed_outline, true, 2000, "d93fb10e95631f0b"},
-        {"toothed ring, 2,000 vertices", toothed_outline, false, 2000, "1ad99bdfea549bde"},
-        {"toothed outline with holes, 2,000 vertices", toothed_outline, true, 2000, "1274984c02c68491"},
+        {"toothed ring, 2,000 vertices", toothed_outline, false, 2000, "68c3e48cdad43d39"},
+        {"toothed outline with holes, 2,000 vertices", toothed_outline, true, 2000, "9f2f6bc11710dd3a"},
         {"lobed ring, 20,000 vertices", lobed_outline, false, 20000, "fc2429ffe10dae93"},
         {"lobed ring with holes, 20,000 vertices", lobed_outline, true, 20000, "57cf6d9df80efaab"},
-        {"toothed ring, 20,000 vertices", toothed_outline, false, 20000, "db76d2baa4ecda8c"},
-        {"toothed outline with holes, 20,000 vertices", toothed_outline, true, 20000, "44b4951b9b5dbeec"},
+        {"toothed ring, 20,000 vertices", toothed_outline, false, 20000, "2e23632e1c65c3a4"},
+        {"toothed outline with holes, 20,000 vertices", toothed_outline, true, 20000, "25bc559d22aa4883"},
     };
     // Changed on purpose, the last one: two pairs of its holes grown by 1, of
     // one rightmost point and one area within the point tolerance, came out
     // in the order the sort of the nesting happened to leave them in, which
     // exchanged them on every pass; they now keep the order they were found
     // in (the same holes, point for point).
+    // Changed on purpose, the four toothed ones: their bends are tighter than
+    // the distance, and their outlines, which went to the pieces, are now
+    // offset in one pass with each run of concave corners there cut back as
+    // a whole. Each agrees with the pieces' offset in its regions and to
+    // 5e-7 of its area, and with GEOS's buffer at 8,192 segments a quarter
+    // circle as closely (to 4e-9 of its area at 2,000 vertices, where the
+    // pieces' offsets were off by up to 5e-7).
     for (const Case& c : cases) {
         const Shape shape = c.make(c.n, c.holes);
         Fingerprint f;
@@ -425,7 +432,11 @@ TEST_F(RegionFingerprintTest, RandomOffsets)
     // Changed on purpose again, two offsets whose outline closed across a gap
     // of 6e-4 to 8e-4 while the piece leading on from its end exactly ended
     // exactly at its start: that piece now closes it (one area 2e-7 larger).
-    expect_hash(f, "8e2d105884b00cad", "1,500 random offsets");
+    // Changed on purpose again, the offsets of shapes bent tighter than the
+    // distance, which went to the pieces: each run of concave corners there
+    // is now cut back as a whole in one pass. Every one of the 1,500 agrees
+    // with the pieces' offset in its regions and to 1e-9 of its area.
+    expect_hash(f, "3d6ec5c667fb41c6", "1,500 random offsets");
 }
 
 }  // namespace

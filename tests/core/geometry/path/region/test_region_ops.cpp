@@ -18,6 +18,7 @@
 
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/region/PathRegionBoolean.h"
+#include "core/geometry/path/region/PathOffsetArrangement.h"
 #include "core/geometry/path/region/PathRegionOffset.h"
 #include "core/geometry/path/region/PathRegionOps.h"
 #include "tests/core/geometry/path/RegionGeosHelpers.h"
@@ -702,6 +703,9 @@ Shape Toothed(int n)
 TEST(RegionOps, OffsetsDroppingSwallowedPiecesGiveTheCountOverEveryPiece)
 {
     PathToleranceScope scope(1000.0, 1e-8);
+    // The pieces' counts are what is asked: the one pass, which takes most
+    // of these outlines, stays out.
+    PathOffsetArrangementOffScope pieces_only;
     struct Case {
         const char* name;
         Shape shape;
