@@ -358,6 +358,14 @@ public:
     // than `most_links` other concave corners cannot be trimmed.
     bool build(const std::vector<char>& linked, std::size_t most_links, bool whole)
     {
+        return whole ? build_as<true>(linked, most_links) : build_as<false>(linked, most_links);
+    }
+
+private:
+    // The build, with runs cut back as a whole or corner by corner only.
+    template <bool whole>
+    bool build_as(const std::vector<char>& linked, std::size_t most_links)
+    {
         const std::vector<Segment>& segments = *segments_;
         const std::size_t n = segments.size();
         elements_.clear();
@@ -369,17 +377,20 @@ public:
         loop_arcs_.clear();
         loops_.clear();
         loop_of_segment_.assign(n, -1);
-        arc_cut_.assign(n, 0);
+        if (whole)
+            arc_cut_.assign(n, 0);
+        else
+            arc_cut_.clear();
         corner_.assign(n, static_cast<int8_t>(PATH_CORNER_UNKNOWN));
-        for (std::size_t i = 0; i < n; ++i) {
-            const PathPoint& ui = units_[i];
-            const PathPoint& uj = units_[i + 1 == n ? 0 : i + 1];
-            const int32_t corner = path_corner_judge(ui, uj);
-            if (corner == PATH_CORNER_UNKNOWN)
-                return false;
-            if (corner == PATH_CORNER_CONCAVE && path_vec_dot(ui, uj) < -kNearlyOpposite)
-                return false;
-            corner_[i] = static_cast<int8_t>(corner);
+        // A run's trim reads the corners ahead of it: with `whole` they are
+        // all judged first, else each as it comes.
+        if constexpr (whole) {
+            for (std::size_t i = 0; i < n; ++i) {
+                int32_t corner = 0;
+                if (!judge_corner(units_[i], units_[i + 1 == n ? 0 : i + 1], &corner))
+                    return false;
+                corner_[i] = static_cast<int8_t>(corner);
+            }
         }
         auto trimmed = [&](std::size_t i) { return corner_[i] == PATH_CORNER_CONCAVE && !linked[i]; };
         // The corners in order from the first line, each seeing the line
@@ -402,13 +413,26 @@ public:
         PathPoint run_first = first;   // where the line the run of trimmed corners begins on starts
         std::size_t single_until = 0;  // the corners before it, of a run trimmed as a whole in vain, go one by one
         std::size_t untrimmed = 0;
-        for (std::size_t t = 0; t < n; ++t) {
-            const std::size_t i = at_(t);
-            const std::size_t j = at_(t + 1);
+        // The elements to come: a line a segment, an arc a convex corner,
+        // two links a concave one not trimmed (fewer where lines turn over).
+        std::size_t elements = n;
+        bool after_trimmed = false;  // whether the corner before is one to trim
+        for (std::size_t t = 0, i = first_; t < n; ++t, i = i + 1 == n ? 0 : i + 1) {
+            const std::size_t j = i + 1 == n ? 0 : i + 1;
             const PathPoint uj = units_[j];
-            const int32_t corner = corner_[i];
-            if (t == 0 || !trimmed(at_(t - 1)))
-                run_first = first;
+            int32_t corner = 0;
+            if constexpr (whole) {
+                corner = corner_[i];
+            } else {
+                if (!judge_corner(u, uj, &corner))
+                    return false;
+                corner_[i] = static_cast<int8_t>(corner);
+            }
+            if constexpr (whole) {
+                if (!after_trimmed)
+                    run_first = first;
+                after_trimmed = trimmed(i);
+            }
             const PathPoint second = moved(segments[i].b, u);
             const PathPoint next_first = moved(segments[j].a, uj);
             PathPoint shared_second = second;
@@ -416,15 +440,13 @@ public:
             if (corner == PATH_CORNER_TANGENT) {
                 shared_second = mid(second, next_first);
                 shared_first = shared_second;
-            } else if (trimmed(i)) {
+            } else if (corner == PATH_CORNER_CONCAVE && !linked[i]) {
                 const PathPoint next_second = t + 1 == n ? second0 : moved(segments[j].b, uj);
                 const std::optional<PathPoint> x = proper_crossing(first, second, next_first, next_second);
                 if (x) {
                     const PathPoint v = mid(segments[i].b, segments[j].a);
-                    open_loop(i, *x);
-                    add_to_loop(second);
-                    add_to_loop(v);
-                    add_to_loop(next_first);
+                    loop_of_segment_[i] = static_cast<int32_t>(shapes_.size());
+                    shapes_.push_back(LoopShape{{*x, second, v, next_first}, -1, 4});
                     shared_second = *x;
                     shared_first = *x;
                 } else {
@@ -437,6 +459,8 @@ public:
                             second0 = *run->first_end;
                         first = run->next_start;
                         t = run->e;
+                        i = at_(t);
+                        after_trimmed = trimmed(i);
                         u = units_[at_(t + 1)];
                         continue;
                     }
@@ -445,24 +469,29 @@ public:
                         return false;
                 }
             }
+            if (corner == PATH_CORNER_CONVEX)
+                ++elements;
+            else if (corner == PATH_CORNER_CONCAVE && loop_of_segment_[i] < 0)
+                elements += 2;
             if (t == 0)
                 second0 = shared_second;
             first = shared_first;
             u = uj;
         }
-        // The elements to come: a line a segment left, an arc a convex
-        // corner, two links a concave one not trimmed (fewer where lines
-        // turn over).
-        std::size_t elements = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const int32_t loop = loop_of_segment_[i];
-            if (loop == kRemoved) {
-                elements += arc_cut_[i] == 2 ? 1 : 0;
-                continue;
+        // After runs trimmed as a whole, counted again: a line a segment
+        // left, an arc a convex corner, two links a concave one not trimmed.
+        if (whole) {
+            elements = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const int32_t loop = loop_of_segment_[i];
+                if (loop == kRemoved) {
+                    elements += arc_cut_[i] == 2 ? 1 : 0;
+                    continue;
+                }
+                elements += corner_[i] == PATH_CORNER_CONVEX && (loop < 0 || arc_cut_[i] == 1) ? 2
+                            : corner_[i] == PATH_CORNER_CONCAVE && loop < 0                    ? 3
+                                                                                               : 1;
             }
-            elements += corner_[i] == PATH_CORNER_CONVEX && (loop < 0 || arc_cut_[i] == 1) ? 2
-                        : corner_[i] == PATH_CORNER_CONCAVE && loop < 0                    ? 3
-                                                                                           : 1;
         }
         // The elements: each line from where the corner before it leaves it
         // to where its own corner does, then that corner's arc or links.
@@ -476,7 +505,7 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t j = i + 1 == n ? 0 : i + 1;
             const PathPoint uj = units_[j];
-            if (loop_of_segment_[i] == kRemoved) {
+            if (whole && loop_of_segment_[i] == kRemoved) {
                 // The join arc after a line cut away, kept from where the
                 // trim cut it.
                 if (arc_cut_[i] == 2) {
@@ -501,11 +530,11 @@ public:
             // The loop cut off after the line (or the part of its join arc
             // kept) is looked for wherever its box is.
             if (const int32_t shape = loop_of_segment_[i]; shape >= 0) {
-                if (arc_cut_[i] == 1)
+                if (whole && arc_cut_[i] == 1)
                     elements_.push_back(Start{line_second, static_cast<int32_t>(i), Kind::Arc});
                 const LoopShape& sh = shapes_[static_cast<std::size_t>(shape)];
                 PathBox box{};
-                path_box_of_points(&loop_points_[static_cast<std::size_t>(sh.first)], sh.count, &box);
+                path_box_of_points(loop_corners(sh), sh.count, &box);
                 loops_.push_back(Loop{shape, static_cast<int32_t>(elements_.size() - 1), box});
             }
             if (corner == PATH_CORNER_CONVEX && loop_of_segment_[i] < 0) {
@@ -531,6 +560,7 @@ public:
         return true;
     }
 
+public:
     // The elements; each one ends where the next begins.
     int32_t size() const { return count_; }
     const PathPoint& start_of(int32_t k) const { return elements_[static_cast<std::size_t>(k)].a; }
@@ -557,7 +587,7 @@ public:
         release(corner_);
     }
     // Element k as read, its box left to box_at.
-    Element at(int32_t k) const
+    [[gnu::always_inline]] Element at(int32_t k) const
     {
         const Start& s = elements_[static_cast<std::size_t>(k)];
         Element e{s.a, end_of(k), PathPoint{}, s.segment, s.kind, PathBox{}};
@@ -574,7 +604,10 @@ public:
         return turn_bulge(units_[static_cast<std::size_t>(segment)], units_[j]);
     }
     // Whether a run's trim cut the join arc after the segment.
-    bool arc_cut(int32_t segment) const { return arc_cut_[static_cast<std::size_t>(segment)] != 0; }
+    bool arc_cut(int32_t segment) const
+    {
+        return !arc_cut_.empty() && arc_cut_[static_cast<std::size_t>(segment)] != 0;
+    }
     // Corners whose lines the trims turned over, or whose loop something
     // else enters: they must keep their links.
     const std::vector<int32_t>& to_link() const { return inverted_; }
@@ -718,7 +751,7 @@ private:
     PathPoint moved(const PathPoint& p, const PathPoint& u) const { return add(p, right_normal(u), d_); }
 
     // The input vertex after the segment: the centre of the arc there.
-    PathPoint centre_of(int32_t segment) const
+    [[gnu::always_inline]] PathPoint centre_of(int32_t segment) const
     {
         const std::vector<Segment>& sg = *segments_;
         const auto i = static_cast<std::size_t>(segment);
@@ -731,8 +764,8 @@ private:
     {
         const std::vector<Segment>& sg = *segments_;
         if (const int32_t shape = loop_of_segment_[i]; shape >= 0) {
-            const PathPoint& x = loop_points_[static_cast<std::size_t>(shapes_[static_cast<std::size_t>(shape)].first)];
-            if (arc_cut_[i] == 1)
+            const PathPoint& x = shapes_[static_cast<std::size_t>(shape)].p[0];
+            if (!arc_cut_.empty() && arc_cut_[i] == 1)
                 return {moved(sg[i].b, u), x};
             return {x, x};
         }
@@ -761,7 +794,8 @@ private:
     // them), its sides running from each to the next; count of them in
     // loop_points_ from first.
     struct LoopShape {
-        int32_t first;
+        PathPoint p[4];  // a single corner's
+        int32_t first;   // where a run's begin in loop_points_, or -1: the four above
         int32_t count;
     };
     // A trimmed corner's loop by the element of the line before it, and its
@@ -771,6 +805,12 @@ private:
         int32_t line;
         PathBox box;
     };
+
+    // The corners of a loop.
+    const PathPoint* loop_corners(const LoopShape& sh) const
+    {
+        return sh.first < 0 ? sh.p : &loop_points_[static_cast<std::size_t>(sh.first)];
+    }
 
     // A piece of the curve a run's trim keeps, in order: a line (its place
     // `t` in the corners' order, its turn `phi` from the run's first line,
@@ -802,7 +842,7 @@ private:
     void open_loop(std::size_t i, const PathPoint& x)
     {
         loop_of_segment_[i] = static_cast<int32_t>(shapes_.size());
-        shapes_.push_back(LoopShape{static_cast<int32_t>(loop_points_.size()), 1});
+        shapes_.push_back(LoopShape{{x, x, x, x}, static_cast<int32_t>(loop_points_.size()), 1});
         loop_points_.push_back(x);
         loop_arcs_.push_back(-1);
     }
@@ -847,8 +887,9 @@ private:
     // half a turn or nearly, a line would be kept past the ends of its moved
     // segment, or the walk meets anything else: its corners then go one by
     // one.
-    std::optional<RunTrim> trim_run(std::size_t i, const PathPoint& from, const PathPoint& second0,
-                                    const std::vector<char>& linked)
+    // Out of line: most outlines never call it, and their build stays small.
+    [[gnu::noinline]] std::optional<RunTrim> trim_run(std::size_t i, const PathPoint& from, const PathPoint& second0,
+                                                      const std::vector<char>& linked)
     {
         const std::vector<Segment>& sg = *segments_;
         const std::size_t n = sg.size();
@@ -1114,10 +1155,7 @@ private:
         }
         // The loops of the corners before i, trimmed one by one, give way.
         if (i > s) {
-            const auto shape = static_cast<std::size_t>(loop_of_segment_[at_(s)]);
-            loop_points_.resize(static_cast<std::size_t>(shapes_[shape].first));
-            loop_arcs_.resize(loop_points_.size());
-            shapes_.resize(shape);
+            shapes_.resize(static_cast<std::size_t>(loop_of_segment_[at_(s)]));
             for (std::size_t c = s; c < i; ++c)
                 loop_of_segment_[at_(c)] = -1;
         }
@@ -1179,6 +1217,15 @@ private:
     }
 
     static int32_t sign_of(double v) { return (v > 0.0) - (v < 0.0); }
+
+    // The kind of the corner turning from u to uj; false where it cannot be
+    // told, or a concave corner turns round a spike.
+    static bool judge_corner(const PathPoint& u, const PathPoint& uj, int32_t* corner)
+    {
+        *corner = path_corner_judge(u, uj);
+        return *corner != PATH_CORNER_UNKNOWN &&
+               !(*corner == PATH_CORNER_CONCAVE && path_vec_dot(u, uj) < -kNearlyOpposite);
+    }
 
     // Element k, its box made, onto the chains: the last one takes it where
     // it runs the chain's way in x and y (a line or an arc runs the way of
@@ -1368,11 +1415,11 @@ private:
                 continue;
             const Element e = at(k);
             const LoopShape& sh = shapes_[static_cast<std::size_t>(loop.shape)];
-            const PathPoint* p = &loop_points_[static_cast<std::size_t>(sh.first)];
-            const int32_t* arcs = &loop_arcs_[static_cast<std::size_t>(sh.first)];
+            const PathPoint* p = loop_corners(sh);
+            const int32_t* arcs = sh.first >= 0 ? &loop_arcs_[static_cast<std::size_t>(sh.first)] : nullptr;
             for (int32_t g = 0; g < sh.count; ++g) {
                 Element side{p[g], p[g + 1 == sh.count ? 0 : g + 1], {}, -1, Kind::Link, {}};
-                if (arcs[g] >= 0) {
+                if (arcs && arcs[g] >= 0) {
                     side.segment = arcs[g];
                     side.kind = Kind::Arc;
                     side.c = centre_of(arcs[g]);
