@@ -534,7 +534,14 @@ private:
                     elements_.push_back(Start{line_second, static_cast<int32_t>(i), Kind::Arc});
                 const LoopShape& sh = shapes_[static_cast<std::size_t>(shape)];
                 PathBox box{};
-                path_box_of_points(loop_corners(sh), sh.count, &box);
+                if (sh.first < 0) {
+                    const PathPoint* q = sh.p;
+                    box =
+                        PathBox{std::min({q[0].x, q[1].x, q[2].x, q[3].x}), std::min({q[0].y, q[1].y, q[2].y, q[3].y}),
+                                std::max({q[0].x, q[1].x, q[2].x, q[3].x}), std::max({q[0].y, q[1].y, q[2].y, q[3].y})};
+                } else {
+                    path_box_of_points(loop_corners(sh), sh.count, &box);
+                }
                 loops_.push_back(Loop{shape, static_cast<int32_t>(elements_.size() - 1), box});
             }
             if (corner == PATH_CORNER_CONVEX && loop_of_segment_[i] < 0) {
