@@ -641,3 +641,35 @@ TEST_F(PathSegViewTest, SpanCopyShowsItsSegmentsAsThePolyline)
     PathObjPtr line(path_line_new(PathPoint{0, 0}, PathPoint{1, 1}));
     EXPECT_EQ(path_poly_span_copy(line.get(), 0, 0), nullptr);
 }
+
+// Twice the area between a chord and its arc, from the chord's squared
+// length and the bulge, against the circle's own formula worked in long
+// double: the small bulges of fine join arcs, both sides of where the
+// series in the bulge takes over, and large ones.
+TEST(PathArea, ArcSegmentAreaFromTheBulge)
+{
+    for (const double bulge : {1e-9, -3e-6, 1e-3, -0.0099, 0.00999, 0.01001, -0.02, 0.3, 0.9}) {
+        for (const double chord : {1e-4, 1.0, 250.0}) {
+            const long double b = bulge;
+            const long double c = chord;
+            const long double theta = 4.0L * std::atan(b);
+            const long double r = c * (1.0L + b * b) / (4.0L * std::fabs(b));
+            // theta - sin(theta) by its series where the difference would
+            // cancel the digits away.
+            long double theta_minus_sin = theta - std::sin(theta);
+            if (std::fabs(theta) < 0.1L) {
+                long double term = theta * theta * theta / 6.0L;
+                theta_minus_sin = 0.0L;
+                for (int k = 1; k <= 8; ++k) {
+                    theta_minus_sin += term;
+                    term *= -theta * theta / ((2.0L * k + 2.0L) * (2.0L * k + 3.0L));
+                }
+            }
+            const long double reference = r * r * theta_minus_sin;
+            const double got = path_bulge_segment_twice_area(chord * chord, bulge);
+            EXPECT_NEAR(got, static_cast<double>(reference), 1e-14 * std::fabs(static_cast<double>(reference)))
+                << "bulge " << bulge << ", chord " << chord;
+        }
+    }
+    EXPECT_EQ(path_bulge_segment_twice_area(4.0, 0.0), 0.0);
+}
