@@ -35,13 +35,16 @@ double path_bulge_segment_twice_area(double chord2, double bulge)
     if (std::fabs(bulge) < 0.1) {
         // The same as a series in the bulge, whose terms after the first
         // two alternate: 2b/3 + 2b^3/15 - 2b^5/(3 5 7) + 2b^7/(5 7 9) - ...,
-        // the first term left out below 1e-19 of the whole; the difference
-        // of the angle and its sine would cancel digits away here.
+        // the first term left out below 1e-19 of the whole (four terms do
+        // under a hundredth); the difference of the angle and its sine would
+        // cancel digits away here.
         const double b2 = bulge * bulge;
         constexpr double c1 = 2.0 / 3.0;
         constexpr double c3 = 2.0 / 15.0;
         constexpr double c5 = -2.0 / 105.0;
         constexpr double c7 = 2.0 / 315.0;
+        if (std::fabs(bulge) < 1e-2)
+            return chord2 * bulge * (c1 + b2 * (c3 + b2 * (c5 + b2 * c7)));
         constexpr double c9 = -2.0 / 693.0;
         constexpr double c11 = 2.0 / 1287.0;
         constexpr double c13 = -2.0 / 2145.0;
