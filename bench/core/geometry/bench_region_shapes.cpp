@@ -515,6 +515,18 @@ void BM_OpsLobedRunsOffset(benchmark::State& state)
 
 // --- toothed outlines: offsets checked against GEOS --------------------------------------
 
+// Our result's area and count of regions beside GEOS's result, as counters.
+void SetAgreement(benchmark::State& state, double area, std::size_t regions, const GEOSGeometry* ref)
+{
+    double geos_area = 0.0;
+    GEOSArea_r(Geos(), ref, &geos_area);
+    state.counters["area"] = area;
+    state.counters["geos_area"] = geos_area;
+    state.counters["rel_diff"] = std::fabs(area - geos_area) / geos_area;
+    state.counters["regions"] = static_cast<double>(regions);
+    state.counters["geos_regions"] = GEOSGetNumGeometries_r(Geos(), ref);
+}
+
 double RegionsArea(const PathList* list)
 {
     double area = 0.0;
@@ -546,13 +558,7 @@ void OffsetOf(benchmark::State& state, const Shape& s, double d, PathRegion* (*m
     }
     GeosPtr g(GeosPolygon(s));
     GeosPtr ref(GEOSBuffer_r(Geos(), g.get(), d, 64));
-    double geos_area = 0.0;
-    GEOSArea_r(Geos(), ref.get(), &geos_area);
-    state.counters["area"] = area;
-    state.counters["geos_area"] = geos_area;
-    state.counters["rel_diff"] = std::fabs(area - geos_area) / geos_area;
-    state.counters["regions"] = static_cast<double>(regions);
-    state.counters["geos_regions"] = GEOSGetNumGeometries_r(Geos(), ref.get());
+    SetAgreement(state, area, regions, ref.get());
     state.counters["done"] = status == PathOffsetStatus::Done ? 1.0 : 0.0;
 }
 
@@ -616,13 +622,7 @@ void BM_OpsToothedRunsBoolean(benchmark::State& state, Op op)
     GeosPtr ga(GeosPolygon(sa));
     GeosPtr gb(GeosPolygon(sb));
     GeosPtr ref(GeosBoolean(op, ga.get(), gb.get()));
-    double geos_area = 0.0;
-    GEOSArea_r(Geos(), ref.get(), &geos_area);
-    state.counters["area"] = area;
-    state.counters["geos_area"] = geos_area;
-    state.counters["rel_diff"] = std::fabs(area - geos_area) / geos_area;
-    state.counters["regions"] = static_cast<double>(regions);
-    state.counters["geos_regions"] = GEOSGetNumGeometries_r(Geos(), ref.get());
+    SetAgreement(state, area, regions, ref.get());
 }
 
 void BM_GeosToothedBoolean(benchmark::State& state, Op op)
