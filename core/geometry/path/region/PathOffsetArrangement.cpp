@@ -798,11 +798,12 @@ private:
     // A trimmed corner's loop: its corners in order (the crossing, the end
     // of the line before it as moved, the input vertex and the start of the
     // line after it as moved, and so on through the lines cut away between
-    // them), its sides running from each to the next; count of them in
-    // loop_points_ from first.
+    // them), its sides running from each to the next: a single corner's
+    // four in place, a run's count of them in loop_points_ from first. The
+    // crossing is p[0] either way.
     struct LoopShape {
-        PathPoint p[4];  // a single corner's
-        int32_t first;   // where a run's begin in loop_points_, or -1: the four above
+        PathPoint p[4];
+        int32_t first;  // where a run's begin in loop_points_, or -1: the four above
         int32_t count;
     };
     // A trimmed corner's loop by the element of the line before it, and its
@@ -1133,7 +1134,7 @@ private:
                     }
                     fwd_phi += a_turn;
                     const std::size_t m = c + 1;
-                    if (m + 1 > n || corner_[at_(m)] == PATH_CORNER_CONCAVE)
+                    if (corner_[at_(m)] == PATH_CORNER_CONCAVE)
                         return std::nullopt;
                     const double start = kind == PATH_CORNER_TANGENT ? param(m, mid(end_point(c), origin(m))) : 0.0;
                     const double m_end =
@@ -1145,7 +1146,6 @@ private:
                     if (b < m_end - short_) {
                         top.to = a;
                         kept_.push_back(KeptLine{m, fwd_phi, b, m_end, Piece::Line, PathPoint{}});
-                        run.e = m - 1;
                         break;
                     }
                     fwd = m;
@@ -1216,6 +1216,8 @@ private:
                 add_corner(c);
             }
         }
+        // A line kept last starts where the walk goes on; after an arc cut,
+        // the line after the arc does.
         if (const KeptLine& last = kept_.back(); last.piece == Piece::Line) {
             run.e = last.t - 1;
             run.next_start = add(origin(last.t), unit(last.t), last.from);
