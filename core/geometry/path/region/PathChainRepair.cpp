@@ -288,8 +288,10 @@ bool signed_zero(double v)
     return v == 0.0 && std::signbit(v);
 }
 
-// Whether the joint walk may take the run as it is (see above).
-bool run_walkable(const PathEdge* run, double join_distance)
+// Whether the joint walk may take the run as it is (see above): its
+// segments longer than `shortest` (the join distance, or the point
+// tolerance where short runs are kept).
+bool run_walkable(const PathEdge* run, double shortest)
 {
     const PathObj* path = run->path;
     if (path->start.t != static_cast<double>(path->start.span) ||
@@ -300,12 +302,12 @@ bool run_walkable(const PathEdge* run, double join_distance)
         return false;
     // Read from the vertices: each segment's view is a line over [0, 1]
     // with these ends, whose span (path_line_span) is the larger chord
-    // component; only a span within the join distance needs the length.
+    // component; only a span within the shortest length needs the length.
     const double tolerance = path_tol_base();
     PathSegReader reader(path);
     auto long_enough = [&](int32_t i, const PathPoint& p0, const PathPoint& p1) {
         const double span = std::max(std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y));
-        return span > join_distance || (reader.assign(i) && path_length_above(reader.path(), join_distance));
+        return span > shortest || (reader.assign(i) && path_length_above(reader.path(), shortest));
     };
     const PathPolyBody* body = path_poly_body_of(path);
     if ((!body->more || body->more->count == 0) && body->vertices && path->start.span >= 0 &&
@@ -377,18 +379,22 @@ PathNode* peel_first_segment(PathList* edges, PathNode* node)
 // of its own (the closing joint moves the head's start after its other
 // joints, which a run's shared vertices cannot follow). False when memory
 // ran out.
-bool prepare_runs(PathList* edges, double join_distance)
+bool prepare_runs(PathList* edges, double join_distance, PathShortRuns short_runs, const PathNode** peeled)
 {
+    const double shortest = short_runs == PathShortRuns::Keep ? path_tol_point() : join_distance;
     for (PathNode* n = edges->head; n;) {
         PathNode* next = n->next;
         const auto* edge = static_cast<const PathEdge*>(n->data);
-        if (path_edge_is_run(edge) && !run_walkable(edge, join_distance) && !path_edge_list_explode_run_at(edges, n))
+        if (path_edge_is_run(edge) && !run_walkable(edge, shortest) && !path_edge_list_explode_run_at(edges, n))
             return false;
         n = next;
     }
     PathNode* head = edges->head;
-    if (head && path_edge_is_run(static_cast<PathEdge*>(head->data)) && !peel_first_segment(edges, head))
-        return false;
+    if (head && path_edge_is_run(static_cast<PathEdge*>(head->data))) {
+        *peeled = peel_first_segment(edges, head);
+        if (!*peeled)
+            return false;
+    }
     return true;
 }
 
@@ -524,6 +530,15 @@ bool runs_mergeable(const PathEdge* edge1, const PathEdge* edge2, double join_di
     return mergeable_by(a, b, join_distance, above);
 }
 
+// Whether edge1 ends exactly where edge2 starts, read as the exploded
+// pair would be.
+bool meets_exactly(const PathEdge* edge1, const PathEdge* edge2)
+{
+    PathPoint e{};
+    PathPoint s{};
+    return read_end_point(edge1, true, &e) && read_end_point(edge2, false, &s) && e.x == s.x && e.y == s.y;
+}
+
 // What the merge pass does with a run that becomes the head when the edge
 // before it, the head, is removed.
 enum class HeadRun {
@@ -535,8 +550,10 @@ enum class HeadRun {
 // first node that later steps may still read or change (the edges before it
 // are final; null: none yet).
 template <typename Settled>
-void merge_edges(PathList* edges, double join_distance, Settled settled, HeadRun head_run = HeadRun::Keep)
+void merge_edges(PathList* edges, double join_distance, Settled settled, HeadRun head_run = HeadRun::Keep,
+                 PathShortRuns short_runs = PathShortRuns::Explode, const PathNode* peeled = nullptr)
 {
+    const bool keep = short_runs == PathShortRuns::Keep;
     if (!edges || edges->count < 2)
         return;
     LengthMemo lengths(join_distance);
@@ -546,10 +563,11 @@ void merge_edges(PathList* edges, double join_distance, Settled settled, HeadRun
         auto* cur = static_cast<PathEdge*>(node->data);
         if (path_edge_is_run(cur)) {
             // Inside, no pair merges and no segment is tiny (each is longer
-            // than the join distance): only the last segment may merge with
-            // the next edge. Where it would, the run goes back to today's
-            // pass over its segments.
-            if (node->next && runs_mergeable(cur, static_cast<PathEdge*>(node->next->data), join_distance, &lengths)) {
+            // than the join distance, or short runs are kept): only the last
+            // segment may merge with the next edge. Where it would, the run
+            // goes back to today's pass over its segments.
+            auto* next = node->next ? static_cast<PathEdge*>(node->next->data) : nullptr;
+            if (next && !(keep && meets_exactly(cur, next)) && runs_mergeable(cur, next, join_distance, &lengths)) {
                 PathNode* first = path_edge_list_explode_run_at(edges, node);
                 lengths.clear();
                 if (first && first != node) {
@@ -567,7 +585,7 @@ void merge_edges(PathList* edges, double join_distance, Settled settled, HeadRun
             if (path_edge_is_run(next)) {
                 // A run's first segment merging with this edge: the run is
                 // exploded, and the merge goes on with the segment.
-                if (!runs_mergeable(cur, next, join_distance, &lengths))
+                if ((keep && meets_exactly(cur, next)) || !runs_mergeable(cur, next, join_distance, &lengths))
                     break;
                 PathNode* first = path_edge_list_explode_run_at(edges, node->next);
                 lengths.clear();
@@ -593,6 +611,10 @@ void merge_edges(PathList* edges, double join_distance, Settled settled, HeadRun
                 lengths.clear();
             }
         }
+        // The segment taken off a run's head is the run's own: no gap to
+        // close lies at either of its ends.
+        if (tiny && keep && node == peeled)
+            tiny = false;
         if (tiny && gap_stays_within(edges, node, join_distance)) {
             const bool head = node == edges->head;
             lengths.clear();
@@ -602,8 +624,10 @@ void merge_edges(PathList* edges, double join_distance, Settled settled, HeadRun
             // the pass goes on with it as with the exploded run's first edge.
             if (head && head_run == HeadRun::Peel && following &&
                 path_edge_is_run(static_cast<PathEdge*>(following->data))) {
-                if (PathNode* first = peel_first_segment(edges, following))
+                if (PathNode* first = peel_first_segment(edges, following)) {
                     following = first;
+                    peeled = first;
+                }
             }
         }
         node = following;
@@ -991,7 +1015,8 @@ private:
 };
 
 template <typename Walk>
-double measure_joints_with(PathList* edges, double join_distance, PathTailBox* tail_box)
+double measure_joints_with(PathList* edges, double join_distance, PathTailBox* tail_box,
+                           PathShortRuns short_runs = PathShortRuns::Explode, const PathNode* peeled = nullptr)
 {
     // The joints follow the merge pass closely, each once the merge is done
     // with both its edges, while they are still at hand: the same joints in
@@ -1008,7 +1033,7 @@ double measure_joints_with(PathList* edges, double join_distance, PathTailBox* t
             walk.join(edge, static_cast<PathEdge*>(pending->next->data), tail_box && pending != edges->head, false);
         }
     };
-    merge_edges(edges, join_distance, join_before, HeadRun::Peel);
+    merge_edges(edges, join_distance, join_before, HeadRun::Peel, short_runs, peeled);
     join_before(nullptr);
     if (edges->count > 1) {
         auto* last = static_cast<PathEdge*>(edges->tail->data);
@@ -1021,7 +1046,8 @@ double measure_joints_with(PathList* edges, double join_distance, PathTailBox* t
     return walk.finish(edges->count > 1 ? static_cast<const PathEdge*>(edges->tail->data) : nullptr);
 }
 
-double measure_joints(PathList* edges, double join_distance, PathTailBox* tail_box, PathRuns held = PathRuns::Keep)
+double measure_joints(PathList* edges, double join_distance, PathTailBox* tail_box, PathRuns held = PathRuns::Keep,
+                      PathShortRuns short_runs = PathShortRuns::Explode)
 {
     if (!edges)
         return 0.0;
@@ -1030,8 +1056,9 @@ double measure_joints(PathList* edges, double join_distance, PathTailBox* tail_b
         runs = path_edge_is_run(static_cast<PathEdge*>(n->data));
     if (!runs)
         return measure_joints_with<PlainJointWalk>(edges, join_distance, tail_box);
-    prepare_runs(edges, join_distance);
-    return measure_joints_with<RunJointWalk>(edges, join_distance, tail_box);
+    const PathNode* peeled = nullptr;
+    prepare_runs(edges, join_distance, short_runs, &peeled);
+    return measure_joints_with<RunJointWalk>(edges, join_distance, tail_box, short_runs, peeled);
 }
 
 }  // namespace
@@ -1041,12 +1068,12 @@ double path_chain_measure_joints(PathChain* chain, double join_distance)
     return path_chain_measure_joints(chain, join_distance, PathRuns::Keep);
 }
 
-double path_chain_measure_joints(PathChain* chain, double join_distance, PathRuns held)
+double path_chain_measure_joints(PathChain* chain, double join_distance, PathRuns held, PathShortRuns short_runs)
 {
     if (!chain || (chain->flags & PATH_CHAIN_JOINTS_DONE))
         return 0.0;
     PathTailBox tail_box;
-    const double gap = measure_joints(chain->edges, join_distance, &tail_box, held);
+    const double gap = measure_joints(chain->edges, join_distance, &tail_box, held, short_runs);
     chain->flags |= PATH_CHAIN_JOINTS_DONE;
     if (chain->edges && chain->edges->count > 0)
         tail_box.settle(chain);

@@ -31,13 +31,28 @@ enum class PathRuns {
     Keep,
 };
 
+// What the joint walk does with a run whose segments are not all longer
+// than the join distance.
+enum class PathShortRuns {
+    // Taken edge by edge: short segments that continue one another merge,
+    // and tiny ones go where the gap they leave stays within the distance.
+    Explode,
+    // Kept whole where each segment is longer than the point tolerance: a
+    // run's vertices are shared, so none of them is a gap to close, and a
+    // finely sampled outline keeps its vertices. No joint where a run meets
+    // the next edge exactly merges, and no edge meeting a run exactly at
+    // both its ends goes as tiny.
+    Keep,
+};
+
 // Largest joint gap of the chain after making its joints exact; 0 without
 // work for a chain already measured (PATH_CHAIN_JOINTS_DONE, set afterwards).
 double path_chain_measure_joints(PathChain* chain, double join_distance);
 // The same where the caller knows what the chain holds: PathRuns::Explode
 // for a chain of no polyline edge (its paths were exploded), which the walk
 // then takes edge by edge without looking for runs; Keep as above.
-double path_chain_measure_joints(PathChain* chain, double join_distance, PathRuns held);
+double path_chain_measure_joints(PathChain* chain, double join_distance, PathRuns held,
+                                 PathShortRuns short_runs = PathShortRuns::Explode);
 // The same on an edge list (merge pass first); the closing joint is joined
 // too when its gap is within the join distance.
 double path_edge_list_measure_joints(PathList* edges, double join_distance);

@@ -57,6 +57,11 @@ constexpr double kMostTailTurn = 0.25 * std::numbers::pi;
 // How many margins of touches, at least, what is left of a line a run's
 // trim keeps stands off the line kept before it.
 constexpr double kHairlines = 16.0;
+// The share of the point tolerance by which a line a run's trim keeps past
+// its segment's end may stand off the distance there (its points lie beyond
+// every moved line and within the distance of the segment's end over the
+// overshoot): sqrt(d^2 + o^2) - d < o^2 / 2d.
+constexpr double kOvershootShare = 0.5;
 // A segment's mark, in place of its loop, where its moved line is cut away
 // whole by the trim of the run of concave corners it lies in.
 constexpr int32_t kRemoved = -2;
@@ -1021,7 +1026,11 @@ private:
                 KeptLine line{c, back_phi, start, 0.0, Piece::Line, PathPoint{}};
                 double a = 0.0;
                 double b = 0.0;
-                if (!meet_lines(line, l, l_phi, &a, &b) || a > end + tol_)
+                // At a tangent corner the line after it was left where they
+                // meet within a hair of its start: the crossing lies at the
+                // corner, a hair past this line's end.
+                const double past = kind == PATH_CORNER_TANGENT ? short_ : tol_;
+                if (!meet_lines(line, l, l_phi, &a, &b) || a > end + past)
                     return std::nullopt;
                 if (a > start + short_) {
                     line.to = a;
@@ -1103,61 +1112,98 @@ private:
                 kept_.pop_back();
                 if (kept_.empty() || kept_.back().piece != Piece::Line)
                     return std::nullopt;
-                KeptLine& top = kept_.back();
-                std::size_t fwd = q;
-                double fwd_phi = turned_[lines - 1];
-                double fwd_turned = 0.0;
-                for (;;) {
-                    const std::size_t c = fwd;
-                    if (c + 1 >= n)
-                        return std::nullopt;
-                    const int8_t kind = corner_[at_(c)];
-                    if (kind == PATH_CORNER_CONCAVE)
-                        return std::nullopt;
-                    const double a_turn = turn(c);
-                    fwd_turned -= a_turn;
-                    if (fwd_turned > kMostTailTurn)
-                        return std::nullopt;
-                    if (kind == PATH_CORNER_CONVEX) {
-                        PathPoint x{};
-                        double along = 0.0;
-                        const ArcMeet how = meet_arc(top.t, c, &x, &along);
-                        if (how == ArcMeet::Unclear)
+                // The walk forward from the run's end with the line kept
+                // last; where that line is met past the flanks no farther
+                // than its start, it is cut away too and the walk begins
+                // again with the line before it.
+                for (bool again = true; again;) {
+                    again = false;
+                    KeptLine* top = &kept_.back();
+                    std::size_t fwd = q;
+                    double fwd_phi = turned_[lines - 1];
+                    double fwd_turned = 0.0;
+                    for (;;) {
+                        const std::size_t c = fwd;
+                        if (c + 1 >= n)
                             return std::nullopt;
-                        if (how == ArcMeet::Met) {
-                            top.to = along;
-                            kept_.push_back(KeptLine{c, fwd_phi, 0.0, 0.0, Piece::ArcAfter, x});
-                            run.e = c;
-                            run.next_start = origin(c + 1);
+                        const int8_t kind = corner_[at_(c)];
+                        if (kind == PATH_CORNER_CONCAVE)
+                            return std::nullopt;
+                        const double a_turn = turn(c);
+                        fwd_turned -= a_turn;
+                        if (fwd_turned > kMostTailTurn)
+                            return std::nullopt;
+                        if (kind == PATH_CORNER_CONVEX) {
+                            PathPoint x{};
+                            double along = 0.0;
+                            const ArcMeet how = meet_arc(top->t, c, &x, &along);
+                            if (how == ArcMeet::Unclear)
+                                return std::nullopt;
+                            if (how == ArcMeet::Met) {
+                                top->to = along;
+                                kept_.push_back(KeptLine{c, fwd_phi, 0.0, 0.0, Piece::ArcAfter, x});
+                                run.e = c;
+                                run.next_start = origin(c + 1);
+                                break;
+                            }
+                        }
+                        fwd_phi += a_turn;
+                        const std::size_t m = c + 1;
+                        if (corner_[at_(m)] == PATH_CORNER_CONCAVE)
+                            return std::nullopt;
+                        const double start = kind == PATH_CORNER_TANGENT ? param(m, mid(end_point(c), origin(m))) : 0.0;
+                        const double m_end = corner_[at_(m)] == PATH_CORNER_TANGENT
+                                                 ? param(m, mid(end_point(m), origin(m + 1)))
+                                                 : length(m);
+                        double a = 0.0;
+                        double b = 0.0;
+                        // As on the walk back: met at a tangent corner, a hair
+                        // before this line's start.
+                        const double before = kind == PATH_CORNER_TANGENT ? short_ : tol_;
+                        if (!meet_lines(*top, m, fwd_phi, &a, &b) || b < start - before)
+                            return std::nullopt;
+                        if (!(a > top->from + short_)) {
+                            kept_.pop_back();
+                            if (kept_.empty()) {
+                                // Every line of the run cut away: this one
+                                // starts where it meets the curve before.
+                                const std::optional<double> from_m = walk_back(m, fwd_phi, false);
+                                if (!from_m)
+                                    return std::nullopt;
+                                if (*from_m < m_end - short_) {
+                                    kept_.push_back(KeptLine{m, fwd_phi, *from_m, m_end, Piece::Line, PathPoint{}});
+                                    break;
+                                }
+                                // Past this line too: the walk goes on
+                                // forward with the piece met before.
+                                if (kept_.back().piece != Piece::Line)
+                                    return std::nullopt;
+                                top = &kept_.back();
+                                fwd = m;
+                                continue;
+                            }
+                            if (kept_.back().piece != Piece::Line)
+                                return std::nullopt;
+                            again = true;
                             break;
                         }
+                        if (b < m_end - short_) {
+                            top->to = a;
+                            kept_.push_back(KeptLine{m, fwd_phi, b, m_end, Piece::Line, PathPoint{}});
+                            break;
+                        }
+                        fwd = m;
                     }
-                    fwd_phi += a_turn;
-                    const std::size_t m = c + 1;
-                    if (corner_[at_(m)] == PATH_CORNER_CONCAVE)
-                        return std::nullopt;
-                    const double start = kind == PATH_CORNER_TANGENT ? param(m, mid(end_point(c), origin(m))) : 0.0;
-                    const double m_end =
-                        corner_[at_(m)] == PATH_CORNER_TANGENT ? param(m, mid(end_point(m), origin(m + 1))) : length(m);
-                    double a = 0.0;
-                    double b = 0.0;
-                    if (!meet_lines(top, m, fwd_phi, &a, &b) || !(a > top.from + short_) || b < start - tol_)
-                        return std::nullopt;
-                    if (b < m_end - short_) {
-                        top.to = a;
-                        kept_.push_back(KeptLine{m, fwd_phi, b, m_end, Piece::Line, PathPoint{}});
-                        break;
-                    }
-                    fwd = m;
                 }
             }
         }
+        const double overshoot = std::sqrt(2.0 * d_ * kOvershootShare * short_);
         for (std::size_t g = 0; g < kept_.size(); ++g) {
             const KeptLine& kl = kept_[g];
             if (kl.piece != Piece::Line)
                 continue;
-            if (!(kl.to - kl.from > short_) || (g > 0 && kl.from < -tol_) ||
-                (g + 1 < kept_.size() && kl.to > length(kl.t) + tol_))
+            if (!(kl.to - kl.from > short_) || (g > 0 && kl.from < -overshoot) ||
+                (g + 1 < kept_.size() && kl.to > length(kl.t) + overshoot))
                 return std::nullopt;
         }
         // The loops of the corners before i, trimmed one by one, give way.

@@ -1486,8 +1486,9 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
     // The joints are made first, on the runs' vertex arrays where the chain
     // holds runs: the edges they explode into are those of the exploded
     // chain with its joints made. The winding attempt reads them in place;
-    // the others explode the runs first.
-    path_chain_measure_joints(chain, path_gap_factor() * pt);
+    // the others explode the runs first. A finely sampled outline keeps its
+    // vertices: the distance is measured from the outline as drawn.
+    path_chain_measure_joints(chain, path_gap_factor() * pt, PathRuns::Keep, PathShortRuns::Keep);
     const double largest = path_offset_max_distance(distance, options);
     const bool whole = std::fabs(largest) > pt && runs_stay_whole(chain, options);
     if (!whole) {

@@ -15,6 +15,7 @@
 #include "core/geometry/path/region/PathOffsetArrangement.h"
 #include "core/geometry/path/region/PathRegion.h"
 #include "core/geometry/path/region/PathRegionOffset.h"
+#include "tests/core/geometry/path/RegionGeosHelpers.h"
 #include "tests/core/geometry/path/RegionTestHelpers.h"
 
 namespace {
@@ -118,9 +119,15 @@ struct Offset {
     PathOffsetStatus status = PathOffsetStatus::Failed;
 };
 
-Offset offset_of(const Points& pts, double d)
+// The closed outline through the points as one polyline edge.
+PathChain* run_of(const Points& pts)
 {
-    RegionPtr r = region_of(pts);
+    return region_geos::run_chain_of(region_geos::Contour{pts, std::vector<double>(pts.size(), 0.0)});
+}
+
+Offset offset_of(const Points& pts, double d, bool run = false)
+{
+    RegionPtr r = run ? RegionPtr(path_region_of_chain(run_of(pts))) : region_of(pts);
     Offset o;
     RegionList out{path_region_offset(r.get(), d, nullptr, nullptr, &o.status)};
     o.area = out.area();
@@ -139,6 +146,7 @@ TEST_F(OffsetArrangementTest, AgreesWithThePieceByPieceOffset)
         std::string what;
         Points pts;
         std::vector<double> distances;
+        bool run = false;  // held as one polyline edge, not a line edge a segment
     };
     const std::vector<Case> cases = {
         {"square", square_pts(10.0), {0.01, 1.0, 30.0, -1.0, -4.9}},
@@ -156,6 +164,11 @@ TEST_F(OffsetArrangementTest, AgreesWithThePieceByPieceOffset)
         {"toothed ring", toothed(2000), {1.0, -1.0, 0.6, -0.6}},
         {"toothed ring begun inside a bend", toothed(2000, 2.0 * kPi * 0.0595), {1.0, -1.0}},
         {"finely sampled toothed ring", toothed(16000), {1.0, -1.0}},
+        // Sampled finer than the join distance, as one polyline: its runs of
+        // concave corners are broken by corners that turn too little to
+        // tell, their tails run across hundreds of segments, and a whole run
+        // may be cut away between its two tails.
+        {"toothed ring sampled finer than the join distance", toothed(160000), {1.0, -1.0}, true},
         {"small lobed ring", lobed(400, 1.4, 0.3, 4), {1.0, -0.5}},
     };
     const double tol = path_tol_point();
@@ -164,14 +177,17 @@ TEST_F(OffsetArrangementTest, AgreesWithThePieceByPieceOffset)
             SCOPED_TRACE(c.what + " by " + std::to_string(d));
             // Taken by the arrangement, every vertex at the distance (a
             // few thousand of them spread along a long outline).
-            ChainPtr chain = polygon(d > 0.0 ? c.pts : reversed_points(c.pts));
+            const Points& pts = d > 0.0 ? c.pts : reversed_points(c.pts);
+            ChainPtr chain = c.run ? ChainPtr(run_of(pts)) : polygon(pts);
             PathList* made = path_list_new();
             PathChainAreas areas;
             ASSERT_EQ(path_offset_by_arrangement(chain.get(), std::fabs(d), tol, made, &areas), PathArrangement::Made);
             for (PathNode* n = made->head; n; n = n->next) {
                 const auto* r = static_cast<const PathChain*>(n->data);
                 EXPECT_NEAR(areas.at(r), path_chain_signed_area(r), 1e-9 * std::fabs(areas.at(r)) + tol);
-                const int32_t stride = std::max(1, r->edges->count / 2000);
+                // Fewer about the finest outline: each is measured to every segment.
+                const int32_t checks = c.pts.size() > 100000 ? 200 : 2000;
+                const int32_t stride = std::max(1, r->edges->count / checks);
                 int32_t k = 0;
                 for (PathNode* e = path_list_first(r->edges); e; e = e->next, ++k) {
                     if (k % stride != 0)
@@ -182,11 +198,11 @@ TEST_F(OffsetArrangementTest, AgreesWithThePieceByPieceOffset)
             }
             path_list_free(made, path_chain_free_data);
 
-            const Offset arranged = offset_of(c.pts, d);
+            const Offset arranged = offset_of(c.pts, d, c.run);
             Offset pieces;
             {
                 PathOffsetArrangementOffScope off;
-                pieces = offset_of(c.pts, d);
+                pieces = offset_of(c.pts, d, c.run);
             }
             EXPECT_EQ(arranged.status, PathOffsetStatus::Done);
             EXPECT_EQ(arranged.status, pieces.status);

@@ -327,7 +327,7 @@ TEST_F(RegionFingerprintTest, BenchmarkOutlineOffsets)
         {"lobed ring, 20,000 vertices", lobed_outline, false, 20000, "fc2429ffe10dae93"},
         {"lobed ring with holes, 20,000 vertices", lobed_outline, true, 20000, "57cf6d9df80efaab"},
         {"toothed ring, 20,000 vertices", toothed_outline, false, 20000, "2e23632e1c65c3a4"},
-        {"toothed outline with holes, 20,000 vertices", toothed_outline, true, 20000, "25bc559d22aa4883"},
+        {"toothed outline with holes, 20,000 vertices", toothed_outline, true, 20000, "deee1296330a6642"},
     };
     // Changed on purpose, the last one: two pairs of its holes grown by 1, of
     // one rightmost point and one area within the point tolerance, came out
@@ -341,6 +341,11 @@ TEST_F(RegionFingerprintTest, BenchmarkOutlineOffsets)
     // 5e-7 of its area, and with GEOS's buffer at 8,192 segments a quarter
     // circle as closely (to 4e-9 of its area at 2,000 vertices, where the
     // pieces' offsets were off by up to 5e-7).
+    // Changed on purpose, the last one again: shrunk by 1, one run of its
+    // concave corners keeps a line a little past its segment's end, within
+    // the point tolerance of the distance there, and is now cut back as a
+    // whole where its corners went one by one. The same number of segments,
+    // and the same area to 15 digits.
     for (const Case& c : cases) {
         const Shape shape = c.make(c.n, c.holes);
         Fingerprint f;

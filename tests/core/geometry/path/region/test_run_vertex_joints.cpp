@@ -288,6 +288,51 @@ TEST_F(RunVertexJointsTest, RunsInOneBlockOrSeveralJoinAsTheExplodedChain)
     }
 }
 
+// A finely sampled outline held as a run, every segment shorter than the
+// join distance. Where short runs are kept, the walk leaves each vertex
+// where it was drawn, and a line meeting the run across a gap still goes as
+// tiny; else the short segments merge and go edge by edge, as on the
+// exploded chain.
+TEST_F(RunVertexJointsTest, ShortSegmentsOfARunKeptWhereAsked)
+{
+    constexpr double kCoarseJoin = 0.01;  // above every segment of the ring
+    const std::vector<PathVertex> ring = lobed(20000);
+    for (const int32_t direction : {1, -1}) {
+        for (const Layout layout : {Layout::RunAlone, Layout::TinyLineThenRun}) {
+            SCOPED_TRACE(std::string(direction == 1 ? "forward" : "backward") +
+                         (layout == Layout::RunAlone ? ", run alone" : ", tiny line then run"));
+            // The segments as drawn: the open layout holds those of the run
+            // after the tiny line, one by one.
+            const BothForms drawn = build(ring, direction, 1, layout == Layout::RunAlone ? layout : Layout::Open);
+            const std::vector<uint64_t> as_drawn = record(drawn.exploded.get(), false);
+
+            BothForms kept = build(ring, direction, 1, layout);
+            const double gap =
+                path_chain_measure_joints(kept.runs.get(), kCoarseJoin, PathRuns::Keep, PathShortRuns::Keep);
+            EXPECT_EQ(polyline_edges(kept.runs.get()), 1);
+            const std::vector<uint64_t> after = record(kept.runs.get(), false);
+            if (layout == Layout::RunAlone) {
+                EXPECT_EQ(after, as_drawn);
+                EXPECT_EQ(gap, 0.0);
+            } else {
+                // The tiny line is gone, and the closing joint meets the
+                // outline's ends across its missing last segment: the
+                // segments between are as drawn.
+                constexpr std::size_t kPerSegment = 8;
+                ASSERT_EQ(after.size(), as_drawn.size());
+                EXPECT_TRUE(std::equal(after.begin() + kPerSegment, after.end() - 4 - kPerSegment,
+                                       as_drawn.begin() + kPerSegment));
+            }
+
+            BothForms merged = build(ring, direction, 1, layout);
+            path_chain_measure_joints(merged.runs.get(), kCoarseJoin);
+            path_chain_measure_joints(merged.exploded.get(), kCoarseJoin);
+            EXPECT_EQ(record(merged.runs.get(), false), record(merged.exploded.get(), false));
+            EXPECT_LT(record(merged.runs.get(), false).size(), as_drawn.size() / 2);
+        }
+    }
+}
+
 TEST_F(RunVertexJointsTest, SignedZeroFromTheJointAfterARun)
 {
     // A line doubling back from the end of a run, their ends a few
