@@ -11,6 +11,10 @@ namespace {
 // An item covering more cells than this is tested on every query instead:
 // long edges would otherwise fill the grid.
 constexpr int64_t kMaxCellsPerItem = 64;
+// An index of no more boxes than this answers a box query by reading each
+// of them, with the same answer: cheaper than finding its cells (the few
+// chains of a region asked about by each of their segments).
+constexpr std::size_t kScanBoxes = 8;
 constexpr int32_t kMaxCellsPerAxis = 4096;
 
 // Fine cells are tried from this many items on, when they come out at most
@@ -395,6 +399,11 @@ void PathBoxIndex::query(const PathBox& box, std::vector<int32_t>* out) const
     if (boxes_.empty())
         return;
     const bool finite = path_box_finite(box);
+    if (boxes_.size() <= kScanBoxes) {
+        scan_every_box(
+            boxes_, finite, all_finite_, [&box](const PathBox& b) { return overlaps(b, box); }, out);
+        return;
+    }
     if (cells_pending_ && plain_queries_ < plain_limit_) {
         ++plain_queries_;
         scan_every_box(

@@ -616,7 +616,15 @@ void extract(const ChainPiece& piece, PathList* edges, const PieceEnds* keep)
     out.finish();
 }
 
-void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, PathChainAreas* areas = nullptr);
+// A piece's signed area where it is a whole closed chain whose area is
+// known, with that chain's edge count; NaN elsewhere.
+struct WholeArea {
+    double area = std::numeric_limits<double>::quiet_NaN();
+    int32_t edges = 0;
+};
+
+void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, PathChainAreas* areas = nullptr,
+              const std::vector<WholeArea>* whole = nullptr);
 
 }  // namespace
 
@@ -663,7 +671,8 @@ bool edges_longer_than(const PathList* edges, double limit)
     return false;
 }
 
-void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, PathChainAreas* areas)
+void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, PathChainAreas* areas,
+              const std::vector<WholeArea>* whole)
 {
     if (!pieces || !out)
         return;
@@ -761,7 +770,9 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, P
         int32_t cur = static_cast<int32_t>(first);
         const PathPoint s = (*pieces)[first].start;
         bool closed = false;
+        int32_t taken = 0;
         while (cur >= 0) {
+            ++taken;
             const ChainPiece& piece = (*pieces)[static_cast<std::size_t>(cur)];
             extract(piece, edges, take_inner ? &ends : nullptr);
             const PathPoint e = piece.end;
@@ -811,7 +822,10 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, P
         chain->flags = flags;
         if (closed)
             chain->closed = 1;
-        const double area = closed ? path_chain_signed_area(chain) : 0.0;
+        // A whole chain taken alone, its edges all there, has the area told.
+        const WholeArea* told = whole && taken == 1 ? &(*whole)[first] : nullptr;
+        const bool known = told && !std::isnan(told->area) && told->edges == edges->count;
+        const double area = !closed ? 0.0 : known ? told->area : path_chain_signed_area(chain);
         if (closed && !(std::fabs(area) > pt)) {
             path_chain_free(chain);
             continue;
@@ -1050,33 +1064,61 @@ bool piece_in_holes(const ChainPiece& piece, const PathPoint& probe, Holes* hole
 
 }  // namespace
 
-void path_region_finish(PathList* chains, PathList* out, bool take_edges, PathChainAreas* areas)
+void path_region_finish(PathList* chains, PathList* out, bool take_edges, PathChainAreas* areas,
+                        const PathChainAreas* known)
 {
     if (!chains || !out)
         return;
     path_region_resolve_hits(chains);
     std::vector<ChainPiece> pieces;
-    for (PathNode* n = chains->head; n; n = n->next)
-        path_chain_collect_pieces(static_cast<PathChain*>(n->data), PATH_PIECE_RULE_REGION, &pieces);
+    std::vector<WholeArea> whole;
+    for (PathNode* n = chains->head; n; n = n->next) {
+        auto* c = static_cast<PathChain*>(n->data);
+        const std::size_t from = pieces.size();
+        path_chain_collect_pieces(c, PATH_PIECE_RULE_REGION, &pieces);
+        whole.resize(pieces.size());
+        // A chain no other crosses is one piece from its start to its end.
+        const auto told = known && c->closed ? known->find(c) : PathChainAreas::const_iterator{};
+        if (known && c->closed && told != known->end() && pieces.size() == from + 1) {
+            const ChainPiece& p = pieces[from];
+            PathEdge* first = path_chain_first_edge(c);
+            PathEdge* last = path_chain_last_edge(c);
+            const PathParam s = path_edge_start_param_of(first);
+            const PathParam e = path_edge_end_param_of(last);
+            if (p.first_edge == first && p.last_edge == last && p.first_param.t == s.t &&
+                p.first_param.span == s.span && p.last_param.t == e.t && p.last_param.span == e.span)
+                whole[from] = WholeArea{told->second, c->edges->count};
+        }
+    }
     // Pieces lying inside a hole of the list are dropped.
+    auto orientation = [known](const PathChain* c) {
+        const auto told = known && c->closed ? known->find(c) : PathChainAreas::const_iterator{};
+        return known && c->closed && told != known->end() ? path_area_orientation(told->second)
+                                                          : path_chain_orientation(c);
+    };
     std::vector<const PathChain*> holes;
     for (PathNode* n = chains->head; n; n = n->next) {
         const auto* c = static_cast<const PathChain*>(n->data);
-        if (path_chain_orientation(c) == 1)
+        if (orientation(c) == 1)
             holes.push_back(c);
     }
     if (!holes.empty()) {
         Holes indexed(std::move(holes));
         std::vector<ChainPiece> kept;
-        for (const ChainPiece& piece : pieces) {
+        std::vector<WholeArea> kept_whole;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const ChainPiece& piece = pieces[i];
             PathPoint probe{};
             const bool drop = path_piece_probe_point(piece, &probe) && piece_in_holes(piece, probe, &indexed);
-            if (!drop)
+            if (!drop) {
                 kept.push_back(piece);
+                kept_whole.push_back(whole[i]);
+            }
         }
         pieces.swap(kept);
+        whole.swap(kept_whole);
     }
-    assemble(&pieces, out, take_edges, areas);
+    assemble(&pieces, out, take_edges, areas, &whole);
     for (PathNode* n = chains->head; n; n = n->next)
         path_chain_clear_hits(static_cast<PathChain*>(n->data));
 }

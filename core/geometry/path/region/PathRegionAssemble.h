@@ -74,8 +74,10 @@ void path_offset_assemble(PathList* chains, PathList* out, bool take_edges = fal
 // The region finish: hits between the chains classified, pieces by the
 // region rule, pieces lying in holes dropped, assembly into `out`; the hit
 // lists of the input chains are cleared. take_edges as for
-// path_offset_assemble, and so are `areas`.
-void path_region_finish(PathList* chains, PathList* out, bool take_edges = false, PathChainAreas* areas = nullptr);
+// path_offset_assemble, and so are `areas`. `known` (optional) holds signed
+// areas of input chains their making told, read in place of walking them.
+void path_region_finish(PathList* chains, PathList* out, bool take_edges = false, PathChainAreas* areas = nullptr,
+                        const PathChainAreas* known = nullptr);
 
 // Nests closed chains (consumed) into regions appended to `regions`: outer
 // boundaries in the order of path_chain_sort_before, each with the chains

@@ -1717,7 +1717,7 @@ PathList* path_region_offset(PathRegion* region, double distance, const OffsetSp
             path_chain_free(only);
         }
     } else if (finished) {
-        path_region_finish(outer, finished, true, &areas);
+        path_region_finish(outer, finished, true, &areas, &told);
         if (first_closed)
             drop_unheld_holes(finished, &areas);
     }
