@@ -1655,7 +1655,21 @@ std::optional<double> straight_runs_right(const PathChain* chain)
             continue;
         const int32_t count = path_edge_segment_count(edge);
         PathSegReader reader(edge->path);
+        // The inner segments of a run in one block read off its vertex
+        // array, as the reader reads them.
+        const PathRunInnerStretch stretch = path_run_inner_stretch(edge->path, count);
+        const double base = path_tol_base();
         for (int32_t i = 0; i < count; ++i) {
+            if (i == stretch.lo) {
+                for (; i <= stretch.hi; ++i) {
+                    const PathVertex* v = stretch.base + i;
+                    if (std::fabs(v[0].bulge) > base)
+                        return std::nullopt;
+                    runs.straight_inner(i, PathPoint{v[0].x, v[0].y}, PathPoint{v[1].x, v[1].y});
+                }
+                if (i >= count)
+                    break;
+            }
             PathPoint p0{}, p1{};
             double bulge = 0.0;
             const bool read = reader.data(i, &p0, &p1, &bulge);
