@@ -1693,7 +1693,7 @@ bool find_hits_by_unit_runs(const std::vector<PathChain*>& cs, Admits admits, Ju
 // reads by segment. False (nothing done) when the runs do not serve.
 template <typename Admits, typename JunctionOf>
 bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, JunctionOf junction_of, bool typed,
-                       PathList* scratch)
+                       PathList* scratch, bool records_only = false)
 {
     std::vector<const PathChain*> seen(cs.begin(), cs.end());
     std::sort(seen.begin(), seen.end());
@@ -1763,8 +1763,11 @@ bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, Junctio
         // Every edge is paired with itself, which only polylines and
         // splines can cross (as pair_hits finds at once).
         PathEdge* p = places[static_cast<std::size_t>(pe)].edge;
+        PathEdge* q = places[static_cast<std::size_t>(qe)].edge;
+        if (records_only && (path_edge_is_run(p) || path_edge_is_run(q)))
+            continue;
         if (admitted && (pe != qe || p->path->kind == PATH_POLYLINE || p->path->kind == PATH_SPLINE))
-            pair_hits(p, places[static_cast<std::size_t>(qe)].edge, junction, scratch, typed, i == j && qe == pe + 1);
+            pair_hits(p, q, junction, scratch, typed, i == j && qe == pe + 1);
     }
     return true;
 }
@@ -1804,10 +1807,13 @@ int32_t pair_chain_units(PathChain* a, PathChain* b, int32_t junction, PathList*
 }
 
 // The hit search over chains whose edge order is already cached; untyped,
-// every pair made is a plain crossing. The pieces of an offset (many small
+// every pair made is a plain crossing. `records_only`: no run can make a
+// hit (its segments lie beside no other chain's), and the pairs the search
+// by box runs finds are made of line and arc edges only. The pieces of an offset (many small
 // chains along a few long ones) find their neighbours through a fitted
 // index.
-void find_hits(PathList* chains, bool include_self, bool input_closed, bool typed = true, bool pieces = false)
+void find_hits(PathList* chains, bool include_self, bool input_closed, bool typed = true, bool pieces = false,
+               bool records_only = false)
 {
     std::vector<PathChain*> cs;
     for (PathNode* n = path_list_first(chains); n; n = n->next) {
@@ -1858,7 +1864,7 @@ void find_hits(PathList* chains, bool include_self, bool input_closed, bool type
             return false;
         return a->edges && b->edges && path_box_overlap_by(a->box, b->box, 100.0 * path_tol_point());
     };
-    if (find_hits_by_runs(cs, admits, junction_of, typed, scratch.get()))
+    if (find_hits_by_runs(cs, admits, junction_of, typed, scratch.get(), records_only))
         return;
     if (g_order)
         g_order->find_runs();
@@ -3294,20 +3300,37 @@ void class_meeting_places(PathChain* chain, std::unordered_map<const PathChain*,
     }
 }
 
+// Where the chains of the finish meet, as the search by segment finds them.
+enum class ChainsMeet {
+    Apart,      // no two of them
+    AtMarked,   // only where the marks of their runs' segments say
+    Somewhere,  // anywhere: they were not searched by segment
+};
+
+// The run segments of a chain held beside other chains' segments, by run,
+// one flag per segment in the path's order.
+using RunMarks = std::unordered_map<const PathEdge*, std::vector<char>>;
+
+// How many segments either side of one beside another chain are read as
+// records with it: the passes after the search read a hit's neighbours.
+constexpr int32_t kMarkedAbout = 2;
+
 // Whether two of the chains meet: the finish's search of the pairs between
-// chains, read by segment, stopping at the first pair that makes a hit (the
-// hits it made stay on the chains). Only the units whose boxes reach
-// another chain's box are read. True, as if they met, unless every chain
-// is closed with records for its first and last edges: the search of
-// chains that follow on one another, or end on a run, takes the records.
-bool chains_meet_by_segment(PathList* chains)
+// chains, read by segment, making hits until the first pair that makes one
+// (the hits it made stay on the chains). Only the units whose boxes reach
+// another chain's box are read. With `marks`, every run segment of a pair
+// whose boxes meet is marked, with those about it. Somewhere, as if they
+// met anywhere, unless every chain is closed with records for its first and
+// last edges: the search of chains that follow on one another, or end on a
+// run, takes the records.
+ChainsMeet chains_meet_by_segment(PathList* chains, RunMarks* marks)
 {
     std::vector<PathChain*> cs;
     for (PathNode* n = path_list_first(chains); n; n = n->next) {
         auto* c = static_cast<PathChain*>(n->data);
         if (!c || !c->edges || !c->closed || path_edge_is_run(path_chain_first_edge(c)) ||
             path_edge_is_run(path_chain_last_edge(c)))
-            return true;
+            return ChainsMeet::Somewhere;
         cs.push_back(c);
     }
     EdgeOrderScope order(chains, RunReading::BySegment);
@@ -3341,16 +3364,27 @@ bool chains_meet_by_segment(PathList* chains)
                                [ci](int32_t j) { return static_cast<std::size_t>(j) != ci; });
         };
         if (!chain_units(cs[ci], static_cast<int32_t>(ci), &units, &boxes, reaches_another, UnitBoxes::Holding))
-            return true;
+            return ChainsMeet::Somewhere;
     }
     if (!std::all_of(units.begin(), units.end(), [](const UnitPlace& u) { return path_edge_usable(u.edge); }))
-        return true;
+        return ChainsMeet::Somewhere;
     // The pairs of units whose boxes meet as the finish's box runs find
     // them, each taken once, the unit of the earlier chain first.
     PathBoxIndex unit_index;
     unit_index.build(boxes, 2.0 * pt);
     UnitShow show_p;
     UnitShow show_q;
+    // Each run segment of a pair, with the segments about it.
+    auto mark = [marks](const UnitPlace& unit) {
+        if (unit.segment < 0)
+            return;
+        std::vector<char>& m = (*marks)[unit.edge];
+        m.resize(static_cast<std::size_t>(unit.count), 0);
+        const int32_t lo = std::max(0, unit.segment - kMarkedAbout);
+        const int32_t hi = std::min(unit.count - 1, unit.segment + kMarkedAbout);
+        std::fill(m.begin() + lo, m.begin() + hi + 1, 1);
+    };
+    bool met = false;
     for (std::size_t u = 0; u < units.size(); ++u) {
         unit_index.query(boxes[u], &found);
         for (const int32_t k : found) {
@@ -3359,11 +3393,18 @@ bool chains_meet_by_segment(PathList* chains)
             const auto j = static_cast<std::size_t>(units[v].chain);
             if (!(i < j) || !admits(i, j))
                 continue;
-            if (pair_units(units[u], units[v], 0, scratch.get(), true, false, &show_p, &show_q) > 0)
-                return true;
+            if (marks) {
+                mark(units[u]);
+                mark(units[v]);
+            }
+            if (!met && pair_units(units[u], units[v], 0, scratch.get(), true, false, &show_p, &show_q) > 0) {
+                met = true;
+                if (!marks)
+                    return ChainsMeet::Somewhere;
+            }
         }
     }
-    return false;
+    return met ? ChainsMeet::AtMarked : ChainsMeet::Apart;
 }
 
 bool chains_hold_runs(const PathList* chains)
@@ -3393,14 +3434,53 @@ void path_region_resolve_hits(PathList* chains)
     // every offset result's are.
     bool searched = false;
     if (chains_hold_runs(chains)) {
-        const bool met = chains_meet_by_segment(chains);
+        RunMarks marks;
+        const ChainsMeet met = chains_meet_by_segment(chains, &marks);
         for (PathNode* n = chains->head; n; n = n->next)
             path_chain_clear_hits(static_cast<PathChain*>(n->data));
-        if (met) {
+        bool whole = met == ChainsMeet::Somewhere;
+        if (met == ChainsMeet::AtMarked) {
+            // Only the segments beside another chain's become records; the
+            // stretches between stay runs, which no hit can reach.
+            for (PathNode* n = chains->head; n && !whole; n = n->next) {
+                auto* chain = static_cast<PathChain*>(n->data);
+                for (PathNode* e = path_list_first(chain->edges); e && !whole;) {
+                    PathNode* next = e->next;
+                    const auto at = marks.find(static_cast<const PathEdge*>(e->data));
+                    if (at != marks.end())
+                        whole = !path_edge_list_explode_run_segments(chain->edges, e, at->second);
+                    e = next;
+                }
+            }
+        }
+        if (whole) {
             for (PathNode* n = chains->head; n; n = n->next)
                 path_chain_explode_runs(static_cast<PathChain*>(n->data));
         }
-        searched = !met;
+        searched = met == ChainsMeet::Apart;
+        if (met == ChainsMeet::AtMarked && !whole) {
+            // Where a hit falls on a run after all, every run is read as
+            // its records.
+            {
+                // The records alone: no run segment lies beside another
+                // chain's.
+                EdgeOrderScope order(chains);
+                find_hits(chains, false, false, true, false, true);
+            }
+            bool on_runs = false;
+            for (PathNode* n = chains->head; n && !on_runs; n = n->next) {
+                for (PathNode* h = path_list_first(static_cast<PathChain*>(n->data)->hits); h && !on_runs; h = h->next)
+                    on_runs = path_edge_is_run(static_cast<const EdgeHit*>(h->data)->edge);
+            }
+            searched = !on_runs;
+            if (on_runs) {
+                for (PathNode* n = chains->head; n; n = n->next) {
+                    auto* chain = static_cast<PathChain*>(n->data);
+                    path_chain_clear_hits(chain);
+                    path_chain_explode_runs(chain);
+                }
+            }
+        }
     }
     EdgeOrderScope order(chains);
     if (!searched)

@@ -671,6 +671,90 @@ PathNode* path_edge_list_explode_run_at(PathList* edges, PathNode* node)
     return first;
 }
 
+PathNode* path_edge_list_explode_run_segments(PathList* edges, PathNode* node, const std::vector<char>& as_record)
+{
+    if (!edges || !node || !node->data)
+        return nullptr;
+    auto* run = static_cast<PathEdge*>(node->data);
+    if (!path_edge_usable(run) || run->path->kind != PATH_POLYLINE)
+        return node;
+    const PathObj* path = run->path;
+    const int64_t last = static_cast<int64_t>(poly_body_vertex_count(path_poly_body_of(path))) - 2;
+    const int64_t end = std::min<int64_t>(path->end.span, last);
+    const int32_t count = end >= path->start.span ? static_cast<int32_t>(end - path->start.span + 1) : 0;
+    if (count == 0 || static_cast<int32_t>(as_record.size()) != count)
+        return node;
+    PathChain* chain = run->chain;
+    const bool joined = chain && (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
+    PathNode* first = nullptr;
+    PathNode* made_before = node->prev;
+    bool ok = true;
+    auto put = [&](PathObj* piece, bool last_piece) {
+        if (!piece)
+            return false;
+        path_copy_tag(run->path, piece);
+        PathEdge* edge = path_edge_new(chain, piece, run->direction);
+        PathNode* at = edge ? path_list_insert_before(edges, node, edge) : nullptr;
+        if (!at) {
+            if (edge)
+                path_edge_free(edge);
+            else
+                path_free(piece);
+            return false;
+        }
+        edge->flags = run->flags;
+        edge->source = run->source;
+        edge->convexity = last_piece ? run->convexity : PATH_CORNER_UNKNOWN;
+        if (!first)
+            first = at;
+        return true;
+    };
+    // The stretch of segments [a, b] of the path's order kept as a run: the
+    // vertices of its own segments, its range moved by the segments before.
+    auto stretch = [&](int32_t a, int32_t b) {
+        const int32_t from = path->start.span + a;
+        const PathParam pa = a == 0 ? path->start : PathParam{static_cast<double>(from), from};
+        const PathParam pb =
+            b == count - 1 ? path->end : PathParam{static_cast<double>(path->start.span + b + 1), path->start.span + b};
+        const PathParam qa{pa.t - from, 0};
+        const PathParam qb{pb.t - from, pb.span - from};
+        return path_poly_span_copy(path, from, pb.span, &qa, &qb);
+    };
+    // The pieces in the edge's order: k counts them along the edge.
+    for (int32_t k = 0; k < count && ok;) {
+        const int32_t i = run->direction == -1 ? count - 1 - k : k;
+        if (as_record[static_cast<std::size_t>(i)]) {
+            PathObj* piece = path_poly_segment_path(path, i);
+            if (piece && joined && piece->kind == PATH_LINE)
+                path_update_box(piece);
+            ok = put(piece, k + 1 == count);
+            ++k;
+            continue;
+        }
+        int32_t m = k;
+        while (m + 1 < count && !as_record[static_cast<std::size_t>(run->direction == -1 ? count - 2 - m : m + 1)])
+            ++m;
+        const int32_t a = run->direction == -1 ? count - 1 - m : k;
+        const int32_t b = run->direction == -1 ? count - 1 - k : m;
+        ok = put(stretch(a, b), m + 1 == count);
+        k = m + 1;
+    }
+    if (!ok) {
+        // Take the new edges back out; the polyline edge stays.
+        PathNode* n = made_before ? made_before->next : edges->head;
+        while (n && n != node) {
+            PathNode* next = n->next;
+            path_edge_free(static_cast<PathEdge*>(n->data));
+            path_list_remove_node(edges, n);
+            n = next;
+        }
+        return nullptr;
+    }
+    path_list_remove_node(edges, node);
+    path_edge_free(run);
+    return first;
+}
+
 bool PathSegmentEdge::load(const PathEdge* run, int32_t i, bool joined)
 {
     PathSegReader reader(run ? run->path : nullptr);

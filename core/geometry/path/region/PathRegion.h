@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -293,6 +294,13 @@ int32_t path_poly_range_segments(const PathObj* path);
 // edge (the node itself for another kind or a polyline without segments),
 // or null with nothing changed when memory runs out.
 PathNode* path_edge_list_explode_run_at(PathList* edges, PathNode* node);
+// The same for the segments of the polyline edge that `as_record` marks (one
+// flag per segment, in the path's order): each a line or arc edge as above,
+// each stretch of segments between them a polyline edge of its own over a
+// copy of their vertices (its range the edge's where it takes in the first
+// or last segment), in the edge's order. Answers the node of the first new
+// edge, or null with nothing changed when memory runs out.
+PathNode* path_edge_list_explode_run_segments(PathList* edges, PathNode* node, const std::vector<char>& as_record);
 // Every polyline edge of the chain exploded in place (above). False when
 // memory ran out (the edges not yet done stay polylines).
 bool path_chain_explode_runs(PathChain* chain);

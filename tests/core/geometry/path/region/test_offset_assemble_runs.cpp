@@ -458,7 +458,8 @@ std::vector<PathPoint> cut_square(double x, double y, double side, bool ccw)
 
 // The region finish of several offset results: chains apart keep their runs
 // (no crossing found segment by segment), chains that meet are read as
-// their records; either way the results and their areas are those of the
+// their records where they lie beside one another and keep their runs
+// elsewhere; either way the results and their areas are those of the
 // records, to the bit once exploded, and nest into the same regions. The
 // chains are a plate's outline and holes as users draw them: apart,
 // overlapping, sharing a side, touching at a corner, a hole in a hole, an
@@ -514,6 +515,16 @@ TEST_F(OffsetAssembleRunsTest, FinishOfChainsHoldingRunsIsThatOfTheirRecords)
         PathChainAreas want_areas;
         PathChainAreas got_areas;
         PathChainAreas turned_areas;
+        // The line and arc edges the runs' chains hold, before and after.
+        auto records_of = [](const PathList* chains) {
+            int32_t n = 0;
+            for (PathNode* c = path_list_first(chains); c; c = c->next) {
+                const auto* chain = static_cast<const PathChain*>(c->data);
+                n += chain->edges->count - region_test::polyline_edges(chain);
+            }
+            return n;
+        };
+        const int32_t records_before = records_of(packed.get());
         path_region_finish(records.get(), want.get(), true, &want_areas);
         path_region_finish(packed.get(), got.get(), true, &got_areas);
         path_region_finish(turned.get(), got_turned.get(), true, &turned_areas);
@@ -524,10 +535,13 @@ TEST_F(OffsetAssembleRunsTest, FinishOfChainsHoldingRunsIsThatOfTheirRecords)
             for (std::size_t i = 0; i < ta.size(); ++i)
                 EXPECT_NEAR(ta[i], wa[i], 1e-9 * std::fabs(wa[i])) << c.name << ", runs read backwards, area " << i;
         }
+        // Runs stay runs away from where the chains meet; where they meet,
+        // their segments are read as records.
         int32_t kept = 0;
         for (PathNode* n = path_list_first(got.get()); n; n = n->next)
             kept += region_test::polyline_edges(static_cast<const PathChain*>(n->data));
-        EXPECT_EQ(kept > 0, c.apart) << c.name;
+        EXPECT_GT(kept, 0) << c.name;
+        EXPECT_EQ(records_of(got.get()) > records_before, !c.apart) << c.name;
         ChainsPtr exploded(piece_runs::copy_pieces(got.get()));
         piece_runs::explode_pieces(exploded.get());
         piece_runs::expect_same_pieces(exploded.get(), want.get(), c.name);
