@@ -530,6 +530,42 @@ TEST_F(ChainRunsTest, ExplodeGivesTheChainBuiltExploded)
     }
 }
 
+// Some segments of each run taken out as records, the stretches between kept
+// as runs of their own: the first and last segments, a stretch in the middle
+// and every seventh. Exploded the rest of the way, the chain is the chain
+// built exploded, boxes and all.
+TEST_F(ChainRunsTest, ExplodingMarkedSegmentsLeavesRunsOfTheRest)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        BothForms both = build_both(c.layout);
+        int32_t runs_before = polyline_edges(both.runs.get());
+        int32_t stretches = 0;
+        for (PathNode* n = path_list_first(both.runs->edges); n;) {
+            PathNode* next = n->next;
+            const auto* edge = static_cast<const PathEdge*>(n->data);
+            const int32_t count = path_edge_segment_count(edge);
+            if (edge->path->kind != PATH_POLYLINE || count < 1) {
+                n = next;
+                continue;
+            }
+            std::vector<char> marks(static_cast<std::size_t>(count), 0);
+            for (int32_t i = 0; i < count; ++i)
+                marks[static_cast<std::size_t>(i)] =
+                    i == 0 || i == count - 1 || i % 7 == 3 || (i >= count / 3 && i < count / 3 + 2);
+            for (int32_t i = 0; i < count; ++i)
+                stretches += !marks[static_cast<std::size_t>(i)] && (i == 0 || marks[static_cast<std::size_t>(i) - 1]);
+            ASSERT_NE(path_edge_list_explode_run_segments(both.runs->edges, n, marks), nullptr);
+            n = next;
+        }
+        EXPECT_EQ(polyline_edges(both.runs.get()), stretches);
+        EXPECT_GT(runs_before, 0);
+        ASSERT_TRUE(path_chain_explode_runs(both.runs.get()));
+        EXPECT_EQ(both.runs->edges->count, both.exploded->edges->count);
+        EXPECT_EQ(compare(both.runs.get(), both.exploded.get(), Boxes::Compare), "");
+    }
+}
+
 }  // namespace
 
 namespace {
