@@ -3369,9 +3369,24 @@ ChainsMeet chains_meet_by_segment(PathList* chains, RunMarks* marks)
     if (!std::all_of(units.begin(), units.end(), [](const UnitPlace& u) { return path_edge_usable(u.edge); }))
         return ChainsMeet::Somewhere;
     // The pairs of units whose boxes meet as the finish's box runs find
-    // them, each taken once, the unit of the earlier chain first.
+    // them, each taken once, the unit of the earlier chain first: named by
+    // the box runs where they serve (the same pairs in the same order, the
+    // units coming chain after chain), else by an index.
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    bool by_runs = false;
+    {
+        std::vector<const PathBox*> in_place;
+        in_place.reserve(boxes.size());
+        for (const PathBox& b : boxes)
+            in_place.push_back(&b);
+        PathBoxRuns runs;
+        by_runs = runs.build_in_place(std::move(in_place), 2.0 * pt);
+        if (by_runs)
+            runs.self_pairs(&pairs);
+    }
     PathBoxIndex unit_index;
-    unit_index.build(boxes, 2.0 * pt);
+    if (!by_runs)
+        unit_index.build(boxes, 2.0 * pt);
     UnitShow show_p;
     UnitShow show_q;
     // Each run segment of a pair, with the segments about it.
@@ -3385,21 +3400,32 @@ ChainsMeet chains_meet_by_segment(PathList* chains, RunMarks* marks)
         std::fill(m.begin() + lo, m.begin() + hi + 1, 1);
     };
     bool met = false;
-    for (std::size_t u = 0; u < units.size(); ++u) {
-        unit_index.query(boxes[u], &found);
-        for (const int32_t k : found) {
-            const auto v = static_cast<std::size_t>(k);
-            const auto i = static_cast<std::size_t>(units[u].chain);
-            const auto j = static_cast<std::size_t>(units[v].chain);
-            if (!(i < j) || !admits(i, j))
-                continue;
-            if (marks) {
-                mark(units[u]);
-                mark(units[v]);
-            }
-            if (!met && pair_units(units[u], units[v], 0, scratch.get(), true, false, &show_p, &show_q) > 0) {
-                met = true;
-                if (!marks)
+    // One pair; true where the search ends.
+    auto visit = [&](std::size_t u, std::size_t v) {
+        const auto i = static_cast<std::size_t>(units[u].chain);
+        const auto j = static_cast<std::size_t>(units[v].chain);
+        if (!(i < j) || !admits(i, j))
+            return false;
+        if (marks) {
+            mark(units[u]);
+            mark(units[v]);
+        }
+        if (!met && pair_units(units[u], units[v], 0, scratch.get(), true, false, &show_p, &show_q) > 0) {
+            met = true;
+            return !marks;
+        }
+        return false;
+    };
+    if (by_runs) {
+        for (const auto& [u, v] : pairs) {
+            if (visit(static_cast<std::size_t>(u), static_cast<std::size_t>(v)))
+                return ChainsMeet::Somewhere;
+        }
+    } else {
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            unit_index.query(boxes[u], &found);
+            for (const int32_t k : found) {
+                if (visit(u, static_cast<std::size_t>(k)))
                     return ChainsMeet::Somewhere;
             }
         }
