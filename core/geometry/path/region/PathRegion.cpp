@@ -609,69 +609,13 @@ int32_t path_edge_segment_count(const PathEdge* edge)
     return edge->path->kind != PATH_POLYLINE ? 1 : path_poly_range_segments(edge->path);
 }
 
-PathNode* path_edge_list_explode_run_at(PathList* edges, PathNode* node)
-{
-    if (!edges || !node || !node->data)
-        return nullptr;
-    auto* run = static_cast<PathEdge*>(node->data);
-    if (!path_edge_usable(run) || run->path->kind != PATH_POLYLINE)
-        return node;
-    // The segments path_poly_explode makes, each put straight into the list
-    // before the run, in the edge's order (no list of them is held besides).
-    const PathObj* path = run->path;
-    const int64_t last = static_cast<int64_t>(poly_body_vertex_count(path_poly_body_of(path))) - 2;
-    const int64_t end = std::min<int64_t>(path->end.span, last);
-    const int32_t count = end >= path->start.span ? static_cast<int32_t>(end - path->start.span + 1) : 0;
-    if (count == 0)
-        return node;
-    PathChain* chain = run->chain;
-    const bool joined = chain && (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
-    PathNode* first = nullptr;
-    PathNode* made_before = node->prev;
-    bool ok = true;
-    for (int32_t k = 0; k < count; ++k) {
-        const int32_t i = run->direction == -1 ? count - 1 - k : k;
-        PathObj* piece = path_poly_segment_path(path, i);
-        if (!piece) {
-            ok = false;
-            break;
-        }
-        path_copy_tag(run->path, piece);
-        if (joined && piece->kind == PATH_LINE)
-            path_update_box(piece);
-        PathEdge* edge = path_edge_new(chain, piece, run->direction);
-        PathNode* at = edge ? path_list_insert_before(edges, node, edge) : nullptr;
-        if (!at) {
-            if (edge)
-                path_edge_free(edge);
-            else
-                path_free(piece);
-            ok = false;
-            break;
-        }
-        edge->flags = run->flags;
-        edge->source = run->source;
-        edge->convexity = k + 1 < count ? PATH_CORNER_UNKNOWN : run->convexity;
-        if (!first)
-            first = at;
-    }
-    if (!ok) {
-        // Take the new edges back out; the polyline edge stays.
-        PathNode* n = made_before ? made_before->next : edges->head;
-        while (n && n != node) {
-            PathNode* next = n->next;
-            path_edge_free(static_cast<PathEdge*>(n->data));
-            path_list_remove_node(edges, n);
-            n = next;
-        }
-        return nullptr;
-    }
-    path_list_remove_node(edges, node);
-    path_edge_free(run);
-    return first;
-}
+namespace {
 
-PathNode* path_edge_list_explode_run_segments(PathList* edges, PathNode* node, const std::vector<char>& as_record)
+// The run at the node exploded where as_record(i) says of its segment i (in
+// the path's order), the stretches between kept as runs; `marks` (optional)
+// must hold a flag a segment.
+template <typename AsRecord>
+PathNode* explode_run_where(PathList* edges, PathNode* node, AsRecord as_record, const std::vector<char>* marks)
 {
     if (!edges || !node || !node->data)
         return nullptr;
@@ -682,7 +626,7 @@ PathNode* path_edge_list_explode_run_segments(PathList* edges, PathNode* node, c
     const int64_t last = static_cast<int64_t>(poly_body_vertex_count(path_poly_body_of(path))) - 2;
     const int64_t end = std::min<int64_t>(path->end.span, last);
     const int32_t count = end >= path->start.span ? static_cast<int32_t>(end - path->start.span + 1) : 0;
-    if (count == 0 || static_cast<int32_t>(as_record.size()) != count)
+    if (count == 0 || (marks && static_cast<int32_t>(marks->size()) != count))
         return node;
     PathChain* chain = run->chain;
     const bool joined = chain && (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
@@ -723,7 +667,7 @@ PathNode* path_edge_list_explode_run_segments(PathList* edges, PathNode* node, c
     // The pieces in the edge's order: k counts them along the edge.
     for (int32_t k = 0; k < count && ok;) {
         const int32_t i = run->direction == -1 ? count - 1 - k : k;
-        if (as_record[static_cast<std::size_t>(i)]) {
+        if (as_record(i)) {
             PathObj* piece = path_poly_segment_path(path, i);
             if (piece && joined && piece->kind == PATH_LINE)
                 path_update_box(piece);
@@ -732,7 +676,7 @@ PathNode* path_edge_list_explode_run_segments(PathList* edges, PathNode* node, c
             continue;
         }
         int32_t m = k;
-        while (m + 1 < count && !as_record[static_cast<std::size_t>(run->direction == -1 ? count - 2 - m : m + 1)])
+        while (m + 1 < count && !as_record(run->direction == -1 ? count - 2 - m : m + 1))
             ++m;
         const int32_t a = run->direction == -1 ? count - 1 - m : k;
         const int32_t b = run->direction == -1 ? count - 1 - k : m;
@@ -753,6 +697,20 @@ PathNode* path_edge_list_explode_run_segments(PathList* edges, PathNode* node, c
     path_list_remove_node(edges, node);
     path_edge_free(run);
     return first;
+}
+
+}  // namespace
+
+PathNode* path_edge_list_explode_run_at(PathList* edges, PathNode* node)
+{
+    return explode_run_where(
+        edges, node, [](int32_t) { return true; }, nullptr);
+}
+
+PathNode* path_edge_list_explode_run_segments(PathList* edges, PathNode* node, const std::vector<char>& as_record)
+{
+    return explode_run_where(
+        edges, node, [&as_record](int32_t i) { return as_record[static_cast<std::size_t>(i)] != 0; }, &as_record);
 }
 
 bool PathSegmentEdge::load(const PathEdge* run, int32_t i, bool joined)
