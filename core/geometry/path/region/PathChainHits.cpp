@@ -1807,11 +1807,11 @@ int32_t pair_chain_units(PathChain* a, PathChain* b, int32_t junction, PathList*
 }
 
 // The hit search over chains whose edge order is already cached; untyped,
-// every pair made is a plain crossing. `records_only`: no run can make a
-// hit (its segments lie beside no other chain's), and the pairs the search
-// by box runs finds are made of line and arc edges only. The pieces of an offset (many small
+// every pair made is a plain crossing. The pieces of an offset (many small
 // chains along a few long ones) find their neighbours through a fitted
-// index.
+// index. With `records_only` no run can make a hit (its segments lie beside
+// no other chain's), and the pairs the search by box runs names are made of
+// line and arc edges only.
 void find_hits(PathList* chains, bool include_self, bool input_closed, bool typed = true, bool pieces = false,
                bool records_only = false)
 {
@@ -3473,8 +3473,13 @@ void path_region_resolve_hits(PathList* chains)
                 for (PathNode* e = path_list_first(chain->edges); e && !whole;) {
                     PathNode* next = e->next;
                     const auto at = marks.find(static_cast<const PathEdge*>(e->data));
-                    if (at != marks.end())
-                        whole = !path_edge_list_explode_run_segments(chain->edges, e, at->second);
+                    if (at != marks.end()) {
+                        // Taken out first: the run's place may be the new
+                        // edges' once it is freed.
+                        const std::vector<char> segments = std::move(at->second);
+                        marks.erase(at);
+                        whole = !path_edge_list_explode_run_segments(chain->edges, e, segments);
+                    }
                     e = next;
                 }
             }
