@@ -3318,8 +3318,8 @@ constexpr int32_t kMarkedAbout = 2;
 // Whether two of the chains meet: the finish's search of the pairs between
 // chains, read by segment, making hits until the first pair that makes one
 // (the hits it made stay on the chains). Only the units whose boxes reach
-// another chain's box are read. With `marks`, every run segment of a pair
-// whose boxes meet is marked, with those about it. Somewhere, as if they
+// another chain's box are read. Every run segment of a pair whose boxes
+// meet goes in `marks`, with those about it. Somewhere, as if they
 // met anywhere, unless every chain is closed with records for its first and
 // last edges: the search of chains that follow on one another, or end on a
 // run, takes the records.
@@ -3400,34 +3400,23 @@ ChainsMeet chains_meet_by_segment(PathList* chains, RunMarks* marks)
         std::fill(m.begin() + lo, m.begin() + hi + 1, 1);
     };
     bool met = false;
-    // One pair; true where the search ends.
     auto visit = [&](std::size_t u, std::size_t v) {
         const auto i = static_cast<std::size_t>(units[u].chain);
         const auto j = static_cast<std::size_t>(units[v].chain);
         if (!(i < j) || !admits(i, j))
-            return false;
-        if (marks) {
-            mark(units[u]);
-            mark(units[v]);
-        }
-        if (!met && pair_units(units[u], units[v], 0, scratch.get(), true, false, &show_p, &show_q) > 0) {
-            met = true;
-            return !marks;
-        }
-        return false;
+            return;
+        mark(units[u]);
+        mark(units[v]);
+        met = met || pair_units(units[u], units[v], 0, scratch.get(), true, false, &show_p, &show_q) > 0;
     };
     if (by_runs) {
-        for (const auto& [u, v] : pairs) {
-            if (visit(static_cast<std::size_t>(u), static_cast<std::size_t>(v)))
-                return ChainsMeet::Somewhere;
-        }
+        for (const auto& [u, v] : pairs)
+            visit(static_cast<std::size_t>(u), static_cast<std::size_t>(v));
     } else {
         for (std::size_t u = 0; u < units.size(); ++u) {
             unit_index.query(boxes[u], &found);
-            for (const int32_t k : found) {
-                if (visit(u, static_cast<std::size_t>(k)))
-                    return ChainsMeet::Somewhere;
-            }
+            for (const int32_t k : found)
+                visit(u, static_cast<std::size_t>(k));
         }
     }
     return met ? ChainsMeet::AtMarked : ChainsMeet::Apart;

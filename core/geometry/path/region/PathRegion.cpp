@@ -612,10 +612,9 @@ int32_t path_edge_segment_count(const PathEdge* edge)
 namespace {
 
 // The run at the node exploded where as_record(i) says of its segment i (in
-// the path's order), the stretches between kept as runs; `marks` (optional)
-// must hold a flag a segment.
+// the path's order), the stretches between kept as runs.
 template <typename AsRecord>
-PathNode* explode_run_where(PathList* edges, PathNode* node, AsRecord as_record, const std::vector<char>* marks)
+PathNode* explode_run_where(PathList* edges, PathNode* node, AsRecord as_record)
 {
     if (!edges || !node || !node->data)
         return nullptr;
@@ -626,7 +625,7 @@ PathNode* explode_run_where(PathList* edges, PathNode* node, AsRecord as_record,
     const int64_t last = static_cast<int64_t>(poly_body_vertex_count(path_poly_body_of(path))) - 2;
     const int64_t end = std::min<int64_t>(path->end.span, last);
     const int32_t count = end >= path->start.span ? static_cast<int32_t>(end - path->start.span + 1) : 0;
-    if (count == 0 || (marks && static_cast<int32_t>(marks->size()) != count))
+    if (count == 0)
         return node;
     PathChain* chain = run->chain;
     const bool joined = chain && (chain->flags & PATH_CHAIN_JOINTS_DONE) != 0;
@@ -703,14 +702,16 @@ PathNode* explode_run_where(PathList* edges, PathNode* node, AsRecord as_record,
 
 PathNode* path_edge_list_explode_run_at(PathList* edges, PathNode* node)
 {
-    return explode_run_where(
-        edges, node, [](int32_t) { return true; }, nullptr);
+    return explode_run_where(edges, node, [](int32_t) { return true; });
 }
 
 PathNode* path_edge_list_explode_run_segments(PathList* edges, PathNode* node, const std::vector<char>& as_record)
 {
-    return explode_run_where(
-        edges, node, [&as_record](int32_t i) { return as_record[static_cast<std::size_t>(i)] != 0; }, &as_record);
+    // A flag a segment, or nothing is done.
+    if (node && static_cast<int32_t>(as_record.size()) != path_edge_segment_count(static_cast<PathEdge*>(node->data)))
+        return node;
+    return explode_run_where(edges, node,
+                             [&as_record](int32_t i) { return as_record[static_cast<std::size_t>(i)] != 0; });
 }
 
 bool PathSegmentEdge::load(const PathEdge* run, int32_t i, bool joined)
