@@ -363,13 +363,19 @@ public:
     // than `most_links` other concave corners cannot be trimmed.
     bool build(const std::vector<char>& linked, std::size_t most_links, bool whole)
     {
-        return whole ? build_as<true>(linked, most_links) : build_as<false>(linked, most_links);
+        if (!whole)
+            return build_as<false>(linked, most_links, false);
+        // A run's tails that reach round to the corners' first one are not
+        // walked: the order begins again as far from any concave corner as
+        // it can.
+        return build_as<true>(linked, most_links, false) ||
+               (met_order_end_ && build_as<true>(linked, most_links, true));
     }
 
 private:
     // The build, with runs cut back as a whole or corner by corner only.
     template <bool whole>
-    bool build_as(const std::vector<char>& linked, std::size_t most_links)
+    bool build_as(const std::vector<char>& linked, std::size_t most_links, bool far_start)
     {
         const std::vector<Segment>& segments = *segments_;
         const std::size_t n = segments.size();
@@ -405,7 +411,10 @@ private:
         // take in the first segment's corners at both ends, so that no run
         // is cut in two.
         first_ = 0;
-        if (whole && trimmed(n - 1)) {
+        met_order_end_ = false;
+        if (far_start) {
+            first_ = far_from_concave();
+        } else if (whole && trimmed(n - 1)) {
             std::size_t c = 0;
             while (c < n && trimmed(c))
                 ++c;
@@ -506,7 +515,7 @@ private:
             --last;
         u = units_[last];
         PathPoint line_first = joined_ends(last, u, units_[last + 1 == n ? 0 : last + 1]).second;
-        u = u0;
+        u = units_[0];
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t j = i + 1 == n ? 0 : i + 1;
             const PathPoint uj = units_[j];
@@ -866,6 +875,34 @@ private:
         ++shapes_.back().count;
     }
 
+    // The segment in the middle of the longest stretch of corners none of
+    // which is concave, its corner before it among them.
+    std::size_t far_from_concave() const
+    {
+        const std::size_t n = corner_.size();
+        std::size_t best = 0;
+        std::size_t best_length = 0;
+        std::size_t length = 0;
+        // Twice round, so that a stretch over the last corner counts whole.
+        for (std::size_t k = 0; k < 2 * n; ++k) {
+            const std::size_t c = k < n ? k : k - n;
+            if (corner_[c] == PATH_CORNER_CONCAVE) {
+                length = 0;
+                continue;
+            }
+            ++length;
+            if (length > best_length && length <= n) {
+                best_length = length;
+                best = c;
+            }
+        }
+        // The stretch ends at corner `best`; its middle corner's segment
+        // follows it.
+        const std::size_t back = best_length / 2;
+        const std::size_t middle = best >= back ? best - back : best + n - back;
+        return middle + 1 == n ? 0 : middle + 1;
+    }
+
     // The segment `t` places on from the first one of the corners' order.
     std::size_t at_(std::size_t t) const
     {
@@ -911,8 +948,10 @@ private:
         while (s > 0 && trimmed(s - 1))
             --s;
         const std::size_t e = run_end(i, linked);
-        if ((s == 0 && trimmed(n - 1)) || (e + 1 == n && trimmed(0)))
+        if ((s == 0 && trimmed(n - 1)) || (e + 1 == n && trimmed(0))) {
+            met_order_end_ = true;
             return std::nullopt;
+        }
         const std::size_t lines = e - s + 2;
         auto unit = [&](std::size_t t) -> const PathPoint& { return units_[at_(t)]; };
         auto origin = [&](std::size_t t) { return moved(sg[at_(t)].a, unit(t)); };
@@ -993,8 +1032,10 @@ private:
         auto walk_back = [&](std::size_t l, double l_phi, bool at_line) -> std::optional<double> {
             for (;;) {
                 if (!at_line) {
-                    if (back == 0)
+                    if (back == 0) {
+                        met_order_end_ = true;
                         return std::nullopt;
+                    }
                     const std::size_t c = back - 1;
                     const std::size_t ci = at_(c);
                     const int8_t kind = corner_[ci];
@@ -1107,8 +1148,10 @@ private:
             if (kept_.back().from < end_at - short_) {
                 kept_.back().to = end_at;
             } else {
-                if (q_first)
+                if (q_first) {
+                    met_order_end_ = true;
                     return std::nullopt;
+                }
                 kept_.pop_back();
                 if (kept_.empty() || kept_.back().piece != Piece::Line)
                     return std::nullopt;
@@ -1124,8 +1167,10 @@ private:
                     double fwd_turned = 0.0;
                     for (;;) {
                         const std::size_t c = fwd;
-                        if (c + 1 >= n)
+                        if (c + 1 >= n) {
+                            met_order_end_ = true;
                             return std::nullopt;
+                        }
                         const int8_t kind = corner_[at_(c)];
                         if (kind == PATH_CORNER_CONCAVE)
                             return std::nullopt;
@@ -1713,7 +1758,8 @@ private:
     std::vector<int32_t> loop_of_segment_;  // the loop in shapes_ cut off after it, -1, or kRemoved
     std::vector<KeptLine> kept_;            // a run's trim, as it is found
     std::vector<double> turned_;
-    std::size_t first_ = 0;  // the segment the corners' order starts from
+    std::size_t first_ = 0;       // the segment the corners' order starts from
+    bool met_order_end_ = false;  // a run's trim failed where its tails reached the order's ends
     std::vector<Chain> chains_;
     std::vector<Loop> loops_;
     // The search's state.

@@ -39,12 +39,13 @@ void expect_closed_to_the_bit(const PathChain* r)
     }
 }
 
-// A ring of n vertices whose radius waves `lobes` times by `amplitude`.
-Points lobed(int n, double radius, double amplitude, int lobes)
+// A ring of n vertices whose radius waves `lobes` times by `amplitude`,
+// from the angle `start` on.
+Points lobed(int n, double radius, double amplitude, int lobes, double start = 0.0)
 {
     Points p;
     for (int i = 0; i < n; ++i) {
-        const double a = 2.0 * kPi * i / n;
+        const double a = start + 2.0 * kPi * i / n;
         const double r = radius + amplitude * std::sin(lobes * a);
         p.push_back(PathPoint{r * std::cos(a), r * std::sin(a)});
     }
@@ -170,6 +171,29 @@ TEST_F(OffsetArrangementTest, AgreesWithThePieceByPieceOffset)
         // may be cut away between its two tails.
         {"toothed ring sampled finer than the join distance", toothed(160000), {1.0, -1.0}, true},
         {"small lobed ring", lobed(400, 1.4, 0.3, 4), {1.0, -0.5}},
+        // Begun by a bend tighter than the distance: the tails of the run
+        // there reach round past the first corner, so the corners' order
+        // begins again far from every concave one.
+        {"small lobed ring begun by a bend", lobed(400, 1.4, 0.3, 4, 2.0 * kPi * 30.0 / 160.0), {1.0}},
+        // Its order begun afresh: each segment's joints placed with its own
+        // direction, not that of the segment the order begins at.
+        {"outline with a thin spike",
+         {{0.1051623744246316, 0.85743980428906119},
+          {-0.68410070938856704, 0.39531307509270597},
+          {-0.75226579488612488, -0.10938172877498815},
+          {-0.36177418375951109, -0.38531939899108969},
+          {0.14808527104865141, -0.49232641046333347},
+          {0.38742441391739502, -0.81508016925474525},
+          {0.48453216762544432, -0.78551646757809646},
+          {0.66918623603993077, -0.43753169379199303},
+          {0.71635851372371306, -0.35009682822665489},
+          {0.92661244566403789, -0.36476504607358717},
+          {0.59548160344609324, -0.17662621472482912}},
+         {-0.11135537890127992}},
+        {"finely sampled small lobed ring begun by a bend",
+         lobed(4000, 1.4, 0.3, 4, 2.0 * kPi * 30.0 / 160.0),
+         {1.0},
+         true},
     };
     const double tol = path_tol_point();
     for (const Case& c : cases) {

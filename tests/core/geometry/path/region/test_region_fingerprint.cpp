@@ -323,11 +323,11 @@ TEST_F(RegionFingerprintTest, BenchmarkOutlineOffsets)
         {"lobed ring, 2,000 vertices", lobed_outline, false, 2000, "2e310da258dd95d9"},
         {"lobed ring with holes, 2,000 vertices", lobed_outline, true, 2000, "d93fb10e95631f0b"},
         {"toothed ring, 2,000 vertices", toothed_outline, false, 2000, "68c3e48cdad43d39"},
-        {"toothed outline with holes, 2,000 vertices", toothed_outline, true, 2000, "9f2f6bc11710dd3a"},
+        {"toothed outline with holes, 2,000 vertices", toothed_outline, true, 2000, "71dc07b9950b225e"},
         {"lobed ring, 20,000 vertices", lobed_outline, false, 20000, "fc2429ffe10dae93"},
         {"lobed ring with holes, 20,000 vertices", lobed_outline, true, 20000, "57cf6d9df80efaab"},
         {"toothed ring, 20,000 vertices", toothed_outline, false, 20000, "2e23632e1c65c3a4"},
-        {"toothed outline with holes, 20,000 vertices", toothed_outline, true, 20000, "deee1296330a6642"},
+        {"toothed outline with holes, 20,000 vertices", toothed_outline, true, 20000, "9741ca3096b8d4ed"},
     };
     // Changed on purpose, the last one: two pairs of its holes grown by 1, of
     // one rightmost point and one area within the point tolerance, came out
@@ -346,6 +346,11 @@ TEST_F(RegionFingerprintTest, BenchmarkOutlineOffsets)
     // the point tolerance of the distance there, and is now cut back as a
     // whole where its corners went one by one. The same number of segments,
     // and the same area to 15 digits.
+    // Changed on purpose, the two with holes: shrunk by 1, holes whose bends
+    // sent a run's tails round past the corners' first one went to the
+    // pieces; the order now begins again far from every concave corner and
+    // they are offset in one pass (five more of the 25 at 20,000 vertices,
+    // one at 2,000). The same regions, the area within 5e-9 of the pieces'.
     for (const Case& c : cases) {
         const Shape shape = c.make(c.n, c.holes);
         Fingerprint f;
@@ -441,7 +446,13 @@ TEST_F(RegionFingerprintTest, RandomOffsets)
     // distance, which went to the pieces: each run of concave corners there
     // is now cut back as a whole in one pass. Every one of the 1,500 agrees
     // with the pieces' offset in its regions and to 1e-9 of its area.
-    expect_hash(f, "3d6ec5c667fb41c6", "1,500 random offsets");
+    // Changed on purpose again: where the corners' order of the one pass did
+    // not begin at the chain's first segment, that segment's joints were
+    // placed with the direction of the segment the order began at. Fifteen
+    // offsets change in their last bits (the same areas to 15 digits); one,
+    // which went to the pieces and now begins its order afresh, agrees with
+    // them to 2e-10 of its area.
+    expect_hash(f, "3bfca691bc2eac64", "1,500 random offsets");
 }
 
 }  // namespace
