@@ -65,6 +65,8 @@ constexpr double kOvershootShare = 0.5;
 // A segment's mark, in place of its loop, where its moved line is cut away
 // whole by the trim of the run of concave corners it lies in.
 constexpr int32_t kRemoved = -2;
+// The sides of a loop whose boxes are met together before one by one.
+constexpr int32_t kSideBlock = 8;
 
 // An input segment, in chain order.
 struct Segment {
@@ -648,6 +650,10 @@ public:
         // pieces before the search costs more than they do.
         budget_ = kPairsPerElement * static_cast<int64_t>(m);
         int64_t boxes_met = kBoxesPerElement * static_cast<int64_t>(m);
+        sides_.clear();
+        side_blocks_.clear();
+        side_first_.assign(shapes_.size(), -1);
+        block_first_.assign(shapes_.size(), -1);
         sound_ = true;
         hits_ = hits;
         // The boxes of the chains swept across x: two chains whose boxes
@@ -1496,6 +1502,42 @@ private:
         }
     }
 
+    // The sides of the loop (links, and join arcs where a run's trim cut
+    // them away), each with its box, made the first time the loop is looked
+    // in; with the box of each block of kSideBlock of them after them.
+    struct LoopSides {
+        const Element* sides;
+        const PathBox* blocks;
+        int32_t count;
+    };
+    LoopSides sides_of(const Loop& loop)
+    {
+        const auto shape = static_cast<std::size_t>(loop.shape);
+        const LoopShape& sh = shapes_[shape];
+        if (side_first_[shape] < 0) {
+            side_first_[shape] = static_cast<int32_t>(sides_.size());
+            block_first_[shape] = static_cast<int32_t>(side_blocks_.size());
+            const PathPoint* p = loop_corners(sh);
+            const int32_t* arcs = sh.first >= 0 ? &loop_arcs_[static_cast<std::size_t>(sh.first)] : nullptr;
+            for (int32_t g = 0; g < sh.count; ++g) {
+                Element side{p[g], p[g + 1 == sh.count ? 0 : g + 1], {}, -1, Kind::Link, {}};
+                if (arcs && arcs[g] >= 0) {
+                    side.segment = arcs[g];
+                    side.kind = Kind::Arc;
+                    side.c = centre_of(arcs[g]);
+                }
+                side.box = box_of(side, d_);
+                if (g % kSideBlock == 0)
+                    side_blocks_.push_back(side.box);
+                else
+                    path_box_merge(&side_blocks_.back(), side.box);
+                sides_.push_back(side);
+            }
+        }
+        return LoopSides{&sides_[static_cast<std::size_t>(side_first_[shape])],
+                         &side_blocks_[static_cast<std::size_t>(block_first_[shape])], sh.count};
+    }
+
     // Whether an element of the chain, other than the loop's two lines,
     // enters the loop.
     void look_in_chain(const Chain& c, const Loop& loop)
@@ -1514,20 +1556,20 @@ private:
             if (!path_box_overlap_by(box, loop.box, 0.0))
                 continue;
             const Element e = at(k);
-            const LoopShape& sh = shapes_[static_cast<std::size_t>(loop.shape)];
-            const PathPoint* p = loop_corners(sh);
-            const int32_t* arcs = sh.first >= 0 ? &loop_arcs_[static_cast<std::size_t>(sh.first)] : nullptr;
-            for (int32_t g = 0; g < sh.count; ++g) {
-                Element side{p[g], p[g + 1 == sh.count ? 0 : g + 1], {}, -1, Kind::Link, {}};
-                if (arcs && arcs[g] >= 0) {
-                    side.segment = arcs[g];
-                    side.kind = Kind::Arc;
-                    side.c = centre_of(arcs[g]);
-                }
-                side.box = box_of(side, d_);
-                if (path_box_overlap_by(side.box, box, 0.0) && meet(e, side, &meeting) != Meet::Apart) {
-                    inverted_.push_back(segment_of(loop.line));
-                    return;
+            const LoopSides sides = sides_of(loop);
+            for (int32_t b = 0; b * kSideBlock < sides.count; ++b) {
+                // A block's box is passed over only where it is clear of
+                // NaNs, whose sides are each met on their own.
+                const PathBox& bb = sides.blocks[b];
+                if (!path_box_overlap_by(bb, box, 0.0) && std::isfinite(bb.xmin + bb.ymin + bb.xmax + bb.ymax))
+                    continue;
+                const int32_t end = std::min(sides.count, (b + 1) * kSideBlock);
+                for (int32_t g = b * kSideBlock; g < end; ++g) {
+                    const Element& side = sides.sides[g];
+                    if (path_box_overlap_by(side.box, box, 0.0) && meet(e, side, &meeting) != Meet::Apart) {
+                        inverted_.push_back(segment_of(loop.line));
+                        return;
+                    }
                 }
             }
         }
@@ -1757,6 +1799,10 @@ private:
     std::vector<int8_t> arc_cut_;           // a join arc cut by a run's trim: 1 kept to its loop's crossing, 2 from it
     std::vector<int32_t> loop_of_segment_;  // the loop in shapes_ cut off after it, -1, or kRemoved
     std::vector<KeptLine> kept_;            // a run's trim, as it is found
+    std::vector<Element> sides_;            // the sides of the loops looked in, loop after loop
+    std::vector<PathBox> side_blocks_;      // the boxes of their blocks of kSideBlock
+    std::vector<int32_t> side_first_;       // by loop shape, where its sides begin in sides_, or -1
+    std::vector<int32_t> block_first_;      // and where its blocks' boxes begin in side_blocks_
     std::vector<double> turned_;
     std::size_t first_ = 0;       // the segment the corners' order starts from
     bool met_order_end_ = false;  // a run's trim failed where its tails reached the order's ends
