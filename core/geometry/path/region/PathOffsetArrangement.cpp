@@ -1502,13 +1502,28 @@ private:
         }
     }
 
-    // The sides of the loop (links, and join arcs where a run's trim cut
-    // them away), each with its box, made the first time the loop is looked
-    // in; with the box of each block of kSideBlock of them after them.
+    // Side g of the loop: a link, or a join arc where a run's trim cut the
+    // arc away with it; its box made.
+    Element loop_side(const LoopShape& sh, int32_t g) const
+    {
+        const PathPoint* p = loop_corners(sh);
+        Element side{p[g], p[g + 1 == sh.count ? 0 : g + 1], {}, -1, Kind::Link, {}};
+        if (sh.first >= 0) {
+            if (const int32_t arc = loop_arcs_[static_cast<std::size_t>(sh.first + g)]; arc >= 0) {
+                side.segment = arc;
+                side.kind = Kind::Arc;
+                side.c = centre_of(arc);
+            }
+        }
+        side.box = box_of(side, d_);
+        return side;
+    }
+
+    // The sides of a loop cut back with a run, made the first time the loop
+    // is looked in, and the box of each block of kSideBlock of them.
     struct LoopSides {
         const Element* sides;
         const PathBox* blocks;
-        int32_t count;
     };
     LoopSides sides_of(const Loop& loop)
     {
@@ -1517,16 +1532,8 @@ private:
         if (side_first_[shape] < 0) {
             side_first_[shape] = static_cast<int32_t>(sides_.size());
             block_first_[shape] = static_cast<int32_t>(side_blocks_.size());
-            const PathPoint* p = loop_corners(sh);
-            const int32_t* arcs = sh.first >= 0 ? &loop_arcs_[static_cast<std::size_t>(sh.first)] : nullptr;
             for (int32_t g = 0; g < sh.count; ++g) {
-                Element side{p[g], p[g + 1 == sh.count ? 0 : g + 1], {}, -1, Kind::Link, {}};
-                if (arcs && arcs[g] >= 0) {
-                    side.segment = arcs[g];
-                    side.kind = Kind::Arc;
-                    side.c = centre_of(arcs[g]);
-                }
-                side.box = box_of(side, d_);
+                const Element side = loop_side(sh, g);
                 if (g % kSideBlock == 0)
                     side_blocks_.push_back(side.box);
                 else
@@ -1535,15 +1542,17 @@ private:
             }
         }
         return LoopSides{&sides_[static_cast<std::size_t>(side_first_[shape])],
-                         &side_blocks_[static_cast<std::size_t>(block_first_[shape])], sh.count};
+                         &side_blocks_[static_cast<std::size_t>(block_first_[shape])]};
     }
 
     // Whether an element of the chain, other than the loop's two lines,
-    // enters the loop.
+    // enters the loop. A loop of a few sides has them made as they are met;
+    // a run's, whose sides may be many, once, and met block by block.
     void look_in_chain(const Chain& c, const Loop& loop)
     {
         const int32_t m = size();
         const auto [k0, k1] = stretch_meeting(c, loop.box, std::clamp(loop.line, c.start, c.end - 1));
+        const LoopShape& sh = shapes_[static_cast<std::size_t>(loop.shape)];
         Meeting meeting;
         for (int32_t k = k0; k < k1; ++k) {
             if (--budget_ < 0) {
@@ -1556,21 +1565,29 @@ private:
             if (!path_box_overlap_by(box, loop.box, 0.0))
                 continue;
             const Element e = at(k);
-            const LoopSides sides = sides_of(loop);
-            for (int32_t b = 0; b * kSideBlock < sides.count; ++b) {
-                // A block's box is passed over only where it is clear of
-                // NaNs, whose sides are each met on their own.
-                const PathBox& bb = sides.blocks[b];
-                if (!path_box_overlap_by(bb, box, 0.0) && std::isfinite(bb.xmin + bb.ymin + bb.xmax + bb.ymax))
-                    continue;
-                const int32_t end = std::min(sides.count, (b + 1) * kSideBlock);
-                for (int32_t g = b * kSideBlock; g < end; ++g) {
-                    const Element& side = sides.sides[g];
-                    if (path_box_overlap_by(side.box, box, 0.0) && meet(e, side, &meeting) != Meet::Apart) {
-                        inverted_.push_back(segment_of(loop.line));
-                        return;
-                    }
+            auto enters = [&](const Element& side) {
+                return path_box_overlap_by(side.box, box, 0.0) && meet(e, side, &meeting) != Meet::Apart;
+            };
+            bool entered = false;
+            if (sh.count <= kSideBlock) {
+                for (int32_t g = 0; g < sh.count && !entered; ++g)
+                    entered = enters(loop_side(sh, g));
+            } else {
+                const LoopSides sides = sides_of(loop);
+                for (int32_t b = 0; b * kSideBlock < sh.count && !entered; ++b) {
+                    // A block's box is passed over only where it is clear of
+                    // NaNs: the sides of one that is not are each met.
+                    const PathBox& bb = sides.blocks[b];
+                    if (!path_box_overlap_by(bb, box, 0.0) && std::isfinite(bb.xmin + bb.ymin + bb.xmax + bb.ymax))
+                        continue;
+                    const int32_t end = std::min(sh.count, (b + 1) * kSideBlock);
+                    for (int32_t g = b * kSideBlock; g < end && !entered; ++g)
+                        entered = enters(sides.sides[g]);
                 }
+            }
+            if (entered) {
+                inverted_.push_back(segment_of(loop.line));
+                return;
             }
         }
     }
@@ -1799,7 +1816,7 @@ private:
     std::vector<int8_t> arc_cut_;           // a join arc cut by a run's trim: 1 kept to its loop's crossing, 2 from it
     std::vector<int32_t> loop_of_segment_;  // the loop in shapes_ cut off after it, -1, or kRemoved
     std::vector<KeptLine> kept_;            // a run's trim, as it is found
-    std::vector<Element> sides_;            // the sides of the loops looked in, loop after loop
+    std::vector<Element> sides_;            // the sides of the runs' loops looked in, loop after loop
     std::vector<PathBox> side_blocks_;      // the boxes of their blocks of kSideBlock
     std::vector<int32_t> side_first_;       // by loop shape, where its sides begin in sides_, or -1
     std::vector<int32_t> block_first_;      // and where its blocks' boxes begin in side_blocks_
