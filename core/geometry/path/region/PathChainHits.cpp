@@ -2998,11 +2998,40 @@ bool path_offset_class_parts_by_winding(int32_t turn, double distance, PathList*
     return true;
 }
 
+namespace {
+
+// A piece of one line within the base tolerance of a point (a sliver of a
+// moved line cut between two crossings at nearly one place) has no
+// direction to be joined back to the input by: it goes, its neighbours'
+// joins standing for its own, and the outline closes over it within the
+// point tolerance.
+void drop_slivers(PathList* pieces)
+{
+    const double base = path_tol_base();
+    for (PathNode* n = pieces->head; n && pieces->count > 1;) {
+        PathNode* next = n->next;
+        auto* piece = static_cast<PathChain*>(n->data);
+        PathPoint a{};
+        PathPoint b{};
+        if (piece && piece->edges && piece->edges->count == 1 &&
+            static_cast<const PathEdge*>(piece->edges->head->data)->path->kind == PATH_LINE &&
+            path_chain_start_point(piece, &a) && path_chain_end_point(piece, &b) &&
+            std::fabs(b.x - a.x) + std::fabs(b.y - a.y) <= base) {
+            path_chain_free(piece);
+            path_list_remove_node(pieces, n);
+        }
+        n = next;
+    }
+}
+
+}  // namespace
+
 bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance, PathList* pieces,
                                          const std::function<bool(const PathPoint&)>* uncounted)
 {
     if (!input || !input->closed || !pieces || pieces->count == 0)
         return false;
+    drop_slivers(pieces);
     const int32_t turn = path_chain_orientation(input);
     if (turn == 2)
         return false;

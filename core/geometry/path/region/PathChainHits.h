@@ -108,6 +108,8 @@ void path_offset_resolve_hits_by_probes(const PathChain* input, double distance,
 // classed for the offset rule of the assembly otherwise. With `uncounted`
 // given, a part the count would keep goes when its point lies where that
 // says the count does not hold (the bands of pieces left out of the curve).
+// A piece of one line within the base tolerance of a point goes from the
+// list first: it has no direction to join it back to the input by.
 bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance, PathList* pieces,
                                          const std::function<bool(const PathPoint&)>* uncounted = nullptr);
 // The two halves of the stage above. First the crossings of the pieces (the

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/region/PathChainHits.h"
 #include "core/geometry/path/region/PathChainRepair.h"
 #include "core/geometry/path/region/PathRegionAssemble.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
@@ -369,6 +371,58 @@ PathList* square_with_hits(const std::vector<Place>& places, PathEdge* source)
     PathList* pieces = path_list_new();
     path_list_append(pieces, chain);
     return pieces;
+}
+
+// A sliver of a moved line within the base tolerance of a point among the
+// raw pieces, as two crossings at nearly one place cut one: the winding
+// count leaves it out (it has no direction to be joined back to the input
+// by) and the offset assembles into the chains and areas it has without it.
+TEST_F(OffsetAssembleRunsTest, ASliverAmongThePiecesLeavesTheOffsetAsItIs)
+{
+    int32_t compared = 0;
+    for (const piece_runs::Case& c : cases()) {
+        region_test::ChainPtr input = piece_runs::input_of(c);
+        ChainsPtr plain(piece_runs::raw_pieces(input.get(), c.distance));
+        ChainsPtr with_sliver(piece_runs::raw_pieces(input.get(), c.distance));
+        ASSERT_TRUE(plain && with_sliver) << c.name;
+        if (with_sliver->count < 2)
+            continue;
+        path_offset_trim_concave_joins(plain.get(), c.distance);
+        path_offset_trim_concave_joins(with_sliver.get(), c.distance);
+        // From the end of the first piece on along its way.
+        PathNode* after = with_sliver->head;
+        PathPoint end{};
+        PathPoint tangent{};
+        ASSERT_TRUE(path_chain_end_eval(static_cast<PathChain*>(after->data), &end, &tangent)) << c.name;
+        const double length = std::hypot(tangent.x, tangent.y);
+        const double sliver = 0.5 * path_tol_base();
+        PathList* edges = path_list_new();
+        path_list_append(edges, path_edge_new(nullptr,
+                                              path_line_new(end, PathPoint{end.x + sliver * tangent.x / length,
+                                                                           end.y + sliver * tangent.y / length}),
+                                              1));
+        path_list_insert_after(with_sliver.get(), after, path_chain_new(nullptr, edges));
+
+        const bool resolved = path_offset_resolve_hits_by_winding(input.get(), c.distance, plain.get());
+        ASSERT_EQ(path_offset_resolve_hits_by_winding(input.get(), c.distance, with_sliver.get()), resolved) << c.name;
+        if (!resolved)
+            continue;
+        ++compared;
+        EXPECT_EQ(with_sliver->count, plain->count) << c.name;
+        ChainsPtr want(path_list_new());
+        ChainsPtr got(path_list_new());
+        PathChainAreas want_areas;
+        PathChainAreas got_areas;
+        path_offset_assemble(plain.get(), want.get(), true, &want_areas);
+        path_offset_assemble(with_sliver.get(), got.get(), true, &got_areas);
+        expect_same_chains(got.get(), want.get(), input.get(), c.name);
+        const std::vector<double> ga = areas_in_order(got.get(), got_areas);
+        const std::vector<double> wa = areas_in_order(want.get(), want_areas);
+        ASSERT_EQ(ga.size(), wa.size()) << c.name;
+        for (std::size_t i = 0; i < ga.size(); ++i)
+            EXPECT_TRUE(region_test::same_bits(ga[i], wa[i])) << c.name << ", area " << i;
+    }
+    EXPECT_GT(compared, 10);
 }
 
 // Pieces cut inside a run's segments, at its vertices, from a run round the
