@@ -811,6 +811,40 @@ int32_t path_poly_intersect_blocks(const PathVertexBlock* a, int32_t* offset_a, 
             }
             return rec.added();
         }
+        // Within a scan's scope, where the two blocks' boxes are finite:
+        // their segments' grown boxes and run boxes kept with each block for
+        // every pair it is in, the same pairs solved in the same order as
+        // below (a run's box holds the grown boxes of its segments).
+        if (t_scan_cache && na > 0 && nb > 0) {
+            IndexedBlock own_a, own_b;
+            SegmentRuns& ra = *indexed(a, &own_a)->runs;
+            SegmentRuns& rb = *indexed(b, &own_b)->runs;
+            if (ra.finite() && rb.finite()) {
+                PathBox all_b = rb.run(0);
+                for (std::size_t r = 1; r < rb.runs().size(); ++r)
+                    path_box_merge(&all_b, rb.run(r));
+                for (std::size_t i = 0; i < na; ++i) {
+                    rec.begin(i);
+                    const PathBox& box_a = ra.boxes_of(i / kRunLength)[i % kRunLength];
+                    if (!boxes_meet(box_a, all_b))
+                        continue;
+                    const PathSegment sa = path_vertex_segment(a->vertices, static_cast<int32_t>(i));
+                    for (std::size_t r = 0; r < rb.runs().size(); ++r) {
+                        if (!boxes_meet(box_a, rb.run(r)))
+                            continue;
+                        const PathBox* boxes = rb.boxes_of(r);
+                        for (std::size_t j = rb.run_begin(r); j < rb.run_end(r); ++j) {
+                            if (!boxes_meet(box_a, boxes[j - rb.run_begin(r)]))
+                                continue;
+                            block_pair(sa, i, oa + static_cast<int32_t>(i),
+                                       path_vertex_segment(b->vertices, static_cast<int32_t>(j)),
+                                       ob + static_cast<int32_t>(j), &rec, list);
+                        }
+                    }
+                }
+                return rec.added();
+            }
+        }
         // Blocks too small for an index: every pair in order still, but a
         // pair whose grown boxes are apart (see above) gives no record, so
         // it is passed over without being solved. The grown boxes come off
