@@ -444,10 +444,6 @@ private:
     int32_t added_ = 0;
 };
 
-// The segments of a block too small for an index whose boxes are met
-// together, before one by one.
-constexpr std::size_t kSmallRun = 8;
-
 bool use_pruning(PathPairScan scan, std::size_t na, std::size_t nb)
 {
     if (scan == PathPairScan::all)
@@ -811,11 +807,12 @@ int32_t path_poly_intersect_blocks(const PathVertexBlock* a, int32_t* offset_a, 
             }
             return rec.added();
         }
-        // Within a scan's scope, where the two blocks' boxes are finite:
-        // their segments' grown boxes and run boxes kept with each block for
-        // every pair it is in, the same pairs solved in the same order as
-        // below (a run's box holds the grown boxes of its segments).
-        if (t_scan_cache && na > 0 && nb > 0) {
+        // Where the two blocks' boxes are finite, their segments' grown
+        // boxes and run boxes as the index keeps them (within a scan's scope
+        // kept with each block for every pair it is in): the same pairs
+        // solved in the same order as below, a run's box holding the grown
+        // boxes of its segments.
+        if (na > 0 && nb > 0) {
             IndexedBlock own_a, own_b;
             SegmentRuns& ra = *indexed(a, &own_a)->runs;
             SegmentRuns& rb = *indexed(b, &own_b)->runs;
@@ -866,20 +863,6 @@ int32_t path_poly_intersect_blocks(const PathVertexBlock* a, int32_t* offset_a, 
             else
                 path_box_merge(&all_b, boxes_b[j]);
         }
-        // B's boxes also by runs of kSmallRun, each round its run's: a box
-        // of A apart from a run's box (none in the run with a NaN) is apart
-        // from each box in it.
-        const std::size_t runs_b = (nb + kSmallRun - 1) / kSmallRun;
-        std::vector<PathBox> run_box(runs_b);
-        std::vector<uint8_t> run_nan(runs_b, 0);
-        for (std::size_t j = 0; j < nb; ++j) {
-            const std::size_t r = j / kSmallRun;
-            if (j % kSmallRun == 0)
-                run_box[r] = boxes_b[j];
-            else
-                path_box_merge(&run_box[r], boxes_b[j]);
-            run_nan[r] = run_nan[r] | nan_b[j];
-        }
         for (std::size_t i = 0; i < na; ++i) {
             rec.begin(i);
             const PathBox box_a = vertex_grown_box(a->vertices, i);
@@ -887,17 +870,12 @@ int32_t path_poly_intersect_blocks(const PathVertexBlock* a, int32_t* offset_a, 
             if (!nan_a && !any_nan_b && nb > 0 && !boxes_meet(box_a, all_b))
                 continue;
             const PathSegment sa = path_vertex_segment(a->vertices, static_cast<int32_t>(i));
-            for (std::size_t r = 0; r < runs_b; ++r) {
-                if (!nan_a && !run_nan[r] && !boxes_meet(box_a, run_box[r]))
+            for (std::size_t j = 0; j < nb; ++j) {
+                if (!nan_a && !nan_b[j] && !boxes_meet(box_a, boxes_b[j]))
                     continue;
-                const std::size_t end = std::min(nb, (r + 1) * kSmallRun);
-                for (std::size_t j = r * kSmallRun; j < end; ++j) {
-                    if (!nan_a && !nan_b[j] && !boxes_meet(box_a, boxes_b[j]))
-                        continue;
-                    block_pair(sa, i, oa + static_cast<int32_t>(i),
-                               path_vertex_segment(b->vertices, static_cast<int32_t>(j)), ob + static_cast<int32_t>(j),
-                               &rec, list);
-                }
+                block_pair(sa, i, oa + static_cast<int32_t>(i),
+                           path_vertex_segment(b->vertices, static_cast<int32_t>(j)), ob + static_cast<int32_t>(j),
+                           &rec, list);
             }
         }
         return rec.added();

@@ -1070,6 +1070,13 @@ void path_region_finish(PathList* chains, PathList* out, bool take_edges, PathCh
     if (!chains || !out)
         return;
     path_region_resolve_hits(chains);
+    // The signed area the chain's making told, where it is closed.
+    auto told_area = [known](const PathChain* c) -> std::optional<double> {
+        if (!known || !c->closed)
+            return std::nullopt;
+        const auto told = known->find(c);
+        return told != known->end() ? std::optional<double>(told->second) : std::nullopt;
+    };
     std::vector<ChainPiece> pieces;
     std::vector<WholeArea> whole;
     for (PathNode* n = chains->head; n; n = n->next) {
@@ -1078,8 +1085,8 @@ void path_region_finish(PathList* chains, PathList* out, bool take_edges, PathCh
         path_chain_collect_pieces(c, PATH_PIECE_RULE_REGION, &pieces);
         whole.resize(pieces.size());
         // A chain no other crosses is one piece from its start to its end.
-        const auto told = known && c->closed ? known->find(c) : PathChainAreas::const_iterator{};
-        if (known && c->closed && told != known->end() && pieces.size() == from + 1) {
+        const std::optional<double> told = told_area(c);
+        if (told && pieces.size() == from + 1) {
             const ChainPiece& p = pieces[from];
             PathEdge* first = path_chain_first_edge(c);
             PathEdge* last = path_chain_last_edge(c);
@@ -1087,19 +1094,15 @@ void path_region_finish(PathList* chains, PathList* out, bool take_edges, PathCh
             const PathParam e = path_edge_end_param_of(last);
             if (p.first_edge == first && p.last_edge == last && p.first_param.t == s.t &&
                 p.first_param.span == s.span && p.last_param.t == e.t && p.last_param.span == e.span)
-                whole[from] = WholeArea{told->second, c->edges->count};
+                whole[from] = WholeArea{*told, c->edges->count};
         }
     }
     // Pieces lying inside a hole of the list are dropped.
-    auto orientation = [known](const PathChain* c) {
-        const auto told = known && c->closed ? known->find(c) : PathChainAreas::const_iterator{};
-        return known && c->closed && told != known->end() ? path_area_orientation(told->second)
-                                                          : path_chain_orientation(c);
-    };
     std::vector<const PathChain*> holes;
     for (PathNode* n = chains->head; n; n = n->next) {
         const auto* c = static_cast<const PathChain*>(n->data);
-        if (orientation(c) == 1)
+        const std::optional<double> told = told_area(c);
+        if ((told ? path_area_orientation(*told) : path_chain_orientation(c)) == 1)
             holes.push_back(c);
     }
     if (!holes.empty()) {
