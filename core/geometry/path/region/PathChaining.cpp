@@ -1659,14 +1659,21 @@ double nest_margin()
 // (the material test read through the chain's orientation): its start does,
 // or, where its start lies on the record's chain (a cell of a grid whose
 // corners touch the cells round it, the cell itself left out), the middle
-// of its first edge off that chain does.
-bool start_inside(const ChainSortRecord& y, const PathChain* chain, const PathPoint& p)
+// of its first edge off that chain does. `test` holds the record's point
+// test from one call to the next (made at the first that gets past the box
+// test): a long chain asked about many starts (the one hole that holes
+// overlapping one another leave) is then read through a locator.
+bool start_inside(const ChainSortRecord& y, const PathChain* chain, const PathPoint& p,
+                  std::unique_ptr<PathChainPointTest>* test)
 {
     if (!point_in_box(y.chain->box, p, nest_margin()))
         return false;
     // The record's orientation is the chain's: the material test read back
-    // through it is the geometric test.
-    const int32_t side = path_chain_point_inside_geometric(y.chain, p);
+    // through it is the geometric test, the test of a chain taken as running
+    // counter-clockwise.
+    if (!*test)
+        *test = std::make_unique<PathChainPointTest>(y.chain, 0);
+    const int32_t side = (*test)->inside(p);
     if (side != PATH_ON_BOUNDARY)
         return side == PATH_INSIDE;
     return side_past_start(y.chain, true, chain) == PATH_INSIDE;
@@ -2207,6 +2214,9 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
     constexpr int32_t kUnknown = -2;
     constexpr int32_t kHeldByNone = -1;
     std::vector<int32_t> held_by(total, kUnknown);
+    // Each record's point test, once asked: the chain stays as it is while
+    // the record remains.
+    std::vector<std::unique_ptr<PathChainPointTest>> point_tests(total);
     PathBoxIndex nest_index;
     std::vector<int32_t> nest_candidates;
     // Many chains (the holes a union of combs leaves): the chains whose
@@ -2227,14 +2237,14 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
             nest_index.query(PathBox{p.x, p.y, p.x, p.y}, &nest_candidates);
             for (const int32_t k : nest_candidates) {
                 const auto j = static_cast<std::size_t>(k);
-                if (j != a && !gone[j] && start_inside(records[j], records[a].chain, p))
+                if (j != a && !gone[j] && start_inside(records[j], records[a].chain, p, &point_tests[j]))
                     return k;
             }
             return kHeldByNone;
         }
         for (std::size_t k = head; k < number.size(); ++k) {
             const std::size_t j = number[k];
-            if (j != a && start_inside(records[j], records[a].chain, p))
+            if (j != a && start_inside(records[j], records[a].chain, p, &point_tests[j]))
                 return static_cast<int32_t>(j);
         }
         return kHeldByNone;

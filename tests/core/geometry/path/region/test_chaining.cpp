@@ -342,6 +342,51 @@ TEST_F(ChainingTest, ChainsStartingOnTheOuterChainLieOnTheirOwnSide)
     }
 }
 
+// A hole of many edges asked about the starts of several chains (what
+// overlapping holes leave in a Boolean's result): those inside it come out
+// as islands of their own, one of them touching it at a vertex, and those
+// beside it as holes of the outline, whichever chain was asked first.
+TEST_F(ChainingTest, ChainsInsideAHoleOfManyEdgesAreIslands)
+{
+    auto fill = [](Paths* paths, bool islands_first) {
+        std::vector<std::vector<PathPoint>> loops;
+        std::vector<PathPoint> gon;
+        for (int k = 0; k < 64; ++k)
+            gon.push_back({10.0 + 6.0 * std::cos(2.0 * kPi * k / 64), 10.0 + 6.0 * std::sin(2.0 * kPi * k / 64)});
+        const std::vector<std::vector<PathPoint>> islands = {
+            square_pts(8, 8, 1), square_pts(11, 9, 1), square_pts(9, 11.5, 1), {{16, 10}, {15, 10.5}, {15, 9.5}}};
+        if (islands_first)
+            loops = islands;
+        loops.push_back(square_pts(0, 0, 20));
+        loops.push_back(gon);
+        for (const auto& corner : {square_pts(1, 1, 1), square_pts(17, 2, 1), square_pts(2, 17, 1)})
+            loops.push_back(corner);
+        if (!islands_first)
+            loops.insert(loops.end(), islands.begin(), islands.end());
+        for (const auto& loop : loops) {
+            for (std::size_t i = 0; i < loop.size(); ++i)
+                paths->add(path_line_new(loop[i], loop[(i + 1) % loop.size()]));
+        }
+    };
+    const double gon_area = 0.5 * 64 * 36.0 * std::sin(2.0 * kPi / 64);
+    for (const bool islands_first : {true, false}) {
+        Paths paths;
+        fill(&paths, islands_first);
+        RegionList out{path_list_chain(paths.list, nullptr, 1e-9, nullptr)};
+        ASSERT_EQ(out.count(), 5) << islands_first;
+        int outlines_with_holes = 0;
+        for (int i = 0; i < out.count(); ++i) {
+            const PathRegion* r = out.at(i);
+            if (r->chains->count > 1) {
+                ++outlines_with_holes;
+                EXPECT_EQ(r->chains->count, 5) << islands_first;  // the hole of many edges and three squares
+            }
+        }
+        EXPECT_EQ(outlines_with_holes, 1) << islands_first;
+        EXPECT_NEAR(out.area(), 400.0 - gon_area - 3.0 + 3.0 + 0.5, 1e-9) << islands_first;
+    }
+}
+
 TEST_F(ChainingTest, HolesComeOutClockwiseWhicheverWayTheyWereGiven)
 {
     // An outer square with holes whose sides are handed over running either
