@@ -67,6 +67,11 @@ constexpr double kOvershootShare = 0.5;
 constexpr int32_t kRemoved = -2;
 // The sides of a loop whose boxes are met together before one by one.
 constexpr int32_t kSideBlock = 8;
+// How many times, at most, the walk back is begun again at a run's start
+// for a line ahead of it that meets the curve before it nearer that start
+// than the line before did: once or twice where the curves close in on each
+// other, at every line where they do not meet at all.
+constexpr int32_t kMostWalkRestarts = 2;
 
 // An input segment, in chain order.
 struct Segment {
@@ -1020,6 +1025,22 @@ private:
             }
             return found == 0 ? ArcMeet::Clear : found == 1 ? ArcMeet::Met : ArcMeet::Unclear;
         };
+        // Where the join arcs of the corners at places c1 and c2 meet.
+        auto meet_join_arcs = [&](std::size_t c1, std::size_t c2, PathPoint* x) {
+            auto arc_at = [&](std::size_t c) {
+                return Element{
+                    end_point(c), origin(c + 1), centre_of(static_cast<int32_t>(at_(c))), static_cast<int32_t>(at_(c)),
+                    Kind::Arc,    PathBox{}};
+            };
+            Meeting meeting;
+            const Meet how = meet_arcs(arc_at(c1), arc_at(c2), &meeting);
+            if (how == Meet::Apart)
+                return ArcMeet::Clear;
+            if (how != Meet::Crossed || meeting.count != 1)
+                return ArcMeet::Unclear;
+            *x = meeting.x[0];
+            return ArcMeet::Met;
+        };
         // The turn from the run's first line to each of its lines.
         turned_.resize(lines);
         turned_[0] = 0.0;
@@ -1032,25 +1053,53 @@ private:
         std::size_t back = s;
         double back_phi = 0.0;
         double back_turned = 0.0;
+        // The walk back begun again from the run's start: the pieces the
+        // run's lines cut away on the way are the curve's again for a line
+        // that meets none of those kept.
+        auto walk_back_afresh = [&]() {
+            kept_.clear();
+            back = s;
+            back_phi = 0.0;
+            back_turned = 0.0;
+        };
         // Where the line at place l starts, met by the curve before `back`
         // (kept_ empty): the piece it meets goes on kept_. From the line at
         // `back` itself where `at_line` (its corner's arc passed).
+        // A line passed within a hair of its start, its corner before it a
+        // join arc: where the walk goes on to meet nothing, the line at place
+        // l meets the curve there, at the end of that arc kept whole.
+        struct NearStart {
+            std::size_t corner;
+            double phi;
+            double turned;
+            double along;
+        };
         auto walk_back = [&](std::size_t l, double l_phi, bool at_line) -> std::optional<double> {
+            std::optional<NearStart> near_start;
+            auto none = [&]() -> std::optional<double> {
+                if (!near_start)
+                    return std::nullopt;
+                back = near_start->corner;
+                back_phi = near_start->phi;
+                back_turned = near_start->turned;
+                kept_.push_back(KeptLine{back, back_phi, 0.0, 0.0, Piece::ArcBefore, origin(near_start->corner + 1)});
+                return near_start->along;
+            };
             for (;;) {
                 if (!at_line) {
                     if (back == 0) {
                         met_order_end_ = true;
-                        return std::nullopt;
+                        return none();
                     }
                     const std::size_t c = back - 1;
                     const std::size_t ci = at_(c);
                     const int8_t kind = corner_[ci];
                     if (kind == PATH_CORNER_CONCAVE || loop_of_segment_[ci] != -1)
-                        return std::nullopt;
+                        return none();
                     const double a_turn = turn(c);
                     back_turned -= a_turn;
                     if (back_turned > kMostTailTurn)
-                        return std::nullopt;
+                        return none();
                     back_phi -= a_turn;
                     back = c;
                     if (kind == PATH_CORNER_CONVEX) {
@@ -1058,7 +1107,7 @@ private:
                         double along = 0.0;
                         const ArcMeet how = meet_arc(l, c, &x, &along);
                         if (how == ArcMeet::Unclear)
-                            return std::nullopt;
+                            return none();
                         if (how == ArcMeet::Met) {
                             kept_.push_back(KeptLine{c, back_phi, 0.0, 0.0, Piece::ArcBefore, x});
                             return along;
@@ -1078,11 +1127,16 @@ private:
                 // corner, a hair past this line's end.
                 const double past = kind == PATH_CORNER_TANGENT ? short_ : tol_;
                 if (!meet_lines(line, l, l_phi, &a, &b) || a > end + past)
-                    return std::nullopt;
+                    return none();
                 if (a > start + short_) {
                     line.to = a;
                     kept_.push_back(line);
                     return b;
+                }
+                if (!near_start && c > 0 && !(a < start - short_) && corner_[at_(c - 1)] == PATH_CORNER_CONVEX &&
+                    loop_of_segment_[at_(c - 1)] == -1) {
+                    const double a_turn = turn(c - 1);
+                    near_start = NearStart{c - 1, back_phi - a_turn, back_turned - a_turn, param(l, origin(c))};
                 }
             }
         };
@@ -1091,7 +1145,11 @@ private:
             double b = 0.0;
             for (;;) {
                 if (kept_.empty()) {
-                    const std::optional<double> start = walk_back(k, turned_[r], false);
+                    std::optional<double> start = walk_back(k, turned_[r], false);
+                    if (!start && back != s) {
+                        walk_back_afresh();
+                        start = walk_back(k, turned_[r], false);
+                    }
                     if (!start)
                         return std::nullopt;
                     b = *start;
@@ -1140,6 +1198,95 @@ private:
             }
             kept_.push_back(KeptLine{k, turned_[r], b, 0.0, Piece::Line, PathPoint{}});
         }
+        // How the walk forward from the run's end went: to a piece met, to
+        // nothing with a line of the run still kept, or to nothing with
+        // every line of the run cut away.
+        enum class Forward : uint8_t { Met, Failed, PastRun };
+        // The walk forward from the run's last line q once every line of
+        // the run is cut away: each line ahead meets the curve before the
+        // run where the walk back finds it, begun again at the run's start
+        // and going on from the piece the line before reached (the curves
+        // close in on each other the farther they go), and each join arc
+        // ahead meets that piece. The two pieces met are all that is kept
+        // (the line ahead last, or the arc ahead with `run` set past it).
+        auto walk_forward_afresh = [&](std::size_t q, RunTrim* run) {
+            walk_back_afresh();
+            std::optional<KeptLine> reached;
+            int32_t restarts = kMostWalkRestarts;
+            std::size_t fwd = q;
+            double fwd_phi = turned_[lines - 1];
+            double fwd_turned = 0.0;
+            for (;;) {
+                const std::size_t c = fwd;
+                if (c + 1 >= n) {
+                    met_order_end_ = true;
+                    return false;
+                }
+                const int8_t kind = corner_[at_(c)];
+                if (kind == PATH_CORNER_CONCAVE)
+                    return false;
+                const double a_turn = turn(c);
+                fwd_turned -= a_turn;
+                if (fwd_turned > kMostTailTurn)
+                    return false;
+                if (kind == PATH_CORNER_CONVEX && reached) {
+                    PathPoint x{};
+                    double along = 0.0;
+                    const bool on_line = reached->piece == Piece::Line;
+                    const ArcMeet how =
+                        on_line ? meet_arc(reached->t, c, &x, &along) : meet_join_arcs(reached->t, c, &x);
+                    if (how == ArcMeet::Unclear)
+                        return false;
+                    if (how == ArcMeet::Met) {
+                        if (on_line)
+                            reached->to = along;
+                        else
+                            reached->x = x;
+                        kept_.assign({*reached, KeptLine{c, fwd_phi, 0.0, 0.0, Piece::ArcAfter, x}});
+                        run->e = c;
+                        run->next_start = origin(c + 1);
+                        return true;
+                    }
+                }
+                fwd_phi += a_turn;
+                const std::size_t m = c + 1;
+                if (corner_[at_(m)] == PATH_CORNER_CONCAVE)
+                    return false;
+                const double start = kind == PATH_CORNER_TANGENT ? param(m, mid(end_point(c), origin(m))) : 0.0;
+                const double m_end =
+                    corner_[at_(m)] == PATH_CORNER_TANGENT ? param(m, mid(end_point(m), origin(m + 1))) : length(m);
+                const double before = kind == PATH_CORNER_TANGENT ? short_ : tol_;
+                // The walk back goes on from the piece the line before
+                // reached, that piece asked again.
+                kept_.clear();
+                bool at_line = false;
+                if (reached && reached->piece == Piece::Line) {
+                    back = reached->t;
+                    at_line = true;
+                } else if (reached) {
+                    const double arc_turn = turn(reached->t);
+                    back = reached->t + 1;
+                    back_phi += arc_turn;
+                    back_turned += arc_turn;
+                }
+                std::optional<double> from_m = walk_back(m, fwd_phi, at_line);
+                if (!from_m && reached && restarts > 0) {
+                    // Met nearer the run's start than the line before: the
+                    // walk back begins there again, a few times at most.
+                    --restarts;
+                    walk_back_afresh();
+                    from_m = walk_back(m, fwd_phi, false);
+                }
+                if (!from_m || *from_m < start - before)
+                    return false;
+                if (*from_m < m_end - short_) {
+                    kept_.push_back(KeptLine{m, fwd_phi, *from_m, m_end, Piece::Line, PathPoint{}});
+                    return true;
+                }
+                reached = kept_.back();
+                fwd = m;
+            }
+        };
         // The last line ends where its corner leaves it; where it lies
         // wholly inside the tail, the curve after the run is walked forward
         // to where the line kept before it meets it.
@@ -1159,93 +1306,106 @@ private:
                     return std::nullopt;
                 }
                 kept_.pop_back();
-                if (kept_.empty() || kept_.back().piece != Piece::Line)
-                    return std::nullopt;
                 // The walk forward from the run's end with the line kept
                 // last; where that line is met past the flanks no farther
                 // than its start, it is cut away too and the walk begins
-                // again with the line before it.
-                for (bool again = true; again;) {
-                    again = false;
-                    KeptLine* top = &kept_.back();
-                    std::size_t fwd = q;
-                    double fwd_phi = turned_[lines - 1];
-                    double fwd_turned = 0.0;
-                    for (;;) {
-                        const std::size_t c = fwd;
-                        if (c + 1 >= n) {
-                            met_order_end_ = true;
-                            return std::nullopt;
-                        }
-                        const int8_t kind = corner_[at_(c)];
-                        if (kind == PATH_CORNER_CONCAVE)
-                            return std::nullopt;
-                        const double a_turn = turn(c);
-                        fwd_turned -= a_turn;
-                        if (fwd_turned > kMostTailTurn)
-                            return std::nullopt;
-                        if (kind == PATH_CORNER_CONVEX) {
-                            PathPoint x{};
-                            double along = 0.0;
-                            const ArcMeet how = meet_arc(top->t, c, &x, &along);
-                            if (how == ArcMeet::Unclear)
-                                return std::nullopt;
-                            if (how == ArcMeet::Met) {
-                                top->to = along;
-                                kept_.push_back(KeptLine{c, fwd_phi, 0.0, 0.0, Piece::ArcAfter, x});
-                                run.e = c;
-                                run.next_start = origin(c + 1);
-                                break;
+                // again with the line before it. Where it stops with no line
+                // of the run left (every one cut away, the piece kept last
+                // one of the curve before it), the curve ahead meets the
+                // curve before the run: walk_forward_afresh.
+                auto walk_forward = [&]() {
+                    auto failed = [&]() {
+                        return kept_.empty() || kept_.back().t < s ? Forward::PastRun : Forward::Failed;
+                    };
+                    if (kept_.empty() || kept_.back().piece != Piece::Line)
+                        return failed();
+                    for (bool again = true; again;) {
+                        again = false;
+                        KeptLine* top = &kept_.back();
+                        std::size_t fwd = q;
+                        double fwd_phi = turned_[lines - 1];
+                        double fwd_turned = 0.0;
+                        for (;;) {
+                            const std::size_t c = fwd;
+                            if (c + 1 >= n) {
+                                met_order_end_ = true;
+                                return failed();
                             }
-                        }
-                        fwd_phi += a_turn;
-                        const std::size_t m = c + 1;
-                        if (corner_[at_(m)] == PATH_CORNER_CONCAVE)
-                            return std::nullopt;
-                        const double start = kind == PATH_CORNER_TANGENT ? param(m, mid(end_point(c), origin(m))) : 0.0;
-                        const double m_end = corner_[at_(m)] == PATH_CORNER_TANGENT
-                                                 ? param(m, mid(end_point(m), origin(m + 1)))
-                                                 : length(m);
-                        double a = 0.0;
-                        double b = 0.0;
-                        // As on the walk back: met at a tangent corner, a hair
-                        // before this line's start.
-                        const double before = kind == PATH_CORNER_TANGENT ? short_ : tol_;
-                        if (!meet_lines(*top, m, fwd_phi, &a, &b) || b < start - before)
-                            return std::nullopt;
-                        if (!(a > top->from + short_)) {
-                            kept_.pop_back();
-                            if (kept_.empty()) {
-                                // Every line of the run cut away: this one
-                                // starts where it meets the curve before.
-                                const std::optional<double> from_m = walk_back(m, fwd_phi, false);
-                                if (!from_m)
-                                    return std::nullopt;
-                                if (*from_m < m_end - short_) {
-                                    kept_.push_back(KeptLine{m, fwd_phi, *from_m, m_end, Piece::Line, PathPoint{}});
+                            const int8_t kind = corner_[at_(c)];
+                            if (kind == PATH_CORNER_CONCAVE)
+                                return failed();
+                            const double a_turn = turn(c);
+                            fwd_turned -= a_turn;
+                            if (fwd_turned > kMostTailTurn)
+                                return failed();
+                            if (kind == PATH_CORNER_CONVEX) {
+                                PathPoint x{};
+                                double along = 0.0;
+                                const ArcMeet how = meet_arc(top->t, c, &x, &along);
+                                if (how == ArcMeet::Unclear)
+                                    return failed();
+                                if (how == ArcMeet::Met) {
+                                    top->to = along;
+                                    kept_.push_back(KeptLine{c, fwd_phi, 0.0, 0.0, Piece::ArcAfter, x});
+                                    run.e = c;
+                                    run.next_start = origin(c + 1);
                                     break;
                                 }
-                                // Past this line too: the walk goes on
-                                // forward with the piece met before.
-                                if (kept_.back().piece != Piece::Line)
-                                    return std::nullopt;
-                                top = &kept_.back();
-                                fwd = m;
-                                continue;
                             }
-                            if (kept_.back().piece != Piece::Line)
-                                return std::nullopt;
-                            again = true;
-                            break;
+                            fwd_phi += a_turn;
+                            const std::size_t m = c + 1;
+                            if (corner_[at_(m)] == PATH_CORNER_CONCAVE)
+                                return failed();
+                            const double start =
+                                kind == PATH_CORNER_TANGENT ? param(m, mid(end_point(c), origin(m))) : 0.0;
+                            const double m_end = corner_[at_(m)] == PATH_CORNER_TANGENT
+                                                     ? param(m, mid(end_point(m), origin(m + 1)))
+                                                     : length(m);
+                            double a = 0.0;
+                            double b = 0.0;
+                            // As on the walk back: met at a tangent corner, a hair
+                            // before this line's start.
+                            const double before = kind == PATH_CORNER_TANGENT ? short_ : tol_;
+                            if (!meet_lines(*top, m, fwd_phi, &a, &b) || b < start - before)
+                                return failed();
+                            if (!(a > top->from + short_)) {
+                                kept_.pop_back();
+                                if (kept_.empty()) {
+                                    // Every line of the run cut away: this one
+                                    // starts where it meets the curve before.
+                                    const std::optional<double> from_m = walk_back(m, fwd_phi, false);
+                                    if (!from_m)
+                                        return failed();
+                                    if (*from_m < m_end - short_) {
+                                        kept_.push_back(KeptLine{m, fwd_phi, *from_m, m_end, Piece::Line, PathPoint{}});
+                                        break;
+                                    }
+                                    // Past this line too: the walk goes on
+                                    // forward with the piece met before.
+                                    if (kept_.back().piece != Piece::Line)
+                                        return failed();
+                                    top = &kept_.back();
+                                    fwd = m;
+                                    continue;
+                                }
+                                if (kept_.back().piece != Piece::Line)
+                                    return failed();
+                                again = true;
+                                break;
+                            }
+                            if (b < m_end - short_) {
+                                top->to = a;
+                                kept_.push_back(KeptLine{m, fwd_phi, b, m_end, Piece::Line, PathPoint{}});
+                                break;
+                            }
+                            fwd = m;
                         }
-                        if (b < m_end - short_) {
-                            top->to = a;
-                            kept_.push_back(KeptLine{m, fwd_phi, b, m_end, Piece::Line, PathPoint{}});
-                            break;
-                        }
-                        fwd = m;
                     }
-                }
+                    return Forward::Met;
+                };
+                const Forward walked = walk_forward();
+                if (walked == Forward::Failed || (walked == Forward::PastRun && !walk_forward_afresh(q, &run)))
+                    return std::nullopt;
             }
         }
         const double overshoot = std::sqrt(2.0 * d_ * kOvershootShare * short_);
@@ -1289,6 +1449,14 @@ private:
                     loop_of_segment_[at_(c)] = kRemoved;
                     add_to_loop(end_point(c));
                     add_corner(c);
+                }
+                if (q.piece == Piece::ArcAfter) {
+                    // The line before the arc after goes too; that arc is
+                    // kept from the crossing.
+                    loop_of_segment_[at_(q.t)] = kRemoved;
+                    add_to_loop(end_point(q.t));
+                    arc_cut_[at_(q.t)] = 2;
+                    loop_arcs_.back() = static_cast<int32_t>(at_(q.t));
                 }
                 continue;
             }

@@ -194,6 +194,22 @@ TEST_F(OffsetArrangementTest, AgreesWithThePieceByPieceOffset)
          lobed(4000, 1.4, 0.3, 4, 2.0 * kPi * 30.0 / 160.0),
          {1.0},
          true},
+        // Grown past its bends, each run's lines all cut away: the curves
+        // either side of the run meet each other, the pieces before it that
+        // the run's lines cut away on the way met again, at join arcs too,
+        // and at the end of an arc where a line crosses within a hair of the
+        // start of the line after it.
+        {"small lobed ring swallowing its bends", lobed(400, 1.4, 0.3, 4, 1.4), {1.0}},
+        {"small lobed ring swallowing its bends, begun elsewhere", lobed(400, 1.4, 0.3, 4, 0.6), {1.0}},
+        {"finely sampled small lobed ring swallowing its bends", lobed(4000, 1.4, 0.3, 4, 0.7), {1.0}, true},
+        {"finely sampled small lobed ring swallowing its bends, begun elsewhere",
+         lobed(4000, 1.4, 0.3, 4, 2.8),
+         {1.0},
+         true},
+        {"finely sampled small lobed ring swallowing its bends, begun a third way",
+         lobed(4000, 1.4, 0.3, 4, 0.3),
+         {1.0},
+         true},
     };
     const double tol = path_tol_point();
     for (const Case& c : cases) {

@@ -327,7 +327,7 @@ TEST_F(RegionFingerprintTest, BenchmarkOutlineOffsets)
         {"lobed ring, 20,000 vertices", lobed_outline, false, 20000, "fc2429ffe10dae93"},
         {"lobed ring with holes, 20,000 vertices", lobed_outline, true, 20000, "57cf6d9df80efaab"},
         {"toothed ring, 20,000 vertices", toothed_outline, false, 20000, "2e23632e1c65c3a4"},
-        {"toothed outline with holes, 20,000 vertices", toothed_outline, true, 20000, "9741ca3096b8d4ed"},
+        {"toothed outline with holes, 20,000 vertices", toothed_outline, true, 20000, "bc11ecad807c4bc1"},
     };
     // Changed on purpose, the last one: two pairs of its holes grown by 1, of
     // one rightmost point and one area within the point tolerance, came out
@@ -351,6 +351,11 @@ TEST_F(RegionFingerprintTest, BenchmarkOutlineOffsets)
     // pieces; the order now begins again far from every concave corner and
     // they are offset in one pass (five more of the 25 at 20,000 vertices,
     // one at 2,000). The same regions, the area within 5e-9 of the pieces'.
+    // Changed on purpose, the last one again: shrunk by 1, the holes whose
+    // bends are swallowed whole (every line of a run cut away, the curves
+    // either side of it meeting each other) went to the pieces; those curves
+    // are now met with each other and the last eight holes are offset in one
+    // pass too. The same regions, the area within 1.5e-9 of the pieces'.
     for (const Case& c : cases) {
         const Shape shape = c.make(c.n, c.holes);
         Fingerprint f;
@@ -452,7 +457,11 @@ TEST_F(RegionFingerprintTest, RandomOffsets)
     // offsets change in their last bits (the same areas to 15 digits); one,
     // which went to the pieces and now begins its order afresh, agrees with
     // them to 2e-10 of its area.
-    expect_hash(f, "3bfca691bc2eac64", "1,500 random offsets");
+    // Changed on purpose again: one offset whose run of concave corners was
+    // cut away whole, the curves either side of it meeting, went to the
+    // pieces and is now offset in one pass: the same region and area to 15
+    // digits.
+    expect_hash(f, "0d1cb6a44ab9a0ef", "1,500 random offsets");
 }
 
 }  // namespace
