@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -1434,20 +1435,27 @@ std::vector<int32_t> path_chain_points_inside_geometric(const PathChain* chain, 
     std::vector<uint8_t> seen(points.size(), 0);
     for (std::size_t i : order)
         seen[i] = 1;
-    // An inner straight segment's box is the box of its vertices: one whose
-    // band (below, widened twice over) holds no point's height is passed
-    // over unread (one with a height not finite is read: its band holds
-    // every point).
-    auto no_height_within = [&](const PathPoint& p0, const PathPoint& p1) {
-        if (!std::isfinite(p0.y) || !std::isfinite(p1.y))
+    // An inner straight segment's box is the box of its vertices, an inner
+    // arc's lies in a box holding it: one whose band (below, widened twice
+    // over) holds no point's height is passed over unread (one with a height
+    // not finite is read: its band holds every point).
+    auto no_height_in = [&](double ymin, double ymax) {
+        if (!std::isfinite(ymin) || !std::isfinite(ymax))
             return false;
-        const double ymin = std::min(p0.y, p1.y);
-        const double ymax = std::max(p0.y, p1.y);
         const double lo = ymin - 2.0 * margin(ymin);
         const double hi = ymax + 2.0 * margin(ymax);
         const auto k = std::lower_bound(heights.begin(), heights.end(), lo);
         return k == heights.end() || *k > hi;
     };
+    struct NoHeightWithin {
+        decltype(no_height_in)& in;
+        bool operator()(const PathPoint& p0, const PathPoint& p1) const
+        {
+            return in(std::min(p0.y, p1.y), std::max(p0.y, p1.y));
+        }
+        bool operator()(const PathBox& b) const { return in(b.ymin, b.ymax); }
+    };
+    const NoHeightWithin no_height_within{no_height_in};
     chain_segments_with(chain, no_height_within)([&](const PathObj* c) {
         if (!usable(c))
             return true;
@@ -1474,6 +1482,85 @@ std::vector<int32_t> path_chain_points_inside_geometric(const PathChain* chain, 
             out[i] = chain_point_inside(chain, points[i], rays[i] != nullptr);
     }
     return out;
+}
+
+std::vector<uint8_t> path_chain_points_near(const PathChain* chain, const std::vector<PathPoint>& points, double reach)
+{
+    std::vector<uint8_t> near(points.size(), 0);
+    if (!chain)
+        return near;
+    // Wider than the reach by the rounding of the distances and boxes.
+    auto widened = [reach](double v) { return reach + 1e-9 * reach + 1e-14 * std::fabs(v); };
+    std::vector<std::size_t> order;
+    order.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (std::isfinite(points[i].x) && std::isfinite(points[i].y))
+            order.push_back(i);
+        else
+            near[i] = 1;
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return points[a].y < points[b].y; });
+    std::vector<double> heights;
+    heights.reserve(order.size());
+    for (std::size_t i : order)
+        heights.push_back(points[i].y);
+    // The points whose heights lie within the widened band of [lo, hi].
+    auto first_within = [&](double lo) {
+        return std::lower_bound(heights.begin(), heights.end(), lo - widened(lo)) - heights.begin();
+    };
+    // An inner segment no point's height comes near is passed over unread:
+    // a straight one by its two vertices, an arc by a box holding it (one
+    // with a height not finite is read).
+    auto no_height_in = [&](double lo, double hi) {
+        if (!std::isfinite(lo) || !std::isfinite(hi))
+            return false;
+        const auto k = first_within(lo);
+        return k == static_cast<std::ptrdiff_t>(heights.size()) ||
+               heights[static_cast<std::size_t>(k)] > hi + widened(hi);
+    };
+    struct NoHeightNear {
+        decltype(no_height_in)& in;
+        bool operator()(const PathPoint& p0, const PathPoint& p1) const
+        {
+            return in(std::min(p0.y, p1.y), std::max(p0.y, p1.y));
+        }
+        bool operator()(const PathBox& b) const { return in(b.ymin, b.ymax); }
+    };
+    const NoHeightNear no_height_near{no_height_in};
+    chain_segments_with(chain, no_height_near)([&](const PathObj* c) {
+        if (!usable(c)) {
+            for (std::size_t i : order)
+                near[i] = 1;
+            return false;
+        }
+        const PathBox& b = c->box;
+        const bool finite =
+            std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax);
+        auto k = finite ? first_within(b.ymin) : 0;
+        for (; k < static_cast<std::ptrdiff_t>(heights.size()); ++k) {
+            const std::size_t i = order[static_cast<std::size_t>(k)];
+            const PathPoint& p = points[i];
+            if (finite && p.y > b.ymax + widened(b.ymax))
+                break;
+            if (near[i] || (finite && (p.x < b.xmin - widened(b.xmin) || p.x > b.xmax + widened(b.xmax))))
+                continue;
+            // The locate of a line reaches a little past its ends, that of
+            // an arc measures in |dx| + |dy| (at most sqrt(2) times the
+            // distance) and stops at its ends: the ends are asked as well.
+            const double r = widened(std::fabs(p.x) + std::fabs(p.y));
+            double d = 0.0;
+            PathParam at{};
+            PathPoint a{};
+            PathPoint b{};
+            near[i] = !finite || path_locate_point(c, p, std::numbers::sqrt2 * r, &at, &d) ||
+                              (path_start_point(c, &a) && !(path_point_dist(a, p) > r)) ||
+                              (path_end_point(c, &b) && !(path_point_dist(b, p) > r))
+                          ? 1
+                          : 0;
+        }
+        return true;
+    });
+    return near;
 }
 
 int32_t path_chain_point_inside(const PathChain* chain, const PathPoint& point)

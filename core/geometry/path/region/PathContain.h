@@ -136,6 +136,11 @@ int32_t path_chain_point_inside_geometric(const PathChain* chain, const PathPoin
 // the chain's paths (a point the first ray cannot decide is tested alone):
 // for a few points against a long chain.
 std::vector<int32_t> path_chain_points_inside_geometric(const PathChain* chain, const std::vector<PathPoint>& points);
+// For each of the points, whether some point of the chain may lie within
+// `reach` of it, in one pass over the chain's paths: 0 only where none does
+// (within a margin of rounding); 1 wherever one does, and for some whose
+// nearest lies a little farther (up to 2.5 times the reach).
+std::vector<uint8_t> path_chain_points_near(const PathChain* chain, const std::vector<PathPoint>& points, double reach);
 // A geometric answer in the material sense of a chain: inside and outside
 // exchanged unless the chain runs counter-clockwise (`positive`).
 int32_t path_material_answer(int32_t geometric, bool positive);

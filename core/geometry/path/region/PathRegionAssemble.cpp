@@ -1339,10 +1339,28 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
             }
         }
         const std::vector<int32_t> answers = probe_answers(outer, near);
+        // The probes answered outside whose chains' boxes meet the outer
+        // one's, asked at once whether they come within the point tolerance
+        // of it: only those that may are looked at again (clear_answer),
+        // without the index of the outer chain for the others.
+        std::vector<PathPoint> asked;
+        std::vector<std::size_t> asked_at(near.size(), near.size());
+        for (std::size_t k = 0; k < near.size(); ++k) {
+            const PathChain* c = near[k].chain;
+            const std::optional<PathPoint>& probe = facts(c).probe;
+            if (answers[k] == PATH_OUTSIDE && probe && !clear_of(facts(outer).box, facts(c).box)) {
+                asked_at[k] = asked.size();
+                asked.push_back(*probe);
+            }
+        }
+        const std::vector<uint8_t> may_touch =
+            asked.empty() ? std::vector<uint8_t>{} : path_chain_points_near(outer, asked, path_tol_point());
         for (std::size_t k = 0; k < near.size(); ++k) {
             const std::size_t i = near_at[k];
-            const int32_t a =
-                answers[k] == PATH_OUTSIDE ? clear_answer(outer, records[i].chain, PATH_OUTSIDE) : answers[k];
+            const bool touching = asked_at[k] < asked.size() && may_touch[asked_at[k]];
+            const int32_t a = answers[k] == PATH_OUTSIDE && touching
+                                  ? clear_answer(outer, records[i].chain, PATH_OUTSIDE)
+                                  : answers[k];
             if (a != PATH_INSIDE && a != PATH_ON_BOUNDARY)
                 continue;
             roles[i] = records[i].ccw ? Role::Island : Role::Hole;

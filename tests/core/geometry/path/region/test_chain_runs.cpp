@@ -670,6 +670,65 @@ TEST_F(ChainRunsTest, RightmostPointAndInsideAnswersAsOnTheExplodedChain)
     }
 }
 
+// The one-pass question whether points come within a reach of the chain:
+// every point that does is named, on the runs as on their exploded pieces,
+// and none named lies farther than 2.5 times the reach. The points lie
+// round the segments' middles, across them at fractions of the reach.
+TEST_F(ChainRunsTest, PointsNearTheChainAreNamedInOnePass)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        BothForms both = build_both(c.layout);
+        std::vector<const PathObj*> segments;
+        for (PathNode* n = path_list_first(both.exploded->edges); n; n = n->next)
+            segments.push_back(static_cast<const PathEdge*>(n->data)->path);
+        for (const double reach : {path_tol_point(), 0.05}) {
+            std::vector<PathPoint> points;
+            for (std::size_t k = 0; k < segments.size() && points.size() < 3000; ++k) {
+                PathPoint m{};
+                PathParam mid{};
+                PathPoint d1{};
+                if (!path_mid_param(segments[k], &mid) || !path_eval_tangent(segments[k], mid, &m, &d1))
+                    continue;
+                const double len = std::hypot(d1.x, d1.y);
+                if (!(len > 0.0))
+                    continue;
+                const PathPoint normal{-d1.y / len, d1.x / len};
+                for (const double f : {0.5, 0.999, 1.001, 2.0, -0.5, -1.5})
+                    points.push_back(PathPoint{m.x + f * reach * normal.x, m.y + f * reach * normal.y});
+            }
+            points.push_back(PathPoint{NAN, 0.0});
+            const std::vector<uint8_t> on_runs = path_chain_points_near(both.runs.get(), points, reach);
+            const std::vector<uint8_t> on_pieces = path_chain_points_near(both.exploded.get(), points, reach);
+            ASSERT_EQ(on_runs.size(), points.size());
+            EXPECT_EQ(on_runs, on_pieces);
+            int32_t missed = 0;
+            int32_t beyond = 0;
+            for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+                // The distance to the nearest point of a piece: its foot on
+                // it, or one of its ends.
+                double nearest = INFINITY;
+                for (const PathObj* seg : segments) {
+                    PathParam at{};
+                    PathPoint foot{};
+                    PathPoint a{};
+                    PathPoint b{};
+                    if (path_project_point(seg, points[i], &at, &foot))
+                        nearest = std::min(nearest, path_point_dist(foot, points[i]));
+                    if (path_start_point(seg, &a) && path_end_point(seg, &b))
+                        nearest = std::min({nearest, path_point_dist(a, points[i]), path_point_dist(b, points[i])});
+                }
+                missed += nearest <= reach && !on_runs[i];
+                beyond += on_runs[i] && nearest > 2.5 * reach;
+            }
+            EXPECT_EQ(missed, 0);
+            EXPECT_EQ(beyond, 0);
+            EXPECT_EQ(on_runs.back(), 1);  // not a number: may lie anywhere
+        }
+    }
+    EXPECT_TRUE(path_chain_points_near(nullptr, {{0.0, 0.0}}, 1.0) == std::vector<uint8_t>{0});
+}
+
 // An arc wins the rightmost point only by the point tolerance, so what wins
 // hangs on the running value: an inner straight segment short of the largest
 // x by half the tolerance (A), segments farther left, an arc reaching 0.4 of
