@@ -714,6 +714,19 @@ auto chain_segments_with(const PathChain* chain, PassOver pass_over)
     };
 }
 
+// A pass-over rule of chain_segments_with read off heights alone: an inner
+// segment is passed over where `none_in(lo, hi)` holds of the heights its
+// two vertices span, or of those of a box holding an inner arc.
+template <typename NoneIn>
+struct PassOverByHeights {
+    NoneIn& none_in;
+    bool operator()(const PathPoint& p0, const PathPoint& p1) const
+    {
+        return none_in(std::min(p0.y, p1.y), std::max(p0.y, p1.y));
+    }
+    bool operator()(const PathBox& b) const { return none_in(b.ymin, b.ymax); }
+};
+
 // The segments that may answer for one point (the near and counting passes
 // about it): an inner straight segment above or below the point's row or
 // left of it, by more than a margin wider than both passes' own, holds no
@@ -1447,15 +1460,7 @@ std::vector<int32_t> path_chain_points_inside_geometric(const PathChain* chain, 
         const auto k = std::lower_bound(heights.begin(), heights.end(), lo);
         return k == heights.end() || *k > hi;
     };
-    struct NoHeightWithin {
-        decltype(no_height_in)& in;
-        bool operator()(const PathPoint& p0, const PathPoint& p1) const
-        {
-            return in(std::min(p0.y, p1.y), std::max(p0.y, p1.y));
-        }
-        bool operator()(const PathBox& b) const { return in(b.ymin, b.ymax); }
-    };
-    const NoHeightWithin no_height_within{no_height_in};
+    const PassOverByHeights<decltype(no_height_in)> no_height_within{no_height_in};
     chain_segments_with(chain, no_height_within)([&](const PathObj* c) {
         if (!usable(c))
             return true;
@@ -1518,15 +1523,7 @@ std::vector<uint8_t> path_chain_points_near(const PathChain* chain, const std::v
         return k == static_cast<std::ptrdiff_t>(heights.size()) ||
                heights[static_cast<std::size_t>(k)] > hi + widened(hi);
     };
-    struct NoHeightNear {
-        decltype(no_height_in)& in;
-        bool operator()(const PathPoint& p0, const PathPoint& p1) const
-        {
-            return in(std::min(p0.y, p1.y), std::max(p0.y, p1.y));
-        }
-        bool operator()(const PathBox& b) const { return in(b.ymin, b.ymax); }
-    };
-    const NoHeightNear no_height_near{no_height_in};
+    const PassOverByHeights<decltype(no_height_in)> no_height_near{no_height_in};
     chain_segments_with(chain, no_height_near)([&](const PathObj* c) {
         if (!usable(c)) {
             for (std::size_t i : order)

@@ -1209,6 +1209,42 @@ private:
         // close in on each other the farther they go), and each join arc
         // ahead meets that piece. The two pieces met are all that is kept
         // (the line ahead last, or the arc ahead with `run` set past it).
+        // A walk forward's step past the corner at place c: its turn, or
+        // none where the walk stops there (the corners' order ends, the
+        // corner is concave, or the tails have turned too far).
+        auto corner_ahead = [&](std::size_t c, double* fwd_turned) -> std::optional<double> {
+            if (c + 1 >= n) {
+                met_order_end_ = true;
+                return std::nullopt;
+            }
+            if (corner_[at_(c)] == PATH_CORNER_CONCAVE)
+                return std::nullopt;
+            const double a_turn = turn(c);
+            *fwd_turned -= a_turn;
+            if (*fwd_turned > kMostTailTurn)
+                return std::nullopt;
+            return a_turn;
+        };
+        // The line after the corner at place c, from where its corners
+        // leave it to where they do, and how far before its start it may be
+        // met (at a tangent corner, a hair: the lines were left where they
+        // meet within one); none where its own corner is concave.
+        struct LineAhead {
+            std::size_t m;
+            double start;
+            double end;
+            double before;
+        };
+        auto line_ahead = [&](std::size_t c) -> std::optional<LineAhead> {
+            const std::size_t m = c + 1;
+            if (corner_[at_(m)] == PATH_CORNER_CONCAVE)
+                return std::nullopt;
+            const bool tangent = corner_[at_(c)] == PATH_CORNER_TANGENT;
+            const double start = tangent ? param(m, mid(end_point(c), origin(m))) : 0.0;
+            const double end =
+                corner_[at_(m)] == PATH_CORNER_TANGENT ? param(m, mid(end_point(m), origin(m + 1))) : length(m);
+            return LineAhead{m, start, end, tangent ? short_ : tol_};
+        };
         auto walk_forward_afresh = [&](std::size_t q, RunTrim* run) {
             walk_back_afresh();
             std::optional<KeptLine> reached;
@@ -1218,18 +1254,10 @@ private:
             double fwd_turned = 0.0;
             for (;;) {
                 const std::size_t c = fwd;
-                if (c + 1 >= n) {
-                    met_order_end_ = true;
+                const std::optional<double> a_turn = corner_ahead(c, &fwd_turned);
+                if (!a_turn)
                     return false;
-                }
-                const int8_t kind = corner_[at_(c)];
-                if (kind == PATH_CORNER_CONCAVE)
-                    return false;
-                const double a_turn = turn(c);
-                fwd_turned -= a_turn;
-                if (fwd_turned > kMostTailTurn)
-                    return false;
-                if (kind == PATH_CORNER_CONVEX && reached) {
+                if (corner_[at_(c)] == PATH_CORNER_CONVEX && reached) {
                     PathPoint x{};
                     double along = 0.0;
                     const bool on_line = reached->piece == Piece::Line;
@@ -1248,14 +1276,11 @@ private:
                         return true;
                     }
                 }
-                fwd_phi += a_turn;
-                const std::size_t m = c + 1;
-                if (corner_[at_(m)] == PATH_CORNER_CONCAVE)
+                fwd_phi += *a_turn;
+                const std::optional<LineAhead> ahead = line_ahead(c);
+                if (!ahead)
                     return false;
-                const double start = kind == PATH_CORNER_TANGENT ? param(m, mid(end_point(c), origin(m))) : 0.0;
-                const double m_end =
-                    corner_[at_(m)] == PATH_CORNER_TANGENT ? param(m, mid(end_point(m), origin(m + 1))) : length(m);
-                const double before = kind == PATH_CORNER_TANGENT ? short_ : tol_;
+                const std::size_t m = ahead->m;
                 // The walk back goes on from the piece the line before
                 // reached, that piece asked again.
                 kept_.clear();
@@ -1277,10 +1302,10 @@ private:
                     walk_back_afresh();
                     from_m = walk_back(m, fwd_phi, false);
                 }
-                if (!from_m || *from_m < start - before)
+                if (!from_m || *from_m < ahead->start - ahead->before)
                     return false;
-                if (*from_m < m_end - short_) {
-                    kept_.push_back(KeptLine{m, fwd_phi, *from_m, m_end, Piece::Line, PathPoint{}});
+                if (*from_m < ahead->end - short_) {
+                    kept_.push_back(KeptLine{m, fwd_phi, *from_m, ahead->end, Piece::Line, PathPoint{}});
                     return true;
                 }
                 reached = kept_.back();
@@ -1327,18 +1352,10 @@ private:
                         double fwd_turned = 0.0;
                         for (;;) {
                             const std::size_t c = fwd;
-                            if (c + 1 >= n) {
-                                met_order_end_ = true;
+                            const std::optional<double> a_turn = corner_ahead(c, &fwd_turned);
+                            if (!a_turn)
                                 return failed();
-                            }
-                            const int8_t kind = corner_[at_(c)];
-                            if (kind == PATH_CORNER_CONCAVE)
-                                return failed();
-                            const double a_turn = turn(c);
-                            fwd_turned -= a_turn;
-                            if (fwd_turned > kMostTailTurn)
-                                return failed();
-                            if (kind == PATH_CORNER_CONVEX) {
+                            if (corner_[at_(c)] == PATH_CORNER_CONVEX) {
                                 PathPoint x{};
                                 double along = 0.0;
                                 const ArcMeet how = meet_arc(top->t, c, &x, &along);
@@ -1352,21 +1369,15 @@ private:
                                     break;
                                 }
                             }
-                            fwd_phi += a_turn;
-                            const std::size_t m = c + 1;
-                            if (corner_[at_(m)] == PATH_CORNER_CONCAVE)
+                            fwd_phi += *a_turn;
+                            const std::optional<LineAhead> ahead = line_ahead(c);
+                            if (!ahead)
                                 return failed();
-                            const double start =
-                                kind == PATH_CORNER_TANGENT ? param(m, mid(end_point(c), origin(m))) : 0.0;
-                            const double m_end = corner_[at_(m)] == PATH_CORNER_TANGENT
-                                                     ? param(m, mid(end_point(m), origin(m + 1)))
-                                                     : length(m);
+                            const std::size_t m = ahead->m;
+                            const double m_end = ahead->end;
                             double a = 0.0;
                             double b = 0.0;
-                            // As on the walk back: met at a tangent corner, a hair
-                            // before this line's start.
-                            const double before = kind == PATH_CORNER_TANGENT ? short_ : tol_;
-                            if (!meet_lines(*top, m, fwd_phi, &a, &b) || b < start - before)
+                            if (!meet_lines(*top, m, fwd_phi, &a, &b) || b < ahead->start - ahead->before)
                                 return failed();
                             if (!(a > top->from + short_)) {
                                 kept_.pop_back();
