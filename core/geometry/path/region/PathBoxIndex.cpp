@@ -742,13 +742,31 @@ bool PathBoxRuns::build_in_place(std::vector<const PathBox*> boxes, double margi
 
 void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) const
 {
+    pairs(nullptr, out);
+}
+
+void PathBoxRuns::pairs_between(const std::vector<int32_t>& group, std::vector<std::pair<int32_t, int32_t>>* out) const
+{
+    pairs(&group, out);
+}
+
+void PathBoxRuns::pairs(const std::vector<int32_t>* group, std::vector<std::pair<int32_t, int32_t>>* out) const
+{
     out->clear();
     if (runs_.empty())
         return;
     // Along a curve each item meets itself and its neighbour, and a few meet
     // more: room for those at once, as a list grown step by step would hold
-    // its old room and a new one twice as large together.
-    out->reserve(kPairsPerItem * boxes_.size() + boxes_.size() / kMorePairsShare);
+    // its old room and a new one twice as large together. Between groups,
+    // only where curves come near one another.
+    if (!group)
+        out->reserve(kPairsPerItem * boxes_.size() + boxes_.size() / kMorePairsShare);
+    // The groups come in order: a run's items are of the groups from its
+    // first item's to its last item's, and two runs of one group alone
+    // hold no pair between groups.
+    auto group_of = [group](int32_t item) { return (*group)[static_cast<std::size_t>(item)]; };
+    auto one_group = [&](const Run& r) { return group_of(r.begin) == group_of(r.end - 1); };
+    auto kept = [&](int32_t i, int32_t k) { return !group || group_of(i) != group_of(k); };
     // The runs whose items can pair: a run's grown box is the union of its
     // items' grown boxes (rounding keeps the order of the sides).
     std::vector<PathBox> run_boxes;
@@ -767,18 +785,23 @@ void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) cons
     std::vector<int32_t> active;    // partners with i0 <= i < i1, in run order
     for (std::size_t ri = 0; ri < runs_.size(); ++ri) {
         const Run& r = runs_[ri];
+        const bool r_alone = group && one_group(r);
         index.query(r.box, &near);
         partners.clear();
         for (int32_t si : near) {
             if (si <= static_cast<int32_t>(ri))
                 continue;
             const Run& s = runs_[static_cast<std::size_t>(si)];
+            if (r_alone && one_group(s) && group_of(s.begin) == group_of(r.begin))
+                continue;
             int32_t i0 = 0;
             int32_t i1 = 0;
             run_stretch(boxes_, false, margin_, r.begin, r.end, r.x_up, r.y_up, grown_by(s.box, margin_), &i0, &i1);
             if (i0 < i1)
                 partners.push_back(Partner{&s, i0, i1});
         }
+        if (r_alone && partners.empty())
+            continue;
         by_start.resize(partners.size());
         for (std::size_t p = 0; p < partners.size(); ++p)
             by_start[p] = static_cast<int32_t>(p);
@@ -789,9 +812,12 @@ void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) cons
         for (int32_t i = r.begin; i < r.end; ++i) {
             const PathBox& b = *boxes_[static_cast<std::size_t>(i)];
             // In its own run the items meeting box i are a stretch through i.
-            for (int32_t k = i;
-                 k < r.end && PathBoxIndex::overlaps(grown_by(*boxes_[static_cast<std::size_t>(k)], margin_), b); ++k)
-                out->emplace_back(i, k);
+            for (int32_t k = i; !r_alone && k < r.end &&
+                                PathBoxIndex::overlaps(grown_by(*boxes_[static_cast<std::size_t>(k)], margin_), b);
+                 ++k) {
+                if (kept(i, k))
+                    out->emplace_back(i, k);
+            }
             active.erase(std::remove_if(active.begin(), active.end(), [&](int32_t p) { return partners[p].i1 <= i; }),
                          active.end());
             for (; next < by_start.size() && partners[by_start[next]].i0 <= i; ++next)
@@ -801,8 +827,10 @@ void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) cons
                 int32_t k0 = 0;
                 int32_t k1 = 0;
                 run_stretch(boxes_, true, margin_, s.begin, s.end, s.x_up, s.y_up, b, &k0, &k1);
-                for (int32_t k = k0; k < k1; ++k)
-                    out->emplace_back(i, k);
+                for (int32_t k = k0; k < k1; ++k) {
+                    if (kept(i, k))
+                        out->emplace_back(i, k);
+                }
             }
         }
     }

@@ -170,10 +170,15 @@ public:
     // intervals), ascending by i, then k: what a query of each box i on a
     // PathBoxIndex over the same boxes and margin names with k >= i.
     void self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) const;
+    // The pairs of self_pairs whose items lie in different groups (group[i]
+    // of item i, the groups in ascending order along the items), in the same
+    // order.
+    void pairs_between(const std::vector<int32_t>& group, std::vector<std::pair<int32_t, int32_t>>* out) const;
 
     int32_t runs() const { return static_cast<int32_t>(runs_.size()); }
 
 private:
+    void pairs(const std::vector<int32_t>* group, std::vector<std::pair<int32_t, int32_t>>* out) const;
     struct Run {
         int32_t begin, end;
         bool x_up, y_up;  // the sides grow along the run (else they shrink)

@@ -3343,6 +3343,9 @@ using RunMarks = std::unordered_map<const PathEdge*, std::vector<char>>;
 // How many segments either side of one beside another chain are read as
 // records with it: the passes after the search read a hit's neighbours.
 constexpr int32_t kMarkedAbout = 2;
+// How many of a unit's own sizes about it the box reaches that, meeting no
+// other chain, answers for the units after it that lie inside it.
+constexpr double kClearUnits = 16.0;
 
 // Whether two of the chains meet: the finish's search of the pairs between
 // chains, read by segment, making hits until the first pair that makes one
@@ -3385,12 +3388,39 @@ ChainsMeet chains_meet_by_segment(PathList* chains, RunMarks* marks)
     std::vector<PathBox> boxes;
     std::vector<int32_t> found;
     for (std::size_t ci = 0; ci < cs.size(); ++ci) {
+        // Units come along the chain, each near the one before: a box that
+        // reached another chain is asked of that chain first, and one that
+        // reached none of a wider box about it it was asked of too, so that
+        // the units inside that box are answered without the index.
+        int32_t last_reached = -1;
+        std::optional<PathBox> clear;
+        auto another_in = [&](const PathBox& box) {
+            chain_index.query(box, &found);
+            for (const int32_t j : found) {
+                if (static_cast<std::size_t>(j) != ci)
+                    return j;
+            }
+            return -1;
+        };
         auto reaches_another = [&](const PathBox& box) {
             if (!path_box_finite(box))
                 return true;
-            chain_index.query(box, &found);
-            return std::any_of(found.begin(), found.end(),
-                               [ci](int32_t j) { return static_cast<std::size_t>(j) != ci; });
+            if (clear && box.xmin >= clear->xmin && box.ymin >= clear->ymin && box.xmax <= clear->xmax &&
+                box.ymax <= clear->ymax)
+                return false;
+            if (last_reached >= 0 && chain_index.names(last_reached, box))
+                return true;
+            if (const int32_t j = another_in(box); j >= 0) {
+                last_reached = j;
+                return true;
+            }
+            const double reach = kClearUnits * std::max(box.xmax - box.xmin, box.ymax - box.ymin);
+            const PathBox wide{box.xmin - reach, box.ymin - reach, box.xmax + reach, box.ymax + reach};
+            if (path_box_finite(wide) && another_in(wide) < 0)
+                clear = wide;
+            else
+                clear.reset();
+            return false;
         };
         if (!chain_units(cs[ci], static_cast<int32_t>(ci), &units, &boxes, reaches_another, UnitBoxes::Holding))
             return ChainsMeet::Somewhere;
@@ -3410,8 +3440,12 @@ ChainsMeet chains_meet_by_segment(PathList* chains, RunMarks* marks)
             in_place.push_back(&b);
         PathBoxRuns runs;
         by_runs = runs.build_in_place(std::move(in_place), 2.0 * pt);
-        if (by_runs)
-            runs.self_pairs(&pairs);
+        if (by_runs) {
+            std::vector<int32_t> chain_of(units.size());
+            for (std::size_t u = 0; u < units.size(); ++u)
+                chain_of[u] = units[u].chain;
+            runs.pairs_between(chain_of, &pairs);
+        }
     }
     PathBoxIndex unit_index;
     if (!by_runs)

@@ -662,7 +662,23 @@ TEST(PathBoxRunsTest, SelfPairsAreThoseOfTheIndex)
             continue;
         std::vector<std::pair<int32_t, int32_t>> got;
         runs.self_pairs(&got);
-        EXPECT_EQ(got, expected_self_pairs(c.boxes, c.margin)) << c.name << ", " << runs.runs() << " runs";
+        const std::vector<std::pair<int32_t, int32_t>> all = expected_self_pairs(c.boxes, c.margin);
+        EXPECT_EQ(got, all) << c.name << ", " << runs.runs() << " runs";
+        // The pairs between groups of consecutive items: one group, thirds
+        // (whose bounds fall inside runs), and every item its own.
+        const auto n = static_cast<int32_t>(c.boxes.size());
+        for (const int32_t groups : {1, 3, n}) {
+            std::vector<int32_t> group(c.boxes.size());
+            for (int32_t i = 0; i < n; ++i)
+                group[static_cast<std::size_t>(i)] = static_cast<int32_t>(static_cast<int64_t>(i) * groups / n);
+            std::vector<std::pair<int32_t, int32_t>> between;
+            for (const auto& [i, k] : all) {
+                if (group[static_cast<std::size_t>(i)] != group[static_cast<std::size_t>(k)])
+                    between.emplace_back(i, k);
+            }
+            runs.pairs_between(group, &got);
+            EXPECT_EQ(got, between) << c.name << ", " << groups << " groups";
+        }
     }
 }
 
