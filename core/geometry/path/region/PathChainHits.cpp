@@ -3387,6 +3387,21 @@ ChainsMeet chains_meet_by_segment(PathList* chains, RunMarks* marks)
     std::vector<UnitPlace> units;
     std::vector<PathBox> boxes;
     std::vector<int32_t> found;
+    // Room for a unit of each segment: most are kept where the chains lie
+    // inside one another's boxes.
+    {
+        std::size_t segments = 0;
+        for (const PathChain* c : cs) {
+            for (PathNode* en = path_list_first(c->edges); en; en = en->next) {
+                const auto* e = static_cast<const PathEdge*>(en->data);
+                segments += path_edge_usable(e) && path_edge_is_run(e)
+                                ? static_cast<std::size_t>(std::max(path_edge_segment_count(e), 0))
+                                : 1;
+            }
+        }
+        units.reserve(segments);
+        boxes.reserve(segments);
+    }
     for (std::size_t ci = 0; ci < cs.size(); ++ci) {
         // Units come along the chain, each near the one before: a box that
         // reached another chain is asked of that chain first, and one that

@@ -1709,6 +1709,12 @@ private:
         const auto shape = static_cast<std::size_t>(loop.shape);
         const LoopShape& sh = shapes_[shape];
         if (side_first_[shape] < 0) {
+            // Room for the sides of every run's loop at the first: they are
+            // no more than the loops' corners kept.
+            if (sides_.empty()) {
+                sides_.reserve(loop_points_.size());
+                side_blocks_.reserve(loop_points_.size() / kSideBlock + shapes_.size());
+            }
             side_first_[shape] = static_cast<int32_t>(sides_.size());
             block_first_[shape] = static_cast<int32_t>(side_blocks_.size());
             for (int32_t g = 0; g < sh.count; ++g) {
