@@ -1417,19 +1417,39 @@ bool box_run_pairs(const Places& places, std::vector<const PathBox*> boxes,
         return chain(x.second) < chain(y.second);
     };
     std::vector<std::pair<int32_t, int32_t>>& ps = *pairs;
+    // A stretch over few chains is put in order by counting (the order a
+    // stable sort gives): each chain's pairs in turn, as they came.
+    std::vector<std::pair<int32_t, int32_t>> sorted_stretch;
+    std::vector<std::size_t> starts;
     for (std::size_t b = 0; b < ps.size();) {
         const int32_t ci = chain(ps[b].first);
         int32_t last_second = chain(ps[b].second);
+        int32_t lowest = last_second;
+        int32_t highest = last_second;
         bool sorted = true;
         std::size_t e = b + 1;
         for (; e < ps.size() && chain(ps[e].first) == ci; ++e) {
             const int32_t second = chain(ps[e].second);
             sorted = sorted && !(second < last_second);
             last_second = second;
+            lowest = std::min(lowest, second);
+            highest = std::max(highest, second);
         }
-        if (!sorted)
+        const auto span = static_cast<std::size_t>(static_cast<int64_t>(highest) - lowest + 1);
+        if (!sorted && span <= e - b) {
+            starts.assign(span + 1, 0);
+            for (std::size_t k = b; k < e; ++k)
+                ++starts[static_cast<std::size_t>(chain(ps[k].second) - lowest) + 1];
+            for (std::size_t c = 1; c <= span; ++c)
+                starts[c] += starts[c - 1];
+            sorted_stretch.resize(e - b);
+            for (std::size_t k = b; k < e; ++k)
+                sorted_stretch[starts[static_cast<std::size_t>(chain(ps[k].second) - lowest)]++] = ps[k];
+            std::copy(sorted_stretch.begin(), sorted_stretch.end(), ps.begin() + static_cast<std::ptrdiff_t>(b));
+        } else if (!sorted) {
             std::stable_sort(ps.begin() + static_cast<std::ptrdiff_t>(b), ps.begin() + static_cast<std::ptrdiff_t>(e),
                              by_second);
+        }
         b = e;
     }
     return true;
