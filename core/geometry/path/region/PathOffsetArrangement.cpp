@@ -1062,9 +1062,6 @@ private:
             back_phi = 0.0;
             back_turned = 0.0;
         };
-        // Where the line at place l starts, met by the curve before `back`
-        // (kept_ empty): the piece it meets goes on kept_. From the line at
-        // `back` itself where `at_line` (its corner's arc passed).
         // A line passed within a hair of its start, its corner before it a
         // join arc: where the walk goes on to meet nothing, the line at place
         // l meets the curve there, at the end of that arc kept whole.
@@ -1074,6 +1071,9 @@ private:
             double turned;
             double along;
         };
+        // Where the line at place l starts, met by the curve before `back`
+        // (kept_ empty): the piece it meets goes on kept_. From the line at
+        // `back` itself where `at_line` (its corner's arc passed).
         auto walk_back = [&](std::size_t l, double l_phi, bool at_line) -> std::optional<double> {
             std::optional<NearStart> near_start;
             auto none = [&]() -> std::optional<double> {
@@ -1202,13 +1202,6 @@ private:
         // nothing with a line of the run still kept, or to nothing with
         // every line of the run cut away.
         enum class Forward : uint8_t { Met, Failed, PastRun };
-        // The walk forward from the run's last line q once every line of
-        // the run is cut away: each line ahead meets the curve before the
-        // run where the walk back finds it, begun again at the run's start
-        // and going on from the piece the line before reached (the curves
-        // close in on each other the farther they go), and each join arc
-        // ahead meets that piece. The two pieces met are all that is kept
-        // (the line ahead last, or the arc ahead with `run` set past it).
         // A walk forward's step past the corner at place c: its turn, or
         // none where the walk stops there (the corners' order ends, the
         // corner is concave, or the tails have turned too far).
@@ -1245,6 +1238,13 @@ private:
                 corner_[at_(m)] == PATH_CORNER_TANGENT ? param(m, mid(end_point(m), origin(m + 1))) : length(m);
             return LineAhead{m, start, end, tangent ? short_ : tol_};
         };
+        // The walk forward from the run's last line q once every line of
+        // the run is cut away: each line ahead meets the curve before the
+        // run where the walk back finds it, begun again at the run's start
+        // and going on from the piece the line before reached (the curves
+        // close in on each other the farther they go), and each join arc
+        // ahead meets that piece. The two pieces met are all that is kept
+        // (the line ahead last, or the arc ahead with `run` set past it).
         auto walk_forward_afresh = [&](std::size_t q, RunTrim* run) {
             walk_back_afresh();
             std::optional<KeptLine> reached;
