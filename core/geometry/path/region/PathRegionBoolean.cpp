@@ -122,8 +122,10 @@ bool segment_meets_box(const PathPoint& a, const PathPoint& b, const PathBox& bo
 // the rows vertex by vertex costs more than the questions, and the runs
 // (twice as long as the rows would make them) make them at a fraction of
 // that; where they are many, the questions, each reading a longer run, cost
-// more.
-constexpr std::size_t kRowsFromRunsSegmentsPerQuestion = 64;
+// more. Measured on outlines of 20,000 and 200,000 vertices with and without
+// holes, the making outweighs the longer runs down to a few segments a
+// question.
+constexpr std::size_t kRowsFromRunsSegmentsPerQuestion = 4;
 
 // The runs the cutting's scans read of a fragment path's vertices, where
 // the path is long for the questions to come: its own block's, or for a
