@@ -300,10 +300,16 @@ bool poly_body_finite(const PathPolyBody* body)
 bool poly_length_past(const PathObj* path, double limit, PathLengthLimit kind)
 {
     const PathPolyBody* body = path_poly_body_of(path);
-    if (!poly_body_finite(body)) {
-        const double whole = path_length(path);
-        return kind == PathLengthLimit::Above ? whole > limit : !(whole < limit);
-    }
+    // A sum that reaches the limit part way reaches it whole, whatever comes
+    // after (a term not a number leaves a sum that is not shorter either):
+    // only an answer above the limit, or a sum that stops short of it, asks
+    // for every vertex finite first.
+    auto whole = [&]() {
+        const double length = path_length(path);
+        return kind == PathLengthLimit::Above ? length > limit : !(length < limit);
+    };
+    if (kind == PathLengthLimit::Above && !poly_body_finite(body))
+        return whole();
     double t0 = path->start.t;
     double t1 = path->end.t;
     if (t1 < t0)
@@ -315,7 +321,11 @@ bool poly_length_past(const PathObj* path, double limit, PathLengthLimit kind)
             len += path_poly_length_range_until(block, t0, t1, offset, len, limit, kind, &reached);
         return !reached;
     });
-    return reached || (kind == PathLengthLimit::Above ? len > limit : !(len < limit));
+    if (reached)
+        return true;
+    if (kind == PathLengthLimit::Reach && !poly_body_finite(body))
+        return whole();
+    return kind == PathLengthLimit::Above ? len > limit : !(len < limit);
 }
 
 }  // namespace
