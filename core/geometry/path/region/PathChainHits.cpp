@@ -72,11 +72,23 @@ struct EdgeOrder {
     bool runs_known = true;
     bool runs = false;
     std::vector<int32_t> exploded;
+    // Names this order and the positions it gives, for the hits' memos:
+    // new for every order, and again once the runs are read.
+    uint32_t serial = 0;
+
+    static uint32_t next_serial()
+    {
+        thread_local uint32_t last = 0;
+        if (++last == 0)
+            ++last;
+        return last;
+    }
 
     void read_runs(bool any)
     {
         runs_known = true;
         runs = any;
+        serial = next_serial();
         if (!any)
             return;
         exploded.resize(places.size());
@@ -172,6 +184,7 @@ public:
         order_.by_segment = reading == RunReading::BySegment;
         order_.runs_known = !order_.by_segment;
         order_.index_places();
+        order_.serial = EdgeOrder::next_serial();
         order_.previous = g_order;
         g_order = &order_;
     }
@@ -357,6 +370,31 @@ Unit unit_of(const EdgeHit* h)
     if (!reads_runs() || !path_edge_is_run(h->edge))
         return Unit{h->edge, -1};
     return Unit{h->edge, h->param.span};
+}
+
+// The hit's unit and its position, kept on the hit while the order that
+// gave them is in force: an insertion reads the place of every hit it
+// passes, most of them many times over.
+struct HitPlace {
+    Unit unit;
+    int32_t position;
+};
+
+HitPlace read_place_of_hit(EdgeHit* h, const EdgeOrder* order)
+{
+    const Unit u = unit_of(h);
+    const int32_t position = unit_position(u);
+    if (order && place_of(h->edge))
+        h->order_memo = {h->edge, h->param.span, u.segment, position, order->serial};
+    return HitPlace{u, position};
+}
+
+inline HitPlace place_of_hit(EdgeHit* h, const EdgeOrder* order)
+{
+    const auto& memo = h->order_memo;
+    if (order && memo.order == order->serial && memo.edge == h->edge && memo.span == h->param.span)
+        return HitPlace{Unit{h->edge, memo.segment}, memo.position};
+    return read_place_of_hit(h, order);
 }
 
 bool unit_joint_start(const EdgeHit* h, const Unit& u, double t, double tol)
@@ -1115,10 +1153,12 @@ bool insert_hit_by_units(PathChain* chain, EdgeHit* hit)
     bool at_start = false;
     Unit next{};
     Unit prev{};
-    auto precedes = [&](const EdgeHit* h2) {
+    const EdgeOrder* order = g_order;
+    auto precedes = [&](EdgeHit* h2) {
         if (!h2 || !h2->edge)
             return false;
-        const Unit u2 = unit_of(h2);
+        const HitPlace at = place_of_hit(h2, order);
+        const Unit& u2 = at.unit;
         if (u1 == u2) {
             const double t2 = h2->param.t;
             return std::fabs(t1 - t2) > base && (backwards ? t1 > t2 : t1 < t2);
@@ -1131,14 +1171,14 @@ bool insert_hit_by_units(PathChain* chain, EdgeHit* hit)
             next = at_end ? next_unit(u1) : Unit{};
             prev = at_start ? prev_unit(u1) : Unit{};
         }
-        if (!(i1 < unit_position(u2)))
+        if (!(i1 < at.position))
             return false;
         if (at_end && next == u2 && unit_joint_start(h2, u2, h2->param.t, pt))
             return false;
         return !(at_start && prev == u2 && unit_joint_end(h2, u2, h2->param.t, pt));
     };
     for (PathNode* n = chain->hits->head; n; n = n->next) {
-        if (precedes(static_cast<const EdgeHit*>(n->data)))
+        if (precedes(static_cast<EdgeHit*>(n->data)))
             return path_list_insert_before(chain->hits, n, hit) != nullptr;
     }
     return path_list_append(chain->hits, hit) != nullptr;
@@ -1203,13 +1243,14 @@ bool path_chain_insert_hit(PathChain* chain, EdgeHit* hit)
     const double pt = path_tol_point();
     const double t1 = hit->param.t;
     const bool backwards = e1->direction == -1;
+    const EdgeOrder* order = g_order;
     bool placed = false;
     int32_t i1 = 0;
     bool at_end = false;
     bool at_start = false;
     const PathEdge* next = nullptr;
     const PathEdge* prev = nullptr;
-    auto precedes = [&](const EdgeHit* h2) {
+    auto precedes = [&](EdgeHit* h2) {
         if (!h2 || !h2->edge)
             return false;
         const PathEdge* e2 = h2->edge;
@@ -1225,14 +1266,14 @@ bool path_chain_insert_hit(PathChain* chain, EdgeHit* hit)
             next = at_end ? next_edge(e1) : nullptr;
             prev = at_start ? prev_edge(e1) : nullptr;
         }
-        if (!(i1 < edge_position(e2)))
+        if (!(i1 < place_of_hit(h2, order).position))
             return false;
         if (at_end && next == e2 && at_joint_start(h2, pt))
             return false;
         return !(at_start && prev == e2 && at_joint_end(h2, pt));
     };
     for (PathNode* n = chain->hits->head; n; n = n->next) {
-        if (precedes(static_cast<const EdgeHit*>(n->data)))
+        if (precedes(static_cast<EdgeHit*>(n->data)))
             return path_list_insert_before(chain->hits, n, hit) != nullptr;
     }
     return path_list_append(chain->hits, hit) != nullptr;

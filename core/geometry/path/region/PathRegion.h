@@ -101,6 +101,16 @@ struct EdgeHit {
     PathParam param;   // on edge->path
     int32_t flags;     // PATH_HIT_* bits
     int32_t mark;      // -1 when created
+    // Scratch of the hit searches: where the hit lies in the edge order a
+    // search read it under, for the edge and span it had then (order 0:
+    // none read yet).
+    struct {
+        const PathEdge* edge;
+        int32_t span;
+        int32_t segment;   // of a run read by segment; -1 the whole edge
+        int32_t position;  // of the edge, or of the segment, in its chain
+        uint32_t order;
+    } order_memo;
 };
 
 struct PathChain {
