@@ -1294,8 +1294,10 @@ bool encloses_nothing(const std::vector<PathNode*>& nodes, std::size_t from, std
 // a chain whose joints are made, which nothing changes again, has the signed
 // area the nesting reads of it summed in the same walk: about its box's
 // centre, as path_chain_signed_area sums it (each segment is read once for
-// both sums, and each sum has the bits of its own walk).
-bool chain_encloses_nothing(const PathChain* chain, double tol, std::optional<double>* centre_area = nullptr)
+// both sums, and each sum has the bits of its own walk); `right` then
+// gathers what the rightmost point's walk reads of its runs.
+bool chain_encloses_nothing(const PathChain* chain, double tol, std::optional<double>* centre_area = nullptr,
+                            PathRunsRight* right = nullptr)
 {
     PathPoint start{};
     if (!chain->edges || !path_chain_start_point(chain, &start))
@@ -1313,12 +1315,14 @@ bool chain_encloses_nothing(const PathChain* chain, double tol, std::optional<do
             return false;
         path_box_merge(&box, edge->path->box);
         if (shared)
-            path_edge_add_area_terms(edge, start, &area, centre, &about_centre);
+            path_edge_add_area_terms(edge, start, &area, centre, &about_centre, right);
         else
             path_edge_add_area_terms(edge, start, &area);
     }
     if (shared)
         *centre_area = about_centre;
+    else if (right)
+        right->unknown();
     return sliver(box, area, tol);
 }
 
@@ -1814,8 +1818,13 @@ namespace {
 // Chains built from the paths, closed ones first. With `meeting_rule`,
 // where more than two ends meet the chains pair them by side (Junctions)
 // and come out passing each such point once.
+// What the sliver test's walk gathered of each closed chain's runs for the
+// rightmost point's walk, beside its area.
+using ChainRunsRight = std::unordered_map<const PathChain*, PathRunsRight>;
+
 PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dissolve_open, double chain_tolerance,
-                    bool meeting_rule, PathRuns runs = PathRuns::Explode, PathChainAreas* areas = nullptr)
+                    bool meeting_rule, PathRuns runs = PathRuns::Explode, PathChainAreas* areas = nullptr,
+                    ChainRunsRight* rights = nullptr)
 {
     PathList* result = path_list_new();
     if (!result)
@@ -1867,8 +1876,10 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
             break;
         PathList* target = chain->closed ? result : open;
         std::optional<double> centre_area;
+        PathRunsRight right;
         if (junctions && chain->closed &&
-            chain_encloses_nothing(chain, junctions->tolerance(), areas ? &centre_area : nullptr)) {
+            chain_encloses_nothing(chain, junctions->tolerance(), areas ? &centre_area : nullptr,
+                                   rights ? &right : nullptr)) {
             // A piece left over where the chain beside it went on across a
             // meeting point (closed only because its ends lie within the
             // tolerance): no region.
@@ -1880,6 +1891,8 @@ PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dis
             break;
         } else if (centre_area) {
             (*areas)[chain] = *centre_area;
+            if (rights)
+                (*rights)[chain] = right;
         }
         for (std::size_t k = 0; k < loops.size(); ++k) {
             if (!path_list_append(result, loops[k])) {
@@ -2008,12 +2021,18 @@ struct ChainMeasure {
 };
 
 // With `known`, the area is the one given (the chain's area as measured
-// before, unchanged since) and only the rightmost point is looked for.
-ChainMeasure measure_chain(const PathChain* chain, const double* known = nullptr)
+// before, unchanged since) and only the rightmost point is looked for, with
+// what the walk that measured it gathered of the runs where given.
+ChainMeasure measure_chain(const PathChain* chain, const double* known = nullptr,
+                           const PathRunsRight* known_runs = nullptr)
 {
     ChainMeasure m;
-    if (known)
-        m.runs.unknown();
+    if (known) {
+        if (known_runs)
+            m.runs = *known_runs;
+        else
+            m.runs.unknown();
+    }
     PathEdge* first = path_chain_first_edge(chain);
     if (!first) {
         // No edges (area 0), or none at the head: left to the plain measures.
@@ -2164,7 +2183,8 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
     // The areas of the closed chains the sliver test of the building
     // measured for the nesting as well.
     PathChainAreas areas;
-    PathList* chains = build_all(nullptr, paths, first, false, chain_tolerance, true, runs, &areas);
+    ChainRunsRight rights;
+    PathList* chains = build_all(nullptr, paths, first, false, chain_tolerance, true, runs, &areas, &rights);
     if (!chains)
         return nullptr;
     if (!out) {
@@ -2186,7 +2206,10 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
             continue;
         }
         const auto known = areas.find(chain);
-        const ChainMeasure m = known != areas.end() ? measure_chain(chain, &known->second) : measure_chain(chain);
+        const auto right = rights.find(chain);
+        const ChainMeasure m = known != areas.end() ? measure_chain(chain, &known->second,
+                                                                    right != rights.end() ? &right->second : nullptr)
+                                                    : measure_chain(chain);
         if (m.area < 0.0) {
             path_chain_reverse(chain);
             records.push_back(path_chain_sort_record(chain));

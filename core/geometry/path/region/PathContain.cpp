@@ -1795,11 +1795,32 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe, const
     // Read when the walk meets its first run: a chain without runs is not
     // walked for it, nor one whose runs a walk of the caller has read.
     std::optional<double> clear;
+    // In a chain without arcs every step keeps the first of the largest x:
+    // the answer is the first point at the largest x of all, and a run whose
+    // box lies left of the largest box side by more than a few ulps holds
+    // none (its points lie in its box to an ulp or two). Such runs are
+    // passed over whole.
+    double skip_below = -std::numeric_limits<double>::infinity();
     auto clear_of_runs = [&]() {
         if (!clear) {
-            const std::optional<double> right = runs && runs->known() ? runs->right() : straight_runs_right(chain);
+            const bool given = runs && runs->known();
+            const std::optional<double> right = given ? runs->right() : straight_runs_right(chain);
             clear =
                 right ? *right - (40.0 * base + 4e-15 * std::fabs(*right)) : -std::numeric_limits<double>::infinity();
+            if (given ? runs->arc_free() : right.has_value()) {
+                double largest = -std::numeric_limits<double>::infinity();
+                bool finite = true;
+                for (PathNode* n = path_list_first(chain->edges); n && finite; n = n->next) {
+                    const auto* edge = static_cast<const PathEdge*>(n->data);
+                    if (!edge || !usable(edge->path))
+                        continue;
+                    const double side = edge->path->box.xmax;
+                    finite = std::isfinite(side);
+                    largest = std::max(largest, side);
+                }
+                if (finite && std::isfinite(largest))
+                    skip_below = largest - (40.0 * base + 4e-15 * std::fabs(largest));
+            }
         }
         return *clear;
     };
@@ -1856,7 +1877,11 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe, const
         // An inner arc segment is passed over where a box holding it lies
         // left of the rightmost point so far by as much: its record's box
         // lies left of it, and the step would leave it there.
-        const double runs_clear = clear_of_runs();
+        // Without arcs, a segment left of skip_below holds no answer either.
+        const double clear_x = clear_of_runs();
+        const double runs_clear = std::max(clear_x, skip_below);
+        if (edge->path->box.xmax < skip_below)
+            continue;
         struct LeftOfRight {
             const double& x;
             double base;

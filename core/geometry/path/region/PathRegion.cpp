@@ -1040,10 +1040,15 @@ void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& referen
         add_run_area_terms<false>(edge, reference, sum, nullptr);
 }
 
-void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& first, double* first_sum,
-                                  const PathPoint& second, double* second_sum)
+namespace {
+
+template <bool Gather>
+void add_run_area_terms(const PathEdge* edge, const PathPoint& first, double* first_sum, const PathPoint& second,
+                        double* second_sum, PathRunsRight* right)
 {
     // The walk above, each segment's term taken about both references.
+    if constexpr (Gather)
+        right->arcs_only();
     PathSegReader reader(edge->path);
     const bool backward = edge->direction == -1;
     double a = *first_sum;
@@ -1057,6 +1062,12 @@ void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& first, 
             b += backward ? -term_b : term_b;
         },
         [&](int32_t i) {
+            if constexpr (Gather) {
+                PathPoint p0{}, p1{};
+                double bulge = 0.0;
+                const bool read = reader.data(i, &p0, &p1, &bulge);
+                right->segment(i, read, read && reader.inner(i), p0, p1, bulge);
+            }
             if (const std::optional<PathArcBody> arc = inner_arc_body(&reader, i)) {
                 const double term_a = path_arc_body_area_term(*arc, 0.0, 1.0, first);
                 const double term_b = path_arc_body_area_term(*arc, 0.0, 1.0, second);
@@ -1064,8 +1075,11 @@ void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& first, 
                 b += backward ? -term_b : term_b;
                 return true;
             }
-            if (!reader.assign(i))
+            if (!reader.assign(i)) {
+                if constexpr (Gather)
+                    right->unknown();
                 return false;
+            }
             const double term_a = path_area_term(reader.path(), &first);
             const double term_b = path_area_term(reader.path(), &second);
             a += backward ? -term_a : term_a;
@@ -1074,6 +1088,17 @@ void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& first, 
         });
     *first_sum = a;
     *second_sum = b;
+}
+
+}  // namespace
+
+void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& first, double* first_sum,
+                                  const PathPoint& second, double* second_sum, PathRunsRight* right)
+{
+    if (right)
+        add_run_area_terms<true>(edge, first, first_sum, second, second_sum, right);
+    else
+        add_run_area_terms<false>(edge, first, first_sum, second, second_sum, nullptr);
 }
 
 double path_chain_signed_area(const PathChain* chain)

@@ -549,15 +549,21 @@ public:
     // A walk that left segments of a run unread: the answer is not known.
     void unknown() { known_ = false; }
     bool known() const { return known_; }
+    // A walk that gives only the segments that are not inner straight ones:
+    // it tells whether the chain holds an arc, and gives no bound.
+    void arcs_only() { arcs_only_ = true; }
+    // Whether every segment was read and none is an arc.
+    bool arc_free() const { return known_ && !none_; }
     std::optional<double> right() const
     {
-        if (none_ || !any_ || first_nan_ || !std::isfinite(largest_))
+        if (arcs_only_ || none_ || !any_ || first_nan_ || !std::isfinite(largest_))
             return std::nullopt;
         return largest_;
     }
 
 private:
     bool known_ = true;
+    bool arcs_only_ = false;
     bool none_ = false;
     bool any_ = false;        // an inner segment met
     bool first_nan_ = false;  // the first inner segment's x is not a number
@@ -585,18 +591,22 @@ inline void path_edge_add_area_terms(const PathEdge* edge, const PathPoint& refe
     *sum += edge->direction == -1 ? -term : term;
 }
 // The same terms about two references at once, each segment read once: each
-// sum gets the bits path_edge_add_area_terms about its reference gives it.
+// sum gets the bits path_edge_add_area_terms about its reference gives it
+// (with `right`, each segment but the inner straight ones given to it as
+// well, PathRunsRight::arcs_only).
 void path_edge_add_run_area_terms(const PathEdge* edge, const PathPoint& first, double* first_sum,
-                                  const PathPoint& second, double* second_sum);
+                                  const PathPoint& second, double* second_sum, PathRunsRight* right = nullptr);
 inline void path_edge_add_area_terms(const PathEdge* edge, const PathPoint& first, double* first_sum,
-                                     const PathPoint& second, double* second_sum)
+                                     const PathPoint& second, double* second_sum, PathRunsRight* right = nullptr)
 {
     if (!path_edge_usable(edge))
         return;
     if (edge->path->kind == PATH_POLYLINE) {
-        path_edge_add_run_area_terms(edge, first, first_sum, second, second_sum);
+        path_edge_add_run_area_terms(edge, first, first_sum, second, second_sum, right);
         return;
     }
+    if (right && edge->path->kind == PATH_ARC)
+        right->arc();
     const double first_term = path_area_term(edge->path, &first);
     const double second_term = path_area_term(edge->path, &second);
     *first_sum += edge->direction == -1 ? -first_term : first_term;

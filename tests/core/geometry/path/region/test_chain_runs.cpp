@@ -63,6 +63,10 @@ struct LoopLayout {
     // Inner vertices of runs placed this close after the one before (a short
     // segment); 0 for none.
     double short_segment = 0.0;
+    // A comb whose teeth reach to the right instead of a ring: most tips at
+    // one x, some a hair short of it, some well short; the loop begins this
+    // many vertices into its teeth. Negative for a ring.
+    int32_t comb_start = -1;
 };
 
 int32_t total_segments(const LoopLayout& layout)
@@ -75,10 +79,42 @@ int32_t total_segments(const LoopLayout& layout)
 
 constexpr double kJoinForShortPieces = 1e-4;
 
+// A comb of straight teeth reaching right from a spine at x = -10: tips at
+// x = 10 (equal x on many teeth, at both ends of each tip), every fifth a
+// hair short (1e-13) and every seventh well short (1e-3), closed down the
+// spine; rotated to begin comb_start vertices in.
+std::vector<PathVertex> comb(const LoopLayout& layout)
+{
+    const int32_t n = total_segments(layout);
+    std::vector<PathVertex> v;
+    for (int32_t t = 0; static_cast<int32_t>(v.size()) + 4 <= n - 2; ++t) {
+        const double tip = t % 7 == 3 ? 10.0 - 1e-3 : t % 5 == 2 ? 10.0 - 1e-13 : 10.0;
+        const double y = 0.5 * t;
+        v.push_back(PathVertex{8.0, y, 0.0});
+        v.push_back(PathVertex{tip, y + 0.1, 0.0});
+        v.push_back(PathVertex{tip, y + 0.3, 0.0});
+        v.push_back(PathVertex{8.0, y + 0.4, 0.0});
+    }
+    // Back along an arch over the teeth to the spine.
+    const double top = v.empty() ? 1.0 : v.back().y + 0.1;
+    const int32_t arch = n - 2 - static_cast<int32_t>(v.size());
+    for (int32_t k = 1; k <= arch; ++k) {
+        const double f = static_cast<double>(k) / (arch + 1);
+        v.push_back(PathVertex{8.0 - 18.0 * f, top + 4.0 * f * (1.0 - f), 0.0});
+    }
+    v.push_back(PathVertex{-10.0, top, 0.0});
+    v.push_back(PathVertex{-10.0, -1.0, 0.0});
+    std::rotate(v.begin(), v.begin() + std::min<int32_t>(layout.comb_start, n - 1), v.end());
+    v.push_back(v.front());
+    return v;
+}
+
 // Vertices of a wobbly ring round the origin with a bulge per segment.
 std::vector<PathVertex> ring(const LoopLayout& layout)
 {
     const int32_t n = total_segments(layout);
+    if (layout.comb_start >= 0)
+        return comb(layout);
     std::mt19937 rng(layout.seed);
     std::uniform_real_distribution<double> radius(8.0, 12.0);
     std::uniform_real_distribution<double> bulge(-layout.max_bulge, layout.max_bulge);
@@ -420,6 +456,12 @@ std::vector<Case> cases()
         {shrunk(single(), 0.0), run(30, -1), with_gap(single(-1), 0.3 * kJoin)}, 33, true);
     add("zero-length backward line before a run at the head",
         {shrunk(single(-1), 0.0), run(30, 1, 3), with_gap(single(), 0.3 * kJoin)}, 34, true);
+    // The rightmost point where many runs reach one x: the first to reach it
+    // wins, whatever the walk passes over.
+    for (const int32_t start : {0, 6, 41}) {
+        add("comb of runs", {run(12), single(), run(37, -1, 2), single(), run(9), run(40, 1, 3), single()}, 35, true);
+        out.back().layout.comb_start = start;
+    }
     return out;
 }
 
@@ -870,6 +912,35 @@ TEST_F(ChainRunsTest, RightmostPointReadsWhatTheAreaWalkGathered)
                 }
                 EXPECT_TRUE(same_bits(plain, gathering)) << plain << " against " << gathering;
                 ASSERT_TRUE(runs.known());
+                // The sliver test's walk sums about two points and tells only
+                // whether the chain holds an arc: the rightmost point's walk
+                // answers the same with it.
+                {
+                    PathPoint start{};
+                    ASSERT_TRUE(path_chain_start_point(chain, &start));
+                    double about_start = 0.0;
+                    double about_start_plain = 0.0;
+                    double about_centre = 0.0;
+                    double about_centre_plain = 0.0;
+                    PathRunsRight arcs;
+                    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+                        const auto* edge = static_cast<const PathEdge*>(n->data);
+                        path_edge_add_area_terms(edge, start, &about_start, centre, &about_centre, &arcs);
+                        path_edge_add_area_terms(edge, start, &about_start_plain, centre, &about_centre_plain);
+                    }
+                    EXPECT_TRUE(same_bits(about_start, about_start_plain));
+                    EXPECT_TRUE(same_bits(about_centre, about_centre_plain));
+                    EXPECT_TRUE(same_bits(about_centre, plain));
+                    EXPECT_EQ(arcs.arc_free(), !runs.ruled_out());
+                    EXPECT_FALSE(arcs.right().has_value());
+                    EdgeMark alone{};
+                    EdgeMark given{};
+                    const double x_alone = path_chain_rightmost_point(chain, &alone);
+                    const double x_given = path_chain_rightmost_point(chain, &given, &arcs);
+                    EXPECT_TRUE(same_bits(x_alone, x_given)) << x_alone << " against " << x_given;
+                    EXPECT_EQ(alone.edge, given.edge);
+                    EXPECT_TRUE(same_bits(alone.param.t, given.param.t));
+                }
                 const std::optional<double> want = inner_runs_right(chain);
                 ASSERT_EQ(runs.right().has_value(), want.has_value());
                 if (want)
