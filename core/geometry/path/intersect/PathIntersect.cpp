@@ -94,14 +94,20 @@ PathParam& side_param(PathHit* h, int32_t side)
 // and stays.)
 void drop_closing_twins(const PathObj* path, int32_t side, PathList* list)
 {
-    if (!path_is_closed(path))
-        return;
     const double w = path_tol_base();
+    // Only a record at the end can go: whether the path closes (which reads
+    // both its ends) is asked once one is there.
+    auto at_end = [&](PathHit* h) { return h && h->order >= 1 && std::fabs(side_param(h, side).t - path->end.t) <= w; };
+    bool any = false;
+    for (PathNode* n = path_list_first(list); n && !any; n = n->next)
+        any = at_end(hit_of(n));
+    if (!any || !path_is_closed(path))
+        return;
     PathNode* node = path_list_first(list);
     while (node) {
         PathNode* next = node->next;
         PathHit* h = hit_of(node);
-        if (h && h->order >= 1 && std::fabs(side_param(h, side).t - path->end.t) <= w) {
+        if (at_end(h)) {
             const PathParam& other = side_param(h, 3 - side);
             for (PathNode* m = path_list_first(list); m; m = m->next) {
                 PathHit* g = hit_of(m);
@@ -754,6 +760,7 @@ void PathHitCollector::clear()
     next_seq_ = 0;
     widest_ = 0.0;
     not_finite_ = 0;
+    stale_ = false;
 }
 
 void PathHitCollector::insert(PathNode* node)
@@ -780,6 +787,7 @@ void PathHitCollector::erase(PathNode* node)
 
 void PathHitCollector::rebuild()
 {
+    stale_ = false;
     by_t_.clear();
     where_.clear();
     next_seq_ = 0;
@@ -791,10 +799,12 @@ void PathHitCollector::rebuild()
 bool PathHitCollector::add(const PathParam& p1, const PathParam& p2, const PathPoint& point, int32_t order,
                            int32_t near_tangent)
 {
+    if (stale_)
+        rebuild();
     if (not_finite_ > 0 || !std::isfinite(p1.t) || !std::isfinite(p2.t)) {
         // Such records match everything: the plain search decides.
         const bool added = path_hit_add(list_, p1, p2, point, 0.0, order, near_tangent);
-        rebuild();
+        stale_ = true;
         return added;
     }
     // The record path_hit_add would take: the latest in the list that
@@ -833,9 +843,10 @@ int32_t PathHitCollector::intersect(const PathObj* a, const PathObj* b)
     if (!has_body(a) || !has_body(b) || !list_)
         return 0;
     if (a == b || a->kind == PATH_CORNER || b->kind == PATH_CORNER || !is_line_or_arc(a) || !is_line_or_arc(b)) {
-        // Records moved in whole: the plain routine, then the index read again.
+        // Records moved in whole: the plain routine; the index is read again
+        // when next asked (consecutive plain pairs read it once).
         const int32_t n = path_intersect(a, b, list_);
-        rebuild();
+        stale_ = true;
         return n;
     }
     if (!path_box_overlap(a->box, b->box))
@@ -853,6 +864,8 @@ int32_t PathHitCollector::intersect(const PathObj* a, const PathObj* b)
         return n;
     // The clean-up of path_intersect over the records just appended, the
     // index following what it removes and moves.
+    if (stale_)
+        rebuild();
     std::vector<PathNode*> nodes = last_nodes(list_, n);
     std::vector<PathHit*> hits(nodes.size());
     for (std::size_t i = 0; i < nodes.size(); ++i)

@@ -112,6 +112,7 @@ private:
     uint64_t next_seq_ = 0;
     double widest_ = 0.0;     // widest merge window of any record so far
     int32_t not_finite_ = 0;  // records whose parameters are not finite
+    bool stale_ = false;      // the list changed past the index: rebuild before reading it
 };
 
 // --- result list helpers ---------------------------------------------------------------
