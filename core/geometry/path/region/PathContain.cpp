@@ -1878,9 +1878,12 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe, const
         // left of the rightmost point so far by as much: its record's box
         // lies left of it, and the step would leave it there.
         // Without arcs, a segment left of skip_below holds no answer either.
+        // A run whose box lies left of the rightmost point so far by as much
+        // as a segment is passed over is passed over whole, arcs or not:
+        // every segment of it would be passed over or left at its step.
         const double clear_x = clear_of_runs();
         const double runs_clear = std::max(clear_x, skip_below);
-        if (edge->path->box.xmax < skip_below)
+        if (edge->path->box.xmax < skip_below || edge->path->box.xmax < x - (40.0 * base + 1e-15 * std::fabs(x)))
             continue;
         struct LeftOfRight {
             const double& x;

@@ -788,6 +788,7 @@ TEST_F(ChainRunsTest, RightmostPointHeldByTheRunningValueBeforeAnArc)
                                        {9.0, 2.0, bulge}, {9.0, 4.0, 0.0},  {5.0, 4.5, 0.0}, {10.0, 5.0, 0.0},
                                        {0.0, 6.0, 0.0},   {-1.0, -1.0, 0.0}};
     PathObj* whole = path_test::multi_block_polyline({w});
+    path_update_box(whole);
     PathList* pieces = path_poly_explode(whole, nullptr);
     std::vector<PathObj*> segs;
     for (PathNode* n = path_list_first(pieces); n; n = n->next)
@@ -814,6 +815,9 @@ TEST_F(ChainRunsTest, RightmostPointHeldByTheRunningValueBeforeAnArc)
     head.back().bulge = 0.0;
     PathObj* before = path_test::multi_block_polyline({head});
     PathObj* after = path_test::multi_block_polyline({std::vector<PathVertex>(w.begin() + 5, w.end())});
+    // Paths keep their boxes: the walk passes over a run by its box.
+    path_update_box(before);
+    path_update_box(after);
     ChainPtr arc_edge = region_test::chain_of({Piece{before, 1}, Piece{path_clone(segs[4]), 1}, Piece{after, 1}});
     for (PathObj* s : segs)
         path_free(s);
