@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry/path/base/PathNumeric.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/base/PathVector.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -70,6 +71,25 @@ double path_segment_area_term(const PathSegment& seg, const PathPoint& r)
     return tri + radius * radius * theta_minus_sin(theta) / 2.0;
 }
 
+namespace {
+
+// path_seg_sub(seg, max(a, 0), 1) of the whole stored arc, without its
+// evaluations where they give its ends back to the bit: at 0 and 1 every
+// weight but one is zero and the denominator is 1, so each coordinate is
+// the end's own, given finite terms and an end coordinate that is not zero
+// (whose sign the zero terms could turn). False, nothing written, elsewhere.
+bool whole_stored_arc(const PathSegment& seg, double a, double hi, PathSegment* out)
+{
+    auto plain = [](double v) { return v != 0.0 && std::fabs(v) <= 1e300; };
+    if (!(a <= 0.0) || hi != 1.0 || !plain(seg.p0.x) || !plain(seg.p0.y) || !plain(seg.p1.x) || !plain(seg.p1.y) ||
+        !(std::fabs(seg.bulge) <= 1e150))
+        return false;
+    *out = PathSegment{seg.p0, path_bulge_half_tan(seg.bulge, std::max(a, 0.0), hi), seg.p1};
+    return true;
+}
+
+}  // namespace
+
 double path_arc_body_area_term(const PathArcBody& body, double a, double b, const PathPoint& r)
 {
     if (path_arc_is_degenerate(body))
@@ -80,7 +100,8 @@ double path_arc_body_area_term(const PathArcBody& body, double a, double b, cons
     const double stored_hi = std::min(b, 1.0);
     if (a < stored_hi) {
         PathSegment part{};
-        path_seg_sub(body.seg, std::max(a, 0.0), stored_hi, &part);
+        if (!whole_stored_arc(body.seg, a, stored_hi, &part))
+            path_seg_sub(body.seg, std::max(a, 0.0), stored_hi, &part);
         sum += path_segment_area_term(part, r);
     }
     if (b > 1.0) {

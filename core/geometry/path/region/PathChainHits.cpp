@@ -1518,14 +1518,15 @@ struct EveryUnit {
 
 enum class UnitBoxes { Records, Holding };
 
-// The pass-over rule of a run's walk below: an inner line after a line is
-// read from its vertices and, where asked, an inner arc from a box holding
-// it, neither shown. An arc passed over leaves the segment after it to be
-// shown, as a line after an arc is.
+// The pass-over rule of a run's walk below: an inner line while the record
+// shown last is a line is read from its vertices (the walk would show it by
+// its ends alone, PathSegmentEdge::load_inner_line, with that box) and,
+// where asked, an inner arc from a box holding it, neither shown. An arc
+// passed over leaves the record shown last as it was.
 template <typename Put>
 struct UnitPassOver {
     Put& put;
-    bool& after_line;
+    bool& after_line;  // the record shown last is a line
     bool holding;
     bool operator()(const PathPoint& p0, const PathPoint& p1) const
     {
@@ -1541,7 +1542,6 @@ struct UnitPassOver {
         if (!holding)
             return false;
         put(box);
-        after_line = false;
         return true;
     }
 };

@@ -923,10 +923,13 @@ namespace {
 
 // Walks the segments of a run in the edge's order: `straight` takes an
 // inner segment whose bulge is within the base tolerance from its vertices,
-// `other` (false: stop) every other segment by its index. The inner ones of
-// a run in one block are read straight off the vertex array.
-template <typename Straight, typename Other>
-void walk_run_segments(const PathEdge* edge, PathSegReader* reader, Straight&& straight, Other&& other)
+// `inner_arc` (false: stop) an inner segment of a run in one block bulged
+// beyond it from its vertices and bulge, `other` (false: stop) every other
+// segment by its index. The inner ones of a run in one block are read
+// straight off the vertex array, as the reader reads them.
+template <typename Straight, typename InnerArc, typename Other>
+void walk_run_segments(const PathEdge* edge, PathSegReader* reader, Straight&& straight, InnerArc&& inner_arc,
+                       Other&& other)
 {
     const int32_t n = path_edge_segment_count(edge);
     const double tolerance = path_tol_base();
@@ -942,7 +945,7 @@ void walk_run_segments(const PathEdge* edge, PathSegReader* reader, Straight&& s
     auto fast = [&](int32_t i) {
         const PathVertex* v = s.base + i;
         if (std::fabs(v[0].bulge) > tolerance)
-            return other(i);
+            return inner_arc(i, PathPoint{v[0].x, v[0].y}, PathPoint{v[1].x, v[1].y}, v[0].bulge);
         straight(i, PathPoint{v[0].x, v[0].y}, PathPoint{v[1].x, v[1].y});
         return true;
     };
@@ -971,17 +974,22 @@ void walk_run_segments(const PathEdge* edge, PathSegReader* reader, Straight&& s
     }
 }
 
-// The body of segment i where it is an inner arc of the reader's run: the
-// body its view (path_seg_record_set) gets, over [0, 1].
+// The body an arc segment's view (path_seg_record_set) gets, over [0, 1].
+PathArcBody arc_body(const PathPoint& p0, const PathPoint& p1, double bulge)
+{
+    PathArcBody body{};
+    path_arc_body_set_bulge(&body, p0, p1, bulge);
+    return body;
+}
+
+// The body of segment i where it is an inner arc of the reader's run.
 std::optional<PathArcBody> inner_arc_body(PathSegReader* reader, int32_t i)
 {
     PathPoint p0{}, p1{};
     double bulge = 0.0;
     if (!reader->inner(i) || !reader->data(i, &p0, &p1, &bulge) || !(std::fabs(bulge) > path_tol_base()))
         return std::nullopt;
-    PathArcBody body{};
-    path_arc_body_set_bulge(&body, p0, p1, bulge);
-    return body;
+    return arc_body(p0, p1, bulge);
 }
 
 // path_edge_add_run_area_terms, each segment given to `right` where Gather
@@ -1001,6 +1009,14 @@ void add_run_area_terms(const PathEdge* edge, const PathPoint& reference, double
             if constexpr (Gather)
                 right->straight_inner(i, p0, p1);
             total += backward ? -term : term;
+        },
+        [&](int32_t i, const PathPoint& p0, const PathPoint& p1, double bulge) {
+            // As below for an inner arc, read off the vertices.
+            if constexpr (Gather)
+                right->segment(i, true, true, p0, p1, bulge);
+            const double term = path_arc_body_area_term(arc_body(p0, p1, bulge), 0.0, 1.0, reference);
+            total += backward ? -term : term;
+            return true;
         },
         [&](int32_t i) {
             if constexpr (Gather) {
@@ -1060,6 +1076,16 @@ void add_run_area_terms(const PathEdge* edge, const PathPoint& first, double* fi
             const double term_b = path_side(second, p0, p1) / 2.0;
             a += backward ? -term_a : term_a;
             b += backward ? -term_b : term_b;
+        },
+        [&](int32_t i, const PathPoint& p0, const PathPoint& p1, double bulge) {
+            if constexpr (Gather)
+                right->segment(i, true, true, p0, p1, bulge);
+            const PathArcBody arc = arc_body(p0, p1, bulge);
+            const double term_a = path_arc_body_area_term(arc, 0.0, 1.0, first);
+            const double term_b = path_arc_body_area_term(arc, 0.0, 1.0, second);
+            a += backward ? -term_a : term_a;
+            b += backward ? -term_b : term_b;
+            return true;
         },
         [&](int32_t i) {
             if constexpr (Gather) {

@@ -2,12 +2,16 @@
 // forms, bounds, projection, construction and transforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "core/geometry/path/curve/PathArea.h"
 #include "core/geometry/path/curve/PathSegFlatten.h"
+#include "core/geometry/path/curve/PathSegView.h"
 #include "core/geometry/path/curve/PathSegment.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
@@ -862,4 +866,55 @@ TEST_F(SegmentTest, FlattenBackwardMirrorsForward)
     }
     EXPECT_NEAR(fp[0].t, 0.1, 1e-12);
     EXPECT_NEAR(fp[nf - 1].t, 0.9, 1e-12);
+}
+
+// The area term of an arc's part is that of its sub-segment: read off the
+// stored arc where the part is all of it (its ends are the sub-segment's to
+// the bit), made by path_seg_sub elsewhere. Ends on an axis, a signed zero,
+// far from the origin, tiny and large bulges, parts and the complement.
+TEST_F(SegmentTest, ArcAreaTermIsItsSubSegmentsToTheBit)
+{
+    const double t = std::tan(kPi / 8);
+    const std::vector<PathSegment> arcs = {seg(3.7, -1.2, 0.4, 8.1, 2.9),
+                                           seg(10.0, 5.0, t, 11.0, 6.0),
+                                           seg(1, 0, t, 0, 1),
+                                           seg(-0.0, 2.0, -t, 1.5, 3.5),
+                                           seg(2.5, -7.25, -0.9, -3.0, 1.0),
+                                           seg(1e6 + 0.3, 2e6, 1e-6, 1e6 + 4.1, 2e6 - 3.0),
+                                           seg(4.0, 4.0, 1.0, 6.0, 4.0),
+                                           seg(-5.5, 0.25, 3.0, -2.0, 0.75)};
+    const PathPoint about{0.37, -0.21};
+    auto bits = [](double v) {
+        uint64_t b = 0;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    struct Range {
+        double a, b;
+    };
+    for (const PathSegment& arc : arcs) {
+        PathArcBody body{};
+        path_arc_body_set_bulge(&body, arc.p0, arc.p1, arc.bulge);
+        for (const Range r : {Range{0.0, 1.0}, Range{-0.0, 1.0}, Range{-0.5, 1.0}, Range{0.25, 1.0}, Range{0.0, 0.5},
+                              Range{0.0, 1.5}, Range{0.5, 2.0}}) {
+            double want = 0.0;
+            const double hi = std::min(r.b, 1.0);
+            if (r.a < hi) {
+                PathSegment part{};
+                path_seg_sub(body.seg, std::max(r.a, 0.0), hi, &part);
+                want += path_segment_area_term(part, about);
+            }
+            if (r.b > 1.0) {
+                PathSegment comp{};
+                if (path_seg_complement(body.seg, &comp)) {
+                    PathSegment part{};
+                    path_seg_sub(comp, std::max(r.a, 1.0) - 1.0, std::min(r.b, 2.0) - 1.0, &part);
+                    want += path_segment_area_term(part, about);
+                }
+            }
+            const double got = path_arc_body_area_term(body, r.a, r.b, about);
+            EXPECT_EQ(bits(got), bits(want)) << arc.p0.x << "," << arc.p0.y << " bulge " << arc.bulge << " over ["
+                                             << r.a << ", " << r.b << "]: " << got << " against " << want;
+        }
+    }
 }
