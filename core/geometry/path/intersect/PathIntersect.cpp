@@ -353,12 +353,19 @@ bool move_onto_end(const PathObj* a, const PathObj* b, PathHit* h)
 // dropped has its entry set to null. The number kept.
 int32_t clean_hits(const PathObj* a, const PathObj* b, PathHit** hits, int32_t n)
 {
-    const double ma = param_margin(a);
-    const double mb = param_margin(b);
-
+    // The margins (each positive) are read when first wanted: a hit
+    // strictly inside both ranges lies inside them whatever their size.
+    std::optional<double> ma;
+    std::optional<double> mb;
     auto inside = [&](const PathHit* h, double k) {
-        return a->start.t - k * ma < h->p1.t && h->p1.t < a->end.t + k * ma && b->start.t - k * mb < h->p2.t &&
-               h->p2.t < b->end.t + k * mb;
+        if (a->start.t < h->p1.t && h->p1.t < a->end.t && b->start.t < h->p2.t && h->p2.t < b->end.t)
+            return true;
+        if (!ma) {
+            ma = param_margin(a);
+            mb = param_margin(b);
+        }
+        return a->start.t - k * *ma < h->p1.t && h->p1.t < a->end.t + k * *ma && b->start.t - k * *mb < h->p2.t &&
+               h->p2.t < b->end.t + k * *mb;
     };
 
     // Pairs of near-tangent crossings: when only one of them lies on both

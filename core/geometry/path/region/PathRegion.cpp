@@ -1069,6 +1069,31 @@ void add_run_area_terms(const PathEdge* edge, const PathPoint& first, double* fi
     const bool backward = edge->direction == -1;
     double a = *first_sum;
     double b = *second_sum;
+    auto other = [&](int32_t i) {
+        if constexpr (Gather) {
+            PathPoint p0{}, p1{};
+            double bulge = 0.0;
+            const bool read = reader.data(i, &p0, &p1, &bulge);
+            right->segment(i, read, read && reader.inner(i), p0, p1, bulge);
+        }
+        if (const std::optional<PathArcBody> arc = inner_arc_body(&reader, i)) {
+            const double term_a = path_arc_body_area_term(*arc, 0.0, 1.0, first);
+            const double term_b = path_arc_body_area_term(*arc, 0.0, 1.0, second);
+            a += backward ? -term_a : term_a;
+            b += backward ? -term_b : term_b;
+            return true;
+        }
+        if (!reader.assign(i)) {
+            if constexpr (Gather)
+                right->unknown();
+            return false;
+        }
+        const double term_a = path_area_term(reader.path(), &first);
+        const double term_b = path_area_term(reader.path(), &second);
+        a += backward ? -term_a : term_a;
+        b += backward ? -term_b : term_b;
+        return true;
+    };
     walk_run_segments(
         edge, &reader,
         [&](int32_t, const PathPoint& p0, const PathPoint& p1) {
@@ -1077,41 +1102,7 @@ void add_run_area_terms(const PathEdge* edge, const PathPoint& first, double* fi
             a += backward ? -term_a : term_a;
             b += backward ? -term_b : term_b;
         },
-        [&](int32_t i, const PathPoint& p0, const PathPoint& p1, double bulge) {
-            if constexpr (Gather)
-                right->segment(i, true, true, p0, p1, bulge);
-            const PathArcBody arc = arc_body(p0, p1, bulge);
-            const double term_a = path_arc_body_area_term(arc, 0.0, 1.0, first);
-            const double term_b = path_arc_body_area_term(arc, 0.0, 1.0, second);
-            a += backward ? -term_a : term_a;
-            b += backward ? -term_b : term_b;
-            return true;
-        },
-        [&](int32_t i) {
-            if constexpr (Gather) {
-                PathPoint p0{}, p1{};
-                double bulge = 0.0;
-                const bool read = reader.data(i, &p0, &p1, &bulge);
-                right->segment(i, read, read && reader.inner(i), p0, p1, bulge);
-            }
-            if (const std::optional<PathArcBody> arc = inner_arc_body(&reader, i)) {
-                const double term_a = path_arc_body_area_term(*arc, 0.0, 1.0, first);
-                const double term_b = path_arc_body_area_term(*arc, 0.0, 1.0, second);
-                a += backward ? -term_a : term_a;
-                b += backward ? -term_b : term_b;
-                return true;
-            }
-            if (!reader.assign(i)) {
-                if constexpr (Gather)
-                    right->unknown();
-                return false;
-            }
-            const double term_a = path_area_term(reader.path(), &first);
-            const double term_b = path_area_term(reader.path(), &second);
-            a += backward ? -term_a : term_a;
-            b += backward ? -term_b : term_b;
-            return true;
-        });
+        [&](int32_t i, const PathPoint&, const PathPoint&, double) { return other(i); }, other);
     *first_sum = a;
     *second_sum = b;
 }
