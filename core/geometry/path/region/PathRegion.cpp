@@ -982,6 +982,16 @@ PathArcBody arc_body(const PathPoint& p0, const PathPoint& p1, double bulge)
     return body;
 }
 
+// Segment i of the reader's run given to `right` as the rightmost point's
+// own walk reads it: the data first, then whether it is an inner one.
+void gather_read_segment(PathSegReader* reader, int32_t i, PathRunsRight* right)
+{
+    PathPoint p0{}, p1{};
+    double bulge = 0.0;
+    const bool read = reader->data(i, &p0, &p1, &bulge);
+    right->segment(i, read, read && reader->inner(i), p0, p1, bulge);
+}
+
 // The body of segment i where it is an inner arc of the reader's run.
 std::optional<PathArcBody> inner_arc_body(PathSegReader* reader, int32_t i)
 {
@@ -1019,14 +1029,8 @@ void add_run_area_terms(const PathEdge* edge, const PathPoint& reference, double
             return true;
         },
         [&](int32_t i) {
-            if constexpr (Gather) {
-                // Read as the rightmost point's own walk reads it: the data
-                // first, then whether the segment is an inner one.
-                PathPoint p0{}, p1{};
-                double bulge = 0.0;
-                const bool read = reader.data(i, &p0, &p1, &bulge);
-                right->segment(i, read, read && reader.inner(i), p0, p1, bulge);
-            }
+            if constexpr (Gather)
+                gather_read_segment(&reader, i, right);
             // An inner arc's term from its body, as its view over [0, 1]
             // would give it, without the view's box.
             if (const std::optional<PathArcBody> arc = inner_arc_body(&reader, i)) {
@@ -1070,12 +1074,8 @@ void add_run_area_terms(const PathEdge* edge, const PathPoint& first, double* fi
     double a = *first_sum;
     double b = *second_sum;
     auto other = [&](int32_t i) {
-        if constexpr (Gather) {
-            PathPoint p0{}, p1{};
-            double bulge = 0.0;
-            const bool read = reader.data(i, &p0, &p1, &bulge);
-            right->segment(i, read, read && reader.inner(i), p0, p1, bulge);
-        }
+        if constexpr (Gather)
+            gather_read_segment(&reader, i, right);
         if (const std::optional<PathArcBody> arc = inner_arc_body(&reader, i)) {
             const double term_a = path_arc_body_area_term(*arc, 0.0, 1.0, first);
             const double term_b = path_arc_body_area_term(*arc, 0.0, 1.0, second);

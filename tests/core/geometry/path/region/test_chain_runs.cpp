@@ -916,6 +916,18 @@ TEST_F(ChainRunsTest, RightmostPointReadsWhatTheAreaWalkGathered)
                 }
                 EXPECT_TRUE(same_bits(plain, gathering)) << plain << " against " << gathering;
                 ASSERT_TRUE(runs.known());
+                // Given what a walk gathered, the rightmost point's walk
+                // answers as it does alone.
+                auto answers_as_alone = [&](const PathRunsRight& gathered) {
+                    EdgeMark alone{};
+                    EdgeMark given{};
+                    const double x_alone = path_chain_rightmost_point(chain, &alone);
+                    const double x_given = path_chain_rightmost_point(chain, &given, &gathered);
+                    EXPECT_TRUE(same_bits(x_alone, x_given)) << x_alone << " against " << x_given;
+                    EXPECT_EQ(alone.edge, given.edge);
+                    EXPECT_TRUE(same_bits(alone.param.t, given.param.t));
+                    EXPECT_EQ(alone.param.span, given.param.span);
+                };
                 // The sliver test's walk sums about two points and tells only
                 // whether the chain holds an arc: the rightmost point's walk
                 // answers the same with it.
@@ -937,26 +949,13 @@ TEST_F(ChainRunsTest, RightmostPointReadsWhatTheAreaWalkGathered)
                     EXPECT_TRUE(same_bits(about_centre, plain));
                     EXPECT_EQ(arcs.arc_free(), !runs.ruled_out());
                     EXPECT_FALSE(arcs.right().has_value());
-                    EdgeMark alone{};
-                    EdgeMark given{};
-                    const double x_alone = path_chain_rightmost_point(chain, &alone);
-                    const double x_given = path_chain_rightmost_point(chain, &given, &arcs);
-                    EXPECT_TRUE(same_bits(x_alone, x_given)) << x_alone << " against " << x_given;
-                    EXPECT_EQ(alone.edge, given.edge);
-                    EXPECT_TRUE(same_bits(alone.param.t, given.param.t));
+                    answers_as_alone(arcs);
                 }
                 const std::optional<double> want = inner_runs_right(chain);
                 ASSERT_EQ(runs.right().has_value(), want.has_value());
                 if (want)
                     EXPECT_EQ(*runs.right(), *want);
-                EdgeMark alone{};
-                EdgeMark given{};
-                const double x_alone = path_chain_rightmost_point(chain, &alone);
-                const double x_given = path_chain_rightmost_point(chain, &given, &runs);
-                EXPECT_TRUE(same_bits(x_alone, x_given)) << x_alone << " against " << x_given;
-                EXPECT_EQ(alone.edge, given.edge);
-                EXPECT_TRUE(same_bits(alone.param.t, given.param.t));
-                EXPECT_EQ(alone.param.span, given.param.span);
+                answers_as_alone(runs);
                 // A chain of runs with bulged segments has no bound to give.
                 if (c.layout.max_bulge > 0.1)
                     EXPECT_TRUE(runs.ruled_out());
