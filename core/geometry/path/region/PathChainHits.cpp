@@ -373,8 +373,11 @@ Unit unit_of(const EdgeHit* h)
 }
 
 // The hit's unit and its position, kept on the hit while the order that
-// gave them is in force: an insertion reads the place of every hit it
-// passes, most of them many times over.
+// gave them is in force: an insertion into a long list reads the place of
+// every hit it passes, most of them many times over. Lists shorter than
+// kHitMemoFrom are read without it (each hit there is passed a few times).
+constexpr int32_t kHitMemoFrom = 64;
+
 struct HitPlace {
     Unit unit;
     int32_t position;
@@ -383,8 +386,14 @@ struct HitPlace {
 HitPlace read_place_of_hit(EdgeHit* h, const EdgeOrder* order)
 {
     const Unit u = unit_of(h);
-    const int32_t position = unit_position(u);
-    if (order && place_of(h->edge))
+    // unit_position, the edge's place looked up once for the memo too.
+    const EdgeOrder::Place* p = place_of(h->edge);
+    if (!p)
+        return HitPlace{u, unit_position(u)};
+    const int32_t edge_at =
+        g_order->runs ? g_order->exploded[static_cast<std::size_t>(p - g_order->places.data())] : p->index;
+    const int32_t position = edge_at + std::max(u.segment, 0);
+    if (order)
         h->order_memo = {h->edge, h->param.span, u.segment, position, order->serial};
     return HitPlace{u, position};
 }
@@ -1154,10 +1163,11 @@ bool insert_hit_by_units(PathChain* chain, EdgeHit* hit)
     Unit next{};
     Unit prev{};
     const EdgeOrder* order = g_order;
+    const bool memo = chain->hits->count >= kHitMemoFrom;
     auto precedes = [&](EdgeHit* h2) {
         if (!h2 || !h2->edge)
             return false;
-        const HitPlace at = place_of_hit(h2, order);
+        const HitPlace at = memo ? place_of_hit(h2, order) : HitPlace{unit_of(h2), -1};
         const Unit& u2 = at.unit;
         if (u1 == u2) {
             const double t2 = h2->param.t;
@@ -1171,7 +1181,7 @@ bool insert_hit_by_units(PathChain* chain, EdgeHit* hit)
             next = at_end ? next_unit(u1) : Unit{};
             prev = at_start ? prev_unit(u1) : Unit{};
         }
-        if (!(i1 < at.position))
+        if (!(i1 < (memo ? at.position : unit_position(u2))))
             return false;
         if (at_end && next == u2 && unit_joint_start(h2, u2, h2->param.t, pt))
             return false;
@@ -1244,6 +1254,7 @@ bool path_chain_insert_hit(PathChain* chain, EdgeHit* hit)
     const double t1 = hit->param.t;
     const bool backwards = e1->direction == -1;
     const EdgeOrder* order = g_order;
+    const bool memo = chain->hits->count >= kHitMemoFrom;
     bool placed = false;
     int32_t i1 = 0;
     bool at_end = false;
@@ -1266,7 +1277,7 @@ bool path_chain_insert_hit(PathChain* chain, EdgeHit* hit)
             next = at_end ? next_edge(e1) : nullptr;
             prev = at_start ? prev_edge(e1) : nullptr;
         }
-        if (!(i1 < place_of_hit(h2, order).position))
+        if (!(i1 < (memo ? place_of_hit(h2, order).position : edge_position(e2))))
             return false;
         if (at_end && next == e2 && at_joint_start(h2, pt))
             return false;

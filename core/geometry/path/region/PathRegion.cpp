@@ -425,7 +425,7 @@ EdgeHit* path_edge_hit_new(PathEdge* edge, const PathParam& param, const PathPoi
     hit->param = param;
     hit->flags = flags;
     hit->mark = -1;
-    hit->order_memo = {nullptr, 0, -1, -1, 0};
+    hit->order_memo.order = 0;  // none read: the rest is read only under an order
     return hit;
 }
 
