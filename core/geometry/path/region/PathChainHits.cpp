@@ -235,10 +235,16 @@ PathEdge* prev_edge(const PathEdge* e)
 
 // Position of the edge in its chain (read by segment, of its first segment
 // in the chain exploded), -1 when it is not found.
+// The position a place of the order in force gives its edge.
+int32_t position_of(const EdgeOrder::Place* p)
+{
+    return g_order->runs ? g_order->exploded[static_cast<std::size_t>(p - g_order->places.data())] : p->index;
+}
+
 int32_t edge_position(const PathEdge* e)
 {
     if (const EdgeOrder::Place* p = place_of(e))
-        return g_order->runs ? g_order->exploded[static_cast<std::size_t>(p - g_order->places.data())] : p->index;
+        return position_of(p);
     if (!e || !e->chain)
         return -1;
     int32_t i = 0;
@@ -390,9 +396,7 @@ HitPlace read_place_of_hit(EdgeHit* h, const EdgeOrder* order)
     const EdgeOrder::Place* p = place_of(h->edge);
     if (!p)
         return HitPlace{u, unit_position(u)};
-    const int32_t edge_at =
-        g_order->runs ? g_order->exploded[static_cast<std::size_t>(p - g_order->places.data())] : p->index;
-    const int32_t position = edge_at + std::max(u.segment, 0);
+    const int32_t position = position_of(p) + std::max(u.segment, 0);
     if (order)
         h->order_memo = {h->edge, h->param.span, u.segment, position, order->serial};
     return HitPlace{u, position};

@@ -1295,7 +1295,7 @@ bool encloses_nothing(const std::vector<PathNode*>& nodes, std::size_t from, std
 // area the nesting reads of it summed in the same walk: about its box's
 // centre, as path_chain_signed_area sums it (each segment is read once for
 // both sums, and each sum has the bits of its own walk); `right` then
-// gathers what the rightmost point's walk reads of its runs.
+// gathers whether the chain holds an arc (PathRunsRight::arcs_only).
 bool chain_encloses_nothing(const PathChain* chain, double tol, std::optional<double>* centre_area = nullptr,
                             PathRunsRight* right = nullptr)
 {
@@ -1815,13 +1815,13 @@ PathChain* path_chain_build_one(PathRegion* owner, PathList* paths, PathObj* fir
 
 namespace {
 
+// What the sliver test's walk gathered of each closed chain for the
+// rightmost point's walk (whether it holds an arc), beside its area.
+using ChainRunsRight = std::unordered_map<const PathChain*, PathRunsRight>;
+
 // Chains built from the paths, closed ones first. With `meeting_rule`,
 // where more than two ends meet the chains pair them by side (Junctions)
 // and come out passing each such point once.
-// What the sliver test's walk gathered of each closed chain's runs for the
-// rightmost point's walk, beside its area.
-using ChainRunsRight = std::unordered_map<const PathChain*, PathRunsRight>;
-
 PathList* build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dissolve_open, double chain_tolerance,
                     bool meeting_rule, PathRuns runs = PathRuns::Explode, PathChainAreas* areas = nullptr,
                     ChainRunsRight* rights = nullptr)

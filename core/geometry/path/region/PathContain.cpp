@@ -1792,6 +1792,9 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe, const
         mark.param = head.run_param(mark.param);
     const double pt = path_tol_point();
     const double base = path_tol_base();
+    // v less the rounding margin of a point read two ways (relative part
+    // `rel`), by which the walk passes segments over.
+    auto short_of = [base](double v, double rel) { return v - (40.0 * base + rel * std::fabs(v)); };
     // Read when the walk meets its first run: a chain without runs is not
     // walked for it, nor one whose runs a walk of the caller has read.
     std::optional<double> clear;
@@ -1805,8 +1808,7 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe, const
         if (!clear) {
             const bool given = runs && runs->known();
             const std::optional<double> right = given ? runs->right() : straight_runs_right(chain);
-            clear =
-                right ? *right - (40.0 * base + 4e-15 * std::fabs(*right)) : -std::numeric_limits<double>::infinity();
+            clear = right ? short_of(*right, 4e-15) : -std::numeric_limits<double>::infinity();
             if (given ? runs->arc_free() : right.has_value()) {
                 double largest = -std::numeric_limits<double>::infinity();
                 bool finite = true;
@@ -1819,7 +1821,7 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe, const
                     largest = std::max(largest, side);
                 }
                 if (finite && std::isfinite(largest))
-                    skip_below = largest - (40.0 * base + 4e-15 * std::fabs(largest));
+                    skip_below = short_of(largest, 4e-15);
             }
         }
         return *clear;
@@ -1883,7 +1885,7 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe, const
         // every segment of it would be passed over or left at its step.
         const double clear_x = clear_of_runs();
         const double runs_clear = std::max(clear_x, skip_below);
-        if (edge->path->box.xmax < skip_below || edge->path->box.xmax < x - (40.0 * base + 1e-15 * std::fabs(x)))
+        if (edge->path->box.xmax < skip_below || edge->path->box.xmax < short_of(x, 1e-15))
             continue;
         struct LeftOfRight {
             const double& x;
